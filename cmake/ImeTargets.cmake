@@ -1,0 +1,37 @@
+# Helpers shared by the folders' CMakeLists.
+
+# ime_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; each of its tests becomes one CTest test.
+function(ime_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "IME_SOURCE_DIR=${PROJECT_SOURCE_DIR};IME_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# ime_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)
+# With IME_FUZZ (clang) a libFuzzer binary; in every test build a replay test that runs the
+# checked-in seed corpus fuzz/corpus/<name>/ through the same entry point, so a crash once found
+# stays fixed.
+function(ime_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(IME_FUZZ)
+    add_executable(${name}_fuzzer ${ARG_SOURCES})
+    target_compile_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
+  endif()
+  add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})
+endfunction()
+
+# ime_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(ime_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main Threads::Threads)
+endfunction()

@@ -1,0 +1,25 @@
+// Stand-in for the head unit's trace library: one log line per call.
+#pragma once
+
+// Writes one line built from a printf-style format. The result is the number of characters of
+// the message, or a negative value when it could not be formatted.
+extern "C" int qo_log_print(const char* file, const char* function, int line, int level, int mask,
+                            int flags, const char* format, ...)
+    __attribute__((format(printf, 7, 8)));
+
+// One formatted log call, as handed to a capture sink.
+struct QoLogRecord {
+  const char* file;
+  const char* function;
+  int line;
+  int level;
+  int mask;
+  int flags;
+  const char* text;  // the formatted message
+};
+
+using QoLogSink = void (*)(void* context, const QoLogRecord& record);
+
+// Routes every following line to `sink` instead of standard error (tests); null restores
+// standard error.
+void qo_log_set_sink(QoLogSink sink, void* context);

@@ -3,6 +3,7 @@
 
 #include <frame/Frame.h>
 
+#include <atomic>
 #include <vector>
 
 // Application ids of the IPC framework.
@@ -29,5 +30,14 @@ class Mediator {
 
  private:
   Mediator() = default;
-  frame::Frame* frame_ = nullptr;
+  // Written once by start-up on the main thread, read by the receive thread when replying.
+  std::atomic<frame::Frame*> frame_{nullptr};
 };
+
+// A packet from the HMI that cannot hold its header: logs one line naming the caller (`file`,
+// `function`) and returns true, and the caller drops it.
+bool hmiPacketTooShort(const char* file, const char* function, long long length);
+
+// Hands an HMI packet of at least the header's size to the request dispatcher, after the two
+// lines that name its request id and sizes.
+void routeHmiPacket(const char* file, const char* function, char* data, long long length);

@@ -13,9 +13,9 @@ namespace {
 constexpr int kRequestIdOffset = 8;
 
 // Log lines on behalf of another function, so that the caller is named as the source.
-#define IME_LOG_AS(file, function, format, ...)                                         \
-  qo_log_print(file, function, __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags, format \
-                   __VA_OPT__(, ) __VA_ARGS__)
+#define IME_LOG_AS(file, function, format, ...)                                   \
+  qo_log_print(file, function, __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags, \
+               format __VA_OPT__(, ) __VA_ARGS__)
 
 int32_t readLittleEndian32(const char* bytes) {
   uint32_t value = 0;

@@ -8,8 +8,9 @@
 
 // Application ids of the IPC framework.
 inline constexpr unsigned short kImeAppId = 1010;  // the service itself
-inline constexpr unsigned short kHmiAppId = 15;    // the HMI: the only source handled, the only destination
-inline constexpr int kHmiHeaderSize = 12;          // header before every HMI message
+// The HMI: the only source handled, the only destination.
+inline constexpr unsigned short kHmiAppId = 15;
+inline constexpr int kHmiHeaderSize = 12;  // header before every HMI message
 
 class IMEKIPC : public frame::Frame {
  public:

@@ -1,10 +1,11 @@
 // The service process: start-up, then the keep-alive loop for as long as the process lives.
+#include "IMEMain.h"
+
 #include <systemd/sd-daemon.h>
 
 #include <thread>
 
 #include "EventThread.h"
-#include "IMEMain.h"
 #include "ServiceLog.h"
 #include "ime_kj/IMECallKrj.h"
 

@@ -23,12 +23,12 @@ class ServiceStartupTest : public ::testing::Test {
  protected:
   // The HMI endpoint listens before the service starts, as on the head unit.
   std::unique_ptr<test::ServiceProcess> startService() {
-    return std::make_unique<test::ServiceProcess>(
-        IME_SERVICE_BINARY, std::map<std::string, std::string>{
-                                {"IME_ROOT", root_.path().string()},
-                                {"IME_IPC_DIR", ipcDir_},
-                                {"NOTIFY_SOCKET", notifyPath_.string()},
-                            });
+    return std::make_unique<test::ServiceProcess>(IME_SERVICE_BINARY,
+                                                  std::map<std::string, std::string>{
+                                                      {"IME_ROOT", root_.path().string()},
+                                                      {"IME_IPC_DIR", ipcDir_},
+                                                      {"NOTIFY_SOCKET", notifyPath_.string()},
+                                                  });
   }
 
   std::filesystem::path markerFile() const { return root_.path() / "debug/bootkpi/kpi_values"; }

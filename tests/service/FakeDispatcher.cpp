@@ -25,7 +25,8 @@ std::vector<DispatchedPacket> dispatchedPackets() {
 
 bool waitForDispatched(size_t count) {
   std::unique_lock<std::mutex> lock(gMutex);
-  return gRecorded.wait_for(lock, std::chrono::seconds(10), [&] { return gPackets.size() >= count; });
+  return gRecorded.wait_for(lock, std::chrono::seconds(10),
+                            [&] { return gPackets.size() >= count; });
 }
 
 void clearDispatchedPackets() {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace hmi {
 
@@ -70,6 +72,15 @@ inline uint32_t readLe32(const unsigned char* bytes) {
 
 inline void writeLe32(unsigned char* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// A request packet as the HMI builds it: eight bytes the service does not read, the request id,
+// then the serialised request.
+inline std::string requestPacket(int32_t requestId, std::string_view payload) {
+  std::string packet(kHeaderSize, '\0');
+  writeLe32(reinterpret_cast<unsigned char*>(packet.data()) + kRequestIdOffset,
+            static_cast<uint32_t>(requestId));
+  return packet.append(payload);
 }
 
 }  // namespace hmi

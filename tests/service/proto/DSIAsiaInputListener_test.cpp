@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "DSIAsiaInputListener.pb.h"
+#include "support/Bytes.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list) {
-  return std::string(list.begin(), list.end());
-}
+using test::bytes;
 
 struct EncodingCase {
   const char* what;

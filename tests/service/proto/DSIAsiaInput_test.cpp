@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "DSIAsiaInput.pb.h"
+#include "support/Bytes.h"
 
 namespace {
 
-std::string bytes(std::initializer_list<unsigned char> list) {
-  return std::string(list.begin(), list.end());
-}
+using test::bytes;
 
 struct EncodingCase {
   const char* what;

@@ -11,21 +11,18 @@
 #include "ime_common/ImePaths.h"
 #include "ime_common/phonedb.h"
 #include "ime_kj/IMELib.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "ime_kj/IMECallKrj";
 
 namespace {
 
 constexpr int kInitFailed = 1;
-constexpr int kUnsupported = -1;
 
 constexpr int kParamInputMode = 1;
 constexpr int kParamType = 4;  // the type word on set, the language on get
 constexpr int kParamFirstSpeller = 0;
 constexpr int kParamNameInput = 2;
-
-constexpr int kSearchNormal = 1;
-constexpr int kSearchContact = 2;
 
 // Start-up creates the engine on the main thread one second after packet delivery began, so an
 // early initialize or reset request can reach the creation on the receive thread at the same
@@ -95,17 +92,20 @@ int IME_SetIntParameter(int parameter, int value) {
 // The HMI relies on these results as they stand: input mode 0 (zh-TW) and languages 0 and 3
 // answer -1, with the value filled in all the same.
 int IME_GetIntParameter(int parameter, int* value) {
-  if (value == nullptr) return kUnsupported;
+  if (value == nullptr) return ime::kFailed;
   int r = 0;
   if (parameter == kParamType) {
     *value = IMELib_GetLanguage();
     IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetLanguage parameter:%d, language:%d", parameter, *value);
-    r = (*value == 1 || *value == 2) ? 0 : kUnsupported;
+    r = (*value == ime::kJaJp || *value == ime::kKoKr) ? ime::kOk : ime::kFailed;
   } else if (parameter == kParamInputMode) {
     *value = IMELib_GetInputMode();
     IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetInputMode parameter:%d, inputMode:%d", parameter,
             *value);
-    r = (*value == 8 || *value == 9 || *value == 10) ? 0 : kUnsupported;
+    r = (*value == ime::kInputModeJapanese8 || *value == ime::kInputModeJapanese9 ||
+         *value == ime::kInputModeKorean)
+            ? ime::kOk
+            : ime::kFailed;
   } else {
     *value = 0;
   }
@@ -117,14 +117,14 @@ int IME_GetIntParameter(int parameter, int* value) {
 // selects its search mode (and name input reloads the phone book).
 int IME_SetBooleanParameter(int parameter, bool value) {
   ImeDataClass& data = ImeDataClass::getInstance();
-  int r = kUnsupported;
+  int r = ime::kFailed;
   if (parameter == kParamFirstSpeller) {
     data.setFirstSpeller(value);
-    r = IMELib_SetSearchMode(kSearchNormal);
+    r = IMELib_SetSearchMode(ime::kSearchNormal);
     IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, value ? 1 : 0);
   } else if (parameter == kParamNameInput) {
     data.setNameInput(value);
-    r = IMELib_SetSearchMode(kSearchContact);
+    r = IMELib_SetSearchMode(ime::kSearchContact);
     IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r,
             value ? 1 : 0);
     addDBfromPhoneBook();
@@ -134,16 +134,16 @@ int IME_SetBooleanParameter(int parameter, bool value) {
 }
 
 int IME_GetBooleanParameter(int parameter, bool* value) {
-  if (value == nullptr) return kUnsupported;
+  if (value == nullptr) return ime::kFailed;
   *value = false;
-  int searchMode = kSearchNormal;
+  int searchMode = ime::kSearchNormal;
   const int r = IMELib_GetSearchMode(&searchMode);
   IME_LOG("[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
   if (r == 0) {
     const ImeDataClass& data = ImeDataClass::getInstance();
-    if (parameter == kParamFirstSpeller && searchMode == kSearchNormal) {
+    if (parameter == kParamFirstSpeller && searchMode == ime::kSearchNormal) {
       *value = data.getFirstSpeller();
-    } else if (parameter == kParamNameInput && searchMode == kSearchContact) {
+    } else if (parameter == kParamNameInput && searchMode == ime::kSearchContact) {
       *value = data.getNameInput();
     }
   }
@@ -179,7 +179,7 @@ int IME_Clear() {
 }
 
 int IME_BuildCandidates(int* count) {
-  if (count == nullptr) return kUnsupported;
+  if (count == nullptr) return ime::kFailed;
   std::vector<std::string> list;
   const int r = IMELib_BuildCandidates(count, &list);
   IME_LOG("[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,

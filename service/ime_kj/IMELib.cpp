@@ -3,28 +3,11 @@
 #include <cstdio>
 
 #include "ServiceLog.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "ime_kj/IMELib";
 
 namespace {
-
-constexpr int kBadArgument = -1;
-constexpr int kUnsupportedSearchMode = -16;
-constexpr int kUnsupportedInputMode = -17;
-constexpr int kInputModeNotForLanguage = -18;
-constexpr int kKeyEndedWord = -19;
-
-constexpr int kZhTw = 0;
-constexpr int kJaJp = 1;
-constexpr int kKoKr = 2;
-
-constexpr int kSearchNormal = 1;
-constexpr int kSearchContact = 2;
-
-constexpr int kInputModeZhuyin = 0;
-constexpr int kInputModeJapanese8 = 8;
-constexpr int kInputModeJapanese9 = 9;
-constexpr int kInputModeKorean = 10;
 
 constexpr int kLargestSymbol = 0xFFFF;  // the engine takes one UTF-16 code unit per key
 constexpr size_t kNaviVersionCapacity = 256;
@@ -38,18 +21,18 @@ constexpr uint32_t kLayoutOther = 3;
 // engine only when it is set or a spelling is there.
 bool gInputChanged = false;
 
-bool composesSpelling(int language) { return language == kZhTw || language == kJaJp; }
+bool composesSpelling(int language) { return language == ime::kZhTw || language == ime::kJaJp; }
 
 // The language an input mode belongs to; -1 for a mode the service does not know.
 int languageOfInputMode(int inputMode) {
   switch (inputMode) {
-    case kInputModeZhuyin:
-      return kZhTw;
-    case kInputModeJapanese8:
-    case kInputModeJapanese9:
-      return kJaJp;
-    case kInputModeKorean:
-      return kKoKr;
+    case ime::kInputModeZhuyin:
+      return ime::kZhTw;
+    case ime::kInputModeJapanese8:
+    case ime::kInputModeJapanese9:
+      return ime::kJaJp;
+    case ime::kInputModeKorean:
+      return ime::kKoKr;
     default:
       return -1;
   }
@@ -64,7 +47,7 @@ std::vector<std::string> searchContacts(int language) {
 }  // namespace
 
 int IMELib_CreateFramework(const char* dataDir, const char* backupDir) {
-  if (dataDir == nullptr || backupDir == nullptr) return kBadArgument;
+  if (dataDir == nullptr || backupDir == nullptr) return ime::kFailed;
   const int r = ZOMWrap_CreateFramework(dataDir, backupDir);
   IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result %x",
           static_cast<unsigned>(r));
@@ -81,15 +64,15 @@ int IMELib_Init(int language) {
   if ((r = ZOMWrap_EnableDictionary(tag)) < 0) return r;
   if ((r = ZOMWrap_SetSuggestionConfig(language)) < 0) return r;
   uint32_t layout = kLayoutOther;
-  if (language == kJaJp) {
-    if ((r = IMELib_SetInputMode(kInputModeJapanese9)) < 0) return r;
+  if (language == ime::kJaJp) {
+    if ((r = IMELib_SetInputMode(ime::kInputModeJapanese9)) < 0) return r;
     layout = kLayoutJaJp;
-  } else if (language == kZhTw) {
-    if ((r = IMELib_SetInputMode(kInputModeZhuyin)) < 0) return r;
+  } else if (language == ime::kZhTw) {
+    if ((r = IMELib_SetInputMode(ime::kInputModeZhuyin)) < 0) return r;
     layout = kLayoutZhTw;
   }
   if ((r = ZOMWrap_LoadKeymap(code, layout)) < 0) return r;
-  return ZOMWrap_SetSearchMode(kSearchNormal);
+  return ZOMWrap_SetSearchMode(ime::kSearchNormal);
 }
 
 int IMELib_GetLanguage() { return ZOMWrap_GetLanguage(); }
@@ -97,8 +80,8 @@ int IMELib_GetLanguage() { return ZOMWrap_GetLanguage(); }
 int IMELib_SetInputMode(int inputMode) {
   IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_SetInputMode Called");
   const int required = languageOfInputMode(inputMode);
-  if (required < 0) return kUnsupportedInputMode;
-  if (ZOMWrap_GetLanguage() != required) return kInputModeNotForLanguage;
+  if (required < 0) return ime::kUnsupportedInputMode;
+  if (ZOMWrap_GetLanguage() != required) return ime::kInputModeNotForLanguage;
   const int r = ZOMWrap_SetInputMode(inputMode);
   return r < 0 ? r : 0;
 }
@@ -109,12 +92,13 @@ int IMELib_GetInputMode() {
 }
 
 int IMELib_SetSearchMode(int searchMode) {
-  if (searchMode != kSearchNormal && searchMode != kSearchContact) return kUnsupportedSearchMode;
+  if (searchMode != ime::kSearchNormal && searchMode != ime::kSearchContact)
+    return ime::kUnsupportedSearchMode;
   return ZOMWrap_SetSearchMode(searchMode);
 }
 
 int IMELib_GetSearchMode(int* searchMode) {
-  if (searchMode == nullptr) return kBadArgument;
+  if (searchMode == nullptr) return ime::kFailed;
   return ZOMWrap_GetSearchMode(searchMode);
 }
 
@@ -125,11 +109,11 @@ int IMELib_ResetToFactorySettings() { return ZOMWrap_ResetToFactorySettings(); }
 // A code beyond one UTF-16 unit would reach the engine cut to its low 16 bits, as a different
 // character; it is refused instead.
 int IMELib_AddSymbol(int symbol) {
-  if (symbol < 0 || symbol > kLargestSymbol) return kBadArgument;
+  if (symbol < 0 || symbol > kLargestSymbol) return ime::kFailed;
   gInputChanged = true;
   const int r = ZOMWrap_AddSymbol(static_cast<uint16_t>(symbol));
   // -19: the key was taken and ended the word, so nothing is left to build from.
-  if (r == kKeyEndedWord) gInputChanged = false;
+  if (r == ime::kEndOfWordOrBadIndex) gInputChanged = false;
   return r;
 }
 
@@ -144,7 +128,7 @@ int IMELib_RemoveAllSymbols() {
 int IMELib_Clear() { return ZOMWrap_Clear(); }
 
 int IMELib_SetPredictionContext(const char* text, int length) {
-  if (text == nullptr || length < 0) return kBadArgument;
+  if (text == nullptr || length < 0) return ime::kFailed;
   gInputChanged = true;
   std::string context(text, static_cast<size_t>(length));
   return ZOMWrap_SetPredictionContext(context, context.size());
@@ -169,7 +153,7 @@ std::string IMELib_GetBufferText() {
 }
 
 int IMELib_BuildCandidates(int* count, std::vector<std::string>* list) {
-  if (count == nullptr || list == nullptr) return kBadArgument;
+  if (count == nullptr || list == nullptr) return ime::kFailed;
   int32_t searchMode = 0;
   const int r = ZOMWrap_GetSearchMode(&searchMode);
   if (r < 0) return r;
@@ -177,13 +161,13 @@ int IMELib_BuildCandidates(int* count, std::vector<std::string>* list) {
   *count = 0;
   if (IMELib_GetSpelling().empty() && !gInputChanged) return r;
   gInputChanged = false;
-  if (searchMode == kSearchNormal) {
+  if (searchMode == ime::kSearchNormal) {
     *list = ZOMWrap_GetCandidates();
-  } else if (searchMode == kSearchContact) {
+  } else if (searchMode == ime::kSearchContact) {
     *list = searchContacts(ZOMWrap_GetLanguage());
   } else {
     IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] unsupported search mode %d", searchMode);
-    return kUnsupportedSearchMode;
+    return ime::kUnsupportedSearchMode;
   }
   *count = static_cast<int>(list->size());
   return r;
@@ -193,7 +177,7 @@ int IMELib_SelectCandidate(int index) {
   int32_t searchMode = 0;
   int r = ZOMWrap_GetSearchMode(&searchMode);
   if (r < 0) return r;
-  if (searchMode != kSearchContact) return ZOMWrap_SelectCandidate(index);
+  if (searchMode != ime::kSearchContact) return ZOMWrap_SelectCandidate(index);
   const std::string spelling = IMELib_GetSpelling();
   r = ZOMWrap_RemoveAllSymbols();
   if (r < 0) return r;
@@ -208,7 +192,7 @@ ImeVersionInfo IMELib_GetVersionInfo() {
 }
 
 int IMELib_LoadNaviDBFile(const char* folder) {
-  if (folder == nullptr) return kBadArgument;
+  if (folder == nullptr) return ime::kFailed;
   char version[kNaviVersionCapacity] = "";
   const int r = ZOMWrap_LoadNaviDBFile(folder, version, sizeof version);
   version[sizeof version - 1] = '\0';

@@ -3,7 +3,8 @@
 // 0 success; -1 null or bad argument; -8 language outside 0-3; -14 engine not created or its
 // language data not loaded; -19 engine status 0xFFFFFFFF or a candidate index outside the last
 // list; -28 no navigation word list loaded; -29 navigation folder missing; -99 an engine status
-// without a mapping or a failed text conversion; -5 ... -27 other mapped engine reasons.
+// without a mapping or a failed text conversion; -5 ... -27 other mapped engine reasons
+// (ImeConstants.h names them).
 //
 // Service languages: 0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US; 250 means not known yet. Service input
 // modes: 0 Zhuyin (zh-TW), 8 and 9 (ja-JP), 10 (ko-KR). Search modes: 1 normal, 2 contact.
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ime_common/phonedb.h"
+#include "ime_kj/ImeConstants.h"
 
 // The caller's two-text version record; the adapter fills `version`.
 struct ImeVersionInfo {

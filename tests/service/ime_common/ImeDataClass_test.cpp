@@ -8,6 +8,7 @@
 
 #include "LogText.h"
 #include "support/LogCapture.h"
+#include "support/ServiceLogLine.h"
 
 namespace {
 
@@ -67,11 +68,7 @@ TEST(ImeDataClassTest, EachAccessorLogsUnderItsOwnName) {
     const std::vector<test::LogLine> lines = log.lines();
     ASSERT_EQ(lines.size(), 1u) << c.function;
     EXPECT_EQ(lines[0].text, c.text);
-    EXPECT_EQ(lines[0].function, c.function);
-    EXPECT_EQ(lines[0].file, "ime_common/ImeDataClass");
-    EXPECT_EQ(lines[0].level, 128);
-    EXPECT_EQ(lines[0].mask, 1536);
-    EXPECT_EQ(lines[0].flags, 0);
+    test::expectServiceLine(lines[0], "ime_common/ImeDataClass", c.function);
   }
   imelog::setFullTextEnabled(false);
 }

@@ -11,6 +11,7 @@
 
 #include "LogText.h"
 #include "support/LogCapture.h"
+#include "support/ServiceLogLine.h"
 
 namespace {
 
@@ -171,8 +172,7 @@ TEST_F(PhoneBookTest, LogsTheProfileTheCountAndEachFirstName) {
                              "[IME-ASIA][IME-CALL] FirstName : ",
                          }));
   for (const test::LogLine& line : log.lines()) {
-    EXPECT_EQ(line.file, "ime_common/phonedb");
-    EXPECT_EQ(line.function, "getPhoneBookData");
+    test::expectServiceLine(line, "ime_common/phonedb", "getPhoneBookData");
   }
 }
 

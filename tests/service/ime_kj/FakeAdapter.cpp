@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "ime_kj/ZOMWrap.h"
+#include "support/CallText.h"
 
 FakeAdapter& fakeAdapter() {
   static FakeAdapter fake;
@@ -23,24 +23,10 @@ bool FakeAdapter::called(const std::string& operation) const {
 
 namespace {
 
-std::string arguments() { return {}; }
-
-template <class First, class... Rest>
-std::string arguments(const First& first, const Rest&... rest) {
-  std::string text;
-  if constexpr (std::is_convertible_v<First, std::string>) {
-    text = first;
-  } else {
-    text = std::to_string(first);
-  }
-  if constexpr (sizeof...(rest) > 0) text += "," + arguments(rest...);
-  return text;
-}
-
 // Records the call and returns its forced result.
 template <class... Args>
 int record(const char* operation, const Args&... args) {
-  fakeAdapter().calls.push_back(std::string(operation) + "(" + arguments(args...) + ")");
+  fakeAdapter().calls.push_back(test::callText(operation, args...));
   return fakeAdapter().result(operation);
 }
 

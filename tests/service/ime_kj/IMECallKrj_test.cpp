@@ -9,6 +9,7 @@
 #include "ime_common/ImeDataClass.h"
 #include "ime_kj/IMELib.h"
 #include "support/LogCapture.h"
+#include "support/ServiceLogLine.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -171,13 +172,10 @@ TEST_F(IMECallKrjTest, ParameterCallsLogTheirSteps) {
                              "[IME-ASIA][IME-CALL]getFirstSpeller 0~~~~~~~~~~~~~~~~~~",
                              "[IME-ASIA]IME_GetBooleanParameter 0, value 0, iRst 0",
                          }));
-  for (const test::LogLine& line : log.lines()) {
-    EXPECT_EQ(line.level, 128);
-    EXPECT_EQ(line.mask, 1536);
-    EXPECT_EQ(line.flags, 0);
-  }
-  EXPECT_EQ(log.lines()[0].file, "ime_kj/IMECallKrj");
-  EXPECT_EQ(log.lines()[0].function, "IME_SetIntParameter");
+  test::expectServiceLine(log.lines()[0], "ime_kj/IMECallKrj", "IME_SetIntParameter");
+  test::expectServiceLine(log.lines()[1], "ime_common/ImeDataClass", "setInputMode");
+  test::expectServiceLine(log.lines()[2], "ime_kj/IMELib", "IMELib_SetInputMode");
+  test::expectServiceLine(log.lines()[5], "ime_kj/IMECallKrj", "IME_GetBooleanParameter");
 }
 
 TEST_F(IMECallKrjTest, InitResetsTheInputStateAndInitialisesTheLanguage) {

@@ -7,6 +7,7 @@
 
 #include "FakeAdapter.h"
 #include "support/LogCapture.h"
+#include "support/ServiceLogLine.h"
 
 namespace {
 
@@ -321,11 +322,7 @@ TEST_F(IMELibTest, CreateFrameworkNeedsBothDirectoriesAndLogsItsResultInHex) {
   ASSERT_EQ(log.lines().size(), 1u);
   const test::LogLine line = log.lines()[0];
   EXPECT_EQ(line.text, "[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result fffffff2");
-  EXPECT_EQ(line.file, "ime_kj/IMELib");
-  EXPECT_EQ(line.function, "IMELib_CreateFramework");
-  EXPECT_EQ(line.level, 128);
-  EXPECT_EQ(line.mask, 1536);
-  EXPECT_EQ(line.flags, 0);
+  test::expectServiceLine(line, "ime_kj/IMELib", "IMELib_CreateFramework");
 }
 
 TEST_F(IMELibTest, PassThroughsReachTheAdapter) {

@@ -2,6 +2,7 @@
 // the adapter answers while the engine cannot be created. Life-cycle calls fail, every command
 // that needs the engine returns -14 (engine missing), the language is cached as the adapter
 // caches it, and lists come back empty.
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -22,7 +23,8 @@ constexpr LanguageNames kLanguages[] = {
     {"en-US", "en-US-x-dict-general"},
 };
 
-int32_t gCachedLanguage = 0;
+// Start-up creation on the main thread resets it while requests may read it.
+std::atomic<int32_t> gCachedLanguage{0};
 
 bool isLanguage(int32_t language) { return language >= ime::kZhTw && language <= ime::kEnUs; }
 

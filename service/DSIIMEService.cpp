@@ -3,7 +3,7 @@
 #include <google/protobuf/io/coded_stream.h>
 
 #include <cstddef>
-#include <cstring>
+#include <string>
 
 #include "DSIAsiaInputListener.pb.h"
 #include "HmiProtocol.h"
@@ -39,18 +39,15 @@ void send_to_dsiService(const char* payload, int length, unsigned int replyId) {
             length);
     return;
   }
-  const int packetSize = hmi::kHeaderSize + length;
-  std::vector<unsigned char> packet(packetSize, 0);
-  hmi::writeLe32(packet.data(), hmi::kReplyMagic);
-  hmi::writeLe32(packet.data() + hmi::kRequestIdOffset, replyId);
-  if (length > 0) std::memcpy(packet.data() + hmi::kHeaderSize, payload, length);
+  std::string packet = hmi::replyHeader(replyId);
+  if (length > 0) packet.append(payload, static_cast<size_t>(length));
+  const int packetSize = static_cast<int>(packet.size());
   IME_LOG("[IME-ASIA]!!!!!!!!!!!  pktSize :%d", packetSize);
 
   frame::Frame* endpoint = Mediator::getInstance()->getFrame();
   if (endpoint == nullptr) return;
   IME_LOG("[IME-ASIA]send_to_dsiService :%d", replyId);
-  endpoint->send(kHmiAppId, static_cast<unsigned int>(packetSize),
-                 reinterpret_cast<char*>(packet.data()));
+  endpoint->send(kHmiAppId, static_cast<unsigned int>(packetSize), packet.data());
 }
 
 void send_initialized(int result) {

@@ -83,4 +83,13 @@ inline std::string requestPacket(int32_t requestId, std::string_view payload) {
   return packet.append(payload);
 }
 
+// The 12-byte header of a reply packet: {kReplyMagic, 0, reply id}.
+inline std::string replyHeader(uint32_t replyId) {
+  std::string header(kHeaderSize, '\0');
+  auto* bytes = reinterpret_cast<unsigned char*>(header.data());
+  writeLe32(bytes, kReplyMagic);
+  writeLe32(bytes + kRequestIdOffset, replyId);
+  return header;
+}
+
 }  // namespace hmi

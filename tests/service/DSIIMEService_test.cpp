@@ -19,13 +19,7 @@ namespace {
 
 using test::bytes;
 
-std::string replyHeader(uint32_t replyId) {
-  std::string header(hmi::kHeaderSize, '\0');
-  auto* raw = reinterpret_cast<unsigned char*>(header.data());
-  hmi::writeLe32(raw, hmi::kReplyMagic);
-  hmi::writeLe32(raw + hmi::kRequestIdOffset, replyId);
-  return header;
-}
+using hmi::replyHeader;
 
 class ReplySenderTest : public ::testing::Test {
  protected:

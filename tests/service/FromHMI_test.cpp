@@ -508,7 +508,7 @@ TEST_F(DispatcherTest, ErrorNotificationCarriesTheMappedStatus) {
     const auto sent = channel_->collect([result] { DSIAsiaInputIndicateErrorStatus(result); });
     ASSERT_EQ(sent.size(), 1u);
     const auto status = static_cast<unsigned char>(DSIAsiaInputMapErrorStatus(result));
-    const std::string header = bytes({0xB9, 0x0B, 0, 0, 0, 0, 0, 0, 0xB8, 0x0B, 0, 0});
+    const std::string header = hmi::replyHeader(hmi::kErrorStatus);
     EXPECT_EQ(sent[0], status == 0 ? header : header + bytes({0x08, status}));
   }
 }

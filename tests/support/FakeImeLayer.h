@@ -12,14 +12,14 @@ struct FakeImeLayer {
   int intValue = 0;        // IME_GetIntParameter's out value
   bool boolValue = false;  // IME_GetBooleanParameter's out value
   int builtCount = 0;      // IME_BuildCandidates's out count
-  std::vector<std::string> candidates;
-  std::string spelling;
-  std::string version;
-  std::string dbVersion;
+  std::vector<std::string> candidates{};
+  std::string spelling{};
+  std::string version{};
+  std::string dbVersion{};
   bool throwBadAlloc = false;  // every call throws std::bad_alloc after recording itself
 
   // One entry per call, such as "IME_SetIntParameter(1,7)" or "IME_SetPredictionContext(ab,2)".
-  std::vector<std::string> calls;
+  std::vector<std::string> calls{};
 };
 
 // The process-wide fake; reset it with `fakeIme() = FakeImeLayer{}`.

@@ -13,11 +13,7 @@ using test::bytes;
 using namespace std::string_literals;
 
 std::string reply(uint32_t replyId, const std::string& payload) {
-  std::string packet(hmi::kHeaderSize, '\0');
-  auto* raw = reinterpret_cast<unsigned char*>(packet.data());
-  hmi::writeLe32(raw, hmi::kReplyMagic);
-  hmi::writeLe32(raw + hmi::kRequestIdOffset, replyId);
-  return packet + payload;
+  return hmi::replyHeader(replyId) + payload;
 }
 
 TEST(HmiReplies, EveryReplyIsDecodedFieldByField) {

@@ -1,22 +1,17 @@
 // The reply schema on the wire: the bytes the HMI receives for each reply message.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "DSIAsiaInputListener.pb.h"
+#include "EncodingCase.h"
 #include "support/Bytes.h"
 
 namespace {
 
 using test::bytes;
-
-struct EncodingCase {
-  const char* what;
-  std::function<std::string()> serialise;
-  std::string expected;
-};
+using test::EncodingCase;
 
 TEST(ReplySchema, FieldsEncodeAsTheHmiReadsThem) {
   const std::vector<EncodingCase> cases = {
@@ -132,9 +127,7 @@ TEST(ReplySchema, FieldsEncodeAsTheHmiReadsThem) {
        },
        bytes({0x08, 0x02, 0x12, 0x02, 0x08, 0x01})},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.serialise(), c.expected) << c.what;
-  }
+  test::expectEncodings(cases);
 }
 
 TEST(ReplySchema, TypeNamesCarryThePackage) {

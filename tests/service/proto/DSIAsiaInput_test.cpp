@@ -2,22 +2,17 @@
 // including the odd inputs the handlers must live with.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "DSIAsiaInput.pb.h"
+#include "EncodingCase.h"
 #include "support/Bytes.h"
 
 namespace {
 
 using test::bytes;
-
-struct EncodingCase {
-  const char* what;
-  std::function<std::string()> serialise;
-  std::string expected;
-};
+using test::EncodingCase;
 
 TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
   const std::vector<EncodingCase> cases = {
@@ -133,9 +128,7 @@ TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
        },
        bytes({0xCA, 0x01, 0x00})},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.serialise(), c.expected) << c.what;
-  }
+  test::expectEncodings(cases);
 }
 
 TEST(RequestSchema, MessagesWithoutFieldsSerialiseToNothing) {

@@ -30,12 +30,13 @@ constexpr int kParamNameInput = 2;
 std::mutex gLoadMutex;
 bool gEngineNotLoaded = true;  // guarded by gLoadMutex
 
-// Caller holds gLoadMutex.
+// The body of IME_Load_ZOMengine, and logged as it, for callers that hold gLoadMutex already.
 int createEngineLocked() {
   const std::string dataDir = ime::rootedPath(ime::kDataDir);
   const std::string backupDir = ime::rootedPath(ime::kBackupDir);
   const int r = IMELib_CreateFramework(dataDir.c_str(), backupDir.c_str());
-  IME_LOG("[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
+  qo_log_print(kImeLogFile, "IME_Load_ZOMengine", __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags,
+               "[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
   gEngineNotLoaded = r < 0;
   return r;
 }

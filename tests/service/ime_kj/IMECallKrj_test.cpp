@@ -206,7 +206,12 @@ TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
   EXPECT_EQ(IME_Init(0), 1) << "any failure is 1";
   EXPECT_EQ(fake.calls, (Calls{createCall(), "SetLanguage(0)",
                                "EnableDictionary(zh-TW-x-dict-general)", "GetVersionInfo()"}));
-  EXPECT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_CreateFramework -14\n"), 1u);
+  ASSERT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_CreateFramework -14\n"), 1u);
+  for (const test::LogLine& line : log.lines()) {
+    if (line.text.find("IMELib_CreateFramework -14") != std::string::npos) {
+      test::expectServiceLine(line, "ime_kj/IMECallKrj", "IME_Load_ZOMengine");
+    }
+  }
   EXPECT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_Init failed: 0x-14\n"), 1u);
   EXPECT_EQ(log.count("[IME-ASIA][IME-CALL]IMELib_Init iRst 1, language 0"), 1u);
 

@@ -48,6 +48,9 @@ constexpr size_t kMatchFreeEnd = 4;
 constexpr size_t kMaxMatch = 255;
 constexpr size_t kMaxOffset = 131070;
 constexpr uint32_t kControlMarker = 0x80000000u;
+// No item yields more than 65 output bytes per input byte (a four-byte token copies at most 258),
+// which bounds the decompressed size a header may claim for its body.
+constexpr uint64_t kMaxExpansion = 65;
 // Literal flags in the low four bits of a control word before its first match flag.
 constexpr uint8_t kLiteralRun[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, 0};
 
@@ -257,7 +260,10 @@ bool quickLzReadHeader(std::span<const uint8_t> block, QuickLzHeader* header) {
   header->compressed = (block[0] & kFlagCompressed) != 0;
   header->totalSize = longHeader ? readLittleEndian32(block.data() + 1) : block[1];
   header->decompressedSize = longHeader ? readLittleEndian32(block.data() + 5) : block[2];
-  return header->totalSize >= header->headerSize && header->totalSize <= block.size();
+  if (header->totalSize < header->headerSize || header->totalSize > block.size()) return false;
+  const uint64_t body = header->totalSize - header->headerSize;
+  return header->compressed ? header->decompressedSize <= kMaxExpansion * body
+                            : header->decompressedSize == body;
 }
 
 bool quickLzDecompress(std::span<const uint8_t> block, std::span<uint8_t> output, uint64_t* size) {
@@ -268,9 +274,8 @@ bool quickLzDecompress(std::span<const uint8_t> block, std::span<uint8_t> output
   const std::span<uint8_t> out = output.first(header.decompressedSize);
   if (header.compressed) {
     if (!decompressItems(body, out)) return false;
-  } else {
-    if (body.size() != out.size()) return false;
-    if (!out.empty()) std::memcpy(out.data(), body.data(), out.size());
+  } else if (!out.empty()) {
+    std::memcpy(out.data(), body.data(), out.size());
   }
   *size = header.decompressedSize;
   return true;

@@ -15,8 +15,10 @@ struct QuickLzHeader {
 };
 
 // Reads the header of `block`. Returns false when the block is shorter than its header, when the
-// header does not describe a level-3 block without streaming, or when its total size is below the
-// header's size or above block.size().
+// header does not describe a level-3 block without streaming, when its total size is below the
+// header's size or above block.size(), or when its decompressed size cannot come from its body
+// (a stored body of another size; more than 65 bytes per byte of a compressed body). A size read
+// from a valid header is therefore safe to allocate.
 bool quickLzReadHeader(std::span<const uint8_t> block, QuickLzHeader* header);
 
 // Decompresses `block` into `output` and stores the decompressed size in `*size`. Returns false,

@@ -197,6 +197,11 @@ TEST(BlockCodecTest, OutputBoundOfQuickLzIsTheHeadersSize) {
     EXPECT_FALSE(codec.outputBound(block.data(), size < 216 ? 2 : 8, 1, &bound, kCodecQuickLz));
     EXPECT_EQ(bound, 7u);
   }
+  // A corrupt header must not make the dictionary allocate 4 GiB for a 13-byte block.
+  const std::vector<uint8_t> corrupt = {0x4F, 13, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0x80};
+  uint64_t bound = 7;
+  EXPECT_FALSE(codec.outputBound(corrupt.data(), corrupt.size(), 1, &bound, kCodecQuickLz));
+  EXPECT_EQ(bound, 7u);
 }
 
 TEST(BlockCodecTest, OtherTypesHaveNoBoundAndDoNotDecode) {

@@ -82,6 +82,18 @@ uint8_t decodeInto(BlockCodec* codec, const std::vector<uint8_t>& block, uint64_
 
 class BlockCodecRoundTrip : public ::testing::TestWithParam<uint32_t> {
  protected:
+  // Every sub-block of every `stride`-th word of a list, in the layout of the codec type.
+  void expectWordListRoundTrips(const char* path, size_t stride) {
+    const SuffixLayout layout =
+        (GetParam() & 2) ? SuffixLayout::kTwoBytePerUnit : SuffixLayout::kCompact;
+    const std::vector<SubBlockText> blocks =
+        subBlockTexts(readWordList(path, SIZE_MAX, stride), layout);
+    ASSERT_GT(blocks.size(), 100u) << path << " missing: run scripts/install-deps.sh";
+    for (const SubBlockText& block : blocks) {
+      expectRoundTrip(&codec_, GetParam(), block.bytes, block.unitBytes);
+    }
+  }
+
   BlockCodec codec_;
 };
 
@@ -93,23 +105,11 @@ TEST_P(BlockCodecRoundTrip, RestoresSampleTexts) {
 }
 
 TEST_P(BlockCodecRoundTrip, RestoresEnglishWordListBlocks) {
-  const SuffixLayout layout =
-      (GetParam() & 2) ? SuffixLayout::kTwoBytePerUnit : SuffixLayout::kCompact;
-  const std::vector<SubBlockText> blocks =
-      subBlockTexts(readWordList(kEnglishWordListPath, SIZE_MAX, 3), layout);
-  ASSERT_GT(blocks.size(), 100u) << "word list missing: run scripts/install-deps.sh";
-  for (const SubBlockText& block : blocks)
-    expectRoundTrip(&codec_, GetParam(), block.bytes, block.unitBytes);
+  expectWordListRoundTrips(kEnglishWordListPath, 3);
 }
 
 TEST_P(BlockCodecRoundTrip, RestoresChineseWordListBlocks) {
-  const SuffixLayout layout =
-      (GetParam() & 2) ? SuffixLayout::kTwoBytePerUnit : SuffixLayout::kCompact;
-  const std::vector<SubBlockText> blocks =
-      subBlockTexts(readWordList(kChineseWordListPath, SIZE_MAX, 8), layout);
-  ASSERT_GT(blocks.size(), 100u) << "word list missing: run scripts/install-deps.sh";
-  for (const SubBlockText& block : blocks)
-    expectRoundTrip(&codec_, GetParam(), block.bytes, block.unitBytes);
+  expectWordListRoundTrips(kChineseWordListPath, 8);
 }
 
 TEST_P(BlockCodecRoundTrip, NeedsRoomForTheWholeText) {

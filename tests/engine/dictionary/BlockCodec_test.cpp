@@ -223,6 +223,24 @@ TEST(BlockCodecTest, OtherTypesHaveNoBoundAndDoNotDecode) {
   }
 }
 
+// One code table entry {0, length 1}: the nine 0 bits decode to nine zero symbols, which the
+// move-to-front stage keeps as zeros: primary index 0 and a last column of five zero bytes.
+TEST(BlockCodecTest, DecodesAOneEntryHuffmanBlock) {
+  const std::vector<uint8_t> block = {1, 0x00, 1, 0, 0, 0, 9, 0x00, 0x00};
+  std::vector<uint8_t> output(8, 0xAA);
+  uint64_t length = output.size();
+  BlockCodec codec;
+  ASSERT_EQ(codec.decodeBlock(block.data(), block.size(), output.data(), &length, kCodecHuffman),
+            1);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(output, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0xAA, 0xAA, 0xAA}));
+  // Fewer than four symbols cannot hold the primary index.
+  const std::vector<uint8_t> tooShort = {1, 0x00, 1, 0, 0, 0, 3, 0x00};
+  EXPECT_EQ(
+      codec.decodeBlock(tooShort.data(), tooShort.size(), output.data(), &length, kCodecHuffman),
+      0);
+}
+
 TEST(BlockCodecTest, RefusesMissingArguments) {
   std::vector<uint8_t> block;
   ASSERT_TRUE(encodeBlock(kCodecBriefLz, wordText(100), &block));

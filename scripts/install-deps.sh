@@ -8,6 +8,9 @@ packages=(
   protobuf-compiler libprotobuf-dev
   libsystemd-dev
   unicode-data
+  # Benchmarks only (bench/base): marisa-trie to measure the succinct trie against, and the
+  # English and Traditional Chinese word lists both are measured on. Tests never need them.
+  libmarisa-dev wamerican-insane rime-essay
 )
 
 missing=()

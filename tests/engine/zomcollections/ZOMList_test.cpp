@@ -11,7 +11,11 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomcollectionsHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, WorkFromC) { EXPECT_EQ(zomcollectionsHeadersWorkFromC(), 1); }
 
 constexpr ZOMStatus kMaxReached = 0xC0090003;
 constexpr ZOMStatus kInvalid = 0xC0090005;

@@ -1,11 +1,10 @@
 #include "zomsystem/zomerrorstack.h"
 
-#include <string.h>
-
 #include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zommemory.h"
 #include "zomsysmem/zomout.h"
 #include "zomsysmem/zomsystemcontext.h"
+#include "zomsystem/zomstrings.h"
 
 /*
  * One allocation: the record, then capacity entries, oldest first.
@@ -64,8 +63,9 @@ class PushScope {
 };
 
 char* copyText(ZOMAllocator* allocator, const char* text) {
-  if (text == nullptr) return nullptr;
-  return ZOMMemory_CopyText(allocator, text, strlen(text));
+  uint64_t length = 0;
+  if (text == nullptr || ZOM_STATUS_FAILED(ZOMStrings_Length8(text, &length))) return nullptr;
+  return ZOMMemory_CopyText(allocator, text, length);
 }
 
 // Texts taken out of entries under the lock, to be freed once it is left.

@@ -13,7 +13,11 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomThreadHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, ThreadHeadersWorkFromC) { EXPECT_EQ(zomThreadHeadersWorkFromC(), 1); }
 
 using std::chrono::seconds;
 

@@ -39,21 +39,6 @@ constexpr ZOMStatus kNoStack = ZOM_STATUS_ERROR(kZOMModuleErrorStack, kZOMReason
 // copying a text, or by the stream writing the trace) is dropped instead of recursing.
 thread_local bool tPushing = false;
 
-class StackLock {
- public:
-  explicit StackLock(const ZOMErrorStack* stack) : section_(stack->lock) {
-    if (section_ != nullptr) ZOMCritSection_Enter(section_);
-  }
-  ~StackLock() {
-    if (section_ != nullptr) ZOMCritSection_Leave(section_);
-  }
-  StackLock(const StackLock&) = delete;
-  StackLock& operator=(const StackLock&) = delete;
-
- private:
-  ZOMCritSection* section_;
-};
-
 class PushScope {
  public:
   PushScope() { tPushing = true; }
@@ -95,7 +80,7 @@ uint32_t traceLevel(ZOMStatus code) {
 // Stores the entry (whose texts are already this stack's copies) as the newest, dropping the
 // oldest when full. Returns its sequence number, or 0 when the stack records nothing.
 uint32_t record(ZOMErrorStack* stack, ZOMErrorEntry entry, TextsToFree& evicted) {
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   if (stack->enabled == 0 || stack->capacity == 0) {
     evicted.take(entry);
     return 0;
@@ -125,7 +110,7 @@ ZOMStatus setEntry(ZOMErrorStack* stack, ZOMStatus code, uint32_t extra, const c
 }
 
 bool recording(ZOMErrorStack* stack) {
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   return stack->enabled != 0 && stack->capacity != 0;
 }
 
@@ -194,7 +179,7 @@ ZOMStatus ZOMErrorStack_Clear(ZOMErrorStack* stack) {
   if (stack == nullptr) return kNoStack;
   TextsToFree texts;
   {
-    StackLock lock(stack);
+    ZOMCritSectionGuard lock(stack->lock);
     for (uint32_t i = 0; i < stack->count; ++i) texts.take(stack->entries[i]);
     stack->count = 0;
   }
@@ -208,14 +193,14 @@ ZOMStatus ZOMErrorStack_GetCount(ZOMErrorStack* stack, uint64_t* count) {
     *count = 0;
     return kNoStack;
   }
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   *count = stack->count;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMErrorStack_SetEnabled(ZOMErrorStack* stack, uint32_t enabled, uint32_t* previous) {
   if (stack == nullptr) return kNoStack;
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   if (previous != nullptr) *previous = stack->enabled;
   stack->enabled = enabled != 0 ? 1 : 0;
   return ZOM_SUCCESS;
@@ -224,7 +209,7 @@ ZOMStatus ZOMErrorStack_SetEnabled(ZOMErrorStack* stack, uint32_t enabled, uint3
 ZOMStatus ZOMErrorStack_GetEnabled(ZOMErrorStack* stack, uint32_t* enabled) {
   if (stack == nullptr) return kNoStack;
   if (enabled == nullptr) return kNull;
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   *enabled = stack->enabled;
   return ZOM_SUCCESS;
 }
@@ -232,7 +217,7 @@ ZOMStatus ZOMErrorStack_GetEnabled(ZOMErrorStack* stack, uint32_t* enabled) {
 ZOMStatus ZOMErrorStack_Pop(ZOMErrorStack* stack, ZOMErrorRecord* record) {
   if (stack == nullptr) return kNoStack;
   if (record == nullptr) return kNull;
-  StackLock lock(stack);
+  ZOMCritSectionGuard lock(stack->lock);
   if (stack->count == 0) return kEmpty;
   ZOMErrorEntry& newest = stack->entries[--stack->count];
   *record = ZOMErrorRecord{};

@@ -8,6 +8,7 @@ packages=(
   protobuf-compiler libprotobuf-dev
   libsystemd-dev
   unicode-data
+  wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
 )
 
 missing=()

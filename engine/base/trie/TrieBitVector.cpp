@@ -25,27 +25,6 @@ bool sampleUnit(TrieVector<uint32_t>& samples, uint64_t before, uint64_t bits, u
 
 }  // namespace
 
-uint32_t TrieRankEntry::rel(uint32_t k) const {
-  switch (k) {
-    case 1:
-      return rel1();
-    case 2:
-      return rel2();
-    case 3:
-      return rel3();
-    case 4:
-      return rel4();
-    case 5:
-      return rel5();
-    case 6:
-      return rel6();
-    case 7:
-      return rel7();
-    default:
-      return 0;
-  }
-}
-
 void TrieRankEntry::setRel(uint32_t k, uint32_t value) {
   switch (k) {
     case 1:
@@ -145,34 +124,28 @@ bool TrieBitVector::build(bool withSelect0, bool withSelect1) {
 
 uint64_t TrieBitVector::rank1(uint64_t i) const {
   const TrieRankEntry& entry = ranks_[i / 512];
-  uint64_t offset = entry.absolute;
-  switch ((i / 64) % 8) {
-    case 1:
-      offset += entry.rel1();
-      break;
-    case 2:
-      offset += entry.rel2();
-      break;
-    case 3:
-      offset += entry.rel3();
-      break;
-    case 4:
-      offset += entry.rel4();
-      break;
-    case 5:
-      offset += entry.rel5();
-      break;
-    case 6:
-      offset += entry.rel6();
-      break;
-    case 7:
-      offset += entry.rel7();
-      break;
-    default:
-      break;
-  }
-  return offset + triePopCount(units_[i / 64] & ((uint64_t{1} << (i % 64)) - 1));
+  return entry.absolute + entry.rel((i / 64) % 8) +
+         triePopCount(units_[i / 64] & ((uint64_t{1} << (i % 64)) - 1));
 }
+
+// The unit of a block that holds the bit with ordinal i counted from the block's start: the
+// number of units whose cumulative count (rel(k), or 64 k - rel(k) for zeros) is at most i.
+// Counting instead of comparing down a ladder keeps the branches out.
+namespace {
+
+uint64_t unitInBlock1(const TrieRankEntry& entry, uint64_t i) {
+  uint64_t k = 0;
+  for (uint64_t j = 1; j < 8; ++j) k += entry.rel(j) <= i;
+  return k;
+}
+
+uint64_t unitInBlock0(const TrieRankEntry& entry, uint64_t i) {
+  uint64_t k = 0;
+  for (uint64_t j = 1; j < 8; ++j) k += 64 * j - entry.rel(j) <= i;
+  return k;
+}
+
+}  // namespace
 
 uint64_t TrieBitVector::select1(uint64_t i) const {
   const uint64_t sample = i / 512;
@@ -193,36 +166,9 @@ uint64_t TrieBitVector::select1(uint64_t i) const {
   }
   const TrieRankEntry& entry = ranks_[begin];
   i -= entry.absolute;
-  uint64_t unit = begin * 8;
-  if (i < entry.rel4()) {
-    if (i < entry.rel2()) {
-      if (i >= entry.rel1()) {
-        unit += 1;
-        i -= entry.rel1();
-      }
-    } else if (i < entry.rel3()) {
-      unit += 2;
-      i -= entry.rel2();
-    } else {
-      unit += 3;
-      i -= entry.rel3();
-    }
-  } else if (i < entry.rel6()) {
-    if (i < entry.rel5()) {
-      unit += 4;
-      i -= entry.rel4();
-    } else {
-      unit += 5;
-      i -= entry.rel5();
-    }
-  } else if (i < entry.rel7()) {
-    unit += 6;
-    i -= entry.rel6();
-  } else {
-    unit += 7;
-    i -= entry.rel7();
-  }
-  return trieSelectInUnit(i, unit * 64, units_[unit]);
+  const uint64_t k = unitInBlock1(entry, i);
+  const uint64_t unit = begin * 8 + k;
+  return trieSelectInUnit(i - entry.rel(k), unit * 64, units_[unit]);
 }
 
 uint64_t TrieBitVector::select0(uint64_t i) const {
@@ -246,43 +192,9 @@ uint64_t TrieBitVector::select0(uint64_t i) const {
   }
   const TrieRankEntry& entry = ranks_[begin];
   i -= zerosBefore(begin);
-  const uint64_t z1 = 64 - entry.rel1();
-  const uint64_t z2 = 128 - entry.rel2();
-  const uint64_t z3 = 192 - entry.rel3();
-  const uint64_t z4 = 256 - entry.rel4();
-  const uint64_t z5 = 320 - entry.rel5();
-  const uint64_t z6 = 384 - entry.rel6();
-  const uint64_t z7 = 448 - entry.rel7();
-  uint64_t unit = begin * 8;
-  if (i < z4) {
-    if (i < z2) {
-      if (i >= z1) {
-        unit += 1;
-        i -= z1;
-      }
-    } else if (i < z3) {
-      unit += 2;
-      i -= z2;
-    } else {
-      unit += 3;
-      i -= z3;
-    }
-  } else if (i < z6) {
-    if (i < z5) {
-      unit += 4;
-      i -= z4;
-    } else {
-      unit += 5;
-      i -= z5;
-    }
-  } else if (i < z7) {
-    unit += 6;
-    i -= z6;
-  } else {
-    unit += 7;
-    i -= z7;
-  }
-  return trieSelectInUnit(i, unit * 64, ~units_[unit]);
+  const uint64_t k = unitInBlock0(entry, i);
+  const uint64_t unit = begin * 8 + k;
+  return trieSelectInUnit(i - (64 * k - entry.rel(k)), unit * 64, ~units_[unit]);
 }
 
 uint64_t TrieBitVector::totalSize() const {

@@ -31,7 +31,13 @@ struct TrieRankEntry {
   uint32_t rel6() const { return (relativeHigh >> 9) & 0x1FF; }
   uint32_t rel7() const { return (relativeHigh >> 18) & 0x1FF; }
   // rel(0) is 0.
-  uint32_t rel(uint32_t k) const;
+  uint32_t rel(uint64_t k) const {
+    // Offsets and masks of rel(0) .. rel(7) in the two words seen as one 64-bit value.
+    static constexpr uint8_t kShift[8] = {0, 0, 7, 15, 23, 32, 41, 50};
+    static constexpr uint16_t kMask[8] = {0, 0x7F, 0xFF, 0xFF, 0x1FF, 0x1FF, 0x1FF, 0x1FF};
+    const uint64_t both = relativeLow | uint64_t{relativeHigh} << 32;
+    return static_cast<uint32_t>(both >> kShift[k]) & kMask[k];
+  }
   void setRel(uint32_t k, uint32_t value);
 };
 static_assert(sizeof(TrieRankEntry) == 12);
@@ -73,26 +79,16 @@ inline uint64_t trieCumulativeByteCount(uint64_t x) {
 inline uint64_t triePopCount(uint64_t x) { return trieCumulativeByteCount(x) >> 56; }
 
 // Position of the 1-bit with ordinal i (from 0) in x, plus base; x must hold more than i ones.
+// The byte that holds it is the first whose cumulative count exceeds i: adding 0x80 - (i + 1)
+// to every byte count (each at most 64) sets a byte's top bit exactly there and beyond, with no
+// carry between bytes, so one count of trailing zeros finds it without branches.
 inline uint64_t trieSelectInUnit(uint64_t i, uint64_t base, uint64_t x) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
   const uint64_t c = trieCumulativeByteCount(x);
-  auto byteOf = [c](int k) { return (c >> (8 * k)) & 0xFF; };
-  int k;
-  if (i < byteOf(3)) {
-    if (i < byteOf(1)) {
-      k = i >= byteOf(0) ? 1 : 0;
-    } else {
-      k = i < byteOf(2) ? 2 : 3;
-    }
-  } else if (i < byteOf(5)) {
-    k = i < byteOf(4) ? 4 : 5;
-  } else {
-    k = i < byteOf(6) ? 6 : 7;
-  }
-  if (k > 0) {
-    i -= byteOf(k - 1);
-    x >>= 8 * k;
-  }
-  return base + 8 * k + kSelectInByte[i][x & 0xFF];
+  const uint64_t reached = (c + (0x80 - (i + 1)) * kOnes) & (0x80 * kOnes);
+  const int shift = __builtin_ctzll(reached) & ~7;
+  const uint64_t before = (c << 8) >> shift & 0xFF;
+  return base + shift + kSelectInByte[i - before][(x >> shift) & 0xFF];
 }
 
 class TrieBitVector {

@@ -8,6 +8,10 @@ packages=(
   protobuf-compiler libprotobuf-dev
   libsystemd-dev
   unicode-data
+  wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
+  # Benchmarks only (bench/base): marisa-trie to measure the succinct trie against, and the
+  # English and Traditional Chinese word lists both are measured on. Tests never need them.
+  libmarisa-dev wamerican-insane rime-essay
 )
 
 missing=()

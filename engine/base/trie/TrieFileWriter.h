@@ -1,0 +1,41 @@
+// Writes a trie image to a stdio file or stream, one section after another.
+//
+// As with the reader, the byte-moving functions switch on the backend that is open. Every write
+// is flushed, so a failure shows at the write that caused it. The writer closes only a file that
+// it opened itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "trie/TrieStatus.h"
+
+class TrieFileWriter {
+ public:
+  TrieFileWriter() = default;
+  ~TrieFileWriter();
+  TrieFileWriter(const TrieFileWriter&) = delete;
+  TrieFileWriter& operator=(const TrieFileWriter&) = delete;
+
+  // Creates (or truncates) the file for binary writing; kTrieWriteFailed when it cannot.
+  TrieStatus open(const char* path);
+  // Writes into the caller's stream at its current position; the stream stays the caller's.
+  TrieStatus open(FILE* stream);
+
+  // kTrieFalse when nothing is open; kTrieWriteFailed for n = 0, a short write or a failed
+  // flush.
+  TrieStatus write(const void* data, uint64_t n);
+  // n zero bytes; nothing for n = 0.
+  TrieStatus zeroFill(uint64_t n);
+
+  // Forces a file the writer opened itself to the disk and closes it; the result tells whether
+  // everything written is there. Nothing to do for a caller's stream.
+  TrieStatus close();
+
+ private:
+  enum class Backend { kNone, kStdio };
+
+  Backend backend_ = Backend::kNone;
+  FILE* file_ = nullptr;
+  bool closeFile_ = false;
+};

@@ -8,7 +8,11 @@
 
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomcodeHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, WorkFromC) { EXPECT_EQ(zomcodeHeadersWorkFromC(), 1); }
 
 std::vector<uint8_t> pseudoRandomBytes(size_t count) {
   std::vector<uint8_t> bytes(count);

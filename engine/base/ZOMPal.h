@@ -68,13 +68,13 @@ struct ZOMPalFile {
   char tempPath[kZOMPalPathCapacity];  // empty when there is no temporary file
   char path[kZOMPalPathCapacity];
   char mode[kZOMPalModeCapacity];
-  uint32_t bufferKind;  // ZOMPalBufferKind
-  uint8_t* buffer;      // the memory image; null for an empty file opened for reading
-  uint8_t dirty;        // the image changed and is written back at a committing close
-  uint32_t size;        // bytes of data in the image
-  uint32_t position;    // read/write offset in the image
-  uint32_t capacity;    // bytes allocated for the image
-  uint8_t scrambled;    // set by the scrambling wrapper while the image holds descrambled data
+  uint32_t bufferKind;    // ZOMPalBufferKind
+  uint8_t* buffer;        // the memory image; null for an empty file opened for reading
+  uint8_t dirty;          // the image changed and is written back at a committing close
+  uint32_t size;          // bytes of data in the image
+  uint32_t position;      // read/write offset in the image
+  uint32_t capacity;      // bytes allocated for the image
+  uint8_t scrambled;      // set by the scrambling wrapper while the image holds descrambled data
   uint8_t createdTarget;  // the commit's handle created the target, which did not exist before
 };
 
@@ -99,8 +99,7 @@ ZOMPalFile* ZOMPal_CreateTextFileWithMode(ZOMPalContext* context, const char* pa
 ZOMPalFile* ZOMPal_AllocFile(ZOMPalContext* context, const char* path, const char* mode);
 ZOMPalFile* ZOMPal_OpenBuffered(ZOMPalContext* context, const char* path, const char* mode,
                                 uint32_t makeWritable);
-ZOMPalFile* ZOMPal_CreateWriteBuffered(ZOMPalContext* context, const char* path,
-                                       const char* mode);
+ZOMPalFile* ZOMPal_CreateWriteBuffered(ZOMPalContext* context, const char* path, const char* mode);
 
 // Reading and writing data; 13 for a null file or data pointer.
 EngineResult ZOMPal_Read(ZOMPalContext* context, ZOMPalFile* file, uint32_t length, void* dst);

@@ -120,7 +120,8 @@ EngineResult openTempHandle(ZOMPalFile* file, uint32_t flags) {
   char folder[kZOMPalPathCapacity];
   if (!targetFolder(file->path, folder, sizeof folder)) return kPalIoFailed;
   ZOMFilePath* temp = nullptr;
-  if (ZOM_STATUS_FAILED(ZOMFilePath_Create(&temp, ZOMSystem_GetAllocator(), kZOMPalPathCapacity - 1))) {
+  if (ZOM_STATUS_FAILED(
+          ZOMFilePath_Create(&temp, ZOMSystem_GetAllocator(), kZOMPalPathCapacity - 1))) {
     return kPalIoFailed;
   }
   const bool named = !ZOM_STATUS_FAILED(ZOMFilePath_MakeTempFileName(temp, folder, kTempPrefix)) &&
@@ -241,8 +242,7 @@ EngineResult finishCommit(ZOMPalFile* file) {
 EngineResult openForCommit(ZOMPalFile* file) {
   if (file->bufferKind == kZOMPalWriteBuffer) return ZOMPal_PrepareRewrite(nullptr, file);
   if (!file->dirty || file->buffer == nullptr) return kResultSuccess;
-  const bool writable =
-      (ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) != 0;
+  const bool writable = (ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) != 0;
   if (!writable) return kPalIoFailed;  // loaded for reading only
   closeHandle(file);
   return openCommitHandle(file, kOpenWrite);
@@ -322,8 +322,7 @@ ZOMPalFile* ZOMPal_OpenBuffered(ZOMPalContext* context, const char* path, const 
   return file;
 }
 
-ZOMPalFile* ZOMPal_CreateWriteBuffered(ZOMPalContext* context, const char* path,
-                                       const char* mode) {
+ZOMPalFile* ZOMPal_CreateWriteBuffered(ZOMPalContext* context, const char* path, const char* mode) {
   ZOMPalFile* file = ZOMPal_AllocFile(context, path, mode);
   if (file == nullptr) return nullptr;
   file->buffer = static_cast<uint8_t*>(std::malloc(kZOMPalFirstWriteBuffer));

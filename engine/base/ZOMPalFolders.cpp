@@ -117,9 +117,8 @@ EngineResult ZOMPal_CopyFile(ZOMPalContext* context, const char* from, const cha
   const ZOMStatus status = ZOMFileManager_CopyFile(from, to, overwrite);
   if (ZOM_STATUS_FAILED(status)) {
     const uint32_t reason = reasonOf(status);
-    return reason == kZOMReasonAlreadyExists || reason == kZOMReasonMapFailed
-               ? kPalIoFailed
-               : kResultBadArgument;
+    return reason == kZOMReasonAlreadyExists || reason == kZOMReasonMapFailed ? kPalIoFailed
+                                                                              : kResultBadArgument;
   }
   return ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))
              ? kPalIoFailed
@@ -195,7 +194,7 @@ bool ZOMPal_HasSuffix(const char* text, const char* suffix, uint32_t suffixLengt
   if (length <= suffixLength || std::strlen(suffix) < suffixLength) return false;
   int32_t difference = 1;
   return !ZOM_STATUS_FAILED(ZOMStrings_CompareNoCaseN8(text + length - suffixLength, suffix,
-                                                      suffixLength, &difference)) &&
+                                                       suffixLength, &difference)) &&
          difference == 0;
 }
 

@@ -30,8 +30,8 @@ bool isAsciiSpace(char16_t unit) {
 // White space as the engine's character classes know it.
 bool isBlank(char16_t unit) {
   return isAsciiSpace(unit) || unit == 0x0085 || unit == 0x00A0 || unit == 0x1680 ||
-         (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 ||
-         unit == 0x202F || unit == 0x205F || unit == 0x3000;
+         (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
+         unit == 0x205F || unit == 0x3000;
 }
 
 // Copies units from the position into dst up to a line feed (consumed, not copied), capacity - 1
@@ -67,8 +67,8 @@ EngineResult ZOMPal_SkipByteOrderMark(ZOMPalContext*, ZOMPalFile* file) {
   file->position = 0;
   if (file->buffer == nullptr) return kResultSuccess;
   const uint8_t* data = file->buffer;
-  if (file->size > 1 && ((data[0] == 0xFF && data[1] == 0xFE) ||
-                         (data[0] == 0xFE && data[1] == 0xFF))) {
+  if (file->size > 1 &&
+      ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
     file->position = 2;
   } else if (file->size > 2 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
     file->position = 3;
@@ -76,8 +76,7 @@ EngineResult ZOMPal_SkipByteOrderMark(ZOMPalContext*, ZOMPalFile* file) {
   return kResultSuccess;
 }
 
-EngineResult ZOMPal_ReadLine16(ZOMPalContext*, ZOMPalFile* file, uint16_t capacity,
-                               char16_t* dst) {
+EngineResult ZOMPal_ReadLine16(ZOMPalContext*, ZOMPalFile* file, uint16_t capacity, char16_t* dst) {
   if (file == nullptr || dst == nullptr || capacity == 0) return kResultBadArgument;
   if (file->lineMode == 0) return kPalNotLineMode;
   if (file->buffer == nullptr || unitsLeft(file) == 0) return kPalReadFailed;
@@ -148,8 +147,7 @@ EngineResult ZOMPal_WriteText16(ZOMPalContext*, ZOMPalFile* file, const char16_t
   return result;
 }
 
-EngineResult ZOMPal_WriteString16(ZOMPalContext* context, ZOMPalFile* file,
-                                  const char16_t* text) {
+EngineResult ZOMPal_WriteString16(ZOMPalContext* context, ZOMPalFile* file, const char16_t* text) {
   uint64_t length = 0;
   if (text == nullptr || ZOM_STATUS_FAILED(ZOMStrings_Length16(text, &length)) ||
       length > UINT32_MAX) {

@@ -44,6 +44,6 @@ EngineResult ZOMPal_Utf8ToUtf16(const char* src, uint32_t srcBytes, char16_t* ds
 
 EngineResult ZOMPal_Utf16ToUtf8(const char16_t* src, uint32_t srcUnits, char* dst,
                                 uint32_t dstCapacity, uint32_t* writtenBytes) {
-  return convertCounted(src, srcUnits, reinterpret_cast<uint8_t*>(dst), dstCapacity,
-                        writtenBytes, uint64_t{4} * srcUnits, ZOMUtf_Utf16ToUtf8);
+  return convertCounted(src, srcUnits, reinterpret_cast<uint8_t*>(dst), dstCapacity, writtenBytes,
+                        uint64_t{4} * srcUnits, ZOMUtf_Utf16ToUtf8);
 }

@@ -188,9 +188,9 @@ TEST_F(ZOMPalFileTest, BackupNameNeverLeavesTheFolderOrNamesTheTarget) {
   };
   const std::vector<Case> cases = {
       {"plain", "data.bin", "databbin"},
-      {"dotted.dir", "data", "datb"},       // the folder's '.' is not the name's
+      {"dotted.dir", "data", "datb"},  // the folder's '.' is not the name's
       {"dotted2.dir", "archive.tar.gz", "archive.tarbgz"},
-      {"plain2", "lib", "libb"},            // last character already 'b'
+      {"plain2", "lib", "libb"},  // last character already 'b'
       {"plain3", ".profile", "bprofile"},
   };
   for (const Case& c : cases) {
@@ -332,27 +332,25 @@ TEST_P(ZOMPalRewriteTest, UpdateFileIsNeverWrittenInPlace) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, ZOMPalRewriteTest,
-    ::testing::Values(RewriteFault{ZOMPalStep::kGrowBuffer, 0, false},
-                      RewriteFault{ZOMPalStep::kOpenHandle, 12, false},
-                      RewriteFault{ZOMPalStep::kWriteImage, 12, false},
-                      RewriteFault{ZOMPalStep::kCloseHandle, 12, false},
-                      RewriteFault{ZOMPalStep::kRenameToBackup, 62, false},
-                      RewriteFault{ZOMPalStep::kRenameIntoPlace, 62, false},
-                      RewriteFault{ZOMPalStep::kDeleteBackup, 13, true}),
-    [](const ::testing::TestParamInfo<RewriteFault>& info) {
-      return std::string(paltest::stepName(info.param.step));
-    });
+INSTANTIATE_TEST_SUITE_P(EachStep, ZOMPalRewriteTest,
+                         ::testing::Values(RewriteFault{ZOMPalStep::kGrowBuffer, 0, false},
+                                           RewriteFault{ZOMPalStep::kOpenHandle, 12, false},
+                                           RewriteFault{ZOMPalStep::kWriteImage, 12, false},
+                                           RewriteFault{ZOMPalStep::kCloseHandle, 12, false},
+                                           RewriteFault{ZOMPalStep::kRenameToBackup, 62, false},
+                                           RewriteFault{ZOMPalStep::kRenameIntoPlace, 62, false},
+                                           RewriteFault{ZOMPalStep::kDeleteBackup, 13, true}),
+                         [](const ::testing::TestParamInfo<RewriteFault>& info) {
+                           return std::string(paltest::stepName(info.param.step));
+                         });
 
 // A file that did not exist is written in place; a failure removes what was written, so nothing
 // half-written passes for a saved file.
 TEST_F(ZOMPalFileTest, NewFileLeavesNothingHalfWritten) {
-  const std::vector<std::pair<ZOMPalStep, EngineResult>> faults = {
-      {ZOMPalStep::kGrowBuffer, 0},
-      {ZOMPalStep::kOpenHandle, 12},
-      {ZOMPalStep::kWriteImage, 12},
-      {ZOMPalStep::kCloseHandle, 12}};
+  const std::vector<std::pair<ZOMPalStep, EngineResult>> faults = {{ZOMPalStep::kGrowBuffer, 0},
+                                                                   {ZOMPalStep::kOpenHandle, 12},
+                                                                   {ZOMPalStep::kWriteImage, 12},
+                                                                   {ZOMPalStep::kCloseHandle, 12}};
   const std::string text(kZOMPalFirstWriteBuffer + 1, 'n');
   for (const auto& [step, result] : faults) {
     SCOPED_TRACE(paltest::stepName(step));

@@ -113,9 +113,14 @@ TEST_F(ZOMPalFoldersTest, SuffixTests) {
     uint32_t length;
     bool expected;
   } cases[] = {
-      {"dict.TRN", ".trn", 4, true}, {".trn", ".trn", 4, false}, {"a.trn", ".trn", 4, true},
-      {"a.trx", ".trn", 4, false},   {"tr", ".trn", 4, false},   {"abc", "", 0, true},
-      {"", "", 0, false},            {"a.trn", ".t", 4, false},
+      {"dict.TRN", ".trn", 4, true},
+      {".trn", ".trn", 4, false},
+      {"a.trn", ".trn", 4, true},
+      {"a.trx", ".trn", 4, false},
+      {"tr", ".trn", 4, false},
+      {"abc", "", 0, true},
+      {"", "", 0, false},
+      {"a.trn", ".t", 4, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ZOMPal_HasSuffix(c.text, c.suffix, c.length), c.expected)

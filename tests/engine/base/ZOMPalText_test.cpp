@@ -51,8 +51,17 @@ TEST_F(ZOMPalTextTest, ByteOrderMarkIsSkippedOnlyWhenTheFileHoldsIt) {
     std::string bytes;
     uint32_t position;
   } cases[] = {
-      {"\xFF\xFE", 2},     {"\xFE\xFF" "a", 2}, {"\xEF\xBB\xBF", 3}, {"\xEF\xBB\xBF" "ab", 3},
-      {"\xEF\xBB", 0},     {"ab", 0},           {"\xFF", 0},
+      {"\xFF\xFE", 2},
+      {"\xFE\xFF"
+       "a",
+       2},
+      {"\xEF\xBB\xBF", 3},
+      {"\xEF\xBB\xBF"
+       "ab",
+       3},
+      {"\xEF\xBB", 0},
+      {"ab", 0},
+      {"\xFF", 0},
   };
   for (const auto& c : cases) {
     ASSERT_NE(open(c.bytes), nullptr);

@@ -56,13 +56,17 @@ TEST(ZOMPalUtfTest, Utf16ToUtf8) {
   const struct {
     const char* name;
     std::u16string text;
-  } illegal[] = {{"lone low", u"a\xDC00"}, {"lone high", u"\xD800" "b"}, {"cut pair", u"\xD83D"}};
+  } illegal[] = {{"lone low", u"a\xDC00"},
+                 {"lone high",
+                  u"\xD800"
+                  "b"},
+                 {"cut pair", u"\xD83D"}};
   for (const auto& c : illegal) {
     char out[16];
     uint32_t written = 99;
-    EXPECT_EQ(ZOMPal_Utf16ToUtf8(c.text.data(), static_cast<uint32_t>(c.text.size()), out, 16,
-                                 &written),
-              0)
+    EXPECT_EQ(
+        ZOMPal_Utf16ToUtf8(c.text.data(), static_cast<uint32_t>(c.text.size()), out, 16, &written),
+        0)
         << c.name;
     EXPECT_EQ(written, 0u);
   }

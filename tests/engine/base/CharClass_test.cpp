@@ -181,7 +181,10 @@ TEST(Emoji, SequenceLengths) {
       {"empty", u"", false, 0},
       {"heart with variation selector", u"\u2764\uFE0F", true, 2},
       {"flag", u"\xD83C\xDDEF\xD83C\xDDF5", true, 4},
-      {"flag then text", u"\xD83C\xDDEF\xD83C\xDDF5ab", true, 4},
+      {"flag then text",
+       u"\xD83C\xDDEF\xD83C\xDDF5"
+       u"ab",
+       true, 4},
       {"two flags count one", u"\xD83C\xDDEF\xD83C\xDDF5\xD83C\xDDFA\xD83C\xDDF8", true, 4},
       {"thumbs up with skin tone", u"\xD83D\xDC4D\xD83C\xDFFD", true, 4},
       {"skin tone then presentation mark", u"\xD83D\xDC4D\xD83C\xDFFB\uFE0Fx", true, 5},

@@ -1,0 +1,20 @@
+// What the data-file adapter's source files share and nobody else uses.
+#pragma once
+
+#include <cstdint>
+
+#include "ZOMPal.h"
+#include "ZOMPalFaultHook.h"
+
+// True when a test hook makes this step fail.
+bool palStepFails(ZOMPalStep step);
+
+// Writes length bytes at the file's position into its image, growing it by the growth rule; 10
+// and the failed mark when the image cannot grow (or had to be dropped before).
+EngineResult palWriteToImage(ZOMPalFile* file, const void* data, uint32_t length);
+
+// The binary handle is open.
+bool palHandleOpen(const ZOMPalFile* file);
+
+// Maps the reason of a failed rename of the file manager to the adapter's result.
+EngineResult palRenameResult(uint32_t status);

@@ -48,6 +48,11 @@ int ZOMWrap_SetUserDatabaseState(int32_t state);
 int ZOMWrap_ResetToFactorySettings();
 // Works without an engine; `info->version` is written whatever the outcome.
 int ZOMWrap_GetVersionInfo(ImeVersionInfo* info);
+// The service language of the engine's first listed dictionary (not a service result); 250 when
+// the engine cannot tell.
+int32_t ZOMWrap_QueryLanguage();
+// The service result of an engine command status; every adapter operation maps through it.
+int ZOMWrap_MapStatus(uint32_t status);
 
 // Key input, spelling and candidates.
 int ZOMWrap_AddSymbol(uint16_t symbol);

@@ -1,6 +1,6 @@
 // The engine's entry points as they answer when no engine can be created: creation fails with
 // reason 7 (a part not set up), every command finds the engine state missing, destruction finds
-// no engine, and no result block is ever handed out.
+// no engine, no result block is ever handed out, and only the interface version is known.
 #include "command/ZOMEngine.h"
 
 namespace {
@@ -17,9 +17,16 @@ ZOMCommandStatus ZOMEngine_Create(const ZOMEngineOptions*) { return kStateMissin
 
 ZOMCommandStatus ZOMEngine_Destroy(void) { return kNoEngine; }
 
-// Without an engine library there is no interface version to report.
-ZOMCommandStatus ZOMEngine_GetVersion(uint16_t*, uint16_t*, uint16_t*, uint16_t*) {
-  return kStateMissing;
+// The interface version is answered without an engine, as the engine answers it.
+ZOMCommandStatus ZOMEngine_GetVersion(uint16_t* major, uint16_t* minor, uint16_t* build,
+                                      uint16_t* revision) {
+  if (major == nullptr || minor == nullptr || build == nullptr || revision == nullptr)
+    return kNullArgument;
+  *major = 0;
+  *minor = 62;
+  *build = 0;
+  *revision = 0;
+  return 0;
 }
 
 ZOMCommandStatus ZOMEngine_Call(uint32_t, uintptr_t, uintptr_t) { return kStateMissing; }

@@ -3,7 +3,11 @@
 
 #include "command/ZOMEngine.h"
 
+extern "C" int zomEngineHeaderWorksFromC(void);
+
 namespace {
+
+TEST(EngineUnavailable, ThePublicHeaderWorksFromC) { EXPECT_EQ(zomEngineHeaderWorksFromC(), 1); }
 
 TEST(EngineUnavailable, NothingCanBeCreatedOrRun) {
   const ZOMEngineOption data{257, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>("/d")};

@@ -443,10 +443,12 @@ ZOMCommandStatus setUserDataReset(FakeEngine& engine, uintptr_t first, uintptr_t
   return 0;
 }
 
-ZOMCommandStatus setUserDictionaryState(FakeEngine& engine, uintptr_t first, uintptr_t) {
-  const auto* state = as<const ZOMUserDictionaryState>(first);
-  if (state == nullptr) return kNullArgument;
-  engine.userDictionaryState = *state;
+// Keeps the caller's record (first argument) in a field of the engine.
+template <class Record, auto kField>
+ZOMCommandStatus keepRecord(FakeEngine& engine, uintptr_t first, uintptr_t) {
+  const auto* record = as<const Record>(first);
+  if (record == nullptr) return kNullArgument;
+  engine.*kField = *record;
   return 0;
 }
 
@@ -454,13 +456,6 @@ ZOMCommandStatus getSearchMode(FakeEngine& engine, uintptr_t first, uintptr_t) {
   auto* mode = as<int64_t>(first);
   if (mode == nullptr) return kNullArgument;
   *mode = engine.searchMode;
-  return 0;
-}
-
-ZOMCommandStatus setSearchMode(FakeEngine& engine, uintptr_t first, uintptr_t) {
-  const auto* mode = as<const int64_t>(first);
-  if (mode == nullptr) return kNullArgument;
-  engine.searchMode = *mode;
   return 0;
 }
 
@@ -609,12 +604,13 @@ constexpr Command kCommands[] = {
     {ZOM_CMD_SET_USER_DATA_RESET, kSetUserDataReset, withValue<kSetUserDataReset>,
      setUserDataReset},
     {ZOM_CMD_SET_USER_DICTIONARY_STATE, "SET_USER_DICTIONARY_STATE", describeUserDictionary,
-     setUserDictionaryState},
+     keepRecord<ZOMUserDictionaryState, &FakeEngine::userDictionaryState>},
     {ZOM_CMD_GET_CANDIDATES, kGetCandidates, describeCandidates<kGetCandidates>, getCandidates},
     {ZOM_CMD_SET_SUGGESTION_CONFIG, "SET_SUGGESTION_CONFIG", describeSuggestionConfig,
      setSuggestionConfig},
     {ZOM_CMD_GET_SEARCH_MODE, kGetSearchMode, describeSearchMode<kGetSearchMode>, getSearchMode},
-    {ZOM_CMD_SET_SEARCH_MODE, kSetSearchMode, describeSearchMode<kSetSearchMode>, setSearchMode},
+    {ZOM_CMD_SET_SEARCH_MODE, kSetSearchMode, describeSearchMode<kSetSearchMode>,
+     keepRecord<int64_t, &FakeEngine::searchMode>},
     {ZOM_CMD_GET_SEARCH_CANDIDATES, kGetSearchCandidates, describeCandidates<kGetSearchCandidates>,
      getSearchCandidates},
     {ZOM_CMD_SAVE_STATE, kSaveState, plain<kSaveState>, succeed},

@@ -59,8 +59,9 @@ int ZOMWrap_AddSymbol(uint16_t symbol);
 int ZOMWrap_RemoveSymbol();
 int ZOMWrap_RemoveAllSymbols();
 int ZOMWrap_Clear();
-// `text` holds at least `length` bytes of UTF-8; for ko-KR and en-US the adapter appends a space
-// to it (and counts it) so the context ends with a completed word.
+// The first `length` bytes of `text` (all of it when it is shorter) as UTF-8; for ko-KR and en-US
+// the adapter inserts a space after them into `text` (and counts it), so the context ends with a
+// completed word.
 int ZOMWrap_SetPredictionContext(std::string& text, size_t length);
 int ZOMWrap_ClearPredictionContext();
 // Candidate texts as UTF-8, in engine order; empty when the engine fails.

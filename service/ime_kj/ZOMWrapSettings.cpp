@@ -3,6 +3,7 @@
 // and the one mapping from command status to service result that every adapter operation uses.
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "ime_kj/ImeConstants.h"

@@ -32,12 +32,7 @@
 
 typedef struct ZOMBinaryFile ZOMBinaryFile;
 
-inline constexpr EngineResult kPalFalse = 0;
-inline constexpr EngineResult kPalNoMatch = 8;
-inline constexpr EngineResult kPalWriteFailed = 10;
-inline constexpr EngineResult kPalReadFailed = kResultBadData;
-inline constexpr EngineResult kPalIoFailed = kResultFileOpenFailed;
-inline constexpr EngineResult kPalNotLineMode = kResultNotInitialised;
+// Results of the adapter beyond the engine-wide ones.
 inline constexpr EngineResult kPalFolderNotRemoved = 32;
 inline constexpr EngineResult kPalRenameFailed = 62;
 inline constexpr EngineResult kPalFolderMissing = 88;

@@ -44,7 +44,7 @@ bool ZOMPal_FileExists(ZOMPalContext*, const char* path) {
 EngineResult ZOMPal_QueryFolder(ZOMPalContext*, const char* path) {
   uint32_t exists = 0;
   if (path == nullptr || ZOM_STATUS_FAILED(ZOMDirManager_DirectoryExists(path, &exists))) {
-    return kPalFalse;
+    return kResultFalse;
   }
   return exists != 0 ? kResultSuccess : kPalFolderMissing;
 }
@@ -60,12 +60,12 @@ EngineResult ZOMPal_CreateFolder(ZOMPalContext*, const char* path) {
   switch (reasonOf(status)) {
     case kZOMReasonAlreadyExists:
       // Also given when a component is a file: then there is no folder to work in.
-      return directoryExists(path) ? kResultSuccess : kPalWriteFailed;
+      return directoryExists(path) ? kResultSuccess : kResultWriteFailed;
     case kZOMReasonInvalidArgument:
     case kZOMReasonNullArgument:
       return kResultBadArgument;
     default:
-      return kPalWriteFailed;
+      return kResultWriteFailed;
   }
 }
 
@@ -86,7 +86,7 @@ EngineResult ZOMPal_DeleteFolder(ZOMPalContext*, const char* path) {
       return kResultSuccess;
     case kZOMReasonAccessDenied:
     case kZOMReasonSystemCall:
-      return kPalFalse;
+      return kResultFalse;
     default:
       return kPalFolderNotRemoved;
   }
@@ -112,16 +112,17 @@ EngineResult ZOMPal_CopyFile(ZOMPalContext* context, const char* from, const cha
   const uint32_t overwrite = failIfExists == 0 ? 1 : 0;
   if (overwrite && ZOMPal_FileExists(context, to) &&
       ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))) {
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   const ZOMStatus status = ZOMFileManager_CopyFile(from, to, overwrite);
   if (ZOM_STATUS_FAILED(status)) {
     const uint32_t reason = reasonOf(status);
-    return reason == kZOMReasonAlreadyExists || reason == kZOMReasonMapFailed ? kPalIoFailed
-                                                                              : kResultBadArgument;
+    return reason == kZOMReasonAlreadyExists || reason == kZOMReasonMapFailed
+               ? kResultFileOpenFailed
+               : kResultBadArgument;
   }
   return ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))
-             ? kPalIoFailed
+             ? kResultFileOpenFailed
              : kResultSuccess;
 }
 
@@ -142,18 +143,18 @@ EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const 
   if (folder == nullptr || pattern == nullptr) return kResultBadArgument;
   // The scan finds nothing in a missing folder; callers tell the two apart by the result.
   const EngineResult query = ZOMPal_QueryFolder(context, folder);
-  if (query == kPalFolderMissing) return kPalFalse;
-  if (query != kResultSuccess) return kPalIoFailed;
+  if (query == kPalFolderMissing) return kResultFalse;
+  if (query != kResultSuccess) return kResultFileOpenFailed;
   ZOMList* found = nullptr;
   const ZOMStatus status =
       ZOMDirScan_FindFiles(ZOMSystem_GetAllocator(), 0, folder, pattern, &found);
   if (ZOM_STATUS_FAILED(status)) {
-    return reasonOf(status) == kZOMReasonNullArgument ? kResultBadArgument : kPalIoFailed;
+    return reasonOf(status) == kZOMReasonNullArgument ? kResultBadArgument : kResultFileOpenFailed;
   }
   uint64_t n = 0;
   if (found == nullptr || ZOM_STATUS_FAILED(ZOMList_GetCount(found, &n)) || n == 0) {
     if (found != nullptr) ZOMList_Destroy(&found);
-    return kPalNoMatch;
+    return kResultNothingFound;
   }
   *list = found;
   *count = static_cast<uint32_t>(n);

@@ -170,15 +170,19 @@ bool writeImage(ZOMPalFile* file) {
          written == file->size;
 }
 
-// Flushes what the handle wrote to the disk (a power cut after the renames must not find an
-// empty file) and closes it; the handle object is destroyed in every case.
+// Forces what the handle wrote to the disk, so that a power cut after the renames cannot find an
+// empty file.
+bool syncHandle(ZOMPalFile* file) {
+  if ((ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) == 0) return true;
+  return !ZOM_STATUS_FAILED(ZOMBinaryFile_Flush(file->binaryFile)) &&
+         fsync(fileno(file->binaryFile->file)) == 0;
+}
+
+// Syncs and closes the handle; the handle object is destroyed in every case.
 bool closeHandle(ZOMPalFile* file) {
   bool ok = true;
   if (palHandleOpen(file)) {
-    if ((ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) != 0) {
-      ok = !ZOM_STATUS_FAILED(ZOMBinaryFile_Flush(file->binaryFile)) &&
-           fsync(fileno(file->binaryFile->file)) == 0;
-    }
+    ok = syncHandle(file);
     ok = !ZOM_STATUS_FAILED(ZOMBinaryFile_Close(file->binaryFile)) && ok;
   }
   destroyHandle(file);
@@ -271,6 +275,35 @@ bool loadImage(ZOMPalFile* file) {
 }
 
 }  // namespace
+
+EngineResult palFlushImage(ZOMPalFile* file) {
+  if (file->bufferKind == kZOMPalWriteBuffer) {
+    // Into the temporary file (or the new target) that the close puts in place.
+    const EngineResult opened = ZOMPal_OpenForRewrite(nullptr, file);
+    if (opened != kResultSuccess) return opened;
+    if (!writeImage(file) || !syncHandle(file)) {
+      file->failed = 1;
+      return kResultWriteFailed;
+    }
+    file->dirty = 0;
+    return kResultSuccess;
+  }
+  if (!file->dirty) return kResultSuccess;  // the file on disk holds the image
+  EngineResult result = openForCommit(file);
+  if (result == kResultSuccess) result = finishCommit(file);
+  if (result != kResultSuccess) {
+    file->failed = 1;
+    return result;
+  }
+  file->dirty = 0;
+  file->createdTarget = 0;
+  if (ZOM_STATUS_FAILED(ZOMBinaryFile_Create(&file->binaryFile, ZOMSystem_GetAllocator())) ||
+      ZOM_STATUS_FAILED(ZOMBinaryFile_Open(file->binaryFile, file->path, kOpenUpdate))) {
+    file->failed = 1;
+    return kResultFileOpenFailed;
+  }
+  return kResultSuccess;
+}
 
 void ZOMPal_SetFaultHook(ZOMPalFaultHook hook, void* user) {
   gFaultHook = hook;
@@ -550,10 +583,13 @@ EngineResult ZOMPal_FreeFile(ZOMPalContext*, ZOMPalFile** file) {
 EngineResult ZOMPal_CloseFileEx(ZOMPalContext* context, ZOMPalFile* file, uint32_t commit,
                                 uint32_t release) {
   if (file == nullptr) return kResultBadArgument;
-  if (file->bufferKind == kZOMPalReadBuffer && !palHandleOpen(file)) return kResultBadArgument;
   EngineResult result = kResultSuccess;
+  if (file->bufferKind == kZOMPalReadBuffer && !palHandleOpen(file)) {
+    result = kResultBadArgument;
+    commit = 0;
+  }
   if (commit == 0) {
-    result = kResultSuccess;
+    // Nothing to write.
   } else if (file->failed) {
     result = kResultFalse;
   } else {

@@ -3,67 +3,13 @@
 // failure result standing in for the engine's answer.
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <sstream>
-
-#include "HmiConsole.h"
-#include "ServiceProcess.h"
-#include "support/TempDir.h"
+#include "ConsoleServiceTest.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class HmiProtocolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The console listens before the service starts, as the HMI does on the head unit.
-    ASSERT_TRUE(console_.open());
-    service_ = std::make_unique<test::ServiceProcess>(
-        IME_SERVICE_BINARY, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
-                                                               {"IME_IPC_DIR", ipcDir_}});
-    ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10))) << "no start-up packet";
-  }
-
-  // Runs `line` and returns the decoded replies it brought. A getVersionInfo request follows
-  // it: the service answers in order, so its reply marks the end of what `line` brought.
-  Lines repliesTo(const std::string& line) {
-    out_.str("");
-    const size_t before = console_.packetsReceived();
-    EXPECT_EQ(console_.execute(line), console::CommandResult::kDone) << line;
-    EXPECT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
-    Lines replies;
-    for (size_t seen = before + 1;; ++seen) {
-      if (!console_.waitForPackets(seen, std::chrono::seconds(10))) {
-        ADD_FAILURE() << "no end marker after " << line << "\n" << out_.str();
-        return replies;
-      }
-      replies = decodedLines();
-      if (!replies.empty() && replies.back() == kEndMarker) break;
-    }
-    replies.pop_back();
-    return replies;
-  }
-
-  Lines decodedLines() const {
-    static const std::regex description(R"(^   [A-Za-z]+ \(\d+\): .*$)");
-    Lines lines;
-    std::istringstream in(out_.str());
-    for (std::string line; std::getline(in, line);) {
-      if (std::regex_match(line, description)) lines.push_back(line.substr(3));
-    }
-    return lines;
-  }
-
-  static constexpr char kEndMarker[] = "getVersionInfo (2001): version=\"\" dBVersion=\"\"";
-
-  test::TempDir root_;
-  std::string ipcDir_ = (root_.path() / "ipc").string();
-  test::ScopedEnv ipcEnv_{"IME_IPC_DIR", ipcDir_};
-  std::ostringstream out_;
-  console::HmiConsole console_{out_};
-  std::unique_ptr<test::ServiceProcess> service_;
-};
+class HmiProtocolTest : public test::ConsoleServiceTest {};
 
 // getVersionInfo (1019) answers after every step: it is the end marker of repliesTo.
 TEST_F(HmiProtocolTest, EveryRequestGetsItsReplyWhileTheEngineIsMissing) {

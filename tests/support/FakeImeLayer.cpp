@@ -2,8 +2,8 @@
 
 #include <new>
 #include <string>
-#include <type_traits>
 
+#include "CallText.h"
 #include "ime_kj/IMECallKrj.h"
 
 FakeImeLayer& fakeIme() {
@@ -13,23 +13,9 @@ FakeImeLayer& fakeIme() {
 
 namespace {
 
-std::string arguments() { return {}; }
-
-template <class First, class... Rest>
-std::string arguments(const First& first, const Rest&... rest) {
-  std::string text;
-  if constexpr (std::is_convertible_v<First, std::string>) {
-    text = first;
-  } else {
-    text = std::to_string(first);
-  }
-  if constexpr (sizeof...(rest) > 0) text += "," + arguments(rest...);
-  return text;
-}
-
 template <class... Args>
 void record(const char* name, const Args&... args) {
-  fakeIme().calls.push_back(std::string(name) + "(" + arguments(args...) + ")");
+  fakeIme().calls.push_back(test::callText(name, args...));
   if (fakeIme().throwBadAlloc) throw std::bad_alloc();
 }
 

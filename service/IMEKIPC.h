@@ -3,12 +3,14 @@
 
 #include <frame/Frame.h>
 
+#include <atomic>
 #include <vector>
 
 // Application ids of the IPC framework.
 inline constexpr unsigned short kImeAppId = 1010;  // the service itself
-inline constexpr unsigned short kHmiAppId = 15;    // the HMI: the only source handled, the only destination
-inline constexpr int kHmiHeaderSize = 12;          // header before every HMI message
+// The HMI: the only source handled, the only destination.
+inline constexpr unsigned short kHmiAppId = 15;
+inline constexpr int kHmiHeaderSize = 12;  // header before every HMI message
 
 class IMEKIPC : public frame::Frame {
  public:
@@ -29,5 +31,14 @@ class Mediator {
 
  private:
   Mediator() = default;
-  frame::Frame* frame_ = nullptr;
+  // Written once by start-up on the main thread, read by the receive thread when replying.
+  std::atomic<frame::Frame*> frame_{nullptr};
 };
+
+// A packet from the HMI that cannot hold its header: logs one line naming the caller (`file`,
+// `function`) and returns true, and the caller drops it.
+bool hmiPacketTooShort(const char* file, const char* function, long long length);
+
+// Hands an HMI packet of at least the header's size to the request dispatcher, after the two
+// lines that name its request id and sizes.
+void routeHmiPacket(const char* file, const char* function, char* data, long long length);

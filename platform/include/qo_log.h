@@ -21,5 +21,5 @@ struct QoLogRecord {
 using QoLogSink = void (*)(void* context, const QoLogRecord& record);
 
 // Routes every following line to `sink` instead of standard error (tests); null restores
-// standard error.
+// standard error. The sink runs under the library's lock, one call at a time, and must not log.
 void qo_log_set_sink(QoLogSink sink, void* context);

@@ -11,7 +11,7 @@ namespace frame {
 class ProcessMgr;
 
 // An opaque buffer for one receive queue. The service creates it on the heap and hands it over
-// with the queue description; the framework keeps it.
+// with the queue description; the endpoint keeps it and deletes it when it is destroyed.
 class Message {
  public:
   Message();
@@ -48,6 +48,11 @@ class Frame {
   // Starts delivering incoming packets on the receive thread and returns.
   // Returns 0, or a negative value when the endpoint could not be opened.
   int run();
+
+  // Stops delivery and waits for the receive thread to end; does nothing when it is not running.
+  // A derived endpoint calls it first in its destructor, so that no packet reaches a
+  // half-destroyed object. Must not be called from the event handler.
+  void stop();
 
   // Sends `length` bytes to `destination`; the bytes are taken before the call returns.
   // Returns the byte count, or a negative value when the destination is not listening or the

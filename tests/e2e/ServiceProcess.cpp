@@ -1,0 +1,141 @@
+#include "ServiceProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace test {
+namespace {
+
+// "<date> <time> L<level> M<mask> F<flags> <where> <text>"
+ServiceLogLine parseLine(const std::string& line) {
+  size_t start = 0;
+  for (int field = 0; field < 5 && start != std::string::npos; ++field) {
+    start = line.find(' ', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return {"", line};
+  const size_t end = line.find(' ', start);
+  if (end == std::string::npos) return {line.substr(start), ""};
+  return {line.substr(start, end - start), line.substr(end + 1)};
+}
+
+}  // namespace
+
+ServiceProcess::ServiceProcess(const std::string& binary,
+                               const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : env) merged[name] = value;
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& text : envText) envp.push_back(text.data());
+  envp.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  std::string path = binary;
+  char* argv[] = {path.data(), nullptr};
+  const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (error != 0) {
+    close(pipeFds[0]);
+    pid_ = -1;
+    throw std::runtime_error("cannot start " + binary + ": " + std::strerror(error));
+  }
+  reader_ = std::thread([this, fd = pipeFds[0]] { readLog(fd); });
+}
+
+ServiceProcess::~ServiceProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (reader_.joinable()) reader_.join();  // the pipe ends with the process
+}
+
+bool ServiceProcess::running() {
+  if (pid_ <= 0) return false;
+  return waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+void ServiceProcess::readLog(int fd) {
+  std::string pending;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n < 0) continue;
+    pending.append(chunk, static_cast<size_t>(n));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(parseLine(pending.substr(0, end)));
+      }
+      changed_.notify_all();
+      pending.erase(0, end + 1);
+    }
+  }
+  close(fd);
+}
+
+std::vector<ServiceLogLine> ServiceProcess::lines() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+bool ServiceProcess::waitForLine(const std::string& needle, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    for (const auto& line : lines_) {
+      if (line.text.find(needle) != std::string::npos) return true;
+    }
+    return false;
+  });
+}
+
+NotifySocket::NotifySocket(const std::filesystem::path& path) {
+  fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (fd_ < 0 || text.size() >= sizeof address.sun_path) throw std::runtime_error("notify socket");
+  std::memcpy(address.sun_path, text.data(), text.size());
+  if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("cannot bind " + text);
+  }
+}
+
+NotifySocket::~NotifySocket() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::optional<std::string> NotifySocket::receive(std::chrono::milliseconds timeout) {
+  pollfd fd{fd_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
+  char buffer[4096];
+  const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+  if (n < 0) return std::nullopt;
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+}  // namespace test

@@ -1,0 +1,65 @@
+// Runs the service binary as a child process for end-to-end tests: its environment given by the
+// test, its log lines collected from standard error, its readiness read from a notify socket.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+// One log line of the service: "<where>" is "file:function:line", "<text>" the message.
+struct ServiceLogLine {
+  std::string where;
+  std::string text;
+};
+
+class ServiceProcess {
+ public:
+  // Starts `binary` with the test's environment plus `env`.
+  ServiceProcess(const std::string& binary, const std::map<std::string, std::string>& env);
+  // Kills the service if it still runs.
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  bool running();
+  std::vector<ServiceLogLine> lines() const;
+  // Waits for a line whose text contains `needle`; false after `timeout`.
+  bool waitForLine(const std::string& needle,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  void readLog(int fd);
+
+  pid_t pid_ = -1;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<ServiceLogLine> lines_;
+};
+
+// A bound Unix datagram socket standing in for systemd's notify socket.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::filesystem::path& path);
+  ~NotifySocket();
+  NotifySocket(const NotifySocket&) = delete;
+  NotifySocket& operator=(const NotifySocket&) = delete;
+
+  // The next notification, or nothing after `timeout`.
+  std::optional<std::string> receive(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace test

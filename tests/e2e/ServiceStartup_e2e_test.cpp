@@ -1,0 +1,104 @@
+// The real service binary, started the way systemd starts it, with this test as the HMI.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ServiceProcess.h"
+#include "support/RecordingEndpoint.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr unsigned short kServiceId = 1010;
+constexpr unsigned short kHmiId = 15;
+const std::string kWelcomeBytes("\x28\x23\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00WELCOME\x00", 20);
+
+std::string hmiHeader(int requestId) {
+  std::string packet(12, '\0');
+  for (int i = 0; i < 4; ++i) packet[8 + i] = static_cast<char>((requestId >> (8 * i)) & 0xFF);
+  return packet;
+}
+
+class ServiceStartupTest : public ::testing::Test {
+ protected:
+  // The HMI endpoint listens before the service starts, as on the head unit.
+  std::unique_ptr<test::ServiceProcess> startService() {
+    return std::make_unique<test::ServiceProcess>(IME_SERVICE_BINARY,
+                                                  std::map<std::string, std::string>{
+                                                      {"IME_ROOT", root_.path().string()},
+                                                      {"IME_IPC_DIR", ipcDir_},
+                                                      {"NOTIFY_SOCKET", notifyPath_.string()},
+                                                  });
+  }
+
+  std::filesystem::path markerFile() const { return root_.path() / "debug/bootkpi/kpi_values"; }
+
+  test::TempDir root_;
+  std::string ipcDir_ = (root_.path() / "ipc").string();
+  test::ScopedEnv ipcEnv_{"IME_IPC_DIR", ipcDir_};
+  std::filesystem::path notifyPath_ = root_.path() / "notify.sock";
+  test::NotifySocket notify_{notifyPath_};
+  test::RecordingEndpoint hmi_{kHmiId};
+};
+
+TEST_F(ServiceStartupTest, GreetsReportsReadyAndDropsWhatIsNotForIt) {
+  root_.write("debug/bootkpi/kpi_values", "");
+  ASSERT_EQ(hmi_.run(), 0);
+  auto service = startService();
+
+  const auto ready = notify_.receive();
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_NE(ready->find("READY=1"), std::string::npos) << *ready;
+  ASSERT_TRUE(hmi_.waitForPackets(1));
+  EXPECT_EQ(hmi_.packets()[0].src, kServiceId);
+  EXPECT_EQ(hmi_.packets()[0].bytes, kWelcomeBytes);
+  EXPECT_EQ(test::readFile(markerFile()), "[Startup] ime service ready");
+
+  test::RecordingEndpoint other(16);
+  ASSERT_EQ(other.run(), 0);
+  std::string fromOther = hmiHeader(1000) + "\x08\x01";
+  ASSERT_GT(other.send(kServiceId, fromOther.size(), fromOther.data()), 0);
+  ASSERT_TRUE(service->waitForLine("[IME-ASIA]event_handler (src = 16), "));
+  std::string tooShort("\x01\x02\x03\x04\x05", 5);
+  ASSERT_GT(hmi_.send(kServiceId, tooShort.size(), tooShort.data()), 0);
+  // Request 1002 has neither handler nor reply: it marks the end of what came before.
+  std::string marker = hmiHeader(1002);
+  ASSERT_GT(hmi_.send(kServiceId, marker.size(), marker.data()), 0);
+  ASSERT_TRUE(service->waitForLine("[IME-ASIA]DSIAsiaInputHandler  appId 1002"));
+
+  std::vector<std::string> receiveThreadLines;
+  for (const auto& line : service->lines()) {
+    if (line.where.rfind("IMEKIPC:", 0) == 0 || line.where.rfind("FromHMI:", 0) == 0) {
+      receiveThreadLines.push_back(line.text);
+    }
+  }
+  EXPECT_EQ(receiveThreadLines,
+            (std::vector<std::string>{
+                "[IME-ASIA]event_handler (src = 16), ",
+                "[IME-ASIA]drop a packet of 5 bytes from src(15): shorter than the 12-byte header",
+                "[IME-ASIA]event_handler (src = 15), ",
+                "[IME-ASIA]ProcessMsg~~src(1002)",
+                "[IME-ASIA]nDataSize(0) len(12) nHSize(12)",
+                "[IME-ASIA]DSIAsiaInputHandler  appId 1002",
+            }));
+  EXPECT_EQ(hmi_.packets().size(), 1u) << "nothing but the greeting reached the HMI";
+  EXPECT_TRUE(other.packets().empty());
+
+  // The engine cannot be created yet; the service says so and keeps serving.
+  ASSERT_TRUE(service->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework"));
+  EXPECT_TRUE(service->running());
+}
+
+TEST_F(ServiceStartupTest, StartsWithoutABootMarkerFile) {
+  ASSERT_EQ(hmi_.run(), 0);
+  auto service = startService();
+  const auto ready = notify_.receive();
+  ASSERT_TRUE(ready.has_value());
+  EXPECT_NE(ready->find("READY=1"), std::string::npos);
+  ASSERT_TRUE(hmi_.waitForPackets(1));
+  EXPECT_EQ(hmi_.packets()[0].bytes, kWelcomeBytes);
+  EXPECT_FALSE(std::filesystem::exists(markerFile()));
+  EXPECT_TRUE(service->running());
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "HmiConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "HmiPackets.h"
+#include "support/RecordingEndpoint.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class HmiConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(console_.open()); }
+
+  test::TempDir tmp_;
+  test::ScopedEnv ipcDir_{"IME_IPC_DIR", (tmp_.path() / "ipc").string()};
+  std::ostringstream out_;
+  console::HmiConsole console_{out_};
+};
+
+TEST_F(HmiConsoleTest, AScriptSendsItsPacketsInOrderAsTheHmi) {
+  test::RecordingEndpoint service(console::kServiceAppId);
+  ASSERT_EQ(service.run(), 0);
+  std::istringstream script(
+      "req 1002\n# a comment\n\nsend 01 02 03  # trailing comment\nquit\n"
+      "send ff\n");
+  EXPECT_EQ(console_.run(script, false), 0);
+  ASSERT_TRUE(service.waitForPackets(2));
+  const auto packets = service.packets();
+  ASSERT_EQ(packets.size(), 2u) << "nothing after quit";
+  EXPECT_EQ(packets[0].src, console::kConsoleAppId);
+  EXPECT_EQ(packets[0].bytes, console::requestPacket(1002, ""));
+  EXPECT_EQ(packets[1].bytes, "\x01\x02\x03");
+  EXPECT_NE(out_.str().find("-> 1010: 3 bytes\n   01 02 03\n"), std::string::npos) << out_.str();
+}
+
+TEST_F(HmiConsoleTest, BadCommandsAreReportedAndFailTheScript) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"bogus", "error: unknown command 'bogus'"},
+      {"send zz", "error: expected hex bytes"},
+      {"req", "error: expected a request id"},
+      {"req 10x2", "error: expected a request id"},
+      {"wait -1", "error: expected seconds"},
+      {"wait", "error: expected seconds"},
+      {"send 01", "error: the service (application 1010) is not listening"},
+  };
+  for (const auto& [line, message] : cases) {
+    out_.str("");
+    EXPECT_EQ(console_.execute(line), console::CommandResult::kFailed) << line;
+    EXPECT_NE(out_.str().find(message), std::string::npos) << line << ": " << out_.str();
+  }
+  std::istringstream script("bogus\nquit\n");
+  EXPECT_EQ(console_.run(script, false), 1);
+}
+
+TEST_F(HmiConsoleTest, ReceivedPacketsArePrintedAndTheGreetingDecoded) {
+  test::RecordingEndpoint service(console::kServiceAppId);
+  std::string welcome("\x28\x23\0\0\0\0\0\0\0\0\0\0WELCOME\0", 20);
+  ASSERT_EQ(service.send(console::kConsoleAppId, welcome.size(), welcome.data()), 20);
+  ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10)));
+  EXPECT_EQ(out_.str(),
+            "<- 1010: 20 bytes\n"
+            "   28 23 00 00 00 00 00 00 00 00 00 00 57 45 4c 43\n"
+            "   4f 4d 45 00\n"
+            "   startup 9000 \"WELCOME\"\n");
+}
+
+TEST_F(HmiConsoleTest, HelpListsEveryCommand) {
+  EXPECT_EQ(console_.execute("help"), console::CommandResult::kDone);
+  for (const auto& command : console::consoleCommands()) {
+    EXPECT_NE(out_.str().find(std::string("\n  ") + command.name), std::string::npos)
+        << command.name;
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -462,15 +463,17 @@ TEST_F(BinHeapDebug, DelayedReleasesStayBelowTheCap) {
   HeapPtr heap = makeDebugHeap(8 << 20, 0);
   std::vector<void*> pointers;
   for (int i = 0; i < 20; ++i) pointers.push_back(ZOMMemory_Malloc(heap.get(), 100000));
-  for (void* pointer : pointers) {
-    ASSERT_NE(pointer, nullptr);
-    ZOMMemory_Free(heap.get(), pointer);
+  for (size_t i = 0; i < pointers.size(); ++i) {
+    ASSERT_NE(pointers[i], nullptr);
+    ZOMMemory_Free(heap.get(), pointers[i]);
     const auto held = delayed(heap.get());
     uint64_t bytes = 0;
     for (const auto& record : held) bytes += record.second;
     EXPECT_LE(bytes, kCap);
+    // Only as many of the oldest go as needed to get below the cap again.
+    EXPECT_EQ(held.size(), std::min<size_t>(i + 1, 10)) << i;
     ASSERT_FALSE(held.empty());
-    EXPECT_EQ(held.front().first, hex(pointer));  // the newest is never carried out at once
+    EXPECT_EQ(held.front().first, hex(pointers[i]));  // the newest is never carried out at once
   }
   // A block larger than the cap carries out every older one and stays held itself.
   void* large = ZOMMemory_Malloc(heap.get(), 2 * kCap);
@@ -619,6 +622,8 @@ struct WorkoutCase {
   uint32_t guard;
   uint32_t lock;
 };
+
+void PrintTo(const WorkoutCase& c, std::ostream* out) { *out << c.name; }
 
 class BinHeapWorkout : public ::testing::TestWithParam<WorkoutCase> {};
 

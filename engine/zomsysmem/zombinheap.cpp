@@ -439,28 +439,19 @@ void text(BinHeap* heap, const char* line) {
 void reportStatistics(BinHeap* heap) {
   ZOMOutput* out = heap->debugState->report;
   const DebugState* debug = heap->debugState;
-  struct Line {
-    const char* format;
-    uint64_t value;
-  };
-  const Line lines[] = {
-      {"Total number of allocation failures = %" PRIu64 "\n", heap->allocationFailures},
-      {"Total number of buffer underruns = %" PRIu64 "\n", debug->underruns},
-      {"Total number of buffer overruns = %" PRIu64 "\n", debug->overruns},
-      {"Total number of blocks allocated = %" PRIu64 "\n", heap->blocksAllocatedTotal},
-      {"Current number of blocks allocated = %" PRIu64 "\n", heap->blocksAllocatedNow},
-      {"Largest block allocated = %" PRIu64 "\n", heap->largestBlock},
-      {"Peak allocation = %" PRIu64 "\n", heap->peakAllocation},
-      {"Current allocation = %" PRIu64 "\n", heap->currentAllocation},
-      {"Total number of allocations = %" PRIu64 " \n", heap->requests},
-      {"Total number of deallocations = %" PRIu64 "\n", heap->releases},
-      {"Total number of double deallocations = %" PRIu64 "\n", debug->doubleReleases},
-  };
   text(heap, "\nHeap statistics.\n");
   text(heap, "================\n\n");
-  for (const Line& line : lines) {
-    ZOMOut_WriteFormatLine(out, kReportLevel, kReportCode, line.format, line.value);
-  }
+  reportLine(out, "Total number of allocation failures = %" PRIu64 "\n", heap->allocationFailures);
+  reportLine(out, "Total number of buffer underruns = %" PRIu64 "\n", debug->underruns);
+  reportLine(out, "Total number of buffer overruns = %" PRIu64 "\n", debug->overruns);
+  reportLine(out, "Total number of blocks allocated = %" PRIu64 "\n", heap->blocksAllocatedTotal);
+  reportLine(out, "Current number of blocks allocated = %" PRIu64 "\n", heap->blocksAllocatedNow);
+  reportLine(out, "Largest block allocated = %" PRIu64 "\n", heap->largestBlock);
+  reportLine(out, "Peak allocation = %" PRIu64 "\n", heap->peakAllocation);
+  reportLine(out, "Current allocation = %" PRIu64 "\n", heap->currentAllocation);
+  reportLine(out, "Total number of allocations = %" PRIu64 " \n", heap->requests);
+  reportLine(out, "Total number of deallocations = %" PRIu64 "\n", heap->releases);
+  reportLine(out, "Total number of double deallocations = %" PRIu64 "\n", debug->doubleReleases);
 }
 
 void reportSizes(BinHeap* heap) {
@@ -473,9 +464,9 @@ void reportSizes(BinHeap* heap) {
   }
   text(heap, "Size\t CurrentAllocation\t TotalAllocation\t PeakAllocation\n");
   for (; record != nullptr; record = record->next) {
-    ZOMOut_WriteFormatLine(heap->debugState->report, kReportLevel, kReportCode,
-                           "%" PRIu64 " \t %" PRIu64 " \t\t\t %" PRIu64 " \t\t\t %" PRIu64 "\n",
-                           record->size, record->current, record->total, record->peak);
+    reportLine(heap->debugState->report,
+               "%" PRIu64 " \t %" PRIu64 " \t\t\t %" PRIu64 " \t\t\t %" PRIu64 "\n", record->size,
+               record->current, record->total, record->peak);
   }
 }
 
@@ -490,10 +481,9 @@ void reportBlocks(BinHeap* heap) {
     text(heap, "size\taddress\t\tfilename:line\n");
     text(heap, "====\t=======\t\t=============\n");
     for (ZOMHeapBlockRecord* r = debug->allocated; r != nullptr; r = r->next) {
-      ZOMOut_WriteFormatLine(debug->report, kReportLevel, kReportCode,
-                             "\n%" PRIu64 "\t %" PRIxPTR "\t\t%s: %d AllocNo %" PRIu64 "\n",
-                             r->size, reinterpret_cast<uintptr_t>(callerMemory(r)),
-                             siteName(r->file), static_cast<int>(r->line), r->allocationNumber);
+      reportLine(debug->report, "\n%" PRIu64 "\t %" PRIxPTR "\t\t%s: %d AllocNo %" PRIu64 "\n",
+                 r->size, reinterpret_cast<uintptr_t>(callerMemory(r)), siteName(r->file),
+                 static_cast<int>(r->line), r->allocationNumber);
     }
   }
   if (debug->newestDelayed == nullptr) {
@@ -503,10 +493,9 @@ void reportBlocks(BinHeap* heap) {
   text(heap, "\nFree block information.\n");
   text(heap, "size\taddress\t\tfilename:line\n");
   for (ZOMHeapBlockRecord* r = debug->newestDelayed; r != nullptr; r = r->previous) {
-    ZOMOut_WriteFormatLine(debug->report, kReportLevel, kReportCode,
-                           "\n%" PRIu64 "\t %" PRIxPTR "\t\t%s: %d\n", r->size,
-                           reinterpret_cast<uintptr_t>(callerMemory(r)), siteName(r->file),
-                           static_cast<int>(r->line));
+    reportLine(debug->report, "\n%" PRIu64 "\t %" PRIxPTR "\t\t%s: %d\n", r->size,
+               reinterpret_cast<uintptr_t>(callerMemory(r)), siteName(r->file),
+               static_cast<int>(r->line));
   }
 }
 

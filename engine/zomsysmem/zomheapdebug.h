@@ -17,12 +17,14 @@
 #ifndef ZOMSYSMEM_ZOMHEAPDEBUG_H
 #define ZOMSYSMEM_ZOMHEAPDEBUG_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zommemory.h"
+#include "zomsysmem/zomout.h"
 
 typedef struct ZOMHeapBlockRecord {
   uint64_t size;
@@ -155,6 +157,19 @@ inline bool contains(const ZOMHeapBlockRecord* head, const ZOMHeapBlockRecord* r
     if (r == record) return true;
   }
   return false;
+}
+
+/* A report line with values. Every count is 64 bits wide: the compiler checks each conversion
+   against its argument. */
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((format(printf, 2, 3)))
+#endif
+inline void
+reportLine(ZOMOutput* out, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  ZOMOut_WriteFormatLineV(out, kReportLevel, kReportCode, format, arguments);
+  va_end(arguments);
 }
 
 /* A printable file name: a debug site may come without one. */

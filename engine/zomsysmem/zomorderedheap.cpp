@@ -367,11 +367,28 @@ void guardCheck(OrderedHeap* heap) {
   }
 }
 
-void warnInvalidRelease(OrderedHeap* heap, const char* format) {
+/* The three invalid-release warnings differ in their layout only. */
+enum class InvalidRelease { kNotAllocated, kOutsideChunks, kNotMarked };
+
+void warnInvalidRelease(OrderedHeap* heap, InvalidRelease kind) {
   const DebugState* debug = heap->debugState;
-  ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode, format,
-                         ">>>> Invalid de-allocation detected.", siteName(debug->currentFile),
-                         static_cast<int>(debug->currentLine));
+  const char* const what = ">>>> Invalid de-allocation detected.";
+  const char* const file = siteName(debug->currentFile);
+  const int line = static_cast<int>(debug->currentLine);
+  switch (kind) {
+    case InvalidRelease::kNotAllocated:
+      ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode,
+                             "\n%s Block Allocated: %s %d\n", what, file, line);
+      break;
+    case InvalidRelease::kOutsideChunks:
+      ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode, "\n%s %s %d\n", what, file,
+                             line);
+      break;
+    case InvalidRelease::kNotMarked:
+      ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode, "%s %s %d\n",
+                             "\n>>>> Invalid de-allocation detected.", file, line);
+      break;
+  }
 }
 
 void setSite(OrderedHeap* heap, const char* file, int32_t line) {
@@ -389,37 +406,26 @@ void text(OrderedHeap* heap, const char* line, uint32_t code = kReportCode) {
 void reportStatistics(OrderedHeap* heap) {
   const DebugState* debug = heap->debugState;
   ZOMOutput* out = debug->report;
-  struct Line {
-    const char* format;
-    uint64_t value;
-  };
-  const Line lines[] = {
-      {"Heap error code %" PRIu64 "\n", debug->lastError},
-      {"Current number of allocations %" PRIu64 "\n", debug->currentAllocations},
-      {"Total number of allocations %" PRIu64 "\n", debug->totalAllocations},
-      {"Largest block allocated %" PRIu64 "\n", debug->largestBlock},
-      {"Memory currently allocated %" PRIu64 "\n", debug->currentBytes},
-      {"Maximum memory allocated %" PRIu64 "\n", debug->maximumBytes},
-      {"Number of allocation failures %" PRIu64 "\n", debug->allocationFailures},
-      {"Number of de-allocations %" PRIu64 "\n", debug->releases},
-      {"Number of invalid de-allocations %" PRIu64 "\n", debug->invalidReleases},
-      {"Number of under-runs detected %" PRIu64 "\n", debug->underruns},
-      {"Number of overruns detected %" PRIu64 "\n", debug->overruns},
-  };
   text(heap, "\nHeap statistics.\n");
   text(heap, "================\n\n");
-  for (const Line& line : lines) {
-    ZOMOut_WriteFormatLine(out, kReportLevel, kReportCode, line.format, line.value);
-  }
+  reportLine(out, "Heap error code %" PRIu64 "\n", debug->lastError);
+  reportLine(out, "Current number of allocations %" PRIu64 "\n", debug->currentAllocations);
+  reportLine(out, "Total number of allocations %" PRIu64 "\n", debug->totalAllocations);
+  reportLine(out, "Largest block allocated %" PRIu64 "\n", debug->largestBlock);
+  reportLine(out, "Memory currently allocated %" PRIu64 "\n", debug->currentBytes);
+  reportLine(out, "Maximum memory allocated %" PRIu64 "\n", debug->maximumBytes);
+  reportLine(out, "Number of allocation failures %" PRIu64 "\n", debug->allocationFailures);
+  reportLine(out, "Number of de-allocations %" PRIu64 "\n", debug->releases);
+  reportLine(out, "Number of invalid de-allocations %" PRIu64 "\n", debug->invalidReleases);
+  reportLine(out, "Number of under-runs detected %" PRIu64 "\n", debug->underruns);
+  reportLine(out, "Number of overruns detected %" PRIu64 "\n", debug->overruns);
   text(heap, "System Block Data\n");
   text(heap, "=================\n");
-  ZOMOut_WriteFormatLine(out, kReportLevel, kReportCode,
-                         "Number of system blocks allocated: %" PRIu64 "\n", heap->chunkCount);
+  reportLine(out, "Number of system blocks allocated: %" PRIu64 "\n", heap->chunkCount);
   text(heap, "Block\tSize\n");
   text(heap, "=====\t====\n");
   for (uint64_t i = 0; i < heap->chunkCount; ++i) {
-    ZOMOut_WriteFormatLine(out, kReportLevel, kReportCode, "%" PRIu64 "\t%" PRIu64 "\n", i + 1,
-                           heap->chunks[i].size);
+    reportLine(out, "%" PRIu64 "\t%" PRIu64 "\n", i + 1, heap->chunks[i].size);
   }
 }
 
@@ -434,9 +440,9 @@ void reportSizes(OrderedHeap* heap) {
   text(heap, "Size\t CurrentAllocation\t TotalAllocation\t PeakAllocation\n");
   text(heap, "====\t =================\t ===============\t ==============\n");
   for (; record != nullptr; record = record->next) {
-    ZOMOut_WriteFormatLine(heap->debugState->report, kReportLevel, kReportCode,
-                           "%" PRIu32 " \t %" PRIu32 " \t\t\t %" PRIu32 " \t\t\t %" PRIu32 "\n",
-                           record->size, record->current, record->total, record->peak);
+    reportLine(heap->debugState->report,
+               "%" PRIu32 " \t %" PRIu32 " \t\t\t %" PRIu32 " \t\t\t %" PRIu32 "\n", record->size,
+               record->current, record->total, record->peak);
   }
 }
 
@@ -450,9 +456,8 @@ void reportBlocks(OrderedHeap* heap) {
   }
   text(heap, "Address\t\t Size\n");
   for (uint8_t* block = heap->freeHead; block != nullptr; block = nextFree(block)) {
-    ZOMOut_WriteFormatLine(debug->report, kReportLevel, kReportCode,
-                           "%" PRIuPTR " \t %" PRIu64 "\n", reinterpret_cast<uintptr_t>(block),
-                           sizeOf(block) + heap->overhead);
+    reportLine(debug->report, "%" PRIuPTR " \t %" PRIu64 "\n", reinterpret_cast<uintptr_t>(block),
+               sizeOf(block) + heap->overhead);
   }
   text(heap, "\nHeap allocated block information.\n");
   text(heap, "=================================\n");
@@ -463,11 +468,10 @@ void reportBlocks(OrderedHeap* heap) {
   text(heap, "Address\t Size\t File\t Line\n");
   text(heap, "=======\t ====\t ====\t ====\n");
   for (ZOMHeapBlockRecord* r = debug->allocated; r != nullptr; r = r->next) {
-    ZOMOut_WriteFormatLine(debug->report, kReportLevel, kReportCode,
-                           "%" PRIuPTR "\t %" PRIu64 "\t %s %d AllocNo %" PRIu64 "\n",
-                           reinterpret_cast<uintptr_t>(r),
-                           sizeOf(reinterpret_cast<uint8_t*>(r)) + heap->overhead,
-                           siteName(r->file), static_cast<int>(r->line), r->allocationNumber);
+    reportLine(debug->report, "%" PRIuPTR "\t %" PRIu64 "\t %s %d AllocNo %" PRIu64 "\n",
+               reinterpret_cast<uintptr_t>(r),
+               sizeOf(reinterpret_cast<uint8_t*>(r)) + heap->overhead, siteName(r->file),
+               static_cast<int>(r->line), r->allocationNumber);
   }
 }
 
@@ -670,7 +674,7 @@ void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32
     ++debug->invalidReleases;
     debug->lastError = kLastInvalid;
     pushError(kInvalid, __LINE__);
-    warnInvalidRelease(heap, "\n%s Block Allocated: %s %d\n");
+    warnInvalidRelease(heap, InvalidRelease::kNotAllocated);
     return;
   }
   unlink(&debug->allocated, record);
@@ -680,16 +684,14 @@ void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32
     ++debug->invalidReleases;
     debug->lastError = kLastNotAllocated;
     pushError(kNotAllocated, __LINE__);
-    warnInvalidRelease(heap, "\n%s %s %d\n");
+    warnInvalidRelease(heap, InvalidRelease::kOutsideChunks);
     return;
   }
   if (!handedOut(block)) {
     ++debug->invalidReleases;
     debug->lastError = kLastNotAllocated;
     pushError(kNotAllocated, __LINE__);
-    ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode, "%s %s %d\n",
-                           "\n>>>> Invalid de-allocation detected.", siteName(file),
-                           static_cast<int>(line));
+    warnInvalidRelease(heap, InvalidRelease::kNotMarked);
     return;
   }
   const uint64_t size = sizeOf(block);

@@ -843,19 +843,19 @@ uint32_t ZOMBinHeap_BinOfSize(uint64_t size) {
 
 ZOMStatus ZOMBinHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* options) {
   if (allocator != nullptr) *allocator = nullptr;
-  if (allocator == nullptr || options == nullptr || options->debug > 1) return kInvalid;
+  if (allocator == nullptr || options == nullptr || options->debugFlag > 1) return kInvalid;
   if (options->initialSize >= 0x80000000u) return kTooLarge;
   const uint64_t bytes = (options->initialSize + 3) & ~uint64_t{3};
   if (bytes < kControlBytes + kBlockCost + kMinBlock) return kBadSize;
 
-  void* memory = ZOMMemory_Malloc(options->parent, bytes);
+  void* memory = ZOMMemory_Malloc(options->parentAllocator, bytes);
   if (memory == nullptr) return kNoMemory;
   if (reinterpret_cast<uintptr_t>(memory) % kAlignment != 0) {
-    ZOMMemory_Free(options->parent, memory);
+    ZOMMemory_Free(options->parentAllocator, memory);
     return kNoMemory;
   }
   BinHeap* heap = new (memory) BinHeap{};
-  heap->parent = options->parent;
+  heap->parent = options->parentAllocator;
   heap->blockBytes = bytes;
   heap->regionStart = static_cast<uint8_t*>(memory) + kControlBytes;
   heap->regionEnd = static_cast<uint8_t*>(memory) + bytes;
@@ -863,7 +863,7 @@ ZOMStatus ZOMBinHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* options) {
              static_cast<uint64_t>(heap->regionEnd - heap->regionStart) - kBlockCost, false);
   binInsert(heap, heap->regionStart);
 
-  heap->debug = options->debug;
+  heap->debug = options->debugFlag;
   if (heap->debug) {
     auto* debug = static_cast<DebugState*>(ZOMMemory_Calloc(heap->parent, 1, sizeof(DebugState)));
     if (debug == nullptr) {
@@ -872,14 +872,14 @@ ZOMStatus ZOMBinHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* options) {
     }
     heap->debugState = debug;
     debug->report = options->reportStream;
-    heap->guard = options->guard == 1 ? 1 : 0;
+    heap->guard = options->guardFlag == 1 ? 1 : 0;
     heap->failureMode = options->failureMode;
     heap->failureThreshold = options->failureThreshold;
   }
   fillOperations(&heap->ops, heap->debug != 0);
   *allocator = &heap->ops;
 
-  if (options->lock == 1) {
+  if (options->lockFlag == 1) {
     const ZOMStatus status = ZOMCritSection_Create(&heap->lock, heap->parent);
     if (ZOM_STATUS_FAILED(status)) {
       heap->lock = nullptr;

@@ -822,17 +822,17 @@ void fillOperations(ZOMAllocator* ops, bool debug) {
 /* ---- creation ---- */
 
 ZOMStatus checkOptions(const ZOMHeapOptions* options) {
-  if (options->noGrowth != 0 && options->growthSize != 0) return kInvalid;
+  if (options->noGrowthFlag != 0 && options->growthSize != 0) return kInvalid;
   if (options->heapKind != kZOMHeapOrderedBySize && options->heapKind != kZOMHeapOrderedByAddress) {
     return kInvalid;
   }
-  return options->debug > 1 ? kInvalid : ZOM_SUCCESS;
+  return options->debugFlag > 1 ? kInvalid : ZOM_SUCCESS;
 }
 
 /* Rounds the initial and growth sizes up to multiples of the minimum block and writes them back. */
 ZOMStatus roundSizes(ZOMHeapOptions* options, uint64_t overhead) {
   const uint64_t minimum = kMinBlock + overhead;
-  const bool grows = options->noGrowth == 0;
+  const bool grows = options->noGrowthFlag == 0;
   if ((grows && options->growthSize < minimum) || options->initialSize < minimum) return kBadSize;
   uint64_t initial = 0;
   uint64_t growth = 0;
@@ -870,10 +870,10 @@ void releaseDebugState(OrderedHeap* heap) {
 
 /* The heap object, its chunk table and its first chunk as one free block. */
 OrderedHeap* newHeap(const ZOMHeapOptions* options, uint64_t overhead) {
-  void* memory = ZOMMemory_Calloc(options->parent, 1, sizeof(OrderedHeap));
+  void* memory = ZOMMemory_Calloc(options->parentAllocator, 1, sizeof(OrderedHeap));
   if (memory == nullptr) return nullptr;
   OrderedHeap* heap = new (memory) OrderedHeap{};
-  heap->parent = options->parent;
+  heap->parent = options->parentAllocator;
   heap->overhead = overhead;
   heap->chunks = static_cast<ChunkEntry*>(ZOMMemory_Calloc(heap->parent, 1, sizeof(ChunkEntry)));
   auto* chunk = static_cast<uint8_t*>(ZOMMemory_Calloc(heap->parent, 1, options->initialSize));
@@ -886,7 +886,7 @@ OrderedHeap* newHeap(const ZOMHeapOptions* options, uint64_t overhead) {
   heap->chunks[0] = ChunkEntry{chunk, options->initialSize};
   heap->chunkCount = 1;
   heap->initialSize = options->initialSize;
-  heap->noGrowth = options->noGrowth;
+  heap->noGrowth = options->noGrowthFlag;
   heap->growthSize = options->growthSize;
   heap->kind = options->heapKind;
   setSize(chunk, options->initialSize - overhead, false);
@@ -976,14 +976,14 @@ ZOMStatus ZOMOrderedHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* option
   if (allocator == nullptr || options == nullptr) return kInvalid;
   ZOMStatus status = checkOptions(options);
   if (ZOM_STATUS_FAILED(status)) return status;
-  const uint64_t overhead = options->debug ? kDebugOverhead : kPlainOverhead;
+  const uint64_t overhead = options->debugFlag ? kDebugOverhead : kPlainOverhead;
   status = roundSizes(options, overhead);
   if (ZOM_STATUS_FAILED(status)) return status;
 
   OrderedHeap* heap = newHeap(options, overhead);
   if (heap == nullptr) return kNoMemory;
-  heap->debug = options->debug;
-  heap->userOffset = options->debug ? kRecordBytes : kPlainOverhead;
+  heap->debug = options->debugFlag;
+  heap->userOffset = options->debugFlag ? kRecordBytes : kPlainOverhead;
   heap->backOffset = -static_cast<int32_t>(heap->userOffset);
   if (heap->debug) {
     auto* debug = static_cast<DebugState*>(ZOMMemory_Calloc(heap->parent, 1, sizeof(DebugState)));
@@ -994,12 +994,12 @@ ZOMStatus ZOMOrderedHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* option
     heap->debugState = debug;
     debug->report = options->reportStream;
     memset(heap->freeHead + kLinksEnd, kFreedFill, options->initialSize - kLinksEnd);
-    heap->guard = options->guard == 1 ? 1 : 0;
+    heap->guard = options->guardFlag == 1 ? 1 : 0;
     heap->failureMode = options->failureMode;
     heap->failureThreshold = options->failureThreshold;
   }
   fillOperations(&heap->ops, heap->debug != 0);
-  if (options->lock == 1) {
+  if (options->lockFlag == 1) {
     status = ZOMCritSection_Create(&heap->lock, heap->parent);
     if (ZOM_STATUS_FAILED(status)) {
       heap->lock = nullptr;

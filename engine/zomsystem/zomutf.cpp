@@ -60,6 +60,11 @@ bool isLegalSequence(const uint8_t* s, uint64_t length) {
 // that the end of the source cuts off.
 ZOMStatus decodeUtf8(const uint8_t* s, const uint8_t* end, ZOMStatus cut, char32_t* value,
                      unsigned* length) {
+  if (*s < 0x80) {  // ASCII, the bulk of most text
+    *value = *s;
+    *length = 1;
+    return ZOM_SUCCESS;
+  }
   const unsigned trailing = kTrailingBytes[*s];
   if (end - s <= static_cast<std::ptrdiff_t>(trailing)) return cut;
   if (!isLegalSequence(s, trailing + 1)) return kIllegal;

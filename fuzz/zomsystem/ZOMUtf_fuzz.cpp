@@ -166,11 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkUtf8(bytes, piece);
 
   std::vector<char16_t> units(bytes.size() / 2);
-  std::memcpy(units.data(), bytes.data(), units.size() * 2);
+  if (!units.empty()) std::memcpy(units.data(), bytes.data(), units.size() * 2);
   checkUtf16(units, piece);
 
   std::vector<char32_t> values(bytes.size() / 4);
-  std::memcpy(values.data(), bytes.data(), values.size() * 4);
+  if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
   checkUtf32(values);
   return 0;
 }

@@ -90,13 +90,13 @@ inline ZOMHeapOptions heapOptions(uint32_t kind, uint64_t initialSize, uint64_t 
   options.heapKind = kind;
   options.initialSize = initialSize;
   options.growthSize = growthSize;
-  options.noGrowth = growthSize == 0 ? 1 : 0;
+  options.noGrowthFlag = growthSize == 0 ? 1 : 0;
   return options;
 }
 
 inline ZOMHeapOptions debugOptions(ZOMHeapOptions options, ZOMOutput* report, uint32_t guard = 1) {
-  options.debug = 1;
-  options.guard = guard;
+  options.debugFlag = 1;
+  options.guardFlag = guard;
   options.reportStream = report;
   return options;
 }

@@ -15,7 +15,11 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomHeapHeadersWorkFromC(void);
+
 namespace {
+
+TEST(ZOMHeapHeaders, WorkFromC) { EXPECT_EQ(zomHeapHeadersWorkFromC(), 1); }
 
 using zomtest::HeapBlock;
 using zomtest::HeapPtr;
@@ -205,7 +209,7 @@ TEST(ZOMBinHeap, PlainReallocKeepsTheContents) {
 TEST(ZOMBinHeap, CallocAndTextCopies) {
   for (uint32_t debug : {0u, 1u}) {
     ZOMHeapOptions options = plainOptions();
-    options.debug = debug;
+    options.debugFlag = debug;
     HeapPtr heap = makeHeap(options);
     auto* zeros = static_cast<uint8_t*>(ZOMMemory_Calloc(heap.get(), 10, 4));
     ASSERT_NE(zeros, nullptr);
@@ -242,7 +246,7 @@ TEST(ZOMBinHeap, CreationRefusesBadOptions) {
   };
   for (const Case& c : cases) {
     ZOMHeapOptions options = plainOptions(c.initialSize);
-    options.debug = c.debug;
+    options.debugFlag = c.debug;
     ZOMAllocator* heap = reinterpret_cast<ZOMAllocator*>(0x1);
     EXPECT_EQ(ZOMBinHeap_Create(&heap, &options), c.status) << c.what;
     EXPECT_EQ(heap, nullptr) << c.what;
@@ -273,9 +277,9 @@ TEST(ZOMBinHeap, MemoryComesFromTheParentAndGoesBack) {
     zomtest::CountingAllocator parent;
     parent.refuseAfter(c.allowed);
     ZOMHeapOptions options = plainOptions();
-    options.parent = parent.get();
-    options.debug = c.debug;
-    options.lock = c.lock;
+    options.parentAllocator = parent.get();
+    options.debugFlag = c.debug;
+    options.lockFlag = c.lock;
     ZOMAllocator* heap = nullptr;
     EXPECT_EQ(ZOMBinHeap_Create(&heap, &options), c.status) << c.allowed;
     if (heap != nullptr) {
@@ -295,7 +299,7 @@ TEST(ZOMBinHeap, FootprintIsTheRoundedBlock) {
   ASSERT_EQ(ZOMMemory_GetHeapFootprint(plain.get(), &bytes), ZOM_SUCCESS);
   EXPECT_EQ(bytes, 4100u);
   ZOMHeapOptions options = plainOptions(4098);
-  options.debug = 1;
+  options.debugFlag = 1;
   HeapPtr debug = makeHeap(options);
   ASSERT_EQ(ZOMMemory_GetHeapFootprint(debug.get(), &bytes), ZOM_SUCCESS);
   EXPECT_GT(bytes, 4100u);  // the debug state besides
@@ -303,7 +307,7 @@ TEST(ZOMBinHeap, FootprintIsTheRoundedBlock) {
 
 TEST(ZOMBinHeap, LockedHeapServesSeveralThreads) {
   ZOMHeapOptions options = plainOptions(1 << 20);
-  options.lock = 1;
+  options.lockFlag = 1;
   HeapPtr heap = makeHeap(options);
   std::vector<std::thread> threads;
   for (uint8_t t = 1; t <= 4; ++t) {
@@ -631,9 +635,9 @@ TEST_P(BinHeapWorkout, ContentsAndStructureSurviveEveryStep) {
   const WorkoutCase& c = GetParam();
   zomtest::ReportCapture report;
   ZOMHeapOptions options = plainOptions(256 * 1024);
-  options.debug = c.debug;
-  options.guard = c.guard;
-  options.lock = c.lock;
+  options.debugFlag = c.debug;
+  options.guardFlag = c.guard;
+  options.lockFlag = c.lock;
   options.reportStream = report.stream();
   HeapPtr heap = makeHeap(options);
   for (uint32_t seed : {1u, 2u, 3u}) {

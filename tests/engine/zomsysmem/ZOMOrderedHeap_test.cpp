@@ -70,8 +70,8 @@ TEST(ZOMOrderedHeap, CreationRoundsSizesToTheMinimumBlock) {
   for (const Case& c : cases) {
     ZOMHeapOptions options{};
     options.heapKind = c.kind;
-    options.debug = c.debug;
-    options.noGrowth = c.noGrowth;
+    options.debugFlag = c.debug;
+    options.noGrowthFlag = c.noGrowth;
     options.initialSize = c.initial;
     options.growthSize = c.growth;
     ZOMAllocator* heap = reinterpret_cast<ZOMAllocator*>(0x1);
@@ -202,7 +202,7 @@ TEST(ZOMOrderedHeap, PlainReallocKeepsTheContents) {
 TEST(ZOMOrderedHeap, TextCopies) {
   for (uint32_t debug : {0u, 1u}) {
     ZOMHeapOptions options = zomtest::heapOptions(kBySize, 960);
-    options.debug = debug;
+    options.debugFlag = debug;
     HeapPtr heap = makeHeap(options);
     char* text = ZOMMemory_CopyText(heap.get(), "abcdef", 3);
     ASSERT_NE(text, nullptr);
@@ -236,9 +236,9 @@ TEST(ZOMOrderedHeap, MemoryComesFromTheParentAndGoesBack) {
     zomtest::CountingAllocator parent;
     parent.refuseAfter(c.allowed);
     ZOMHeapOptions options = zomtest::heapOptions(kBySize, 960, 960);
-    options.parent = parent.get();
-    options.debug = c.debug;
-    options.lock = c.lock;
+    options.parentAllocator = parent.get();
+    options.debugFlag = c.debug;
+    options.lockFlag = c.lock;
     ZOMAllocator* heap = nullptr;
     EXPECT_EQ(ZOMOrderedHeap_Create(&heap, &options), c.status) << c.allowed;
     if (heap != nullptr) {
@@ -564,9 +564,9 @@ TEST_P(OrderedHeapWorkout, ContentsAndStructureSurviveEveryStep) {
   const WorkoutCase& c = GetParam();
   zomtest::ReportCapture report;
   ZOMHeapOptions options = zomtest::heapOptions(c.kind, 96 * 200, c.growth);
-  options.debug = c.debug;
-  options.guard = c.debug;
-  options.lock = c.lock;
+  options.debugFlag = c.debug;
+  options.guardFlag = c.debug;
+  options.lockFlag = c.lock;
   options.reportStream = report.stream();
   HeapPtr heap = makeHeap(options);
   for (uint32_t seed : {11u, 12u, 13u}) {

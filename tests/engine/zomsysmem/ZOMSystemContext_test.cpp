@@ -8,7 +8,11 @@
 
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomsysmemHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, WorkFromC) { EXPECT_EQ(zomsysmemHeadersWorkFromC(), 1); }
 
 TEST(ZOMSystemContext, AccessorsGiveNoneWithoutContext) {
   ASSERT_EQ(ZOMSystem_GetContext(), nullptr);

@@ -6,7 +6,11 @@
 
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomsystemHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, WorkFromC) { EXPECT_EQ(zomsystemHeadersWorkFromC(), 1); }
 
 constexpr const char* kStringsFile = "../../../source/zomsystem/zomstrings.c";
 constexpr const char* kNumbersFile = "../../../source/zomsystem/android/zomstrings_and.c";

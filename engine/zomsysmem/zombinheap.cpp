@@ -23,6 +23,7 @@
 
 #include <new>
 
+#include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zomerror.h"
 #include "zomsysmem/zomheapdebug.h"
 #include "zomsysmem/zomout.h"
@@ -516,8 +517,7 @@ void corruptionCheck(BinHeap* heap) {
 }
 
 void finalReport(BinHeap* heap) {
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return;
+  ZOMCritSectionGuard lock(heap->lock);
   reportStatistics(heap);
   reportSizes(heap);
   if (heap->debugState->allocated != nullptr) {
@@ -532,8 +532,7 @@ void finalReport(BinHeap* heap) {
 
 void* plainMalloc(ZOMAllocator* allocator, uint64_t size) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   return blockAllocate(heap, size);
 }
 
@@ -546,15 +545,14 @@ void* plainCalloc(ZOMAllocator* allocator, uint64_t count, uint64_t size) {
 
 void plainFree(ZOMAllocator* allocator, void* pointer) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held() || pointer == nullptr) return;
+  ZOMCritSectionGuard lock(heap->lock);
+  if (pointer == nullptr) return;
   if (isHandedOutPointer(heap, pointer)) blockRelease(heap, pointer);
 }
 
 void* plainRealloc(ZOMAllocator* allocator, void* pointer, uint64_t size) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   if (pointer == nullptr) return blockAllocate(heap, size);
   if (!isHandedOutPointer(heap, pointer)) return nullptr;
   if (size == 0) {
@@ -606,8 +604,8 @@ void nothingAt(ZOMAllocator*, const char*, int32_t) {}
 
 void setFailureMode(ZOMAllocator* allocator, uint32_t mode, uint64_t threshold) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held() || !heap->debug) return;
+  ZOMCritSectionGuard lock(heap->lock);
+  if (!heap->debug) return;
   heap->failureMode = mode;
   if (mode != 0) heap->failureThreshold = threshold;
   heap->failureCounter = 0;
@@ -623,8 +621,8 @@ uint64_t getFootprint(ZOMAllocator* allocator) {
 
 void* debugMallocAt(ZOMAllocator* allocator, uint64_t size, const char* file, int32_t line) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held() || size == 0) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
+  if (size == 0) return nullptr;
   heap->debugState->lastError = 0;
   ++heap->requests;
   ++heap->failureCounter;
@@ -644,8 +642,7 @@ void* debugCallocAt(ZOMAllocator* allocator, uint64_t count, uint64_t size, cons
 
 void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32_t line) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return;
+  ZOMCritSectionGuard lock(heap->lock);
   heap->debugState->lastError = 0;
   if (pointer != nullptr) debugRelease(heap, pointer, file, line);
 }
@@ -653,8 +650,7 @@ void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32
 void* debugReallocAt(ZOMAllocator* allocator, void* pointer, uint64_t size, const char* file,
                      int32_t line) {
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   heap->debugState->lastError = 0;
   ++heap->requests;
   ++heap->failureCounter;
@@ -680,8 +676,7 @@ char* debugCopyTextAt(ZOMAllocator* allocator, const char* source, uint64_t leng
                       const char* file, int32_t line) {
   if (source == nullptr) return nullptr;
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   heap->debugState->lastError = 0;
   if (length == UINT64_MAX) return nullptr;
   char* copy = static_cast<char*>(debugCallocAt(allocator, length + 1, 1, file, line));
@@ -693,8 +688,7 @@ uint32_t* debugCopyText32At(ZOMAllocator* allocator, const uint32_t* source, uin
                             const char* file, int32_t line) {
   if (source == nullptr) return nullptr;
   BinHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   heap->debugState->lastError = 0;
   if (count == UINT64_MAX) return nullptr;
   auto* copy =
@@ -760,8 +754,7 @@ ZOMStatus reportWith(ZOMAllocator* allocator, void (*report)(BinHeap*)) {
   BinHeap* heap = asBinHeap(allocator);
   if (heap == nullptr) return kNullHeap;
   if (!heap->debug) return kWrongState;
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return lock.status();
+  ZOMCritSectionGuard lock(heap->lock);
   report(heap);
   return ZOM_SUCCESS;
 }
@@ -906,7 +899,7 @@ ZOMStatus ZOMBinHeap_Destroy(ZOMAllocator** allocator) {
 ZOMStatus ZOMBinHeap_GetLastError(ZOMAllocator* allocator) {
   BinHeap* heap = asBinHeap(allocator);
   if (heap == nullptr || !heap->debug) return kInvalid;
-  HeapLock lock(heap->lock);
+  ZOMCritSectionGuard lock(heap->lock);
   return static_cast<ZOMStatus>(heap->debugState->lastError);
 }
 
@@ -921,8 +914,7 @@ ZOMStatus ZOMBinHeap_ReportBlocks(ZOMAllocator* heap) { return reportWith(heap, 
 ZOMStatus ZOMBinHeap_Check(ZOMAllocator* allocator, ZOMBinHeapVisitor visitor, void* context) {
   BinHeap* heap = asBinHeap(allocator);
   if (heap == nullptr) return kNullHeap;
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return lock.status();
+  ZOMCritSectionGuard lock(heap->lock);
   uint64_t freeBlocks = 0;
   if (!walkRegion(heap, visitor, context, &freeBlocks)) return kInconsistent;
   return checkBins(heap, freeBlocks) ? ZOM_SUCCESS : kInconsistent;

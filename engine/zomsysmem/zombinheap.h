@@ -46,7 +46,7 @@ ZOMStatus ZOMBinHeap_Destroy(ZOMAllocator** allocator);
 ZOMStatus ZOMBinHeap_GetLastError(ZOMAllocator* heap);
 
 /* The reports of a debug heap, on its report stream. 0xC001001F for a null heap, 0xC0010007
-   without debug mode, the lock's status when it cannot be taken. */
+   without debug mode. */
 ZOMStatus ZOMBinHeap_ReportStatistics(ZOMAllocator* heap);
 ZOMStatus ZOMBinHeap_ReportSizes(ZOMAllocator* heap);
 ZOMStatus ZOMBinHeap_ReportBlocks(ZOMAllocator* heap);

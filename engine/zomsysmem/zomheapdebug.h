@@ -1,6 +1,6 @@
 /*
  * What the binned and the ordered heap share: the debug record in front of every block a debug
- * heap hands out, the fill and guard patterns, the failure simulation, the heap lock and the
+ * heap hands out, the fill and guard patterns, the failure simulation, the report lines and the
  * word access inside carved memory. Internal to the two heaps.
  *
  * Debug record layout (64 bytes, then the caller's memory, then 16 trail guard bytes):
@@ -22,7 +22,6 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zommemory.h"
 #include "zomsysmem/zomout.h"
 
@@ -174,26 +173,6 @@ reportLine(ZOMOutput* out, const char* format, ...) {
 
 /* A printable file name: a debug site may come without one. */
 inline const char* siteName(const char* file) { return file != nullptr ? file : ""; }
-
-/* Holds a heap's critical section, when it has one, for the length of a scope. */
-class HeapLock {
- public:
-  explicit HeapLock(ZOMCritSection* section)
-      : section_(section),
-        status_(section != nullptr ? ZOMCritSection_Enter(section) : ZOM_SUCCESS) {}
-  ~HeapLock() {
-    if (section_ != nullptr && !ZOM_STATUS_FAILED(status_)) ZOMCritSection_Leave(section_);
-  }
-  HeapLock(const HeapLock&) = delete;
-  HeapLock& operator=(const HeapLock&) = delete;
-
-  bool held() const { return !ZOM_STATUS_FAILED(status_); }
-  ZOMStatus status() const { return status_; }
-
- private:
-  ZOMCritSection* section_;
-  ZOMStatus status_;
-};
 
 }  // namespace zomheap
 

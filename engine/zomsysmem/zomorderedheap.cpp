@@ -20,6 +20,7 @@
 
 #include <new>
 
+#include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zomerror.h"
 #include "zomsysmem/zomheapdebug.h"
 #include "zomsysmem/zomout.h"
@@ -491,8 +492,7 @@ void corruptionCheck(OrderedHeap* heap) {
 }
 
 void finalReport(OrderedHeap* heap) {
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return;
+  ZOMCritSectionGuard lock(heap->lock);
   reportStatistics(heap);
   reportSizes(heap);
   if (heap->debugState->allocated != nullptr) {
@@ -507,8 +507,7 @@ void finalReport(OrderedHeap* heap) {
 
 void* plainMalloc(ZOMAllocator* allocator, uint64_t size) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   uint8_t* block = allocateBlock(heap, roundedRequest(size));
   if (block == nullptr) return nullptr;
   setSize(block, sizeOf(block), true);
@@ -529,16 +528,15 @@ void releaseHandedOut(OrderedHeap* heap, uint8_t* block) {
 
 void plainFree(ZOMAllocator* allocator, void* pointer) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held() || pointer == nullptr) return;
+  ZOMCritSectionGuard lock(heap->lock);
+  if (pointer == nullptr) return;
   uint8_t* block = handedOutBlock(heap, pointer);
   if (block != nullptr) releaseHandedOut(heap, block);
 }
 
 void* plainRealloc(ZOMAllocator* allocator, void* pointer, uint64_t size) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   if (pointer == nullptr) return size == 0 ? nullptr : plainMalloc(allocator, size);
   uint8_t* block = handedOutBlock(heap, pointer);
   if (block == nullptr) return nullptr;
@@ -591,8 +589,8 @@ void nothingAt(ZOMAllocator*, const char*, int32_t) {}
 
 void setFailureMode(ZOMAllocator* allocator, uint32_t mode, uint64_t threshold) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held() || !heap->debug) return;
+  ZOMCritSectionGuard lock(heap->lock);
+  if (!heap->debug) return;
   heap->failureMode = mode;
   if (mode != 0) heap->failureThreshold = threshold;
   heap->debugState->failureCounter = 0;
@@ -600,7 +598,7 @@ void setFailureMode(ZOMAllocator* allocator, uint32_t mode, uint64_t threshold) 
 
 uint64_t getFootprint(ZOMAllocator* allocator) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
+  ZOMCritSectionGuard lock(heap->lock);
   if (heap->parent != nullptr) return 0;
   uint64_t bytes = sizeof(OrderedHeap) + heap->chunkCount * sizeof(ChunkEntry);
   for (uint64_t i = 0; i < heap->chunkCount; ++i) bytes += heap->chunks[i].size;
@@ -616,8 +614,7 @@ uint64_t getFootprint(ZOMAllocator* allocator) {
 
 void* debugMallocAt(ZOMAllocator* allocator, uint64_t size, const char* file, int32_t line) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   DebugState* debug = heap->debugState;
   setSite(heap, file, line);
   if (failureSimulated(heap->failureMode, heap->failureThreshold, debug->failureCounter)) {
@@ -663,8 +660,7 @@ void* debugCallocAt(ZOMAllocator* allocator, uint64_t count, uint64_t size, cons
 
 void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32_t line) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return;
+  ZOMCritSectionGuard lock(heap->lock);
   DebugState* debug = heap->debugState;
   setSite(heap, file, line);
   if (pointer == nullptr) return;
@@ -705,8 +701,7 @@ void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32
 void* debugReallocAt(ZOMAllocator* allocator, void* pointer, uint64_t size, const char* file,
                      int32_t line) {
   OrderedHeap* heap = self(allocator);
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return nullptr;
+  ZOMCritSectionGuard lock(heap->lock);
   DebugState* debug = heap->debugState;
   setSite(heap, file, line);
   if (size == 0 || size > UINT64_MAX - 4) {
@@ -961,8 +956,7 @@ ZOMStatus reportWith(ZOMAllocator* allocator, void (*report)(OrderedHeap*)) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr) return kNullHeap;
   if (!heap->debug) return kWrongState;
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return lock.status();
+  ZOMCritSectionGuard lock(heap->lock);
   report(heap);
   return ZOM_SUCCESS;
 }
@@ -1026,8 +1020,7 @@ ZOMStatus ZOMOrderedHeap_GetStatistics(ZOMAllocator* allocator,
                                        ZOMOrderedHeapStatistics* statistics) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr || statistics == nullptr) return kInvalid;
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return lock.status();
+  ZOMCritSectionGuard lock(heap->lock);
   if (!heap->debug) return kWrongState;
   const DebugState* d = heap->debugState;
   *statistics = ZOMOrderedHeapStatistics{d->lastError,
@@ -1052,7 +1045,7 @@ ZOMStatus ZOMOrderedHeap_GetLastError(ZOMAllocator* allocator) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr) return kNullHeap;
   if (!heap->debug) return kWrongState;
-  HeapLock lock(heap->lock);
+  ZOMCritSectionGuard lock(heap->lock);
   return static_cast<ZOMStatus>(heap->debugState->lastError);
 }
 
@@ -1063,8 +1056,7 @@ uint32_t ZOMOrderedHeap_GetFreeSummary(ZOMAllocator* allocator, uint64_t* smalle
       total == nullptr) {
     return 0;
   }
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return 0;
+  ZOMCritSectionGuard lock(heap->lock);
   *smallest = heap->initialSize;
   *largest = 0;
   *total = 0;
@@ -1080,15 +1072,15 @@ uint32_t ZOMOrderedHeap_GetFreeSummary(ZOMAllocator* allocator, uint64_t* smalle
 uint64_t ZOMOrderedHeap_GetFirstFreeSize(ZOMAllocator* allocator) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr || !heap->debug) return 0;
-  HeapLock lock(heap->lock);
-  return lock.held() && heap->freeHead != nullptr ? load64(heap->freeHead) : 0;
+  ZOMCritSectionGuard lock(heap->lock);
+  return heap->freeHead != nullptr ? load64(heap->freeHead) : 0;
 }
 
 uint64_t ZOMOrderedHeap_GetLastFreeSize(ZOMAllocator* allocator) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr || !heap->debug) return 0;
-  HeapLock lock(heap->lock);
-  return lock.held() && heap->freeTail != nullptr ? load64(heap->freeTail) : 0;
+  ZOMCritSectionGuard lock(heap->lock);
+  return heap->freeTail != nullptr ? load64(heap->freeTail) : 0;
 }
 
 ZOMStatus ZOMOrderedHeap_ReportStatistics(ZOMAllocator* heap) {
@@ -1103,8 +1095,7 @@ ZOMStatus ZOMOrderedHeap_Check(ZOMAllocator* allocator, ZOMOrderedHeapVisitor vi
                                void* context) {
   OrderedHeap* heap = asOrderedHeap(allocator);
   if (heap == nullptr) return kNullHeap;
-  HeapLock lock(heap->lock);
-  if (!lock.held()) return lock.status();
+  ZOMCritSectionGuard lock(heap->lock);
   uint64_t freeBlocks = 0;
   uint64_t handedOutBlocks = 0;
   if (!walkChunks(heap, visitor, context, &freeBlocks, &handedOutBlocks) ||

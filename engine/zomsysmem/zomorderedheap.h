@@ -59,7 +59,7 @@ ZOMStatus ZOMOrderedHeap_Create(ZOMAllocator** allocator, ZOMHeapOptions* option
    ordered heap. */
 ZOMStatus ZOMOrderedHeap_Destroy(ZOMAllocator** allocator);
 
-/* 0xC0010005 for a null argument, the lock's status, 0xC0010007 without debug mode. */
+/* 0xC0010005 for a null argument, 0xC0010007 without debug mode. */
 ZOMStatus ZOMOrderedHeap_GetStatistics(ZOMAllocator* heap, ZOMOrderedHeapStatistics* statistics);
 
 /* The last error code of a debug heap: 0 from the start of each debug operation, 5 invalid

@@ -26,13 +26,14 @@
 #include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zomerror.h"
 #include "zomsysmem/zomheapdebug.h"
+#include "zomsysmem/zomheaptable.h"
 #include "zomsysmem/zomout.h"
 
 namespace {
 
 using namespace zomheap;
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsysmem/zombinheap");
+constexpr char kSourceFile[] = ZOM_SOURCE_FILE("zomsysmem/zombinheap");
 
 constexpr ZOMStatus kTooLarge = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonOutOfRange);
 constexpr ZOMStatus kBadSize = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonBadSize);
@@ -293,56 +294,27 @@ uint8_t* debugBlock(BinHeap* heap, uint64_t bytes) {
 
 void countSizeUp(BinHeap* heap, uint64_t size) {
   DebugState* debug = heap->debugState;
-  for (SizeRecord* record = debug->sizes; record != nullptr; record = record->next) {
-    if (record->size == size) {
-      ++record->current;
-      ++record->total;
-      if (record->current > record->peak) record->peak = record->current;
-      return;
-    }
-  }
+  if (countExistingSize(debug->sizes, size)) return;
   uint8_t* memory = debugBlock(heap, sizeof(SizeRecord));
   if (memory == nullptr) return; /* the size goes uncounted */
-  SizeRecord* record = new (memory) SizeRecord{size, 1, 1, 1, debug->sizes};
-  debug->sizes = record;
-}
-
-void countSizeDown(BinHeap* heap, uint64_t size) {
-  for (SizeRecord* record = heap->debugState->sizes; record != nullptr; record = record->next) {
-    if (record->size == size) {
-      if (record->current > 0) --record->current;
-      return;
-    }
-  }
-}
-
-void warn(BinHeap* heap, const char* what, const ZOMHeapBlockRecord* record) {
-  ZOMOut_WriteFormatLine(heap->debugState->report, kWarningLevel, kWarningCode,
-                         "\n%sBlock Allocated: %s%d AllocNo %" PRIu64 "\n", what,
-                         siteName(record->file), static_cast<int>(record->line),
-                         record->allocationNumber);
+  debug->sizes = new (memory) SizeRecord{size, 1, 1, 1, debug->sizes};
 }
 
 /* Reports and repairs the guards of every allocated record. */
 void guardCheck(BinHeap* heap) {
   DebugState* debug = heap->debugState;
-  for (ZOMHeapBlockRecord* record = debug->allocated; record != nullptr; record = record->next) {
-    if (!guardIntact(record->leadGuard, kLeadGuardFill)) {
-      warn(heap, ">>>> Buffer under-run detected.", record);
-      ++debug->underruns;
-      memset(record->leadGuard, kLeadGuardFill, kGuardBytes);
-      debug->lastError = kLastUnderrun;
-      pushError(kUnderrun, __LINE__);
-    }
-    uint8_t* trail = trailGuard(record, record->size);
-    if (!guardIntact(trail, kTrailGuardFill)) {
-      warn(heap, ">>>> Buffer overrun-run detected.", record);
-      ++debug->overruns;
-      memset(trail, kTrailGuardFill, kGuardBytes);
-      debug->lastError = kLastOverrun;
-      pushError(kOverrun, __LINE__);
-    }
-  }
+  checkGuards(
+      debug->allocated, [](const ZOMHeapBlockRecord* record) { return record->size; },
+      [heap, debug](const ZOMHeapBlockRecord* record, Guard guard) {
+        const bool lead = guard == Guard::kLead;
+        ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode,
+                               "\n%sBlock Allocated: %s%d AllocNo %" PRIu64 "\n",
+                               lead ? kUnderrunText : kOverrunText, siteName(record->file),
+                               static_cast<int>(record->line), record->allocationNumber);
+        ++(lead ? debug->underruns : debug->overruns);
+        debug->lastError = lead ? kLastUnderrun : kLastOverrun;
+        pushError(lead ? kUnderrun : kOverrun, __LINE__);
+      });
 }
 
 /* The debug allocation of n caller bytes; the request has been counted. */
@@ -418,7 +390,7 @@ void debugRelease(BinHeap* heap, void* pointer, const char* file, int32_t line) 
   if (heap->guard) guardCheck(heap);
   const uint64_t size = record->size;
   memset(pointer, kFreedFill, size);
-  countSizeDown(heap, size);
+  uncountSize(heap->debugState->sizes, size);
   heap->currentAllocation -= size;
   --heap->blocksAllocatedNow;
   unlink(&debug->allocated, record);
@@ -536,13 +508,6 @@ void* plainMalloc(ZOMAllocator* allocator, uint64_t size) {
   return blockAllocate(heap, size);
 }
 
-void* plainCalloc(ZOMAllocator* allocator, uint64_t count, uint64_t size) {
-  const uint64_t bytes = saturatingProduct(count, size);
-  void* memory = plainMalloc(allocator, bytes);
-  if (memory != nullptr) memset(memory, 0, bytes);
-  return memory;
-}
-
 void plainFree(ZOMAllocator* allocator, void* pointer) {
   BinHeap* heap = self(allocator);
   ZOMCritSectionGuard lock(heap->lock);
@@ -566,41 +531,6 @@ void* plainRealloc(ZOMAllocator* allocator, void* pointer, uint64_t size) {
   blockRelease(heap, pointer);
   return moved;
 }
-
-char* plainCopyText(ZOMAllocator* allocator, const char* source, uint64_t length) {
-  if (source == nullptr || length == UINT64_MAX) return nullptr;
-  char* copy = static_cast<char*>(plainCalloc(allocator, length + 1, 1));
-  if (copy != nullptr) memcpy(copy, source, length);
-  return copy;
-}
-
-uint32_t* plainCopyText32(ZOMAllocator* allocator, const uint32_t* source, uint64_t count) {
-  if (source == nullptr || count == UINT64_MAX) return nullptr;
-  auto* copy = static_cast<uint32_t*>(plainCalloc(allocator, count + 1, sizeof(uint32_t)));
-  if (copy != nullptr) memcpy(copy, source, count * sizeof(uint32_t));
-  return copy;
-}
-
-void* plainCallocAt(ZOMAllocator* a, uint64_t count, uint64_t size, const char*, int32_t) {
-  return plainCalloc(a, count, size);
-}
-void plainFreeAt(ZOMAllocator* a, void* pointer, const char*, int32_t) { plainFree(a, pointer); }
-void* plainMallocAt(ZOMAllocator* a, uint64_t size, const char*, int32_t) {
-  return plainMalloc(a, size);
-}
-void* plainReallocAt(ZOMAllocator* a, void* pointer, uint64_t size, const char*, int32_t) {
-  return plainRealloc(a, pointer, size);
-}
-char* plainCopyTextAt(ZOMAllocator* a, const char* source, uint64_t length, const char*, int32_t) {
-  return plainCopyText(a, source, length);
-}
-uint32_t* plainCopyText32At(ZOMAllocator* a, const uint32_t* source, uint64_t count, const char*,
-                            int32_t) {
-  return plainCopyText32(a, source, count);
-}
-
-void nothing(ZOMAllocator*) {}
-void nothingAt(ZOMAllocator*, const char*, int32_t) {}
 
 void setFailureMode(ZOMAllocator* allocator, uint32_t mode, uint64_t threshold) {
   BinHeap* heap = self(allocator);
@@ -672,68 +602,13 @@ void* debugReallocAt(ZOMAllocator* allocator, void* pointer, uint64_t size, cons
   return moved;
 }
 
-char* debugCopyTextAt(ZOMAllocator* allocator, const char* source, uint64_t length,
-                      const char* file, int32_t line) {
-  if (source == nullptr) return nullptr;
-  BinHeap* heap = self(allocator);
-  ZOMCritSectionGuard lock(heap->lock);
-  heap->debugState->lastError = 0;
-  if (length == UINT64_MAX) return nullptr;
-  char* copy = static_cast<char*>(debugCallocAt(allocator, length + 1, 1, file, line));
-  if (copy != nullptr) memcpy(copy, source, length);
-  return copy;
-}
-
-uint32_t* debugCopyText32At(ZOMAllocator* allocator, const uint32_t* source, uint64_t count,
-                            const char* file, int32_t line) {
-  if (source == nullptr) return nullptr;
-  BinHeap* heap = self(allocator);
-  ZOMCritSectionGuard lock(heap->lock);
-  heap->debugState->lastError = 0;
-  if (count == UINT64_MAX) return nullptr;
-  auto* copy =
-      static_cast<uint32_t*>(debugCallocAt(allocator, count + 1, sizeof(uint32_t), file, line));
-  if (copy != nullptr) memcpy(copy, source, count * sizeof(uint32_t));
-  return copy;
-}
-
-void debugReportAt(ZOMAllocator* allocator, const char*, int32_t) { finalReport(self(allocator)); }
 void debugReport(ZOMAllocator* allocator) { finalReport(self(allocator)); }
 
-/* The plain entries of a debug heap name the heap itself as the site. */
-void* debugCalloc(ZOMAllocator* a, uint64_t count, uint64_t size) {
-  return debugCallocAt(a, count, size, kSourceFile, __LINE__);
-}
-void debugFree(ZOMAllocator* a, void* pointer) { debugFreeAt(a, pointer, kSourceFile, __LINE__); }
-void* debugMalloc(ZOMAllocator* a, uint64_t size) {
-  return debugMallocAt(a, size, kSourceFile, __LINE__);
-}
-void* debugRealloc(ZOMAllocator* a, void* pointer, uint64_t size) {
-  return debugReallocAt(a, pointer, size, kSourceFile, __LINE__);
-}
-char* debugCopyText(ZOMAllocator* a, const char* source, uint64_t length) {
-  return debugCopyTextAt(a, source, length, kSourceFile, __LINE__);
-}
-uint32_t* debugCopyText32(ZOMAllocator* a, const uint32_t* source, uint64_t count) {
-  return debugCopyText32At(a, source, count, kSourceFile, __LINE__);
-}
-
 void fillOperations(ZOMAllocator* ops, bool debug) {
-  if (debug) {
-    *ops = ZOMAllocator{ZOMBinHeap_Destroy, setFailureMode,    getFootprint,  debugCalloc,
-                        debugFree,          debugMalloc,       debugRealloc,  debugCopyText,
-                        debugCopyText32,    debugReport,       nothing,       nothing,
-                        debugCallocAt,      debugFreeAt,       debugMallocAt, debugReallocAt,
-                        debugCopyTextAt,    debugCopyText32At, debugReportAt, nothingAt,
-                        nothingAt};
-  } else {
-    *ops = ZOMAllocator{ZOMBinHeap_Destroy, setFailureMode,    getFootprint,  plainCalloc,
-                        plainFree,          plainMalloc,       plainRealloc,  plainCopyText,
-                        plainCopyText32,    nothing,           nothing,       nothing,
-                        plainCallocAt,      plainFreeAt,       plainMallocAt, plainReallocAt,
-                        plainCopyTextAt,    plainCopyText32At, nothingAt,     nothingAt,
-                        nothingAt};
-  }
+  const CommonOperations common{ZOMBinHeap_Destroy, setFailureMode, getFootprint};
+  *ops = debug ? debugTable<kSourceFile>(common, {debugCallocAt, debugFreeAt, debugMallocAt,
+                                                  debugReallocAt, debugReport})
+               : plainTable(common, {plainMalloc, plainFree, plainRealloc});
 }
 
 /* Records, delayed blocks and size records of a debug heap go back before the heap does. */

@@ -158,6 +158,52 @@ inline bool contains(const ZOMHeapBlockRecord* head, const ZOMHeapBlockRecord* r
   return false;
 }
 
+/* Size records of either heap: the record of a size counted up, when there is one. */
+template <typename SizeRecord>
+bool countExistingSize(SizeRecord* head, uint64_t size) {
+  for (SizeRecord* record = head; record != nullptr; record = record->next) {
+    if (record->size == size) {
+      ++record->current;
+      ++record->total;
+      if (record->current > record->peak) record->peak = record->current;
+      return true;
+    }
+  }
+  return false;
+}
+
+template <typename SizeRecord>
+void uncountSize(SizeRecord* head, uint64_t size) {
+  for (SizeRecord* record = head; record != nullptr; record = record->next) {
+    if (record->size == size) {
+      if (record->current > 0) --record->current;
+      return;
+    }
+  }
+}
+
+enum class Guard { kLead, kTrail };
+
+constexpr const char* kUnderrunText = ">>>> Buffer under-run detected.";
+constexpr const char* kOverrunText = ">>>> Buffer overrun-run detected.";
+
+/* Checks both guards of every record on the list; a broken guard is refilled and handed to
+   found (record, Guard). callerBytes (record) says where the trail guard lies. */
+template <typename CallerBytes, typename Found>
+void checkGuards(ZOMHeapBlockRecord* head, CallerBytes callerBytes, Found found) {
+  for (ZOMHeapBlockRecord* record = head; record != nullptr; record = record->next) {
+    if (!guardIntact(record->leadGuard, kLeadGuardFill)) {
+      memset(record->leadGuard, kLeadGuardFill, kGuardBytes);
+      found(record, Guard::kLead);
+    }
+    uint8_t* trail = trailGuard(record, callerBytes(record));
+    if (!guardIntact(trail, kTrailGuardFill)) {
+      memset(trail, kTrailGuardFill, kGuardBytes);
+      found(record, Guard::kTrail);
+    }
+  }
+}
+
 /* A report line with values. Every count is 64 bits wide: the compiler checks each conversion
    against its argument. */
 #if defined(__GNUC__) || defined(__clang__)

@@ -23,13 +23,14 @@
 #include "zomsysmem/zomcritsection.h"
 #include "zomsysmem/zomerror.h"
 #include "zomsysmem/zomheapdebug.h"
+#include "zomsysmem/zomheaptable.h"
 #include "zomsysmem/zomout.h"
 
 namespace {
 
 using namespace zomheap;
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsysmem/zomorderedheap");
+constexpr char kSourceFile[] = ZOM_SOURCE_FILE("zomsysmem/zomorderedheap");
 
 constexpr ZOMStatus kBadSize = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonBadSize);
 constexpr ZOMStatus kInvalid = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonInvalidArgument);
@@ -319,14 +320,7 @@ uint8_t* handedOutBlock(const OrderedHeap* heap, const void* pointer) {
 
 void countSizeUp(OrderedHeap* heap, uint64_t size) {
   DebugState* debug = heap->debugState;
-  for (SizeRecord* record = debug->sizes; record != nullptr; record = record->next) {
-    if (record->size == size) {
-      ++record->current;
-      ++record->total;
-      if (record->current > record->peak) record->peak = record->current;
-      return;
-    }
-  }
+  if (countExistingSize(debug->sizes, size)) return;
   auto* record = static_cast<SizeRecord*>(ZOMMemory_Calloc(heap->parent, 1, sizeof(SizeRecord)));
   if (record == nullptr) return; /* the size goes uncounted */
   *record = SizeRecord{static_cast<uint32_t>(size), 1, 1, 1, debug->sizes};
@@ -334,38 +328,20 @@ void countSizeUp(OrderedHeap* heap, uint64_t size) {
   ++debug->sizeRecords;
 }
 
-void countSizeDown(OrderedHeap* heap, uint64_t size) {
-  for (SizeRecord* record = heap->debugState->sizes; record != nullptr; record = record->next) {
-    if (record->size == size) {
-      if (record->current > 0) --record->current;
-      return;
-    }
-  }
-}
-
-void warnGuard(OrderedHeap* heap, const char* what, const ZOMHeapBlockRecord* record) {
-  ZOMOut_WriteFormatLine(heap->debugState->report, kWarningLevel, kWarningCode,
-                         "\n%s Block Allocated: %s %d AllocationNo %" PRIu64 "\n", what,
-                         siteName(record->file), static_cast<int>(record->line),
-                         record->allocationNumber);
-}
-
-/* Reports and repairs the guards of every allocated record. */
+/* Reports and repairs the guards of every allocated record; nothing is recorded as an error. */
 void guardCheck(OrderedHeap* heap) {
   DebugState* debug = heap->debugState;
-  for (ZOMHeapBlockRecord* record = debug->allocated; record != nullptr; record = record->next) {
-    if (!guardIntact(record->leadGuard, kLeadGuardFill)) {
-      warnGuard(heap, ">>>> Buffer under-run detected.", record);
-      ++debug->underruns;
-      memset(record->leadGuard, kLeadGuardFill, kGuardBytes);
-    }
-    uint8_t* trail = trailGuard(record, sizeOf(reinterpret_cast<uint8_t*>(record)));
-    if (!guardIntact(trail, kTrailGuardFill)) {
-      warnGuard(heap, ">>>> Buffer overrun-run detected.", record);
-      ++debug->overruns;
-      memset(trail, kTrailGuardFill, kGuardBytes);
-    }
-  }
+  checkGuards(
+      debug->allocated,
+      [](ZOMHeapBlockRecord* record) { return sizeOf(reinterpret_cast<uint8_t*>(record)); },
+      [debug](const ZOMHeapBlockRecord* record, Guard guard) {
+        const bool lead = guard == Guard::kLead;
+        ZOMOut_WriteFormatLine(debug->report, kWarningLevel, kWarningCode,
+                               "\n%s Block Allocated: %s %d AllocationNo %" PRIu64 "\n",
+                               lead ? kUnderrunText : kOverrunText, siteName(record->file),
+                               static_cast<int>(record->line), record->allocationNumber);
+        ++(lead ? debug->underruns : debug->overruns);
+      });
 }
 
 /* The three invalid-release warnings differ in their layout only. */
@@ -514,13 +490,6 @@ void* plainMalloc(ZOMAllocator* allocator, uint64_t size) {
   return block + kPlainOverhead;
 }
 
-void* plainCalloc(ZOMAllocator* allocator, uint64_t count, uint64_t size) {
-  const uint64_t bytes = saturatingProduct(count, size);
-  void* memory = plainMalloc(allocator, bytes);
-  if (memory != nullptr) memset(memory, 0, bytes);
-  return memory;
-}
-
 void releaseHandedOut(OrderedHeap* heap, uint8_t* block) {
   setSize(block, sizeOf(block), false);
   returnBlock(heap, block);
@@ -551,41 +520,6 @@ void* plainRealloc(ZOMAllocator* allocator, void* pointer, uint64_t size) {
   releaseHandedOut(heap, block);
   return moved;
 }
-
-char* plainCopyText(ZOMAllocator* allocator, const char* source, uint64_t length) {
-  if (source == nullptr || length == UINT64_MAX) return nullptr;
-  char* copy = static_cast<char*>(plainCalloc(allocator, length + 1, 1));
-  if (copy != nullptr) memcpy(copy, source, length);
-  return copy;
-}
-
-uint32_t* plainCopyText32(ZOMAllocator* allocator, const uint32_t* source, uint64_t count) {
-  if (source == nullptr || count == UINT64_MAX) return nullptr;
-  auto* copy = static_cast<uint32_t*>(plainCalloc(allocator, count + 1, sizeof(uint32_t)));
-  if (copy != nullptr) memcpy(copy, source, count * sizeof(uint32_t));
-  return copy;
-}
-
-void* plainCallocAt(ZOMAllocator* a, uint64_t count, uint64_t size, const char*, int32_t) {
-  return plainCalloc(a, count, size);
-}
-void plainFreeAt(ZOMAllocator* a, void* pointer, const char*, int32_t) { plainFree(a, pointer); }
-void* plainMallocAt(ZOMAllocator* a, uint64_t size, const char*, int32_t) {
-  return plainMalloc(a, size);
-}
-void* plainReallocAt(ZOMAllocator* a, void* pointer, uint64_t size, const char*, int32_t) {
-  return plainRealloc(a, pointer, size);
-}
-char* plainCopyTextAt(ZOMAllocator* a, const char* source, uint64_t length, const char*, int32_t) {
-  return plainCopyText(a, source, length);
-}
-uint32_t* plainCopyText32At(ZOMAllocator* a, const uint32_t* source, uint64_t count, const char*,
-                            int32_t) {
-  return plainCopyText32(a, source, count);
-}
-
-void nothing(ZOMAllocator*) {}
-void nothingAt(ZOMAllocator*, const char*, int32_t) {}
 
 void setFailureMode(ZOMAllocator* allocator, uint32_t mode, uint64_t threshold) {
   OrderedHeap* heap = self(allocator);
@@ -692,7 +626,7 @@ void debugFreeAt(ZOMAllocator* allocator, void* pointer, const char* file, int32
   }
   const uint64_t size = sizeOf(block);
   debug->currentBytes -= size + kDebugOverhead;
-  countSizeDown(heap, size);
+  uncountSize(heap->debugState->sizes, size);
   releaseHandedOut(heap, block);
   ++debug->releases;
   --debug->currentAllocations;
@@ -728,90 +662,13 @@ void* debugReallocAt(ZOMAllocator* allocator, void* pointer, uint64_t size, cons
   return moved;
 }
 
-char* debugCopyTextAt(ZOMAllocator* allocator, const char* source, uint64_t length,
-                      const char* file, int32_t line) {
-  if (source == nullptr || length == UINT64_MAX) return nullptr;
-  char* copy = static_cast<char*>(debugCallocAt(allocator, length + 1, 1, file, line));
-  if (copy != nullptr) memcpy(copy, source, length);
-  return copy;
-}
-
-uint32_t* debugCopyText32At(ZOMAllocator* allocator, const uint32_t* source, uint64_t count,
-                            const char* file, int32_t line) {
-  if (source == nullptr || count == UINT64_MAX) return nullptr;
-  auto* copy =
-      static_cast<uint32_t*>(debugCallocAt(allocator, count + 1, sizeof(uint32_t), file, line));
-  if (copy != nullptr) memcpy(copy, source, count * sizeof(uint32_t));
-  return copy;
-}
-
-void debugReportAt(ZOMAllocator* allocator, const char*, int32_t) { finalReport(self(allocator)); }
 void debugReport(ZOMAllocator* allocator) { finalReport(self(allocator)); }
 
-/* The plain entries of a debug heap name the heap itself as the site. */
-void* debugCalloc(ZOMAllocator* a, uint64_t count, uint64_t size) {
-  return debugCallocAt(a, count, size, kSourceFile, __LINE__);
-}
-void debugFree(ZOMAllocator* a, void* pointer) { debugFreeAt(a, pointer, kSourceFile, __LINE__); }
-void* debugMalloc(ZOMAllocator* a, uint64_t size) {
-  return debugMallocAt(a, size, kSourceFile, __LINE__);
-}
-void* debugRealloc(ZOMAllocator* a, void* pointer, uint64_t size) {
-  return debugReallocAt(a, pointer, size, kSourceFile, __LINE__);
-}
-char* debugCopyText(ZOMAllocator* a, const char* source, uint64_t length) {
-  return debugCopyTextAt(a, source, length, kSourceFile, __LINE__);
-}
-uint32_t* debugCopyText32(ZOMAllocator* a, const uint32_t* source, uint64_t count) {
-  return debugCopyText32At(a, source, count, kSourceFile, __LINE__);
-}
-
 void fillOperations(ZOMAllocator* ops, bool debug) {
-  if (debug) {
-    *ops = ZOMAllocator{ZOMOrderedHeap_Destroy,
-                        setFailureMode,
-                        getFootprint,
-                        debugCalloc,
-                        debugFree,
-                        debugMalloc,
-                        debugRealloc,
-                        debugCopyText,
-                        debugCopyText32,
-                        debugReport,
-                        nothing,
-                        nothing,
-                        debugCallocAt,
-                        debugFreeAt,
-                        debugMallocAt,
-                        debugReallocAt,
-                        debugCopyTextAt,
-                        debugCopyText32At,
-                        debugReportAt,
-                        nothingAt,
-                        nothingAt};
-  } else {
-    *ops = ZOMAllocator{ZOMOrderedHeap_Destroy,
-                        setFailureMode,
-                        getFootprint,
-                        plainCalloc,
-                        plainFree,
-                        plainMalloc,
-                        plainRealloc,
-                        plainCopyText,
-                        plainCopyText32,
-                        nothing,
-                        nothing,
-                        nothing,
-                        plainCallocAt,
-                        plainFreeAt,
-                        plainMallocAt,
-                        plainReallocAt,
-                        plainCopyTextAt,
-                        plainCopyText32At,
-                        nothingAt,
-                        nothingAt,
-                        nothingAt};
-  }
+  const CommonOperations common{ZOMOrderedHeap_Destroy, setFailureMode, getFootprint};
+  *ops = debug ? debugTable<kSourceFile>(common, {debugCallocAt, debugFreeAt, debugMallocAt,
+                                                  debugReallocAt, debugReport})
+               : plainTable(common, {plainMalloc, plainFree, plainRealloc});
 }
 
 /* ---- creation ---- */

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,27 @@ inline ZOMHeapOptions heapOptions(uint32_t kind, uint64_t initialSize, uint64_t 
 inline ZOMHeapOptions debugOptions(ZOMHeapOptions options, ZOMOutput* report, uint32_t guard = 1) {
   options.debugFlag = 1;
   options.guardFlag = guard;
+  options.reportStream = report;
+  return options;
+}
+
+// One heap configuration of a parameterized test, named after what it shows.
+struct HeapShape {
+  const char* name;
+  uint32_t kind;
+  uint32_t debug;  // debug mode with guard bytes
+  uint32_t lock;
+  uint64_t growth;  // ordered heap: 0 never grows
+};
+
+inline void PrintTo(const HeapShape& shape, std::ostream* out) { *out << shape.name; }
+
+inline ZOMHeapOptions shapeOptions(const HeapShape& shape, uint64_t initialSize,
+                                   ZOMOutput* report) {
+  ZOMHeapOptions options = heapOptions(shape.kind, initialSize, shape.growth);
+  options.debugFlag = shape.debug;
+  options.guardFlag = shape.debug;
+  options.lockFlag = shape.lock;
   options.reportStream = report;
   return options;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -620,25 +619,12 @@ TEST_F(BinHeapDebug, QueriesAndReportsNeedADebugHeap) {
 
 // ---- randomized ----
 
-struct WorkoutCase {
-  const char* name;
-  uint32_t debug;
-  uint32_t guard;
-  uint32_t lock;
-};
-
-void PrintTo(const WorkoutCase& c, std::ostream* out) { *out << c.name; }
-
-class BinHeapWorkout : public ::testing::TestWithParam<WorkoutCase> {};
+class BinHeapWorkout : public ::testing::TestWithParam<zomtest::HeapShape> {};
 
 TEST_P(BinHeapWorkout, ContentsAndStructureSurviveEveryStep) {
-  const WorkoutCase& c = GetParam();
+  const zomtest::HeapShape& shape = GetParam();
   zomtest::ReportCapture report;
-  ZOMHeapOptions options = plainOptions(256 * 1024);
-  options.debugFlag = c.debug;
-  options.guardFlag = c.guard;
-  options.lockFlag = c.lock;
-  options.reportStream = report.stream();
+  ZOMHeapOptions options = zomtest::shapeOptions(shape, 256 * 1024, report.stream());
   HeapPtr heap = makeHeap(options);
   for (uint32_t seed : {1u, 2u, 3u}) {
     zomtest::randomWorkout(
@@ -646,16 +632,17 @@ TEST_P(BinHeapWorkout, ContentsAndStructureSurviveEveryStep) {
         1500, 20000);
   }
   EXPECT_EQ(report.count(">>>>"), 0u);  // no guard, double-release or corruption warning
-  if (!c.debug) {
+  if (!shape.debug) {
     EXPECT_EQ(blocksOf(heap.get()).size(), 1u);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BinHeapWorkout,
-                         ::testing::Values(WorkoutCase{"plain", 0, 0, 0},
-                                           WorkoutCase{"debug", 1, 0, 0},
-                                           WorkoutCase{"guarded", 1, 1, 0},
-                                           WorkoutCase{"lockedGuarded", 1, 1, 1}),
+                         ::testing::Values(zomtest::HeapShape{"plain", kZOMHeapBinned, 0, 0, 0},
+                                           zomtest::HeapShape{"debug", kZOMHeapBinned, 1, 0, 0},
+                                           zomtest::HeapShape{"locked", kZOMHeapBinned, 0, 1, 0},
+                                           zomtest::HeapShape{"debugLocked", kZOMHeapBinned, 1, 1,
+                                                              0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

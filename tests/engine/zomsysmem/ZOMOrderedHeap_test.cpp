@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -548,26 +547,11 @@ TEST_F(OrderedHeapDebug, WritesIntoFreeMemoryAreReported) {
 
 // ---- randomized ----
 
-struct WorkoutCase {
-  const char* name;
-  uint32_t kind;
-  uint32_t debug;
-  uint32_t lock;
-  uint64_t growth;
-};
-
-void PrintTo(const WorkoutCase& c, std::ostream* out) { *out << c.name; }
-
-class OrderedHeapWorkout : public ::testing::TestWithParam<WorkoutCase> {};
+class OrderedHeapWorkout : public ::testing::TestWithParam<zomtest::HeapShape> {};
 
 TEST_P(OrderedHeapWorkout, ContentsAndStructureSurviveEveryStep) {
-  const WorkoutCase& c = GetParam();
   zomtest::ReportCapture report;
-  ZOMHeapOptions options = zomtest::heapOptions(c.kind, 96 * 200, c.growth);
-  options.debugFlag = c.debug;
-  options.guardFlag = c.debug;
-  options.lockFlag = c.lock;
-  options.reportStream = report.stream();
+  ZOMHeapOptions options = zomtest::shapeOptions(GetParam(), 96 * 200, report.stream());
   HeapPtr heap = makeHeap(options);
   for (uint32_t seed : {11u, 12u, 13u}) {
     zomtest::randomWorkout(
@@ -577,14 +561,14 @@ TEST_P(OrderedHeapWorkout, ContentsAndStructureSurviveEveryStep) {
   EXPECT_EQ(report.count(">>>>"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, OrderedHeapWorkout,
-                         ::testing::Values(WorkoutCase{"bySize", kBySize, 0, 0, 96 * 50},
-                                           WorkoutCase{"byAddress", kByAddress, 0, 0, 96 * 50},
-                                           WorkoutCase{"bySizeFixed", kBySize, 0, 0, 0},
-                                           WorkoutCase{"bySizeDebug", kBySize, 1, 0, 96 * 50},
-                                           WorkoutCase{"byAddressDebugLocked", kByAddress, 1, 1,
-                                                       96 * 50},
-                                           WorkoutCase{"byAddressDebugFixed", kByAddress, 1, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, OrderedHeapWorkout,
+    ::testing::Values(zomtest::HeapShape{"bySize", kBySize, 0, 0, 96 * 50},
+                      zomtest::HeapShape{"byAddress", kByAddress, 0, 0, 96 * 50},
+                      zomtest::HeapShape{"bySizeFixed", kBySize, 0, 0, 0},
+                      zomtest::HeapShape{"bySizeDebug", kBySize, 1, 0, 96 * 50},
+                      zomtest::HeapShape{"byAddressDebugLocked", kByAddress, 1, 1, 96 * 50},
+                      zomtest::HeapShape{"byAddressDebugFixed", kByAddress, 1, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

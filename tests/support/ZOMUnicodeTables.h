@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zomsysmem/zomsystemcontext.h"
@@ -49,12 +49,11 @@ class InstalledUnicodeTables {
   ZOMUnicodeData* previous_;
 };
 
-// The data file the build writes (tools/unicode_data_writer), from the environment that the
-// tests run in.
-inline std::string generatedUnicodeDataFile() {
-  const char* binaryDir = std::getenv("IME_BINARY_DIR");
-  return std::string(binaryDir != nullptr ? binaryDir : ".") + "/data/ZOMUnicodeData.bin";
-}
+#ifdef IME_UNICODE_DATA_FILE
+// The data file the build writes (tools/unicode_data_writer); a test that links the CMake target
+// unicode_data_file has it written before the test is built.
+inline std::string generatedUnicodeDataFile() { return IME_UNICODE_DATA_FILE; }
+#endif
 
 }  // namespace zomtest
 

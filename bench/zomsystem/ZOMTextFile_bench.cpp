@@ -70,13 +70,11 @@ const std::string& sampleFile(ZOMTextEncoding encoding, uint64_t* size) {
   return paths[index];
 }
 
-// state.range(0): the encoding; state.range(1): 0 direct, kZOMTextBuffered buffered.
-void BM_ReadLines16(benchmark::State& state) {
-  uint64_t size = 0;
-  const std::string& path = sampleFile(static_cast<ZOMTextEncoding>(state.range(0)), &size);
-  const uint32_t mode =
-      kZOMTextAccessRead | static_cast<uint32_t>(state.range(1)) | kZOMTextEncodingDetect;
-  std::vector<char16_t> line(512);
+// Reads the whole file at path with mode, line after line through readLine (file, out count) ->
+// status, once per iteration.
+template <typename ReadLine>
+void readEveryLine(benchmark::State& state, const std::string& path, uint64_t size, uint32_t mode,
+                   ReadLine readLine) {
   for (auto _ : state) {
     ZOMTextFile* file = nullptr;
     if (ZOMTextFile_CreateAndOpen(&file, nullptr, path.c_str(), mode) != ZOM_SUCCESS) {
@@ -85,12 +83,24 @@ void BM_ReadLines16(benchmark::State& state) {
     }
     uint64_t count = 0;
     uint64_t lines = 0;
-    while (ZOMTextFile_ReadLine16(file, line.data(), line.size(), &count) == ZOM_SUCCESS) ++lines;
+    while (readLine(file, &count) == ZOM_SUCCESS) ++lines;
     benchmark::DoNotOptimize(lines);
     ZOMTextFile_Close(file, kZOMTextCloseDiscard);
     ZOMTextFile_Destroy(&file);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+// state.range(0): the encoding; state.range(1): 0 direct, kZOMTextBuffered buffered.
+void BM_ReadLines16(benchmark::State& state) {
+  uint64_t size = 0;
+  const std::string& path = sampleFile(static_cast<ZOMTextEncoding>(state.range(0)), &size);
+  std::vector<char16_t> line(512);
+  readEveryLine(state, path, size,
+                kZOMTextAccessRead | static_cast<uint32_t>(state.range(1)) | kZOMTextEncodingDetect,
+                [&line](ZOMTextFile* file, uint64_t* count) {
+                  return ZOMTextFile_ReadLine16(file, line.data(), line.size(), count);
+                });
 }
 BENCHMARK(BM_ReadLines16)
     ->ArgNames({"encoding", "buffered"})
@@ -105,21 +115,10 @@ void BM_ReadLines8(benchmark::State& state) {
   uint64_t size = 0;
   const std::string& path = sampleFile(kZOMTextEncodingUtf8, &size);
   std::vector<char> line(1024);
-  for (auto _ : state) {
-    ZOMTextFile* file = nullptr;
-    if (ZOMTextFile_CreateAndOpen(&file, nullptr, path.c_str(),
-                                  kZOMTextAccessRead | kZOMTextEncodingDetect) != ZOM_SUCCESS) {
-      state.SkipWithError("cannot open the sample file");
-      break;
-    }
-    uint64_t count = 0;
-    uint64_t lines = 0;
-    while (ZOMTextFile_ReadLine8(file, line.data(), line.size(), &count) == ZOM_SUCCESS) ++lines;
-    benchmark::DoNotOptimize(lines);
-    ZOMTextFile_Close(file, kZOMTextCloseDiscard);
-    ZOMTextFile_Destroy(&file);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  readEveryLine(state, path, size, kZOMTextAccessRead | kZOMTextEncodingDetect,
+                [&line](ZOMTextFile* file, uint64_t* count) {
+                  return ZOMTextFile_ReadLine8(file, line.data(), line.size(), count);
+                });
 }
 BENCHMARK(BM_ReadLines8)->Unit(benchmark::kMillisecond);
 

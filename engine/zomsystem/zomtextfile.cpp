@@ -213,22 +213,26 @@ Mark markOf(ZOMTextEncoding encoding) {
   }
 }
 
-ZOMStatus startNewText(ZOMTextFile* file) {
-  file->encoding = file->requestedEncoding;
-  const Mark mark = markOf(file->encoding);
-  file->markLength = file->dataStart = mark.length;
-  switch (file->encoding) {
+void setByteOrder(ZOMBinaryStream* stream, ZOMTextEncoding encoding) {
+  switch (encoding) {
     case kZOMTextEncodingUtf16BE:
     case kZOMTextEncodingUtf32BE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderBigEndian);
+      ZOMBinaryStream_SetByteOrder(stream, kZOMByteOrderBigEndian);
       break;
     case kZOMTextEncodingUtf16LE:
     case kZOMTextEncodingUtf32LE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderLittleEndian);
+      ZOMBinaryStream_SetByteOrder(stream, kZOMByteOrderLittleEndian);
       break;
     default:
       break;
   }
+}
+
+ZOMStatus startNewText(ZOMTextFile* file) {
+  file->encoding = file->requestedEncoding;
+  const Mark mark = markOf(file->encoding);
+  file->markLength = file->dataStart = mark.length;
+  setByteOrder(file->stream, file->encoding);
   ZOMStatus status = ZOMBinaryStream_Seek(file->stream, kZOMSeekBegin, 0);
   if (status == ZOM_SUCCESS && mark.length != 0) {
     uint64_t written = 0;

@@ -39,6 +39,10 @@ struct Mark {
 };
 Mark markOf(ZOMTextEncoding encoding);
 
+// Sets the stream's byte order for the 16-bit and 32-bit units of an encoding; leaves it for the
+// byte encodings.
+void setByteOrder(ZOMBinaryStream* stream, ZOMTextEncoding encoding);
+
 inline bool canRead(const ZOMTextFile* file) {
   return file->open != 0 &&
          (file->access == kZOMTextAccessRead || file->access == kZOMTextAccessReadWrite ||

@@ -14,19 +14,12 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "zomsystem/zombinarystore.h"
 #include "zomsystem/zombinarystorewriter.h"
 #include "zomsystem/zommemoryfile.h"
 
 namespace {
-
-#define CHECK(condition)                                                                 \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 constexpr int kMaxNesting = 4;
 

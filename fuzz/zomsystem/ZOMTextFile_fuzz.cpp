@@ -14,17 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "zomsystem/zomtextfile.h"
 
 namespace {
-
-#define CHECK(condition)                                                                 \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 constexpr ZOMTextEncoding kEncodings[] = {kZOMTextEncodingDetect,  kZOMTextEncoding8Bit,
                                           kZOMTextEncodingUtf8,    kZOMTextEncodingUtf16BE,

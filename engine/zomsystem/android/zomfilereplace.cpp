@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "zomsysmem/zomerror.h"
-#include "zomsystem/android/zomfsaside.h"
+#include "zomsystem/android/zomfsutil.h"
 
 namespace {
 

@@ -85,8 +85,8 @@ extern const struct ZOMListIteratorOps ZOMListIteratorOps;
 extern const struct ZOMListConstIteratorOps ZOMListConstIteratorOps;
 
 /* allocator: none means the system allocator. Null out 0xC009001F; inline mode with element size
-   0, or a unique flag without a compare callback: 0xC0090005; no memory 0xC009000A (nothing is
-   left allocated). In pointer mode the element size is stored as 0. */
+   0 or above 4 GiB, or a unique flag without a compare callback: 0xC0090005; no memory 0xC009000A
+   (nothing is left allocated). In pointer mode the element size is stored as 0. */
 ZOMStatus ZOMList_Create(ZOMList** list, ZOMAllocator* allocator, ZOMListCompareFn compare,
                          ZOMListFreeFn free, ZOMListCopyFn copy, int32_t unique,
                          int32_t pointerMode, uint64_t elementSize);

@@ -59,16 +59,16 @@ enum { kZOMHeapOrderedBySize = 1, kZOMHeapOrderedByAddress = 2, kZOMHeapBinned =
    writes its rounded sizes back). */
 typedef struct ZOMHeapOptions {
   uint64_t initialSize; /* binned: its one region, control state included; ordered: first chunk */
-  ZOMAllocator* parent; /* where the heap takes its memory; none: the system allocator */
-  uint32_t noGrowth;    /* ordered heap: nonzero, it never takes further chunks */
-  uint64_t growthSize;  /* ordered heap: size of each further chunk; 0 with noGrowth */
-  uint32_t heapKind;    /* kZOMHeap... */
-  uint32_t debug;       /* 0 or 1 */
-  ZOMOutput* reportStream; /* where a debug heap writes warnings and reports */
-  uint32_t guard;          /* 1: a debug heap surrounds every block with guard bytes */
-  uint32_t failureMode;    /* simulated allocation failures of a debug heap: 0 off, 1, 2 */
+  ZOMAllocator* parentAllocator; /* where the heap takes its memory; none: the system allocator */
+  uint32_t noGrowthFlag;         /* ordered heap: nonzero, it never takes further chunks */
+  uint64_t growthSize;           /* ordered heap: size of each further chunk; 0 with noGrowthFlag */
+  uint32_t heapKind;             /* kZOMHeap... */
+  uint32_t debugFlag;            /* 0 or 1 */
+  ZOMOutput* reportStream;       /* where a debug heap writes warnings and reports */
+  uint32_t guardFlag;            /* 1: a debug heap surrounds every block with guard bytes */
+  uint32_t failureMode;          /* simulated allocation failures of a debug heap: 0 off, 1, 2 */
   uint64_t failureThreshold;
-  uint32_t lock; /* 1: the heap holds a critical section during each operation */
+  uint32_t lockFlag; /* 1: the heap holds a critical section during each operation */
 } ZOMHeapOptions;
 
 /* Bounded operations (module 0x0F). Pointers are checked before sizes; a failure is recorded and

@@ -113,6 +113,7 @@ TEST_F(ZOMListTest, CreateRefusesBadSettings) {
   };
   const Case cases[] = {
       {"inline with element size 0", compareInts, 0, 0, 0, kInvalid},
+      {"inline element above 4 GiB", compareInts, 0, 0, (uint64_t{1} << 32) + 1, kInvalid},
       {"unique without compare", nullptr, 1, 0, 4, kInvalid},
       {"any unique flag without compare", nullptr, 2, 1, 0, kInvalid},
       {"pointer mode ignores the size", nullptr, 0, 1, 0, ZOM_SUCCESS},

@@ -1,7 +1,5 @@
 #include "trie/PackedIntVector.h"
 
-#include <cstring>
-
 uint64_t PackedIntVector::unitsFor(uint64_t width, uint64_t count) {
   if (width == 0) return count > 0 ? 1 : 0;
   return (width * count + 63) / 64;
@@ -55,12 +53,13 @@ TrieStatus PackedIntVector::write(TrieFileWriter& writer) const {
   return status;
 }
 
-TrieStatus PackedIntVector::read(TrieFileReader& reader) {
+template <typename Source>
+TrieStatus PackedIntVector::loadFrom(Source& source) {
   PackedIntVector fresh;
   uint32_t fields[2];
-  TrieStatus status = fresh.units_.read(reader);
-  if (status == kTrieSuccess) status = reader.read(fields, sizeof fields);
-  if (status == kTrieSuccess) status = reader.read(&fresh.size_, sizeof fresh.size_);
+  TrieStatus status = fresh.units_.load(source);
+  if (status == kTrieSuccess) status = trieLoadFields(source, fields, sizeof fields);
+  if (status == kTrieSuccess) status = trieLoadFields(source, &fresh.size_, sizeof fresh.size_);
   if (status != kTrieSuccess) return status;
   fresh.valueWidth_ = fields[0];
   fresh.mask_ = fields[1];
@@ -69,22 +68,9 @@ TrieStatus PackedIntVector::read(TrieFileReader& reader) {
   return kTrieSuccess;
 }
 
-TrieStatus PackedIntVector::map(TrieFileMapper& mapper) {
-  PackedIntVector fresh;
-  TrieStatus status = fresh.units_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  const void* fields = mapper.take(2 * sizeof(uint32_t) + sizeof(uint64_t));
-  if (fields == nullptr) return kTrieReadFailed;
-  uint32_t widthAndMask[2];
-  std::memcpy(widthAndMask, fields, sizeof widthAndMask);
-  std::memcpy(&fresh.size_, static_cast<const char*>(fields) + sizeof widthAndMask,
-              sizeof fresh.size_);
-  fresh.valueWidth_ = widthAndMask[0];
-  fresh.mask_ = widthAndMask[1];
-  if (!fresh.hasValidShape()) return kTrieBadImage;
-  swap(fresh);
-  return kTrieSuccess;
-}
+TrieStatus PackedIntVector::read(TrieFileReader& reader) { return loadFrom(reader); }
+
+TrieStatus PackedIntVector::map(TrieFileMapper& mapper) { return loadFrom(mapper); }
 
 void PackedIntVector::clear() {
   PackedIntVector empty;

@@ -39,12 +39,16 @@ class PackedIntVector {
   TrieStatus write(TrieFileWriter& writer) const;
   TrieStatus read(TrieFileReader& reader);
   TrieStatus map(TrieFileMapper& mapper);
+  TrieStatus load(TrieFileReader& reader) { return read(reader); }
+  TrieStatus load(TrieFileMapper& mapper) { return map(mapper); }
 
   void clear();
   void swap(PackedIntVector& other);
 
  private:
   void set(uint64_t i, uint32_t value);
+  template <typename Source>
+  TrieStatus loadFrom(Source& source);
   // Width, mask, count and units agree with each other, so every get() stays in the units.
   bool hasValidShape() const;
   static uint64_t unitsFor(uint64_t width, uint64_t count);

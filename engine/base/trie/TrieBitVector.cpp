@@ -217,43 +217,26 @@ TrieStatus TrieBitVector::write(TrieFileWriter& writer) const {
   return status;
 }
 
-void TrieBitVector::setCounts(uint32_t size, uint32_t numOnes) {
-  size_ = size;
-  numOnes_ = numOnes;
-}
-
-TrieStatus TrieBitVector::read(TrieFileReader& reader) {
+template <typename Source>
+TrieStatus TrieBitVector::loadFrom(Source& source) {
   TrieBitVector fresh;
   uint32_t counts[2];
-  TrieStatus status = fresh.units_.read(reader);
-  if (status == kTrieSuccess) status = reader.read(counts, sizeof counts);
-  if (status == kTrieSuccess) status = fresh.ranks_.read(reader);
-  if (status == kTrieSuccess) status = fresh.select0Samples_.read(reader);
-  if (status == kTrieSuccess) status = fresh.select1Samples_.read(reader);
+  TrieStatus status = fresh.units_.load(source);
+  if (status == kTrieSuccess) status = trieLoadFields(source, counts, sizeof counts);
+  if (status == kTrieSuccess) status = fresh.ranks_.load(source);
+  if (status == kTrieSuccess) status = fresh.select0Samples_.load(source);
+  if (status == kTrieSuccess) status = fresh.select1Samples_.load(source);
   if (status != kTrieSuccess) return status;
-  fresh.setCounts(counts[0], counts[1]);
+  fresh.size_ = counts[0];
+  fresh.numOnes_ = counts[1];
   if (!fresh.hasValidShape()) return kTrieBadImage;
   swap(fresh);
   return kTrieSuccess;
 }
 
-TrieStatus TrieBitVector::map(TrieFileMapper& mapper) {
-  TrieBitVector fresh;
-  TrieStatus status = fresh.units_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  const void* counts = mapper.take(2 * sizeof(uint32_t));
-  if (counts == nullptr) return kTrieReadFailed;
-  uint32_t values[2];
-  std::memcpy(values, counts, sizeof values);
-  status = fresh.ranks_.map(mapper);
-  if (status == kTrieSuccess) status = fresh.select0Samples_.map(mapper);
-  if (status == kTrieSuccess) status = fresh.select1Samples_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  fresh.setCounts(values[0], values[1]);
-  if (!fresh.hasValidShape()) return kTrieBadImage;
-  swap(fresh);
-  return kTrieSuccess;
-}
+TrieStatus TrieBitVector::read(TrieFileReader& reader) { return loadFrom(reader); }
+
+TrieStatus TrieBitVector::map(TrieFileMapper& mapper) { return loadFrom(mapper); }
 
 bool TrieBitVector::hasValidShape() const {
   if (units_.size() != (size_ + 63) / 64 || numOnes_ > size_) return false;

@@ -132,6 +132,8 @@ class TrieBitVector {
   TrieStatus write(TrieFileWriter& writer) const;
   TrieStatus read(TrieFileReader& reader);
   TrieStatus map(TrieFileMapper& mapper);
+  TrieStatus load(TrieFileReader& reader) { return read(reader); }
+  TrieStatus load(TrieFileMapper& mapper) { return map(mapper); }
 
   // Checks a vector that came from an image: its counts match its bits, and its index is either
   // absent (when indexed is false) or exactly the one build() makes, with the select samples
@@ -150,7 +152,8 @@ class TrieBitVector {
                                 bool withSelect1) const;
   // The bit count, the 1-bit count and the units agree, and no bit beyond the size is set.
   bool hasValidShape() const;
-  void setCounts(uint32_t size, uint32_t numOnes);
+  template <typename Source>
+  TrieStatus loadFrom(Source& source);
 
   TrieVector<uint64_t> units_;
   uint64_t size_ = 0;

@@ -64,13 +64,22 @@ bool TrieLayer::prefixMatchLink(const TrieQuery& query, TrieCursorState& state,
                           : tail_.prefixMatch(query, state, link);
 }
 
-bool TrieLayer::findChild(const TrieQuery& query, TrieCursorState& state) const {
+template <bool kCollect>
+bool TrieLayer::matchLinkAs(const TrieQuery& query, TrieCursorState& state, uint32_t link) const {
+  return kCollect ? prefixMatchLink(query, state, link) : matchLink(query, state, link);
+}
+
+// One step down along the query. When collecting (predictive search), every matched byte, and
+// the rest of a link whose string the query ends in, goes to the key buffer.
+template <bool kCollect>
+bool TrieLayer::stepDown(const TrieQuery& query, TrieCursorState& state) const {
   const uint8_t byte = queryByte(query, state);
   const TrieCacheEntry& cached = cache_[cacheIndex(state.nodeId, byte)];
   if (cached.parent == state.nodeId) {
     if (cached.hasLink()) {
-      if (!matchLink(query, state, cached.link())) return false;
+      if (!matchLinkAs<kCollect>(query, state, cached.link())) return false;
     } else {
+      if (kCollect && !state.keyBuffer.pushBack(static_cast<char>(byte))) return false;
       ++state.queryPos;
     }
     state.nodeId = cached.child;
@@ -85,12 +94,13 @@ bool TrieLayer::findChild(const TrieQuery& query, TrieCursorState& state) const 
     if (linkFlags_.get(node)) {
       linkIndex = linkIndex == TrieHistoryEntry::kUnknown ? linkFlags_.rank1(node) : linkIndex + 1;
       const uint32_t before = state.queryPos;
-      if (matchLink(query, state, linkOf(node, linkIndex))) {
+      if (matchLinkAs<kCollect>(query, state, linkOf(node, linkIndex))) {
         state.nodeId = static_cast<uint32_t>(node);
         return true;
       }
       if (state.queryPos != before) return false;
     } else if (labels_[node] == byte) {
+      if (kCollect && !state.keyBuffer.pushBack(static_cast<char>(byte))) return false;
       ++state.queryPos;
       state.nodeId = static_cast<uint32_t>(node);
       return true;
@@ -101,43 +111,12 @@ bool TrieLayer::findChild(const TrieQuery& query, TrieCursorState& state) const 
   return false;
 }
 
+bool TrieLayer::findChild(const TrieQuery& query, TrieCursorState& state) const {
+  return stepDown<false>(query, state);
+}
+
 bool TrieLayer::predictiveFindChild(const TrieQuery& query, TrieCursorState& state) const {
-  const uint8_t byte = queryByte(query, state);
-  const TrieCacheEntry& cached = cache_[cacheIndex(state.nodeId, byte)];
-  if (cached.parent == state.nodeId) {
-    if (cached.hasLink()) {
-      if (!prefixMatchLink(query, state, cached.link())) return false;
-    } else {
-      if (!state.keyBuffer.pushBack(static_cast<char>(byte))) return false;
-      ++state.queryPos;
-    }
-    state.nodeId = cached.child;
-    return true;
-  }
-  uint64_t node = state.nodeId;
-  uint64_t pos = louds_.select0(node) + 1;
-  if (!louds_.get(pos)) return false;
-  node = pos - node - 1;
-  uint64_t linkIndex = TrieHistoryEntry::kUnknown;
-  do {
-    if (linkFlags_.get(node)) {
-      linkIndex = linkIndex == TrieHistoryEntry::kUnknown ? linkFlags_.rank1(node) : linkIndex + 1;
-      const uint32_t before = state.queryPos;
-      if (prefixMatchLink(query, state, linkOf(node, linkIndex))) {
-        state.nodeId = static_cast<uint32_t>(node);
-        return true;
-      }
-      if (state.queryPos != before) return false;
-    } else if (labels_[node] == byte) {
-      if (!state.keyBuffer.pushBack(static_cast<char>(byte))) return false;
-      ++state.queryPos;
-      state.nodeId = static_cast<uint32_t>(node);
-      return true;
-    }
-    ++node;
-    ++pos;
-  } while (louds_.get(pos));
-  return false;
+  return stepDown<true>(query, state);
 }
 
 bool TrieLayer::restoreUp(TrieCursorState& state, uint64_t node) const {
@@ -163,62 +142,35 @@ bool TrieLayer::restoreUp(TrieCursorState& state, uint64_t node) const {
   }
 }
 
-bool TrieLayer::matchUp(const TrieQuery& query, TrieCursorState& state, uint64_t node) const {
+// The upward walk of a nested layer compared with the query. When collecting, matched bytes go
+// to the key buffer, and a query that ends before the walk does is completed by restoring the
+// rest of the string.
+template <bool kCollect>
+bool TrieLayer::walkUp(const TrieQuery& query, TrieCursorState& state, uint64_t node) const {
   for (;;) {
     const TrieCacheEntry& cached = cache_[cacheIndex(node)];
-    if (cached.child == node) {
-      if (cached.hasLink()) {
-        if (!matchLink(query, state, cached.link())) return false;
-      } else if (cached.label() == queryByte(query, state)) {
-        ++state.queryPos;
-      } else {
-        return false;
-      }
-      node = cached.parent;
-      if (node == 0) return true;
+    const bool hit = cached.child == node;
+    const bool linked = hit ? cached.hasLink() : linkFlags_.get(node);
+    if (linked) {
+      if (!matchLinkAs<kCollect>(query, state, hit ? cached.link() : linkOf(node))) return false;
     } else {
-      if (linkFlags_.get(node)) {
-        if (!matchLink(query, state, linkOf(node))) return false;
-      } else if (labels_[node] == queryByte(query, state)) {
-        ++state.queryPos;
-      } else {
-        return false;
-      }
-      if (node <= numL1Nodes_) return true;
-      node = parentOf(node);
+      const uint8_t label = hit ? cached.label() : labels_[node];
+      if (label != queryByte(query, state)) return false;
+      if (kCollect && !state.keyBuffer.pushBack(static_cast<char>(label))) return false;
+      ++state.queryPos;
     }
-    if (state.queryPos >= query.length) return false;
+    if (hit ? cached.parent == 0 : node <= numL1Nodes_) return true;
+    node = hit ? cached.parent : parentOf(node);
+    if (state.queryPos >= query.length) return kCollect && restoreUp(state, node);
   }
 }
 
+bool TrieLayer::matchUp(const TrieQuery& query, TrieCursorState& state, uint64_t node) const {
+  return walkUp<false>(query, state, node);
+}
+
 bool TrieLayer::prefixMatchUp(const TrieQuery& query, TrieCursorState& state, uint64_t node) const {
-  for (;;) {
-    if (state.queryPos >= query.length) return restoreUp(state, node);
-    const TrieCacheEntry& cached = cache_[cacheIndex(node)];
-    if (cached.child == node) {
-      if (cached.hasLink()) {
-        if (!prefixMatchLink(query, state, cached.link())) return false;
-      } else if (cached.label() == queryByte(query, state)) {
-        if (!state.keyBuffer.pushBack(static_cast<char>(cached.label()))) return false;
-        ++state.queryPos;
-      } else {
-        return false;
-      }
-      node = cached.parent;
-      if (node == 0) return true;
-    } else {
-      if (linkFlags_.get(node)) {
-        if (!prefixMatchLink(query, state, linkOf(node))) return false;
-      } else if (labels_[node] == queryByte(query, state)) {
-        if (!state.keyBuffer.pushBack(static_cast<char>(labels_[node]))) return false;
-        ++state.queryPos;
-      } else {
-        return false;
-      }
-      if (node <= numL1Nodes_) return true;
-      node = parentOf(node);
-    }
-  }
+  return walkUp<true>(query, state, node);
 }
 
 bool TrieLayer::lookup(TrieCursor& cursor) const {

@@ -105,8 +105,8 @@ class TrieLayer {
   void fillCache();
 
   // Image steps (TrieLayerImage.cpp).
-  TrieStatus readLayer(TrieFileReader& reader, uint64_t depth);
-  TrieStatus mapLayer(TrieFileMapper& mapper, uint64_t depth);
+  template <typename Source>
+  TrieStatus loadLayer(Source& source, uint64_t depth);
   TrieStatus finishLayer(uint32_t numL1Nodes, uint32_t configWord);
   TrieStatus check(bool firstLayer, TrieVector<uint32_t>& pathLengths) const;
   TrieStatus checkShape(bool firstLayer) const;
@@ -119,6 +119,12 @@ class TrieLayer {
     return (parent ^ (parent << 5) ^ label) & cacheMask_;
   }
   uint64_t cacheIndex(uint64_t node) const { return node & cacheMask_; }
+  template <bool kCollect>
+  bool stepDown(const TrieQuery& query, TrieCursorState& state) const;
+  template <bool kCollect>
+  bool walkUp(const TrieQuery& query, TrieCursorState& state, uint64_t node) const;
+  template <bool kCollect>
+  bool matchLinkAs(const TrieQuery& query, TrieCursorState& state, uint32_t link) const;
   bool findChild(const TrieQuery& query, TrieCursorState& state) const;
   bool predictiveFindChild(const TrieQuery& query, TrieCursorState& state) const;
   bool restoreLink(TrieCursorState& state, uint32_t link) const;

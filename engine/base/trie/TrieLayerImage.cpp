@@ -56,7 +56,7 @@ TrieStatus TrieLayer::write(TrieFileWriter& writer) const {
 
 TrieStatus TrieLayer::read(TrieFileReader& reader) {
   TrieLayer fresh;
-  TrieStatus status = fresh.readLayer(reader, 1);
+  TrieStatus status = fresh.loadLayer(reader, 1);
   TrieVector<uint32_t> pathLengths;
   if (status == kTrieSuccess) status = fresh.check(true, pathLengths);
   if (status == kTrieSuccess) swap(fresh);
@@ -65,7 +65,7 @@ TrieStatus TrieLayer::read(TrieFileReader& reader) {
 
 TrieStatus TrieLayer::map(TrieFileMapper& mapper) {
   TrieLayer fresh;
-  TrieStatus status = fresh.mapLayer(mapper, 1);
+  TrieStatus status = fresh.loadLayer(mapper, 1);
   TrieVector<uint32_t> pathLengths;
   if (status == kTrieSuccess) status = fresh.check(true, pathLengths);
   if (status != kTrieSuccess) return status;
@@ -74,48 +74,25 @@ TrieStatus TrieLayer::map(TrieFileMapper& mapper) {
   return kTrieSuccess;
 }
 
-TrieStatus TrieLayer::readLayer(TrieFileReader& reader, uint64_t depth) {
+template <typename Source>
+TrieStatus TrieLayer::loadLayer(Source& source, uint64_t depth) {
   if (depth > kTrieMaxNumTries) return kTrieBadImage;
-  TrieStatus status = louds_.read(reader);
-  if (status == kTrieSuccess) status = terminalFlags_.read(reader);
-  if (status == kTrieSuccess) status = linkFlags_.read(reader);
-  if (status == kTrieSuccess) status = labels_.read(reader);
-  if (status == kTrieSuccess) status = linkHigh_.read(reader);
-  if (status == kTrieSuccess) status = tail_.read(reader);
+  TrieStatus status = louds_.load(source);
+  if (status == kTrieSuccess) status = terminalFlags_.load(source);
+  if (status == kTrieSuccess) status = linkFlags_.load(source);
+  if (status == kTrieSuccess) status = labels_.load(source);
+  if (status == kTrieSuccess) status = linkHigh_.load(source);
+  if (status == kTrieSuccess) status = tail_.load(source);
   if (status != kTrieSuccess) return status;
   if (linkFlags_.numOnes() > 0 && tail_.empty()) {
     next_ = new (std::nothrow) TrieLayer;
     if (next_ == nullptr) return kTrieOutOfMemory;
-    status = next_->readLayer(reader, depth + 1);
+    status = next_->loadLayer(source, depth + 1);
   }
-  if (status == kTrieSuccess) status = cache_.read(reader);
-  if (status != kTrieSuccess) return status;
+  if (status == kTrieSuccess) status = cache_.load(source);
   uint32_t fields[2];
-  status = reader.read(fields, sizeof fields);
+  if (status == kTrieSuccess) status = trieLoadFields(source, fields, sizeof fields);
   return status == kTrieSuccess ? finishLayer(fields[0], fields[1]) : status;
-}
-
-TrieStatus TrieLayer::mapLayer(TrieFileMapper& mapper, uint64_t depth) {
-  if (depth > kTrieMaxNumTries) return kTrieBadImage;
-  TrieStatus status = louds_.map(mapper);
-  if (status == kTrieSuccess) status = terminalFlags_.map(mapper);
-  if (status == kTrieSuccess) status = linkFlags_.map(mapper);
-  if (status == kTrieSuccess) status = labels_.map(mapper);
-  if (status == kTrieSuccess) status = linkHigh_.map(mapper);
-  if (status == kTrieSuccess) status = tail_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  if (linkFlags_.numOnes() > 0 && tail_.empty()) {
-    next_ = new (std::nothrow) TrieLayer;
-    if (next_ == nullptr) return kTrieOutOfMemory;
-    status = next_->mapLayer(mapper, depth + 1);
-  }
-  if (status == kTrieSuccess) status = cache_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  const void* fields = mapper.take(2 * sizeof(uint32_t));
-  if (fields == nullptr) return kTrieReadFailed;
-  uint32_t values[2];
-  std::memcpy(values, fields, sizeof values);
-  return finishLayer(values[0], values[1]);
 }
 
 TrieStatus TrieLayer::finishLayer(uint32_t numL1Nodes, uint32_t configWord) {

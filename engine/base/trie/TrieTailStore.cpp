@@ -120,23 +120,18 @@ TrieStatus TrieTailStore::write(TrieFileWriter& writer) const {
   return status == kTrieSuccess ? endFlags_.write(writer) : status;
 }
 
-TrieStatus TrieTailStore::read(TrieFileReader& reader) {
+template <typename Source>
+TrieStatus TrieTailStore::loadFrom(Source& source) {
   TrieTailStore fresh;
-  TrieStatus status = fresh.bytes_.read(reader);
-  if (status == kTrieSuccess) status = fresh.endFlags_.read(reader);
-  if (status != kTrieSuccess) return status;
-  swap(fresh);
-  return kTrieSuccess;
+  TrieStatus status = fresh.bytes_.load(source);
+  if (status == kTrieSuccess) status = fresh.endFlags_.load(source);
+  if (status == kTrieSuccess) swap(fresh);
+  return status;
 }
 
-TrieStatus TrieTailStore::map(TrieFileMapper& mapper) {
-  TrieTailStore fresh;
-  TrieStatus status = fresh.bytes_.map(mapper);
-  if (status == kTrieSuccess) status = fresh.endFlags_.map(mapper);
-  if (status != kTrieSuccess) return status;
-  swap(fresh);
-  return kTrieSuccess;
-}
+TrieStatus TrieTailStore::read(TrieFileReader& reader) { return loadFrom(reader); }
+
+TrieStatus TrieTailStore::map(TrieFileMapper& mapper) { return loadFrom(mapper); }
 
 TrieStatus TrieTailStore::checkShape() const {
   if (endFlags_.checkIndex(false, false, false) != kTrieSuccess) return kTrieBadImage;

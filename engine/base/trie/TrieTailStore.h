@@ -50,6 +50,8 @@ class TrieTailStore {
   TrieStatus write(TrieFileWriter& writer) const;
   TrieStatus read(TrieFileReader& reader);
   TrieStatus map(TrieFileMapper& mapper);
+  TrieStatus load(TrieFileReader& reader) { return read(reader); }
+  TrieStatus load(TrieFileMapper& mapper) { return map(mapper); }
 
   // For a store that came from an image: every suffix ends inside the store.
   TrieStatus checkShape() const;
@@ -68,6 +70,8 @@ class TrieTailStore {
   static constexpr uint32_t kBinaryMode = kTrieBinaryTail;
 
   bool appendRest(TrieCursorState& state, uint64_t offset) const;
+  template <typename Source>
+  TrieStatus loadFrom(Source& source);
 
   TrieVector<char> bytes_;
   TrieBitVector endFlags_;

@@ -24,6 +24,19 @@
 #include "trie/TrieFileWriter.h"
 #include "trie/TrieStatus.h"
 
+// Fixed-size fields of an image, through either source: read into out, or copied from the
+// mapped bytes (which need not be aligned for the field's type).
+inline TrieStatus trieLoadFields(TrieFileReader& reader, void* out, uint64_t n) {
+  return reader.read(out, n);
+}
+
+inline TrieStatus trieLoadFields(TrieFileMapper& mapper, void* out, uint64_t n) {
+  const void* bytes = mapper.take(n);
+  if (bytes == nullptr) return kTrieReadFailed;
+  std::memcpy(out, bytes, n);
+  return kTrieSuccess;
+}
+
 template <typename T>
 class TrieVector {
   static_assert(std::is_trivially_copyable_v<T>, "trie vectors move their elements as bytes");
@@ -150,6 +163,10 @@ class TrieVector {
     swap(fresh);
     return kTrieSuccess;
   }
+
+  // A section through either source, so that the trie's structures read and map alike.
+  TrieStatus load(TrieFileReader& reader) { return read(reader); }
+  TrieStatus load(TrieFileMapper& mapper) { return map(mapper); }
 
   // Points the vector at the elements inside the image; refuses a section that the image does
   // not hold in full or whose elements would not be aligned for T.

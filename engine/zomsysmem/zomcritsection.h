@@ -41,6 +41,23 @@ ZOMStatus ZOMCritSection_Leave(ZOMCritSection* section);
 
 #ifdef __cplusplus
 }
+
+/* Holds a section, when there is one, for the life of the guard: how an object whose lock is
+   optional guards an operation. */
+class ZOMCritSectionGuard {
+ public:
+  explicit ZOMCritSectionGuard(ZOMCritSection* section) : section_(section) {
+    if (section_ != nullptr) ZOMCritSection_Enter(section_);
+  }
+  ~ZOMCritSectionGuard() {
+    if (section_ != nullptr) ZOMCritSection_Leave(section_);
+  }
+  ZOMCritSectionGuard(const ZOMCritSectionGuard&) = delete;
+  ZOMCritSectionGuard& operator=(const ZOMCritSectionGuard&) = delete;
+
+ private:
+  ZOMCritSection* section_;
+};
 #endif
 
 #endif /* ZOMSYSMEM_ZOMCRITSECTION_H */

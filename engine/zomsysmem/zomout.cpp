@@ -54,22 +54,6 @@ constexpr size_t kPrefixSize = 64;
 
 ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
 
-// Holds the stream's section, when it has one, for the life of the guard.
-class StreamLock {
- public:
-  explicit StreamLock(ZOMCritSection* section) : section_(section) {
-    if (section_ != nullptr) ZOMCritSection_Enter(section_);
-  }
-  ~StreamLock() {
-    if (section_ != nullptr) ZOMCritSection_Leave(section_);
-  }
-  StreamLock(const StreamLock&) = delete;
-  StreamLock& operator=(const StreamLock&) = delete;
-
- private:
-  ZOMCritSection* section_;
-};
-
 // ---- Built-in sinks ---------------------------------------------------------------------------
 
 // Date, time, code, level and depth tabs, each only while room is left in the 64-byte buffer.
@@ -233,7 +217,7 @@ ZOMStatus runFilters(ZOMOutput* stream, const ZOMOutMessage& message) {
 template <typename Formatter>
 ZOMStatus pass(ZOMOutput* stream, uint32_t level, uint32_t code, bool line, const char* text,
                Formatter formatText) {
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   if ((level & stream->levelMask) == 0 || stream->sinkCount == 0) return ZOM_SUCCESS;
   ZOMOutMessage message{};
   message.flags = stream->flags | (line ? uint32_t{kZOMOutNewline} : 0u);
@@ -273,7 +257,7 @@ template <typename T>
 ZOMStatus getField(ZOMOutput* stream, T ZOMOutput::*field, T* out, int line) {
   if (stream == nullptr) return fail(kNullStream, line);
   if (out == nullptr) return fail(kNull, line);
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   *out = stream->*field;
   return ZOM_SUCCESS;
 }
@@ -281,7 +265,7 @@ ZOMStatus getField(ZOMOutput* stream, T ZOMOutput::*field, T* out, int line) {
 template <typename T>
 ZOMStatus setField(ZOMOutput* stream, T ZOMOutput::*field, T value, int line) {
   if (stream == nullptr) return fail(kNullStream, line);
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   stream->*field = value;
   return ZOM_SUCCESS;
 }
@@ -355,14 +339,14 @@ ZOMStatus ZOMOut_SetDepth(ZOMOutput* stream, int32_t depth) {
 
 ZOMStatus ZOMOut_IncreaseDepth(ZOMOutput* stream) {
   if (stream == nullptr) return fail(kNullStream, __LINE__);
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   ++stream->depth;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMOut_DecreaseDepth(ZOMOutput* stream) {
   if (stream == nullptr) return fail(kNullStream, __LINE__);
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   if (stream->depth == 0) return fail(kDepthZero, __LINE__);
   --stream->depth;
   return ZOM_SUCCESS;
@@ -372,7 +356,7 @@ ZOMStatus ZOMOut_AddSink(ZOMOutput* stream, uint32_t kind, ZOMOutSinkFn callback
                          const void* pathOrContext, uint32_t* id) {
   if (id == nullptr) return fail(kInvalid, __LINE__);
   if (stream == nullptr) return kNullStream;
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   const bool filter = kind == kZOMOutSinkFilter;
   ZOMOutSink* table = filter ? stream->filters : stream->sinks;
   uint64_t& count = filter ? stream->filterCount : stream->sinkCount;
@@ -387,7 +371,7 @@ ZOMStatus ZOMOut_AddSink(ZOMOutput* stream, uint32_t kind, ZOMOutSinkFn callback
 
 ZOMStatus ZOMOut_RemoveSink(ZOMOutput* stream, uint32_t id) {
   if (stream == nullptr) return kNullStream;
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   uint64_t removed = removeFrom(stream->filters, stream->filterCount, id);
   removed += removeFrom(stream->sinks, stream->sinkCount, id);
   return removed == 0 && id != ZOM_OUT_ALL_SINKS ? kNotFound : ZOM_SUCCESS;
@@ -396,7 +380,7 @@ ZOMStatus ZOMOut_RemoveSink(ZOMOutput* stream, uint32_t id) {
 ZOMStatus ZOMOut_GetSinkCounts(ZOMOutput* stream, uint64_t* filterCount, uint64_t* filterCapacity,
                                uint64_t* sinkCount, uint64_t* sinkCapacity) {
   if (stream == nullptr) return fail(kNullStream, __LINE__);
-  StreamLock lock(stream->lock);
+  ZOMCritSectionGuard lock(stream->lock);
   if (filterCount != nullptr) *filterCount = stream->filterCount;
   if (filterCapacity != nullptr) *filterCapacity = kZOMOutMaxSinks;
   if (sinkCount != nullptr) *sinkCount = stream->sinkCount;

@@ -17,7 +17,11 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomsysmemSyncHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicHeaders, SyncHeadersWorkFromC) { EXPECT_EQ(zomsysmemSyncHeadersWorkFromC(), 1); }
 
 constexpr ZOMStatus kInvalid = 0xC0070005;
 constexpr ZOMStatus kNull = 0xC007000F;

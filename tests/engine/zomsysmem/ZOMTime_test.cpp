@@ -52,41 +52,38 @@ ZOMDateTime moment(int year, int month, int day, int hour = 0, int minute = 0, i
   return r;
 }
 
-TEST(ZOMTimeCalendar, DayNumberIsTheModifiedJulianDay) {
-  EXPECT_EQ(ZOMTime_DayNumber(1858, 11, 17), 0);
-  EXPECT_EQ(ZOMTime_DayNumber(2000, 1, 1), 51544);
-  for (chr::sys_days d = chr::sys_days{civil(1859, 1, 1)}; d < chr::sys_days{civil(2401, 1, 1)};
-       d += chr::days{1}) {
-    const chr::year_month_day ymd{d};
-    const int y = int{ymd.year()}, m = int(unsigned{ymd.month()}), dd = int(unsigned{ymd.day()});
-    ASSERT_EQ(ZOMTime_DayNumber(y, m, dd), civilDayNumber(y, m, dd)) << y << '-' << m << '-' << dd;
-  }
+// The day number and the weekday of one date, against the civil calendar.
+void expectCivil(int year, int month, int day) {
+  EXPECT_EQ(ZOMTime_DayNumber(year, month, day), civilDayNumber(year, month, day))
+      << year << '-' << month << '-' << day;
+  EXPECT_EQ(ZOMTime_DayOfWeek(year, month, day), civilWeekday(year, month, day))
+      << year << '-' << month << '-' << day;
 }
 
-TEST(ZOMTimeCalendar, WeekdayMatchesTheCivilCalendarOnEveryDay) {
+TEST(ZOMTimeCalendar, DayNumberIsTheModifiedJulianDayAndWeekdaysCountFromSunday) {
+  EXPECT_EQ(ZOMTime_DayNumber(1858, 11, 17), 0);
+  EXPECT_EQ(ZOMTime_DayNumber(2000, 1, 1), 51544);
   EXPECT_EQ(ZOMTime_DayOfWeek(2000, 1, 1), 6);    // Saturday
   EXPECT_EQ(ZOMTime_DayOfWeek(2024, 3, 15), 5);   // Friday
   EXPECT_EQ(ZOMTime_DayOfWeek(2024, 7, 4), 4);    // Thursday, a July
   EXPECT_EQ(ZOMTime_DayOfWeek(2023, 12, 25), 1);  // Monday, a December
+}
+
+TEST(ZOMTimeCalendar, EveryDayUpTo2400MatchesTheCivilCalendar) {
   for (chr::sys_days d = chr::sys_days{civil(1859, 1, 1)}; d < chr::sys_days{civil(2401, 1, 1)};
        d += chr::days{1}) {
     const chr::year_month_day ymd{d};
-    const int y = int{ymd.year()}, m = int(unsigned{ymd.month()}), dd = int(unsigned{ymd.day()});
-    ASSERT_EQ(ZOMTime_DayOfWeek(y, m, dd), civilWeekday(y, m, dd)) << y << '-' << m << '-' << dd;
+    expectCivil(int{ymd.year()}, int(unsigned{ymd.month()}), int(unsigned{ymd.day()}));
+    if (HasFailure()) break;
   }
 }
 
-TEST(ZOMTimeCalendar, WeekdayAndDayNumberHoldToTheLastValidYear) {
-  for (int year = 2400; year <= 32000; year += 7) {
+TEST(ZOMTimeCalendar, EveryMonthUpToTheLastValidYearMatchesTheCivilCalendar) {
+  for (int year = 2400; year <= 32000 && !HasFailure(); year += 7) {
     for (int month = 1; month <= 12; ++month) {
-      const int last =
-          int(unsigned{(chr::year{year} / chr::month{unsigned(month)} / chr::last).day()});
-      for (int day : {1, 15, last}) {
-        ASSERT_EQ(ZOMTime_DayOfWeek(year, month, day), civilWeekday(year, month, day))
-            << year << '-' << month << '-' << day;
-        ASSERT_EQ(ZOMTime_DayNumber(year, month, day), civilDayNumber(year, month, day))
-            << year << '-' << month << '-' << day;
-      }
+      const chr::year_month_day_last last =
+          chr::year{year} / chr::month{unsigned(month)} / chr::last;
+      for (int day : {1, 15, int(unsigned{last.day()})}) expectCivil(year, month, day);
     }
   }
 }

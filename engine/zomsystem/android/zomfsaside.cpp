@@ -1,0 +1,60 @@
+#include "zomsystem/android/zomfsaside.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace zomfs {
+namespace {
+
+// Room kept from the original name, so that name, tag and suffix stay below NAME_MAX (255).
+constexpr size_t kKeptNameLength = 96;
+constexpr int kCreateAttempts = 64;
+
+std::atomic<uint64_t> gSequence{0};
+
+uint64_t uniqueSuffix() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const uint64_t sequence = gSequence.fetch_add(1, std::memory_order_relaxed);
+  return (static_cast<uint64_t>(getpid()) << 40) ^ (sequence << 20) ^
+         static_cast<uint64_t>(now.tv_nsec);
+}
+
+}  // namespace
+
+bool asideName(char* out, size_t capacity, const char* path, const char* tag) {
+  const char* slash = strrchr(path, '/');
+  const char* name = slash != nullptr ? slash + 1 : path;
+  const int directoryLength = slash != nullptr ? static_cast<int>(slash - path) + 1 : 0;
+  size_t nameLength = strlen(name);
+  if (nameLength > kKeptNameLength) nameLength = kKeptNameLength;
+  const int written = snprintf(out, capacity, "%.*s.%.*s.%s%016llx", directoryLength, path,
+                               static_cast<int>(nameLength), name, tag,
+                               static_cast<unsigned long long>(uniqueSuffix()));
+  if (written < 0 || static_cast<size_t>(written) >= capacity) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
+int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    if (!asideName(out, capacity, path, "copy")) return -1;
+    const int fd = open(out, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void pauseBeforeRetry() { usleep(50000); }
+
+}  // namespace zomfs

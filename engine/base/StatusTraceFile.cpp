@@ -1,40 +1,43 @@
 #include "StatusTraceFile.h"
 
-#include <cstdio>
+#include "zomsysmem/zomsystemcontext.h"
+#include "zomsystem/zomtextfile.h"
 
 namespace {
 
-constexpr ZOMStatus kOpenFailed = ZOM_STATUS_ERROR(kZOMModuleTextFile, kZOMReasonOpenFailed);
-constexpr ZOMStatus kWriteFailed = ZOM_STATUS_ERROR(kZOMModuleTextFile, kZOMReasonWriteFailed);
-constexpr ZOMStatus kNotOpen = ZOM_STATUS_ERROR(kZOMModuleTextFile, kZOMReasonNotOpen);
+constexpr uint32_t kAppendMode =
+    kZOMTextAccessAppend | kZOMTextLineEndCrLf | kZOMTextEncodingDetect;  // 0x2014
+constexpr ZOMStatus kNotOpen = ZOM_STATUS_ERROR(kZOMModuleTextFile, kZOMReasonWrongState);
 
 }  // namespace
 
 StatusTraceFile::~StatusTraceFile() { close(); }
 
 ZOMStatus StatusTraceFile::openForAppend(const char* path) {
-  if (file_ != nullptr) close();
-  if (path == nullptr) return kOpenFailed;
-  file_ = std::fopen(path, "ab");
-  return file_ != nullptr ? ZOM_SUCCESS : kOpenFailed;
+  close();
+  const ZOMStatus status =
+      ZOMTextFile_CreateAndOpen(&file_, ZOMSystem_GetAllocator(), path, kAppendMode);
+  if (ZOM_STATUS_FAILED(status) && file_ != nullptr) ZOMTextFile_Destroy(&file_);
+  return status;
 }
 
 ZOMStatus StatusTraceFile::write8(const char* text, size_t count) {
   if (file_ == nullptr) return kNotOpen;
   if (count == 0) return ZOM_SUCCESS;
-  if (text == nullptr) return kWriteFailed;
-  return std::fwrite(text, 1, count, static_cast<FILE*>(file_)) == count ? ZOM_SUCCESS
-                                                                         : kWriteFailed;
+  uint64_t written = 0;
+  return ZOMTextFile_Write8(file_, text, count, &written);
 }
 
 ZOMStatus StatusTraceFile::writeLine8(const char* text, size_t count) {
-  const ZOMStatus status = write8(text, count);
-  return status != ZOM_SUCCESS ? status : write8("\r\n", 2);
+  if (file_ == nullptr) return kNotOpen;
+  uint64_t written = 0;
+  return ZOMTextFile_WriteLine8(file_, text, count, &written);
 }
 
 ZOMStatus StatusTraceFile::close() {
   if (file_ == nullptr) return ZOM_SUCCESS;
-  const int closed = std::fclose(static_cast<FILE*>(file_));
-  file_ = nullptr;
-  return closed == 0 ? ZOM_SUCCESS : kWriteFailed;
+  const ZOMStatus closed = ZOMTextFile_Close(file_, kZOMTextCloseKeep);
+  if (ZOM_STATUS_FAILED(closed)) ZOMTextFile_Close(file_, kZOMTextCloseDiscard);
+  const ZOMStatus destroyed = ZOMTextFile_Destroy(&file_);
+  return ZOM_STATUS_FAILED(closed) ? closed : destroyed;
 }

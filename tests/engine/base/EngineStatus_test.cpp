@@ -205,6 +205,23 @@ TEST_F(EngineStatusTest, TraceFileGetsOneLinePerReport) {
   EXPECT_EQ(statusQueueSize(), 2u);
 }
 
+TEST_F(EngineStatusTest, TraceLinesFollowTheEncodingOfAnExistingFile) {
+  test::TempDir dir;
+  const std::string path = dir.write("status16.txt", std::string("\xFF\xFE", 2)).string();
+  setStatusTraceFile(path.c_str());
+  reportEngineStatusWithText(23, kStatusModuleLinkFiles, 5, "bad");
+  const std::string content = test::readFile(path);
+  ASSERT_GT(content.size(), 2u);
+  ASSERT_EQ(content.size() % 2, 0u) << "UTF-16 units after the mark";
+  std::string narrowed;
+  for (size_t i = 2; i + 1 < content.size(); i += 2) {
+    EXPECT_EQ(content[i + 1], 0);
+    narrowed += content[i];
+  }
+  const std::regex line(R"(\d\d/\d\d/\d{4}\t\d\d:\d\d:\d\d\t23\t1200\t5\tbad\t\t\r\n)");
+  EXPECT_TRUE(std::regex_match(narrowed, line)) << narrowed;
+}
+
 TEST_F(EngineStatusTest, UnwritableTraceFileStillQueuesTheReport) {
   setStatusTraceFile("/nonexistent-folder/status.txt");
   EXPECT_LT(appendStatusTraceLine(), 0);

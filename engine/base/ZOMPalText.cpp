@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CharClass.h"
+#include "EngineUtilities.h"
 #include "ZOMPalInternal.h"
 #include "zomsystem/zomstrings.h"
 
@@ -157,9 +158,9 @@ EngineResult ZOMPal_WriteString8(ZOMPalContext* context, ZOMPalFile* file, const
   if (length >= UINT32_MAX / 2) return kResultWriteFailed;
   auto* wide = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
   if (wide == nullptr) return kResultOutOfMemory;
-  for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-  const EngineResult result =
-      ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
+  EngineResult result = widenText8To16(wide, length + 1, text, length);
+  if (result == kResultSuccess)
+    result = ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
   std::free(wide);
   return result;
 }

@@ -16,16 +16,15 @@
 //       which also cover the cased non-letters such as U+2160 and U+24D0.
 //   IsTitle: general category Lt.
 //
-//   lowercase, upper form = title form, one unit .......... 0 lower/upper       (a, A)
-//   lowercase otherwise, upper form differs ............... 7 lower/upper form  (U+00DF, S, S)
-//   lowercase otherwise, title form of one unit ........... 4 lower/title       (U+01C6, U+01C5)
-//   lowercase otherwise, title form of two units .......... 8 lower/title form  (U+00DF, S, s)
-//   lowercase without any mapping ......................... 4 with itself       (U+00AA, U+00AA)
-//   uppercase ............................................. 3 upper/lower       (A, a); (U+2102,
-//   itself) uppercase whose title form is a titlecase letter ...... 6 upper/title       (U+01C4,
-//   U+01C5)
-//       whose second column also gives that letter's upper form
-//   titlecase ............................................. 5 title/lower       (U+01C5, U+01C6)
+//   lowercase; upper form = title form, one unit ....... table 0   (a, A)
+//   lowercase; other upper form ......................... table 7   (U+00DF, S, S)
+//   lowercase; other title form of one unit ............. table 4   (U+01C6, U+01C5)
+//   lowercase; other title form of two units ............ table 8   (U+00DF, S, s)
+//   lowercase without any mapping ....................... table 4   (U+00AA, U+00AA)
+//   uppercase ........................................... table 3   (A, a), (U+2102, U+2102)
+//   uppercase with a titlecase letter as title form ..... table 6   (U+01C4, U+01C5); its
+//       second column also gives that titlecase letter's upper form
+//   titlecase ........................................... table 5   (U+01C5, U+01C6)
 //
 // Table 1 would make its letters both upper and title case, and table 2 would make its first
 // units upper and lower case at once; no character is either, so each holds only U+FFFF with
@@ -39,8 +38,8 @@
 //
 // Classes (general categories of UnicodeData.txt; white space from PropList.txt):
 //   9 letters L*, 10 digits Nd, 11 punctuation P*, 12 symbols S* (the engine gives table 12 no
-//   meaning of its own), 13 White_Space, 14 controls Cc. U+FFFF can lie in no range: a range
-//   ends before a u16 boundary.
+//   meaning of its own), 13 White_Space, 14 controls Cc. A range excludes its end boundary, a
+//   u16, so U+FFFF lies in none.
 // 15 paired characters: the bracket pairs of BidiBrackets.txt, each as (lower unit, higher
 //   unit). The pair U+298D/U+2990 encloses the pair U+298E/U+298F, which the search of table 15
 //   cannot tell apart, so the enclosing pair is left out.
@@ -295,7 +294,10 @@ class Builder {
 
  private:
   void add(uint32_t table, std::initializer_list<uint32_t> units) {
-    for (uint32_t u : units) tables_.units[table].push_back(static_cast<uint16_t>(u));
+    for (uint32_t u : units) {
+      if (u >= kUnitCount) throw Failure{hex(u) + " is no UTF-16 code unit"};
+      tables_.units[table].push_back(static_cast<uint16_t>(u));
+    }
   }
 
   void addForm(uint32_t pairTable, uint32_t formTable, uint32_t c, const Form& form) {

@@ -2,21 +2,21 @@
 
 #include <memory>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/zombinarystore.h"
 #include "zomsystem/zomfilepath.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zomunicodebinarydata");
+constexpr ZOMReporter kReport{kZOMModuleUnicodeData,
+                              ZOM_SOURCE_FILE("zomsystem/zomunicodebinarydata")};
 
-constexpr ZOMStatus kNullRecord =
-    ZOM_STATUS_ERROR(kZOMModuleUnicodeData, kZOMReasonInvalidArgument);
-constexpr ZOMStatus kNoMemory = ZOM_STATUS_ERROR(kZOMModuleUnicodeData, kZOMReasonOutOfMemory);
-constexpr ZOMStatus kMalformedTable = ZOM_STATUS_ERROR(kZOMModuleUnicodeData, kZOMReasonBadSize);
-constexpr ZOMStatus kNullArgument = ZOM_STATUS_ERROR(kZOMModuleUnicodeData, kZOMReasonNullArgument);
+constexpr ZOMStatus kNullRecord = kReport.error(kZOMReasonInvalidArgument);
+constexpr ZOMStatus kNoMemory = kReport.error(kZOMReasonOutOfMemory);
+constexpr ZOMStatus kMalformedTable = kReport.error(kZOMReasonBadSize);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
 
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
+ZOMStatus fail(ZOMStatus code, int line) { return kReport.fail(code, line); }
 
 struct PathDeleter {
   void operator()(ZOMFilePath* path) const { ZOMFilePath_Destroy(&path); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "UnicodeDataFile.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomstrings.h"
@@ -17,14 +18,6 @@
 #include "zomunicodemanager/zomunicode.h"
 
 namespace {
-
-#define CHECK(condition)                                                                 \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 // A context whose working directory holds the file under test, made once per process.
 struct Setup {

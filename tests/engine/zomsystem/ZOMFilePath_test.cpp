@@ -14,7 +14,11 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+extern "C" int zomsystemFilesHeadersWorkFromC(void);
+
 namespace {
+
+TEST(PublicFileHeaders, WorkFromC) { EXPECT_EQ(zomsystemFilesHeadersWorkFromC(), 1); }
 
 constexpr ZOMStatus kNotFound = 0xC00E0002;
 constexpr ZOMStatus kDoesNotFit = 0xC00E0003;

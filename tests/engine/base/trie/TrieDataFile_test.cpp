@@ -20,8 +20,8 @@ using zomtest::writeFile;
 class TrieDataFileTest : public ::testing::Test {
  protected:
   TrieDataFileTest() {
-    const trie_test::KeySetSpec spec{"words", 7, 400, "abcdefgh\xe4\xb8\x80", 1, 12, 9};
-    trie_test::buildTrie(trie_test::makeKeys(spec), 0, trie_, model_);
+    const trie_test::KeySetSpec words{"words", 7, 400, "abcdefgh\xe4\xb8\x80", 1, 12, 9};
+    trie_test::buildTrie(trie_test::makeKeys(words), 0, trie_, model_);
   }
 
   // Every key of the model is found in trie with its id.

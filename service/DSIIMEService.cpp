@@ -2,6 +2,7 @@
 
 #include <google/protobuf/io/coded_stream.h>
 
+#include <cassert>
 #include <cstddef>
 #include <string>
 
@@ -104,6 +105,7 @@ void send_getCandidates(const std::vector<std::string>& list, int count) {
     shown += logText(candidate);
     shown += ',';
   }
+  assert(message.ByteSizeLong() == size);
   IME_LOG("[IME-ASIA][IME-CALL]print_cands_32 i:%d, count:%d, list:%s", added, count,
           shown.c_str());
   sendMessage(message, hmi::kCandidates);

@@ -27,7 +27,7 @@ EngineResult TextFileWriter::open(TextFileWriter** writer, uint32_t flags, uint6
                                   const char* path) {
   if (writer == nullptr || path == nullptr) return kResultBadArgument;
   *writer = nullptr;
-  if ((flags & kTextFileOverwrite) == 0 && fileExists(path)) return kPalWriteFailed;
+  if ((flags & kTextFileOverwrite) == 0 && fileExists(path)) return kResultWriteFailed;
   if (bufferSize == 0) bufferSize = kDefaultChunk;
   if (bufferSize < kSmallestChunk) bufferSize = kSmallestChunk;
   if (bufferSize > UINT32_MAX - kChunkSpare) return kResultBadArgument;
@@ -42,14 +42,14 @@ EngineResult TextFileWriter::open(TextFileWriter** writer, uint32_t flags, uint6
       ZOMPal_PrepareRewrite(&created->context_, created->file_) != kResultSuccess) {
     if (created->file_ != nullptr) ZOMPal_FreeFile(&created->context_, &created->file_);
     std::free(memory);
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   *writer = created;
   if ((flags & kTextFileNoMark) == 0 && created->put(kUtf8Mark, sizeof kUtf8Mark) != 1) {
     ZOMPal_CloseFileEx(&created->context_, created->file_, 0, 1);
     std::free(memory);
     *writer = nullptr;
-    return kPalWriteFailed;
+    return kResultWriteFailed;
   }
   return kResultSuccess;
 }
@@ -66,7 +66,7 @@ EngineResult TextFileWriter::close(TextFileWriter** writer) {
 
 EngineResult TextFileWriter::put(const void* bytes, uint32_t length) {
   return ZOMPal_Write(&context_, file_, length, bytes) == kResultSuccess ? kResultSuccess
-                                                                         : kPalWriteFailed;
+                                                                         : kResultWriteFailed;
 }
 
 EngineResult TextFileWriter::writeUtf16(TextFileWriter* writer, const char16_t* text, size_t count,
@@ -89,7 +89,7 @@ EngineResult TextFileWriter::writeUtf16(TextFileWriter* writer, const char16_t* 
       target += 2;
     }
     const auto length = static_cast<uint32_t>(target - writer->buffer_);
-    if (writer->put(writer->buffer_, length) != kResultSuccess) return kPalWriteFailed;
+    if (writer->put(writer->buffer_, length) != kResultSuccess) return kResultWriteFailed;
     if (converted == kResultSuccess) return kResultSuccess;
   }
 }
@@ -97,7 +97,7 @@ EngineResult TextFileWriter::writeUtf16(TextFileWriter* writer, const char16_t* 
 EngineResult TextFileWriter::writeBytes(TextFileWriter* writer, const char* text, bool line) {
   if (writer == nullptr || text == nullptr) return kResultBadArgument;
   const size_t length = std::strlen(text);
-  if (length > UINT32_MAX - 2) return kPalWriteFailed;
+  if (length > UINT32_MAX - 2) return kResultWriteFailed;
   EngineResult result = writer->put(text, static_cast<uint32_t>(length));
   if (result == kResultSuccess && line) result = writer->put(kLineEnd, 2);
   return result;
@@ -128,22 +128,29 @@ EngineResult TextFileWriter::writeNarrowLine(TextFileWriter* writer, const char*
   return writeBytes(writer, text, true);
 }
 
+namespace {
+
+// open, the one write, close: the result of the first step that fails.
+template <typename Write>
+EngineResult writeWhole(uint32_t flags, uint64_t bufferSize, const char* path, Write write) {
+  TextFileWriter* writer = nullptr;
+  EngineResult result = TextFileWriter::open(&writer, flags, bufferSize, path);
+  if (result != kResultSuccess) return result;
+  result = write(writer);
+  const EngineResult closed = TextFileWriter::close(&writer);
+  return result != kResultSuccess ? result : closed;
+}
+
+}  // namespace
+
 EngineResult TextFileWriter::writeFile(uint32_t flags, uint64_t bufferSize, const char* path,
                                        const char16_t* text, size_t count) {
-  TextFileWriter* writer = nullptr;
-  EngineResult result = open(&writer, flags, bufferSize, path);
-  if (result != kResultSuccess) return result;
-  result = write(writer, text, count);
-  const EngineResult closed = close(&writer);
-  return result != kResultSuccess ? result : closed;
+  return writeWhole(flags, bufferSize, path,
+                    [&](TextFileWriter* writer) { return write(writer, text, count); });
 }
 
 EngineResult TextFileWriter::writeNarrowFile(uint32_t flags, uint64_t bufferSize, const char* path,
                                              const char* text, uint32_t extra) {
-  TextFileWriter* writer = nullptr;
-  EngineResult result = open(&writer, flags, bufferSize, path);
-  if (result != kResultSuccess) return result;
-  result = writeNarrow(writer, text, extra);
-  const EngineResult closed = close(&writer);
-  return result != kResultSuccess ? result : closed;
+  return writeWhole(flags, bufferSize, path,
+                    [&](TextFileWriter* writer) { return writeNarrow(writer, text, extra); });
 }

@@ -118,11 +118,11 @@ bool targetFolder(const char* path, char* folder, uint32_t capacity) {
 // Opens the handle on a new temporary file beside the target; 12 on any failure.
 EngineResult openTempHandle(ZOMPalFile* file, uint32_t flags) {
   char folder[kZOMPalPathCapacity];
-  if (!targetFolder(file->path, folder, sizeof folder)) return kPalIoFailed;
+  if (!targetFolder(file->path, folder, sizeof folder)) return kResultFileOpenFailed;
   ZOMFilePath* temp = nullptr;
   if (ZOM_STATUS_FAILED(
           ZOMFilePath_Create(&temp, ZOMSystem_GetAllocator(), kZOMPalPathCapacity - 1))) {
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   const bool named = !ZOM_STATUS_FAILED(ZOMFilePath_MakeTempFileName(temp, folder, kTempPrefix)) &&
                      !ZOM_STATUS_FAILED(ZOMStrings_Copy8(file->tempPath, sizeof file->tempPath,
@@ -130,12 +130,12 @@ EngineResult openTempHandle(ZOMPalFile* file, uint32_t flags) {
   ZOMFilePath_Destroy(&temp);
   if (!named) {
     file->tempPath[0] = '\0';
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   if (palStepFails(ZOMPalStep::kOpenHandle) ||
       ZOM_STATUS_FAILED(ZOMBinaryFile_Open(file->binaryFile, file->tempPath, flags))) {
     dropTempFile(file);
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   file->rewriteViaTemp = 1;
   return kResultSuccess;
@@ -145,15 +145,15 @@ EngineResult openTempHandle(ZOMPalFile* file, uint32_t flags) {
 // temporary file. The handle object is made when it is missing.
 EngineResult openCommitHandle(ZOMPalFile* file, uint32_t flags) {
   if (palHandleOpen(file)) return kResultSuccess;
-  if (flags == 0) return kPalIoFailed;
+  if (flags == 0) return kResultFileOpenFailed;
   if (file->binaryFile == nullptr &&
       ZOM_STATUS_FAILED(ZOMBinaryFile_Create(&file->binaryFile, ZOMSystem_GetAllocator()))) {
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   if (fileExists(file->path)) return openTempHandle(file, flags);
   if (palStepFails(ZOMPalStep::kOpenHandle) ||
       ZOM_STATUS_FAILED(ZOMBinaryFile_Open(file->binaryFile, file->path, flags))) {
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   file->createdTarget = 1;
   return kResultSuccess;
@@ -170,15 +170,19 @@ bool writeImage(ZOMPalFile* file) {
          written == file->size;
 }
 
-// Flushes what the handle wrote to the disk (a power cut after the renames must not find an
-// empty file) and closes it; the handle object is destroyed in every case.
+// Forces what the handle wrote to the disk, so that a power cut after the renames cannot find an
+// empty file.
+bool syncHandle(ZOMPalFile* file) {
+  if ((ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) == 0) return true;
+  return !ZOM_STATUS_FAILED(ZOMBinaryFile_Flush(file->binaryFile)) &&
+         fsync(fileno(file->binaryFile->file)) == 0;
+}
+
+// Syncs and closes the handle; the handle object is destroyed in every case.
 bool closeHandle(ZOMPalFile* file) {
   bool ok = true;
   if (palHandleOpen(file)) {
-    if ((ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) != 0) {
-      ok = !ZOM_STATUS_FAILED(ZOMBinaryFile_Flush(file->binaryFile)) &&
-           fsync(fileno(file->binaryFile->file)) == 0;
-    }
+    ok = syncHandle(file);
     ok = !ZOM_STATUS_FAILED(ZOMBinaryFile_Close(file->binaryFile)) && ok;
   }
   destroyHandle(file);
@@ -196,7 +200,7 @@ EngineResult swapInTempFile(ZOMPalFile* file) {
   char backup[kZOMPalPathCapacity];
   if (!makeBackupName(file->path, backup, sizeof backup)) {
     dropTempFile(file);
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   // The target may have gone since the handle was opened; then there is nothing to keep.
   const bool hadTarget = fileExists(file->path);
@@ -230,7 +234,7 @@ EngineResult finishCommit(ZOMPalFile* file) {
     // A half-written new file must not pass for a saved one; a file that was there stays.
     if (file->createdTarget) ZOMFileManager_DeleteFile(file->path, 1);
     file->createdTarget = 0;
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   // The image stays dirty until it is in place, so a later close can try again.
   return file->rewriteViaTemp ? swapInTempFile(file) : kResultSuccess;
@@ -243,7 +247,7 @@ EngineResult openForCommit(ZOMPalFile* file) {
   if (file->bufferKind == kZOMPalWriteBuffer) return ZOMPal_PrepareRewrite(nullptr, file);
   if (!file->dirty || file->buffer == nullptr) return kResultSuccess;
   const bool writable = (ZOMBinaryFile_GetState(file->binaryFile) & kZOMStreamStateWritable) != 0;
-  if (!writable) return kPalIoFailed;  // loaded for reading only
+  if (!writable) return kResultFileOpenFailed;  // loaded for reading only
   closeHandle(file);
   return openCommitHandle(file, kOpenWrite);
 }
@@ -271,6 +275,35 @@ bool loadImage(ZOMPalFile* file) {
 }
 
 }  // namespace
+
+EngineResult palFlushImage(ZOMPalFile* file) {
+  if (file->bufferKind == kZOMPalWriteBuffer) {
+    // Into the temporary file (or the new target) that the close puts in place.
+    const EngineResult opened = ZOMPal_OpenForRewrite(nullptr, file);
+    if (opened != kResultSuccess) return opened;
+    if (!writeImage(file) || !syncHandle(file)) {
+      file->failed = 1;
+      return kResultWriteFailed;
+    }
+    file->dirty = 0;
+    return kResultSuccess;
+  }
+  if (!file->dirty) return kResultSuccess;  // the file on disk holds the image
+  EngineResult result = openForCommit(file);
+  if (result == kResultSuccess) result = finishCommit(file);
+  if (result != kResultSuccess) {
+    file->failed = 1;
+    return result;
+  }
+  file->dirty = 0;
+  file->createdTarget = 0;
+  if (ZOM_STATUS_FAILED(ZOMBinaryFile_Create(&file->binaryFile, ZOMSystem_GetAllocator())) ||
+      ZOM_STATUS_FAILED(ZOMBinaryFile_Open(file->binaryFile, file->path, kOpenUpdate))) {
+    file->failed = 1;
+    return kResultFileOpenFailed;
+  }
+  return kResultSuccess;
+}
 
 void ZOMPal_SetFaultHook(ZOMPalFaultHook hook, void* user) {
   gFaultHook = hook;
@@ -369,7 +402,7 @@ ZOMPalFile* ZOMPal_CreateTextFileWithMode(ZOMPalContext* context, const char* pa
 }
 
 EngineResult palWriteToImage(ZOMPalFile* file, const void* data, uint32_t length) {
-  if (file->failed) return kPalWriteFailed;
+  if (file->failed) return kResultWriteFailed;
   const uint64_t end = uint64_t{file->position} + length;
   if (end > file->capacity) {
     const uint64_t wanted = std::min<uint64_t>(end + kZOMPalGrowthMargin, UINT32_MAX);
@@ -380,7 +413,7 @@ EngineResult palWriteToImage(ZOMPalFile* file, const void* data, uint32_t length
       // The image is incomplete from here on: it is dropped, and the close commits nothing.
       freeImage(file);
       file->failed = 1;
-      return kPalWriteFailed;
+      return kResultWriteFailed;
     }
     file->buffer = static_cast<uint8_t*>(grown);
     file->capacity = static_cast<uint32_t>(wanted);
@@ -404,12 +437,12 @@ EngineResult readDirect(ZOMPalFile* file, uint32_t length, void* dst) {
   if (length == 0) return kResultSuccess;
   uint64_t count = 0;
   const ZOMStatus status = ZOMBinaryFile_Read(file->binaryFile, dst, length, &count);
-  return ZOM_STATUS_FAILED(status) || count != length ? kPalReadFailed : kResultSuccess;
+  return ZOM_STATUS_FAILED(status) || count != length ? kResultBadData : kResultSuccess;
 }
 
 EngineResult seekDirect(ZOMPalFile* file, uint64_t offset) {
   return ZOM_STATUS_FAILED(ZOMBinaryFile_Seek(file->binaryFile, 0, static_cast<int64_t>(offset)))
-             ? kPalIoFailed
+             ? kResultFileOpenFailed
              : kResultSuccess;
 }
 
@@ -428,7 +461,7 @@ bool rangeInImage(const ZOMPalFile* file, uint64_t offset, uint64_t length) {
 EngineResult ZOMPal_Read(ZOMPalContext*, ZOMPalFile* file, uint32_t length, void* dst) {
   if (file == nullptr || dst == nullptr) return kResultBadArgument;
   if (file->buffer == nullptr) return readDirect(file, length, dst);
-  if (!rangeInImage(file, file->position, length)) return kPalReadFailed;
+  if (!rangeInImage(file, file->position, length)) return kResultBadData;
   if (length > 0) std::memcpy(dst, file->buffer + file->position, length);
   file->position += length;
   return kResultSuccess;
@@ -457,7 +490,7 @@ EngineResult ZOMPal_ReadAt(ZOMPalContext*, ZOMPalFile* file, uint32_t offset, ui
     const EngineResult sought = seekDirect(file, offset);
     return sought != kResultSuccess ? sought : readDirect(file, length, dst);
   }
-  if (!rangeInImage(file, offset, length)) return kPalReadFailed;
+  if (!rangeInImage(file, offset, length)) return kResultBadData;
   if (length > 0) std::memcpy(dst, file->buffer + offset, length);
   file->position = offset + length;
   return kResultSuccess;
@@ -477,7 +510,7 @@ EngineResult ZOMPal_PeekAt(ZOMPalContext* context, ZOMPalFile* file, uint32_t of
 EngineResult ZOMPal_GetDataAt(ZOMPalContext*, ZOMPalFile* file, uint32_t offset, uint32_t length,
                               const uint8_t** pointer) {
   if (file == nullptr || pointer == nullptr) return kResultBadArgument;
-  if (file->buffer == nullptr) return kPalNotLineMode;
+  if (file->buffer == nullptr) return kResultNotInitialised;
   if (!rangeInImage(file, offset, length)) return kResultBadArgument;
   *pointer = file->buffer + offset;
   return kResultSuccess;
@@ -492,7 +525,7 @@ EngineResult ZOMPal_Write(ZOMPalContext*, ZOMPalFile* file, uint32_t length, con
   if (ZOM_STATUS_FAILED(ZOMBinaryFile_Write(file->binaryFile, src, length, &written)) ||
       written != length) {
     file->failed = 1;
-    return kPalWriteFailed;
+    return kResultWriteFailed;
   }
   return kResultSuccess;
 }
@@ -533,7 +566,7 @@ EngineResult ZOMPal_PrepareRewrite(ZOMPalContext* context, ZOMPalFile* file) {
   if (file == nullptr) return kResultBadArgument;
   if (!palHandleOpen(file) && fileExists(file->path) &&
       ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(file->path, kZOMFileAccessReadWrite))) {
-    return kPalIoFailed;
+    return kResultFileOpenFailed;
   }
   return ZOMPal_OpenForRewrite(context, file);
 }
@@ -550,12 +583,15 @@ EngineResult ZOMPal_FreeFile(ZOMPalContext*, ZOMPalFile** file) {
 EngineResult ZOMPal_CloseFileEx(ZOMPalContext* context, ZOMPalFile* file, uint32_t commit,
                                 uint32_t release) {
   if (file == nullptr) return kResultBadArgument;
-  if (file->bufferKind == kZOMPalReadBuffer && !palHandleOpen(file)) return kResultBadArgument;
   EngineResult result = kResultSuccess;
+  if (file->bufferKind == kZOMPalReadBuffer && !palHandleOpen(file)) {
+    result = kResultBadArgument;
+    commit = 0;
+  }
   if (commit == 0) {
-    result = kResultSuccess;
+    // Nothing to write.
   } else if (file->failed) {
-    result = kPalFalse;
+    result = kResultFalse;
   } else {
     result = openForCommit(file);
     if (result == kResultSuccess) result = finishCommit(file);

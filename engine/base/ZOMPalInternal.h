@@ -13,6 +13,11 @@ bool palStepFails(ZOMPalStep step);
 // and the failed mark when the image cannot grow (or had to be dropped before).
 EngineResult palWriteToImage(ZOMPalFile* file, const void* data, uint32_t length);
 
+// Writes the image to the disk and keeps the file open: a created file into the handle that its
+// close will put in place, a changed update file through a temporary file that replaces it at
+// once (its handle is then opened again). 1, or the failure, with the failed mark set.
+EngineResult palFlushImage(ZOMPalFile* file);
+
 // The binary handle is open.
 bool palHandleOpen(const ZOMPalFile* file);
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CharClass.h"
+#include "EngineUtilities.h"
 #include "ZOMPalInternal.h"
 #include "zomsystem/zomstrings.h"
 
@@ -25,13 +27,6 @@ char16_t unitAt(const ZOMPalFile* file, uint32_t index) {
 bool isAsciiSpace(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\v' || unit == u'\f' ||
          unit == u'\r';
-}
-
-// White space as the engine's character classes know it.
-bool isBlank(char16_t unit) {
-  return isAsciiSpace(unit) || unit == 0x0085 || unit == 0x00A0 || unit == 0x1680 ||
-         (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
-         unit == 0x205F || unit == 0x3000;
 }
 
 // Copies units from the position into dst up to a line feed (consumed, not copied), capacity - 1
@@ -78,32 +73,32 @@ EngineResult ZOMPal_SkipByteOrderMark(ZOMPalContext*, ZOMPalFile* file) {
 
 EngineResult ZOMPal_ReadLine16(ZOMPalContext*, ZOMPalFile* file, uint16_t capacity, char16_t* dst) {
   if (file == nullptr || dst == nullptr || capacity == 0) return kResultBadArgument;
-  if (file->lineMode == 0) return kPalNotLineMode;
-  if (file->buffer == nullptr || unitsLeft(file) == 0) return kPalReadFailed;
+  if (file->lineMode == 0) return kResultNotInitialised;
+  if (file->buffer == nullptr || unitsLeft(file) == 0) return kResultBadData;
   copyLine<char16_t>(file, dst, capacity, unitsLeft(file), unitAt, kLineFeed);
   return kResultSuccess;
 }
 
 EngineResult ZOMPal_ReadLine8(ZOMPalContext*, ZOMPalFile* file, uint16_t capacity, char* dst) {
   if (file == nullptr || dst == nullptr || capacity == 0) return kResultBadArgument;
-  if (file->lineMode == 0) return kPalNotLineMode;
-  if (file->buffer == nullptr) return kPalFalse;
-  if (file->position >= file->size) return kPalReadFailed;
+  if (file->lineMode == 0) return kResultNotInitialised;
+  if (file->buffer == nullptr) return kResultFalse;
+  if (file->position >= file->size) return kResultBadData;
   copyLine<char>(file, dst, capacity, file->size - file->position, byteAt, '\n');
   return kResultSuccess;
 }
 
 EngineResult ZOMPal_SkipBlanks16(ZOMPalContext*, ZOMPalFile* file) {
   if (file == nullptr) return kResultBadArgument;
-  if (file->buffer == nullptr) return kPalReadFailed;
-  while (unitsLeft(file) > 0 && isBlank(unitAt(file, 0))) file->position += 2;
-  return unitsLeft(file) == 0 ? kPalReadFailed : kResultSuccess;
+  if (file->buffer == nullptr) return kResultBadData;
+  while (unitsLeft(file) > 0 && unicodeIsSpace(unitAt(file, 0))) file->position += 2;
+  return unitsLeft(file) == 0 ? kResultBadData : kResultSuccess;
 }
 
 EngineResult ZOMPal_ReadWord16(ZOMPalContext* context, ZOMPalFile* file, char16_t* dst,
                                uint32_t capacity) {
   if (file == nullptr || dst == nullptr || capacity == 0) return kResultBadArgument;
-  if (file->buffer == nullptr) return kPalFalse;
+  if (file->buffer == nullptr) return kResultFalse;
   const EngineResult skipped = ZOMPal_SkipBlanks16(context, file);
   if (skipped != kResultSuccess) return skipped;
   uint32_t copied = 0;
@@ -120,8 +115,8 @@ EngineResult ZOMPal_ReadWord16(ZOMPalContext* context, ZOMPalFile* file, char16_
 EngineResult ZOMPal_ReadRawLine16(ZOMPalContext*, ZOMPalFile* file, char16_t* dst,
                                   uint32_t maxUnits) {
   if (file == nullptr || dst == nullptr) return kResultBadArgument;
-  if (file->buffer == nullptr) return kPalFalse;
-  if (unitsLeft(file) == 0) return kPalReadFailed;
+  if (file->buffer == nullptr) return kResultFalse;
+  if (unitsLeft(file) == 0) return kResultBadData;
   const uint32_t limit = maxUnits < kMaxRawLineUnits ? maxUnits : kMaxRawLineUnits;
   uint32_t copied = 0;
   while (copied < limit && unitsLeft(file) > 0) {
@@ -138,8 +133,8 @@ EngineResult ZOMPal_WriteText16(ZOMPalContext*, ZOMPalFile* file, const char16_t
   if (file == nullptr || text == nullptr || units == 0) return kResultBadArgument;
   // Text goes into the image only; a file without one (an empty file opened for update) takes
   // its text through ZOMPal_Write.
-  if (file->buffer == nullptr && !file->failed) return kPalNotLineMode;
-  if (units > UINT32_MAX / 2) return kPalWriteFailed;
+  if (file->buffer == nullptr && !file->failed) return kResultNotInitialised;
+  if (units > UINT32_MAX / 2) return kResultWriteFailed;
   EngineResult result = palWriteToImage(file, text, units * 2);
   if (result == kResultSuccess && file->lineMode != 0) {
     result = palWriteToImage(file, &kLineFeed, sizeof kLineFeed);
@@ -160,12 +155,12 @@ EngineResult ZOMPal_WriteString8(ZOMPalContext* context, ZOMPalFile* file, const
   if (file == nullptr || text == nullptr) return kResultBadArgument;
   const size_t length = std::strlen(text);
   if (length == 0) return kResultBadArgument;
-  if (length >= UINT32_MAX / 2) return kPalWriteFailed;
+  if (length >= UINT32_MAX / 2) return kResultWriteFailed;
   auto* wide = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
   if (wide == nullptr) return kResultOutOfMemory;
-  for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-  const EngineResult result =
-      ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
+  EngineResult result = widenText8To16(wide, length + 1, text, length);
+  if (result == kResultSuccess)
+    result = ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
   std::free(wide);
   return result;
 }

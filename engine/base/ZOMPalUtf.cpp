@@ -28,7 +28,7 @@ EngineResult convertCounted(const In* src, uint32_t srcLength, Out* dst, uint32_
   const ZOMStatus status = convert(&source, src + srcLength, &target, dst + room, 1);
   const auto produced = static_cast<uint32_t>(target - dst);
   std::free(scratch);
-  if (status != ZOM_SUCCESS) return kPalFalse;
+  if (status != ZOM_SUCCESS) return kResultFalse;
   *written = produced;
   return kResultSuccess;
 }

@@ -84,6 +84,7 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_DICTIONARY_LIST 0x29u        /* ZOMDictionaryListHandle*, filter or 0 */
 #define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu      /* ZOMDictionaryState*, count */
 #define ZOM_CMD_PROCESS_KEY 0x42u                /* ZOMKeyRecord*, KeyResultHandle* or 0 */
+#define ZOM_CMD_INSERT_TEXT 0x44u                /* ZOMInsertTextRecord* */
 #define ZOM_CMD_SELECT_CANDIDATE 0x45u           /* ZOMSelectionRequest*, KeyResultHandle* */
 #define ZOM_CMD_DELETE_AROUND_CURSOR 0x47u       /* ZOMDeleteRecord* */
 #define ZOM_CMD_SET_CONTEXT_TEXT 0x48u           /* ZOMContextRecord* or 0, flag */
@@ -192,6 +193,23 @@ typedef struct KeyResultHandle {
   uint32_t kind;
   uint64_t count;
 } KeyResultHandle;
+
+/* The record of ZOM_CMD_INSERT_TEXT: deletes `deleteBefore` and `deleteAfter` units around the
+ * cursor, then feeds the text into the input and, for a non-empty text, completes the inserted
+ * word. Flags: 0x1 the units are key characters of the caller's own active layout with one key id
+ * each in `keyIds`; 0x100 set the auto-space flag after a non-empty insert; 0x800 in the kana
+ * input methods, feed the text unit by unit as keys. A caller that inserts plain text passes the
+ * text, its length and zeros. */
+typedef struct ZOMInsertTextRecord {
+  const char16_t* text; /* not terminated */
+  uint64_t length;
+  uint64_t deleteBefore;
+  uint64_t deleteAfter;
+  uint64_t reserved[3];
+  uint32_t flags;
+  uint32_t reserved2;
+  const uint32_t* keyIds;
+} ZOMInsertTextRecord;
 
 typedef struct ZOMDeleteRecord {
   uint64_t before; /* may be rewritten with the units of the whole character deleted */
@@ -356,6 +374,7 @@ ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryState) == 24, "dictionary state lay
 ZOM_ENGINE_STATIC_ASSERT(sizeof(LayoutDescriptor) == 48, "layout descriptor layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInlineTextRequest) == 112, "inline-text request layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInputManagerConfig) == 44, "input-mode record layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInsertTextRecord) == 72, "insert-text record layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListRequest) == 40, "candidate request layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListEntry) == 64, "candidate entry layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMSuggestionConfig) == 120, "suggestion configuration layout");

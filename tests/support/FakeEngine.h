@@ -54,6 +54,10 @@ struct FakeEngine {
   // text's own (the engine keeps the uncomposed length of composed Korean text).
   std::optional<std::u16string> inlineBefore;
   std::optional<uint64_t> inlineBeforeLength;
+  // Navigation word lists: the version text a successful load hands back (none when empty), and
+  // the file names (the path after its last '/') whose load fails with 0xC1020019.
+  std::string naviVersion;
+  std::vector<std::string> naviRefused;
 
   // ---- Engine state.
   bool created = false;

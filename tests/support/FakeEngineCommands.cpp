@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@ constexpr ZOMCommandStatus kBadLearningValue = 0xC1080005;
 constexpr ZOMCommandStatus kStaleCandidate = 0xC1120009;
 constexpr ZOMCommandStatus kBadSuggestionConfig = 0xC1120005;
 constexpr ZOMCommandStatus kInputMethodRefused = 0xC1060007;
+constexpr ZOMCommandStatus kNaviLoadFailed = 0xC1020019;
 
 constexpr uint32_t kListIdKind = 1u << 24;
 constexpr uint32_t kDictionaryWithoutList = 161;
@@ -461,9 +463,31 @@ ZOMCommandStatus getSearchMode(FakeEngine& engine, uintptr_t first, uintptr_t) {
 
 ZOMCommandStatus succeed(FakeEngine&, uintptr_t, uintptr_t) { return 0; }
 
-ZOMCommandStatus loadNaviDatabase(FakeEngine&, uintptr_t first, uintptr_t second) {
-  if (first == 0) return kNullArgument;
-  if (auto* version = as<ZOMNaviVersion>(second)) version->length = 0;
+ZOMCommandStatus loadNaviDatabase(FakeEngine& engine, uintptr_t first, uintptr_t second) {
+  const char* path = as<const char>(first);
+  if (path == nullptr) return kNullArgument;
+  const char* slash = std::strrchr(path, '/');
+  const std::string name = slash == nullptr ? path : slash + 1;
+  const auto& refused = engine.naviRefused;
+  if (std::find(refused.begin(), refused.end(), name) != refused.end()) return kNaviLoadFailed;
+  auto* version = as<ZOMNaviVersion>(second);
+  if (version == nullptr) return 0;
+  version->length = engine.naviVersion.size();
+  if (!engine.naviVersion.empty()) {
+    // The caller frees it with free().
+    version->text = static_cast<char*>(std::malloc(engine.naviVersion.size() + 1));
+    std::memcpy(version->text, engine.naviVersion.c_str(), engine.naviVersion.size() + 1);
+  }
+  return 0;
+}
+
+// The text enters the text before the cursor, as a completed word.
+ZOMCommandStatus insertText(FakeEngine& engine, uintptr_t first, uintptr_t) {
+  const auto* record = as<const ZOMInsertTextRecord>(first);
+  if (record == nullptr) return kNullArgument;
+  engine.committed += engine.keys + std::u16string(record->text, record->length);
+  engine.keys.clear();
+  changeInput(engine);
   return 0;
 }
 
@@ -565,6 +589,15 @@ std::string describeSearchMode(uintptr_t first, uintptr_t) {
   return std::string(kName) + (mode == nullptr ? " null" : " value=" + std::to_string(*mode));
 }
 
+std::string describeInsertText(uintptr_t first, uintptr_t) {
+  const auto* r = as<const ZOMInsertTextRecord>(first);
+  if (r == nullptr) return "INSERT_TEXT null";
+  const std::u16string text = r->text == nullptr ? u"" : std::u16string(r->text, r->length);
+  return "INSERT_TEXT text=\"" + utf8(text) + "\" units=" + std::to_string(r->length) +
+         " before=" + std::to_string(r->deleteBefore) + " after=" + std::to_string(r->deleteAfter) +
+         " flags=" + std::to_string(r->flags);
+}
+
 std::string describeNavi(uintptr_t first, uintptr_t) {
   return "LOAD_NAVI_DATABASE path=" + text8(as<const char>(first));
 }
@@ -588,6 +621,7 @@ constexpr Command kCommands[] = {
     {ZOM_CMD_GET_DICTIONARY_LIST, kGetDictionaryList, plain<kGetDictionaryList>, getDictionaryList},
     {ZOM_CMD_SET_DICTIONARY_STATES, "SET_DICTIONARY_STATES", describeStates, setDictionaryStates},
     {ZOM_CMD_PROCESS_KEY, "PROCESS_KEY", describeKey, processKey},
+    {ZOM_CMD_INSERT_TEXT, "INSERT_TEXT", describeInsertText, insertText},
     {ZOM_CMD_SELECT_CANDIDATE, "SELECT_CANDIDATE", describeSelection, selectCandidate},
     {ZOM_CMD_DELETE_AROUND_CURSOR, "DELETE_AROUND_CURSOR", describeDeletion, deleteAroundCursor},
     {ZOM_CMD_SET_CONTEXT_TEXT, "SET_CONTEXT_TEXT", describeContext, setContextText},

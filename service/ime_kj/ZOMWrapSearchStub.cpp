@@ -23,12 +23,6 @@ int ZOMWrap_LoadNaviDBFile(const char* folder, char*, size_t) {
 
 int ZOMWrap_SetNaviState(int32_t) { return ime::kEngineMissing; }
 
-int ZOMWrap_SetContactList(const std::vector<PhoneBookEntry>&, int32_t) {
-  return ime::kEngineMissing;
-}
-
-std::vector<PhoneBookEntry> readContactTextFile(const char*) { return {}; }
-
 std::vector<std::string> ZOMWrap_SearchContacts(const std::string&, int32_t,
                                                 const std::vector<std::string>&) {
   return {};

@@ -8,13 +8,6 @@
 #include "ime_kj/ZOMWrap.h"
 #include "ime_kj/ZOMWrapEngine.h"
 
-namespace zomwrap {
-
-// The stand-in search keeps no results.
-void clearContactResults() {}
-
-}  // namespace zomwrap
-
 int ZOMWrap_LoadNaviDBFile(const char* folder, char*, size_t) {
   if (folder == nullptr) return ime::kFailed;
   std::error_code error;
@@ -22,12 +15,3 @@ int ZOMWrap_LoadNaviDBFile(const char* folder, char*, size_t) {
 }
 
 int ZOMWrap_SetNaviState(int32_t) { return ime::kEngineMissing; }
-
-std::vector<std::string> ZOMWrap_SearchContacts(const std::string&, int32_t,
-                                                const std::vector<std::string>&) {
-  return {};
-}
-
-int ZOMWrap_SelectContactCandidate(int32_t, const std::string&) {
-  return ime::kEndOfWordOrBadIndex;
-}

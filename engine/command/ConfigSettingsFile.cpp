@@ -23,8 +23,8 @@ struct ConfigKey {
     "[" #field "]", offsetof(ConfigurationRecord, part) + offsetof(type, field), \
         sizeof(type::field)                                                      \
   }
-#define SUGGESTION_KEY(field) CONFIG_KEY(suggestion, SuggestionConfig, field)
-#define INPUT_MANAGER_KEY(field) CONFIG_KEY(inputManager, InputManagerConfig, field)
+#define SUGGESTION_KEY(field) CONFIG_KEY(suggestion, ZOMSuggestionConfig, field)
+#define INPUT_MANAGER_KEY(field) CONFIG_KEY(inputManager, ZOMInputManagerConfig, field)
 
 // The stored fields in file order; the key text is the field's name in brackets.
 constexpr ConfigKey kConfigKeys[kConfigKeyCount] = {

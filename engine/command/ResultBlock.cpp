@@ -116,7 +116,7 @@ extern "C" ResultBlock* ZOMEngine_AllocResult(void* handle, uint64_t payloadByte
   return block;
 }
 
-extern "C" uint32_t ZOMEngine_FreeResult(void* handle) {
+extern "C" ZOMCommandStatus ZOMEngine_FreeResult(void* handle) {
   if (handle == nullptr) return kStatusNullArgument;
   void* payload = handlePayload(handle);
   if (payload == nullptr) return kCommandSuccess;

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "engine/command/CommandStatus.h"
+#include "engine/command/ZOMEngine.h"
 
 struct ResultBlock {
   uint64_t capacity;
@@ -71,9 +72,8 @@ extern "C" {
 // and owned. Null when memory runs out or the handle is null; the handle is then cleared.
 ResultBlock* ZOMEngine_AllocResult(void* handle, uint64_t payloadBytes);
 
-// Releases what the handle holds and clears the handle: its first handleSize bytes, and always
-// at least the payload pointer. 0xC1010005 for a null handle; otherwise 0.
-uint32_t ZOMEngine_FreeResult(void* handle);
+// ZOMEngine_FreeResult (declared with the public entry points) releases what the handle holds
+// and clears the handle: its first handleSize bytes, and always at least the payload pointer.
 
 // Frees what the block's kind owns; the block itself stays. Null does nothing.
 void ZOMEngine_ReleaseResultPayload(ResultBlock* block);

@@ -55,7 +55,7 @@ CommandStatus parse(const std::string& text, ConfigurationRecord* record) {
 // A record whose 25 stored fields all differ from the defaults and from each other.
 ConfigurationRecord everyFieldSet() {
   ConfigurationRecord r = ConfigurationRecord::defaults();
-  SuggestionConfig& s = r.suggestion;
+  ZOMSuggestionConfig& s = r.suggestion;
   s.SuggConfig_fieldMask = 0xABCDEF01;
   s.SuggConfig_maxNumSuggestions = 0x123456789AULL;  // beyond 32 bits: written and read whole
   s.SuggConfig_maxPhraseWords = 0xFFFFFFFFFFFFFFFFULL;

@@ -7,12 +7,21 @@
 
 using EngineResult = int;
 
+inline constexpr EngineResult kResultFalse = 0;  // false, not found or end, where a Part says so
 inline constexpr EngineResult kResultSuccess = 1;
 inline constexpr EngineResult kResultNotFound = 3;
-inline constexpr EngineResult kResultBadData = 11;
-inline constexpr EngineResult kResultFileOpenFailed = 12;
+inline constexpr EngineResult kResultNothingFound = 8;
+inline constexpr EngineResult kResultWriteFailed = 10;
+inline constexpr EngineResult kResultBadData = 11;         // also: read failed
+inline constexpr EngineResult kResultFileOpenFailed = 12;  // also: seek, rename or close failed
 inline constexpr EngineResult kResultBadArgument = 13;
-inline constexpr EngineResult kResultNotInitialised = 15;
+inline constexpr EngineResult kResultNotInitialised = 15;  // also: not open, wrong mode
 inline constexpr EngineResult kResultOutOfMemory = 16;
-inline constexpr EngineResult kResultMissingObject = 18;
+inline constexpr EngineResult kResultMissingObject = 18;  // also: null argument
+inline constexpr EngineResult kResultNoHandler = 19;      // also: unsupported operation
+inline constexpr EngineResult kResultBadMagic = 22;
 inline constexpr EngineResult kResultBadFileHeader = 23;
+inline constexpr EngineResult kResultPathTooLong = 33;
+inline constexpr EngineResult kResultBufferTooSmall = 89;
+inline constexpr EngineResult kResultClientAccepted = 97;  // a client's data-event handler: success
+inline constexpr EngineResult kResultRefused = 109;        // not modifiable or refused

@@ -1,0 +1,208 @@
+// The data-file adapter's file and folder operations and its listings: the system layer's file
+// manager, directory manager and directory scan, their reasons turned into the adapter's results.
+#include <cstring>
+
+#include "ZOMPalInternal.h"
+#include "zomsysmem/zomsystemcontext.h"
+#include "zomsystem/zomdirmanager.h"
+#include "zomsystem/zomdirscan.h"
+#include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomstrings.h"
+
+namespace {
+
+uint32_t reasonOf(ZOMStatus status) { return ZOM_STATUS_REASON(status); }
+
+bool directoryExists(const char* path) {
+  uint32_t exists = 0;
+  return !ZOM_STATUS_FAILED(ZOMDirManager_DirectoryExists(path, &exists)) && exists != 0;
+}
+
+}  // namespace
+
+EngineResult palRenameResult(uint32_t status) {
+  switch (reasonOf(status)) {
+    case kZOMReasonRenameFailed:
+    case kZOMReasonNullArgument:
+    case kZOMReasonSystemCall:
+      return kPalRenameFailed;
+    case kZOMReasonAccessDenied:
+      return kPalAccessDenied;
+    case kZOMReasonAlreadyExists:
+      return kPalTargetExists;
+    default:
+      return kResultBadArgument;
+  }
+}
+
+bool ZOMPal_FileExists(ZOMPalContext*, const char* path) {
+  uint32_t exists = 0;
+  return path != nullptr && !ZOM_STATUS_FAILED(ZOMFileManager_FileExists(path, &exists)) &&
+         exists != 0;
+}
+
+EngineResult ZOMPal_QueryFolder(ZOMPalContext*, const char* path) {
+  uint32_t exists = 0;
+  if (path == nullptr || ZOM_STATUS_FAILED(ZOMDirManager_DirectoryExists(path, &exists))) {
+    return kResultFalse;
+  }
+  return exists != 0 ? kResultSuccess : kPalFolderMissing;
+}
+
+EngineResult ZOMPal_FolderExists(ZOMPalContext* context, const char* path) {
+  return ZOMPal_QueryFolder(context, path);
+}
+
+EngineResult ZOMPal_CreateFolder(ZOMPalContext*, const char* path) {
+  if (path == nullptr || std::strlen(path) >= kZOMPalPathCapacity) return kResultBadArgument;
+  const ZOMStatus status = ZOMDirManager_CreateDirectory(path);
+  if (!ZOM_STATUS_FAILED(status)) return kResultSuccess;
+  switch (reasonOf(status)) {
+    case kZOMReasonAlreadyExists:
+      // Also given when a component is a file: then there is no folder to work in.
+      return directoryExists(path) ? kResultSuccess : kResultWriteFailed;
+    case kZOMReasonInvalidArgument:
+    case kZOMReasonNullArgument:
+      return kResultBadArgument;
+    default:
+      return kResultWriteFailed;
+  }
+}
+
+EngineResult ZOMPal_RemoveEmptyFolder(ZOMPalContext*, const char* path) {
+  if (path == nullptr) return kResultMissingObject;
+  const ZOMStatus status = ZOMDirManager_RemoveDirectory(path);
+  if (!ZOM_STATUS_FAILED(status)) return kResultSuccess;
+  return reasonOf(status) == kZOMReasonNullArgument ? kResultMissingObject : kPalFolderNotRemoved;
+}
+
+EngineResult ZOMPal_DeleteFolder(ZOMPalContext*, const char* path) {
+  if (path == nullptr) return kResultSuccess;
+  const ZOMStatus status = ZOMDirManager_DeleteDirectoryTree(path);
+  if (!ZOM_STATUS_FAILED(status)) return kResultSuccess;
+  switch (reasonOf(status)) {
+    case kZOMReasonNotFound:
+    case kZOMReasonNullArgument:
+      return kResultSuccess;
+    case kZOMReasonAccessDenied:
+    case kZOMReasonSystemCall:
+      return kResultFalse;
+    default:
+      return kPalFolderNotRemoved;
+  }
+}
+
+EngineResult ZOMPal_DeleteFile(ZOMPalContext*, const char* path, uint32_t force) {
+  if (path == nullptr) return kResultBadArgument;
+  const ZOMStatus status = ZOMFileManager_DeleteFile(path, force == 1 ? 1 : 0);
+  if (!ZOM_STATUS_FAILED(status) || reasonOf(status) == kZOMReasonNotFound) return kResultSuccess;
+  return reasonOf(status) == kZOMReasonAccessDenied ? kPalAccessDenied : kResultBadArgument;
+}
+
+EngineResult ZOMPal_RenameFile(ZOMPalContext*, const char* from, const char* to,
+                               uint32_t overwrite) {
+  if (from == nullptr || to == nullptr) return kResultBadArgument;
+  const ZOMStatus status = ZOMFileManager_RenameFile(from, to, overwrite == 1 ? 1 : 0);
+  return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
+}
+
+EngineResult ZOMPal_CopyFile(ZOMPalContext* context, const char* from, const char* to,
+                             uint32_t failIfExists) {
+  if (from == nullptr || to == nullptr) return kResultBadArgument;
+  const uint32_t overwrite = failIfExists == 0 ? 1 : 0;
+  if (overwrite && ZOMPal_FileExists(context, to) &&
+      ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))) {
+    return kResultFileOpenFailed;
+  }
+  const ZOMStatus status = ZOMFileManager_CopyFile(from, to, overwrite);
+  if (ZOM_STATUS_FAILED(status)) {
+    const uint32_t reason = reasonOf(status);
+    return reason == kZOMReasonAlreadyExists || reason == kZOMReasonMapFailed
+               ? kResultFileOpenFailed
+               : kResultBadArgument;
+  }
+  return ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))
+             ? kResultFileOpenFailed
+             : kResultSuccess;
+}
+
+EngineResult ZOMPal_GetTempFolder(ZOMPalContext*, char* buffer, uint32_t capacity) {
+  const char* folder = ZOMSystem_GetTempDirectory();
+  if (buffer == nullptr || folder == nullptr || *folder == '\0' ||
+      ZOM_STATUS_FAILED(ZOMStrings_Copy8(buffer, capacity, folder))) {
+    return kResultBadArgument;
+  }
+  return kResultSuccess;
+}
+
+EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const char* pattern,
+                              ZOMList** list, uint32_t* count) {
+  if (list == nullptr || count == nullptr) return kResultBadArgument;
+  *list = nullptr;
+  *count = 0;
+  if (folder == nullptr || pattern == nullptr) return kResultBadArgument;
+  // The scan finds nothing in a missing folder; callers tell the two apart by the result.
+  const EngineResult query = ZOMPal_QueryFolder(context, folder);
+  if (query == kPalFolderMissing) return kResultFalse;
+  if (query != kResultSuccess) return kResultFileOpenFailed;
+  ZOMList* found = nullptr;
+  const ZOMStatus status =
+      ZOMDirScan_FindFiles(ZOMSystem_GetAllocator(), 0, folder, pattern, &found);
+  if (ZOM_STATUS_FAILED(status)) {
+    return reasonOf(status) == kZOMReasonNullArgument ? kResultBadArgument : kResultFileOpenFailed;
+  }
+  uint64_t n = 0;
+  if (found == nullptr || ZOM_STATUS_FAILED(ZOMList_GetCount(found, &n)) || n == 0) {
+    if (found != nullptr) ZOMList_Destroy(&found);
+    return kResultNothingFound;
+  }
+  *list = found;
+  *count = static_cast<uint32_t>(n);
+  return kResultSuccess;
+}
+
+EngineResult ZOMPal_ListFilesToArray(ZOMPalContext* context, const char* folder,
+                                     const char* pattern, char** names, uint32_t capacity,
+                                     uint32_t* count) {
+  if (count == nullptr) return kResultBadArgument;
+  *count = 0;
+  if (names == nullptr && capacity > 0) return kResultBadArgument;
+  ZOMList* list = nullptr;
+  uint32_t found = 0;
+  const EngineResult result = ZOMPal_ListFiles(context, folder, pattern, &list, &found);
+  if (result != kResultSuccess) return result;
+  ZOMListIterator it;
+  ZOMListIterator end;
+  ZOMList_Begin(list, &it);
+  ZOMList_End(list, &end);
+  uint32_t written = 0;
+  for (; !it.ops->equals(&it, &end) && written < capacity; it.ops->next(&it)) {
+    if (names[written] == nullptr) break;
+    const char* name = *static_cast<char**>(it.ops->value(&it));
+    // A name that does not fit a buffer is left out rather than cut into another name.
+    if (!ZOM_STATUS_FAILED(ZOMStrings_Copy8(names[written], kZOMPalPathCapacity, name))) {
+      ++written;
+    }
+  }
+  ZOMList_Destroy(&list);
+  *count = written;
+  return kResultSuccess;
+}
+
+bool ZOMPal_HasSuffix(const char* text, const char* suffix, uint32_t suffixLength) {
+  if (text == nullptr || suffix == nullptr) return false;
+  const size_t length = std::strlen(text);
+  if (length <= suffixLength || std::strlen(suffix) < suffixLength) return false;
+  int32_t difference = 1;
+  return !ZOM_STATUS_FAILED(ZOMStrings_CompareNoCaseN8(text + length - suffixLength, suffix,
+                                                       suffixLength, &difference)) &&
+         difference == 0;
+}
+
+const char* ZOMPal_GetPatternSuffix(const char* pattern, uint32_t* length) {
+  if (pattern == nullptr) return nullptr;
+  const char* star = std::strrchr(pattern, '*');
+  if (star == nullptr || star[1] == '\0') return nullptr;
+  if (length != nullptr) *length = static_cast<uint32_t>(std::strlen(star + 1));
+  return star + 1;
+}

@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <utility>
+
+#include "engine/base/EngineAllocation.h"
 
 class SharedResourceCount {
  public:
@@ -81,7 +82,7 @@ class SharedHolder {
   // and the holder stays empty, so a caller never leaks what it handed over.
   explicit SharedHolder(T* resource) {
     if (resource == nullptr) return;
-    auto* block = new (std::nothrow) SharedResourceCountOf<Deleter>(resource);
+    auto* block = new (kEngineAlloc) SharedResourceCountOf<Deleter>(resource);
     if (block == nullptr) {
       Deleter()(resource);
       return;

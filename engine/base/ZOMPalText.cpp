@@ -28,13 +28,6 @@ bool isAsciiSpace(char16_t unit) {
          unit == u'\r';
 }
 
-// White space as the engine's character classes know it.
-bool isBlank(char16_t unit) {
-  return isAsciiSpace(unit) || unit == 0x0085 || unit == 0x00A0 || unit == 0x1680 ||
-         (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
-         unit == 0x205F || unit == 0x3000;
-}
-
 // Copies units from the position into dst up to a line feed (consumed, not copied), capacity - 1
 // units or the end of the data, and terminates. The line feed is looked at before the capacity,
 // so a line that just fits is returned whole.

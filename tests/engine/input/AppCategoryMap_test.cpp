@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -257,10 +256,8 @@ TEST_F(AppCategoryMapTest, SavingWithoutAFolderOrIntoAMissingOne) {
 
 // The default data set's file, as the build copies it from data/.
 TEST(AppCategoryMapDefaultDataTest, TheDefaultMappingLoads) {
-  const char* binaryDir = std::getenv("IME_BINARY_DIR");
   AppCategoryMap map;
-  ASSERT_EQ(map.load((std::string(binaryDir != nullptr ? binaryDir : ".") + "/data/").c_str()),
-            kResultSuccess);
+  ASSERT_EQ(map.load(IME_DEFAULT_DATA_DIR), kResultSuccess);
   EXPECT_EQ(map.defaultCategory(), kAppCategoryGeneric);
   EXPECT_EQ(map.entryCount(), 0u);
 }

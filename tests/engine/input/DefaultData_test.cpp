@@ -1,17 +1,11 @@
 // The locale files of the default data set, as the build makes them from data/locale/.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "input/LocaleRegistry.h"
 
 namespace {
-
-std::string binaryDir() {
-  const char* dir = std::getenv("IME_BINARY_DIR");
-  return dir != nullptr ? dir : ".";
-}
 
 uint32_t bits(const LocaleRegistry& registry, const char16_t* tag, char16_t character) {
   const LocaleCharacterEntry* entry = registry.findCharacterEntry(tag, character);
@@ -20,8 +14,7 @@ uint32_t bits(const LocaleRegistry& registry, const char16_t* tag, char16_t char
 
 TEST(DefaultDataTest, EveryLocaleFileLoads) {
   LocaleRegistry registry;
-  ASSERT_EQ(registry.loadFolder((binaryDir() + "/data/Dictionaries").c_str(), "*.abn"),
-            kResultSuccess);
+  ASSERT_EQ(registry.loadFolder(IME_DEFAULT_DATA_DIR "/Dictionaries", "*.abn"), kResultSuccess);
   EXPECT_EQ(registry.recordCount(), 5u);
   EXPECT_EQ(registry.currentRecord()->language, kLocaleLanguageMis);
   for (const char16_t* tag : {u"engus", u"korkr", u"jpnjp", u"chitw"}) {

@@ -144,40 +144,36 @@ EngineResult readHeader(Cursor& in, LocaleRecord* record) {
   return kResultSuccess;
 }
 
-EngineResult readCharacters(Cursor& in, LocaleCharacterTable* table) {
+// A u32 count and that many items, each read into the next slot of the table by readItem.
+template <typename Table, typename ReadItem>
+EngineResult readTable(Cursor& in, Table* table, uint64_t itemBytes, ReadItem readItem) {
   uint32_t count = 0;
   LOCALE_TRY(in.u32(&count));
-  LOCALE_TRY(in.fits(count, kCharacterEntryBytes));
+  LOCALE_TRY(in.fits(count, itemBytes));
   if (count != 0 && !localeReserve(table->items, table->capacity, count)) {
     return kResultOutOfMemory;
   }
   for (uint32_t i = 0; i < count; ++i) {
-    LocaleCharacterEntry entry{};
-    uint16_t character = 0;
-    LOCALE_TRY(in.u16(&character));
-    LOCALE_TRY(in.u32(&entry.properties));
-    LOCALE_TRY(in.u32(&entry.secondValue));
-    entry.character = character;
-    entry.recordCount = 1;
-    table->items[table->count++] = entry;
+    auto& item = table->items[table->count];
+    item = {};
+    LOCALE_TRY(readItem(in, item));
+    item.recordCount = 1;
+    ++table->count;
   }
   return kResultSuccess;
 }
 
-EngineResult readStrings(Cursor& in, LocaleStringTable* table) {
-  uint32_t count = 0;
-  LOCALE_TRY(in.u32(&count));
-  LOCALE_TRY(in.fits(count, kTextBytes));
-  if (count != 0 && !localeReserve(table->items, table->capacity, count)) {
-    return kResultOutOfMemory;
-  }
-  for (uint32_t i = 0; i < count; ++i) {
-    LocaleStringItem item{};
-    LOCALE_TRY(in.text(&item.text, &item.length, UINT32_MAX));
-    item.recordCount = 1;
-    table->items[table->count++] = item;
-  }
+EngineResult readCharacter(Cursor& in, LocaleCharacterEntry& entry) {
+  uint16_t character = 0;
+  LOCALE_TRY(in.u16(&character));
+  LOCALE_TRY(in.u32(&entry.properties));
+  LOCALE_TRY(in.u32(&entry.secondValue));
+  entry.character = character;
   return kResultSuccess;
+}
+
+EngineResult readString(Cursor& in, LocaleStringItem& item) {
+  return in.text(&item.text, &item.length, UINT32_MAX);
 }
 
 // Length, then that many letters; the length must be exactly letters.
@@ -291,8 +287,8 @@ EngineResult readCodePairs(Cursor& in, LocaleCodePairs* pairs) {
 
 EngineResult readRecord(Cursor& in, LocaleRecord* record) {
   LOCALE_TRY(readHeader(in, record));
-  LOCALE_TRY(readCharacters(in, &record->characterTable));
-  LOCALE_TRY(readStrings(in, &record->stringTable));
+  LOCALE_TRY(readTable(in, &record->characterTable, kCharacterEntryBytes, readCharacter));
+  LOCALE_TRY(readTable(in, &record->stringTable, kTextBytes, readString));
   if (record->version > 1) {
     LOCALE_TRY(readCode(in, kLanguageLetters, &record->language));
     LOCALE_TRY(readCode(in, kRegionLetters, &record->region));

@@ -115,6 +115,13 @@ TEST(LocaleRecordTest, OnlyProperPrefixesOfTheWordMatch) {
     EXPECT_EQ(prefixes(record.get(), c.word, c.capacity), c.lengths)
         << std::string(c.word, c.word + std::char_traits<char16_t>::length(c.word));
   }
+  // Words longer than the engine's 254 units are matched without any fixed work buffer.
+  Record longStrings;
+  ASSERT_EQ(longStrings.load(describe("language eng\nregion US\nstring a\nstring " +
+                                      std::string(280, 'a') + "\n")),
+            kResultSuccess);
+  EXPECT_EQ(prefixes(longStrings.get(), std::u16string(300, u'a'), 300),
+            (std::vector<int32_t>{1, 280, -1}));
   int32_t lengths[2] = {99, 99};
   EXPECT_EQ(localeRecordMatchPrefixes(nullptr, u"ant", 3, lengths, 2), kResultBadArgument);
   EXPECT_EQ(lengths[0], -1);

@@ -62,13 +62,13 @@ int main(int argc, char** argv) {
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   localefile::UnicodeProperties unicode(unicodeFolder);
-  localefile::LocaleFileSpec spec;
+  localefile::LocaleFileModel model;
   std::string error;
-  if (!localefile::parseLocaleDescription(text, &unicode, spec, error)) {
+  if (!localefile::parseLocaleDescription(text, &unicode, model, error)) {
     std::fprintf(stderr, "locale_tool: %s: %s\n", descriptionPath.c_str(), error.c_str());
     return 1;
   }
-  if (!writeAside(outputPath, localefile::writeLocaleFile(spec))) {
+  if (!writeAside(outputPath, localefile::writeLocaleFile(model))) {
     std::fprintf(stderr, "locale_tool: cannot write %s\n", outputPath.c_str());
     return 2;
   }

@@ -23,13 +23,13 @@ constexpr char kRules[] =
     "codes 3 10\ncodes 70000 1\n";
 
 bool write(const std::string& folder, const std::string& name, const std::string& description) {
-  localefile::LocaleFileSpec spec;
+  localefile::LocaleFileModel model;
   std::string error;
-  if (!localefile::parseLocaleDescription(description, nullptr, spec, error)) {
+  if (!localefile::parseLocaleDescription(description, nullptr, model, error)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return false;
   }
-  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(spec);
+  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
   std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));

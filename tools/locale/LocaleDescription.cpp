@@ -164,9 +164,9 @@ bool option(const std::string& token, const char* name, std::string& value) {
   return true;
 }
 
-RuleSpec parseRule(const std::vector<std::string>& tokens) {
-  RuleSpec rule;
-  ConditionSpec* condition = nullptr;
+RuleModel parseRule(const std::vector<std::string>& tokens) {
+  RuleModel rule;
+  ConditionModel* condition = nullptr;
   std::string value;
   for (size_t i = 2; i < tokens.size(); ++i) {
     const std::string& token = tokens[i];
@@ -198,22 +198,22 @@ RuleSpec parseRule(const std::vector<std::string>& tokens) {
 
 class Parser {
  public:
-  Parser(UnicodeProperties* unicode, LocaleFileSpec& spec) : unicode_(unicode), spec_(spec) {}
+  Parser(UnicodeProperties* unicode, LocaleFileModel& model) : unicode_(unicode), model_(model) {}
 
   void line(const std::vector<std::string>& t) {
     const std::string& directive = t[0];
     if (directive == "version") {
       expect(t, 2);
-      spec_.version = static_cast<uint32_t>(number(t[1], 0, UINT32_MAX));
+      model_.version = static_cast<uint32_t>(number(t[1], 0, UINT32_MAX));
     } else if (directive == "header") {
       expect(t, 2);
-      spec_.headerValue = static_cast<uint32_t>(number(t[1], 0, UINT32_MAX));
+      model_.headerValue = static_cast<uint32_t>(number(t[1], 0, UINT32_MAX));
     } else if (directive == "language") {
       expect(t, 2);
-      spec_.language = decodeText(t[1]);
+      model_.language = decodeText(t[1]);
     } else if (directive == "region") {
       expect(t, 2);
-      spec_.region = decodeText(t[1]);
+      model_.region = decodeText(t[1]);
     } else if (directive == "char") {
       atLeast(t, 3);
       const auto [first, last] = characterRange(t[1]);
@@ -223,40 +223,40 @@ class Parser {
       derive(t);
     } else if (directive == "string") {
       expect(t, 2);
-      spec_.strings.push_back(decodeText(t[1]));
+      model_.strings.push_back(decodeText(t[1]));
     } else if (directive == "pair") {
       expect(t, 3);
-      spec_.textPairs.emplace_back(decodeText(t[1]), decodeText(t[2]));
+      model_.textPairs.emplace_back(decodeText(t[1]), decodeText(t[2]));
     } else if (directive == "codes") {
       expect(t, 3);
-      spec_.codePairs.emplace_back(static_cast<uint32_t>(number(t[1], 0, UINT32_MAX)),
-                                   static_cast<uint32_t>(number(t[2], 0, UINT32_MAX)));
+      model_.codePairs.emplace_back(static_cast<uint32_t>(number(t[1], 0, UINT32_MAX)),
+                                    static_cast<uint32_t>(number(t[2], 0, UINT32_MAX)));
     } else if (directive == "rule") {
       atLeast(t, 2);
       group(oneCharacter(t[1])).rules.push_back(parseRule(t));
     } else if (directive == "end-after-codes") {
       expect(t, 1);
-      spec_.endAfterCodes = true;
+      model_.endAfterCodes = true;
     } else {
       fail("unknown directive \"" + directive + "\"");
     }
   }
 
   void finish() {
-    if (spec_.version >= 2 && (spec_.language.empty() || spec_.region.empty())) {
+    if (model_.version >= 2 && (model_.language.empty() || model_.region.empty())) {
       fail("a file of version 2 or later needs a language and a region");
     }
-    spec_.characters.clear();
-    for (const auto& [character, entry] : characters_) spec_.characters.push_back(entry);
-    std::stable_sort(spec_.strings.begin(), spec_.strings.end(),
+    model_.characters.clear();
+    for (const auto& [character, entry] : characters_) model_.characters.push_back(entry);
+    std::stable_sort(model_.strings.begin(), model_.strings.end(),
                      [](const std::u16string& a, const std::u16string& b) {
                        return unicodeCompareIgnoreCase(a.c_str(), b.c_str()) < 0;
                      });
-    spec_.strings.erase(std::unique(spec_.strings.begin(), spec_.strings.end(),
-                                    [](const std::u16string& a, const std::u16string& b) {
-                                      return unicodeCompareIgnoreCase(a.c_str(), b.c_str()) == 0;
-                                    }),
-                        spec_.strings.end());
+    model_.strings.erase(std::unique(model_.strings.begin(), model_.strings.end(),
+                                     [](const std::u16string& a, const std::u16string& b) {
+                                       return unicodeCompareIgnoreCase(a.c_str(), b.c_str()) == 0;
+                                     }),
+                         model_.strings.end());
   }
 
  private:
@@ -268,7 +268,7 @@ class Parser {
   }
 
   void add(char16_t character, const Bits& bits) {
-    CharacterSpec& entry = characters_[character];
+    CharacterModel& entry = characters_[character];
     entry.character = character;
     entry.properties |= bits.properties;
     if (bits.hasSecond) entry.secondValue = bits.second;
@@ -292,18 +292,18 @@ class Parser {
     }
   }
 
-  RuleGroupSpec& group(char16_t key) {
-    for (RuleGroupSpec& existing : spec_.groups) {
+  RuleGroupModel& group(char16_t key) {
+    for (RuleGroupModel& existing : model_.groups) {
       if (existing.key == key) return existing;
     }
-    RuleGroupSpec& added = spec_.groups.emplace_back();
+    RuleGroupModel& added = model_.groups.emplace_back();
     added.key = key;
     return added;
   }
 
   UnicodeProperties* unicode_;
-  LocaleFileSpec& spec_;
-  std::map<char16_t, CharacterSpec> characters_;
+  LocaleFileModel& model_;
+  std::map<char16_t, CharacterModel> characters_;
 };
 
 std::vector<std::string> tokens(const std::string& line) {
@@ -319,9 +319,9 @@ std::vector<std::string> tokens(const std::string& line) {
 }  // namespace
 
 bool parseLocaleDescription(const std::string& text, UnicodeProperties* unicode,
-                            LocaleFileSpec& spec, std::string& error) {
-  spec = LocaleFileSpec{};
-  Parser parser(unicode, spec);
+                            LocaleFileModel& model, std::string& error) {
+  model = LocaleFileModel{};
+  Parser parser(unicode, model);
   std::istringstream in(text);
   int number = 0;
   try {

@@ -38,6 +38,6 @@ namespace localefile {
 
 // unicode may be null when the description derives nothing. False with "line N: ..." in error.
 bool parseLocaleDescription(const std::string& text, UnicodeProperties* unicode,
-                            LocaleFileSpec& spec, std::string& error);
+                            LocaleFileModel& model, std::string& error);
 
 }  // namespace localefile

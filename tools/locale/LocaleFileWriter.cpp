@@ -24,10 +24,10 @@ class BigEndianWriter {
   std::vector<uint8_t> bytes_;
 };
 
-void writeRule(BigEndianWriter& out, const RuleSpec& rule) {
+void writeRule(BigEndianWriter& out, const RuleModel& rule) {
   out.u16(static_cast<uint16_t>(rule.position));
   out.u8(static_cast<uint8_t>(rule.conditions.size()));
-  for (const ConditionSpec& condition : rule.conditions) {
+  for (const ConditionModel& condition : rule.conditions) {
     out.u8(condition.kind);
     out.u16(static_cast<uint16_t>(condition.value));
     out.u8(static_cast<uint8_t>(condition.texts.size()));
@@ -41,38 +41,38 @@ void writeRule(BigEndianWriter& out, const RuleSpec& rule) {
 
 }  // namespace
 
-std::vector<uint8_t> writeLocaleFile(const LocaleFileSpec& spec) {
+std::vector<uint8_t> writeLocaleFile(const LocaleFileModel& model) {
   BigEndianWriter out;
   for (char letter : {'L', 'O', 'C', 'L'}) out.u8(static_cast<uint8_t>(letter));
-  out.u32(spec.version);
-  out.u32(spec.headerValue);
-  out.u32(static_cast<uint32_t>(spec.characters.size()));
-  for (const CharacterSpec& entry : spec.characters) {
+  out.u32(model.version);
+  out.u32(model.headerValue);
+  out.u32(static_cast<uint32_t>(model.characters.size()));
+  for (const CharacterModel& entry : model.characters) {
     out.u16(entry.character);
     out.u32(entry.properties);
     out.u32(entry.secondValue);
   }
-  out.u32(static_cast<uint32_t>(spec.strings.size()));
-  for (const std::u16string& text : spec.strings) out.text(text);
-  if (spec.version >= 2) {
-    out.text(spec.language);
-    out.text(spec.region);
+  out.u32(static_cast<uint32_t>(model.strings.size()));
+  for (const std::u16string& text : model.strings) out.text(text);
+  if (model.version >= 2) {
+    out.text(model.language);
+    out.text(model.region);
   }
-  if (spec.version >= 3 && !spec.endAfterCodes) {
-    out.u32(static_cast<uint32_t>(spec.textPairs.size()));
-    for (const auto& [first, second] : spec.textPairs) {
+  if (model.version >= 3 && !model.endAfterCodes) {
+    out.u32(static_cast<uint32_t>(model.textPairs.size()));
+    for (const auto& [first, second] : model.textPairs) {
       out.text(first);
       out.text(second);
     }
-    out.u16(static_cast<uint16_t>(spec.groups.size()));
-    for (const RuleGroupSpec& group : spec.groups) {
+    out.u16(static_cast<uint16_t>(model.groups.size()));
+    for (const RuleGroupModel& group : model.groups) {
       out.u16(group.key);
       out.u16(static_cast<uint16_t>(group.rules.size()));
-      for (const RuleSpec& rule : group.rules) writeRule(out, rule);
+      for (const RuleModel& rule : group.rules) writeRule(out, rule);
     }
-    if (spec.version >= 5) {
-      out.u32(static_cast<uint32_t>(spec.codePairs.size()));
-      for (const auto& [first, second] : spec.codePairs) {
+    if (model.version >= 5) {
+      out.u32(static_cast<uint32_t>(model.codePairs.size()));
+      for (const auto& [first, second] : model.codePairs) {
         out.u32(first);
         out.u32(second);
       }

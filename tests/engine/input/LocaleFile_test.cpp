@@ -11,7 +11,7 @@
 
 namespace {
 
-using localefile::LocaleFileSpec;
+using localefile::LocaleFileModel;
 using localetest::describe;
 using localetest::packed;
 using localetest::Record;
@@ -19,28 +19,28 @@ using localetest::Record;
 std::u16string textOf(const char16_t* text, size_t length) { return std::u16string(text, length); }
 
 // A file with something in every section; the writer leaves out what the version lacks.
-LocaleFileSpec fullSpec(uint32_t version) {
-  LocaleFileSpec spec;
-  spec.version = version;
-  spec.headerValue = 0xA1B2C3D4;
-  spec.characters = {{u'\'', 0x2, 7}, {u'.', 0x85, 0}, {u'\u3002', 0x81, 0xFFFFFFFF}};
-  spec.strings = {u"Dr", u"e.g", u"Mr"};
-  spec.language = u"ENG";
-  spec.region = u"us";
-  spec.textPairs = {{u"colour", u"color"}, {u"", u"x"}};
-  localefile::RuleSpec rule;
+LocaleFileModel fullModel(uint32_t version) {
+  LocaleFileModel model;
+  model.version = version;
+  model.headerValue = 0xA1B2C3D4;
+  model.characters = {{u'\'', 0x2, 7}, {u'.', 0x85, 0}, {u'\u3002', 0x81, 0xFFFFFFFF}};
+  model.strings = {u"Dr", u"e.g", u"Mr"};
+  model.language = u"ENG";
+  model.region = u"us";
+  model.textPairs = {{u"colour", u"color"}, {u"", u"x"}};
+  localefile::RuleModel rule;
   rule.position = 0;
   rule.first = u"A";
   rule.advance = 1;
-  localefile::ConditionSpec condition;
+  localefile::ConditionModel condition;
   condition.kind = 1;
   condition.value = 1;
   condition.texts = {u"b", u"c"};
   condition.flags = 0x02;
   rule.conditions = {condition};
-  spec.groups = {{u'a', {rule}}};
-  spec.codePairs = {{4, 10}, {0x12345, 0xFFFF0001}};
-  return spec;
+  model.groups = {{u'a', {rule}}};
+  model.codePairs = {{4, 10}, {0x12345, 0xFFFF0001}};
+  return model;
 }
 
 class LocaleFileVersionTest : public ::testing::TestWithParam<uint32_t> {};
@@ -48,7 +48,7 @@ class LocaleFileVersionTest : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(LocaleFileVersionTest, EveryVersionComesBackAsWritten) {
   const uint32_t version = GetParam();
   Record record;
-  ASSERT_EQ(record.load(localefile::writeLocaleFile(fullSpec(version))), kResultSuccess);
+  ASSERT_EQ(record.load(localefile::writeLocaleFile(fullModel(version))), kResultSuccess);
 
   EXPECT_EQ(record->version, version);
   EXPECT_EQ(record->headerValue, 0xA1B2C3D4u);
@@ -120,15 +120,15 @@ TEST(LocaleFileTest, SmallFilesOfTheEarlyAndShortForms) {
 }
 
 TEST(LocaleFileTest, GroupsStoredInAnyOrderAreAllFoundByKey) {
-  LocaleFileSpec spec = fullSpec(6);
-  spec.groups.clear();
+  LocaleFileModel model = fullModel(6);
+  model.groups.clear();
   for (char16_t key : {u'z', u'm', u'b', u'a'}) {
-    localefile::RuleSpec rule;
+    localefile::RuleModel rule;
     rule.first = std::u16string(1, key);
-    spec.groups.push_back({key, {rule}});
+    model.groups.push_back({key, {rule}});
   }
   Record record;
-  ASSERT_EQ(record.load(localefile::writeLocaleFile(spec)), kResultSuccess);
+  ASSERT_EQ(record.load(localefile::writeLocaleFile(model)), kResultSuccess);
   for (char16_t key : {u'a', u'b', u'm', u'z'}) {
     const LocaleRuleGroup* group = findRuleGroup(&record->ruleGroups, key);
     ASSERT_NE(group, nullptr) << static_cast<char>(key);
@@ -143,7 +143,7 @@ void putU32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
 }
 
 TEST(LocaleFileTest, DamagedFilesAreRefusedAndLeaveTheRecordEmpty) {
-  const std::vector<uint8_t> good = localefile::writeLocaleFile(fullSpec(6));
+  const std::vector<uint8_t> good = localefile::writeLocaleFile(fullModel(6));
   // Offsets in the good file: N at 12, three entries of 10 bytes, M at 46, "Dr" at 50.
   constexpr size_t kCountOfEntries = 12;
   constexpr size_t kCountOfStrings = 46;
@@ -187,20 +187,20 @@ TEST(LocaleFileTest, DamagedFilesAreRefusedAndLeaveTheRecordEmpty) {
 }
 
 TEST(LocaleFileTest, ATextPairTooLongForItsLengthFieldIsMalformed) {
-  LocaleFileSpec spec = fullSpec(6);
-  spec.textPairs = {{std::u16string(0x10000, u'x'), u"y"}};
+  LocaleFileModel model = fullModel(6);
+  model.textPairs = {{std::u16string(0x10000, u'x'), u"y"}};
   Record record;
-  EXPECT_EQ(record.load(localefile::writeLocaleFile(spec)), kResultBadFileHeader);
+  EXPECT_EQ(record.load(localefile::writeLocaleFile(model)), kResultBadFileHeader);
   EXPECT_TRUE(record.isEmpty());
 }
 
 // Every cut of a complete file fails with 11 and leaves the record empty, except the cut right
 // after the codes, where a file may end.
 TEST(LocaleFileTest, EveryTruncationIsRefused) {
-  LocaleFileSpec spec = fullSpec(6);
-  const std::vector<uint8_t> full = localefile::writeLocaleFile(spec);
-  spec.endAfterCodes = true;
-  const size_t endOfCodes = localefile::writeLocaleFile(spec).size();
+  LocaleFileModel model = fullModel(6);
+  const std::vector<uint8_t> full = localefile::writeLocaleFile(model);
+  model.endAfterCodes = true;
+  const size_t endOfCodes = localefile::writeLocaleFile(model).size();
   for (size_t size = 0; size < full.size(); ++size) {
     const std::vector<uint8_t> cut(full.begin(), full.begin() + size);
     Record record;
@@ -217,7 +217,7 @@ TEST(LocaleFileTest, EveryTruncationIsRefused) {
 
 TEST(LocaleFileTest, LoadsFromAPathAndReportsAFileThatCannotBeOpened) {
   zomtest::TempDir dir;
-  localetest::writeBytes(dir / "eng.abn", localefile::writeLocaleFile(fullSpec(6)));
+  localetest::writeBytes(dir / "eng.abn", localefile::writeLocaleFile(fullModel(6)));
   localetest::writeBytes(dir / "empty.abn", {});
   Record record;
   EXPECT_EQ(localeRecordLoad(record.get(), (dir / "eng.abn").c_str()), kResultSuccess);

@@ -17,10 +17,10 @@ namespace localetest {
 
 // The file of a description (tools/locale/LocaleDescription.h); a bad description fails the test.
 inline std::vector<uint8_t> describe(const std::string& description) {
-  localefile::LocaleFileSpec spec;
+  localefile::LocaleFileModel model;
   std::string error;
-  EXPECT_TRUE(localefile::parseLocaleDescription(description, nullptr, spec, error)) << error;
-  return localefile::writeLocaleFile(spec);
+  EXPECT_TRUE(localefile::parseLocaleDescription(description, nullptr, model, error)) << error;
+  return localefile::writeLocaleFile(model);
 }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

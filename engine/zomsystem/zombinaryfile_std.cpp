@@ -269,30 +269,7 @@ ZOMStatus ZOMBinaryFile_SetBuffer(ZOMBinaryFile* file, void* buffer, uint64_t si
   return ZOM_SUCCESS;
 }
 
-void ZOMBinaryFile_InitSlots(ZOMBinaryFile* file) {
-  ZOMBinaryStream& stream = file->stream;
-  stream.self = file;
-  stream.GetSize = ZOMStreamSlot<ZOMBinaryFile_GetSize>::call;
-  stream.GetPosition = ZOMStreamSlot<ZOMBinaryFile_GetPosition>::call;
-  stream.Seek = ZOMStreamSlot<ZOMBinaryFile_Seek>::call;
-  stream.Flush = ZOMStreamSlot<ZOMBinaryFile_Flush>::call;
-  stream.Read = ZOMStreamSlot<ZOMBinaryFile_Read>::call;
-  stream.ReadBytes = ZOMStreamSlot<ZOMBinaryFile_ReadBytes>::call;
-  stream.ReadU16Array = ZOMStreamSlot<ZOMBinaryFile_ReadU16Array>::call;
-  stream.ReadU32Array = ZOMStreamSlot<ZOMBinaryFile_ReadU32Array>::call;
-  stream.Write = ZOMStreamSlot<ZOMBinaryFile_Write>::call;
-  stream.WriteBytes = ZOMStreamSlot<ZOMBinaryFile_WriteBytes>::call;
-  stream.WriteU16Array = ZOMStreamSlot<ZOMBinaryFile_WriteU16Array>::call;
-  stream.WriteU32Array = ZOMStreamSlot<ZOMBinaryFile_WriteU32Array>::call;
-  stream.GetSwap = ZOMStreamSlot<ZOMBinaryFile_GetSwap>::call;
-  stream.SetSwap = ZOMStreamSlot<ZOMBinaryFile_SetSwap>::call;
-  stream.SetByteOrder = ZOMStreamSlot<ZOMBinaryFile_SetByteOrder>::call;
-  stream.GetState = ZOMStreamSlot<ZOMBinaryFile_GetState>::call;
-  stream.ReadBlock = ZOMStreamSlot<ZOMBinaryFile_ReadBlock>::call;
-  stream.WriteBlock = ZOMStreamSlot<ZOMBinaryFile_WriteBlock>::call;
-  stream.CopyTo = ZOMStreamSlot<ZOMBinaryFile_CopyTo>::call;
-  stream.ProcessRange = ZOMStreamSlot<ZOMBinaryFile_ProcessRange>::call;
-}
+void ZOMBinaryFile_InitSlots(ZOMBinaryFile* file) { ZOM_STREAM_INIT_SLOTS(file, ZOMBinaryFile); }
 
 ZOMBinaryStream* ZOMBinaryFile_AsStream(ZOMBinaryFile* file) {
   if (file == nullptr) return nullptr;

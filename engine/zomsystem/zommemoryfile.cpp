@@ -255,30 +255,7 @@ ZOMStatus ZOMMemoryFile_SetSize(ZOMMemoryFile* file, uint64_t size) {
   return ZOM_SUCCESS;
 }
 
-void ZOMMemoryFile_InitSlots(ZOMMemoryFile* file) {
-  ZOMBinaryStream& stream = file->stream;
-  stream.self = file;
-  stream.GetSize = ZOMStreamSlot<ZOMMemoryFile_GetSize>::call;
-  stream.GetPosition = ZOMStreamSlot<ZOMMemoryFile_GetPosition>::call;
-  stream.Seek = ZOMStreamSlot<ZOMMemoryFile_Seek>::call;
-  stream.Flush = ZOMStreamSlot<ZOMMemoryFile_Flush>::call;
-  stream.Read = ZOMStreamSlot<ZOMMemoryFile_Read>::call;
-  stream.ReadBytes = ZOMStreamSlot<ZOMMemoryFile_ReadBytes>::call;
-  stream.ReadU16Array = ZOMStreamSlot<ZOMMemoryFile_ReadU16Array>::call;
-  stream.ReadU32Array = ZOMStreamSlot<ZOMMemoryFile_ReadU32Array>::call;
-  stream.Write = ZOMStreamSlot<ZOMMemoryFile_Write>::call;
-  stream.WriteBytes = ZOMStreamSlot<ZOMMemoryFile_WriteBytes>::call;
-  stream.WriteU16Array = ZOMStreamSlot<ZOMMemoryFile_WriteU16Array>::call;
-  stream.WriteU32Array = ZOMStreamSlot<ZOMMemoryFile_WriteU32Array>::call;
-  stream.GetSwap = ZOMStreamSlot<ZOMMemoryFile_GetSwap>::call;
-  stream.SetSwap = ZOMStreamSlot<ZOMMemoryFile_SetSwap>::call;
-  stream.SetByteOrder = ZOMStreamSlot<ZOMMemoryFile_SetByteOrder>::call;
-  stream.GetState = ZOMStreamSlot<ZOMMemoryFile_GetState>::call;
-  stream.ReadBlock = ZOMStreamSlot<ZOMMemoryFile_ReadBlock>::call;
-  stream.WriteBlock = ZOMStreamSlot<ZOMMemoryFile_WriteBlock>::call;
-  stream.CopyTo = ZOMStreamSlot<ZOMMemoryFile_CopyTo>::call;
-  stream.ProcessRange = ZOMStreamSlot<ZOMMemoryFile_ProcessRange>::call;
-}
+void ZOMMemoryFile_InitSlots(ZOMMemoryFile* file) { ZOM_STREAM_INIT_SLOTS(file, ZOMMemoryFile); }
 
 ZOMBinaryStream* ZOMMemoryFile_AsStream(ZOMMemoryFile* file) {
   if (file == nullptr) return nullptr;

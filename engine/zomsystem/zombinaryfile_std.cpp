@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "zomsystem/zombinaryfile.h"
-#include "zomsystem/zombyteorder.h"
 #include "zomsystem/zomfilemanager.h"
 #include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
@@ -343,30 +342,11 @@ ZOMStatus ZOMBinaryFile_Seek(ZOMBinaryFile* file, uint32_t origin, int64_t offse
   if (fseeko(handle, 0, SEEK_END) != 0) return restore(kSystemCall, errno, __LINE__);
   const off_t end = ftello(handle);
   if (end < 0) return restore(kSystemCall, errno, __LINE__);
-  const uint64_t size = static_cast<uint64_t>(end);
-  uint64_t base = 0;
-  switch (origin) {
-    case kZOMSeekBegin:
-      base = 0;
-      break;
-    case kZOMSeekCurrent:
-      base = static_cast<uint64_t>(position);
-      break;
-    case kZOMSeekEnd:
-      base = size;
-      break;
-    default:
-      return restore(kInvalid, 0, __LINE__);
-  }
   uint64_t target = 0;
-  if (offset >= 0) {
-    const uint64_t forward = static_cast<uint64_t>(offset);
-    if (base > size || forward > size - base) return restore(kInvalid, 0, __LINE__);
-    target = base + forward;
-  } else {
-    const uint64_t backward = 0 - static_cast<uint64_t>(offset);
-    if (backward > base) return restore(kInvalid, 0, __LINE__);
-    target = base - backward;
+  if (zomstream::seekTarget(origin, offset, static_cast<uint64_t>(position),
+                            static_cast<uint64_t>(end),
+                            &target) != zomstream::SeekCheck::kInRange) {
+    return restore(kInvalid, 0, __LINE__);
   }
   if (fseeko(handle, static_cast<off_t>(target), SEEK_SET) != 0) {
     return restore(kSystemCall, errno, __LINE__);
@@ -454,20 +434,7 @@ ZOMStatus ZOMBinaryFile_SetSwap(ZOMBinaryFile* file, uint32_t swap) {
 
 ZOMStatus ZOMBinaryFile_SetByteOrder(ZOMBinaryFile* file, uint32_t byteOrder) {
   if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
-  switch (byteOrder) {
-    case kZOMByteOrderLittleEndian:
-      file->swap = ZOMByteOrder_HostIsBigEndian() != 0 ? 1 : 0;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderBigEndian:
-    case kZOMByteOrderBigEndianAlt:
-      file->swap = ZOMByteOrder_HostIsBigEndian() != 0 ? 0 : 1;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderHost:
-      file->swap = 0;
-      return ZOM_SUCCESS;
-    default:
-      return kInvalid;
-  }
+  return zomstream::swapFor(byteOrder, &file->swap) ? ZOM_SUCCESS : kInvalid;
 }
 
 uint32_t ZOMBinaryFile_GetState(ZOMBinaryFile* file) { return file != nullptr ? file->state : 0; }

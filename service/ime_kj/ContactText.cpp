@@ -33,6 +33,26 @@ std::u16string decomposed(std::u16string_view units) {
 
 bool isComposing(int32_t language) { return language == ime::kZhTw || language == ime::kJaJp; }
 
+// The maximal runs of bytes that belong to a run, in order; a skipped byte neither ends a run nor
+// joins it.
+template <typename InRun, typename Skipped = bool (*)(unsigned char)>
+std::vector<std::string> runsOf(
+    std::string_view text, InRun inRun, Skipped skipped = [](unsigned char) { return false; }) {
+  std::vector<std::string> runs;
+  std::string run;
+  for (const char byte : text) {
+    if (skipped(byte)) continue;
+    if (inRun(byte)) {
+      run += byte;
+    } else if (!run.empty()) {
+      runs.push_back(std::move(run));
+      run.clear();
+    }
+  }
+  if (!run.empty()) runs.push_back(std::move(run));
+  return runs;
+}
+
 }  // namespace
 
 bool toUtf16Units(std::string_view text, size_t maxUnits, std::u16string* out) {
@@ -104,37 +124,16 @@ std::string hangulInitials(const std::string& text) {
 }
 
 std::vector<std::string> splitAlnumWords(std::string_view text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (const char byte : text) {
-    if (isAsciiAlnum(byte)) {
-      word += byte;
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return runsOf(text, [](unsigned char byte) { return isAsciiAlnum(byte); });
 }
 
 std::vector<std::string> splitNonAsciiPieces(std::string_view text, int32_t language) {
   const bool keepSpacesInPieces =
       isComposing(language) &&
       std::any_of(text.begin(), text.end(), [](char byte) { return isAsciiAlnum(byte); });
-  std::vector<std::string> pieces;
-  std::string piece;
-  for (const char byte : text) {
-    if (byte == ' ' && keepSpacesInPieces) continue;
-    if (!isPrintableAscii(byte)) {
-      piece += byte;
-    } else if (!piece.empty()) {
-      pieces.push_back(std::move(piece));
-      piece.clear();
-    }
-  }
-  if (!piece.empty()) pieces.push_back(std::move(piece));
-  return pieces;
+  return runsOf(
+      text, [](unsigned char byte) { return !isPrintableAscii(byte); },
+      [keepSpacesInPieces](unsigned char byte) { return keepSpacesInPieces && byte == ' '; });
 }
 
 }  // namespace zomwrap

@@ -1,16 +1,311 @@
-// Placeholder of the request dispatcher until the HMI protocol lands: logs the request id only.
+// The request dispatcher and one handler per HMI request. A handler decodes its proto message
+// from the bytes behind the header, calls the IME call layer, logs the outcome and, where the
+// HMI expects one, answers through a reply sender. A failed set or get also sends the HMI an
+// error notification ahead of the reply. Nothing is kept between requests.
 #include "FromHMI.h"
 
-#include <cstdint>
-#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "DSIAsiaInput.pb.h"
+#include "DSIIMEService.h"
+#include "HmiProtocol.h"
+#include "LogText.h"
 #include "ServiceLog.h"
+#include "ime_kj/IMECallKrj.h"
 
 static constexpr char kImeLogFile[] = "FromHMI";
 
+namespace {
+
+// The outcome of the parse is not checked: a payload that does not decode is handled with the
+// fields read before the fault, the others at their defaults.
+template <class Message>
+Message decode(const char* packet, int payloadLength) {
+  Message message;
+  (void)message.ParseFromArray(packet + hmi::kHeaderSize, payloadLength);
+  return message;
+}
+
+int resultFlag(int result) { return result == 0 ? 0 : 1; }
+
+void notifyOnFailure(int result) {
+  if (result != 0) DSIAsiaInputIndicateErrorStatus(result);
+}
+
+void DSIAsiaInputInitialize(const char* packet, int payloadLength) {
+  const auto request = decode<proto::initialize>(packet, payloadLength);
+  const int r = IME_Init(request.language());
+  IME_LOG("[IME-ASIA]DSIAsiaInputInitialize language %d ret %d", request.language(), r);
+  send_initialized(r);
+}
+
+void DSIAsiaInputAddSymbol(const char* packet, int payloadLength) {
+  const auto request = decode<proto::addSymbol>(packet, payloadLength);
+  const int r = IME_AddSymbol(request.symbol());
+  notifyOnFailure(r);
+  IME_LOG("[IME-ASIA]DSIAsiaInputAddSymbol symbol ret %d unicode:%s", r,
+          logSymbol(request.symbol()).c_str());
+}
+
+void DSIAsiaInputRemoveSymbol(const char* packet, int payloadLength) {
+  decode<proto::removeSymbol>(packet, payloadLength);
+  const int r = IME_RemoveSymbol();
+  IME_LOG("[IME-ASIA]DSIAsiaInputRemoveSymbol ret %d", r);
+}
+
+void DSIAsiaInputRemoveAllSymbols(const char* packet, int payloadLength) {
+  decode<proto::removeAllSymbols>(packet, payloadLength);
+  const int r = IME_RemoveAllSymbols();
+  IME_LOG("[IME-ASIA]DSIAsiaInputRemoveAllSymbol ret %d", r);
+}
+
+void DSIAsiaInputClear(const char* packet, int payloadLength) {
+  decode<proto::clear>(packet, payloadLength);
+  const int r = IME_Clear();
+  IME_LOG("[IME-ASIA]DSIAsiaInputClear ret %d", r);
+}
+
+void DSIAsiaInputBuildCandidates(const char* packet, int payloadLength) {
+  decode<proto::buildCandidates>(packet, payloadLength);
+  int count = 0;
+  const int r = IME_BuildCandidates(&count);
+  IME_LOG("[IME-ASIA]DSIAsiaInputBuildCandidates  ret=%d, count %d", r, count);
+  send_builtCandidates(count);
+}
+
+void DSIAsiaInputGetspelling(const char* packet, int payloadLength) {
+  decode<proto::getSpelling>(packet, payloadLength);
+  const std::string spelling = IME_GetSpelling();
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetspelling  ret:string %s", logText(spelling).c_str());
+  send_getSpelling(spelling);
+}
+
+void DSIAsiaInputGetCandidates(const char* packet, int payloadLength) {
+  const auto request = decode<proto::getCandidates>(packet, payloadLength);
+  const std::vector<std::string> candidates = IME_GetCandidates();
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetCandidates");
+  send_getCandidates(candidates, request.count());
+}
+
+void DSIAsiaInputSelectCandidate(const char* packet, int payloadLength) {
+  const auto request = decode<proto::selectCandidate>(packet, payloadLength);
+  const int r = IME_SelectCandidate(request.index());
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetBooleanParameter index %d ret %d", request.index(), r);
+  notifyOnFailure(r);
+  send_selectedCandidate(request.index(), resultFlag(r));
+}
+
+void DSIAsiaInputSetBooleanParameter(const char* packet, int payloadLength) {
+  const auto request = decode<proto::setBooleanParameter>(packet, payloadLength);
+  const int r = IME_SetBooleanParameter(request.parameter(), request.value());
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetBooleanParameter parameter %d value %d ret %d",
+          request.parameter(), request.value() ? 1 : 0, r);
+  notifyOnFailure(r);
+  send_setBooleanParameterResult(request.parameter(), request.value(), resultFlag(r));
+}
+
+void DSIAsiaInputSetIntParameter(const char* packet, int payloadLength) {
+  const auto request = decode<proto::setIntParameter>(packet, payloadLength);
+  const int r = IME_SetIntParameter(request.parameter(), request.value());
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetIntParameter parameter %d value %d ret %d", request.parameter(),
+          request.value(), r);
+  notifyOnFailure(r);
+  send_setIntParameterResult(request.parameter(), request.value(), resultFlag(r));
+}
+
+// The reply carries the value as the IME call left it, also when the call failed.
+void DSIAsiaInputGetBooleanParameter(const char* packet, int payloadLength) {
+  const auto request = decode<proto::getBooleanParameter>(packet, payloadLength);
+  bool value = false;
+  const int r = IME_GetBooleanParameter(request.parameter(), &value);
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetBooleanParameter parameter %d ret %d", request.parameter(), r);
+  notifyOnFailure(r);
+  send_getBooleanParameter(request.parameter(), value);
+}
+
+// The reply carries the value as the IME call left it, also when the call failed.
+void DSIAsiaInputGetIntParameter(const char* packet, int payloadLength) {
+  const auto request = decode<proto::getIntParameter>(packet, payloadLength);
+  int value = 0;
+  const int r = IME_GetIntParameter(request.parameter(), &value);
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetIntParameter parameter %d ret %d", request.parameter(), r);
+  notifyOnFailure(r);
+  send_getIntParameter(request.parameter(), value);
+}
+
+void DSIAsiaInputGetVersionInfo(const char* packet, int payloadLength) {
+  decode<proto::getVersionInfo>(packet, payloadLength);
+  std::string version;
+  std::string dbVersion;
+  const int r = IME_GetVersionInfo(&version, &dbVersion);
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetVersionInfo  ret %d", r);
+  send_getVersionInfo(version, dbVersion);
+}
+
+void DSIAsiaInputSetStringParameter(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetStringParameter CALLED @@@@@@@@@@@@");
+}
+
+void DSIAsiaInputGetStringParameter(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetStringParameter CALLED @@@@@@@@@@@@");
+}
+
+void DSIAsiaInputSetPredictionContext(const char* packet, int payloadLength) {
+  const auto request = decode<proto::setPredictionContext>(packet, payloadLength);
+  const std::string& text = request.predictioncontext();
+  const int length = static_cast<int>(text.size());
+  IME_LOG("[IME-ASIA][IME-CALL]strLen=%s, %d", logText(text).c_str(), length);
+  const int r = IME_SetPredictionContext(text.c_str(), length);
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetPredictionContext predictionContext %s ret %d",
+          logText(text).c_str(), r);
+}
+
+void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
+  decode<proto::clearPredictionContext>(packet, payloadLength);
+  const int r = IME_ClearPredictionContext();
+  IME_LOG("[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
+}
+
+// Only the first database of the list is used. An empty list names no database: it is answered
+// as a failure without calling the IME layer.
+void DSIAsiaInputSetAdditionalWordDatabases(const char* packet, int payloadLength) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
+  const auto request = decode<proto::setAdditionalWordDatabases>(packet, payloadLength);
+  IME_LOG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
+  if (request.databases_size() == 0) {
+    send_setAdditionalWordDatabasesResult(1);
+    return;
+  }
+  const auto& first = request.databases(0);
+  IME_LOG("[IME-ASIA][IME-CALL]databasesName = %s,  priority = %d", logText(first.name()).c_str(),
+          first.priority());
+  const int r = IME_SetAdditionalWordDatabases(
+      first.name().c_str(), static_cast<int>(first.name().size()), first.priority());
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases ret %d", r);
+  send_setAdditionalWordDatabasesResult(resultFlag(r));
+}
+
+void DSIAsiaInputAddUserDefinedEntry(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputAddUserDefinedEntry CALLED @@@@@@@@@@@@");
+}
+
+void DSIAsiaInputSetUserDatabaseState(const char* packet, int payloadLength) {
+  const auto request = decode<proto::setUserDatabaseState>(packet, payloadLength);
+  const int r = IME_SetUserDatabaseState(request.databaseid(), request.databasestate());
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetIntParameter databaseId %d databaseState %d ret %d",
+          request.databaseid(), request.databasestate(), r);
+  notifyOnFailure(r);
+  send_setUserDatabaseStateResult(request.databaseid(), request.databasestate(), resultFlag(r));
+}
+
+void DSIAsiaInputResetToFactorySettings(const char* packet, int payloadLength) {
+  decode<proto::resetToFactorySettings>(packet, payloadLength);
+  const int r = IME_ResetToFactorySettings();
+  IME_LOG("[IME-ASIA]DSIAsiaInputResetToFactorySettings ret %d", r);
+  send_resetToFactorySettingsResult(resultFlag(r));
+}
+
+void DSIAsiaInputGetSegmentation(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@");
+}
+
+void DSIAsiaInputClearNotification(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIKeyPanelClearNotification CALLED @@@@@@@@@@@@");
+}
+
+void DSIAsiaInputSetNotification(const char*, int) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputSetNotification CALLED @@@@@@@@@@@@");
+}
+
+using Handler = void (*)(const char* packet, int payloadLength);
+
+struct Route {
+  int32_t requestId;
+  Handler handler;
+};
+
+// Ids 1002 and 1010 to 1014 have no handler: like every unknown id they are only logged.
+constexpr Route kRoutes[] = {
+    {hmi::kInitialize, DSIAsiaInputInitialize},
+    {hmi::kAddSymbol, DSIAsiaInputAddSymbol},
+    {hmi::kRemoveSymbol, DSIAsiaInputRemoveSymbol},
+    {hmi::kRemoveAllSymbols, DSIAsiaInputRemoveAllSymbols},
+    {hmi::kClear, DSIAsiaInputClear},
+    {hmi::kBuildCandidates, DSIAsiaInputBuildCandidates},
+    {hmi::kGetSpelling, DSIAsiaInputGetspelling},
+    {hmi::kGetCandidates, DSIAsiaInputGetCandidates},
+    {hmi::kSelectCandidate, DSIAsiaInputSelectCandidate},
+    {hmi::kSetBooleanParameter, DSIAsiaInputSetBooleanParameter},
+    {hmi::kSetIntParameter, DSIAsiaInputSetIntParameter},
+    {hmi::kGetBooleanParameter, DSIAsiaInputGetBooleanParameter},
+    {hmi::kGetIntParameter, DSIAsiaInputGetIntParameter},
+    {hmi::kGetVersionInfo, DSIAsiaInputGetVersionInfo},
+    {hmi::kSetStringParameter, DSIAsiaInputSetStringParameter},
+    {hmi::kGetStringParameter, DSIAsiaInputGetStringParameter},
+    {hmi::kSetPredictionContext, DSIAsiaInputSetPredictionContext},
+    {hmi::kClearPredictionContext, DSIAsiaInputClearPredictionContext},
+    {hmi::kSetAdditionalWordDatabases, DSIAsiaInputSetAdditionalWordDatabases},
+    {hmi::kAddUserDefinedEntry, DSIAsiaInputAddUserDefinedEntry},
+    {hmi::kSetUserDatabaseState, DSIAsiaInputSetUserDatabaseState},
+    {hmi::kResetToFactorySettings, DSIAsiaInputResetToFactorySettings},
+    {hmi::kGetSegmentation, DSIAsiaInputGetSegmentation},
+    {hmi::kClearNotification, DSIAsiaInputClearNotification},
+    {hmi::kSetNotification, DSIAsiaInputSetNotification},
+};
+
+Handler findHandler(int32_t requestId) {
+  for (const Route& route : kRoutes) {
+    if (route.requestId == requestId) return route.handler;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int DSIAsiaInputMapErrorStatus(int result) {
+  switch (result) {
+    case -24:
+      return 7;
+    case -22:
+      return 5;
+    case -21:
+      return 6;
+    case -19:
+      return 49;
+    case -17:
+    case -16:
+      return 27;
+    case -13:
+    case -12:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+void DSIAsiaInputIndicateErrorStatus(int result) {
+  IME_LOG("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
+  send_updateIndicateErrorStatus(DSIAsiaInputMapErrorStatus(result));
+}
+
 void DSIAsiaInputHandler(char* packet, int payloadLength) {
-  if (packet == nullptr || payloadLength < 0) return;
-  int32_t appId = 0;
-  std::memcpy(&appId, packet + 8, sizeof appId);
-  IME_LOG("[IME-ASIA]DSIAsiaInputHandler  appId %d", appId);
+  if (packet == nullptr || payloadLength < 0) {
+    IME_LOG("[IME-ASIA]DSIAsiaInputHandler dropped a packet without a whole header, length %d",
+            payloadLength);
+    return;
+  }
+  const auto requestId = static_cast<int32_t>(
+      hmi::readLe32(reinterpret_cast<const unsigned char*>(packet) + hmi::kRequestIdOffset));
+  IME_LOG("[IME-ASIA]DSIAsiaInputHandler  appId %d", requestId);
+  const Handler handler = findHandler(requestId);
+  if (handler == nullptr) return;
+  // The receive thread must survive a request it cannot finish (out of memory while decoding or
+  // replying): the request is dropped and the next one is served.
+  try {
+    handler(packet, payloadLength);
+  } catch (const std::exception& error) {
+    IME_LOG("[IME-ASIA]DSIAsiaInputHandler  appId %d dropped: %s", requestId, error.what());
+  }
 }

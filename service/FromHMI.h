@@ -4,3 +4,9 @@
 // `packet` points at the whole packet (12-byte header first); `payloadLength` is the byte count
 // behind the header.
 void DSIAsiaInputHandler(char* packet, int payloadLength);
+
+// The error status that the HMI receives for a failed IME call's service result.
+int DSIAsiaInputMapErrorStatus(int result);
+
+// Sends the HMI the error notification (reply 3000) for a failed IME call.
+void DSIAsiaInputIndicateErrorStatus(int result);

@@ -10,6 +10,6 @@ inline constexpr int kImeLogLevel = 128;
 inline constexpr int kImeLogMask = 1536;
 inline constexpr int kImeLogFlags = 0;
 
-#define IME_LOG(format, ...)                                                                  \
-  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags, format \
-                   __VA_OPT__(, ) __VA_ARGS__)
+#define IME_LOG(format, ...)                                                             \
+  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags, \
+               format __VA_OPT__(, ) __VA_ARGS__)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HmiPackets.h"
+#include "HmiRequests.h"
 
 namespace console {
 namespace {
@@ -66,7 +67,7 @@ CommandResult showHelp(HmiConsole& console, const std::vector<std::string>&) {
   std::string text = "commands (one a line; # starts a comment):";
   for (const ConsoleCommand& command : consoleCommands()) {
     std::string usage = std::string(command.name) + " " + command.arguments;
-    usage.resize(std::max<size_t>(usage.size(), 24), ' ');
+    usage.resize(std::max<size_t>(usage.size() + 2, 36), ' ');
     text += "\n  " + usage + command.help;
   }
   console.print(text);
@@ -75,17 +76,37 @@ CommandResult showHelp(HmiConsole& console, const std::vector<std::string>&) {
 
 CommandResult quit(HmiConsole&, const std::vector<std::string>&) { return CommandResult::kQuit; }
 
+CommandResult sendNamedRequest(HmiConsole& console, const RequestCommand& request,
+                               const std::vector<std::string>& arguments) {
+  const auto packet = buildRequest(request, arguments);
+  if (!packet) {
+    console.print(std::string("error: usage: ") + request.name + " " + request.arguments);
+    return CommandResult::kFailed;
+  }
+  return console.sendToService(*packet) ? CommandResult::kDone : CommandResult::kFailed;
+}
+
+std::vector<ConsoleCommand> withRequests(std::vector<ConsoleCommand> commands) {
+  for (const RequestCommand& request : requestCommands()) {
+    commands.push_back({request.name, request.arguments, request.help,
+                        [&request](HmiConsole& console, const std::vector<std::string>& arguments) {
+                          return sendNamedRequest(console, request, arguments);
+                        }});
+  }
+  return commands;
+}
+
 }  // namespace
 
 const std::vector<ConsoleCommand>& consoleCommands() {
-  static const std::vector<ConsoleCommand> commands = {
+  static const std::vector<ConsoleCommand> commands = withRequests({
       {"req", "<id> [hex...]", "send request <id> with the payload bytes behind the header",
        sendRequest},
       {"send", "<hex...>", "send these bytes as they are", sendRaw},
       {"wait", "<seconds>", "wait, showing what arrives", waitSeconds},
       {"help", "", "list the commands", showHelp},
       {"quit", "", "leave at once", quit},
-  };
+  });
   return commands;
 }
 

@@ -1,11 +1,13 @@
 // A small stand-in for the HMI: registers as application 15, prints every packet the service
 // sends, and sends request packets typed at its prompt or read from a script.
 //
-// Commands come from one table (consoleCommands()); a new command is one more row.
+// Commands come from one table (consoleCommands()); a new command is one more row. Every request
+// of the protocol is a command by its name (requestCommands(), HmiRequests.h).
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -23,7 +25,7 @@ struct ConsoleCommand {
   const char* name;
   const char* arguments;
   const char* help;
-  CommandResult (*run)(HmiConsole& console, const std::vector<std::string>& arguments);
+  std::function<CommandResult(HmiConsole& console, const std::vector<std::string>& arguments)> run;
 };
 
 const std::vector<ConsoleCommand>& consoleCommands();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "HmiReplies.h"
+
 namespace console {
 namespace {
 
@@ -93,6 +95,7 @@ std::optional<int32_t> readInt32(std::string_view bytes, size_t offset) {
 const std::vector<PacketDecoder>& packetDecoders() {
   static const std::vector<PacketDecoder> decoders = {
       {"startup", isWelcome, describeWelcome},
+      {"reply", isReply, describeReply},
   };
   return decoders;
 }

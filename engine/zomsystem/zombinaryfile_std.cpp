@@ -6,39 +6,30 @@
 
 #include <algorithm>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/zombinaryfile.h"
 #include "zomsystem/zombyteorder.h"
 #include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zombinaryfile_std");
+constexpr ZOMReporter kReport{kZOMModuleBinaryFile, ZOM_SOURCE_FILE("zomsystem/zombinaryfile_std")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleBinaryFile, reason);
-}
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kInvalid = error(kZOMReasonInvalidArgument);
-constexpr ZOMStatus kNotOpen = error(kZOMReasonNotOpen);
-constexpr ZOMStatus kNotOpenWarning = ZOM_STATUS_WARNING(kZOMModuleBinaryFile, kZOMReasonNotOpen);
-constexpr ZOMStatus kSystemCall = error(kZOMReasonSystemCall);
-constexpr ZOMStatus kEndOfFile = error(kZOMReasonEndOfData);
-constexpr ZOMStatus kNoAccess = error(kZOMReasonNotOpenedForAccess);
-constexpr ZOMStatus kBadBlock = error(kZOMReasonBufferTooSmall);
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kInvalid = kReport.error(kZOMReasonInvalidArgument);
+constexpr ZOMStatus kNotOpen = kReport.error(kZOMReasonNotOpen);
+constexpr ZOMStatus kNotOpenWarning = kReport.warning(kZOMReasonNotOpen);
+constexpr ZOMStatus kSystemCall = kReport.error(kZOMReasonSystemCall);
+constexpr ZOMStatus kEndOfFile = kReport.error(kZOMReasonEndOfData);
+constexpr ZOMStatus kNoAccess = kReport.error(kZOMReasonNotOpenedForAccess);
+constexpr ZOMStatus kBadBlock = kReport.error(kZOMReasonBufferTooSmall);
 
 // Largest block of a copy into another stream.
 constexpr uint64_t kCopyStep = 8192;
 // Swapped array writes go through a stack buffer of this size, one fwrite per chunk.
 constexpr uint64_t kSwapChunkBytes = 512;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
-
-ZOMStatus failErrno(ZOMStatus code, int error, int line) {
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, kSourceFile);
-}
 
 bool isOpen(const ZOMBinaryFile* file) { return file->file != nullptr; }
 
@@ -46,11 +37,11 @@ bool isOpen(const ZOMBinaryFile* file) { return file->file != nullptr; }
 // being recorded.
 ZOMStatus checkTransfer(ZOMBinaryFile* file, const void* data, uint64_t length,
                         const uint64_t* count, uint32_t stateBit, int line) {
-  if (file == nullptr) return fail(kNullHandle, line);
-  if (!isOpen(file)) return fail(kNotOpen, line);
-  if (data == nullptr || count == nullptr) return fail(kNullArgument, line);
+  if (file == nullptr) return kReport.fail(kNullHandle, line);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, line);
+  if (data == nullptr || count == nullptr) return kReport.fail(kNullArgument, line);
   if (length == 0) return kInvalid;
-  if ((file->state & stateBit) == 0) return fail(kNoAccess, line);
+  if ((file->state & stateBit) == 0) return kReport.fail(kNoAccess, line);
   return ZOM_SUCCESS;
 }
 
@@ -104,7 +95,7 @@ void swapCopy(Value* destination, const Value* source, uint64_t count) {
 template <typename Value>
 ZOMStatus readArray(ZOMBinaryFile* file, Value* values, uint64_t count, uint64_t* countRead,
                     int line) {
-  if (count > UINT64_MAX / sizeof(Value)) return fail(kInvalid, line);
+  if (count > UINT64_MAX / sizeof(Value)) return kReport.fail(kInvalid, line);
   uint64_t bytes = 0;
   const ZOMStatus status = ZOMBinaryFile_Read(file, values, count * sizeof(Value),
                                               countRead != nullptr ? &bytes : nullptr);
@@ -117,18 +108,18 @@ ZOMStatus readArray(ZOMBinaryFile* file, Value* values, uint64_t count, uint64_t
 template <typename Value>
 ZOMStatus writeArray(ZOMBinaryFile* file, const Value* values, uint64_t count, uint64_t* written,
                      int line) {
-  if (file == nullptr) return fail(kNullHandle, line);
+  if (file == nullptr) return kReport.fail(kNullHandle, line);
   if (file->swap == 0) {
-    if (count > UINT64_MAX / sizeof(Value)) return fail(kInvalid, line);
+    if (count > UINT64_MAX / sizeof(Value)) return kReport.fail(kInvalid, line);
     uint64_t bytes = 0;
     const ZOMStatus status = ZOMBinaryFile_Write(file, values, count * sizeof(Value),
                                                  written != nullptr ? &bytes : nullptr);
     if (written != nullptr) *written = bytes / sizeof(Value);
     return status;
   }
-  if (!isOpen(file)) return fail(kNotOpen, line);
-  if (values == nullptr || written == nullptr) return fail(kNullArgument, line);
-  if ((file->state & kZOMStreamStateWritable) == 0) return fail(kNoAccess, line);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, line);
+  if (values == nullptr || written == nullptr) return kReport.fail(kNullArgument, line);
+  if ((file->state & kZOMStreamStateWritable) == 0) return kReport.fail(kNoAccess, line);
   *written = 0;
   constexpr uint64_t kChunkValues = kSwapChunkBytes / sizeof(Value);
   Value chunk[kChunkValues];
@@ -138,7 +129,8 @@ ZOMStatus writeArray(ZOMBinaryFile* file, const Value* values, uint64_t count, u
     swapCopy(chunk, values + *written, n);
     const size_t bytes = fwrite(chunk, 1, n * sizeof(Value), file->file);
     *written += bytes / sizeof(Value);
-    if (bytes < n * sizeof(Value)) return failErrno(error(kZOMReasonWriteFailed), errno, line);
+    if (bytes < n * sizeof(Value))
+      return kReport.failErrno(kReport.error(kZOMReasonWriteFailed), errno, line);
   }
   return ZOM_SUCCESS;
 }
@@ -162,10 +154,10 @@ ZOMStatus copyChunk(uint8_t* data, uint64_t length, uint32_t /*moreBlocks*/, voi
 extern "C" {
 
 ZOMStatus ZOMBinaryFile_Create(ZOMBinaryFile** file, ZOMAllocator* allocator) {
-  if (file == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullArgument, __LINE__);
   auto* created =
       static_cast<ZOMBinaryFile*>(ZOMMemory_Calloc(allocator, 1, sizeof(ZOMBinaryFile)));
-  if (created == nullptr) return fail(error(kZOMReasonOutOfMemory), __LINE__);
+  if (created == nullptr) return kReport.fail(kReport.error(kZOMReasonOutOfMemory), __LINE__);
   created->allocator = allocator;
   *file = created;
   return ZOM_SUCCESS;
@@ -179,8 +171,8 @@ ZOMStatus ZOMBinaryFile_CreateAndOpen(ZOMBinaryFile** file, ZOMAllocator* alloca
 }
 
 ZOMStatus ZOMBinaryFile_Destroy(ZOMBinaryFile** file) {
-  if (file == nullptr) return fail(kNullArgument, __LINE__);
-  if (*file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (*file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if (isOpen(*file)) {
     const ZOMStatus status = ZOMBinaryFile_Close(*file);
     if (status != ZOM_SUCCESS) return status;
@@ -201,14 +193,14 @@ FILE* ZOMBinaryFile_PlatformOpen(uint32_t openFlags, const char* path, ZOMStatus
   *status = ZOMFileManager_FileExists(path, &exists);
   if (*status != ZOM_SUCCESS) return nullptr;
   if (exists == 0 && (openFlags & kZOMBinaryFileMustExist) != 0) {
-    *status = error(kZOMReasonNotFound);
+    *status = kReport.error(kZOMReasonNotFound);
     return nullptr;
   }
   const OpenMode mode = chooseOpenMode(openFlags, exists != 0);
   const int fd = open(path, mode.flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     *errorOut = errno;
-    *status = errno == ENOENT   ? error(kZOMReasonNotFound)
+    *status = errno == ENOENT   ? kReport.error(kZOMReasonNotFound)
               : errno == EACCES ? kNoAccess
                                 : kSystemCall;
     return nullptr;
@@ -229,10 +221,10 @@ FILE* ZOMBinaryFile_PlatformOpen(uint32_t openFlags, const char* path, ZOMStatus
 }
 
 ZOMStatus ZOMBinaryFile_Open(ZOMBinaryFile* file, const char* path, uint32_t openFlags) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (openFlags == 0) return fail(kInvalid, __LINE__);
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
-  if (isOpen(file)) return fail(error(kZOMReasonAlreadyOpen), __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (openFlags == 0) return kReport.fail(kInvalid, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (isOpen(file)) return kReport.fail(kReport.error(kZOMReasonAlreadyOpen), __LINE__);
   file->state = kZOMStreamStateAttempted;
   ZOMStatus status = ZOM_SUCCESS;
   int openError = 0;
@@ -240,7 +232,7 @@ ZOMStatus ZOMBinaryFile_Open(ZOMBinaryFile* file, const char* path, uint32_t ope
   if (handle == nullptr) {
     // A failure of the existence test was recorded by the file manager already.
     if (ZOM_STATUS_MODULE(status) != kZOMModuleBinaryFile) return status;
-    return failErrno(status, openError, __LINE__);
+    return kReport.failErrno(status, openError, __LINE__);
   }
   file->file = handle;
   file->openFlags = openFlags;
@@ -252,28 +244,28 @@ ZOMStatus ZOMBinaryFile_Open(ZOMBinaryFile* file, const char* path, uint32_t ope
 }
 
 ZOMStatus ZOMBinaryFile_Close(ZOMBinaryFile* file) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   // The handle is gone after fclose even when it fails, so it is never closed twice.
   const int result = fclose(file->file);
   file->file = nullptr;
   file->state &= ~static_cast<uint32_t>(kZOMStreamStateOpen);
-  if (result != 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (result != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryFile_SetBuffer(ZOMBinaryFile* file, void* buffer, uint64_t size,
                                   uint64_t granularity) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (buffer != nullptr && size < 4) return fail(kInvalid, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (buffer != nullptr && size < 4) return kReport.fail(kInvalid, __LINE__);
   if (buffer == nullptr && granularity != 0 && size != granularity && size % granularity != 0) {
-    if (size > UINT64_MAX - granularity) return fail(kInvalid, __LINE__);
+    if (size > UINT64_MAX - granularity) return kReport.fail(kInvalid, __LINE__);
     size += granularity - size % granularity;
   }
   const int result = setvbuf(file->file, static_cast<char*>(buffer), size == 0 ? _IONBF : _IOFBF,
                              static_cast<size_t>(size));
-  if (result != 0) return failErrno(kSystemCall, result, __LINE__);
+  if (result != 0) return kReport.failErrno(kSystemCall, result, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -329,30 +321,30 @@ ZOMStatus ZOMBinaryFile_PlatformSize(FILE* handle, uint64_t* size, int* errorOut
 }
 
 ZOMStatus ZOMBinaryFile_GetSize(ZOMBinaryFile* file, uint64_t* size) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (size == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (size == nullptr) return kReport.fail(kNullArgument, __LINE__);
   if (!isOpen(file)) {
     *size = 0;
-    return fail(kNotOpen, __LINE__);
+    return kReport.fail(kNotOpen, __LINE__);
   }
   int sizeError = 0;
   if (ZOMBinaryFile_PlatformSize(file->file, size, &sizeError) != ZOM_SUCCESS) {
-    return failErrno(kSystemCall, sizeError, __LINE__);
+    return kReport.failErrno(kSystemCall, sizeError, __LINE__);
   }
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryFile_GetPosition(ZOMBinaryFile* file, uint64_t* position, uint64_t* remaining) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   const off_t current = ftello(file->file);
-  if (current < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (current < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   if (position != nullptr) *position = static_cast<uint64_t>(current);
   if (remaining != nullptr) {
     uint64_t size = 0;
     int sizeError = 0;
     if (ZOMBinaryFile_PlatformSize(file->file, &size, &sizeError) != ZOM_SUCCESS) {
-      return failErrno(kSystemCall, sizeError, __LINE__);
+      return kReport.failErrno(kSystemCall, sizeError, __LINE__);
     }
     const uint64_t at = static_cast<uint64_t>(current);
     *remaining = size > at ? size - at : 0;
@@ -361,15 +353,15 @@ ZOMStatus ZOMBinaryFile_GetPosition(ZOMBinaryFile* file, uint64_t* position, uin
 }
 
 ZOMStatus ZOMBinaryFile_Seek(ZOMBinaryFile* file, uint32_t origin, int64_t offset) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   FILE* handle = file->file;
   const off_t position = ftello(handle);
-  if (position < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (position < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   // Every failure from here on puts the file back where it was.
   auto restore = [&](ZOMStatus code, int error, int line) {
     fseeko(handle, position, SEEK_SET);
-    return error != 0 ? failErrno(code, error, line) : fail(code, line);
+    return error != 0 ? kReport.failErrno(code, error, line) : kReport.fail(code, line);
   };
   if (fseeko(handle, 0, SEEK_END) != 0) return restore(kSystemCall, errno, __LINE__);
   const off_t end = ftello(handle);
@@ -406,11 +398,11 @@ ZOMStatus ZOMBinaryFile_Seek(ZOMBinaryFile* file, uint32_t origin, int64_t offse
 }
 
 ZOMStatus ZOMBinaryFile_Flush(ZOMBinaryFile* file) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
-  if (fflush(file->file) != 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
+  if (fflush(file->file) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   // stdio needs a positioning call between a write and a following read.
-  if (fseeko(file->file, 0, SEEK_CUR) != 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (fseeko(file->file, 0, SEEK_CUR) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -423,7 +415,7 @@ ZOMStatus ZOMBinaryFile_Read(ZOMBinaryFile* file, void* buffer, uint64_t length,
   *countRead = count;
   if (count < length) {
     if (feof(file->file)) return kEndOfFile;
-    return failErrno(error(kZOMReasonReadError), errno, __LINE__);
+    return kReport.failErrno(kReport.error(kZOMReasonReadError), errno, __LINE__);
   }
   return ZOM_SUCCESS;
 }
@@ -450,7 +442,8 @@ ZOMStatus ZOMBinaryFile_Write(ZOMBinaryFile* file, const void* data, uint64_t le
   if (checked != ZOM_SUCCESS) return checked;
   const size_t count = fwrite(data, 1, static_cast<size_t>(length), file->file);
   *written = count;
-  if (count < length) return failErrno(error(kZOMReasonWriteFailed), errno, __LINE__);
+  if (count < length)
+    return kReport.failErrno(kReport.error(kZOMReasonWriteFailed), errno, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -470,20 +463,20 @@ ZOMStatus ZOMBinaryFile_WriteU32Array(ZOMBinaryFile* file, const uint32_t* value
 }
 
 ZOMStatus ZOMBinaryFile_GetSwap(ZOMBinaryFile* file, uint32_t* swap) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (swap == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (swap == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *swap = file->swap;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryFile_SetSwap(ZOMBinaryFile* file, uint32_t swap) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   file->swap = swap;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryFile_SetByteOrder(ZOMBinaryFile* file, uint32_t byteOrder) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   switch (byteOrder) {
     case kZOMByteOrderLittleEndian:
       file->swap = ZOMByteOrder_HostIsBigEndian() != 0 ? 1 : 0;
@@ -503,15 +496,15 @@ ZOMStatus ZOMBinaryFile_SetByteOrder(ZOMBinaryFile* file, uint32_t byteOrder) {
 uint32_t ZOMBinaryFile_GetState(ZOMBinaryFile* file) { return file != nullptr ? file->state : 0; }
 
 ZOMStatus ZOMBinaryFile_ReadBlock(ZOMBinaryFile* file, ZOMStreamBlock* block) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (block == nullptr) return fail(kNullArgument, __LINE__);
-  if (block->remaining == 0) return fail(kInvalid, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (block == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (block->remaining == 0) return kReport.fail(kInvalid, __LINE__);
   if (block->buffer == nullptr || block->bufferSize == 0 || block->blockSize == 0) {
-    return fail(kBadBlock, __LINE__);
+    return kReport.fail(kBadBlock, __LINE__);
   }
-  if ((file->state & kZOMStreamStateReadable) == 0) return fail(kNoAccess, __LINE__);
-  if (block->offset > static_cast<uint64_t>(INT64_MAX)) return fail(kInvalid, __LINE__);
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, __LINE__);
+  if (block->offset > static_cast<uint64_t>(INT64_MAX)) return kReport.fail(kInvalid, __LINE__);
   const ZOMStatus sought =
       ZOMBinaryFile_Seek(file, kZOMSeekBegin, static_cast<int64_t>(block->offset));
   if (sought != ZOM_SUCCESS) return sought;
@@ -520,18 +513,18 @@ ZOMStatus ZOMBinaryFile_ReadBlock(ZOMBinaryFile* file, ZOMStreamBlock* block) {
   block->blockLength = fread(block->buffer, 1, static_cast<size_t>(length), file->file);
   if (block->blockLength == length) return ZOM_SUCCESS;
   if (feof(file->file)) return kEndOfFile;
-  return failErrno(error(kZOMReasonReadError), errno, __LINE__);
+  return kReport.failErrno(kReport.error(kZOMReasonReadError), errno, __LINE__);
 }
 
 ZOMStatus ZOMBinaryFile_WriteBlock(ZOMBinaryFile* file, ZOMStreamBlock* block, uint32_t writeBack) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (block == nullptr) return fail(kNullArgument, __LINE__);
-  if (block->buffer == nullptr || block->bufferSize == 0) return fail(kBadBlock, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (block == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (block->buffer == nullptr || block->bufferSize == 0) return kReport.fail(kBadBlock, __LINE__);
   if (writeBack == 0 || block->blockLength == 0) return ZOM_SUCCESS;
-  if (block->blockData == nullptr) return fail(kNullArgument, __LINE__);
-  if (block->blockLength > block->bufferSize) return fail(kBadBlock, __LINE__);
-  if (block->offset > static_cast<uint64_t>(INT64_MAX)) return fail(kInvalid, __LINE__);
+  if (block->blockData == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (block->blockLength > block->bufferSize) return kReport.fail(kBadBlock, __LINE__);
+  if (block->offset > static_cast<uint64_t>(INT64_MAX)) return kReport.fail(kInvalid, __LINE__);
   const ZOMStatus sought =
       ZOMBinaryFile_Seek(file, kZOMSeekBegin, static_cast<int64_t>(block->offset));
   if (sought != ZOM_SUCCESS) return sought;
@@ -544,16 +537,16 @@ ZOMStatus ZOMBinaryFile_WriteBlock(ZOMBinaryFile* file, ZOMStreamBlock* block, u
 
 ZOMStatus ZOMBinaryFile_ProcessRange(ZOMBinaryFile* file, uint64_t offset, uint64_t length,
                                      uint64_t blockSize, ZOMStreamBlockFn callback, void* context) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (callback == nullptr) return fail(kNullArgument, __LINE__);
-  if ((file->state & kZOMStreamStateReadable) == 0) return fail(kNoAccess, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (callback == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, __LINE__);
   if (length == 0) return ZOM_SUCCESS;
-  if (blockSize == 0) return fail(kBadBlock, __LINE__);
+  if (blockSize == 0) return kReport.fail(kBadBlock, __LINE__);
   // No block is ever longer than the range, so a larger buffer would go unused.
   const uint64_t bufferSize = std::min(blockSize, length);
   auto* buffer = static_cast<uint8_t*>(ZOMMemory_Malloc(file->allocator, bufferSize));
-  if (buffer == nullptr) return fail(error(kZOMReasonOutOfMemory), __LINE__);
+  if (buffer == nullptr) return kReport.fail(kReport.error(kZOMReasonOutOfMemory), __LINE__);
   ZOMStreamBlock block{buffer, bufferSize, offset, length, blockSize, nullptr, 0};
   uint32_t moreBlocks = 1;
   ZOMStatus result = ZOM_SUCCESS;
@@ -585,16 +578,16 @@ ZOMStatus ZOMBinaryFile_ProcessRange(ZOMBinaryFile* file, uint64_t offset, uint6
     }
   } while (moreBlocks != 0 && result == ZOM_SUCCESS);
   ZOMMemory_Free(file->allocator, buffer);
-  if (result != ZOM_SUCCESS && !recorded) return fail(result, __LINE__);
+  if (result != ZOM_SUCCESS && !recorded) return kReport.fail(result, __LINE__);
   return result;
 }
 
 ZOMStatus ZOMBinaryFile_CopyTo(ZOMBinaryFile* file, ZOMBinaryStream* destination, uint64_t count,
                                uint64_t* copied) {
-  if (file == nullptr || destination == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
+  if (file == nullptr || destination == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
   const off_t start = ftello(file->file);
-  if (start < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (start < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   CopyContext copy{destination, 0};
   const ZOMStatus status = ZOMBinaryFile_ProcessRange(file, static_cast<uint64_t>(start), count,
                                                       std::min(count, kCopyStep), copyChunk, &copy);

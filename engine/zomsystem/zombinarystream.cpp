@@ -1,17 +1,17 @@
 #include "zomsystem/zombinarystream.h"
 
-#include "zomsysmem/zomerror.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zombinarystream");
-constexpr ZOMStatus kNullStream = ZOM_STATUS_ERROR(kZOMModuleBinaryStream, kZOMReasonNullHandle);
+constexpr ZOMReporter kReport{kZOMModuleBinaryStream, ZOM_SOURCE_FILE("zomsystem/zombinarystream")};
+constexpr ZOMStatus kNullStream = kReport.error(kZOMReasonNullHandle);
 
 // Calls the slot with the header's self pointer; a null stream is recorded with the line of the
 // dispatcher that met it.
 template <auto Slot, typename... Arguments>
 ZOMStatus dispatch(int line, ZOMBinaryStream* stream, Arguments... arguments) {
-  if (stream == nullptr) return ZOMError_SetAt(kNullStream, line, kSourceFile);
+  if (stream == nullptr) return kReport.fail(kNullStream, line);
   return (stream->*Slot)(stream->self, arguments...);
 }
 

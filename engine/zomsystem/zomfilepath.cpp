@@ -2,21 +2,18 @@
 
 #include <string.h>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/zomfilepath_internal.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zomfilepath");
+constexpr ZOMReporter kReport{kZOMModuleFilePath, ZOM_SOURCE_FILE("zomsystem/zomfilepath")};
 
-constexpr ZOMStatus error(uint32_t reason) { return ZOM_STATUS_ERROR(kZOMModuleFilePath, reason); }
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kNotFound = error(kZOMReasonNotFound);
-constexpr ZOMStatus kDoesNotFit = error(kZOMReasonOutOfRange);
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kNotFound = kReport.error(kZOMReasonNotFound);
+constexpr ZOMStatus kDoesNotFit = kReport.error(kZOMReasonOutOfRange);
 
 bool isSeparator(char c) { return ZOMStrings_IsSeparator(c) != 0; }
 
@@ -40,12 +37,12 @@ int64_t findLastSeparator(const char* text, uint64_t length) {
 }
 
 ZOMStatus append(ZOMFilePath* path, const char* text, uint32_t separator, int line) {
-  if (path == nullptr) return fail(kNullHandle, line);
-  if (text == nullptr) return fail(kNullArgument, line);
+  if (path == nullptr) return kReport.fail(kNullHandle, line);
+  if (text == nullptr) return kReport.fail(kNullArgument, line);
   const uint64_t textLength = strlen(text);
   const bool slash = separator == 1 && path->length > 0 && !endsInSeparator(path);
   const uint64_t room = path->capacity - path->length;
-  if (textLength > room || (slash && textLength == room)) return fail(kDoesNotFit, line);
+  if (textLength > room || (slash && textLength == room)) return kReport.fail(kDoesNotFit, line);
   const uint64_t start = path->length + (slash ? 1 : 0);
   const ZOMStatus copied =
       ZOMMemory_Copy(path->text() + start, path->capacity - start, text, textLength);
@@ -81,7 +78,7 @@ ZOMStatus deliver(const ZOMFilePath* path, char* buffer, uint64_t* size, int64_t
                   uint64_t length, int line) {
   if (start < 0) {
     *size = 0;
-    return fail(kNotFound, line);
+    return kReport.fail(kNotFound, line);
   }
   const ZOMStatus copied = ZOMMemory_Copy(buffer, *size, path->text() + start, length);
   if (copied != ZOM_SUCCESS) return copied;
@@ -91,11 +88,11 @@ ZOMStatus deliver(const ZOMFilePath* path, char* buffer, uint64_t* size, int64_t
 }
 
 ZOMStatus checkGetter(const ZOMFilePath* path, const char* buffer, uint64_t* size, int line) {
-  if (path == nullptr) return fail(kNullHandle, line);
-  if (buffer == nullptr || size == nullptr) return fail(kNullArgument, line);
+  if (path == nullptr) return kReport.fail(kNullHandle, line);
+  if (buffer == nullptr || size == nullptr) return kReport.fail(kNullArgument, line);
   if (path->length >= *size) {
     *size = path->length + 1;
-    return fail(error(kZOMReasonBufferTooSmall), line);
+    return kReport.fail(kReport.error(kZOMReasonBufferTooSmall), line);
   }
   return ZOM_SUCCESS;
 }
@@ -111,14 +108,14 @@ int64_t nameStart(const ZOMFilePath* path) {
 extern "C" {
 
 ZOMStatus ZOMFilePath_Create(ZOMFilePath** path, ZOMAllocator* allocator, uint64_t capacity) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (capacity == 0) return fail(error(kZOMReasonInvalidArgument), __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (capacity == 0) return kReport.fail(kReport.error(kZOMReasonInvalidArgument), __LINE__);
   if (capacity > UINT64_MAX - sizeof(ZOMFilePath) - 1) {
-    return fail(error(kZOMReasonOutOfMemory), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonOutOfMemory), __LINE__);
   }
   auto* created =
       static_cast<ZOMFilePath*>(ZOMMemory_Malloc(allocator, sizeof(ZOMFilePath) + capacity + 1));
-  if (created == nullptr) return fail(error(kZOMReasonOutOfMemory), __LINE__);
+  if (created == nullptr) return kReport.fail(kReport.error(kZOMReasonOutOfMemory), __LINE__);
   created->capacity = capacity;
   created->allocator = allocator;
   created->truncate(0);
@@ -127,7 +124,7 @@ ZOMStatus ZOMFilePath_Create(ZOMFilePath** path, ZOMAllocator* allocator, uint64
 }
 
 ZOMStatus ZOMFilePath_Destroy(ZOMFilePath** path) {
-  if (path == nullptr || *path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr || *path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   ZOMMemory_Free((*path)->allocator, *path);
   *path = nullptr;
   return ZOM_SUCCESS;
@@ -138,41 +135,41 @@ ZOMStatus ZOMFilePath_Append(ZOMFilePath* path, const char* text, uint32_t separ
 }
 
 ZOMStatus ZOMFilePath_AddSeparator(ZOMFilePath* path) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if (path->length == 0 || endsInSeparator(path)) return ZOM_SUCCESS;
-  if (path->length == path->capacity) return fail(kDoesNotFit, __LINE__);
+  if (path->length == path->capacity) return kReport.fail(kDoesNotFit, __LINE__);
   path->text()[path->length] = '/';
   path->truncate(path->length + 1);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFilePath_Join(ZOMFilePath* path, const char* first, const char* second) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (first == nullptr && second == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (first == nullptr && second == nullptr) return kReport.fail(kNullArgument, __LINE__);
   const Part parts[] = {{first, 0}, {second, 1}};
   return appendAll(path, parts, __LINE__);
 }
 
 ZOMStatus ZOMFilePath_Join3(ZOMFilePath* path, const char* first, const char* second,
                             const char* third) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if ((first == nullptr && second == nullptr && third == nullptr) ||
       (third != nullptr && second == nullptr)) {
-    return fail(kNullArgument, __LINE__);
+    return kReport.fail(kNullArgument, __LINE__);
   }
   const Part parts[] = {{first, 0}, {second, 1}, {third, 0}};
   return appendAll(path, parts, __LINE__);
 }
 
 ZOMStatus ZOMFilePath_Clear(ZOMFilePath* path) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   path->truncate(0);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFilePath_SetExtension(ZOMFilePath* path, const char* extension) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (extension == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (extension == nullptr) return kReport.fail(kNullArgument, __LINE__);
   const int64_t dot = findLast(path->text(), path->length, '.');
   const uint64_t before = path->length;
   // Cut and append in one go, so that an extension that does not fit leaves the old one.
@@ -183,17 +180,17 @@ ZOMStatus ZOMFilePath_SetExtension(ZOMFilePath* path, const char* extension) {
 }
 
 ZOMStatus ZOMFilePath_RemoveExtension(ZOMFilePath* path) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   const int64_t dot = findLast(path->text(), path->length, '.');
-  if (dot < 0) return fail(kNotFound, __LINE__);
+  if (dot < 0) return kReport.fail(kNotFound, __LINE__);
   path->truncate(static_cast<uint64_t>(dot));
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFilePath_RemoveName(ZOMFilePath* path) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   const int64_t start = nameStart(path);
-  if (start < 0) return fail(kNotFound, __LINE__);
+  if (start < 0) return kReport.fail(kNotFound, __LINE__);
   path->truncate(static_cast<uint64_t>(start));
   return ZOM_SUCCESS;
 }
@@ -203,15 +200,15 @@ const char* ZOMFilePath_GetText(const ZOMFilePath* path) {
 }
 
 ZOMStatus ZOMFilePath_GetLength(const ZOMFilePath* path, uint64_t* length) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (length == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (length == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *length = path->length;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFilePath_GetCapacity(const ZOMFilePath* path, uint64_t* capacity) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (capacity == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (capacity == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *capacity = path->capacity;
   return ZOM_SUCCESS;
 }
@@ -255,10 +252,11 @@ ZOMStatus ZOMFilePath_GetExtension(const ZOMFilePath* path, char* buffer, uint64
 
 ZOMStatus ZOMFilePath_FindLastWildcard(const ZOMFilePath* path, uint64_t* prefixLength,
                                        uint64_t* restLength) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (prefixLength == nullptr || restLength == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (prefixLength == nullptr || restLength == nullptr)
+    return kReport.fail(kNullArgument, __LINE__);
   const int64_t star = findLast(path->text(), path->length, '*');
-  if (star < 0) return fail(kNotFound, __LINE__);
+  if (star < 0) return kReport.fail(kNotFound, __LINE__);
   *prefixLength = static_cast<uint64_t>(star) + 1;
   *restLength = path->length - *prefixLength;
   return ZOM_SUCCESS;
@@ -266,8 +264,8 @@ ZOMStatus ZOMFilePath_FindLastWildcard(const ZOMFilePath* path, uint64_t* prefix
 
 ZOMStatus ZOMFilePath_TailsEqual(const ZOMFilePath* a, const ZOMFilePath* b, uint64_t n,
                                  uint32_t* equal) {
-  if (a == nullptr || b == nullptr) return fail(kNullHandle, __LINE__);
-  if (equal == nullptr) return fail(kNullArgument, __LINE__);
+  if (a == nullptr || b == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (equal == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *equal = 0;
   if (n == 0 || a->length < n || b->length < n) return ZOM_SUCCESS;
   int32_t difference = 1;

@@ -1,31 +1,276 @@
 #include "ime_kj/IMECallKrj.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
 
+#include "LogText.h"
 #include "ServiceLog.h"
+#include "ime_common/ImeDataClass.h"
 #include "ime_common/ImePaths.h"
+#include "ime_common/phonedb.h"
+#include "ime_kj/IMELib.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "ime_kj/IMECallKrj";
 
 namespace {
 
+constexpr int kInitFailed = 1;
+
+constexpr int kParamInputMode = 1;
+constexpr int kParamType = 4;  // the type word on set, the language on get
+constexpr int kParamFirstSpeller = 0;
+constexpr int kParamNameInput = 2;
+
 // Start-up creates the engine on the main thread one second after packet delivery began, so an
-// early initialize request can reach the creation on the receive thread at the same moment. The
-// lock sits here, around the one place that creates, so every caller is covered.
+// early initialize or reset request can reach the creation on the receive thread at the same
+// moment. The lock covers every creation and the destroy-create pair of a reset.
 std::mutex gLoadMutex;
 bool gEngineNotLoaded = true;  // guarded by gLoadMutex
 
-// The engine's entry points do not exist yet: creation fails with "engine missing".
-int IMELib_CreateFramework(const char* /*dataDir*/, const char* /*backupDir*/) { return -14; }
+// The body of IME_Load_ZOMengine, and logged as it, for callers that hold gLoadMutex already.
+int createEngineLocked() {
+  const std::string dataDir = ime::rootedPath(ime::kDataDir);
+  const std::string backupDir = ime::rootedPath(ime::kBackupDir);
+  const int r = IMELib_CreateFramework(dataDir.c_str(), backupDir.c_str());
+  qo_log_print(kImeLogFile, "IME_Load_ZOMengine", __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags,
+               "[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
+  gEngineNotLoaded = r < 0;
+  return r;
+}
+
+bool hasName(const PhoneBookEntry& entry) {
+  return !entry.firstName.empty() || !entry.lastName.empty();
+}
 
 }  // namespace
 
 void IME_Load_ZOMengine() {
   std::lock_guard<std::mutex> lock(gLoadMutex);
-  const std::string dataDir = ime::rootedPath(ime::kDataDir);
-  const std::string backupDir = ime::rootedPath(ime::kBackupDir);
-  const int r = IMELib_CreateFramework(dataDir.c_str(), backupDir.c_str());
-  IME_LOG("[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
-  gEngineNotLoaded = r < 0;
+  createEngineLocked();
+}
+
+int IME_Init(int language) {
+  ImeDataClass& data = ImeDataClass::getInstance();
+  data.setSelectIndex(-1);
+  data.setCurrentText("");
+  data.setConvertIsComplete(false);
+  data.setLanguage(language);
+  {
+    std::lock_guard<std::mutex> lock(gLoadMutex);
+    if (gEngineNotLoaded) createEngineLocked();  // whatever the outcome, go on
+  }
+  int result = 0;
+  const int r = IMELib_Init(language);
+  if (r != 0) {
+    IME_LOG("[IME-ASIA][IME-CALL] IMELib_Init failed: 0x%d\n", r);
+    result = kInitFailed;
+  }
+  IME_LOG("[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
+  const ImeVersionInfo info = IMELib_GetVersionInfo();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version:%s Version:%s,",
+          info.dbVersion.c_str(), info.version.c_str());
+  return result;
+}
+
+int IME_SetIntParameter(int parameter, int value) {
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SetIntParameter parameter:%d, value:%d", parameter, value);
+  int r = 0;
+  if (parameter == kParamType) {
+    ImeDataClass::getInstance().setType(value);
+  } else if (parameter == kParamInputMode) {
+    // Kept even when the engine refuses the mode.
+    ImeDataClass::getInstance().setInputMode(value);
+    r = IMELib_SetInputMode(value);
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetInputMode value %d, iRst %d", value, r);
+  }
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SetIntParameter iRst %d", r);
+  return r;
+}
+
+// The HMI relies on these results as they stand: input mode 0 (zh-TW) and languages 0 and 3
+// answer -1, with the value filled in all the same.
+int IME_GetIntParameter(int parameter, int* value) {
+  if (value == nullptr) return ime::kFailed;
+  int r = 0;
+  if (parameter == kParamType) {
+    *value = IMELib_GetLanguage();
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetLanguage parameter:%d, language:%d", parameter, *value);
+    r = (*value == ime::kJaJp || *value == ime::kKoKr) ? ime::kOk : ime::kFailed;
+  } else if (parameter == kParamInputMode) {
+    *value = IMELib_GetInputMode();
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetInputMode parameter:%d, inputMode:%d", parameter,
+            *value);
+    r = (*value == ime::kInputModeJapanese8 || *value == ime::kInputModeJapanese9 ||
+         *value == ime::kInputModeKorean)
+            ? ime::kOk
+            : ime::kFailed;
+  } else {
+    *value = 0;
+  }
+  IME_LOG("[IME-ASIA][IME-CALL]IME_GetIntParameter iRst %d", r);
+  return r;
+}
+
+// The search mode follows the parameter, not the value: switching either option off still
+// selects its search mode (and name input reloads the phone book).
+int IME_SetBooleanParameter(int parameter, bool value) {
+  ImeDataClass& data = ImeDataClass::getInstance();
+  int r = ime::kFailed;
+  if (parameter == kParamFirstSpeller) {
+    data.setFirstSpeller(value);
+    r = IMELib_SetSearchMode(ime::kSearchNormal);
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, value ? 1 : 0);
+  } else if (parameter == kParamNameInput) {
+    data.setNameInput(value);
+    r = IMELib_SetSearchMode(ime::kSearchContact);
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r,
+            value ? 1 : 0);
+    addDBfromPhoneBook();
+  }
+  IME_LOG("[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
+  return r;
+}
+
+int IME_GetBooleanParameter(int parameter, bool* value) {
+  if (value == nullptr) return ime::kFailed;
+  *value = false;
+  int searchMode = ime::kSearchNormal;
+  const int r = IMELib_GetSearchMode(&searchMode);
+  IME_LOG("[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
+  if (r == 0) {
+    const ImeDataClass& data = ImeDataClass::getInstance();
+    if (parameter == kParamFirstSpeller && searchMode == ime::kSearchNormal) {
+      *value = data.getFirstSpeller();
+    } else if (parameter == kParamNameInput && searchMode == ime::kSearchContact) {
+      *value = data.getNameInput();
+    }
+  }
+  IME_LOG("[IME-ASIA]IME_GetBooleanParameter %d, value %d, iRst %d", parameter, *value ? 1 : 0, r);
+  return r;
+}
+
+int IME_AddSymbol(int symbol) {
+  const int r = IMELib_AddSymbol(symbol);
+  IME_LOG("[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
+  return r;
+}
+
+int IME_RemoveSymbol() {
+  const int r = IMELib_RemoveSymbol();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
+  return r;
+}
+
+int IME_RemoveAllSymbols() {
+  ImeDataClass::getInstance().setSelectIndex(-1);
+  const int r = IMELib_RemoveAllSymbols();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
+  return r;
+}
+
+int IME_Clear() {
+  const int r = IMELib_Clear();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
+  const int navi = IMELib_SetNaviState(false);
+  IME_LOG("[IME-ASIA][IME-CALL]IME_Clear IMELib_SetNaviState FALSE iRst %d", navi);
+  return r;
+}
+
+int IME_BuildCandidates(int* count) {
+  if (count == nullptr) return ime::kFailed;
+  std::vector<std::string> list;
+  const int r = IMELib_BuildCandidates(count, &list);
+  IME_LOG("[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,
+          *count);
+  ImeDataClass::getInstance().setCandidateList(list);
+  return r;
+}
+
+std::vector<std::string> IME_GetCandidates() {
+  IME_LOG("[IME-ASIA][IME-CALL]IME_GetCandidates IMELib");
+  return ImeDataClass::getInstance().getCandidateList();
+}
+
+std::string IME_GetSpelling() {
+  std::string spelling = IMELib_GetSpelling();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_GetSpelling IMELib_GetSpelling %s", logText(spelling).c_str());
+  return spelling;
+}
+
+int IME_SelectCandidate(int index) {
+  const int r = IMELib_SelectCandidate(index);
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
+  ImeDataClass::getInstance().setSelectIndex(index < 0 ? -1 : index);
+  return r;
+}
+
+int IME_SetPredictionContext(const char* text, int length) {
+  const int r = IMELib_SetPredictionContext(text, length);
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
+  ImeDataClass& data = ImeDataClass::getInstance();
+  if (data.getSelectIndex() >= 0) data.setSelectIndex(-1);
+  return r;
+}
+
+int IME_ClearPredictionContext() {
+  const int r = IMELib_ClearPredictionContext();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
+  return r;
+}
+
+int IME_SetUserDatabaseState(int databaseId, int databaseState) {
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SetUserDatabaseState databaseId %d,databaseState=%d", databaseId,
+          databaseState);
+  const int r = IMELib_SetUserDataBaseState(databaseState);
+  IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetUserDataBaseState  iRst %d", r);
+  return r;
+}
+
+// Destroying the engine performs the reset (it restores the default user data from the backup
+// directory); the HMI's next initialize request sets language, keyboard and search mode again.
+// The reset succeeded only when the engine was destroyed and stands again, so a failure of
+// either step is the answer.
+int IME_ResetToFactorySettings() {
+  const int r = IMELib_ResetToFactorySettings();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
+  std::lock_guard<std::mutex> lock(gLoadMutex);
+  const int r1 = IMELib_DestroyFramework();
+  IME_LOG("[IME-ASIA][IME-CALL]IMELib_DestroyFramework MELib  iRst1 %d", r1);
+  const int created = createEngineLocked();
+  if (r != 0) return r;
+  if (r1 < 0) return r1;
+  return created < 0 ? created : 0;
+}
+
+int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
+  const ImeVersionInfo info = IMELib_GetVersionInfo();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_GetVersionInfo IMELib Version %s, db_version %s",
+          info.version.c_str(), info.dbVersion.c_str());
+  if (version != nullptr) *version = info.version;
+  if (dbVersion != nullptr) *dbVersion = info.dbVersion;
+  return 0;
+}
+
+int IME_SetAdditionalWordDatabases(const char* name, int /*length*/, int /*priority*/) {
+  const int navi = IMELib_SetNaviState(true);
+  IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
+  const int r = IMELib_LoadNaviDBFile(name);
+  IME_LOG("[IME-ASIA][IME-CALL]IMELib_LoadNaviDBFile iRst %d, %s", r,
+          logText(name != nullptr ? name : "").c_str());
+  IME_LOG("[IME-ASIA][IME-CALL]IME_SetAdditionalWordDatabases iRst %d", r);
+  return r;
+}
+
+void addDBfromPhoneBook() {
+  std::vector<PhoneBookEntry> entries;
+  const int count = getPhoneBookData(entries);
+  IME_LOG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", count);
+  IME_LOG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", static_cast<int>(entries.size()));
+  std::vector<PhoneBookEntry> records;
+  std::copy_if(entries.begin(), entries.end(), std::back_inserter(records), hasName);
+  const int r = IMELib_SendPbData(records);
+  IME_LOG("[IME-ASIA][IME-CALL] IMELib_SendPbData iRst %d", r);
 }

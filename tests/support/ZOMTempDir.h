@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -51,6 +52,24 @@ class TempDir {
 
   std::string path_;
 };
+
+// A directory on another file system than dir's (under /dev/shm), where a rename from one to the
+// other fails; none when there is no such file system.
+inline std::unique_ptr<TempDir> tempDirOnAnotherFileSystem(const TempDir& dir) {
+  std::unique_ptr<TempDir> other;
+  try {
+    other = std::make_unique<TempDir>("/dev/shm");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  struct stat here {};
+  struct stat there {};
+  if (stat(dir.path().c_str(), &here) != 0 || stat(other->path().c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev) {
+    return nullptr;
+  }
+  return other;
+}
 
 inline void writeFile(const std::string& path, const std::string& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

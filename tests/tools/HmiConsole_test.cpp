@@ -75,4 +75,22 @@ TEST_F(HmiConsoleTest, HelpListsEveryCommand) {
   }
 }
 
+TEST_F(HmiConsoleTest, NamedRequestsGoOutAndRepliesArePrintedDecoded) {
+  test::RecordingEndpoint service(console::kServiceAppId);
+  ASSERT_EQ(service.run(), 0);
+  EXPECT_EQ(console_.execute("getCandidates 10"), console::CommandResult::kDone);
+  ASSERT_TRUE(service.waitForPackets(1));
+  EXPECT_EQ(service.packets()[0].bytes, console::requestPacket(1008, "\x08\x0a"));
+
+  EXPECT_EQ(console_.execute("getCandidates ten"), console::CommandResult::kFailed);
+  EXPECT_NE(out_.str().find("error: usage: getCandidates <count>"), std::string::npos);
+
+  out_.str("");
+  std::string reply("\xb9\x0b\0\0\0\0\0\0\xd4\x07\0\0\x0a\x01\x61", 15);
+  ASSERT_EQ(service.send(console::kConsoleAppId, reply.size(), reply.data()), 15);
+  ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10)));
+  EXPECT_NE(out_.str().find("\n   getCandidates (2004): candidates=1 [\"a\"]\n"), std::string::npos)
+      << out_.str();
+}
+
 }  // namespace

@@ -6,41 +6,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zomsysmem/zomerror.h"
-#include "zomsystem/android/zomfsaside.h"
+#include "zomsystem/android/zomfsutil.h"
 #include "zomsystem/zomdirmanager.h"
 #include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/android/zomdirmanager_linux");
+constexpr ZOMReporter kReport{kZOMModuleDirManager,
+                              ZOM_SOURCE_FILE("zomsystem/android/zomdirmanager_linux")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleDirManager, reason);
-}
-constexpr ZOMStatus kNotFound = error(kZOMReasonNotFound);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kExists = error(kZOMReasonAlreadyExists);
-constexpr ZOMStatus kNotEmpty = error(kZOMReasonDirectoryNotEmpty);
-constexpr ZOMStatus kSystemCall = error(kZOMReasonSystemCall);
-constexpr ZOMStatus kRenameFailed = error(kZOMReasonRenameFailed);
+constexpr ZOMStatus kNotFound = kReport.error(kZOMReasonNotFound);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kExists = kReport.error(kZOMReasonAlreadyExists);
+constexpr ZOMStatus kNotEmpty = kReport.error(kZOMReasonDirectoryNotEmpty);
+constexpr ZOMStatus kSystemCall = kReport.error(kZOMReasonSystemCall);
+constexpr ZOMStatus kRenameFailed = kReport.error(kZOMReasonRenameFailed);
 
 constexpr uint64_t kPathCapacity = 4096;
 constexpr mode_t kDirectoryMode = 0700;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
-
-ZOMStatus failErrno(ZOMStatus code, int error, int line) {
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, kSourceFile);
-}
-
-// Records a failure of a step below under this module, keeping its reason, and hands back the
-// step's own status.
-ZOMStatus passOn(ZOMStatus status, int line) {
-  ZOMError_SetAt(ZOM_STATUS_RETAG(status, kZOMModuleDirManager), line, kSourceFile);
-  return status;
-}
 
 // A path buffer shared by every level of a tree walk: each level appends "/name" for an entry
 // and cuts it off again, so the walk's depth costs no stack per level beyond a few words.
@@ -87,7 +72,7 @@ class DirectoryEntries {
     count_ = scandir(directory, &list_, nullptr, byName);
     if (count_ < 0) {
       count_ = 0;
-      return failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, line);
+      return kReport.failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, line);
     }
     return ZOM_SUCCESS;
   }
@@ -103,7 +88,7 @@ class DirectoryEntries {
 // lstat of an entry; a failure is recorded and the entry is then skipped by the caller.
 bool classify(const char* path, struct stat* info, int line) {
   if (lstat(path, info) == 0) return true;
-  failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, line);
+  kReport.failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, line);
   return false;
 }
 
@@ -117,16 +102,17 @@ ZOMStatus deleteTree(PathBuffer& path) {
     for (int i = 0; i < entries.count() && status == ZOM_SUCCESS; ++i) {
       if (entries.skipped(i)) continue;
       status = path.enter(entries.name(i));
-      if (status != ZOM_SUCCESS) return passOn(status, __LINE__);
+      if (status != ZOM_SUCCESS) return kReport.passOn(status, __LINE__);
       struct stat info {};
       if (classify(path.text, &info, __LINE__)) {
         if (S_ISDIR(info.st_mode)) {
           status = deleteTree(path);
-          if (status != ZOM_SUCCESS) passOn(status, __LINE__);
+          if (status != ZOM_SUCCESS) kReport.passOn(status, __LINE__);
         } else if (S_ISREG(info.st_mode)) {
           status = ZOMFileManager_DeleteFile(path.text, 1);
           if (status != ZOM_SUCCESS) {
-            ZOMError_SetTextAt(error(kZOMReasonAccessDenied), path.text, __LINE__, kSourceFile);
+            ZOMError_SetTextAt(kReport.error(kZOMReasonAccessDenied), path.text, __LINE__,
+                               kReport.sourceFile);
           }
         }
         // Anything else, a symbolic link above all, stays where it is.
@@ -165,7 +151,7 @@ ZOMStatus copyTree(PathBuffer& source, PathBuffer& destination, uint32_t overwri
     if (status == ZOM_SUCCESS) status = destination.enter(entries.name(i));
     if (status != ZOM_SUCCESS) {
       source.leave(sourceBase);
-      return passOn(status, __LINE__);
+      return kReport.passOn(status, __LINE__);
     }
     struct stat info {};
     if (classify(source.text, &info, __LINE__)) {
@@ -176,7 +162,7 @@ ZOMStatus copyTree(PathBuffer& source, PathBuffer& destination, uint32_t overwri
       } else if (S_ISREG(info.st_mode)) {
         status = ZOMFileManager_CopyFile(source.text, destination.text, overwrite);
       }
-      if (status != ZOM_SUCCESS) passOn(status, __LINE__);
+      if (status != ZOM_SUCCESS) kReport.passOn(status, __LINE__);
     }
     source.leave(sourceBase);
     destination.leave(destinationBase);
@@ -184,14 +170,8 @@ ZOMStatus copyTree(PathBuffer& source, PathBuffer& destination, uint32_t overwri
   return status;
 }
 
-// Up to the retry count of attempts of rename; the errno of the last failure goes to *failure.
 bool renameWithRetries(const char* from, const char* to, int* failure) {
-  for (int attempt = 0; attempt < zomfs::kRetryAttempts; ++attempt) {
-    if (rename(from, to) == 0) return true;
-    *failure = errno;
-    zomfs::pauseBeforeRetry();
-  }
-  return false;
+  return zomfs::retry([&] { return rename(from, to) == 0; }, failure);
 }
 
 // Replaces the non-empty directory `to` by `from`: the old one is moved aside first and deleted
@@ -199,13 +179,13 @@ bool renameWithRetries(const char* from, const char* to, int* failure) {
 ZOMStatus replaceDirectory(const char* from, const char* to) {
   char aside[kPathCapacity];
   if (!zomfs::asideName(aside, sizeof aside, to, "old")) {
-    return failErrno(kRenameFailed, errno, __LINE__);
+    return kReport.failErrno(kRenameFailed, errno, __LINE__);
   }
-  if (rename(to, aside) != 0) return failErrno(kRenameFailed, errno, __LINE__);
+  if (rename(to, aside) != 0) return kReport.failErrno(kRenameFailed, errno, __LINE__);
   int failure = 0;
   if (!renameWithRetries(from, to, &failure)) {
     rename(aside, to);
-    return failErrno(kRenameFailed, failure, __LINE__);
+    return kReport.failErrno(kRenameFailed, failure, __LINE__);
   }
   // The move is done; an old entry that cannot go (a symbolic link) stays behind in the hidden
   // sibling and is recorded, but the caller's directory is in place.
@@ -218,32 +198,26 @@ ZOMStatus replaceDirectory(const char* from, const char* to) {
 extern "C" {
 
 ZOMStatus ZOMDirManager_DirectoryExists(const char* path, uint32_t* exists) {
-  if (path == nullptr || exists == nullptr) return fail(kNullArgument, __LINE__);
-  struct stat info {};
-  if (stat(path, &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      *exists = 0;
-      return ZOM_SUCCESS;
-    }
-    return failErrno(kSystemCall, errno, __LINE__);
-  }
-  *exists = S_ISDIR(info.st_mode) ? 1 : 0;
+  if (path == nullptr || exists == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  const int failure = zomfs::existsAs(path, S_IFDIR, exists);
+  if (failure != 0) return kReport.failErrno(kSystemCall, failure, __LINE__);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMDirManager_MakeDirectory(const char* path) {
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
   if (mkdir(path, kDirectoryMode) == 0) return ZOM_SUCCESS;
   const int failure = errno;
-  if (failure == ENOENT) return failErrno(kNotFound, failure, __LINE__);
-  if (failure == EEXIST) return failErrno(kExists, failure, __LINE__);
-  return failErrno(kSystemCall, failure, __LINE__);
+  if (failure == ENOENT) return kReport.failErrno(kNotFound, failure, __LINE__);
+  if (failure == EEXIST) return kReport.failErrno(kExists, failure, __LINE__);
+  return kReport.failErrno(kSystemCall, failure, __LINE__);
 }
 
 ZOMStatus ZOMDirManager_CreateDirectory(const char* path) {
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
-  if (*path == '\0') return fail(error(kZOMReasonInvalidArgument), __LINE__);
-  if (strlen(path) >= kPathCapacity) return fail(error(kZOMReasonBufferTooSmall), __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (*path == '\0') return kReport.fail(kReport.error(kZOMReasonInvalidArgument), __LINE__);
+  if (strlen(path) >= kPathCapacity)
+    return kReport.fail(kReport.error(kZOMReasonBufferTooSmall), __LINE__);
   char prefix[kPathCapacity];
   size_t length = 0;
   size_t i = 0;
@@ -265,40 +239,41 @@ ZOMStatus ZOMDirManager_CreateDirectory(const char* path) {
     if (c == '\0') break;
     prefix[length++] = c;
   }
-  return created ? ZOM_SUCCESS : fail(kExists, __LINE__);
+  return created ? ZOM_SUCCESS : kReport.fail(kExists, __LINE__);
 }
 
 ZOMStatus ZOMDirManager_RemoveDirectory(const char* path) {
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
   if (rmdir(path) == 0) return ZOM_SUCCESS;
   const int failure = errno;
-  if (failure == ENOENT) return failErrno(kNotFound, failure, __LINE__);
-  if (failure == ENOTEMPTY || failure == EEXIST) return failErrno(kNotEmpty, failure, __LINE__);
-  return failErrno(kSystemCall, failure, __LINE__);
+  if (failure == ENOENT) return kReport.failErrno(kNotFound, failure, __LINE__);
+  if (failure == ENOTEMPTY || failure == EEXIST)
+    return kReport.failErrno(kNotEmpty, failure, __LINE__);
+  return kReport.failErrno(kSystemCall, failure, __LINE__);
 }
 
 ZOMStatus ZOMDirManager_DeleteDirectoryTree(const char* path) {
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
   PathBuffer buffer;
   const ZOMStatus status = buffer.set(path);
-  if (status != ZOM_SUCCESS) return passOn(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.passOn(status, __LINE__);
   return deleteTree(buffer);
 }
 
 ZOMStatus ZOMDirManager_RenameDirectory(const char* from, const char* to, uint32_t overwrite) {
-  if (from == nullptr) return fail(kNullArgument, __LINE__);
+  if (from == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint32_t exists = 0;
   const ZOMStatus status = ZOMDirManager_DirectoryExists(to, &exists);
   if (status != ZOM_SUCCESS) return status;
   if (exists != 0) {
-    if (overwrite == 0) return fail(kExists, __LINE__);
+    if (overwrite == 0) return kReport.fail(kExists, __LINE__);
     // rename replaces an empty directory in one step; only a full one needs moving aside.
     if (rename(from, to) == 0) return ZOM_SUCCESS;
     if (errno == ENOTEMPTY || errno == EEXIST) return replaceDirectory(from, to);
   }
   int failure = 0;
   if (renameWithRetries(from, to, &failure)) return ZOM_SUCCESS;
-  return failErrno(kRenameFailed, failure, __LINE__);
+  return kReport.failErrno(kRenameFailed, failure, __LINE__);
 }
 
 ZOMStatus ZOMDirManager_MoveDirectory(const char* from, const char* to, uint32_t overwrite) {
@@ -307,7 +282,7 @@ ZOMStatus ZOMDirManager_MoveDirectory(const char* from, const char* to, uint32_t
 
 ZOMStatus ZOMDirManager_CopyDirectoryTree(const char* source, const char* destination,
                                           uint32_t overwrite) {
-  if (source == nullptr || destination == nullptr) return fail(kNullArgument, __LINE__);
+  if (source == nullptr || destination == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint32_t exists = 0;
   ZOMStatus status = ZOMDirManager_DirectoryExists(source, &exists);
   if (status != ZOM_SUCCESS) return status;
@@ -315,7 +290,7 @@ ZOMStatus ZOMDirManager_CopyDirectoryTree(const char* source, const char* destin
   PathBuffer to;
   status = from.set(source);
   if (status == ZOM_SUCCESS) status = to.set(destination);
-  if (status != ZOM_SUCCESS) return passOn(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.passOn(status, __LINE__);
   CopyTarget target;
   return copyTree(from, to, overwrite, target);
 }

@@ -4,37 +4,24 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/zomdirscan.h"
 #include "zomsystem/zomfilepath.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/android/zomdirscan_linux");
+constexpr ZOMReporter kReport{kZOMModuleDirScan,
+                              ZOM_SOURCE_FILE("zomsystem/android/zomdirscan_linux")};
 
-constexpr ZOMStatus error(uint32_t reason) { return ZOM_STATUS_ERROR(kZOMModuleDirScan, reason); }
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNoMemory = error(kZOMReasonOutOfMemory);
-constexpr ZOMStatus kSystemCall = error(kZOMReasonSystemCall);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNoMemory = kReport.error(kZOMReasonOutOfMemory);
+constexpr ZOMStatus kSystemCall = kReport.error(kZOMReasonSystemCall);
 
 constexpr uint64_t kPathCapacity = kZOMFilePathCapacity;
 
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
-
-ZOMStatus failErrno(ZOMStatus code, int error, int line) {
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, kSourceFile);
-}
-
 ZOMStatus retag(ZOMStatus status) { return ZOM_STATUS_RETAG(status, kZOMModuleDirScan); }
-
-// Records a failure of an operation below under this module, keeping its reason, and hands back
-// the operation's own status.
-ZOMStatus passOn(ZOMStatus status, int line) {
-  fail(retag(status), line);
-  return status;
-}
 
 bool isDotEntry(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
@@ -121,7 +108,7 @@ ZOMStatus trimmedDirectory(char* base, const char* directory) {
 // lstat of an entry; a failure is recorded and the caller then skips the entry.
 bool classify(const char* path, struct stat* info, int line) {
   if (lstat(path, info) == 0) return true;
-  failErrno(errno == ENOENT ? error(kZOMReasonNotFound) : kSystemCall, errno, line);
+  kReport.failErrno(errno == ENOENT ? kReport.error(kZOMReasonNotFound) : kSystemCall, errno, line);
   return false;
 }
 
@@ -159,12 +146,12 @@ using ScanFn = ZOMStatus (*)(ZOMAllocator*, uint32_t, const char*, const char*, 
 ZOMStatus findInto(ScanFn scan, ZOMAllocator* allocator, uint32_t flags, const char* directory,
                    const char* pattern, ZOMList** out, int line) {
   if (directory == nullptr || pattern == nullptr || out == nullptr) {
-    return fail(kNullArgument, line);
+    return kReport.fail(kNullArgument, line);
   }
   *out = nullptr;
   ZOMList* list = nullptr;
   ZOMStatus status = createResultList(allocator, &list);
-  if (status != ZOM_SUCCESS) return fail(retag(status), line);
+  if (status != ZOM_SUCCESS) return kReport.fail(retag(status), line);
   status = scan(allocator, flags, directory, pattern, list);
   uint64_t count = 0;
   if (status == ZOM_SUCCESS) ZOMList_GetCount(list, &count);
@@ -190,7 +177,7 @@ ZOMStatus addChild(ZOMDirTree* node, uint32_t flags, const char* path, const cha
   if (node->children == nullptr) {
     status = ZOMList_Create(&node->children, node->allocator, nullptr, ZOMDirScan_FreeNode, nullptr,
                             0, 1, 0);
-    if (status != ZOM_SUCCESS) return passOn(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.passOn(status, __LINE__);
   }
   ZOMDirTree* child = nullptr;
   status = ZOMDirScan_BuildTree(&child, node->allocator, flags, path, pattern);
@@ -198,7 +185,7 @@ ZOMStatus addChild(ZOMDirTree* node, uint32_t flags, const char* path, const cha
   status = ZOMList_InsertTail(node->children, child);
   if (status != ZOM_SUCCESS) {
     freeNode(child);
-    return passOn(status, __LINE__);
+    return kReport.passOn(status, __LINE__);
   }
   return ZOM_SUCCESS;
 }
@@ -211,16 +198,16 @@ ZOMStatus forEachSubdirectory(Directory& stream, ZOMAllocator* allocator, const 
                               Visit visit) {
   ScopedBuffer base(allocator);
   ScopedBuffer entry(allocator);
-  if (base.get() == nullptr || entry.get() == nullptr) return fail(kNoMemory, __LINE__);
+  if (base.get() == nullptr || entry.get() == nullptr) return kReport.fail(kNoMemory, __LINE__);
   ZOMStatus status = trimmedDirectory(base.get(), directory);
   if (status != ZOM_SUCCESS) {
-    passOn(status, __LINE__);
+    kReport.passOn(status, __LINE__);
     return ZOM_SUCCESS;
   }
   for (const dirent* item = stream.next(); item != nullptr; item = stream.next()) {
     status = joinEntry(entry.get(), base.get(), item->d_name);
     if (status != ZOM_SUCCESS) {
-      passOn(status, __LINE__);
+      kReport.passOn(status, __LINE__);
       return ZOM_SUCCESS;
     }
     struct stat info {};
@@ -245,43 +232,43 @@ void ZOMDirScan_FreeNode(ZOMAllocator* /*allocator*/, void* element) {
 
 ZOMStatus ZOMDirScan_ScanDirectory(ZOMAllocator* allocator, uint32_t flags, const char* directory,
                                    const char* pattern, ZOMList* list) {
-  if (directory == nullptr || pattern == nullptr) return fail(kNullArgument, __LINE__);
-  if (list == nullptr) return fail(kNullHandle, __LINE__);
+  if (directory == nullptr || pattern == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (list == nullptr) return kReport.fail(kNullHandle, __LINE__);
   Directory stream(directory);
   if (!stream.isOpen()) {
     if (stream.openError() == ENOENT) return ZOM_SUCCESS;
-    return failErrno(kSystemCall, stream.openError(), __LINE__);
+    return kReport.failErrno(kSystemCall, stream.openError(), __LINE__);
   }
   ScopedPath text(allocator);
-  if (text.status() != ZOM_SUCCESS) return passOn(text.status(), __LINE__);
+  if (text.status() != ZOM_SUCCESS) return kReport.passOn(text.status(), __LINE__);
   char entry[kPathCapacity];
   for (const dirent* item = stream.next(); item != nullptr; item = stream.next()) {
     ZOMStatus status = joinEntry(entry, directory, item->d_name);
-    if (status != ZOM_SUCCESS) return passOn(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.passOn(status, __LINE__);
     struct stat info {};
     if (!classify(entry, &info, __LINE__)) continue;
     if (!S_ISREG(info.st_mode) || fnmatch(pattern, item->d_name, 0) != 0) continue;
     status = storedText(text.get(), flags, directory, item->d_name);
     if (status == ZOM_SUCCESS) status = appendCopy(allocator, list, text.get());
-    if (status != ZOM_SUCCESS) return failErrno(retag(status), errno, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.failErrno(retag(status), errno, __LINE__);
   }
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMDirScan_ScanRecursive(ZOMAllocator* allocator, uint32_t flags, const char* directory,
                                    const char* pattern, ZOMList* list) {
-  if (directory == nullptr || pattern == nullptr) return fail(kNullArgument, __LINE__);
+  if (directory == nullptr || pattern == nullptr) return kReport.fail(kNullArgument, __LINE__);
   {
     Directory stream(directory);
     if (!stream.isOpen() && stream.openError() != ENOENT) {
-      return failErrno(kSystemCall, stream.openError(), __LINE__);
+      return kReport.failErrno(kSystemCall, stream.openError(), __LINE__);
     }
     if (stream.isOpen()) {
       const ZOMStatus status =
           forEachSubdirectory(stream, allocator, directory, [&](const char* subdirectory) {
             const ZOMStatus below =
                 ZOMDirScan_ScanRecursive(allocator, flags, subdirectory, pattern, list);
-            return below == ZOM_SUCCESS ? below : fail(retag(below), __LINE__);
+            return below == ZOM_SUCCESS ? below : kReport.fail(retag(below), __LINE__);
           });
       if (status != ZOM_SUCCESS) return status;
     }
@@ -302,28 +289,28 @@ ZOMStatus ZOMDirScan_FindFilesRecursive(ZOMAllocator* allocator, uint32_t flags,
 
 ZOMStatus ZOMDirScan_BuildTree(ZOMDirTree** tree, ZOMAllocator* allocator, uint32_t flags,
                                const char* directory, const char* pattern) {
-  if (tree == nullptr) return fail(kNullHandle, __LINE__);
+  if (tree == nullptr) return kReport.fail(kNullHandle, __LINE__);
   *tree = nullptr;
-  if (directory == nullptr || pattern == nullptr) return fail(kNullArgument, __LINE__);
+  if (directory == nullptr || pattern == nullptr) return kReport.fail(kNullArgument, __LINE__);
   auto* node = static_cast<ZOMDirTree*>(ZOMMemory_Calloc(allocator, 1, sizeof(ZOMDirTree)));
-  if (node == nullptr) return fail(kNoMemory, __LINE__);
+  if (node == nullptr) return kReport.fail(kNoMemory, __LINE__);
   node->allocator = allocator;
   node->directory = ZOMMemory_CopyText(allocator, directory, strlen(directory));
   if (node->directory == nullptr) {
     freeNode(node);
-    return fail(kNoMemory, __LINE__);
+    return kReport.fail(kNoMemory, __LINE__);
   }
   ZOMStatus status = ZOM_SUCCESS;
   {
     Directory stream(directory);
     if (!stream.isOpen() && stream.openError() != ENOENT) {
       freeNode(node);
-      return failErrno(kSystemCall, stream.openError(), __LINE__);
+      return kReport.failErrno(kSystemCall, stream.openError(), __LINE__);
     }
     if (stream.isOpen()) {
       status = forEachSubdirectory(stream, allocator, directory, [&](const char* subdirectory) {
         const ZOMStatus added = addChild(node, flags, subdirectory, pattern);
-        return added == ZOM_SUCCESS ? added : failErrno(retag(added), errno, __LINE__);
+        return added == ZOM_SUCCESS ? added : kReport.failErrno(retag(added), errno, __LINE__);
       });
     }
   }
@@ -339,31 +326,31 @@ ZOMStatus ZOMDirScan_BuildTree(ZOMDirTree** tree, ZOMAllocator* allocator, uint3
 }
 
 ZOMStatus ZOMDirScan_FreeTree(ZOMDirTree** tree) {
-  if (tree == nullptr || *tree == nullptr) return fail(kNullHandle, __LINE__);
+  if (tree == nullptr || *tree == nullptr) return kReport.fail(kNullHandle, __LINE__);
   freeNode(*tree);
   *tree = nullptr;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMDirScan_GetTreeFiles(ZOMDirTree* tree, const char* directory, ZOMList** list) {
-  if (tree == nullptr || list == nullptr) return fail(kNullHandle, __LINE__);
+  if (tree == nullptr || list == nullptr) return kReport.fail(kNullHandle, __LINE__);
   ZOMDirTree* node = tree;
   if (directory != nullptr && ZOMDirScan_FindNode(tree, directory, &node) == 0) {
-    return fail(error(kZOMReasonNotFound), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonNotFound), __LINE__);
   }
   *list = node->files;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMDirScan_GetSubdirectories(ZOMDirTree* node, ZOMList** list) {
-  if (node == nullptr || list == nullptr) return fail(kNullHandle, __LINE__);
+  if (node == nullptr || list == nullptr) return kReport.fail(kNullHandle, __LINE__);
   *list = node->children;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMDirScan_NodeFromElement(const void* element, ZOMDirTree** node) {
-  if (element == nullptr) return fail(kNullHandle, __LINE__);
-  if (node == nullptr) return fail(kNullArgument, __LINE__);
+  if (element == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (node == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *node = *static_cast<ZOMDirTree* const*>(element);
   return ZOM_SUCCESS;
 }

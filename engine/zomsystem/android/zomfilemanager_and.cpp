@@ -8,32 +8,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zomsysmem/zomerror.h"
-#include "zomsystem/android/zomfsaside.h"
+#include "zomsystem/android/zomfsutil.h"
 #include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/android/zomfilemanager_and");
+constexpr ZOMReporter kReport{kZOMModuleFileManager,
+                              ZOM_SOURCE_FILE("zomsystem/android/zomfilemanager_and")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleFileManager, reason);
-}
-constexpr ZOMStatus kNotFound = error(kZOMReasonNotFound);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kExists = error(kZOMReasonAlreadyExists);
-constexpr ZOMStatus kSystemCall = error(kZOMReasonSystemCall);
-constexpr ZOMStatus kReadOnly = error(kZOMReasonAccessDenied);
+constexpr ZOMStatus kNotFound = kReport.error(kZOMReasonNotFound);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kExists = kReport.error(kZOMReasonAlreadyExists);
+constexpr ZOMStatus kSystemCall = kReport.error(kZOMReasonSystemCall);
+constexpr ZOMStatus kReadOnly = kReport.error(kZOMReasonAccessDenied);
 
 constexpr mode_t kReadWriteMode = 0770;
 constexpr mode_t kReadOnlyMode = 0440;
 constexpr mode_t kNewFileMode = 0770;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
-
-ZOMStatus failErrno(ZOMStatus code, int error, int line) {
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, kSourceFile);
-}
 
 // Owns the descriptors, mappings and the file written aside during one copy; whatever is still
 // held when the copy ends early is released, and an unfinished aside file is removed.
@@ -80,14 +72,14 @@ ZOMStatus copyMapped(CopyResources& copy, off_t size) {
   // Reserving the blocks first turns a full disk into an error here instead of a SIGBUS when the
   // mapping is written.
   const int reserved = posix_fallocate(copy.aside, 0, size);
-  if (reserved != 0) return failErrno(kSystemCall, reserved, __LINE__);
+  if (reserved != 0) return kReport.failErrno(kSystemCall, reserved, __LINE__);
   copy.sourceMap = mmap(nullptr, copy.mappedSize, PROT_READ, MAP_SHARED, copy.source, 0);
   if (copy.sourceMap == MAP_FAILED) {
-    return failErrno(error(kZOMReasonMapFailed), errno, __LINE__);
+    return kReport.failErrno(kReport.error(kZOMReasonMapFailed), errno, __LINE__);
   }
   copy.asideMap = mmap(nullptr, copy.mappedSize, PROT_WRITE, MAP_SHARED, copy.aside, 0);
   if (copy.asideMap == MAP_FAILED) {
-    return failErrno(error(kZOMReasonMapFailed), errno, __LINE__);
+    return kReport.failErrno(kReport.error(kZOMReasonMapFailed), errno, __LINE__);
   }
   memcpy(copy.asideMap, copy.sourceMap, copy.mappedSize);
   copy.unmap();
@@ -99,16 +91,9 @@ ZOMStatus copyMapped(CopyResources& copy, off_t size) {
 extern "C" {
 
 ZOMStatus ZOMFileManager_FileExists(const char* path, uint32_t* exists) {
-  if (path == nullptr || exists == nullptr) return fail(kNullArgument, __LINE__);
-  struct stat info {};
-  if (stat(path, &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      *exists = 0;
-      return ZOM_SUCCESS;
-    }
-    return failErrno(kSystemCall, errno, __LINE__);
-  }
-  *exists = S_ISREG(info.st_mode) ? 1 : 0;
+  if (path == nullptr || exists == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  const int failure = zomfs::existsAs(path, S_IFREG, exists);
+  if (failure != 0) return kReport.failErrno(kSystemCall, failure, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -116,37 +101,34 @@ ZOMStatus ZOMFileManager_DeleteFile(const char* path, uint32_t force) {
   uint32_t exists = 0;
   const ZOMStatus status = ZOMFileManager_FileExists(path, &exists);
   if (status != ZOM_SUCCESS) return status;
-  if (exists == 0) return fail(kNotFound, __LINE__);
+  if (exists == 0) return kReport.fail(kNotFound, __LINE__);
   struct stat info {};
   if (force == 0 && stat(path, &info) == 0 && (info.st_mode & 0770) == kReadOnlyMode) {
-    return fail(kReadOnly, __LINE__);
+    return kReport.fail(kReadOnly, __LINE__);
   }
   bool mayChangeMode = force != 0;
   int lastError = 0;
-  for (int attempt = 0; attempt < zomfs::kRetryAttempts; ++attempt) {
-    if (mayChangeMode && chmod(path, kReadWriteMode) != 0) mayChangeMode = false;
-    if (remove(path) == 0) return ZOM_SUCCESS;
-    lastError = errno;
-    zomfs::pauseBeforeRetry();
-  }
-  return failErrno(kReadOnly, lastError, __LINE__);
+  const bool removed = zomfs::retry(
+      [&] {
+        if (mayChangeMode && chmod(path, kReadWriteMode) != 0) mayChangeMode = false;
+        return remove(path) == 0;
+      },
+      &lastError);
+  if (removed) return ZOM_SUCCESS;
+  return kReport.failErrno(kReadOnly, lastError, __LINE__);
 }
 
 ZOMStatus ZOMFileManager_RenameFile(const char* from, const char* to, uint32_t overwrite) {
-  if (from == nullptr) return fail(kNullArgument, __LINE__);
+  if (from == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint32_t exists = 0;
   const ZOMStatus status = ZOMFileManager_FileExists(to, &exists);
   if (status != ZOM_SUCCESS) return status;
-  if (exists != 0 && overwrite == 0) return fail(kExists, __LINE__);
+  if (exists != 0 && overwrite == 0) return kReport.fail(kExists, __LINE__);
   // rename replaces an existing target in one step: deleting it first would lose it whenever the
   // rename then failed.
   int lastError = 0;
-  for (int attempt = 0; attempt < zomfs::kRetryAttempts; ++attempt) {
-    if (rename(from, to) == 0) return ZOM_SUCCESS;
-    lastError = errno;
-    zomfs::pauseBeforeRetry();
-  }
-  return failErrno(error(kZOMReasonRenameFailed), lastError, __LINE__);
+  if (zomfs::retry([&] { return rename(from, to) == 0; }, &lastError)) return ZOM_SUCCESS;
+  return kReport.failErrno(kReport.error(kZOMReasonRenameFailed), lastError, __LINE__);
 }
 
 ZOMStatus ZOMFileManager_MoveFile(const char* from, const char* to, uint32_t overwrite) {
@@ -154,21 +136,21 @@ ZOMStatus ZOMFileManager_MoveFile(const char* from, const char* to, uint32_t ove
 }
 
 ZOMStatus ZOMFileManager_CopyFile(const char* from, const char* to, uint32_t overwrite) {
-  if (from == nullptr) return fail(kNullArgument, __LINE__);
+  if (from == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint32_t exists = 0;
   const ZOMStatus status = ZOMFileManager_FileExists(to, &exists);
   if (status != ZOM_SUCCESS) return status;
-  if (exists != 0 && overwrite == 0) return fail(kExists, __LINE__);
+  if (exists != 0 && overwrite == 0) return kReport.fail(kExists, __LINE__);
 
   CopyResources copy;
   // Non-blocking, so that a pipe given as the source is refused below instead of waiting.
   copy.source = open(from, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (copy.source < 0) {
-    return failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, __LINE__);
+    return kReport.failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, __LINE__);
   }
   struct stat sourceInfo {};
-  if (fstat(copy.source, &sourceInfo) != 0) return failErrno(kSystemCall, errno, __LINE__);
-  if (!S_ISREG(sourceInfo.st_mode)) return fail(kNotFound, __LINE__);
+  if (fstat(copy.source, &sourceInfo) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
+  if (!S_ISREG(sourceInfo.st_mode)) return kReport.fail(kNotFound, __LINE__);
 
   char resolved[PATH_MAX];
   const char* target = replacedFile(to, resolved);
@@ -181,44 +163,45 @@ ZOMStatus ZOMFileManager_CopyFile(const char* from, const char* to, uint32_t ove
     }
     // A target that could not be written in place is not replaced either.
     const int probe = open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (probe < 0) return failErrno(errno == EEXIST ? kExists : kSystemCall, errno, __LINE__);
+    if (probe < 0)
+      return kReport.failErrno(errno == EEXIST ? kExists : kSystemCall, errno, __LINE__);
     close(probe);
   }
 
   copy.aside = zomfs::createAsideFile(copy.asidePath, sizeof copy.asidePath, target, kNewFileMode);
-  if (copy.aside < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (copy.aside < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   copy.asideCreated = true;
   if (replacing && fchmod(copy.aside, targetInfo.st_mode & 07777) != 0) {
-    return failErrno(kSystemCall, errno, __LINE__);
+    return kReport.failErrno(kSystemCall, errno, __LINE__);
   }
 
   const off_t size = lseek(copy.source, 0, SEEK_END);
-  if (size < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (size < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   if (size > 0) {
     const ZOMStatus copied = copyMapped(copy, size);
     if (copied != ZOM_SUCCESS) return copied;
   }
-  if (fsync(copy.aside) != 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (fsync(copy.aside) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   const int closed = close(copy.aside);
   copy.aside = -1;
-  if (closed != 0) return failErrno(kSystemCall, errno, __LINE__);
-  if (rename(copy.asidePath, target) != 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (closed != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
+  if (rename(copy.asidePath, target) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   copy.asideCreated = false;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFileManager_SetFileAccess(const char* path, uint32_t kind) {
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
   mode_t mode = 0;
   if (kind == kZOMFileAccessReadWrite) {
     mode = kReadWriteMode;
   } else if (kind == kZOMFileAccessReadOnly) {
     mode = kReadOnlyMode;
   } else {
-    return fail(error(kZOMReasonInvalidArgument), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonInvalidArgument), __LINE__);
   }
   if (chmod(path, mode) != 0) {
-    return failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, __LINE__);
+    return kReport.failErrno(errno == ENOENT ? kNotFound : kSystemCall, errno, __LINE__);
   }
   return ZOM_SUCCESS;
 }

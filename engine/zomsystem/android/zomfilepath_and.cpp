@@ -5,31 +5,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomfilepath.h"
 #include "zomsystem/zomfilepath_internal.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/android/zomfilepath_and");
+constexpr ZOMReporter kReport{kZOMModuleFilePath,
+                              ZOM_SOURCE_FILE("zomsystem/android/zomfilepath_and")};
 
-constexpr ZOMStatus error(uint32_t reason) { return ZOM_STATUS_ERROR(kZOMModuleFilePath, reason); }
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kDoesNotFit = error(kZOMReasonOutOfRange);
-constexpr ZOMStatus kSystemCall = error(kZOMReasonSystemCall);
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kDoesNotFit = kReport.error(kZOMReasonOutOfRange);
+constexpr ZOMStatus kSystemCall = kReport.error(kZOMReasonSystemCall);
 
 // The directory setters need room for any directory the context can hold.
 constexpr uint64_t kDirectoryCapacity = 4095;
 constexpr uint64_t kTemplateCapacity = 4096;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
-
-ZOMStatus failErrno(ZOMStatus code, int error, int line) {
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, kSourceFile);
-}
 
 // Replaces the text by source, which must be shorter than the capacity; the string copy's status
 // when it is not (the text is then left as it was).
@@ -42,10 +36,10 @@ ZOMStatus setText(ZOMFilePath* path, const char* source) {
 }
 
 ZOMStatus setDirectory(ZOMFilePath* path, const char* directory, int line) {
-  if (path->capacity < kDirectoryCapacity) return fail(kDoesNotFit, line);
+  if (path->capacity < kDirectoryCapacity) return kReport.fail(kDoesNotFit, line);
   if (directory == nullptr) {
     path->truncate(0);
-    return fail(kNullArgument, line);
+    return kReport.fail(kNullArgument, line);
   }
   const ZOMStatus status = setText(path, directory);
   if (status != ZOM_SUCCESS) path->truncate(0);
@@ -66,44 +60,44 @@ ZOMStatus buildTemplate(char* buffer, const char* directory, const char* prefix)
 extern "C" {
 
 ZOMStatus ZOMFilePath_SetTempDirectory(ZOMFilePath* path) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   return setDirectory(path, ZOMSystem_GetTempDirectory(), __LINE__);
 }
 
 ZOMStatus ZOMFilePath_SetSystemDirectory(ZOMFilePath* path, uint32_t kind) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
   switch (kind) {
     case kZOMSystemDirectoryTemp:
       return setDirectory(path, ZOMSystem_GetTempDirectory(), __LINE__);
     case kZOMSystemDirectoryWorking:
       return setDirectory(path, ZOMSystem_GetWorkingDirectory(), __LINE__);
     default:
-      return fail(error(kZOMReasonNotSupported), __LINE__);
+      return kReport.fail(kReport.error(kZOMReasonNotSupported), __LINE__);
   }
 }
 
 ZOMStatus ZOMFilePath_SetAbsolute(ZOMFilePath* path, const char* text) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (text == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (text == nullptr) return kReport.fail(kNullArgument, __LINE__);
   char resolved[PATH_MAX];
   if (realpath(text, resolved) == nullptr) {
-    return failErrno(error(kZOMReasonFailed), errno, __LINE__);
+    return kReport.failErrno(kReport.error(kZOMReasonFailed), errno, __LINE__);
   }
-  if (strlen(resolved) > path->capacity) return fail(kDoesNotFit, __LINE__);
+  if (strlen(resolved) > path->capacity) return kReport.fail(kDoesNotFit, __LINE__);
   return setText(path, resolved);
 }
 
 ZOMStatus ZOMFilePath_MakeTempFileName(ZOMFilePath* path, const char* directory,
                                        const char* prefix) {
-  if (path == nullptr) return fail(kNullHandle, __LINE__);
-  if (prefix == nullptr) return fail(kNullArgument, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (prefix == nullptr) return kReport.fail(kNullArgument, __LINE__);
   if (directory != nullptr) {
     struct stat info {};
-    if (stat(directory, &info) != 0) return failErrno(kSystemCall, errno, __LINE__);
-    if (!S_ISDIR(info.st_mode)) return failErrno(kSystemCall, ENOTDIR, __LINE__);
+    if (stat(directory, &info) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
+    if (!S_ISDIR(info.st_mode)) return kReport.failErrno(kSystemCall, ENOTDIR, __LINE__);
   } else {
     directory = ZOMSystem_GetTempDirectory();
-    if (directory == nullptr) return fail(kNullArgument, __LINE__);
+    if (directory == nullptr) return kReport.fail(kNullArgument, __LINE__);
   }
   // mkstemp works on the full template alone, so TMPDIR plays no part and the process
   // environment, which other threads may be reading, is left alone.
@@ -111,7 +105,7 @@ ZOMStatus ZOMFilePath_MakeTempFileName(ZOMFilePath* path, const char* directory,
   const ZOMStatus built = buildTemplate(name, directory, prefix);
   if (built != ZOM_SUCCESS) return built;
   const int fd = mkstemp(name);
-  if (fd < 0) return failErrno(kSystemCall, errno, __LINE__);
+  if (fd < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   close(fd);
   unlink(name);
   return setText(path, name);

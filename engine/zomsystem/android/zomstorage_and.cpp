@@ -1,29 +1,28 @@
 #include <errno.h>
 #include <sys/statvfs.h>
 
-#include "zomsysmem/zomerror.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstorage.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/android/zomstorage_and");
-
-constexpr ZOMStatus error(uint32_t reason) { return ZOM_STATUS_ERROR(kZOMModuleStorage, reason); }
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
+constexpr ZOMReporter kReport{kZOMModuleStorage,
+                              ZOM_SOURCE_FILE("zomsystem/android/zomstorage_and")};
 
 }  // namespace
 
 extern "C" {
 
 ZOMStatus ZOMStorage_GetFreeSpace(const char* path, uint64_t* bytes) {
-  if (path == nullptr || bytes == nullptr) return fail(error(kZOMReasonNullArgument), __LINE__);
-  if (*path == '\0') return fail(error(kZOMReasonNotFound), __LINE__);
+  if (path == nullptr || bytes == nullptr)
+    return kReport.fail(kReport.error(kZOMReasonNullArgument), __LINE__);
+  if (*path == '\0') return kReport.fail(kReport.error(kZOMReasonNotFound), __LINE__);
   struct statvfs info {};
   if (statvfs(path, &info) != 0) {
     const int failure = errno;
-    return ZOMError_SetExtraAt(error(failure == ENOENT ? kZOMReasonNotFound : kZOMReasonSystemCall),
-                               static_cast<uint32_t>(failure), __LINE__, kSourceFile);
+    return kReport.failErrno(
+        kReport.error(failure == ENOENT ? kZOMReasonNotFound : kZOMReasonSystemCall), failure,
+        __LINE__);
   }
   *bytes = static_cast<uint64_t>(info.f_bfree) * static_cast<uint64_t>(info.f_bsize);
   return ZOM_SUCCESS;

@@ -167,17 +167,8 @@ TEST_F(ZOMDirManagerTest, RenameOntoItselfKeepsTheDirectory) {
 }
 
 TEST_F(ZOMDirManagerTest, FailedRenameKeepsTheTarget) {
-  std::unique_ptr<zomtest::TempDir> shm;
-  try {
-    shm = std::make_unique<zomtest::TempDir>("/dev/shm");
-  } catch (const std::exception&) {
-    GTEST_SKIP() << "no /dev/shm to rename across";
-  }
-  struct stat here {};
-  struct stat there {};
-  stat(dir_.path().c_str(), &here);
-  stat(shm->path().c_str(), &there);
-  if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  const std::unique_ptr<zomtest::TempDir> shm = zomtest::tempDirOnAnotherFileSystem(dir_);
+  if (shm == nullptr) GTEST_SKIP() << "no second file system to rename across";
   const std::string from = shm->path() + "/from";
   fs::create_directory(from);
   zomtest::writeFile(from + "/x.txt", "new");

@@ -124,17 +124,8 @@ TEST_F(ZOMFileManagerTest, RenameOntoItselfKeepsTheFile) {
 
 TEST_F(ZOMFileManagerTest, FailedRenameKeepsTheTarget) {
   // A rename across file systems fails; the target it was to replace must survive.
-  std::unique_ptr<zomtest::TempDir> shm;
-  try {
-    shm = std::make_unique<zomtest::TempDir>("/dev/shm");
-  } catch (const std::exception&) {
-    GTEST_SKIP() << "no /dev/shm to rename across";
-  }
-  struct stat here {};
-  struct stat there {};
-  stat(dir_.path().c_str(), &here);
-  stat(shm->path().c_str(), &there);
-  if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the same file system";
+  const std::unique_ptr<zomtest::TempDir> shm = zomtest::tempDirOnAnotherFileSystem(dir_);
+  if (shm == nullptr) GTEST_SKIP() << "no second file system to rename across";
   const std::string from = *shm / "from";
   const std::string to = dir_ / "to";
   zomtest::writeFile(from, "new");

@@ -1,9 +1,10 @@
-#include "zomsystem/android/zomfsaside.h"
+#include "zomsystem/android/zomfsutil.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -53,6 +54,17 @@ int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode) {
   }
   errno = EEXIST;
   return -1;
+}
+
+int existsAs(const char* path, mode_t kind, uint32_t* exists) {
+  struct stat info {};
+  if (stat(path, &info) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return errno;
+    *exists = 0;
+    return 0;
+  }
+  *exists = (info.st_mode & S_IFMT) == kind ? 1 : 0;
+  return 0;
 }
 
 void pauseBeforeRetry() { usleep(50000); }

@@ -1,0 +1,50 @@
+#include "ConsoleServiceTest.h"
+
+#include <chrono>
+#include <map>
+#include <regex>
+
+namespace test {
+
+namespace {
+constexpr char kEndMarker[] = "getVersionInfo (2001): ";
+}  // namespace
+
+void ConsoleServiceTest::SetUp() {
+  // The console listens before the service starts, as the HMI does on the head unit.
+  ASSERT_TRUE(console_.open());
+  service_ = std::make_unique<test::ServiceProcess>(
+      IME_SERVICE_BINARY, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
+                                                             {"IME_IPC_DIR", ipcDir_}});
+  ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10))) << "no start-up packet";
+}
+
+ConsoleServiceTest::Lines ConsoleServiceTest::repliesTo(const std::string& line) {
+  out_.str("");
+  const size_t before = console_.packetsReceived();
+  EXPECT_EQ(console_.execute(line), console::CommandResult::kDone) << line;
+  EXPECT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
+  Lines replies;
+  for (size_t seen = before + 1;; ++seen) {
+    if (!console_.waitForPackets(seen, std::chrono::seconds(10))) {
+      ADD_FAILURE() << "no end marker after " << line << "\n" << out_.str();
+      return replies;
+    }
+    replies = decodedLines();
+    if (!replies.empty() && replies.back().rfind(kEndMarker, 0) == 0) break;
+  }
+  replies.pop_back();
+  return replies;
+}
+
+ConsoleServiceTest::Lines ConsoleServiceTest::decodedLines() const {
+  static const std::regex description(R"(^   [A-Za-z]+ \(\d+\): .*$)");
+  Lines lines;
+  std::istringstream in(out_.str());
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, description)) lines.push_back(line.substr(3));
+  }
+  return lines;
+}
+
+}  // namespace test

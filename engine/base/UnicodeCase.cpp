@@ -93,6 +93,9 @@ void unicodeUpperOf(const char16_t* text, int apply, char16_t* out, int* count) 
     *count = 0;
   } else if (turkishCasing() && unit == u'i') {
     out[0] = kDottedCapitalI;
+  } else if (unit < 0x80) {
+    // ASCII, the common case, without the table search; the tables say the same.
+    if (unit >= u'a' && unit <= u'z') out[0] = static_cast<char16_t>(unit - 0x20);
   } else if (unit == 0x0390) {
     out[0] = 0x03AA;
   } else if (unit == 0x03B0) {
@@ -121,6 +124,8 @@ void unicodeLowerOf(const char16_t* text, int apply, char16_t* out, int* count) 
     *count = 0;
   } else if (turkishCasing() && unit == u'I') {
     *out = kDotlessSmallI;
+  } else if (unit < 0x80) {
+    if (unit >= u'A' && unit <= u'Z') *out = static_cast<char16_t>(unit + 0x20);
   } else {
     uint8_t flags = 0;
     char16_t mapping = 0;

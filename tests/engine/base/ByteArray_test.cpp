@@ -77,7 +77,8 @@ TEST(ByteArray, CopiesAndFills) {
   ByteArray a = arrayOf({5, 6});
   ByteArray b(a);
   EXPECT_EQ(bytesOf(b), bytesOf(a));
-  b = b;
+  const ByteArray& same = b;
+  b = same;
   EXPECT_EQ(bytesOf(b), (std::vector<uint8_t>{5, 6})) << "self-assignment keeps the bytes";
   ASSERT_TRUE(b.assignFilled(3, 0xAB));
   EXPECT_EQ(bytesOf(b), (std::vector<uint8_t>{0xAB, 0xAB, 0xAB}));

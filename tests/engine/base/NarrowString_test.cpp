@@ -71,7 +71,8 @@ TEST(ByteString, SharesTheLayoutAndGrowth) {
   EXPECT_EQ(s.capacity(), 7u);
   EXPECT_STREQ(s.buffer(), "xabcd");
   ByteString copy(s);
-  copy = copy;
+  const ByteString& same = copy;
+  copy = same;
   EXPECT_STREQ(copy.buffer(), "xabcd");
   s.setLength(2);
   EXPECT_STREQ(s.text(), "xa");

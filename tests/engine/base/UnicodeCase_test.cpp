@@ -134,6 +134,19 @@ TEST(UnicodeCase, LooksUpBothTablesAtTheirEnds) {
   EXPECT_FALSE(unicodeFindCaseEntry(u'a', &flags, &mapping, 0, kUnicodeCaseTable));
 }
 
+TEST(UnicodeCase, AsciiAgreesWithTheTables) {
+  for (char16_t ch = 1; ch < 0x80; ++ch) {
+    uint8_t flags = 0;
+    char16_t mapping = ch;
+    char16_t second = 0;
+    const bool inTable = unicodeLookupCase(ch, &flags, &mapping, &second);
+    char16_t out[2];
+    EXPECT_EQ(unicodeToUpperChar(ch, out), 1);
+    EXPECT_EQ(out[0], inTable && (flags & 0x40) != 0 ? mapping : ch) << static_cast<int>(ch);
+    EXPECT_EQ(unicodeToLowerChar(ch), inTable && (flags & 0x80) != 0 ? mapping : ch);
+  }
+}
+
 TEST(UnicodeCase, TablesAreSortedForTheBinarySearch) {
   for (size_t i = 1; i < kUnicodeCaseTableSize; ++i) {
     ASSERT_LT(kUnicodeCaseTable[i - 1].code, kUnicodeCaseTable[i].code) << i;

@@ -75,7 +75,8 @@ TEST(WideString, AssignmentForms) {
 
 TEST(WideString, SourcesInsideTheOwnBufferAreSafe) {
   WideString s(u"abc");
-  s = s;
+  const WideString& same = s;
+  s = same;
   EXPECT_EQ(textOf(s), u"abc") << "self-assignment keeps the text";
   EXPECT_TRUE(s.append(s));
   EXPECT_EQ(textOf(s), u"abcabc");

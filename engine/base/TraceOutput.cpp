@@ -42,6 +42,13 @@ ZOMStatus writeToConsole(uint64_t bufferLength, Write write) {
   return ZOMOut_Destroy(&stream);
 }
 
+// Formats into the trace buffer and hands the text to send (traceWrite or traceLine).
+int sendFormatted(const char* format, va_list arguments, int (*send)(const char*, uint64_t)) {
+  char buffer[kTraceFormatBufferSize];
+  const size_t length = formatTextV(buffer, sizeof buffer, format, arguments);
+  return send(buffer, length);
+}
+
 }  // namespace
 
 int setTracePrinter(EngineNotifyHandler handler, void* context) {
@@ -110,9 +117,7 @@ int traceLine(const char* text, uint64_t length) {
 }
 
 int traceFormatV(const char* format, va_list arguments) {
-  char buffer[kTraceFormatBufferSize];
-  const size_t length = formatTextV(buffer, sizeof buffer, format, arguments);
-  return traceWrite(buffer, length);
+  return sendFormatted(format, arguments, traceWrite);
 }
 
 int traceFormat(const char* format, ...) {
@@ -124,9 +129,7 @@ int traceFormat(const char* format, ...) {
 }
 
 int traceLineFormatV(const char* format, va_list arguments) {
-  char buffer[kTraceFormatBufferSize];
-  const size_t length = formatTextV(buffer, sizeof buffer, format, arguments);
-  return traceLine(buffer, length);
+  return sendFormatted(format, arguments, traceLine);
 }
 
 int traceLineFormat(const char* format, ...) {

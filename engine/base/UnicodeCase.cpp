@@ -16,20 +16,22 @@ bool turkishCasing() { return gTurkishCasing.load(std::memory_order_relaxed); }
 
 template <typename Entry>
 const Entry* findRow(char16_t ch, size_t count, const Entry* table) {
-  if (table == nullptr || count == 0 || ch < table[0].code || ch > table[count - 1].code) {
-    return nullptr;
+  if (table == nullptr) return nullptr;
+  return findCodeRow(ch, table, count);
+}
+
+// The mapping of a table row that has the case flag (the row's code is lower case for
+// kCaseFlagLower) and a mapping; mapping and second are written only then.
+bool tableMapping(char16_t unit, uint8_t caseFlag, char16_t* mapping, char16_t* second) {
+  uint8_t flags = 0;
+  char16_t first = 0;
+  char16_t next = 0;
+  if (!unicodeLookupCase(unit, &flags, &first, &next) || (flags & caseFlag) == 0 || first == 0) {
+    return false;
   }
-  size_t low = 0;
-  size_t high = count;
-  while (low < high) {
-    const size_t mid = low + (high - low) / 2;
-    if (table[mid].code < ch) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return low < count && table[low].code == ch ? &table[low] : nullptr;
+  *mapping = first;
+  *second = next;
+  return true;
 }
 
 // Converts src into dst unit by unit through convert(unit, out) -> units; the shared frame of
@@ -101,16 +103,10 @@ void unicodeUpperOf(const char16_t* text, int apply, char16_t* out, int* count) 
   } else if (unit == 0x03B0) {
     out[0] = 0x03AB;
   } else {
-    uint8_t flags = 0;
-    char16_t mapping = 0;
     char16_t second = 0;
-    if (unicodeLookupCase(unit, &flags, &mapping, &second) && (flags & kCaseFlagLower) != 0 &&
-        mapping != 0) {
-      out[0] = mapping;
-      if (second != 0) {
-        out[1] = second;
-        *count = 2;
-      }
+    if (tableMapping(unit, kCaseFlagLower, &out[0], &second) && second != 0) {
+      out[1] = second;
+      *count = 2;
     }
   }
 }
@@ -127,13 +123,9 @@ void unicodeLowerOf(const char16_t* text, int apply, char16_t* out, int* count) 
   } else if (unit < 0x80) {
     if (unit >= u'A' && unit <= u'Z') *out = static_cast<char16_t>(unit + 0x20);
   } else {
-    uint8_t flags = 0;
-    char16_t mapping = 0;
+    // Of a two-unit lower case only the first unit is taken: U+0130 becomes i.
     char16_t second = 0;
-    if (unicodeLookupCase(unit, &flags, &mapping, &second) && (flags & kCaseFlagUpper) != 0 &&
-        mapping != 0) {
-      *out = mapping;
-    }
+    tableMapping(unit, kCaseFlagUpper, out, &second);
   }
 }
 

@@ -58,3 +58,19 @@ extern const uint16_t kCharClassCombiningMarkRanges[];
 extern const size_t kCharClassCombiningMarkRangesCount;
 extern const uint16_t kCharClassDigitRanges[];
 extern const size_t kCharClassDigitRangesCount;
+
+// Exact binary search of one of the tables above by code; null when the code has no row.
+template <typename Entry>
+const Entry* findCodeRow(char16_t code, const Entry* table, size_t count) {
+  size_t low = 0;
+  size_t high = count;
+  while (low < high) {
+    const size_t mid = low + (high - low) / 2;
+    if (table[mid].code < code) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low < count && table[low].code == code ? &table[low] : nullptr;
+}

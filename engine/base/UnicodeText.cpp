@@ -11,21 +11,6 @@ namespace {
 constexpr char16_t kCjkNumerals[10] = {0x3007, 0x4E00, 0x4E8C, 0x4E09, 0x56DB,
                                        0x4E94, 0x516D, 0x4E03, 0x516B, 0x4E5D};
 
-template <typename Entry>
-const Entry* findWidthRow(char16_t ch, const Entry* table, size_t count) {
-  size_t low = 0;
-  size_t high = count;
-  while (low < high) {
-    const size_t mid = low + (high - low) / 2;
-    if (table[mid].code < ch) {
-      low = mid + 1;
-    } else {
-      high = mid;
-    }
-  }
-  return low < count && table[low].code == ch ? &table[low] : nullptr;
-}
-
 bool sameIgnoringCase(char16_t a, char16_t b) {
   return a == b || unicodeToLowerChar(a) == unicodeToLowerChar(b);
 }
@@ -151,10 +136,9 @@ size_t unicodeToggleWidth(const char16_t* src, char16_t* dst) {
   size_t written = 0;
   for (; src[read] != 0; ++read) {
     const char16_t unit = src[read];
-    if (const auto* row = findWidthRow(unit, kUnicodeWidthTable, kUnicodeWidthTableSize)) {
+    if (const auto* row = findCodeRow(unit, kUnicodeWidthTable, kUnicodeWidthTableSize)) {
       dst[written++] = row->mapping;
-    } else if (const auto* pair =
-                   findWidthRow(unit, kUnicodeWidthTable2, kUnicodeWidthTable2Size)) {
+    } else if (const auto* pair = findCodeRow(unit, kUnicodeWidthTable2, kUnicodeWidthTable2Size)) {
       dst[written++] = pair->first;
       dst[written++] = pair->second;
     } else {

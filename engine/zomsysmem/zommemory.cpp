@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "zomsysmem/zombinheap.h"
 #include "zomsysmem/zomerror.h"
+#include "zomsysmem/zomorderedheap.h"
 
 namespace {
 
@@ -11,7 +13,6 @@ const char* const kSourceFile = ZOM_SOURCE_FILE("zomsysmem/zommemory");
 constexpr ZOMStatus kNullPointer = ZOM_STATUS_ERROR(kZOMModuleMemory, kZOMReasonNullArgument);
 constexpr ZOMStatus kTooLong = ZOM_STATUS_ERROR(kZOMModuleMemory, kZOMReasonBufferTooSmall);
 constexpr ZOMStatus kHeapArgument = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonInvalidArgument);
-constexpr ZOMStatus kHeapNotBuilt = ZOM_STATUS_ERROR(kZOMModuleHeap, kZOMReasonNotSupported);
 
 ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
 
@@ -135,9 +136,9 @@ ZOMStatus ZOMMemory_CreateHeap(ZOMAllocator** allocator, ZOMHeapOptions* options
   switch (options->heapKind) {
     case kZOMHeapOrderedBySize:
     case kZOMHeapOrderedByAddress:
+      return ZOMOrderedHeap_Create(allocator, options);
     case kZOMHeapBinned:
-      // The ordered and binned heaps are not part of this build yet.
-      return kHeapNotBuilt;
+      return ZOMBinHeap_Create(allocator, options);
     default:
       return ZOM_SUCCESS;
   }

@@ -101,8 +101,7 @@ void ZOMMemory_ReservedB(ZOMAllocator* allocator);
 
 /* Heap selection (module 0x01, nothing recorded). Kinds 1 and 2 create the ordered heap, kind 3
    the binned heap; any other kind stores null (the system allocator serves every allocation) and
-   returns 0. 0xC0010005 for a null argument. A kind whose heap is not part of this build stores
-   null and returns 0xC0010006. */
+   returns 0. 0xC0010005 for a null argument; otherwise the heap creator's status. */
 ZOMStatus ZOMMemory_CreateHeap(ZOMAllocator** allocator, ZOMHeapOptions* options);
 /* 0xC0010005 for a null address or an allocator without Destroy; 0 for a null allocator. */
 ZOMStatus ZOMMemory_DestroyHeap(ZOMAllocator** allocator);

@@ -5,24 +5,19 @@
 
 #include "zomcode/zomcrc32.h"
 #include "zomcode/zomfletcher16.h"
-#include "zomsysmem/zomerror.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zombinarystore");
+constexpr ZOMReporter kReport{kZOMModuleBinaryStore, ZOM_SOURCE_FILE("zomsystem/zombinarystore")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleBinaryStore, reason);
-}
-constexpr ZOMStatus kNullStream = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kBadPosition = error(kZOMReasonBadSize);
-constexpr ZOMStatus kNotFound = error(kZOMReasonEndOfData);
+constexpr ZOMStatus kNullStream = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kBadPosition = kReport.error(kZOMReasonBadSize);
+constexpr ZOMStatus kNotFound = kReport.error(kZOMReasonEndOfData);
 
 // Padding after record data: as many of these as the gap to a multiple of 4 needs.
 constexpr uint8_t kPadding[3] = {0x00, 0x01, 0x02};
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
 
 uint8_t byteOf(uint32_t word, uint32_t index) { return static_cast<uint8_t>(word >> (8 * index)); }
 
@@ -111,15 +106,15 @@ extern "C" {
 
 ZOMStatus ZOMBinaryStore_ReadHeader(ZOMBinaryStream* stream, ZOMBinaryStoreHeader* header,
                                     uint32_t verifyPayload) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (header == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (header == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint64_t position = 0;
   ZOMStatus status = currentPosition(stream, &position);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   uint8_t bytes[kZOMFileHeaderSize];
   uint64_t read = 0;
   status = ZOMBinaryStream_Read(stream, bytes, sizeof bytes, &read);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   memcpy(header->words, bytes, sizeof bytes);
   const uint32_t mark = header->words[kZOMFileHeaderWordMark];
   if (mark == kZOMFileHeaderMark || mark == kZOMFileHeaderSwappedMark) {
@@ -127,74 +122,74 @@ ZOMStatus ZOMBinaryStore_ReadHeader(ZOMBinaryStream* stream, ZOMBinaryStoreHeade
     if (ZOMFileHeader_FixByteOrder(header, &swapped) == ZOM_SUCCESS &&
         header->words[kZOMFileHeaderWordTag] == kZOMFileHeaderTag) {
       status = ZOMBinaryStream_SetSwap(stream, swapped);
-      if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+      if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
     }
   }
   status = ZOMFileHeader_Verify(header);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   if (verifyPayload != 0) {
     status = ZOMBinaryStore_VerifyPayload(stream, header, position);
-    if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   }
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryStore_WriteHeader(ZOMBinaryStream* stream, const ZOMBinaryStoreHeader* header) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
   ZOMStatus status = ZOMFileHeader_Verify(header);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   uint64_t written = 0;
   status = ZOMBinaryStream_WriteU32Array(stream, header->words, kZOMFileHeaderWords, &written);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryStore_VerifyPayload(ZOMBinaryStream* stream, const ZOMBinaryStoreHeader* header,
                                        uint64_t position) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (header == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (header == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint64_t start = 0;
   uint64_t size = 0;
   ZOMStatus status = payloadStart(stream, header, position, &start, &size);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   uint32_t value = 0;
   status = ZOMBinaryStore_ComputeChecksum(
       stream, start, size - start, kZOMStoreChecksumBlock,
       byteOf(header->words[kZOMFileHeaderWordFlags], kZOMFileHeaderBytePayloadKind),
       kZOMPayloadChecksumNone, &value);
   if (status == ZOM_SUCCESS && value != header->words[kZOMFileHeaderWordPayloadChecksum]) {
-    status = error(kZOMReasonPayloadChecksum);
+    status = kReport.error(kZOMReasonPayloadChecksum);
   }
   const ZOMStatus sought = seekTo(stream, start);
   if (status == ZOM_SUCCESS) status = sought;
-  return status != ZOM_SUCCESS ? fail(status, __LINE__) : status;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 ZOMStatus ZOMBinaryStore_Finish(ZOMBinaryStream* stream, uint64_t position, uint32_t headerKind,
                                 int64_t payloadLength, uint32_t payloadKind) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
   uint64_t noted = 0;
   ZOMStatus status = currentPosition(stream, &noted);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   status = finishAt(stream, position, headerKind, payloadLength, payloadKind);
   const ZOMStatus back = seekTo(stream, noted);
   if (status == ZOM_SUCCESS) status = back;
-  return status != ZOM_SUCCESS ? fail(status, __LINE__) : status;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 ZOMStatus ZOMBinaryStore_ComputeChecksum(ZOMBinaryStream* stream, uint64_t offset, uint64_t length,
                                          uint64_t blockSize, uint32_t kind,
                                          uint32_t valueForKindNone, uint32_t* value) {
-  if (value == nullptr) return fail(kNullArgument, __LINE__);
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
+  if (value == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
   *value = valueForKindNone;
   if (kind == kZOMChecksumNone) return ZOM_SUCCESS;
   if (kind != kZOMChecksumCrc32 && kind != kZOMChecksumFletcher16) {
-    return fail(error(kZOMReasonInvalidArgument), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonInvalidArgument), __LINE__);
   }
   uint64_t noted = 0;
   ZOMStatus status = currentPosition(stream, &noted);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   Checksum checksum{kind, {}, {}};
   ZOMCrc32_InitDefault(&checksum.crc);
   ZOMFletcher16_Init(&checksum.fletcher);
@@ -205,33 +200,33 @@ ZOMStatus ZOMBinaryStore_ComputeChecksum(ZOMBinaryStream* stream, uint64_t offse
   }
   const ZOMStatus back = seekTo(stream, noted);
   if (status == ZOM_SUCCESS) status = back;
-  return status != ZOM_SUCCESS ? fail(status, __LINE__) : status;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 ZOMStatus ZOMBinaryStore_WriteRecordHeader(ZOMBinaryStream* stream, ZOMBinaryStoreRecord* record) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint64_t position = 0;
   ZOMStatus status = currentPosition(stream, &position);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   uint32_t words[4];
   recordWords(record, words);
   uint64_t written = 0;
   status = ZOMBinaryStream_WriteU32Array(stream, words, 4, &written);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   record->dataPosition = position + kZOMRecordHeaderSize;
   record->state |= kZOMRecordUnfinished;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryStore_ReadRecordHeader(ZOMBinaryStream* stream, ZOMBinaryStoreRecord* record) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
   uint32_t words[4];
   uint64_t read = 0;
   ZOMStatus status = ZOMBinaryStream_ReadU32Array(stream, words, 4, &read);
   if (status == ZOM_SUCCESS) status = currentPosition(stream, &record->dataPosition);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   record->id = words[0];
   record->info = words[1];
   record->dataChecksum = words[2];
@@ -241,34 +236,34 @@ ZOMStatus ZOMBinaryStore_ReadRecordHeader(ZOMBinaryStream* stream, ZOMBinaryStor
 }
 
 ZOMStatus ZOMBinaryStore_FinishRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRecord* record) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
   ZOMBinaryStoreRecord copy = *record;
   uint64_t end = 0;
   ZOMStatus status = currentPosition(stream, &end);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   if (end < copy.dataPosition || end - copy.dataPosition > UINT32_MAX ||
       copy.dataPosition < kZOMRecordHeaderSize) {
-    return fail(kBadPosition, __LINE__);
+    return kReport.fail(kBadPosition, __LINE__);
   }
   const uint64_t padding = (4 - end % 4) % 4;
   if (padding != 0) {
     uint64_t written = 0;
     status = ZOMBinaryStream_Write(stream, kPadding, padding, &written);
-    if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   }
   copy.dataLength = static_cast<uint32_t>(end - copy.dataPosition);
   status = ZOMBinaryStore_ComputeChecksum(
       stream, copy.dataPosition, copy.dataLength, kZOMStoreChecksumBlock,
       byteOf(copy.info, kZOMRecordByteDataKind), kZOMRecordChecksumNone, &copy.dataChecksum);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   ZOMBinaryStore_SetRecordByte(&copy, kZOMRecordByteCheck, ZOMBinaryStore_RecordCheckByte(&copy));
   if (copy.dataLength != record->dataLength || copy.dataChecksum != record->dataChecksum ||
       copy.info != record->info) {
     status = seekTo(stream, copy.dataPosition - kZOMRecordHeaderSize);
     if (status == ZOM_SUCCESS) status = ZOMBinaryStore_WriteRecordHeader(stream, &copy);
     if (status == ZOM_SUCCESS) status = seekTo(stream, end + padding);
-    if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   }
   copy.state = 0;
   *record = copy;
@@ -276,8 +271,8 @@ ZOMStatus ZOMBinaryStore_FinishRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRec
 }
 
 ZOMStatus ZOMBinaryStore_EndRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRecord* record) {
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
   ZOMStatus status = ZOM_SUCCESS;
   if ((record->state & (kZOMRecordUnfinished | kZOMRecordFinishWanted)) != 0) {
     status = ZOMBinaryStore_FinishRecord(stream, record);
@@ -285,40 +280,41 @@ ZOMStatus ZOMBinaryStore_EndRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRecord
   if (status == ZOM_SUCCESS) {
     status = seekTo(stream, ZOMBinaryStore_AlignEnd(record->dataPosition, record->dataLength));
   }
-  return status != ZOM_SUCCESS ? fail(status, __LINE__) : status;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 ZOMStatus ZOMBinaryStore_VerifyRecord(ZOMBinaryStream* stream, const ZOMBinaryStoreRecord* record,
                                       uint32_t verifyData) {
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
   if (ZOMBinaryStore_RecordCheckByte(record) != byteOf(record->info, kZOMRecordByteCheck)) {
-    return fail(error(kZOMReasonCheckMismatch), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonCheckMismatch), __LINE__);
   }
   if (verifyData == 0) return ZOM_SUCCESS;
   uint64_t size = 0;
   ZOMStatus status = ZOMBinaryStream_GetSize(stream, &size);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   if (record->dataPosition > size || record->dataLength > size - record->dataPosition) {
-    return fail(kBadPosition, __LINE__);
+    return kReport.fail(kBadPosition, __LINE__);
   }
   uint32_t value = 0;
   status = ZOMBinaryStore_ComputeChecksum(
       stream, record->dataPosition, record->dataLength, kZOMStoreChecksumBlock,
       byteOf(record->info, kZOMRecordByteDataKind), kZOMRecordChecksumNone, &value);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
-  if (value != record->dataChecksum) return fail(error(kZOMReasonPayloadChecksum), __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
+  if (value != record->dataChecksum)
+    return kReport.fail(kReport.error(kZOMReasonPayloadChecksum), __LINE__);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMBinaryStore_FindRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRecord* record,
                                     const ZOMBinaryStoreRecord* enclosing) {
-  if (record == nullptr) return fail(kNullArgument, __LINE__);
-  if (stream == nullptr) return fail(kNullStream, __LINE__);
+  if (record == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (stream == nullptr) return kReport.fail(kNullStream, __LINE__);
   uint64_t start = 0;
   uint64_t remaining = 0;
   ZOMStatus status = ZOMBinaryStream_GetPosition(stream, &start, &remaining);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   const uint64_t limit =
       enclosing != nullptr ? ZOMBinaryStore_AlignEnd(enclosing->dataPosition, enclosing->dataLength)
                            : start + remaining;
@@ -345,7 +341,7 @@ ZOMStatus ZOMBinaryStore_FindRecord(ZOMBinaryStream* stream, ZOMBinaryStoreRecor
     if (status != ZOM_SUCCESS) break;
   }
   seekTo(stream, start);
-  return fail(status, __LINE__);
+  return kReport.fail(status, __LINE__);
 }
 
 ZOMStatus ZOMBinaryStore_SetRecordByte(ZOMBinaryStoreRecord* record, uint32_t index,

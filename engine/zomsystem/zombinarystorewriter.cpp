@@ -1,10 +1,10 @@
 #include "zomsystem/zombinarystorewriter.h"
 
-#include "zomsysmem/zomerror.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zombinarystore");
+constexpr ZOMReporter kReport{kZOMModuleBinaryStore, ZOM_SOURCE_FILE("zomsystem/zombinarystore")};
 
 // The store grows in steps of this size while it is written.
 constexpr uint64_t kGrowth = 64 * 1024;
@@ -16,8 +16,7 @@ BinaryStoreWriter::~BinaryStoreWriter() {
 }
 
 ZOMStatus BinaryStoreWriter::outOfOrder(int line) const {
-  return ZOMError_SetAt(ZOM_STATUS_ERROR(kZOMModuleBinaryStore, kZOMReasonWrongState), line,
-                        kSourceFile);
+  return kReport.fail(kReport.error(kZOMReasonWrongState), line);
 }
 
 ZOMStatus BinaryStoreWriter::begin(uint32_t byteOrder) {
@@ -58,12 +57,10 @@ ZOMStatus BinaryStoreWriter::beginRecord(uint32_t id, uint32_t dataChecksumKind,
                                          uint8_t info1) {
   if (!writing()) return outOfOrder(__LINE__);
   if (depth_ == kMaxDepth) {
-    return ZOMError_SetAt(ZOM_STATUS_ERROR(kZOMModuleBinaryStore, kZOMReasonOutOfRange), __LINE__,
-                          kSourceFile);
+    return kReport.fail(kReport.error(kZOMReasonOutOfRange), __LINE__);
   }
   if (dataChecksumKind > 0xFF) {
-    return ZOMError_SetAt(ZOM_STATUS_ERROR(kZOMModuleBinaryStore, kZOMReasonInvalidArgument),
-                          __LINE__, kSourceFile);
+    return kReport.fail(kReport.error(kZOMReasonInvalidArgument), __LINE__);
   }
   ZOMBinaryStoreRecord record{};
   record.id = id;

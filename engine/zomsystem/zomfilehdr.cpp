@@ -2,23 +2,18 @@
 
 #include "zomcode/zomcrc32.h"
 #include "zomcode/zomfletcher16.h"
-#include "zomsysmem/zomerror.h"
+#include "zomsystem/zomreport.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zomfilehdr");
+constexpr ZOMReporter kReport{kZOMModuleFileHeader, ZOM_SOURCE_FILE("zomsystem/zomfilehdr")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleFileHeader, reason);
-}
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kBadIndex = error(kZOMReasonInvalidArgument);
-constexpr ZOMStatus kBadMark = error(kZOMReasonBadHeader);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kBadIndex = kReport.error(kZOMReasonInvalidArgument);
+constexpr ZOMStatus kBadMark = kReport.error(kZOMReasonBadHeader);
 
 // The words the header checksum covers: all but the checksum itself.
 constexpr int kCheckedWords = kZOMFileHeaderWordHeaderChecksum;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
 
 uint8_t byteOf(uint32_t word, uint32_t index) { return static_cast<uint8_t>(word >> (8 * index)); }
 
@@ -27,7 +22,7 @@ uint8_t byteOf(uint32_t word, uint32_t index) { return static_cast<uint8_t>(word
 extern "C" {
 
 ZOMStatus ZOMFileHeader_Init(ZOMBinaryStoreHeader* header) {
-  if (header == nullptr) return fail(kNullArgument, __LINE__);
+  if (header == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *header = ZOMBinaryStoreHeader{};
   header->words[kZOMFileHeaderWordMark] = kZOMFileHeaderMark;
   header->words[kZOMFileHeaderWordTag] = kZOMFileHeaderTag;
@@ -45,14 +40,14 @@ ZOMStatus ZOMFileHeader_FixByteOrder(ZOMBinaryStoreHeader* header, uint32_t* swa
     *swapped = 0;
     return ZOM_SUCCESS;
   }
-  if (mark != kZOMFileHeaderSwappedMark) return fail(kBadMark, __LINE__);
+  if (mark != kZOMFileHeaderSwappedMark) return kReport.fail(kBadMark, __LINE__);
   for (uint32_t& word : header->words) word = __builtin_bswap32(word);
   *swapped = 1;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFileHeader_ComputeChecksum(const ZOMBinaryStoreHeader* header, uint32_t* value) {
-  if (header == nullptr || value == nullptr) return fail(kNullArgument, __LINE__);
+  if (header == nullptr || value == nullptr) return kReport.fail(kNullArgument, __LINE__);
   // Little-endian bytes whatever the host, so that both byte orders of a file agree.
   uint8_t bytes[kCheckedWords * 4];
   for (int i = 0; i < kCheckedWords; ++i) {
@@ -69,29 +64,29 @@ ZOMStatus ZOMFileHeader_ComputeChecksum(const ZOMBinaryStoreHeader* header, uint
       *value = ZOMFletcher16_Compute(bytes, sizeof bytes);
       return ZOM_SUCCESS;
     default:
-      return fail(error(kZOMReasonNotSupported), __LINE__);
+      return kReport.fail(kReport.error(kZOMReasonNotSupported), __LINE__);
   }
 }
 
 ZOMStatus ZOMFileHeader_UpdateChecksum(ZOMBinaryStoreHeader* header) {
   uint32_t value = 0;
   const ZOMStatus status = ZOMFileHeader_ComputeChecksum(header, &value);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   header->words[kZOMFileHeaderWordHeaderChecksum] = value;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMFileHeader_Verify(const ZOMBinaryStoreHeader* header) {
-  if (header == nullptr) return fail(kNullArgument, __LINE__);
+  if (header == nullptr) return kReport.fail(kNullArgument, __LINE__);
   if (header->words[kZOMFileHeaderWordMark] != kZOMFileHeaderMark ||
       header->words[kZOMFileHeaderWordTag] != kZOMFileHeaderTag) {
-    return fail(kBadMark, __LINE__);
+    return kReport.fail(kBadMark, __LINE__);
   }
   uint32_t value = 0;
   const ZOMStatus status = ZOMFileHeader_ComputeChecksum(header, &value);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   if (value != header->words[kZOMFileHeaderWordHeaderChecksum]) {
-    return fail(error(kZOMReasonCheckMismatch), __LINE__);
+    return kReport.fail(kReport.error(kZOMReasonCheckMismatch), __LINE__);
   }
   return ZOM_SUCCESS;
 }
@@ -106,8 +101,8 @@ ZOMStatus ZOMFileHeader_SetByte(ZOMBinaryStoreHeader* header, uint32_t index, ui
 
 ZOMStatus ZOMFileHeader_GetByte(const ZOMBinaryStoreHeader* header, uint32_t index,
                                 uint8_t* value) {
-  if (index > 3) return fail(kBadIndex, __LINE__);
-  if (header == nullptr || value == nullptr) return fail(kNullArgument, __LINE__);
+  if (index > 3) return kReport.fail(kBadIndex, __LINE__);
+  if (header == nullptr || value == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *value = byteOf(header->words[kZOMFileHeaderWordFlags], index);
   return ZOM_SUCCESS;
 }

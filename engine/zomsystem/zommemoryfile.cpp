@@ -2,36 +2,31 @@
 
 #include <algorithm>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/android/zomfilereplace.h"
 #include "zomsystem/zombinaryfile.h"
 #include "zomsystem/zombyteorder.h"
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
 
 namespace {
 
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zommemoryfile");
+constexpr ZOMReporter kReport{kZOMModuleMemoryFile, ZOM_SOURCE_FILE("zomsystem/zommemoryfile")};
 
-constexpr ZOMStatus error(uint32_t reason) {
-  return ZOM_STATUS_ERROR(kZOMModuleMemoryFile, reason);
-}
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kNullArgument = error(kZOMReasonNullArgument);
-constexpr ZOMStatus kInvalid = error(kZOMReasonInvalidArgument);
-constexpr ZOMStatus kBadPosition = error(kZOMReasonBadSize);
-constexpr ZOMStatus kNotOpen = error(kZOMReasonNotOpen);
-constexpr ZOMStatus kNotOpenWarning = ZOM_STATUS_WARNING(kZOMModuleMemoryFile, kZOMReasonNotOpen);
-constexpr ZOMStatus kNotOwned = ZOM_STATUS_WARNING(kZOMModuleMemoryFile, kZOMReasonWrongState);
-constexpr ZOMStatus kOutOfMemory = error(kZOMReasonOutOfMemory);
-constexpr ZOMStatus kTooSmall = error(kZOMReasonBufferTooSmall);
-constexpr ZOMStatus kNoAccess = error(kZOMReasonNotOpenedForAccess);
-constexpr ZOMStatus kEndOfData = error(kZOMReasonEndOfData);
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kNullArgument = kReport.error(kZOMReasonNullArgument);
+constexpr ZOMStatus kInvalid = kReport.error(kZOMReasonInvalidArgument);
+constexpr ZOMStatus kBadPosition = kReport.error(kZOMReasonBadSize);
+constexpr ZOMStatus kNotOpen = kReport.error(kZOMReasonNotOpen);
+constexpr ZOMStatus kNotOpenWarning = kReport.warning(kZOMReasonNotOpen);
+constexpr ZOMStatus kNotOwned = kReport.warning(kZOMReasonWrongState);
+constexpr ZOMStatus kOutOfMemory = kReport.error(kZOMReasonOutOfMemory);
+constexpr ZOMStatus kTooSmall = kReport.error(kZOMReasonBufferTooSmall);
+constexpr ZOMStatus kNoAccess = kReport.error(kZOMReasonNotOpenedForAccess);
+constexpr ZOMStatus kEndOfData = kReport.error(kZOMReasonEndOfData);
 
 // Binary-file flags of LoadFile: read, must exist, no lock.
 constexpr uint32_t kLoadFlags =
     kZOMBinaryFileRead | kZOMBinaryFileMustExist | kZOMBinaryFileLockNone;
-
-ZOMStatus fail(ZOMStatus code, int line) { return ZOMError_SetAt(code, line, kSourceFile); }
 
 bool isOpen(const ZOMMemoryFile* file) { return file->kind != kZOMMemoryFileClosed; }
 
@@ -99,11 +94,11 @@ void copyElements(uint8_t* to, const uint8_t* from, uint64_t count, uint64_t ele
 
 ZOMStatus readElements(ZOMMemoryFile* file, void* destination, uint64_t count, uint64_t elementSize,
                        uint64_t* countRead, int line) {
-  if (file == nullptr) return fail(kNullHandle, line);
-  if (!isOpen(file)) return fail(kNotOpenWarning, line);
-  if (destination == nullptr || countRead == nullptr) return fail(kNullArgument, line);
-  if (count == 0) return fail(kInvalid, line);
-  if ((file->state & kZOMStreamStateReadable) == 0) return fail(kNoAccess, line);
+  if (file == nullptr) return kReport.fail(kNullHandle, line);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, line);
+  if (destination == nullptr || countRead == nullptr) return kReport.fail(kNullArgument, line);
+  if (count == 0) return kReport.fail(kInvalid, line);
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, line);
   const uint64_t n = std::min(count, (file->size - file->position) / elementSize);
   if (n != 0) {
     copyElements(static_cast<uint8_t*>(destination), file->buffer + file->position, n, elementSize,
@@ -116,11 +111,11 @@ ZOMStatus readElements(ZOMMemoryFile* file, void* destination, uint64_t count, u
 
 ZOMStatus writeElements(ZOMMemoryFile* file, const void* source, uint64_t count,
                         uint64_t elementSize, uint64_t* written, int line) {
-  if (file == nullptr) return fail(kNullHandle, line);
-  if (!isOpen(file)) return fail(kNotOpen, line);
-  if (source == nullptr || written == nullptr) return fail(kNullArgument, line);
-  if (count == 0) return fail(kInvalid, line);
-  if ((file->state & kZOMStreamStateWritable) == 0) return fail(kNoAccess, line);
+  if (file == nullptr) return kReport.fail(kNullHandle, line);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, line);
+  if (source == nullptr || written == nullptr) return kReport.fail(kNullArgument, line);
+  if (count == 0) return kReport.fail(kInvalid, line);
+  if ((file->state & kZOMStreamStateWritable) == 0) return kReport.fail(kNoAccess, line);
   *written = 0;
   const uint64_t room = UINT64_MAX - file->position;
   const uint64_t bytes = count <= room / elementSize ? count * elementSize : room;
@@ -133,7 +128,7 @@ ZOMStatus writeElements(ZOMMemoryFile* file, const void* source, uint64_t count,
   file->position += n * elementSize;
   file->size = std::max(file->size, file->position);
   *written = n;
-  return n < count ? fail(kEndOfData, line) : ZOM_SUCCESS;
+  return n < count ? kReport.fail(kEndOfData, line) : ZOM_SUCCESS;
 }
 
 struct CopyContext {
@@ -155,18 +150,18 @@ ZOMStatus copyChunk(uint8_t* data, uint64_t length, uint32_t /*moreBlocks*/, voi
 extern "C" {
 
 ZOMStatus ZOMMemoryFile_Create(ZOMMemoryFile** file, ZOMAllocator* allocator) {
-  if (file == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullArgument, __LINE__);
   auto* created =
       static_cast<ZOMMemoryFile*>(ZOMMemory_Calloc(allocator, 1, sizeof(ZOMMemoryFile)));
-  if (created == nullptr) return fail(kOutOfMemory, __LINE__);
+  if (created == nullptr) return kReport.fail(kOutOfMemory, __LINE__);
   created->allocator = allocator;
   *file = created;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_Destroy(ZOMMemoryFile** file) {
-  if (file == nullptr) return fail(kNullArgument, __LINE__);
-  if (*file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (*file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if (isOpen(*file)) {
     const ZOMStatus status = ZOMMemoryFile_Close(*file);
     if (status != ZOM_SUCCESS) return status;
@@ -178,16 +173,16 @@ ZOMStatus ZOMMemoryFile_Destroy(ZOMMemoryFile** file) {
 
 ZOMStatus ZOMMemoryFile_Open(ZOMMemoryFile* file, uint32_t flags, void* buffer, uint64_t length,
                              uint64_t capacity, uint64_t granularity) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (isOpen(file)) return fail(error(kZOMReasonAlreadyOpen), __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (isOpen(file)) return kReport.fail(kReport.error(kZOMReasonAlreadyOpen), __LINE__);
   if ((capacity == 0 && granularity == 0) || capacity < length || !hasAccess(flags)) {
-    return fail(kInvalid, __LINE__);
+    return kReport.fail(kInvalid, __LINE__);
   }
   auto* memory = static_cast<uint8_t*>(buffer);
   if (memory == nullptr && capacity != 0) {
-    if (!roundUp(capacity, granularity, &capacity)) return fail(kOutOfMemory, __LINE__);
+    if (!roundUp(capacity, granularity, &capacity)) return kReport.fail(kOutOfMemory, __LINE__);
     memory = static_cast<uint8_t*>(ZOMMemory_Malloc(file->allocator, capacity));
-    if (memory == nullptr) return fail(kOutOfMemory, __LINE__);
+    if (memory == nullptr) return kReport.fail(kOutOfMemory, __LINE__);
     // The first length bytes are data from the start; they must not be whatever the heap held.
     std::fill(memory, memory + length, 0);
   }
@@ -198,10 +193,10 @@ ZOMStatus ZOMMemoryFile_Open(ZOMMemoryFile* file, uint32_t flags, void* buffer, 
 
 ZOMStatus ZOMMemoryFile_OpenOnBuffer(ZOMMemoryFile* file, uint32_t flags, void* buffer,
                                      uint64_t length, uint64_t capacity) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (isOpen(file)) return fail(error(kZOMReasonAlreadyOpen), __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (isOpen(file)) return kReport.fail(kReport.error(kZOMReasonAlreadyOpen), __LINE__);
   if (capacity == 0 || !hasAccess(flags) || capacity < length || buffer == nullptr) {
-    return fail(kInvalid, __LINE__);
+    return kReport.fail(kInvalid, __LINE__);
   }
   setOpen(file, flags, static_cast<uint8_t*>(buffer), length, capacity, kZOMMemoryFileCallerBuffer);
   file->granularity = 0;
@@ -210,16 +205,16 @@ ZOMStatus ZOMMemoryFile_OpenOnBuffer(ZOMMemoryFile* file, uint32_t flags, void* 
 
 ZOMStatus ZOMMemoryFile_OpenShared(ZOMMemoryFile* file, uint32_t flags, const char* name,
                                    uint64_t length, uint64_t capacity) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (isOpen(file)) return fail(error(kZOMReasonAlreadyOpen), __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (isOpen(file)) return kReport.fail(kReport.error(kZOMReasonAlreadyOpen), __LINE__);
   if (capacity == 0 || !hasAccess(flags) || capacity < length || name == nullptr) {
-    return fail(kInvalid, __LINE__);
+    return kReport.fail(kInvalid, __LINE__);
   }
   uint64_t granted = capacity;
   const ZOMStatus status = ZOMMemoryShare_Open(&file->share, file->allocator, name, &granted,
                                                (flags & kZOMMemoryFileWrite) != 0 ? 1 : 0,
                                                (flags & kZOMMemoryFileCreate) != 0 ? 1 : 0);
-  if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   auto* region = static_cast<uint8_t*>(ZOMMemoryShare_GetAddress(file->share));
   setOpen(file, flags, region, length, capacity, kZOMMemoryFileSharedMemory);
   file->granularity = 0;
@@ -227,13 +222,13 @@ ZOMStatus ZOMMemoryFile_OpenShared(ZOMMemoryFile* file, uint32_t flags, const ch
 }
 
 ZOMStatus ZOMMemoryFile_Close(ZOMMemoryFile* file) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   if (file->kind == kZOMMemoryFileOwnedBuffer) {
     ZOMMemory_Free(file->allocator, file->buffer);
   } else if (file->kind == kZOMMemoryFileSharedMemory) {
     const ZOMStatus status = ZOMMemoryShare_Close(file->share, file->allocator);
-    if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
     file->share = nullptr;
   }
   file->buffer = nullptr;
@@ -247,27 +242,27 @@ ZOMStatus ZOMMemoryFile_Close(ZOMMemoryFile* file) {
 }
 
 ZOMStatus ZOMMemoryFile_GetCapacity(ZOMMemoryFile* file, uint64_t* capacity) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
-  if (capacity == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
+  if (capacity == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *capacity = file->capacity;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_Reserve(ZOMMemoryFile* file, uint64_t size) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   const ZOMStatus status = reserve(file, size);
-  return status != ZOM_SUCCESS ? fail(status, __LINE__) : status;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 ZOMStatus ZOMMemoryFile_SetSize(ZOMMemoryFile* file, uint64_t size) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   if (file->buffer == nullptr && file->kind == kZOMMemoryFileOwnedBuffer) {
     const ZOMStatus status = reserve(file, file->capacity);
-    if (status != ZOM_SUCCESS) return fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   }
-  if (size > file->capacity) return fail(kTooSmall, __LINE__);
+  if (size > file->capacity) return kReport.fail(kTooSmall, __LINE__);
   if (size > file->size) std::fill(file->buffer + file->size, file->buffer + size, 0);
   file->size = size;
   file->position = std::min(file->position, size);
@@ -310,9 +305,9 @@ void ZOMMemoryFile_ReleaseStream(ZOMBinaryStream** stream) {
 }
 
 ZOMStatus ZOMMemoryFile_LoadFile(ZOMMemoryFile* file, const char* path) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if ((file->state & kZOMStreamStateWritable) == 0) return fail(kNoAccess, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if ((file->state & kZOMStreamStateWritable) == 0) return kReport.fail(kNoAccess, __LINE__);
   ZOMBinaryFile* disk = nullptr;
   ZOMStatus status = ZOMBinaryFile_CreateAndOpen(&disk, file->allocator, path, kLoadFlags);
   uint64_t size = 0;
@@ -323,7 +318,7 @@ ZOMStatus ZOMMemoryFile_LoadFile(ZOMMemoryFile* file, const char* path) {
     file->size = 0;
     file->position = 0;
     status = reserve(file, size);
-    if (status != ZOM_SUCCESS) status = fail(status, __LINE__);
+    if (status != ZOM_SUCCESS) status = kReport.fail(status, __LINE__);
   }
   if (status == ZOM_SUCCESS && size != 0) {
     uint64_t read = 0;
@@ -336,37 +331,36 @@ ZOMStatus ZOMMemoryFile_LoadFile(ZOMMemoryFile* file, const char* path) {
 }
 
 ZOMStatus ZOMMemoryFile_SaveFile(ZOMMemoryFile* file, const char* path) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if ((file->state & kZOMStreamStateWritable) == 0) return fail(kNoAccess, __LINE__);
-  if (path == nullptr) return fail(kNullArgument, __LINE__);
-  return ZOMReplaceFile(path, file->allocator, {kZOMModuleMemoryFile, kSourceFile},
-                        [file](ZOMBinaryStream* disk) {
-                          if (file->size == 0) return ZOM_SUCCESS;
-                          uint64_t written = 0;
-                          return ZOMBinaryStream_Write(disk, file->buffer, file->size, &written);
-                        });
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if ((file->state & kZOMStreamStateWritable) == 0) return kReport.fail(kNoAccess, __LINE__);
+  if (path == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  return ZOMReplaceFile(path, file->allocator, kReport, [file](ZOMBinaryStream* disk) {
+    if (file->size == 0) return ZOM_SUCCESS;
+    uint64_t written = 0;
+    return ZOMBinaryStream_Write(disk, file->buffer, file->size, &written);
+  });
 }
 
 ZOMStatus ZOMMemoryFile_GetSize(ZOMMemoryFile* file, uint64_t* size) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
-  if (size == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
+  if (size == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *size = file->size;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_GetPosition(ZOMMemoryFile* file, uint64_t* position, uint64_t* remaining) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   if (position != nullptr) *position = file->position;
   if (remaining != nullptr) *remaining = file->size - file->position;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_Seek(ZOMMemoryFile* file, uint32_t origin, int64_t offset) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   uint64_t base = 0;
   switch (origin) {
     case kZOMSeekBegin:
@@ -379,16 +373,16 @@ ZOMStatus ZOMMemoryFile_Seek(ZOMMemoryFile* file, uint32_t origin, int64_t offse
       base = file->size;
       break;
     default:
-      return fail(kInvalid, __LINE__);
+      return kReport.fail(kInvalid, __LINE__);
   }
   uint64_t target = 0;
   if (offset >= 0) {
     const uint64_t forward = static_cast<uint64_t>(offset);
-    if (forward > file->size - base) return fail(kBadPosition, __LINE__);
+    if (forward > file->size - base) return kReport.fail(kBadPosition, __LINE__);
     target = base + forward;
   } else {
     const uint64_t backward = 0 - static_cast<uint64_t>(offset);
-    if (backward > base) return fail(kBadPosition, __LINE__);
+    if (backward > base) return kReport.fail(kBadPosition, __LINE__);
     target = base - backward;
   }
   file->position = target;
@@ -396,8 +390,8 @@ ZOMStatus ZOMMemoryFile_Seek(ZOMMemoryFile* file, uint32_t origin, int64_t offse
 }
 
 ZOMStatus ZOMMemoryFile_Flush(ZOMMemoryFile* file) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpenWarning, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -442,20 +436,20 @@ ZOMStatus ZOMMemoryFile_WriteU32Array(ZOMMemoryFile* file, const uint32_t* value
 }
 
 ZOMStatus ZOMMemoryFile_GetSwap(ZOMMemoryFile* file, uint32_t* swap) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (swap == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (swap == nullptr) return kReport.fail(kNullArgument, __LINE__);
   *swap = file->swap;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_SetSwap(ZOMMemoryFile* file, uint32_t swap) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   file->swap = swap;
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_SetByteOrder(ZOMMemoryFile* file, uint32_t byteOrder) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   const uint32_t hostIsBig = ZOMByteOrder_HostIsBigEndian() != 0 ? 1 : 0;
   switch (byteOrder) {
     case kZOMByteOrderLittleEndian:
@@ -476,35 +470,35 @@ ZOMStatus ZOMMemoryFile_SetByteOrder(ZOMMemoryFile* file, uint32_t byteOrder) {
 uint32_t ZOMMemoryFile_GetState(ZOMMemoryFile* file) { return file != nullptr ? file->state : 0; }
 
 ZOMStatus ZOMMemoryFile_ReadBlock(ZOMMemoryFile* file, ZOMStreamBlock* block) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (block == nullptr) return fail(kNullArgument, __LINE__);
-  if (block->remaining == 0) return fail(kInvalid, __LINE__);
-  if (block->blockSize == 0) return fail(kTooSmall, __LINE__);
-  if ((file->state & kZOMStreamStateReadable) == 0) return fail(kNoAccess, __LINE__);
-  if (block->offset > file->size) return fail(kBadPosition, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (block == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if (block->remaining == 0) return kReport.fail(kInvalid, __LINE__);
+  if (block->blockSize == 0) return kReport.fail(kTooSmall, __LINE__);
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, __LINE__);
+  if (block->offset > file->size) return kReport.fail(kBadPosition, __LINE__);
   const uint64_t length = std::min(block->remaining, block->blockSize);
   const uint64_t available = file->size - block->offset;
   block->blockData = file->buffer != nullptr ? file->buffer + block->offset : nullptr;
   block->blockLength = std::min(length, available);
   file->position = block->offset + block->blockLength;
-  return block->blockLength < length ? fail(kEndOfData, __LINE__) : ZOM_SUCCESS;
+  return block->blockLength < length ? kReport.fail(kEndOfData, __LINE__) : ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_WriteBlock(ZOMMemoryFile* file, ZOMStreamBlock* block,
                                    uint32_t /*writeBack*/) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (block == nullptr) return fail(kNullArgument, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (block == nullptr) return kReport.fail(kNullArgument, __LINE__);
   return ZOM_SUCCESS;
 }
 
 ZOMStatus ZOMMemoryFile_ProcessRange(ZOMMemoryFile* file, uint64_t offset, uint64_t length,
                                      uint64_t blockSize, ZOMStreamBlockFn callback, void* context) {
-  if (file == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
-  if (callback == nullptr) return fail(kNullArgument, __LINE__);
-  if ((file->state & kZOMStreamStateReadable) == 0) return fail(kNoAccess, __LINE__);
+  if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
+  if (callback == nullptr) return kReport.fail(kNullArgument, __LINE__);
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, __LINE__);
   if (length == 0) return ZOM_SUCCESS;
   ZOMStreamBlock block{nullptr, 0, offset, length, blockSize, nullptr, 0};
   uint32_t moreBlocks = 1;
@@ -527,13 +521,13 @@ ZOMStatus ZOMMemoryFile_ProcessRange(ZOMMemoryFile* file, uint64_t offset, uint6
       block.remaining -= blockLength;
     }
   } while (moreBlocks != 0 && result == ZOM_SUCCESS);
-  return result != ZOM_SUCCESS ? fail(result, __LINE__) : result;
+  return result != ZOM_SUCCESS ? kReport.fail(result, __LINE__) : result;
 }
 
 ZOMStatus ZOMMemoryFile_CopyTo(ZOMMemoryFile* file, ZOMBinaryStream* destination, uint64_t count,
                                uint64_t* copied) {
-  if (file == nullptr || destination == nullptr) return fail(kNullHandle, __LINE__);
-  if (!isOpen(file)) return fail(kNotOpen, __LINE__);
+  if (file == nullptr || destination == nullptr) return kReport.fail(kNullHandle, __LINE__);
+  if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
   CopyContext copy{destination, 0};
   // One block for the whole range: the destination gets it in a single write.
   const ZOMStatus status =

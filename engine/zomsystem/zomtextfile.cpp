@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/android/zomfilereplace.h"
 #include "zomsystem/zomfilemanager.h"
 #include "zomsystem/zomtextfile_internal.h"
@@ -11,8 +10,6 @@
 using namespace zomtext;
 
 namespace {
-
-const char* const kSourceFile = ZOM_SOURCE_FILE("zomsystem/zomtextfile");
 
 // Binary-file flags of the direct openings by access.
 constexpr uint32_t kReadFlags = kZOMBinaryFileRead;
@@ -98,8 +95,7 @@ ZOMStatus openReplacement(ZOMTextFile* file) {
   const uint32_t flags = file->access == kZOMTextAccessWrite
                              ? kZOMBinaryFileWrite
                              : kZOMBinaryFileRead | kZOMBinaryFileWrite;
-  const ZOMStatus status =
-      file->replacement->begin(file->path, flags, file->allocator, {kZOMModuleTextFile, nullptr});
+  const ZOMStatus status = file->replacement->begin(file->path, flags, file->allocator, kSilent);
   if (status != ZOM_SUCCESS) {
     dropReplacement(file);
     return status;
@@ -173,18 +169,17 @@ ZOMStatus openBuffered(ZOMTextFile* file) {
 
 // The buffered contents go into a new file that replaces the one at the path.
 ZOMStatus writeBack(ZOMTextFile* file) {
-  return ZOMReplaceFile(file->path, file->allocator, {kZOMModuleTextFile, nullptr},
-                        [file](ZOMBinaryStream* disk) {
-                          uint64_t size = 0;
-                          ZOMStatus status = ZOMBinaryStream_GetSize(file->stream, &size);
-                          if (status == ZOM_SUCCESS) {
-                            status = ZOMBinaryStream_Seek(file->stream, kZOMSeekBegin, 0);
-                          }
-                          if (status == ZOM_SUCCESS) {
-                            status = ZOMBinaryStream_CopyTo(file->stream, disk, size, nullptr);
-                          }
-                          return status;
-                        });
+  return ZOMReplaceFile(file->path, file->allocator, kSilent, [file](ZOMBinaryStream* disk) {
+    uint64_t size = 0;
+    ZOMStatus status = ZOMBinaryStream_GetSize(file->stream, &size);
+    if (status == ZOM_SUCCESS) {
+      status = ZOMBinaryStream_Seek(file->stream, kZOMSeekBegin, 0);
+    }
+    if (status == ZOM_SUCCESS) {
+      status = ZOMBinaryStream_CopyTo(file->stream, disk, size, nullptr);
+    }
+    return status;
+  });
 }
 
 void setClosed(ZOMTextFile* file) {
@@ -213,22 +208,26 @@ Mark markOf(ZOMTextEncoding encoding) {
   }
 }
 
-ZOMStatus startNewText(ZOMTextFile* file) {
-  file->encoding = file->requestedEncoding;
-  const Mark mark = markOf(file->encoding);
-  file->markLength = file->dataStart = mark.length;
-  switch (file->encoding) {
+void setByteOrder(ZOMBinaryStream* stream, ZOMTextEncoding encoding) {
+  switch (encoding) {
     case kZOMTextEncodingUtf16BE:
     case kZOMTextEncodingUtf32BE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderBigEndian);
+      ZOMBinaryStream_SetByteOrder(stream, kZOMByteOrderBigEndian);
       break;
     case kZOMTextEncodingUtf16LE:
     case kZOMTextEncodingUtf32LE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderLittleEndian);
+      ZOMBinaryStream_SetByteOrder(stream, kZOMByteOrderLittleEndian);
       break;
     default:
       break;
   }
+}
+
+ZOMStatus startNewText(ZOMTextFile* file) {
+  file->encoding = file->requestedEncoding;
+  const Mark mark = markOf(file->encoding);
+  file->markLength = file->dataStart = mark.length;
+  setByteOrder(file->stream, file->encoding);
   ZOMStatus status = ZOMBinaryStream_Seek(file->stream, kZOMSeekBegin, 0);
   if (status == ZOM_SUCCESS && mark.length != 0) {
     uint64_t written = 0;
@@ -288,7 +287,7 @@ ZOMStatus ZOMTextFile_CreateAndOpen(ZOMTextFile** file, ZOMAllocator* allocator,
                                     uint32_t mode) {
   ZOMStatus status = ZOMTextFile_Create(file, allocator);
   if (status == ZOM_SUCCESS) status = ZOMTextFile_Open(*file, path, mode);
-  if (status != ZOM_SUCCESS) return ZOMError_SetAt(status, __LINE__, kSourceFile);
+  if (status != ZOM_SUCCESS) return kReport.fail(status, __LINE__);
   return ZOM_SUCCESS;
 }
 

@@ -5,20 +5,25 @@
 
 #include <cstdint>
 
+#include "zomsystem/zomreport.h"
 #include "zomsystem/zomtextfile.h"
 
 namespace zomtext {
 
-constexpr ZOMStatus error(uint32_t reason) { return ZOM_STATUS_ERROR(kZOMModuleTextFile, reason); }
-constexpr ZOMStatus kNullHandle = error(kZOMReasonNullHandle);
-constexpr ZOMStatus kInvalid = error(kZOMReasonInvalidArgument);
-constexpr ZOMStatus kWrongState = error(kZOMReasonWrongState);
-constexpr ZOMStatus kFailed = error(kZOMReasonFailed);
-constexpr ZOMStatus kOutOfMemory = error(kZOMReasonOutOfMemory);
-constexpr ZOMStatus kEndOfFile = error(kZOMReasonEndOfData);
-constexpr ZOMStatus kCutSequence = error(kZOMReasonReadError);
-constexpr ZOMStatus kWriteFailed = error(kZOMReasonWriteFailed);
-constexpr ZOMStatus kOpenFailed = error(kZOMReasonOpenFailed);
+// Only ZOMTextFile_CreateAndOpen records anything; the other operations only return their codes,
+// and the file replacements they start record nothing of their own (kSilent).
+constexpr ZOMReporter kReport{kZOMModuleTextFile, ZOM_SOURCE_FILE("zomsystem/zomtextfile")};
+constexpr ZOMReporter kSilent{kZOMModuleTextFile, nullptr};
+
+constexpr ZOMStatus kNullHandle = kReport.error(kZOMReasonNullHandle);
+constexpr ZOMStatus kInvalid = kReport.error(kZOMReasonInvalidArgument);
+constexpr ZOMStatus kWrongState = kReport.error(kZOMReasonWrongState);
+constexpr ZOMStatus kFailed = kReport.error(kZOMReasonFailed);
+constexpr ZOMStatus kOutOfMemory = kReport.error(kZOMReasonOutOfMemory);
+constexpr ZOMStatus kEndOfFile = kReport.error(kZOMReasonEndOfData);
+constexpr ZOMStatus kCutSequence = kReport.error(kZOMReasonReadError);
+constexpr ZOMStatus kWriteFailed = kReport.error(kZOMReasonWriteFailed);
+constexpr ZOMStatus kOpenFailed = kReport.error(kZOMReasonOpenFailed);
 
 constexpr char16_t kLineFeed = 0x000A;
 constexpr char16_t kCarriageReturn = 0x000D;
@@ -38,6 +43,10 @@ struct Mark {
   uint64_t length;
 };
 Mark markOf(ZOMTextEncoding encoding);
+
+// Sets the stream's byte order for the 16-bit and 32-bit units of an encoding; leaves it for the
+// byte encodings.
+void setByteOrder(ZOMBinaryStream* stream, ZOMTextEncoding encoding);
 
 inline bool canRead(const ZOMTextFile* file) {
   return file->open != 0 &&

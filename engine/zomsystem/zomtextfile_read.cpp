@@ -244,18 +244,7 @@ ZOMStatus detectAndPosition(ZOMTextFile* file, bool appending) {
   if (!detect(file->stream, file->requestedEncoding, &found)) return kFailed;
   file->encoding = found.encoding;
   file->noMark = found.noMark;
-  switch (found.encoding) {
-    case kZOMTextEncodingUtf16BE:
-    case kZOMTextEncodingUtf32BE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderBigEndian);
-      break;
-    case kZOMTextEncodingUtf16LE:
-    case kZOMTextEncodingUtf32LE:
-      ZOMBinaryStream_SetByteOrder(file->stream, kZOMByteOrderLittleEndian);
-      break;
-    default:
-      break;
-  }
+  setByteOrder(file->stream, found.encoding);
   // Only a mark that is there is passed over: a file without one begins with its text.
   file->markLength = file->dataStart = found.markLength;
   if (appending) {

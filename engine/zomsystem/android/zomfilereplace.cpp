@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "zomsysmem/zomerror.h"
 #include "zomsystem/android/zomfsutil.h"
 
 namespace {
@@ -33,10 +32,9 @@ bool replacedFile(const char* path, char* out, size_t capacity) {
 }  // namespace
 
 ZOMStatus ZOMFileReplacement::fail(uint32_t reason, int error, int line) const {
-  const ZOMStatus code = ZOM_STATUS_ERROR(site_.module, reason);
-  if (site_.sourceFile == nullptr) return code;
-  if (error == 0) return ZOMError_SetAt(code, line, site_.sourceFile);
-  return ZOMError_SetExtraAt(code, static_cast<uint32_t>(error), line, site_.sourceFile);
+  const ZOMStatus code = reporter_.error(reason);
+  if (reporter_.sourceFile == nullptr) return code;
+  return error == 0 ? reporter_.fail(code, line) : reporter_.failErrno(code, error, line);
 }
 
 void ZOMFileReplacement::releaseLock() {
@@ -45,9 +43,9 @@ void ZOMFileReplacement::releaseLock() {
 }
 
 ZOMStatus ZOMFileReplacement::begin(const char* path, uint32_t openFlags, ZOMAllocator* allocator,
-                                    ZOMFailureSite site) {
+                                    ZOMReporter reporter) {
   abandon();
-  site_ = site;
+  reporter_ = reporter;
   if (!replacedFile(path, target_, sizeof target_)) {
     return fail(kZOMReasonSystemCall, ENAMETOOLONG, __LINE__);
   }

@@ -18,13 +18,7 @@
 #include "zomsysmem/zommemory.h"
 #include "zomsysmem/zomstatus.h"
 #include "zomsystem/zombinaryfile.h"
-
-// Where a replacement records the failures of its own system calls: the caller's module and
-// source file. Without a source file nothing is recorded and the codes are only returned.
-struct ZOMFailureSite {
-  uint32_t module;
-  const char* sourceFile;
-};
+#include "zomsystem/zomreport.h"
 
 struct ZOMFileReplacement {
   ZOMFileReplacement() = default;
@@ -34,10 +28,11 @@ struct ZOMFileReplacement {
 
   // Takes the lock of the file at path when there is one and opens a new, empty file beside it
   // as a binary file with openFlags (write, or read and write). Failures: the binary file's codes,
-  // or the site's module with reason 0x1B (the old file cannot be written) or 0x22 (a system
-  // call, errno recorded; a lock held elsewhere gives EWOULDBLOCK).
+  // or the reporter's module with reason 0x1B (the old file cannot be written) or 0x22 (a system
+  // call, errno recorded; a lock held elsewhere gives EWOULDBLOCK). The failures of its own system
+  // calls are recorded through the reporter, or only returned when it has no source file.
   ZOMStatus begin(const char* path, uint32_t openFlags, ZOMAllocator* allocator,
-                  ZOMFailureSite site);
+                  ZOMReporter reporter);
   // The new file while the replacement is under way; null otherwise.
   ZOMBinaryFile* file() const { return file_; }
   // Flushes and syncs the new file, gives it the permission bits of the file it replaces and
@@ -53,7 +48,7 @@ struct ZOMFileReplacement {
   ZOMStatus fail(uint32_t reason, int error, int line) const;
   void releaseLock();
 
-  ZOMFailureSite site_{};
+  ZOMReporter reporter_{};
   ZOMBinaryFile* file_ = nullptr;
   int lockDescriptor_ = -1;
   bool replacing_ = false;
@@ -72,10 +67,10 @@ inline ZOMStatus ZOMDestroyBinaryFile(ZOMBinaryFile** file) {
 
 // Replaces path by what fill (ZOMStatus(ZOMBinaryStream*)) writes into the new file's stream.
 template <typename Fill>
-ZOMStatus ZOMReplaceFile(const char* path, ZOMAllocator* allocator, ZOMFailureSite site,
+ZOMStatus ZOMReplaceFile(const char* path, ZOMAllocator* allocator, ZOMReporter reporter,
                          Fill&& fill) {
   ZOMFileReplacement replacement;
-  ZOMStatus status = replacement.begin(path, kZOMBinaryFileWrite, allocator, site);
+  ZOMStatus status = replacement.begin(path, kZOMBinaryFileWrite, allocator, reporter);
   if (status != ZOM_SUCCESS) return status;
   status = fill(ZOMBinaryFile_AsStream(replacement.file()));
   if (status != ZOM_SUCCESS) return status;

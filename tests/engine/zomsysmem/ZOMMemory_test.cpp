@@ -144,10 +144,27 @@ TEST(ZOMMemory, HeapSelection) {
     EXPECT_EQ(ZOMMemory_CreateHeap(&heap, &options), ZOM_SUCCESS) << kind;
     EXPECT_EQ(heap, nullptr) << kind;
   }
+  // Kinds 1 and 2 reach the ordered heap, kind 3 the binned heap: each serves the hooks until
+  // heap selection destroys it again.
+  options.initialSize = 4096;
+  options.growthSize = 4096;
   for (uint32_t kind : {1u, 2u, 3u}) {
     heap = reinterpret_cast<ZOMAllocator*>(0x1);
     options.heapKind = kind;
-    EXPECT_EQ(ZOMMemory_CreateHeap(&heap, &options), 0xC0010006u) << kind;
+    ASSERT_EQ(ZOMMemory_CreateHeap(&heap, &options), ZOM_SUCCESS) << kind;
+    ASSERT_NE(heap, nullptr) << kind;
+    char* text = ZOMMemory_CopyText(heap, "heap", 4);
+    ASSERT_NE(text, nullptr) << kind;
+    EXPECT_STREQ(text, "heap");
+    ZOMMemory_Free(heap, text);
+    EXPECT_EQ(ZOMMemory_DestroyHeap(&heap), ZOM_SUCCESS) << kind;
+    EXPECT_EQ(heap, nullptr) << kind;
+  }
+  options.initialSize = 0;  // a heap creator's refusal comes back unchanged
+  for (uint32_t kind : {1u, 2u, 3u}) {
+    heap = reinterpret_cast<ZOMAllocator*>(0x1);
+    options.heapKind = kind;
+    EXPECT_EQ(ZOMMemory_CreateHeap(&heap, &options), 0xC0010004u) << kind;
     EXPECT_EQ(heap, nullptr) << kind;
   }
   EXPECT_EQ(ZOMMemory_DestroyHeap(&heap), ZOM_SUCCESS);

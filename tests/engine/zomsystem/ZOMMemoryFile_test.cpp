@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ZOMStreamDoubles.h"
+#include "support/ZOMFileTesting.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
@@ -61,14 +61,6 @@ std::string pattern(size_t size) {
   std::string bytes(size, '\0');
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
   return bytes;
-}
-
-std::set<std::string> entriesOf(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class ZOMMemoryFileTest : public ::testing::Test {
@@ -456,12 +448,12 @@ TEST_F(ZOMMemoryFileTest, SaveReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ(ZOMMemoryFile_SaveFile(file.get(), path.c_str()), 0xC019001Au);
   }
   EXPECT_EQ(zomtest::readFile(path), pattern(3000) + "+");
-  EXPECT_EQ(entriesOf(dir_.path()), std::set<std::string>{"saved"});
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), std::set<std::string>{"saved"});
 
   // The last step fails: a directory stands where the file is to go.
   std::filesystem::create_directory(dir_ / "occupied");
   EXPECT_EQ(ZOMMemoryFile_SaveFile(file.get(), (dir_ / "occupied").c_str()), 0xC01A0022u);
-  EXPECT_EQ(entriesOf(dir_.path()), (std::set<std::string>{"saved", "occupied"}));
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), (std::set<std::string>{"saved", "occupied"}));
 
   // An empty memory file gives an empty file.
   MemoryFile empty;

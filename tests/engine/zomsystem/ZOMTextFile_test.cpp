@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ZOMTextFileTesting.h"
-#include "support/ZOMStreamDoubles.h"
+#include "support/ZOMFileTesting.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 #include "zomsystem/zombinaryfile.h"
@@ -24,14 +24,6 @@ constexpr uint32_t kDebugLogMode = 271;     // UTF-8, buffered, access 7
 constexpr uint32_t kStatusLogMode = 8212;   // detect, CR LF, append
 constexpr uint32_t kDataReadMode = 8193;    // detect, read
 constexpr uint32_t kDataUpdateMode = 8195;  // detect, read and write
-
-std::set<std::string> entriesOf(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 class ZOMTextFileTest : public ::testing::Test {
  protected:
@@ -152,7 +144,7 @@ TEST_F(ZOMTextFileTest, BufferedFileReachesTheDiskOnlyWhenClosedWithItsChanges) 
   EXPECT_EQ(zomtest::readFile(path_),
             "\xEF\xBB\xBF"
             "entry\n");
-  EXPECT_EQ(entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
 
   // A file read and rewritten in memory.
   {
@@ -181,7 +173,7 @@ TEST_F(ZOMTextFileTest, FailedWriteBackLeavesTheOldFileAndKeepsTheTextOpen) {
   }
   EXPECT_EQ(file->open, 1u);
   EXPECT_EQ(zomtest::readFile(path_), old);
-  EXPECT_EQ(entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
 
   {  // Another holder keeps the file locked.
     ZOMBinaryFile* holder = nullptr;
@@ -198,7 +190,7 @@ TEST_F(ZOMTextFileTest, FailedWriteBackLeavesTheOldFileAndKeepsTheTextOpen) {
     chmod(dir_.path().c_str(), 0700);
     EXPECT_EQ(zomtest::readFile(path_), old);
   }
-  EXPECT_EQ(entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
 
   // Once the trouble is gone the same close succeeds.
   ASSERT_EQ(file.close(), ZOM_SUCCESS);
@@ -220,7 +212,7 @@ TEST_F(ZOMTextFileTest, FileCreatedOrEmptiedReplacesTheOldOneOnlyWhenKept) {
       ASSERT_EQ(file.close(kZOMTextCloseDiscard), ZOM_SUCCESS);
     }
     EXPECT_EQ(zomtest::readFile(path_), "precious");
-    EXPECT_EQ(entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
+    EXPECT_EQ(zomtest::entriesOf(dir_.path()), std::set<std::string>{"text.txt"});
     {
       TextFile file;
       ASSERT_EQ(file.open(path_, access | kZOMTextEncoding8Bit), ZOM_SUCCESS);

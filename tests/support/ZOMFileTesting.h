@@ -1,13 +1,15 @@
-// Stream doubles for tests of the system layer: a destination that keeps what it is given and
-// the size of every write, and a limit on the size of the files this process may write, as a full
-// disk would set one.
-#ifndef TESTS_SUPPORT_ZOMSTREAMDOUBLES_H
-#define TESTS_SUPPORT_ZOMSTREAMDOUBLES_H
+// Helpers for tests of the system layer's files: a destination stream that keeps what it is given
+// and the size of every write, a limit on the size of the files this process may write, as a full
+// disk would set one, and the names in a directory, to see that no stray file was left.
+#ifndef TESTS_SUPPORT_ZOMFILETESTING_H
+#define TESTS_SUPPORT_ZOMFILETESTING_H
 
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,14 @@ class FileSizeLimit {
   sighandler_t previousHandler_;
 };
 
+inline std::set<std::string> entriesOf(const std::string& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 }  // namespace zomtest
 
-#endif  // TESTS_SUPPORT_ZOMSTREAMDOUBLES_H
+#endif  // TESTS_SUPPORT_ZOMFILETESTING_H

@@ -9,11 +9,12 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIME_BUILD_TESTS=OFF \
   -DIME_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target ime_service ime_console
+cmake --build build/release -j "$(nproc)" --target ime_service ime_console unicode_data
 
 root="$PWD/devroot"
 mkdir -p "$root/data/hux/ime_rw/ime_base" "$root/qo/ime/ime_backup" "$root/debug/bootkpi" \
   "$root/organiser"
+cp build/release/data/ZOMUnicodeData.bin "$root/data/hux/ime_rw/ime_base/"  # the engine needs it
 # The service writes boot markers only into a marker file that already exists.
 [ -e "$root/debug/bootkpi/kpi_values" ] || : >"$root/debug/bootkpi/kpi_values"
 

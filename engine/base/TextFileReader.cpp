@@ -225,19 +225,13 @@ size_t decodeUtf16BigEndian(const uint8_t* bytes, size_t length, char16_t* out) 
   return units;
 }
 
-EngineResult TextFileReader::readFile(const char* path, char16_t** text) {
+EngineResult TextFileReader::decodeText(const uint8_t* bytes, size_t size, char16_t** text) {
   if (text == nullptr) return 0;
   *text = nullptr;
-  if (path == nullptr) return 0;
-  uint8_t* bytes = nullptr;
-  size_t size = 0;
-  if (!readBytes(path, &bytes, &size)) return 0;
+  if (bytes == nullptr && size > 0) return 0;
   // Every decoder gives at most one unit per byte.
   auto* units = static_cast<char16_t*>(std::calloc(size + 1, sizeof(char16_t)));
-  if (units == nullptr) {
-    std::free(bytes);
-    return 0;
-  }
+  if (units == nullptr) return 0;
   size_t skip = 0;
   const int kind = encodingOf(bytes, size, &skip);
   const uint8_t* data = bytes + skip;
@@ -256,9 +250,20 @@ EngineResult TextFileReader::readFile(const char* path, char16_t** text) {
       widenBytes(data, length, units);
       break;
   }
-  std::free(bytes);
   *text = units;
   return kResultSuccess;
+}
+
+EngineResult TextFileReader::readFile(const char* path, char16_t** text) {
+  if (text == nullptr) return 0;
+  *text = nullptr;
+  if (path == nullptr) return 0;
+  uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!readBytes(path, &bytes, &size)) return 0;
+  const EngineResult result = decodeText(bytes, size, text);
+  std::free(bytes);
+  return result;
 }
 
 EngineResult TextFileReader::nextLine(const char16_t** cursor, size_t capacity, char16_t* dst, int,

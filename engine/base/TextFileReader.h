@@ -41,6 +41,8 @@ class TextFileReader {
   // empty file gives a buffer holding only the NUL. 1; 0 with *text null when the file cannot
   // be read or memory runs out.
   static EngineResult readFile(const char* path, char16_t** text);
+  // The same for bytes already in memory (readFile decodes through it).
+  static EngineResult decodeText(const uint8_t* bytes, size_t size, char16_t** text);
 
   // Copies the next line at *cursor into dst (at most capacity - 1 units, terminated) and moves
   // the cursor past its line end (LF, CR or CR LF). A line longer than dst continues at the next

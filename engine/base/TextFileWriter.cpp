@@ -128,22 +128,29 @@ EngineResult TextFileWriter::writeNarrowLine(TextFileWriter* writer, const char*
   return writeBytes(writer, text, true);
 }
 
+namespace {
+
+// open, the one write, close: the result of the first step that fails.
+template <typename Write>
+EngineResult writeWhole(uint32_t flags, uint64_t bufferSize, const char* path, Write write) {
+  TextFileWriter* writer = nullptr;
+  EngineResult result = TextFileWriter::open(&writer, flags, bufferSize, path);
+  if (result != kResultSuccess) return result;
+  result = write(writer);
+  const EngineResult closed = TextFileWriter::close(&writer);
+  return result != kResultSuccess ? result : closed;
+}
+
+}  // namespace
+
 EngineResult TextFileWriter::writeFile(uint32_t flags, uint64_t bufferSize, const char* path,
                                        const char16_t* text, size_t count) {
-  TextFileWriter* writer = nullptr;
-  EngineResult result = open(&writer, flags, bufferSize, path);
-  if (result != kResultSuccess) return result;
-  result = write(writer, text, count);
-  const EngineResult closed = close(&writer);
-  return result != kResultSuccess ? result : closed;
+  return writeWhole(flags, bufferSize, path,
+                    [&](TextFileWriter* writer) { return write(writer, text, count); });
 }
 
 EngineResult TextFileWriter::writeNarrowFile(uint32_t flags, uint64_t bufferSize, const char* path,
                                              const char* text, uint32_t extra) {
-  TextFileWriter* writer = nullptr;
-  EngineResult result = open(&writer, flags, bufferSize, path);
-  if (result != kResultSuccess) return result;
-  result = writeNarrow(writer, text, extra);
-  const EngineResult closed = close(&writer);
-  return result != kResultSuccess ? result : closed;
+  return writeWhole(flags, bufferSize, path,
+                    [&](TextFileWriter* writer) { return writeNarrow(writer, text, extra); });
 }

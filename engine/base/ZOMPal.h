@@ -26,9 +26,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "EngineResult.h"
 #include "zomcollections/zomlist.h"
+
+class NarrowString;
 
 typedef struct ZOMBinaryFile ZOMBinaryFile;
 
@@ -167,6 +170,11 @@ EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const 
 EngineResult ZOMPal_ListFilesToArray(ZOMPalContext* context, const char* folder,
                                      const char* pattern, char** names, uint32_t capacity,
                                      uint32_t* count);
+// The same over the folder and every folder below it: appends each matching file's full path as
+// a new NarrowString (new (kEngineAlloc); the caller deletes them) to the caller's list. Results
+// as ZOMPal_ListFiles, and 16 when memory runs out (the paths appended before stay).
+EngineResult ZOMPal_ListFilesRecursive(ZOMPalContext* context, const char* folder,
+                                       const char* pattern, std::vector<NarrowString*>* list);
 // 1 when text is longer than suffixLength and ends in the suffix ignoring ASCII case.
 bool ZOMPal_HasSuffix(const char* text, const char* suffix, uint32_t suffixLength);
 // The text after the last '*' and its length; null when there is no '*' or nothing follows it.

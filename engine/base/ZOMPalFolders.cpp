@@ -1,7 +1,10 @@
 // The data-file adapter's file and folder operations and its listings: the system layer's file
 // manager, directory manager and directory scan, their reasons turned into the adapter's results.
 #include <cstring>
+#include <new>
 
+#include "EngineAllocation.h"
+#include "NarrowString.h"
 #include "ZOMPalInternal.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomdirmanager.h"
@@ -135,9 +138,13 @@ EngineResult ZOMPal_GetTempFolder(ZOMPalContext*, char* buffer, uint32_t capacit
   return kResultSuccess;
 }
 
-EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const char* pattern,
-                              ZOMList** list, uint32_t* count) {
-  if (list == nullptr || count == nullptr) return kResultBadArgument;
+namespace {
+
+// The scan of ZOMPal_ListFiles and ZOMPal_ListFilesRecursive: the folder must exist; a found list
+// is handed over only when it holds names.
+template <typename Scan>
+EngineResult scanFolder(ZOMPalContext* context, const char* folder, const char* pattern,
+                        ZOMList** list, uint64_t* count, Scan scan) {
   *list = nullptr;
   *count = 0;
   if (folder == nullptr || pattern == nullptr) return kResultBadArgument;
@@ -146,19 +153,67 @@ EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const 
   if (query == kPalFolderMissing) return kResultFalse;
   if (query != kResultSuccess) return kResultFileOpenFailed;
   ZOMList* found = nullptr;
-  const ZOMStatus status =
-      ZOMDirScan_FindFiles(ZOMSystem_GetAllocator(), 0, folder, pattern, &found);
+  const ZOMStatus status = scan(ZOMSystem_GetAllocator(), folder, pattern, &found);
   if (ZOM_STATUS_FAILED(status)) {
     return reasonOf(status) == kZOMReasonNullArgument ? kResultBadArgument : kResultFileOpenFailed;
   }
-  uint64_t n = 0;
-  if (found == nullptr || ZOM_STATUS_FAILED(ZOMList_GetCount(found, &n)) || n == 0) {
+  if (found == nullptr || ZOM_STATUS_FAILED(ZOMList_GetCount(found, count)) || *count == 0) {
     if (found != nullptr) ZOMList_Destroy(&found);
+    *count = 0;
     return kResultNothingFound;
   }
   *list = found;
-  *count = static_cast<uint32_t>(n);
   return kResultSuccess;
+}
+
+const char* nameAt(const ZOMListIterator& it) { return *static_cast<char**>(it.ops->value(&it)); }
+
+}  // namespace
+
+EngineResult ZOMPal_ListFiles(ZOMPalContext* context, const char* folder, const char* pattern,
+                              ZOMList** list, uint32_t* count) {
+  if (list == nullptr || count == nullptr) return kResultBadArgument;
+  uint64_t n = 0;
+  const EngineResult result =
+      scanFolder(context, folder, pattern, list, &n,
+                 [](ZOMAllocator* allocator, const char* f, const char* p, ZOMList** found) {
+                   return ZOMDirScan_FindFiles(allocator, 0, f, p, found);
+                 });
+  *count = static_cast<uint32_t>(n);
+  return result;
+}
+
+EngineResult ZOMPal_ListFilesRecursive(ZOMPalContext* context, const char* folder,
+                                       const char* pattern, std::vector<NarrowString*>* list) {
+  if (list == nullptr) return kResultBadArgument;
+  ZOMList* found = nullptr;
+  uint64_t n = 0;
+  EngineResult result = scanFolder(
+      context, folder, pattern, &found, &n,
+      [](ZOMAllocator* allocator, const char* f, const char* p, ZOMList** scanned) {
+        return ZOMDirScan_FindFilesRecursive(allocator, kZOMDirScanFullPath, f, p, scanned);
+      });
+  if (result != kResultSuccess) return result;
+  ZOMListIterator it;
+  ZOMListIterator end;
+  ZOMList_Begin(found, &it);
+  ZOMList_End(found, &end);
+  for (; result == kResultSuccess && !it.ops->equals(&it, &end); it.ops->next(&it)) {
+    NarrowString* path = new (kEngineAlloc) NarrowString;
+    if (path == nullptr || !path->assign(nameAt(it))) {
+      delete path;
+      result = kResultOutOfMemory;
+      break;
+    }
+    try {
+      list->push_back(path);
+    } catch (const std::bad_alloc&) {
+      delete path;
+      result = kResultOutOfMemory;
+    }
+  }
+  ZOMList_Destroy(&found);
+  return result;
 }
 
 EngineResult ZOMPal_ListFilesToArray(ZOMPalContext* context, const char* folder,
@@ -178,7 +233,7 @@ EngineResult ZOMPal_ListFilesToArray(ZOMPalContext* context, const char* folder,
   uint32_t written = 0;
   for (; !it.ops->equals(&it, &end) && written < capacity; it.ops->next(&it)) {
     if (names[written] == nullptr) break;
-    const char* name = *static_cast<char**>(it.ops->value(&it));
+    const char* name = nameAt(it);
     // A name that does not fit a buffer is left out rather than cut into another name.
     if (!ZOM_STATUS_FAILED(ZOMStrings_Copy8(names[written], kZOMPalPathCapacity, name))) {
       ++written;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CharClass.h"
+#include "EngineUtilities.h"
 #include "ZOMPalInternal.h"
 #include "zomsystem/zomstrings.h"
 
@@ -26,13 +27,6 @@ char16_t unitAt(const ZOMPalFile* file, uint32_t index) {
 bool isAsciiSpace(char16_t unit) {
   return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\v' || unit == u'\f' ||
          unit == u'\r';
-}
-
-// White space as the engine's character classes know it.
-bool isBlank(char16_t unit) {
-  return isAsciiSpace(unit) || unit == 0x0085 || unit == 0x00A0 || unit == 0x1680 ||
-         (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 || unit == 0x2029 || unit == 0x202F ||
-         unit == 0x205F || unit == 0x3000;
 }
 
 // Copies units from the position into dst up to a line feed (consumed, not copied), capacity - 1
@@ -164,9 +158,9 @@ EngineResult ZOMPal_WriteString8(ZOMPalContext* context, ZOMPalFile* file, const
   if (length >= UINT32_MAX / 2) return kResultWriteFailed;
   auto* wide = static_cast<char16_t*>(std::malloc((length + 1) * sizeof(char16_t)));
   if (wide == nullptr) return kResultOutOfMemory;
-  for (size_t i = 0; i < length; ++i) wide[i] = static_cast<unsigned char>(text[i]);
-  const EngineResult result =
-      ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
+  EngineResult result = widenText8To16(wide, length + 1, text, length);
+  if (result == kResultSuccess)
+    result = ZOMPal_WriteText16(context, file, wide, static_cast<uint32_t>(length));
   std::free(wide);
   return result;
 }

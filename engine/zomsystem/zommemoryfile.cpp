@@ -131,20 +131,6 @@ ZOMStatus writeElements(ZOMMemoryFile* file, const void* source, uint64_t count,
   return n < count ? kReport.fail(kEndOfData, line) : ZOM_SUCCESS;
 }
 
-struct CopyContext {
-  ZOMBinaryStream* destination;
-  uint64_t total;
-};
-
-ZOMStatus copyChunk(uint8_t* data, uint64_t length, uint32_t /*moreBlocks*/, void* context,
-                    uint32_t* /*writeBack*/) {
-  auto* copy = static_cast<CopyContext*>(context);
-  uint64_t written = 0;
-  const ZOMStatus status = ZOMBinaryStream_Write(copy->destination, data, length, &written);
-  copy->total += written;
-  return status;
-}
-
 }  // namespace
 
 extern "C" {
@@ -528,12 +514,17 @@ ZOMStatus ZOMMemoryFile_CopyTo(ZOMMemoryFile* file, ZOMBinaryStream* destination
                                uint64_t* copied) {
   if (file == nullptr || destination == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if (!isOpen(file)) return kReport.fail(kNotOpen, __LINE__);
-  CopyContext copy{destination, 0};
-  // One block for the whole range: the destination gets it in a single write.
-  const ZOMStatus status =
-      ZOMMemoryFile_ProcessRange(file, file->position, count, count, copyChunk, &copy);
-  if (copied != nullptr) *copied = copy.total;
-  return status;
+  if ((file->state & kZOMStreamStateReadable) == 0) return kReport.fail(kNoAccess, __LINE__);
+  // The rest of the range is the file's own memory: the destination gets it in a single write.
+  const uint64_t length = std::min(count, file->size - file->position);
+  uint64_t written = 0;
+  ZOMStatus status = ZOM_SUCCESS;
+  if (length != 0) {
+    status = ZOMBinaryStream_Write(destination, file->buffer + file->position, length, &written);
+  }
+  file->position += length;
+  if (copied != nullptr) *copied = written;
+  return status != ZOM_SUCCESS ? kReport.fail(status, __LINE__) : status;
 }
 
 }  // extern "C"

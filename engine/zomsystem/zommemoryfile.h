@@ -167,8 +167,9 @@ ZOMStatus ZOMMemoryFile_ReadBlock(ZOMMemoryFile* file, ZOMStreamBlock* block);
 /* A block is the file's own memory, so there is nothing to write back: 0 for an open file and a
    record. */
 ZOMStatus ZOMMemoryFile_WriteBlock(ZOMMemoryFile* file, ZOMStreamBlock* block, uint32_t writeBack);
-/* Writes count bytes from the position into destination in one write; running into the end of
-   the data copies what there is and succeeds. *copied (may be null) gets the total. */
+/* Writes count bytes from the position into destination in one write and moves the position past
+   them; running into the end of the data copies what there is and succeeds. *copied (may be null)
+   gets the bytes written. Not readable 0xC01A001B. */
 ZOMStatus ZOMMemoryFile_CopyTo(ZOMMemoryFile* file, ZOMBinaryStream* destination, uint64_t count,
                                uint64_t* copied);
 /* Hands length bytes from offset to callback in place, in blocks of at most blockSize bytes; a

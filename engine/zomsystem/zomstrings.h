@@ -12,7 +12,7 @@
  * - Texts are handled unit by unit: surrogate pairs and multibyte sequences are not combined.
  *   Comparison results are differences of units taken as unsigned values.
  * - The 8 case forms use ASCII case only. The UTF-16 case forms, which need the Unicode case
- *   tables, are declared with those tables.
+ *   tables, are declared in zomsystem/zomstrings_case.h.
  * - Nothing here keeps state; every operation is reentrant.
  */
 #ifndef ZOMSYSTEM_ZOMSTRINGS_H

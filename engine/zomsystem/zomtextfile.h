@@ -100,7 +100,7 @@ typedef struct ZOMTextFile {
   uint32_t exists; /* the path named an existing regular file when the file was opened */
   uint32_t noMark; /* the encoding was recognised from content without a mark */
   uint32_t open;
-  uint8_t* conversionBuffer; /* 1024 bytes, allocated on first use, kept until destruction */
+  uint8_t* conversionBuffer; /* 1024 bytes for UTF-8 writes, allocated on first use */
 } ZOMTextFile;
 
 /* A closed, zeroed object remembering its allocator. 0xC018001F null out, 0xC018000A no memory. */

@@ -61,6 +61,12 @@ TrieStatus SuccinctTrie::read(FILE* stream, int32_t headerless) {
   return status == kTrieSuccess ? readFrom(reader, headerless) : status;
 }
 
+TrieStatus SuccinctTrie::read(ZOMPalFile* file, int32_t headerless) {
+  TrieFileReader reader;
+  const TrieStatus status = reader.open(file);
+  return status == kTrieSuccess ? readFrom(reader, headerless) : status;
+}
+
 TrieStatus SuccinctTrie::writeTo(TrieFileWriter& writer, int32_t headerless) const {
   if (layer_ == nullptr) return kTrieFalse;
   if (headerless == 0) {
@@ -73,6 +79,12 @@ TrieStatus SuccinctTrie::writeTo(TrieFileWriter& writer, int32_t headerless) con
 TrieStatus SuccinctTrie::write(FILE* stream) const {
   TrieFileWriter writer;
   const TrieStatus status = writer.open(stream);
+  return status == kTrieSuccess ? writeTo(writer, 0) : status;
+}
+
+TrieStatus SuccinctTrie::write(ZOMPalFile* file) const {
+  TrieFileWriter writer;
+  const TrieStatus status = writer.open(file);
   return status == kTrieSuccess ? writeTo(writer, 0) : status;
 }
 

@@ -16,8 +16,9 @@
 //   while (trie.predictiveSearch(cursor)) use(cursor.key().bytes(), cursor.key().length(),
 //                                             cursor.key().id());
 //
-// A trie is stored as one image (see TrieLayerImage.cpp): written to a stdio file or stream,
-// read back, or laid over a mapped file or a memory block without copying. Build, read, load
+// A trie is stored as one image (see TrieLayerImage.cpp): written to a stdio file or stream or
+// into an engine data file, read back, or laid over a mapped file or a memory block without
+// copying. Build, read, load
 // and map all work on a new trie and replace the current one only when they succeed, so a trie
 // is never half replaced; a short, damaged or inconsistent image is refused with an error and
 // the trie stays as it was.
@@ -37,6 +38,7 @@
 #include "trie/TrieStatus.h"
 
 class TrieLayer;
+struct ZOMPalFile;
 
 // The 16 bytes that open a trie image with a header.
 inline constexpr char kTrieHeaderText[16] = "QUORVEL CHINESE";
@@ -70,6 +72,11 @@ class SuccinctTrie {
   TrieStatus read(FILE* stream, int32_t headerless = 0);
   // Writes the header and the trie at the stream's current position.
   TrieStatus write(FILE* stream) const;
+  // The same with an engine data file (ZOMPal.h) at its position: the image goes into the file's
+  // memory image and reaches the disk when the file's owner commits it. Read failures are those
+  // of ZOMPal_Read, write failures those of ZOMPal_Write, passed on as they are.
+  TrieStatus read(ZOMPalFile* file, int32_t headerless = 0);
+  TrieStatus write(ZOMPalFile* file) const;
   // Writes the trie into a new file beside path and renames it over path only when everything
   // is on disk, so a failure leaves an existing file whole. kTrieWriteFailed when any step
   // fails, kTrieFalse when there is no trie.

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+TrieFileReader::TrieFileReader() { ZOMPal_InitContext(&context_); }
+
 TrieFileReader::~TrieFileReader() {
   if (closeFile_ && file_ != nullptr) std::fclose(file_);
+  ZOMPal_ReleaseContext(&context_);
 }
 
 void TrieFileReader::attach(FILE* file, bool closeFile) {
@@ -36,6 +39,19 @@ TrieStatus TrieFileReader::open(FILE* stream) {
   return kTrieSuccess;
 }
 
+TrieStatus TrieFileReader::open(ZOMPalFile* file) {
+  if (backend_ != Backend::kNone || file == nullptr) return kTrieReadFailed;
+  backend_ = Backend::kDataFile;
+  dataFile_ = file;
+  remaining_ = kUnknownSize;
+  uint32_t size = 0;
+  if (file->buffer != nullptr && ZOMPal_GetFileSize(&context_, file, &size) == kResultSuccess &&
+      file->position <= size) {
+    remaining_ = size - file->position;
+  }
+  return kTrieSuccess;
+}
+
 TrieStatus TrieFileReader::read(void* buffer, uint64_t n) {
   if (n == 0 || buffer == nullptr) return kTrieReadFailed;
   switch (backend_) {
@@ -46,6 +62,12 @@ TrieStatus TrieFileReader::read(void* buffer, uint64_t n) {
       if (std::fread(buffer, 1, n, file_) != n) return kTrieReadFailed;
       if (remaining_ != kUnknownSize) remaining_ -= n;
       return kTrieSuccess;
+    case Backend::kDataFile: {
+      if (n > UINT32_MAX || (remaining_ != kUnknownSize && n > remaining_)) return kTrieReadFailed;
+      const TrieStatus status = ZOMPal_Read(&context_, dataFile_, static_cast<uint32_t>(n), buffer);
+      if (status == kTrieSuccess && remaining_ != kUnknownSize) remaining_ -= n;
+      return status;
+    }
   }
   return kTrieReadFailed;
 }

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
-TrieFileWriter::~TrieFileWriter() { close(); }
+TrieFileWriter::TrieFileWriter() { ZOMPal_InitContext(&context_); }
+
+TrieFileWriter::~TrieFileWriter() {
+  close();
+  ZOMPal_ReleaseContext(&context_);
+}
 
 TrieStatus TrieFileWriter::open(const char* path) {
   if (backend_ != Backend::kNone || path == nullptr) return kTrieWriteFailed;
@@ -24,6 +29,14 @@ TrieStatus TrieFileWriter::open(FILE* stream) {
   return kTrieSuccess;
 }
 
+TrieStatus TrieFileWriter::open(ZOMPalFile* file) {
+  if (backend_ != Backend::kNone || file == nullptr) return kTrieWriteFailed;
+  backend_ = Backend::kDataFile;
+  dataFile_ = file;
+  closeFile_ = false;
+  return kTrieSuccess;
+}
+
 TrieStatus TrieFileWriter::write(const void* data, uint64_t n) {
   switch (backend_) {
     case Backend::kNone:
@@ -33,6 +46,9 @@ TrieStatus TrieFileWriter::write(const void* data, uint64_t n) {
       if (std::fwrite(data, 1, n, file_) != n) return kTrieWriteFailed;
       if (std::fflush(file_) != 0) return kTrieWriteFailed;
       return kTrieSuccess;
+    case Backend::kDataFile:
+      if (n == 0 || data == nullptr || n > UINT32_MAX) return kTrieWriteFailed;
+      return ZOMPal_Write(&context_, dataFile_, static_cast<uint32_t>(n), data);
   }
   return kTrieFalse;
 }
@@ -56,6 +72,7 @@ TrieStatus TrieFileWriter::close() {
   }
   backend_ = Backend::kNone;
   file_ = nullptr;
+  dataFile_ = nullptr;
   closeFile_ = false;
   return status;
 }

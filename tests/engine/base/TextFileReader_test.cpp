@@ -167,7 +167,9 @@ TEST(TextDetectionTest, GuessUtf16) {
   for (const auto& c : cases) {
     bool big = !c.bigEndian;
     EXPECT_EQ(guessUtf16(u8(c.bytes), c.bytes.size(), &big), c.utf16) << c.name;
-    if (c.utf16) EXPECT_EQ(big, c.bigEndian) << c.name;
+    if (c.utf16) {
+      EXPECT_EQ(big, c.bigEndian) << c.name;
+    }
     EXPECT_EQ(looksLikeUtf16(u8(c.bytes), c.bytes.size()), c.utf16) << c.name;
   }
 }

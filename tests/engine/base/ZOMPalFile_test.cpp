@@ -365,6 +365,18 @@ TEST_F(ZOMPalFileTest, NewFileLeavesNothingHalfWritten) {
   }
 }
 
+TEST_F(ZOMPalFileTest, FailedRestoreLeavesTheOldFileUnderTheBackupName) {
+  const std::string path = dir_ / "data.bin";
+  writeFile(path, "old");
+  ZOMPalFile* file = ZOMPal_CreateFile(&context_, path.c_str());
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(ZOMPal_Write(&context_, file, 3, "new"), 1);
+  FaultInjector injector({ZOMPalStep::kRenameIntoPlace, ZOMPalStep::kRestoreBackup});
+  EXPECT_EQ(ZOMPal_CloseFile(&context_, file), 62);
+  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"databbin"}) << "no temporary file";
+  EXPECT_EQ(readFile(dir_ / "databbin"), "old");
+}
+
 TEST_F(ZOMPalFileTest, FailedCommitWithoutReleaseStillRestoresTheTarget) {
   const std::string path = dir_ / "data.bin";
   writeFile(path, "old");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "NarrowString.h"
 #include "ZOMPal.h"
 #include "engine/base/ZOMPalTestSupport.h"
 #include "support/ZOMTempDir.h"
@@ -104,6 +105,29 @@ TEST_F(ZOMPalFoldersTest, ListingIntoArrayNeverWritesMoreNamesThanBuffers) {
   EXPECT_EQ(ZOMPal_ListFilesToArray(&context_, dir_.path().c_str(), "*.x", names, 3, &count), 8);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(ZOMPal_ListFilesToArray(&context_, dir_.path().c_str(), "*", nullptr, 3, &count), 13);
+}
+
+TEST_F(ZOMPalFoldersTest, RecursiveListingGivesFullPaths) {
+  std::filesystem::create_directories(dir_ / "a/b");
+  writeFile(dir_ / "top.dic", "");
+  writeFile(dir_ / "a/mid.dic", "");
+  writeFile(dir_ / "a/b/deep.dic", "");
+  writeFile(dir_ / "a/b/other.txt", "");
+  std::vector<NarrowString*> paths;
+  EXPECT_EQ(ZOMPal_ListFilesRecursive(&context_, dir_.path().c_str(), "*.dic", &paths), 1);
+  std::vector<std::string> texts;
+  for (NarrowString* path : paths) {
+    texts.emplace_back(path->cStr(), path->length());
+    delete path;
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{dir_ / "a/b/deep.dic", dir_ / "a/mid.dic",
+                                             dir_ / "top.dic"}));
+  paths.clear();
+  EXPECT_EQ(ZOMPal_ListFilesRecursive(&context_, dir_.path().c_str(), "*.x", &paths), 8);
+  EXPECT_EQ(ZOMPal_ListFilesRecursive(&context_, (dir_ / "none").c_str(), "*", &paths), 0);
+  EXPECT_EQ(ZOMPal_ListFilesRecursive(&context_, dir_.path().c_str(), "*", nullptr), 13);
+  EXPECT_TRUE(paths.empty());
 }
 
 TEST_F(ZOMPalFoldersTest, SuffixTests) {

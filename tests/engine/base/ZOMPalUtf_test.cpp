@@ -33,7 +33,9 @@ TEST(ZOMPalUtfTest, Utf8ToUtf16) {
     const auto bytes = static_cast<uint32_t>(c.utf8.size());
     EXPECT_EQ(ZOMPal_Utf8ToUtf16(c.utf8.data(), bytes, out, 16, &written), c.ok ? 1 : 0);
     EXPECT_EQ(std::u16string(out, c.ok ? written : 0), c.utf16);
-    if (!c.ok) EXPECT_EQ(written, 0u);
+    if (!c.ok) {
+      EXPECT_EQ(written, 0u);
+    }
     uint32_t measured = 99;
     EXPECT_EQ(ZOMPal_Utf8ToUtf16(c.utf8.data(), bytes, nullptr, 0, &measured), c.ok ? 1 : 0);
     EXPECT_EQ(measured, c.ok ? c.utf16.size() : 0u);

@@ -289,7 +289,9 @@ TEST_F(ZOMMemoryFileTest, CopyToWritesTheRestInOneWrite) {
   ASSERT_EQ(ZOMBinaryStream_Seek(file.stream(), kZOMSeekBegin, 60), ZOM_SUCCESS);
   zomtest::WriteRecorder destination;
   uint64_t copied = 0;
+  context_.errors().clear();
   EXPECT_EQ(ZOMBinaryStream_CopyTo(file.stream(), &destination.header, 100, &copied), ZOM_SUCCESS);
+  EXPECT_TRUE(context_.errors().entries().empty()) << "the short range is no failure";
   EXPECT_EQ(copied, 40u);
   EXPECT_EQ(destination.writes, (std::vector<uint64_t>{40}));
   EXPECT_EQ(destination.data, pattern(100).substr(60));

@@ -41,7 +41,7 @@ bool matchesNoCase(const char16_t* text, const char16_t* pattern, uint64_t lengt
 }
 
 ZOMStatus measureCase(const char16_t* text, int32_t language, uint64_t* length, bool upper,
-                       int line) {
+                      int line) {
   if (text == nullptr || length == nullptr) return fail(kNullArgument, line);
   return passOn(upper ? ZOMUnicode_UpperLength16(text, length, language)
                       : ZOMUnicode_LowerLength16(text, length, language),

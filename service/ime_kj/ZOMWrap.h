@@ -48,14 +48,20 @@ int ZOMWrap_SetUserDatabaseState(int32_t state);
 int ZOMWrap_ResetToFactorySettings();
 // Works without an engine; `info->version` is written whatever the outcome.
 int ZOMWrap_GetVersionInfo(ImeVersionInfo* info);
+// The service language of the engine's first listed dictionary (not a service result); 250 when
+// the engine cannot tell.
+int32_t ZOMWrap_QueryLanguage();
+// The service result of an engine command status; every adapter operation maps through it.
+int ZOMWrap_MapStatus(uint32_t status);
 
 // Key input, spelling and candidates.
 int ZOMWrap_AddSymbol(uint16_t symbol);
 int ZOMWrap_RemoveSymbol();
 int ZOMWrap_RemoveAllSymbols();
 int ZOMWrap_Clear();
-// `text` holds at least `length` bytes of UTF-8; for ko-KR and en-US the adapter appends a space
-// to it (and counts it) so the context ends with a completed word.
+// The first `length` bytes of `text` (all of it when it is shorter) as UTF-8; for ko-KR and en-US
+// the adapter inserts a space after them into `text` (and counts it), so the context ends with a
+// completed word.
 int ZOMWrap_SetPredictionContext(std::string& text, size_t length);
 int ZOMWrap_ClearPredictionContext();
 // Candidate texts as UTF-8, in engine order; empty when the engine fails.

@@ -14,8 +14,8 @@ void ConsoleServiceTest::SetUp() {
   // The console listens before the service starts, as the HMI does on the head unit.
   ASSERT_TRUE(console_.open());
   service_ = std::make_unique<test::ServiceProcess>(
-      IME_SERVICE_BINARY, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
-                                                             {"IME_IPC_DIR", ipcDir_}});
+      serviceBinary_, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
+                                                         {"IME_IPC_DIR", ipcDir_}});
   ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10))) << "no start-up packet";
 }
 

@@ -27,6 +27,8 @@ class ConsoleServiceTest : public ::testing::Test {
   // brought.
   Lines repliesTo(const std::string& line);
 
+  // The service binary SetUp starts; a derived fixture may name another build of the service.
+  std::string serviceBinary_ = IME_SERVICE_BINARY;
   test::TempDir root_;
   std::string ipcDir_ = (root_.path() / "ipc").string();
   test::ScopedEnv ipcEnv_{"IME_IPC_DIR", ipcDir_};

@@ -123,7 +123,7 @@ TEST_F(SystemInitTest, FailedStepLeavesNoContext) {
       {"no working directory", engineOptions(directory_), 0xC00E000F},
       {"temporary directory of 4096 bytes", engineOptions(directory_), 0xC0160011},
       {"log file that cannot be opened", engineOptions(directory_), 0xC007001A},
-      {"heap kind not in this build", engineOptions(directory_), 0xC0010006},
+      {"binned heap too small to create", engineOptions(directory_), 0xC0010004},
   };
   cases[3].options.workingDirectory = nullptr;
   cases[4].options.tempDirectory = tooLong.c_str();

@@ -1,0 +1,369 @@
+/*
+ * The engine's public interface: its five C entry points, the opcodes its callers send through
+ * ZOMEngine_Call and the records those commands take and fill. Callers outside the engine include
+ * this header and nothing else of the engine's command interface.
+ *
+ * Command status (ZOMCommandStatus): 0 success; otherwise the high 16 bits give severity and
+ * command group (0xC1MM error, 0x81MM warning of group MM) and the low 16 bits the reason.
+ * ZOMEngine_Create may also return a system-layer status (0xC0.., 0x80..) unchanged. Reasons a
+ * caller meets: 2 unknown opcode or object not found, 4 value out of range, 5 null or bad
+ * argument, 7 required engine state missing or a part not set up, 9 stale or unknown list or
+ * candidate id, 10 out of memory, 16 engine already created, 36 file missing. ZOM_CMD_PROCESS_KEY
+ * may also answer 0xFFFFFFFF: the key was processed and ended the word.
+ *
+ * Every command needs the engine's language data (state bit 4) except ZOM_CMD_SAVE_STATE, which
+ * needs only a created engine (state bit 1); without an engine every command answers 0xC1010007.
+ *
+ * Result handles: a command that hands back variable data points the first member of the
+ * caller's zero-filled handle at the payload of one engine-allocated result block. The caller
+ * releases it with ZOMEngine_FreeResult, on success and failure alike; a handle whose first
+ * member is null owns nothing.
+ *
+ * Texts: engine texts are UTF-16 (char16_t units), paths and tags 8-bit. A length counts units and
+ * never the terminating zero.
+ */
+#ifndef ENGINE_COMMAND_ZOMENGINE_H
+#define ENGINE_COMMAND_ZOMENGINE_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#define ZOM_ENGINE_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define ZOM_ENGINE_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+
+typedef uint32_t ZOMCommandStatus;
+
+/* ---- Creation options ---------------------------------------------------------------------- */
+
+/* Only items with the tag 257 are read; a later item with the same key overrides an earlier one.
+ * Keys and their values: */
+enum {
+  kEngineOptionSerialized = 1, /* not 0 in its low 32 bits: one engine lock around each command */
+  kEngineOptionDataFolder = 2, /* address of the data folder path; required */
+  kEngineOptionStagingFolder = 3, /* address of a folder moved into the data folder at creation */
+  kEngineOptionRestoreFolder = 4  /* address of the folder a factory reset restores from */
+};
+
+typedef struct ZOMEngineOption {
+  uint32_t tag;
+  uint32_t reserved;
+  uint64_t key;
+  uint64_t value;
+} ZOMEngineOption;
+
+typedef struct ZOMEngineOptions {
+  const ZOMEngineOption* items;
+  uint64_t count;
+} ZOMEngineOptions;
+
+/* ---- Entry points -------------------------------------------------------------------------- */
+
+/* 0x81010010 when an engine exists already; 0xC1010005 without a data folder. */
+ZOMCommandStatus ZOMEngine_Create(const ZOMEngineOptions* options);
+/* Saves the user's data (and resets them when ZOM_CMD_SET_USER_DATA_RESET asked for it), then
+ * ends the engine; 0x81010002 when there is none. */
+ZOMCommandStatus ZOMEngine_Destroy(void);
+/* The interface version (0, 62, 0, 0); works without an engine. 0xC1010005 for a null pointer. */
+ZOMCommandStatus ZOMEngine_GetVersion(uint16_t* major, uint16_t* minor, uint16_t* build,
+                                      uint16_t* revision);
+/* Runs one command. The arguments are untyped machine words: addresses or plain values, as each
+ * opcode defines. 0xC1010002 for an unknown opcode. */
+ZOMCommandStatus ZOMEngine_Call(uint32_t opcode, uintptr_t first, uintptr_t second);
+/* Releases the result block a handle holds and clears the handle; 0 also for an empty handle,
+ * 0xC1010005 for a null one. */
+ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
+
+/* ---- Opcodes ------------------------------------------------------------------------------- */
+
+#define ZOM_CMD_GET_DICTIONARY_LIST 0x29u        /* ZOMDictionaryListHandle*, filter or 0 */
+#define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu      /* ZOMDictionaryState*, count */
+#define ZOM_CMD_PROCESS_KEY 0x42u                /* ZOMKeyRecord*, KeyResultHandle* or 0 */
+#define ZOM_CMD_SELECT_CANDIDATE 0x45u           /* ZOMSelectionRequest*, KeyResultHandle* */
+#define ZOM_CMD_DELETE_AROUND_CURSOR 0x47u       /* ZOMDeleteRecord* */
+#define ZOM_CMD_SET_CONTEXT_TEXT 0x48u           /* ZOMContextRecord* or 0, flag */
+#define ZOM_CMD_GET_INLINE_TEXT 0x4Au            /* ZOMInlineTextRequest* */
+#define ZOM_CMD_GET_INPUT_MODE 0x4Eu             /* ZOMInputManagerConfig* */
+#define ZOM_CMD_SET_INPUT_MODE 0x4Fu             /* ZOMInputManagerConfig*, previous or 0 */
+#define ZOM_CMD_GET_BUFFER_TEXT 0x51u            /* ZOMTextRecord* */
+#define ZOM_CMD_COMMIT_COMPOSITION 0x59u         /* uint32_t* action: 4 commit, 8 also drop */
+#define ZOM_CMD_GET_SPELLING 0x60u               /* ZOMSpellingResult* (a result handle) */
+#define ZOM_CMD_GET_KEYMAP_LIST 0x66u            /* ZOMLayoutList* (a result handle) */
+#define ZOM_CMD_ACTIVATE_KEYMAPS 0x68u           /* ZOMLayoutList* */
+#define ZOM_CMD_LOAD_KEYMAP 0x6Au                /* LayoutDescriptor*, ZOMKeymapBuildRecord* or 0 */
+#define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
+#define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
+#define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
+#define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
+#define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
+#define ZOM_CMD_GET_SEARCH_MODE 0x14Du           /* uint64_t* */
+#define ZOM_CMD_SET_SEARCH_MODE 0x14Eu           /* uint64_t* */
+#define ZOM_CMD_GET_SEARCH_CANDIDATES 0x14Fu     /* as ZOM_CMD_GET_CANDIDATES */
+#define ZOM_CMD_SAVE_STATE 0x15Du                /* no arguments; needs only a created engine */
+#define ZOM_CMD_LOAD_NAVI_DATABASE 0x1A5u        /* 8-bit path, ZOMNaviVersion* */
+#define ZOM_CMD_SET_NAVI_STATE 0x1A6u            /* value */
+
+/* ---- Dictionary list (ZOM_CMD_GET_DICTIONARY_LIST, ZOM_CMD_SET_DICTIONARY_STATES) ------------ */
+
+typedef struct ZOMLanguageEntry {
+  uint32_t languageKey;
+  uint32_t reserved;
+  const char* tag; /* such as "zh-TW-x-dict-general"; null when the dictionary has no language */
+  const char* script;
+} ZOMLanguageEntry;
+
+typedef struct ZOMDictionaryInfo {
+  uint32_t kind; /* always 15 */
+  uint32_t reserved;
+  const char* name;
+  const char16_t* description;
+  ZOMLanguageEntry language;
+  uint32_t information;
+  uint32_t dictionaryId;
+  uint32_t values[4];
+} ZOMDictionaryInfo;
+
+/* On input only the mask bits 0x1 (apply `enabled`) and 0x2 (apply `priority` as the target
+ * position) and the first four fields are read. */
+typedef struct ZOMDictionaryState {
+  uint32_t fieldMask;
+  uint32_t recordId;
+  uint32_t enabled;
+  uint32_t priority;
+  uint32_t available;
+  uint32_t reserved;
+} ZOMDictionaryState;
+
+/* A result handle; `states[i]` belongs to `entries[i]`. */
+typedef struct ZOMDictionaryListHandle {
+  ZOMDictionaryInfo* entries;
+  ZOMDictionaryState* states;
+  uint64_t count;
+} ZOMDictionaryListHandle;
+
+/* ---- Key maps (ZOM_CMD_GET_KEYMAP_LIST, ZOM_CMD_LOAD_KEYMAP, ZOM_CMD_ACTIVATE_KEYMAPS) ------- */
+
+typedef struct LayoutDescriptor {
+  uint32_t id;
+  uint32_t reserved;
+  const char* languageTag; /* such as "zh-TW" */
+  const char* languageQualifier;
+  const char* layoutName;
+  const char* layoutSubname;
+  uint32_t keyboardType;
+  uint32_t reserved2;
+} LayoutDescriptor;
+
+/* The result handle of ZOM_CMD_GET_KEYMAP_LIST and the argument of ZOM_CMD_ACTIVATE_KEYMAPS. */
+typedef struct ZOMLayoutList {
+  LayoutDescriptor* descriptors;
+  uint64_t count;
+} ZOMLayoutList;
+
+typedef struct ZOMKeymapBuildRecord {
+  int32_t buildIfMissing;
+  int32_t built; /* out */
+} ZOMKeymapBuildRecord;
+
+/* ---- Key input and composition ----------------------------------------------------------- */
+
+typedef struct ZOMKeyRecord {
+  uint32_t character; /* a UTF-16 unit; 0 takes the active layout's character of `keyId` */
+  uint32_t flags;     /* 0x1: `keyId` names a key of the caller's own active layout */
+  uint32_t keyId;
+} ZOMKeyRecord;
+
+/* One result block: the record, then its text. */
+typedef struct KeyResultRecord {
+  uint64_t values[5];
+  const char16_t* text;
+  uint64_t textUnits; /* including the terminating zero */
+  uint32_t kind;
+} KeyResultRecord;
+
+/* A result handle of ZOM_CMD_PROCESS_KEY and ZOM_CMD_SELECT_CANDIDATE. */
+typedef struct KeyResultHandle {
+  KeyResultRecord* record;
+  uint32_t kind;
+  uint64_t count;
+} KeyResultHandle;
+
+typedef struct ZOMDeleteRecord {
+  uint64_t before; /* may be rewritten with the units of the whole character deleted */
+  uint64_t after;
+} ZOMDeleteRecord;
+
+typedef struct ZOMContextRecord {
+  uint32_t kind;        /* must be 0 */
+  const char16_t* text; /* NUL-terminated */
+} ZOMContextRecord;
+
+/* A result handle: both texts NUL-terminated in one block, each at most 254 units. */
+typedef struct ZOMSpellingResult {
+  const char16_t* keySequence;
+  const char16_t* composition;
+  uint64_t convertedStart;
+  uint64_t convertedLength;
+} ZOMSpellingResult;
+
+/* The caller's zero-filled record of ZOM_CMD_GET_INLINE_TEXT. Request `mask`: 1 text before the
+ * cursor, 2 text after it, 4 composition; `compositionMask`: 1 text, 2 key codes, 4 flags, 8 clear
+ * the selection fields. The texts stay in engine buffers
+ * until the next such request. For Korean `before` may point at the composed syllables while
+ * `beforeLength` keeps the uncomposed length: the composed text is NUL-terminated. */
+typedef struct ZOMInlineTextRequest {
+  uint32_t mask;
+  uint32_t reserved;
+  const char16_t* before; /* null when empty */
+  uint64_t beforeLength;
+  const char16_t* after;
+  uint64_t afterLength;
+  uint64_t cursorValue;
+  uint64_t cursorOffset;
+  uint32_t compositionMask;
+  uint32_t reserved2;
+  const char16_t* composition;
+  const uint32_t* compositionKeys;
+  const uint32_t* compositionFlags;
+  uint64_t compositionLength;
+  uint64_t selectionStart;
+  uint64_t selectionLength;
+} ZOMInlineTextRequest;
+
+/* The input-mode record of ZOM_CMD_GET_INPUT_MODE and ZOM_CMD_SET_INPUT_MODE. On a set the field
+ * mask names the fields to apply; a get keeps the caller's mask. */
+/* The input method is InpMgrConfig_composeWindowMode: 1 alphabetic, 4 Zhuyin, 256 and 1024
+ * Japanese, 2048 reported for Korean. */
+typedef struct ZOMInputManagerConfig {
+  uint32_t InpMgrConfig_fieldMask;
+  uint32_t InpMgrConfig_mergeCRLFOn;         /* 0x1 */
+  uint32_t InpMgrConfig_spaceCorrectionOn;   /* 0x2 */
+  uint32_t InpMgrConfig_errorCorrectionOn;   /* 0x4 */
+  uint32_t InpMgrConfig_errorCorrectionMode; /* 0x8, at most 2 */
+  uint32_t InpMgrConfig_composeWindowMode;   /* 0x10, the input method */
+  uint32_t InpMgrConfig_FuzzyByte;           /* 0x20 */
+  uint32_t InpMgrConfig_getEnglishForCJK;    /* 0x40 */
+  uint32_t InpMgrConfig_languageOption;      /* 0x100 */
+  uint32_t InpMgrConfig_learnNumbers;        /* 0x80 */
+  uint32_t InpMgrConfig_vietnameseMode;      /* 0x200 */
+} ZOMInputManagerConfig;
+
+/* The text record of ZOM_CMD_GET_BUFFER_TEXT: not terminated; left unchanged for an empty
+ * buffer. */
+typedef struct ZOMTextRecord {
+  const char16_t* text;
+  uint64_t length;
+} ZOMTextRecord;
+
+/* ---- Candidates ------------------------------------------------------------------------------ */
+
+/* A zero-filled request asks for plain candidates. */
+typedef struct CandidateListRequest {
+  const void* extraItems;
+  uint64_t extraSecond;
+  uint64_t extraCount;
+  uint32_t extraKind;
+  uint32_t extraOptions;
+  uint32_t reserved;
+  uint32_t requestValue;
+} CandidateListRequest;
+
+typedef struct CandidateListEntry {
+  uint32_t candidateId;
+  uint32_t candidateType;
+  const char16_t* text; /* not terminated */
+  uint64_t length;
+  uint32_t isNewWord;
+  uint32_t reserved;
+  uint64_t value;
+  uint32_t isDictionaryWord;
+  uint32_t reserved2;
+  const char16_t* secondText;
+  uint32_t keyStart;
+  int32_t externalId;
+} CandidateListEntry;
+
+/* The entries belong to the engine and stay readable until the next candidate request. */
+typedef struct CandidateListResult {
+  uint32_t listId;
+  CandidateListEntry* first; /* null when empty */
+  uint64_t count;
+  uint32_t hasMore;
+} CandidateListResult;
+
+typedef struct ZOMSelectionRequest {
+  uint32_t listId;
+  uint32_t candidateId;
+  uint32_t appendSpace; /* not 0: a space is typed after the committed word */
+  uint32_t commitFlags;
+} ZOMSelectionRequest;
+
+/* The suggestion configuration record; fields outside the mask are not applied. Mask bits: 0x1
+ * maxNumSuggestions, 0x2 maxPhraseWords, 0x10 includePunctSpaceInPhrase, 0x20 errorCorrectionOn,
+ * 0x40 completionOn, 0x80 useStoredCaps, 0x100 forceLower, 0x200 forceUpper, 0x400
+ * useSentenceCase, 0x800 honourUserCaps, 0x4000 pageSize, 0x8000 numPinyinECCandidates. */
+typedef struct ZOMSuggestionConfig {
+  uint32_t SuggConfig_fieldMask;
+  uint32_t reserved;
+  uint64_t SuggConfig_maxNumSuggestions;
+  uint64_t SuggConfig_maxPhraseWords;
+  uint64_t SuggConfig_numElisionCompletions;
+  uint32_t SuggConfig_suggestionThreshold;
+  uint32_t SuggConfig_includePunctSpaceInPhrase;
+  uint32_t SuggConfig_errorCorrectionOn;
+  uint32_t SuggConfig_completionOn;
+  uint32_t SuggConfig_useStoredCaps;
+  uint32_t SuggConfig_forceLower;
+  uint32_t SuggConfig_forceUpper;
+  uint32_t SuggConfig_useSentenceCase;
+  uint32_t SuggConfig_honourUserCaps;
+  uint32_t SuggConfig_pageSize;
+  uint32_t SuggConfig_numPinyinECCandidates;
+  uint32_t SuggConfig_intentsValue;
+  uint32_t SuggConfig_autoTextEnabled;
+  uint32_t SuggConfig_requestBit80;
+  uint32_t SuggConfig_requestBit10000;
+  uint32_t SuggConfig_segmentMode;
+  uint64_t SuggConfig_requestWord;
+  uint32_t SuggConfig_associationOn;
+  uint32_t SuggConfig_requestBit20000000;
+  uint32_t SuggConfig_intentsEnabled;
+  uint32_t SuggConfig_inputTypeOption;
+} ZOMSuggestionConfig;
+
+/* ---- User data and navigation ---------------------------------------------------------------- */
+
+typedef struct ZOMUserDictionaryState {
+  uint64_t capacity; /* most user words kept; words beyond it are trimmed */
+  uint64_t state;    /* 1 enabled */
+} ZOMUserDictionaryState;
+
+/* Receives a copy of the navigation list's version text, allocated with malloc and freed by the
+ * caller with free; only `length` 0 without one. */
+typedef struct ZOMNaviVersion {
+  char* text;
+  uint64_t length;
+} ZOMNaviVersion;
+
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMEngineOption) == 24, "option item layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryInfo) == 72, "dictionary information layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryState) == 24, "dictionary state layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(LayoutDescriptor) == 48, "layout descriptor layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInlineTextRequest) == 112, "inline-text request layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInputManagerConfig) == 44, "input-mode record layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListRequest) == 40, "candidate request layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListEntry) == 64, "candidate entry layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMSuggestionConfig) == 120, "suggestion configuration layout");
+
+#undef ZOM_ENGINE_STATIC_ASSERT
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ENGINE_COMMAND_ZOMENGINE_H */

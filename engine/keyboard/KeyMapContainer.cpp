@@ -67,10 +67,9 @@ KeyMapStatus nextBlob(Reader& reader, const uint8_t** bytes, uint32_t* length) {
 }
 
 // Index of the first blob whose descriptor denotes the same layout as descriptor, or count.
-uint32_t findBlob(const LayoutBlob* blobs, uint32_t count, const LayoutDescriptor& descriptor,
-                  const LanguageTagMatcher& matcher) {
+uint32_t findBlob(const LayoutBlob* blobs, uint32_t count, const LayoutDescriptor& descriptor) {
   for (uint32_t i = 0; i < count; ++i) {
-    if (blobs[i].descriptor().denotesSameLayout(descriptor, matcher)) return i;
+    if (blobs[i].descriptor().denotesSameLayout(descriptor)) return i;
   }
   return count;
 }
@@ -157,7 +156,7 @@ KeyMapStatus readLayout(Reader& reader, KeyboardLayout** layout, bool headerOnly
 }
 
 KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** layout,
-                        const char* path, const LanguageTagMatcher& matcher) {
+                        const char* path) {
   if (layout == nullptr) return kKeyMapBadArgument;
   *layout = nullptr;
   Reader reader;
@@ -170,7 +169,7 @@ KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** lay
     status = nextBlob(reader, &bytes, &length);
     const LayoutBlob blob{bytes, length};
     if (status == kKeyMapOk) status = blob.check();
-    if (status == kKeyMapOk && blob.descriptor().denotesSameLayout(descriptor, matcher)) {
+    if (status == kKeyMapOk && blob.descriptor().denotesSameLayout(descriptor)) {
       return layoutFromBlob(bytes, length, layout, false);
     }
   }
@@ -266,7 +265,7 @@ KeyMapStatus writeAllBlobs(const LayoutBlob* blobs, uint32_t count, const char* 
 }
 
 KeyMapStatus storeLayout(const LayoutDescriptor& descriptor, const KeyboardLayout& layout,
-                         const char* path, const LanguageTagMatcher& matcher) {
+                         const char* path) {
   if (path == nullptr) return kKeyMapBadArgument;
   uint8_t* packed = nullptr;
   uint32_t length = 0;
@@ -285,7 +284,7 @@ KeyMapStatus storeLayout(const LayoutDescriptor& descriptor, const KeyboardLayou
     if (status != kKeyMapOk) return status;
     array.adopt(blobs, count);
   }
-  const uint32_t index = findBlob(array.data(), array.size(), descriptor, matcher);
+  const uint32_t index = findBlob(array.data(), array.size(), descriptor);
   if (index == array.size()) {
     if (array.size() == UINT32_MAX || !array.reserve(array.size() + 1)) return kKeyMapNoMemory;
     array.push(packedHolder.release(), length);
@@ -296,15 +295,14 @@ KeyMapStatus storeLayout(const LayoutDescriptor& descriptor, const KeyboardLayou
   return writeAllBlobs(array.data(), array.size(), path);
 }
 
-KeyMapStatus removeLayout(const LayoutDescriptor& descriptor, const char* path,
-                          const LanguageTagMatcher& matcher) {
+KeyMapStatus removeLayout(const LayoutDescriptor& descriptor, const char* path) {
   LayoutBlob* blobs = nullptr;
   uint32_t count = 0;
   KeyMapStatus status = readAllBlobs(&blobs, &count, path);
   if (status != kKeyMapOk) return status;
   BlobArray array;
   array.adopt(blobs, count);
-  const uint32_t index = findBlob(array.data(), array.size(), descriptor, matcher);
+  const uint32_t index = findBlob(array.data(), array.size(), descriptor);
   if (index == array.size()) return kKeyMapNotListed;
   array.erase(index);
   if (array.size() != 0) return writeAllBlobs(array.data(), array.size(), path);

@@ -65,8 +65,7 @@ KeyMapStatus readLayout(Reader& reader, KeyboardLayout** layout, bool headerOnly
 // The first layout of the container whose descriptor denotes the same layout as descriptor;
 // kKeyMapNotFound when there is none.
 KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** layout,
-                        const char* path,
-                        const LanguageTagMatcher& matcher = subtagLanguageTagMatcher());
+                        const char* path);
 
 // The count protocol: when *count is below the container's count, *count becomes that count and
 // the answer is kKeyMapArrayTooSmall; without an array kKeyMapBadArgument. Otherwise descriptors
@@ -89,13 +88,11 @@ KeyMapStatus writeAllBlobs(const LayoutBlob* blobs, uint32_t count, const char* 
 // end; a missing container is created. A container that exists but cannot be read is left alone
 // and its status returned.
 KeyMapStatus storeLayout(const LayoutDescriptor& descriptor, const KeyboardLayout& layout,
-                         const char* path,
-                         const LanguageTagMatcher& matcher = subtagLanguageTagMatcher());
+                         const char* path);
 
 // Removes the first stored layout that descriptor denotes (kKeyMapNotListed when none) and
 // writes the rest back; removing the last one deletes the container.
-KeyMapStatus removeLayout(const LayoutDescriptor& descriptor, const char* path,
-                          const LanguageTagMatcher& matcher = subtagLanguageTagMatcher());
+KeyMapStatus removeLayout(const LayoutDescriptor& descriptor, const char* path);
 
 // True when text may become part of a file name: not null, only ASCII letters, digits, '-', '_'
 // and '.', and no "..".

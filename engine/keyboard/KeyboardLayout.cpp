@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/command/LanguageTags.h"
+
 namespace {
 
 constexpr uint32_t kDescriptorBlockSize = sizeof(LayoutDescriptor);
@@ -35,6 +37,11 @@ bool sameText(const char* a, const char* b) {
   if (a == nullptr) a = "";
   if (b == nullptr) b = "";
   return std::strcmp(a, b) == 0;
+}
+
+// Null for an empty text.
+const char* presentText(const char* text) {
+  return text != nullptr && *text != '\0' ? text : nullptr;
 }
 
 // The four texts of a descriptor in their packing order.
@@ -123,10 +130,9 @@ void packTextOffset32(uint8_t* blob, uint32_t offsetField, uint32_t* position, c
   *position += size;
 }
 
-bool LayoutDescriptor::denotesSameLayout(const LayoutDescriptor& other,
-                                         const LanguageTagMatcher& matcher) const {
-  return matcher.matches(languageTag, languageQualifier, other.languageTag,
-                         other.languageQualifier) &&
+bool LayoutDescriptor::denotesSameLayout(const LayoutDescriptor& other) const {
+  return tagMatchesForward({languageTag, presentText(languageQualifier)},
+                           {other.languageTag, presentText(other.languageQualifier)}) &&
          keyboardType == other.keyboardType && sameText(layoutName, other.layoutName) &&
          sameText(layoutSubname, other.layoutSubname);
 }

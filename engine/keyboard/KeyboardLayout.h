@@ -32,7 +32,6 @@
 #include <cstdint>
 
 #include "KeyMapStatus.h"
-#include "LanguageTagMatcher.h"
 
 // Blob codes are used in place, so the host must share the file's byte order.
 static_assert(std::endian::native == std::endian::little, "key map blobs are little-endian");
@@ -66,11 +65,10 @@ struct LayoutDescriptor {
   const char* layoutSubname;
   uint32_t keyboardType;
 
-  // Same layout: tags matching by matcher (this one the candidate, other the pattern), equal
-  // keyboard types, equal names and subnames (an absent text equals an empty one). The id takes
-  // no part.
-  bool denotesSameLayout(const LayoutDescriptor& other,
-                         const LanguageTagMatcher& matcher = subtagLanguageTagMatcher()) const;
+  // Same layout: the language tags match (tagMatchesForward with this descriptor as the
+  // candidate and other as the pattern), the keyboard types are equal and so are the names and
+  // the subnames. An empty text counts as absent, as a blob stores it. The id takes no part.
+  bool denotesSameLayout(const LayoutDescriptor& other) const;
   // 48 + the padded sizes of the four texts.
   uint32_t packedSize() const;
   // One new block (free with std::free): the descriptor, then its texts from byte 48 on. With

@@ -195,6 +195,7 @@ TEST(KeyboardLayoutTest, SameLayoutComparesTagsTypesNamesAndSubnames) {
       {"NameCase", {1, "zh-TW", nullptr, "zhuyin", "Std", 2}, false},
       {"OtherSubname", {1, "zh-TW", nullptr, "Zhuyin", "Alt", 2}, false},
       {"PatternQualifier", {1, "zh-TW", "Hant", "Zhuyin", "Std", 2}, false},
+      {"EmptyPatternQualifier", {1, "zh-TW", "", "Zhuyin", "Std", 2}, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(base.denotesSameLayout(c.other), c.same) << c.name;
@@ -202,35 +203,6 @@ TEST(KeyboardLayoutTest, SameLayoutComparesTagsTypesNamesAndSubnames) {
   const LayoutDescriptor absent{1, "ko", nullptr, nullptr, nullptr, 0};
   const LayoutDescriptor empty{1, "ko", nullptr, "", "", 0};
   EXPECT_TRUE(absent.denotesSameLayout(empty)) << "an empty text is stored as none";
-}
-
-TEST(KeyboardLayoutTest, LanguageTagsMatchSubtagBySubtag) {
-  const LanguageTagMatcher& matcher = subtagLanguageTagMatcher();
-  struct Case {
-    const char* candidate;
-    const char* candidateQualifier;
-    const char* pattern;
-    const char* patternQualifier;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"en-US", nullptr, "en-us", nullptr, true},
-      {"en-US", nullptr, "en", nullptr, false},
-      {"en", nullptr, "en-US", nullptr, false},
-      {"en-US", nullptr, "*-US", nullptr, true},
-      {"*", nullptr, "ja", nullptr, true},
-      {"ja", "Kana", "ja", "kana", true},
-      {"ja", nullptr, "ja", "Kana", false},
-      {"ja", "Kana", "ja", nullptr, true},
-      {"", nullptr, "ja", nullptr, false},
-      {nullptr, nullptr, "ja", nullptr, false},
-      {"zh-Hant-TW", nullptr, "zh-*-tw", nullptr, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(matcher.matches(c.candidate, c.candidateQualifier, c.pattern, c.patternQualifier),
-              c.matches)
-        << (c.candidate ? c.candidate : "(null)") << " / " << c.pattern;
-  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "KeyMapFileWrite.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace KeyMapContainer {
@@ -64,6 +65,12 @@ KeyMapStatus nextBlob(Reader& reader, const uint8_t** bytes, uint32_t* length) {
   if (status != kKeyMapOk) return status;
   if (*length == 0) return kKeyMapBadContainer;
   return reader.read(*length, bytes);
+}
+
+// The next blob, checked.
+KeyMapStatus nextCheckedBlob(Reader& reader, LayoutBlob* blob) {
+  const KeyMapStatus status = nextBlob(reader, &blob->bytes, &blob->length);
+  return status != kKeyMapOk ? status : blob->check();
 }
 
 // Index of the first blob whose descriptor denotes the same layout as descriptor, or count.
@@ -135,6 +142,11 @@ KeyMapStatus Reader::readU32(uint32_t* value) {
   return status;
 }
 
+KeyMapStatus Reader::openContainer(const char* path, uint32_t* count, bool wholeContainer) {
+  const KeyMapStatus status = open(path);
+  return status != kKeyMapOk ? status : readHeader(count, wholeContainer);
+}
+
 KeyMapStatus Reader::readHeader(uint32_t* count, bool wholeContainer) {
   uint32_t marker = 0;
   KeyMapStatus status = readU32(&marker);
@@ -161,16 +173,12 @@ KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** lay
   *layout = nullptr;
   Reader reader;
   uint32_t count = 0;
-  KeyMapStatus status = reader.open(path);
-  if (status == kKeyMapOk) status = reader.readHeader(&count, false);
+  KeyMapStatus status = reader.openContainer(path, &count, false);
   for (uint32_t i = 0; status == kKeyMapOk && i < count; ++i) {
-    const uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    status = nextBlob(reader, &bytes, &length);
-    const LayoutBlob blob{bytes, length};
-    if (status == kKeyMapOk) status = blob.check();
+    LayoutBlob blob{};
+    status = nextCheckedBlob(reader, &blob);
     if (status == kKeyMapOk && blob.descriptor().denotesSameLayout(descriptor)) {
-      return layoutFromBlob(bytes, length, layout, false);
+      return layoutFromBlob(blob.bytes, blob.length, layout, false);
     }
   }
   return status != kKeyMapOk ? status : kKeyMapNotFound;
@@ -180,8 +188,7 @@ KeyMapStatus readDescriptors(LayoutDescriptor** descriptors, uint32_t* count, co
   if (count == nullptr) return kKeyMapBadArgument;
   Reader reader;
   uint32_t stored = 0;
-  KeyMapStatus status = reader.open(path);
-  if (status == kKeyMapOk) status = reader.readHeader(&stored, false);
+  KeyMapStatus status = reader.openContainer(path, &stored, false);
   if (status != kKeyMapOk) return status;
   if (*count < stored) {
     *count = stored;
@@ -190,13 +197,11 @@ KeyMapStatus readDescriptors(LayoutDescriptor** descriptors, uint32_t* count, co
   if (descriptors == nullptr) return kKeyMapBadArgument;
   for (uint32_t i = 0; i < stored; ++i) descriptors[i] = nullptr;
   for (uint32_t i = 0; status == kKeyMapOk && i < stored; ++i) {
-    const uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    status = nextBlob(reader, &bytes, &length);
-    const LayoutBlob blob{bytes, length};
-    if (status == kKeyMapOk) status = blob.check();
-    if (status == kKeyMapOk)
+    LayoutBlob blob{};
+    status = nextCheckedBlob(reader, &blob);
+    if (status == kKeyMapOk) {
       status = LayoutDescriptor::copy(blob.descriptor(), &descriptors[i], false);
+    }
   }
   if (status != kKeyMapOk) {
     for (uint32_t i = 0; i < stored; ++i) {
@@ -213,8 +218,7 @@ KeyMapStatus readAllBlobs(LayoutBlob** blobs, uint32_t* count, const char* path)
   if (count == nullptr) return kKeyMapBadArgument;
   Reader reader;
   uint32_t stored = 0;
-  KeyMapStatus status = reader.open(path);
-  if (status == kKeyMapOk) status = reader.readHeader(&stored, true);
+  KeyMapStatus status = reader.openContainer(path, &stored, true);
   if (status != kKeyMapOk) return status;
   *count = stored;
   if (blobs == nullptr) return kKeyMapMissingObject;
@@ -222,15 +226,13 @@ KeyMapStatus readAllBlobs(LayoutBlob** blobs, uint32_t* count, const char* path)
   BlobArray array;
   if (!array.reserve(stored)) return kKeyMapNoMemory;
   for (uint32_t i = 0; i < stored; ++i) {
-    const uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    status = nextBlob(reader, &bytes, &length);
-    if (status == kKeyMapOk) status = LayoutBlob{bytes, length}.check();
+    LayoutBlob blob{};
+    status = nextCheckedBlob(reader, &blob);
     if (status != kKeyMapOk) return status;
-    auto* copy = static_cast<uint8_t*>(std::malloc(length));
+    auto* copy = static_cast<uint8_t*>(std::malloc(blob.length));
     if (copy == nullptr) return kKeyMapNoMemory;
-    std::memcpy(copy, bytes, length);
-    array.push(copy, length);
+    std::memcpy(copy, blob.bytes, blob.length);
+    array.push(copy, blob.length);
   }
   *blobs = array.release();
   return kKeyMapOk;
@@ -244,24 +246,15 @@ void freeBlobs(LayoutBlob* blobs, uint32_t count) {
 
 KeyMapStatus writeAllBlobs(const LayoutBlob* blobs, uint32_t count, const char* path) {
   if (path == nullptr || (count != 0 && blobs == nullptr)) return kKeyMapBadArgument;
-  ZOMPalContext context;
-  ZOMPal_InitContext(&context);
-  ZOMPalFile* file = ZOMPal_CreateFile(&context, path);
-  if (file == nullptr) {
-    ZOMPal_ReleaseContext(&context);
-    return kKeyMapNotFound;
-  }
-  bool written = ZOMPal_Write(&context, file, 4, &kMarker) == kResultSuccess &&
-                 ZOMPal_Write(&context, file, 4, &count) == kResultSuccess;
-  for (uint32_t i = 0; written && i < count; ++i) {
-    written = ZOMPal_Write(&context, file, 4, &blobs[i].length) == kResultSuccess &&
-              ZOMPal_Write(&context, file, blobs[i].length, blobs[i].bytes) == kResultSuccess;
-  }
-  // The committing close writes beside the container and renames; without it nothing changes.
-  const EngineResult closed =
-      written ? ZOMPal_CloseFile(&context, file) : ZOMPal_CloseFileNoCommit(&context, file);
-  ZOMPal_ReleaseContext(&context);
-  return written && closed == kResultSuccess ? kKeyMapOk : kKeyMapWriteFailed;
+  return writeFileAside(path, [&](ZOMPalContext* context, ZOMPalFile* file) {
+    bool written = ZOMPal_Write(context, file, 4, &kMarker) == kResultSuccess &&
+                   ZOMPal_Write(context, file, 4, &count) == kResultSuccess;
+    for (uint32_t i = 0; written && i < count; ++i) {
+      written = ZOMPal_Write(context, file, 4, &blobs[i].length) == kResultSuccess &&
+                ZOMPal_Write(context, file, blobs[i].length, blobs[i].bytes) == kResultSuccess;
+    }
+    return written;
+  });
 }
 
 KeyMapStatus storeLayout(const LayoutDescriptor& descriptor, const KeyboardLayout& layout,

@@ -39,6 +39,8 @@ class Reader {
 
   // kKeyMapNotFound when the file does not open.
   KeyMapStatus open(const char* path);
+  // open, then readHeader.
+  KeyMapStatus openContainer(const char* path, uint32_t* count, bool wholeContainer);
   // Marker and count: kKeyMapShortRead when the file ends first, kKeyMapBadContainer for a marker
   // or count of 0 (with wholeContainer also a marker of kMarkerLimit or more), kKeyMapShortRead
   // when the file cannot hold count blobs.

@@ -165,7 +165,7 @@ KeyMapStatus KeyMapManager::describeGeometry(const KeyboardLayoutWithGeometry* i
   if (result->keys == nullptr) return kKeyMapNoMemory;
   result->keyCount = layout.keyCount;
 
-  GrowableArray<int64_t> rowTops;
+  RecordArray<int64_t> rowTops;
   int64_t referenceWidth = 0;
   uint64_t column = 0;
   for (uint64_t k = 0; k < layout.keyCount; ++k) {
@@ -191,7 +191,7 @@ KeyMapStatus KeyMapManager::describeGeometry(const KeyboardLayoutWithGeometry* i
       column = 0;
       if (k > 0) result->keys[k - 1].edgeFlags |= kKeyEdgeOpenRight;
       out.edgeFlags |= kKeyEdgeOpenLeft;
-      out.row = rowTops.size() - 1;
+      out.row = rowTops.count() - 1;
       out.gap = 1;
     } else {
       out.row = static_cast<uint64_t>(seen - rowTops.begin());
@@ -202,11 +202,11 @@ KeyMapStatus KeyMapManager::describeGeometry(const KeyboardLayoutWithGeometry* i
   }
   result->keys[layout.keyCount - 1].edgeFlags |= kKeyEdgeOpenRight;
 
-  result->rowRecordCount = rowTops.size();
+  result->rowRecordCount = rowTops.count();
   result->rowRecords =
-      static_cast<GeometryRowRecord*>(std::malloc(rowTops.size() * sizeof(GeometryRowRecord)));
+      static_cast<GeometryRowRecord*>(std::malloc(rowTops.count() * sizeof(GeometryRowRecord)));
   if (result->rowRecords == nullptr) return kKeyMapNoMemory;
-  for (size_t r = 0; r < rowTops.size(); ++r) result->rowRecords[r] = {1, 2};
+  for (uint64_t r = 0; r < rowTops.count(); ++r) result->rowRecords[r] = {1, 2};
   result->keyRadius = static_cast<float>(static_cast<double>(referenceWidth) * input->radiusFactor);
   result->keyboardWidth = input->keyboardWidth;
   result->keyboardHeight = input->keyboardHeight;

@@ -54,11 +54,7 @@ int32_t KeyRect::relationTo(const KeyRect& other) const {
 
 KeyboardGeometry::KeyboardGeometry() = default;
 
-KeyboardGeometry::~KeyboardGeometry() {
-  reset();
-  characters_.release();
-  ranges_.release();
-}
+KeyboardGeometry::~KeyboardGeometry() { reset(); }
 
 void KeyboardGeometry::setDescription(uint64_t width, uint64_t height, uint64_t rowRecordCount,
                                       GeometryRowRecord* rowRecords, uint64_t keyCount,
@@ -91,9 +87,7 @@ void KeyboardGeometry::reset() {
   freeGrid();
   std::free(matrix_);
   matrix_ = nullptr;
-  characters_.clear();
-  ranges_.clear();
-  rangeCount_ = 0;
+  clearTables();
   charactersBuilt_ = false;
   width_ = 0;
   height_ = 0;
@@ -102,6 +96,13 @@ void KeyboardGeometry::reset() {
   keyRadius_ = 0;
   keyRadiusSquared_ = 0;
   nearestKeyThreshold_ = 0;
+}
+
+void KeyboardGeometry::clearTables() {
+  const auto keep = [](const auto&) {};
+  characters_.clear(keep);
+  ranges_.clear(keep);
+  rangeCount_ = 0;
 }
 
 void KeyboardGeometry::freeGrid() {
@@ -222,7 +223,7 @@ int32_t KeyboardGeometry::characterRelation(char16_t a, char16_t b) const {
 }
 
 EngineResult KeyboardGeometry::rowNeighbours(const KeyRect* key,
-                                             GrowableArray<const KeyRect*>* out) const {
+                                             RecordArray<const KeyRect*>* out) const {
   if (key == nullptr || out == nullptr) return kResultMissingObject;
   bool leftFound = key->column == 0;
   bool rightFound = false;

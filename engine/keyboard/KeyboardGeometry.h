@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "EngineResult.h"
-#include "GrowableArray.h"
+#include "engine/command/RecordArray.h"
 
 // Edge flags of a KeyRect.
 inline constexpr uint32_t kKeyEdgeOpenLeft = 1;
@@ -162,7 +162,7 @@ class KeyboardGeometry {
   const KeyPairInfo* pairInfo(const KeyRect* a, const KeyRect* b) const;
   // Appends the first key of the same row one column to the left (not sought in column 0) and
   // the first one column to the right, in key order. 1, or 16 when the array cannot grow.
-  EngineResult rowNeighbours(const KeyRect* key, GrowableArray<const KeyRect*>* out) const;
+  EngineResult rowNeighbours(const KeyRect* key, RecordArray<const KeyRect*>* out) const;
   static bool samePair(const void* ignored, const KeyIndexPair* a, const KeyIndexPair* b);
 
   uint64_t gridRows() const { return gridRows_; }
@@ -178,8 +178,8 @@ class KeyboardGeometry {
   const KeyRect* keys() const { return keys_; }
   int32_t cellWidth() const { return cellWidth_; }
   int32_t cellHeight() const { return cellHeight_; }
-  const GrowableArray<CharKeyEntry>& characterTable() const { return characters_; }
-  const GrowableArray<CharRange>& rangeTable() const { return ranges_; }
+  const RecordArray<CharKeyEntry>& characterTable() const { return characters_; }
+  const RecordArray<CharRange>& rangeTable() const { return ranges_; }
   uint64_t rangeCount() const { return rangeCount_; }
   float relationWeight(int32_t relation) const;
 
@@ -189,6 +189,8 @@ class KeyboardGeometry {
   EngineResult buildCharacterRanges();
   EngineResult buildMatrix();
   void freeGrid();
+  // Empties the character and range tables (their memory stays).
+  void clearTables();
 
   uint64_t gridRows_ = kGridRows;
   uint64_t gridColumns_ = kGridColumns;
@@ -204,8 +206,8 @@ class KeyboardGeometry {
   int32_t cellWidth_ = 0;
   int32_t cellHeight_ = 0;
   GeometryCell* grid_ = nullptr;
-  GrowableArray<CharKeyEntry> characters_;
-  GrowableArray<CharRange> ranges_;
+  RecordArray<CharKeyEntry> characters_;
+  RecordArray<CharRange> ranges_;
   uint64_t rangeCount_ = 0;
   bool charactersBuilt_ = false;
   KeyPairInfo* matrix_ = nullptr;

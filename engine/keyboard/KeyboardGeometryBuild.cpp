@@ -76,7 +76,7 @@ EngineResult KeyboardGeometry::buildGrid() {
 }
 
 EngineResult KeyboardGeometry::buildCharacterTable() {
-  characters_.clear();
+  clearTables();
   for (uint64_t k = 0; k < keyCount_; ++k) {
     const KeyRect& key = keys_[k];
     for (uint64_t c = 0; c < key.characterCount; ++c) {
@@ -90,20 +90,19 @@ EngineResult KeyboardGeometry::buildCharacterTable() {
 
 // Entries of one character keep their key order, so keyOfCharacter finds the first key.
 EngineResult KeyboardGeometry::buildCharacterRanges() {
+  CharKeyEntry* first = characters_.count() != 0 ? &characters_[0] : nullptr;
   std::stable_sort(
-      characters_.begin(), characters_.end(),
+      first, first + characters_.count(),
       [](const CharKeyEntry& a, const CharKeyEntry& b) { return a.character < b.character; });
-  ranges_.clear();
-  rangeCount_ = 0;
-  for (size_t i = 0; i < characters_.size(); ++i) {
+  for (uint64_t i = 0; i < characters_.count(); ++i) {
     const char16_t character = characters_[i].character;
     if (i > 0 && character <= characters_[i - 1].character + 1) {
-      ranges_[ranges_.size() - 1].last = character;
+      ranges_[ranges_.count() - 1].last = character;
       continue;
     }
     if (!ranges_.append({character, character, i})) return kResultOutOfMemory;
   }
-  rangeCount_ = ranges_.size();
+  rangeCount_ = ranges_.count();
   charactersBuilt_ = true;
   return kResultSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "KeyMapFileWrite.h"
 #include "ZOMPal.h"
 #include "zomsysmem/zomsystemcontext.h"
 
@@ -77,17 +78,9 @@ KeyMapStatus writeTextKeyMap(const TextKeyMapRecord* record, const char* path) {
   if (record == nullptr || path == nullptr || (record->keyCount != 0 && record->keys == nullptr)) {
     return kKeyMapBadArgument;
   }
-  ZOMPalContext context;
-  ZOMPal_InitContext(&context);
-  ZOMPalFile* file = ZOMPal_CreateFile(&context, path);
-  if (file == nullptr) {
-    ZOMPal_ReleaseContext(&context);
-    return kKeyMapNotFound;
-  }
-  LineWriter out(&context, file);
-  writeKeys(out, *record);
-  const EngineResult closed =
-      out.ok() ? ZOMPal_CloseFile(&context, file) : ZOMPal_CloseFileNoCommit(&context, file);
-  ZOMPal_ReleaseContext(&context);
-  return out.ok() && closed == kResultSuccess ? kKeyMapOk : kKeyMapWriteFailed;
+  return writeFileAside(path, [record](ZOMPalContext* context, ZOMPalFile* file) {
+    LineWriter out(context, file);
+    writeKeys(out, *record);
+    return out.ok();
+  });
 }

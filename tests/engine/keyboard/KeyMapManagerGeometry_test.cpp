@@ -47,15 +47,20 @@ struct FourRows {
     return {layout.layout(), 4 * 84, 20 * 3 + 64 * 10, 0.8};
   }
 
+  DescriptionHolder describe() {
+    KeyboardLayoutWithGeometry input = withGeometry();
+    KeyboardGeometryDescription* made = nullptr;
+    EXPECT_EQ(KeyMapManager::describeGeometry(&input, &made), kKeyMapOk);
+    return DescriptionHolder(made);
+  }
+
   OwnedLayout layout;
 };
 
 TEST(DescribeGeometryTest, PlacesEveryKeyOfAFourRowLayoutInItsRowAndColumn) {
   FourRows rows;
-  KeyboardLayoutWithGeometry input = rows.withGeometry();
-  KeyboardGeometryDescription* made = nullptr;
-  ASSERT_EQ(KeyMapManager::describeGeometry(&input, &made), kKeyMapOk);
-  DescriptionHolder description(made);
+  DescriptionHolder description = rows.describe();
+  ASSERT_NE(description, nullptr);
   ASSERT_EQ(description->keyCount, 29u);
   EXPECT_EQ(description->rowRecordCount, 4u);
   EXPECT_EQ(description->rowRecords[3].first, 1u);
@@ -126,17 +131,23 @@ TEST(DescribeGeometryTest, RefusesLayoutsItCannotDescribe) {
   EXPECT_EQ(made, nullptr);
 }
 
-TEST(SetKeyboardGeometryTest, FillsTheEngineGeometryFromADerivedDescription) {
-  FourRows rows;
-  KeyboardLayoutWithGeometry input = rows.withGeometry();
-  KeyboardGeometryDescription* made = nullptr;
-  ASSERT_EQ(KeyMapManager::describeGeometry(&input, &made), kKeyMapOk);
-  DescriptionHolder description(made);
+// The four-row layout's description, filled into a geometry through the manager.
+class SetKeyboardGeometryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    description_ = rows_.describe();
+    ASSERT_NE(description_, nullptr);
+    ASSERT_EQ(manager_.setKeyboardGeometry(description_.get()), kKeyMapOk);
+  }
 
-  GeometryHolder holder;
-  KeyMapManager manager(&holder);
-  ASSERT_EQ(manager.setKeyboardGeometry(description.get()), kKeyMapOk);
-  KeyboardGeometry& geometry = holder.geometry;
+  FourRows rows_;
+  DescriptionHolder description_;
+  GeometryHolder holder_;
+  KeyMapManager manager_{&holder_};
+};
+
+TEST_F(SetKeyboardGeometryTest, FillsTheEngineGeometryFromADerivedDescription) {
+  KeyboardGeometry& geometry = holder_.geometry;
   ASSERT_EQ(geometry.keyCount(), 29u);
   ASSERT_EQ(geometry.build(), kResultSuccess);
   EXPECT_EQ(geometry.keys()[10].characters[0], u'q') << "the first character lower-cased";
@@ -152,32 +163,24 @@ TEST(SetKeyboardGeometryTest, FillsTheEngineGeometryFromADerivedDescription) {
   EXPECT_EQ(geometry.characterRelation(u'q', u'w'), kKeyRelationRowNeighbour);
   EXPECT_EQ(geometry.characterRelation(u'q', u'a'), kKeyRelationAdjacentRow);
   EXPECT_EQ(geometry.characterRelation(u'q', u'z'), kKeyRelationOther);
-  GrowableArray<const KeyRect*> neighbours;
+  RecordArray<const KeyRect*> neighbours;
   ASSERT_EQ(geometry.rowNeighbours(w, &neighbours), kResultSuccess);
-  ASSERT_EQ(neighbours.size(), 2u);
+  ASSERT_EQ(neighbours.count(), 2u);
   EXPECT_EQ(neighbours[0]->characters[0], u'q');
   EXPECT_EQ(neighbours[1]->characters[0], u'e');
 }
 
-TEST(SetKeyboardGeometryTest, WithoutAGeometryOrWithABadDescriptionNothingIsFilled) {
+TEST_F(SetKeyboardGeometryTest, WithoutAGeometryOrWithABadDescriptionNothingIsFilled) {
   KeyMapManager alone;
   const KeyboardGeometryDescription empty{};
   EXPECT_EQ(alone.setKeyboardGeometry(&empty), kKeyMapMissingObject);
 
-  FourRows rows;
-  KeyboardLayoutWithGeometry input = rows.withGeometry();
-  KeyboardGeometryDescription* made = nullptr;
-  ASSERT_EQ(KeyMapManager::describeGeometry(&input, &made), kKeyMapOk);
-  DescriptionHolder description(made);
-  GeometryHolder holder;
-  KeyMapManager manager(&holder);
-  ASSERT_EQ(manager.setKeyboardGeometry(description.get()), kKeyMapOk);
-
-  KeyboardGeometryDescription tooMany = *description;
+  ASSERT_EQ(holder_.geometry.keyCount(), 29u);
+  KeyboardGeometryDescription tooMany = *description_;
   tooMany.keyCount = 256;
-  EXPECT_EQ(manager.setKeyboardGeometry(&tooMany), kKeyMapBadArgument);
-  EXPECT_EQ(holder.geometry.keyCount(), 0u) << "a failed fill leaves the geometry reset";
-  EXPECT_EQ(manager.setKeyboardGeometry(nullptr), kKeyMapBadArgument);
+  EXPECT_EQ(manager_.setKeyboardGeometry(&tooMany), kKeyMapBadArgument);
+  EXPECT_EQ(holder_.geometry.keyCount(), 0u) << "a failed fill leaves the geometry reset";
+  EXPECT_EQ(manager_.setKeyboardGeometry(nullptr), kKeyMapBadArgument);
 }
 
 }  // namespace

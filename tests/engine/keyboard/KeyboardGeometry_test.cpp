@@ -260,14 +260,14 @@ TEST_F(KeyboardGeometryTest, PunctuationIsFlaggedWithTheCharacter) {
 
 TEST_F(KeyboardGeometryTest, RowNeighboursAreTheKeysBesideInTheRow) {
   const KeyRect* keys = geometry_.keys();
-  GrowableArray<const KeyRect*> neighbours;
+  RecordArray<const KeyRect*> neighbours;
   EXPECT_EQ(geometry_.rowNeighbours(&keys[1], &neighbours), kResultSuccess);
-  ASSERT_EQ(neighbours.size(), 2u);
+  ASSERT_EQ(neighbours.count(), 2u);
   EXPECT_EQ(neighbours[0], &keys[0]);
   EXPECT_EQ(neighbours[1], &keys[2]);
-  neighbours.clear();
+  neighbours.clear([](const KeyRect*) {});
   EXPECT_EQ(geometry_.rowNeighbours(&keys[3], &neighbours), kResultSuccess);
-  ASSERT_EQ(neighbours.size(), 1u);
+  ASSERT_EQ(neighbours.count(), 1u);
   EXPECT_EQ(neighbours[0], &keys[4]);
 }
 

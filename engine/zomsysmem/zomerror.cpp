@@ -1,5 +1,7 @@
 #include "zomsysmem/zomerror.h"
 
+#include "zomsysmem/zomerror_internal.h"
+
 namespace {
 
 constexpr ZOMStatus kNoStack = ZOM_STATUS_ERROR(kZOMModuleErrorStack, kZOMReasonNullHandle);
@@ -16,14 +18,7 @@ ZOMStatus push(ZOMStatus code, uint32_t extra, const char* text, const char* tex
   ZOMErrorStack* stack = ZOMSystem_GetErrorStack();
   const ZOMErrorStackOps* ops = opsOf(stack);
   if (ops == nullptr || ops->push == nullptr) return code;
-  ZOMErrorEntry entry{};
-  entry.extra = extra;
-  entry.code = code;
-  // The stack copies the texts; it never writes through these pointers.
-  entry.text = const_cast<char*>(text);
-  entry.text2 = const_cast<char*>(text2);
-  entry.sourceFile = sourceFile;
-  entry.line = static_cast<uint32_t>(line);
+  const ZOMErrorEntry entry = zomerror::makeEntry(code, extra, text, text2, line, sourceFile);
   ops->push(stack, &entry);
   return code;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "zomsystem/zombinaryfile.h"
-#include "zomsystem/zombyteorder.h"
 #include "zomsystem/zomfilemanager.h"
 #include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
@@ -269,30 +268,7 @@ ZOMStatus ZOMBinaryFile_SetBuffer(ZOMBinaryFile* file, void* buffer, uint64_t si
   return ZOM_SUCCESS;
 }
 
-void ZOMBinaryFile_InitSlots(ZOMBinaryFile* file) {
-  ZOMBinaryStream& stream = file->stream;
-  stream.self = file;
-  stream.GetSize = ZOMStreamSlot<ZOMBinaryFile_GetSize>::call;
-  stream.GetPosition = ZOMStreamSlot<ZOMBinaryFile_GetPosition>::call;
-  stream.Seek = ZOMStreamSlot<ZOMBinaryFile_Seek>::call;
-  stream.Flush = ZOMStreamSlot<ZOMBinaryFile_Flush>::call;
-  stream.Read = ZOMStreamSlot<ZOMBinaryFile_Read>::call;
-  stream.ReadBytes = ZOMStreamSlot<ZOMBinaryFile_ReadBytes>::call;
-  stream.ReadU16Array = ZOMStreamSlot<ZOMBinaryFile_ReadU16Array>::call;
-  stream.ReadU32Array = ZOMStreamSlot<ZOMBinaryFile_ReadU32Array>::call;
-  stream.Write = ZOMStreamSlot<ZOMBinaryFile_Write>::call;
-  stream.WriteBytes = ZOMStreamSlot<ZOMBinaryFile_WriteBytes>::call;
-  stream.WriteU16Array = ZOMStreamSlot<ZOMBinaryFile_WriteU16Array>::call;
-  stream.WriteU32Array = ZOMStreamSlot<ZOMBinaryFile_WriteU32Array>::call;
-  stream.GetSwap = ZOMStreamSlot<ZOMBinaryFile_GetSwap>::call;
-  stream.SetSwap = ZOMStreamSlot<ZOMBinaryFile_SetSwap>::call;
-  stream.SetByteOrder = ZOMStreamSlot<ZOMBinaryFile_SetByteOrder>::call;
-  stream.GetState = ZOMStreamSlot<ZOMBinaryFile_GetState>::call;
-  stream.ReadBlock = ZOMStreamSlot<ZOMBinaryFile_ReadBlock>::call;
-  stream.WriteBlock = ZOMStreamSlot<ZOMBinaryFile_WriteBlock>::call;
-  stream.CopyTo = ZOMStreamSlot<ZOMBinaryFile_CopyTo>::call;
-  stream.ProcessRange = ZOMStreamSlot<ZOMBinaryFile_ProcessRange>::call;
-}
+void ZOMBinaryFile_InitSlots(ZOMBinaryFile* file) { ZOM_STREAM_INIT_SLOTS(file, ZOMBinaryFile); }
 
 ZOMBinaryStream* ZOMBinaryFile_AsStream(ZOMBinaryFile* file) {
   if (file == nullptr) return nullptr;
@@ -366,30 +342,11 @@ ZOMStatus ZOMBinaryFile_Seek(ZOMBinaryFile* file, uint32_t origin, int64_t offse
   if (fseeko(handle, 0, SEEK_END) != 0) return restore(kSystemCall, errno, __LINE__);
   const off_t end = ftello(handle);
   if (end < 0) return restore(kSystemCall, errno, __LINE__);
-  const uint64_t size = static_cast<uint64_t>(end);
-  uint64_t base = 0;
-  switch (origin) {
-    case kZOMSeekBegin:
-      base = 0;
-      break;
-    case kZOMSeekCurrent:
-      base = static_cast<uint64_t>(position);
-      break;
-    case kZOMSeekEnd:
-      base = size;
-      break;
-    default:
-      return restore(kInvalid, 0, __LINE__);
-  }
   uint64_t target = 0;
-  if (offset >= 0) {
-    const uint64_t forward = static_cast<uint64_t>(offset);
-    if (base > size || forward > size - base) return restore(kInvalid, 0, __LINE__);
-    target = base + forward;
-  } else {
-    const uint64_t backward = 0 - static_cast<uint64_t>(offset);
-    if (backward > base) return restore(kInvalid, 0, __LINE__);
-    target = base - backward;
+  if (zomstream::seekTarget(origin, offset, static_cast<uint64_t>(position),
+                            static_cast<uint64_t>(end),
+                            &target) != zomstream::SeekCheck::kInRange) {
+    return restore(kInvalid, 0, __LINE__);
   }
   if (fseeko(handle, static_cast<off_t>(target), SEEK_SET) != 0) {
     return restore(kSystemCall, errno, __LINE__);
@@ -477,20 +434,7 @@ ZOMStatus ZOMBinaryFile_SetSwap(ZOMBinaryFile* file, uint32_t swap) {
 
 ZOMStatus ZOMBinaryFile_SetByteOrder(ZOMBinaryFile* file, uint32_t byteOrder) {
   if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
-  switch (byteOrder) {
-    case kZOMByteOrderLittleEndian:
-      file->swap = ZOMByteOrder_HostIsBigEndian() != 0 ? 1 : 0;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderBigEndian:
-    case kZOMByteOrderBigEndianAlt:
-      file->swap = ZOMByteOrder_HostIsBigEndian() != 0 ? 0 : 1;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderHost:
-      file->swap = 0;
-      return ZOM_SUCCESS;
-    default:
-      return kInvalid;
-  }
+  return zomstream::swapFor(byteOrder, &file->swap) ? ZOM_SUCCESS : kInvalid;
 }
 
 uint32_t ZOMBinaryFile_GetState(ZOMBinaryFile* file) { return file != nullptr ? file->state : 0; }

@@ -1,6 +1,7 @@
 #include "zomsystem/zomerrorstack.h"
 
 #include "zomsysmem/zomcritsection.h"
+#include "zomsysmem/zomerror_internal.h"
 #include "zomsysmem/zommemory.h"
 #include "zomsysmem/zomout.h"
 #include "zomsysmem/zomsystemcontext.h"
@@ -98,14 +99,7 @@ uint32_t record(ZOMErrorStack* stack, ZOMErrorEntry entry, TextsToFree& evicted)
 
 ZOMStatus setEntry(ZOMErrorStack* stack, ZOMStatus code, uint32_t extra, const char* text,
                    const char* text2, int32_t line, const char* sourceFile) {
-  ZOMErrorEntry entry{};
-  entry.extra = extra;
-  entry.code = code;
-  // The push copies the texts and never writes through these pointers.
-  entry.text = const_cast<char*>(text);
-  entry.text2 = const_cast<char*>(text2);
-  entry.sourceFile = sourceFile;
-  entry.line = static_cast<uint32_t>(line);
+  const ZOMErrorEntry entry = zomerror::makeEntry(code, extra, text, text2, line, sourceFile);
   return ZOMErrorStack_Push(stack, &entry);
 }
 

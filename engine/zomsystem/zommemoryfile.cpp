@@ -4,7 +4,6 @@
 
 #include "zomsystem/android/zomfilereplace.h"
 #include "zomsystem/zombinaryfile.h"
-#include "zomsystem/zombyteorder.h"
 #include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
 
@@ -255,30 +254,7 @@ ZOMStatus ZOMMemoryFile_SetSize(ZOMMemoryFile* file, uint64_t size) {
   return ZOM_SUCCESS;
 }
 
-void ZOMMemoryFile_InitSlots(ZOMMemoryFile* file) {
-  ZOMBinaryStream& stream = file->stream;
-  stream.self = file;
-  stream.GetSize = ZOMStreamSlot<ZOMMemoryFile_GetSize>::call;
-  stream.GetPosition = ZOMStreamSlot<ZOMMemoryFile_GetPosition>::call;
-  stream.Seek = ZOMStreamSlot<ZOMMemoryFile_Seek>::call;
-  stream.Flush = ZOMStreamSlot<ZOMMemoryFile_Flush>::call;
-  stream.Read = ZOMStreamSlot<ZOMMemoryFile_Read>::call;
-  stream.ReadBytes = ZOMStreamSlot<ZOMMemoryFile_ReadBytes>::call;
-  stream.ReadU16Array = ZOMStreamSlot<ZOMMemoryFile_ReadU16Array>::call;
-  stream.ReadU32Array = ZOMStreamSlot<ZOMMemoryFile_ReadU32Array>::call;
-  stream.Write = ZOMStreamSlot<ZOMMemoryFile_Write>::call;
-  stream.WriteBytes = ZOMStreamSlot<ZOMMemoryFile_WriteBytes>::call;
-  stream.WriteU16Array = ZOMStreamSlot<ZOMMemoryFile_WriteU16Array>::call;
-  stream.WriteU32Array = ZOMStreamSlot<ZOMMemoryFile_WriteU32Array>::call;
-  stream.GetSwap = ZOMStreamSlot<ZOMMemoryFile_GetSwap>::call;
-  stream.SetSwap = ZOMStreamSlot<ZOMMemoryFile_SetSwap>::call;
-  stream.SetByteOrder = ZOMStreamSlot<ZOMMemoryFile_SetByteOrder>::call;
-  stream.GetState = ZOMStreamSlot<ZOMMemoryFile_GetState>::call;
-  stream.ReadBlock = ZOMStreamSlot<ZOMMemoryFile_ReadBlock>::call;
-  stream.WriteBlock = ZOMStreamSlot<ZOMMemoryFile_WriteBlock>::call;
-  stream.CopyTo = ZOMStreamSlot<ZOMMemoryFile_CopyTo>::call;
-  stream.ProcessRange = ZOMStreamSlot<ZOMMemoryFile_ProcessRange>::call;
-}
+void ZOMMemoryFile_InitSlots(ZOMMemoryFile* file) { ZOM_STREAM_INIT_SLOTS(file, ZOMMemoryFile); }
 
 ZOMBinaryStream* ZOMMemoryFile_AsStream(ZOMMemoryFile* file) {
   if (file == nullptr) return nullptr;
@@ -347,31 +323,10 @@ ZOMStatus ZOMMemoryFile_GetPosition(ZOMMemoryFile* file, uint64_t* position, uin
 ZOMStatus ZOMMemoryFile_Seek(ZOMMemoryFile* file, uint32_t origin, int64_t offset) {
   if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
   if (!isOpen(file)) return kReport.fail(kNotOpenWarning, __LINE__);
-  uint64_t base = 0;
-  switch (origin) {
-    case kZOMSeekBegin:
-      base = 0;
-      break;
-    case kZOMSeekCurrent:
-      base = file->position;
-      break;
-    case kZOMSeekEnd:
-      base = file->size;
-      break;
-    default:
-      return kReport.fail(kInvalid, __LINE__);
-  }
-  uint64_t target = 0;
-  if (offset >= 0) {
-    const uint64_t forward = static_cast<uint64_t>(offset);
-    if (forward > file->size - base) return kReport.fail(kBadPosition, __LINE__);
-    target = base + forward;
-  } else {
-    const uint64_t backward = 0 - static_cast<uint64_t>(offset);
-    if (backward > base) return kReport.fail(kBadPosition, __LINE__);
-    target = base - backward;
-  }
-  file->position = target;
+  const zomstream::SeekCheck check =
+      zomstream::seekTarget(origin, offset, file->position, file->size, &file->position);
+  if (check == zomstream::SeekCheck::kBadOrigin) return kReport.fail(kInvalid, __LINE__);
+  if (check == zomstream::SeekCheck::kOutOfRange) return kReport.fail(kBadPosition, __LINE__);
   return ZOM_SUCCESS;
 }
 
@@ -436,21 +391,7 @@ ZOMStatus ZOMMemoryFile_SetSwap(ZOMMemoryFile* file, uint32_t swap) {
 
 ZOMStatus ZOMMemoryFile_SetByteOrder(ZOMMemoryFile* file, uint32_t byteOrder) {
   if (file == nullptr) return kReport.fail(kNullHandle, __LINE__);
-  const uint32_t hostIsBig = ZOMByteOrder_HostIsBigEndian() != 0 ? 1 : 0;
-  switch (byteOrder) {
-    case kZOMByteOrderLittleEndian:
-      file->swap = hostIsBig;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderBigEndian:
-    case kZOMByteOrderBigEndianAlt:
-      file->swap = 1 - hostIsBig;
-      return ZOM_SUCCESS;
-    case kZOMByteOrderHost:
-      file->swap = 0;
-      return ZOM_SUCCESS;
-    default:
-      return kInvalid;
-  }
+  return zomstream::swapFor(byteOrder, &file->swap) ? ZOM_SUCCESS : kInvalid;
 }
 
 uint32_t ZOMMemoryFile_GetState(ZOMMemoryFile* file) { return file != nullptr ? file->state : 0; }

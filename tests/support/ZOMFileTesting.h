@@ -1,12 +1,14 @@
 // Helpers for tests of the system layer's files: a destination stream that keeps what it is given
 // and the size of every write, a limit on the size of the files this process may write, as a full
-// disk would set one, and the names in a directory, to see that no stray file was left.
+// disk would set one, a recognisable byte pattern, and the names in a directory, to see that no
+// stray file was left.
 #ifndef TESTS_SUPPORT_ZOMFILETESTING_H
 #define TESTS_SUPPORT_ZOMFILETESTING_H
 
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <set>
@@ -58,6 +60,13 @@ class FileSizeLimit {
   rlimit previous_{};
   sighandler_t previousHandler_;
 };
+
+// size bytes of the alphabet over and over, so that a block out of place shows in the contents.
+inline std::string pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  return bytes;
+}
 
 inline std::set<std::string> entriesOf(const std::string& directory) {
   std::set<std::string> names;

@@ -1,6 +1,7 @@
 // Test helpers for the heaps: an output stream that keeps every message a heap writes, options
-// records for the common heap shapes, an owning heap pointer, and a shadow of the blocks a test
-// holds so that contents can be checked after every step.
+// records for the common heap shapes, an owning heap pointer, the text-copy checks every heap
+// passes, and a shadow of the blocks a test holds so that contents can be checked after every
+// step.
 #ifndef TESTS_SUPPORT_ZOMHEAPTESTSUPPORT_H
 #define TESTS_SUPPORT_ZOMHEAPTESTSUPPORT_H
 
@@ -121,6 +122,21 @@ inline ZOMHeapOptions shapeOptions(const HeapShape& shape, uint64_t initialSize,
   options.lockFlag = shape.lock;
   options.reportStream = report;
   return options;
+}
+
+// The text copies of the allocation hooks, from heap: an 8-bit text cut to its length and a 32-bit
+// one, each terminated. Both copies are freed again.
+inline void expectTextCopies(ZOMAllocator* heap) {
+  char* text = ZOMMemory_CopyText(heap, "abcdef", 3);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "abc");
+  const uint32_t wide[] = {0x41, 0x1F600};
+  uint32_t* copy = ZOMMemory_CopyText32(heap, wide, 2);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy[1], 0x1F600u);
+  EXPECT_EQ(copy[2], 0u);
+  ZOMMemory_Free(heap, text);
+  ZOMMemory_Free(heap, copy);
 }
 
 // One block a heap handed out, as its diagnostics walk reports it.

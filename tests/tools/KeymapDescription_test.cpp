@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +17,7 @@
 namespace {
 
 std::string dataPath(const std::string& name) {
-  const char* source = std::getenv("IME_SOURCE_DIR");
-  return std::string(source != nullptr ? source : ".") + "/data/keyboard/" + name;
+  return std::string(IME_KEYBOARD_DATA_DIR) + "/" + name;
 }
 
 const char* const kDataFiles[] = {"en-US_QWERTY.txt", "zh-TW_Zhuyin.txt", "ja-JP_Kana.txt",

@@ -214,19 +214,9 @@ TEST(ZOMBinHeap, CallocAndTextCopies) {
     ASSERT_NE(zeros, nullptr);
     EXPECT_TRUE(std::all_of(zeros, zeros + 40, [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(ZOMMemory_Calloc(heap.get(), UINT64_MAX, 2), nullptr);
-    char* text = ZOMMemory_CopyText(heap.get(), "abcdef", 3);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "abc");
-    const uint32_t wide[] = {0x41, 0x1F600};
-    uint32_t* copy = ZOMMemory_CopyText32(heap.get(), wide, 2);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy[1], 0x1F600u);
-    EXPECT_EQ(copy[2], 0u);
+    ASSERT_NO_FATAL_FAILURE(zomtest::expectTextCopies(heap.get()));
     EXPECT_EQ(ZOMMemory_CopyText(heap.get(), nullptr, 3), nullptr);
-    for (void* pointer :
-         {static_cast<void*>(zeros), static_cast<void*>(text), static_cast<void*>(copy)}) {
-      ZOMMemory_Free(heap.get(), pointer);
-    }
+    ZOMMemory_Free(heap.get(), zeros);
     EXPECT_EQ(ZOMBinHeap_Check(heap.get(), nullptr, nullptr), ZOM_SUCCESS);
   }
 }

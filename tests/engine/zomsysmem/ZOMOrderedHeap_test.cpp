@@ -203,18 +203,9 @@ TEST(ZOMOrderedHeap, TextCopies) {
     ZOMHeapOptions options = zomtest::heapOptions(kBySize, 960);
     options.debugFlag = debug;
     HeapPtr heap = makeHeap(options);
-    char* text = ZOMMemory_CopyText(heap.get(), "abcdef", 3);
-    ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(text, "abc");
-    const uint32_t wide[] = {0x41, 0x1F600};
-    uint32_t* copy = ZOMMemory_CopyText32(heap.get(), wide, 2);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy[1], 0x1F600u);
-    EXPECT_EQ(copy[2], 0u);
+    ASSERT_NO_FATAL_FAILURE(zomtest::expectTextCopies(heap.get()));
     EXPECT_EQ(ZOMMemory_CopyText32(heap.get(), nullptr, 2), nullptr);
     EXPECT_EQ(ZOMMemory_Calloc(heap.get(), UINT64_MAX, 4), nullptr);
-    ZOMMemory_Free(heap.get(), text);
-    ZOMMemory_Free(heap.get(), copy);
     EXPECT_EQ(ZOMOrderedHeap_Check(heap.get(), nullptr, nullptr), ZOM_SUCCESS);
   }
 }

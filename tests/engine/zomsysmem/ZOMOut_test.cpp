@@ -9,11 +9,11 @@
 #include <functional>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/ZOMTempDir.h"
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
@@ -84,26 +84,8 @@ class OutTest : public ::testing::Test {
   std::vector<std::unique_ptr<Recorder>> recorders_;
 };
 
-// A temporary directory removed with the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zomout-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
+using zomtest::readFile;
+using zomtest::TempDir;
 
 TEST_F(OutTest, BufferLengthIsClampedAndFormattedTextCutToIt) {
   const struct {
@@ -216,7 +198,7 @@ TEST_F(OutTest, AddSinkRefusesWrongCombinations) {
   StreamPtr stream = makeStream();
   Recorder* r = recorder("r");
   TempDir dir;
-  const std::string unused = dir.file("unused");
+  const std::string unused = dir / "unused";
   const char* path = unused.c_str();
   const struct {
     const char* name;
@@ -394,7 +376,7 @@ TEST(ZOMOut, CreateAndDestroyFailures) {
 std::string writeThroughFile(uint32_t flags, int32_t depth,
                              const std::function<void(ZOMOutput*)>& write) {
   TempDir dir;
-  const std::string path = dir.file("out.txt");
+  const std::string path = dir / "out.txt";
   StreamPtr stream = makeStream(flags);
   EXPECT_EQ(ZOMOut_SetDepth(stream.get(), depth), ZOM_SUCCESS);
   uint32_t id = 0;
@@ -466,7 +448,7 @@ TEST(ZOMOutPrefix, ACrowdedPrefixStopsAtItsBuffer) {
 
 TEST(ZOMOutFileSink, TruncatesAtAttachmentAndKeepsWhatWasWritten) {
   TempDir dir;
-  const std::string path = dir.file("log.txt");
+  const std::string path = dir / "log.txt";
   { std::ofstream(path) << "old content\n"; }
   StreamPtr stream = makeStream(kZOMOutFlush);
   uint32_t id = 0;
@@ -482,7 +464,7 @@ TEST(ZOMOutFileSink, TruncatesAtAttachmentAndKeepsWhatWasWritten) {
 TEST(ZOMOutFileSink, AFileThatCannotBeOpenedIsRecordedWithItsPath) {
   zomtest::RecordingContext context;
   TempDir dir;
-  const std::string path = dir.file("missing/log.txt");
+  const std::string path = dir / "missing/log.txt";
   StreamPtr stream = makeStream();
   uint32_t id = 0;
   EXPECT_EQ(ZOMOut_AddSink(stream.get(), kZOMOutSinkFile, nullptr, path.c_str(), &id), 0xC007001Au);
@@ -497,7 +479,7 @@ TEST(ZOMOutFileSink, AFileThatCannotBeOpenedIsRecordedWithItsPath) {
 
 TEST(ZOMOutFileSink, AFullTableLeavesTheFileAlone) {
   TempDir dir;
-  const std::string path = dir.file("keep.txt");
+  const std::string path = dir / "keep.txt";
   { std::ofstream(path) << "keep me\n"; }
   StreamPtr stream = makeStream();
   uint32_t id = 0;

@@ -2,13 +2,12 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/ZOMFileTesting.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
@@ -43,51 +42,7 @@ class File {
   ZOMBinaryFile* file_ = nullptr;
 };
 
-// A destination stream that keeps what it is given and the size of every write.
-struct RecordingStream {
-  ZOMBinaryStream header{};
-  std::string data;
-  std::vector<uint64_t> writes;
-  RecordingStream() {
-    header.self = this;
-    header.Write = [](void* self, const void* bytes, uint64_t length, uint64_t* written) {
-      auto* me = static_cast<RecordingStream*>(self);
-      me->data.append(static_cast<const char*>(bytes), length);
-      me->writes.push_back(length);
-      *written = length;
-      return ZOM_SUCCESS;
-    };
-  }
-};
-
-std::string pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  return bytes;
-}
-
-// Limits the size of files this process may write, as a full disk would, for the length of a
-// test. The signal the kernel sends at the limit is ignored so that the write just comes up short.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
+using zomtest::pattern;
 
 class ZOMBinaryFileTest : public ::testing::Test {
  protected:
@@ -278,7 +233,7 @@ TEST_F(ZOMBinaryFileTest, SwappedWriteCountsWholeValuesOfAShortWrite) {
   ZOMStatus status = 0;
   {
     // The first 512-byte chunk fits, the second is cut at byte 600 (22 whole values).
-    FileSizeLimit limit(600);
+    zomtest::FileSizeLimit limit(600);
     status = ZOMBinaryFile_WriteU32Array(file.get(), values.data(), values.size(), &written);
   }
   EXPECT_EQ(status, 0xC019001Au);
@@ -352,7 +307,7 @@ TEST_F(ZOMBinaryFileTest, CopyToGoesInStepsOf8KiB) {
   zomtest::writeFile(path_, contents);
   File file;
   ASSERT_EQ(file.open(path_, 1), ZOM_SUCCESS);
-  RecordingStream destination;
+  zomtest::WriteRecorder destination;
   uint64_t copied = 0;
   ASSERT_EQ(ZOMBinaryFile_CopyTo(file.get(), &destination.header, 20000, &copied), ZOM_SUCCESS);
   EXPECT_EQ(copied, 20000u);
@@ -360,7 +315,7 @@ TEST_F(ZOMBinaryFileTest, CopyToGoesInStepsOf8KiB) {
   EXPECT_EQ(destination.data, contents);
 
   ASSERT_EQ(ZOMBinaryFile_Seek(file.get(), kZOMSeekBegin, 19000), ZOM_SUCCESS);
-  RecordingStream rest;
+  zomtest::WriteRecorder rest;
   ASSERT_EQ(ZOMBinaryFile_CopyTo(file.get(), &rest.header, 5000, &copied), ZOM_SUCCESS);
   EXPECT_EQ(copied, 1000u) << "a count past the end copies what there is";
   EXPECT_EQ(rest.data, contents.substr(19000));
@@ -543,7 +498,7 @@ TEST_F(ZOMBinaryFileTest, EveryStreamSlotReachesTheFile) {
   log.writeBack = 0;
   ASSERT_EQ(ZOMBinaryStream_ProcessRange(stream, 0, 4, 4, upperCaseBlock, &log), ZOM_SUCCESS);
   EXPECT_EQ(log.lengths, (std::vector<uint64_t>{4}));
-  RecordingStream destination;
+  zomtest::WriteRecorder destination;
   ASSERT_EQ(ZOMBinaryStream_Seek(stream, kZOMSeekBegin, 0), ZOM_SUCCESS);
   ASSERT_EQ(ZOMBinaryStream_CopyTo(stream, &destination.header, 4, &count), ZOM_SUCCESS);
   EXPECT_EQ(destination.data, "Abcd");

@@ -2,8 +2,6 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "support/ZOMFileTesting.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -32,14 +31,6 @@ mode_t currentUmask() {
   const mode_t mask = umask(0);
   umask(mask);
   return mask;
-}
-
-std::set<std::string> entriesOf(const std::string& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 class ZOMFileManagerTest : public ::testing::Test {
@@ -153,7 +144,7 @@ TEST_F(ZOMFileManagerTest, CopyCreatesReplacesOrRefuses) {
   ASSERT_EQ(ZOMFileManager_CopyFile(from.c_str(), to.c_str(), 1), ZOM_SUCCESS);
   EXPECT_EQ(zomtest::readFile(to), large);
   EXPECT_EQ(modeOf(to), 0640u) << "a replaced file keeps its permissions";
-  EXPECT_EQ(entriesOf(dir_.path()), (std::set<std::string>{"from", "to"}));
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), (std::set<std::string>{"from", "to"}));
 
   EXPECT_EQ(ZOMFileManager_CopyFile((dir_ / "missing").c_str(), to.c_str(), 1), kNotFound);
   std::filesystem::create_directory(dir_ / "dir");
@@ -191,26 +182,19 @@ TEST_F(ZOMFileManagerTest, FailedCopyKeepsTheOldTargetAndLeavesNoStrayFile) {
   ZOMStatus status = 0;
   {
     // As a full disk would: the copy cannot be given its size.
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    const sighandler_t handler = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous;
-    limit.rlim_cur = 100;
-    setrlimit(RLIMIT_FSIZE, &limit);
+    zomtest::FileSizeLimit limit(100);
     status = ZOMFileManager_CopyFile(from.c_str(), to.c_str(), 1);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    signal(SIGXFSZ, handler);
   }
   EXPECT_EQ(status, kSystemCall);
   EXPECT_EQ(context_.errors().entries().back().extra, static_cast<uint32_t>(EFBIG));
   EXPECT_EQ(zomtest::readFile(to), "old target");
-  EXPECT_EQ(entriesOf(dir_.path()), (std::set<std::string>{"from", "to"}));
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), (std::set<std::string>{"from", "to"}));
 
   // The last step fails: a directory stands where the copy is to go.
   std::filesystem::create_directory(dir_ / "occupied");
   zomtest::writeFile(dir_ / "occupied/inside", "i");
   EXPECT_EQ(ZOMFileManager_CopyFile(from.c_str(), (dir_ / "occupied").c_str(), 1), kSystemCall);
-  EXPECT_EQ(entriesOf(dir_.path()), (std::set<std::string>{"from", "to", "occupied"}));
+  EXPECT_EQ(zomtest::entriesOf(dir_.path()), (std::set<std::string>{"from", "to", "occupied"}));
   EXPECT_EQ(zomtest::readFile(dir_ / "occupied/inside"), "i");
 }
 

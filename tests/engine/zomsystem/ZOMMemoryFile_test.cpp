@@ -57,11 +57,7 @@ class MemoryFile {
   ZOMMemoryFile* file_ = nullptr;
 };
 
-std::string pattern(size_t size) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  return bytes;
-}
+using zomtest::pattern;
 
 class ZOMMemoryFileTest : public ::testing::Test {
  protected:

@@ -35,7 +35,7 @@ class BlobArray {
     count_ = 0;
     return blobs;
   }
-  // Room for n blobs, their slots zeroed.
+  // Room for n blobs in all.
   bool reserve(uint32_t n) {
     auto* grown = static_cast<LayoutBlob*>(std::realloc(blobs_, n * sizeof(LayoutBlob)));
     if (grown == nullptr && n != 0) return false;

@@ -1,0 +1,71 @@
+// keymap_tool: writes keyboard layouts described in small text files (KeymapDescription.h) as
+// the engine's key map files; the project's own way to make its keyboard data.
+//
+//   keymap_tool vqm DESCRIPTION OUTPUT.vqm
+//       writes the layout as a text key map, as the key map manager writes its slots
+//   keymap_tool vqz FOLDER DESCRIPTION...
+//       stores each layout in its container in FOLDER ("api_kmp_" tag "_" name "_" subname
+//       ".vqz"), replacing a stored layout of the same descriptor
+//
+// Exit status: 0 success, 1 a file could not be written, 2 bad usage or a bad description.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "KeyMapContainer.h"
+#include "KeymapDescription.h"
+#include "TextKeyMapWriter.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: keymap_tool vqm DESCRIPTION OUTPUT.vqm\n"
+               "       keymap_tool vqz FOLDER DESCRIPTION...\n");
+  return 2;
+}
+
+int failed(const char* what, const std::string& path, KeyMapStatus status) {
+  std::fprintf(stderr, "keymap_tool: %s %s: status 0x%08X\n", what, path.c_str(), status);
+  return 1;
+}
+
+int writeVqm(const std::string& descriptionPath, const std::string& output) {
+  KeymapDescription description = readKeymapDescription(descriptionPath);
+  const KeyboardLayout& layout = description.layout();
+  const TextKeyMapRecord record{layout.descriptor.id, layout.descriptor.keyboardType,
+                                layout.keyCount, layout.keys};
+  const KeyMapStatus status = writeTextKeyMap(&record, output.c_str());
+  return status == kKeyMapOk ? 0 : failed("cannot write", output, status);
+}
+
+int writeVqz(std::string folder, int count, char** descriptions) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  for (int i = 0; i < count; ++i) {
+    KeymapDescription description = readKeymapDescription(descriptions[i]);
+    const KeyboardLayout& layout = description.layout();
+    char path[KeyMapContainer::kPathCapacity];
+    KeyMapStatus status =
+        KeyMapContainer::containerPath(folder.c_str(), layout.descriptor, path, sizeof path);
+    if (status != kKeyMapOk) return failed("no container name for", descriptions[i], status);
+    status = KeyMapContainer::storeLayout(layout.descriptor, layout, path);
+    if (status != kKeyMapOk) return failed("cannot store in", path, status);
+    std::printf("%s\n", path);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return usage();
+  const std::string command = argv[1];
+  try {
+    if (command == "vqm" && argc == 4) return writeVqm(argv[2], argv[3]);
+    if (command == "vqz") return writeVqz(argv[2], argc - 3, argv + 3);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "keymap_tool: %s\n", error.what());
+    return 2;
+  }
+  return usage();
+}

@@ -11,17 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "zomsystem/zomfilepath.h"
 
 namespace {
-
-#define CHECK(condition)                                                                 \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 using Getter = ZOMStatus (*)(const ZOMFilePath*, char*, uint64_t*);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "zomsystem/zomutf.h"
 
 namespace {
@@ -16,14 +17,6 @@ constexpr ZOMStatus kFull = 0xC0180011;
 constexpr ZOMStatus kIllegal = 0xC0180013;
 constexpr ZOMStatus kCut = 0xC0180014;
 constexpr ZOMStatus kCutUtf8 = 0xC0180001;
-
-#define CHECK(condition)                                                                 \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                      \
-    }                                                                                    \
-  } while (0)
 
 template <typename Out>
 struct Converted {

@@ -10,9 +10,11 @@ enum class ZOMPalStep {
   kOpenHandle,       // opening the temporary file or the new target for the commit
   kWriteImage,       // writing the image through the handle
   kCloseHandle,      // flushing the handle to the disk and closing it
-  kRenameToBackup,   // target -> backup name
+  kRenameToBackup,   // keeping the old target under its backup name, by either way below
+  kLinkBackup,       // the backup as a hard link; failing, the target is renamed to the backup name
   kRenameIntoPlace,  // temporary file -> target
-  kRestoreBackup,    // backup name -> target, after the temporary file could not take its place
+  kRestoreBackup,    // backup name -> renamed target, after the temporary file could not take its
+                     // place
   kDeleteBackup,
 };
 

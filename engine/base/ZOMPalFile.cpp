@@ -6,15 +6,19 @@
 //      file "QVR" + six characters in the target's own folder (so that the renames below stay on
 //      one file system and are atomic);
 //   2. write the image, flush it and force it to the disk, close the handle;
-//   3. with a temporary file: rename the target to its backup name, rename the temporary file to
-//      the target, delete the backup.
-// A failure at 1 or 2 removes what the commit created and leaves the target as it was. A failure
-// of the second rename puts the backup back. So at every step either the old or the new file is
-// whole under the target's name, apart from the moment between the two renames, when it is whole
-// under the backup name.
+//   3. with a temporary file: keep the old file under its backup name, rename the temporary file
+//      over the target (one atomic step), delete the backup.
+// The backup is a second hard link to the old file, so the target keeps its name through the
+// whole commit. Where the file system has no hard links, the target is renamed to the backup name
+// instead, and for the moment between that rename and the next the old file is whole only under
+// the backup name.
+// A failure at 1 or 2 removes what the commit created and leaves the target as it was. A failed
+// swap removes the backup link, or renames a renamed target back. So at every step either the old
+// or the new file is whole under the target's name, but for that one moment without hard links.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,6 +199,21 @@ EngineResult renameStep(ZOMPalStep step, const char* from, const char* to) {
   return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
 }
 
+// Keeps the old target under its backup name: as a second hard link when the file system allows
+// it (the target keeps its name), else by renaming the target. `linked` tells which.
+EngineResult keepBackup(const char* path, const char* backup, bool* linked) {
+  *linked = false;
+  if (palStepFails(ZOMPalStep::kRenameToBackup)) return kPalRenameFailed;
+  // A backup left behind by an interrupted commit is older than the target.
+  if (unlink(backup) != 0 && errno != ENOENT) return kPalRenameFailed;
+  if (!palStepFails(ZOMPalStep::kLinkBackup) && link(path, backup) == 0) {
+    *linked = true;
+    return kResultSuccess;
+  }
+  const ZOMStatus status = ZOMFileManager_RenameFile(path, backup, 1);
+  return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
+}
+
 // Steps 3 of the commit: the written temporary file takes the target's place.
 EngineResult swapInTempFile(ZOMPalFile* file) {
   char backup[kZOMPalPathCapacity];
@@ -204,8 +223,8 @@ EngineResult swapInTempFile(ZOMPalFile* file) {
   }
   // The target may have gone since the handle was opened; then there is nothing to keep.
   const bool hadTarget = fileExists(file->path);
-  EngineResult result =
-      hadTarget ? renameStep(ZOMPalStep::kRenameToBackup, file->path, backup) : kResultSuccess;
+  bool linked = false;
+  EngineResult result = hadTarget ? keepBackup(file->path, backup, &linked) : kResultSuccess;
   if (result != kResultSuccess) {
     dropTempFile(file);
     return result;
@@ -213,7 +232,11 @@ EngineResult swapInTempFile(ZOMPalFile* file) {
   result = renameStep(ZOMPalStep::kRenameIntoPlace, file->tempPath, file->path);
   if (result != kResultSuccess) {
     dropTempFile(file);
-    if (hadTarget) renameStep(ZOMPalStep::kRestoreBackup, backup, file->path);
+    if (linked) {
+      unlink(backup);
+    } else if (hadTarget) {
+      renameStep(ZOMPalStep::kRestoreBackup, backup, file->path);
+    }
     return result;
   }
   file->tempPath[0] = '\0';

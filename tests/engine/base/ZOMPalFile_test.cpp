@@ -365,7 +365,9 @@ TEST_F(ZOMPalFileTest, NewFileLeavesNothingHalfWritten) {
   }
 }
 
-TEST_F(ZOMPalFileTest, FailedRestoreLeavesTheOldFileUnderTheBackupName) {
+// The backup is a second link to the old file, so the target never leaves its name: a swap that
+// fails, even when nothing can be renamed back, leaves the old file in place.
+TEST_F(ZOMPalFileTest, FailedSwapLeavesTheOldFileUnderItsName) {
   const std::string path = dir_ / "data.bin";
   writeFile(path, "old");
   ZOMPalFile* file = ZOMPal_CreateFile(&context_, path.c_str());
@@ -373,8 +375,41 @@ TEST_F(ZOMPalFileTest, FailedRestoreLeavesTheOldFileUnderTheBackupName) {
   ASSERT_EQ(ZOMPal_Write(&context_, file, 3, "new"), 1);
   FaultInjector injector({ZOMPalStep::kRenameIntoPlace, ZOMPalStep::kRestoreBackup});
   EXPECT_EQ(ZOMPal_CloseFile(&context_, file), 62);
-  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"databbin"}) << "no temporary file";
-  EXPECT_EQ(readFile(dir_ / "databbin"), "old");
+  EXPECT_FALSE(injector.saw(ZOMPalStep::kRestoreBackup));
+  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"data.bin"});
+  EXPECT_EQ(readFile(path), "old");
+}
+
+TEST_F(ZOMPalFileTest, WithoutHardLinksTheTargetIsRenamedToItsBackup) {
+  const std::string path = dir_ / "data.bin";
+  {
+    writeFile(path, "old");
+    FaultInjector injector({ZOMPalStep::kLinkBackup});
+    EXPECT_EQ(save(path, "new"), 1);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"data.bin"});
+  }
+  {
+    // Nothing renamed back: the old file stays whole under the backup name.
+    writeFile(path, "old");
+    ZOMPalFile* file = ZOMPal_CreateFile(&context_, path.c_str());
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(ZOMPal_Write(&context_, file, 3, "new"), 1);
+    FaultInjector injector(
+        {ZOMPalStep::kLinkBackup, ZOMPalStep::kRenameIntoPlace, ZOMPalStep::kRestoreBackup});
+    EXPECT_EQ(ZOMPal_CloseFile(&context_, file), 62);
+    EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"databbin"}) << "no temporary file";
+    EXPECT_EQ(readFile(dir_ / "databbin"), "old");
+  }
+}
+
+TEST_F(ZOMPalFileTest, AStaleBackupDoesNotStopACommit) {
+  const std::string path = dir_ / "data.bin";
+  writeFile(path, "old");
+  writeFile(dir_ / "databbin", "stale");
+  EXPECT_EQ(save(path, "new"), 1);
+  EXPECT_EQ(readFile(path), "new");
+  EXPECT_EQ(entries(dir_.path()), std::vector<std::string>{"data.bin"});
 }
 
 TEST_F(ZOMPalFileTest, FailedCommitWithoutReleaseStillRestoresTheTarget) {

@@ -66,6 +66,8 @@ inline const char* stepName(ZOMPalStep step) {
       return "CloseHandle";
     case ZOMPalStep::kRenameToBackup:
       return "RenameToBackup";
+    case ZOMPalStep::kLinkBackup:
+      return "LinkBackup";
     case ZOMPalStep::kRenameIntoPlace:
       return "RenameIntoPlace";
     case ZOMPalStep::kRestoreBackup:

@@ -12,6 +12,7 @@
 #include "engine/base/ZOMPalTestSupport.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
+#include "zomsystem/zomstrings.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST_F(ZOMPalFoldersTest, TemporaryFolderComesFromTheSystemContext) {
   EXPECT_EQ(ZOMPal_GetTempFolder(&context_, buffer, sizeof buffer), 13) << "no context";
   zomtest::ScopedSystemContext system;
   EXPECT_EQ(ZOMPal_GetTempFolder(&context_, buffer, sizeof buffer), 13) << "no folder set";
-  std::strcpy(system.get()->tempDirectory, "/data/tmp");
+  ZOMStrings_Copy8(system.get()->tempDirectory, sizeof system.get()->tempDirectory, "/data/tmp");
   EXPECT_EQ(ZOMPal_GetTempFolder(&context_, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "/data/tmp");
   EXPECT_EQ(ZOMPal_GetTempFolder(&context_, buffer, 9), 13) << "does not fit";

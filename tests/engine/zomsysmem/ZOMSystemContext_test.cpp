@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -51,8 +52,8 @@ TEST(ZOMSystemContext, AccessorsReadTheRecord) {
   EXPECT_EQ(context->newline.text16[0], 0x000A);  // also read as UTF-16 text
   EXPECT_EQ(context->newline.text16[1], 0x0000);
   EXPECT_EQ(ZOMSystem_GetWorkingDirectory(), nullptr);
-  std::strcpy(context->workingDirectory, "/data/ime");
-  std::strcpy(context->tempDirectory, "/tmp/ime");
+  std::snprintf(context->workingDirectory, sizeof context->workingDirectory, "/data/ime");
+  std::snprintf(context->tempDirectory, sizeof context->tempDirectory, "/tmp/ime");
   EXPECT_STREQ(ZOMSystem_GetWorkingDirectory(), "/data/ime");
   EXPECT_STREQ(ZOMSystem_GetTempDirectory(), "/tmp/ime");
 }

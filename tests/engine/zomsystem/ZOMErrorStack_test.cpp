@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -117,8 +118,8 @@ TEST(ZOMErrorStack, TextsAreCopiedAndTheSourceFileIsNot) {
     char text2[] = "second";
     ZOMErrorStack_SetTextsAt(stack.get(), 0xC0210010, text, text2, 12, kSource);
     ZOMErrorStack_SetExtra(stack.get(), 0xC0190022, 28, 13);
-    std::strcpy(text, "/changed!!");
-    std::strcpy(text2, "later!");
+    std::snprintf(text, sizeof text, "/changed!!");
+    std::snprintf(text2, sizeof text2, "later!");
     EXPECT_EQ(allocator.live(), 3u) << "the stack and two texts";
 
     ZOMErrorRecord record{};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "zomsystem/android/zomfilereplace.h"
 #include "zomsystem/zombinaryfile.h"
+#include "zomsystem/zomfilereplace.h"
 #include "zomsystem/zomreport.h"
 #include "zomsystem/zomstreamslot.h"
 

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "zomsystem/android/zomfilereplace.h"
 #include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomfilereplace.h"
 #include "zomsystem/zomtextfile_internal.h"
 
 using namespace zomtext;

@@ -10,6 +10,7 @@
 
 #include "zomsystem/android/zomfsutil.h"
 #include "zomsystem/zomfilemanager.h"
+#include "zomsystem/zomfilereplace.h"
 #include "zomsystem/zomreport.h"
 
 namespace {
@@ -27,8 +28,8 @@ constexpr mode_t kReadWriteMode = 0770;
 constexpr mode_t kReadOnlyMode = 0440;
 constexpr mode_t kNewFileMode = 0770;
 
-// Owns the descriptors, mappings and the file written aside during one copy; whatever is still
-// held when the copy ends early is released, and an unfinished aside file is removed.
+// Owns the source descriptor and the mappings of one copy; whatever is still held when the copy
+// ends early is released. The file written aside belongs to its replacement.
 class CopyResources {
  public:
   CopyResources() = default;
@@ -37,8 +38,6 @@ class CopyResources {
   ~CopyResources() {
     unmap();
     if (source >= 0) close(source);
-    if (aside >= 0) close(aside);
-    if (asideCreated) unlink(asidePath);
   }
   void unmap() {
     if (sourceMap != MAP_FAILED) munmap(sourceMap, mappedSize);
@@ -48,23 +47,11 @@ class CopyResources {
   }
 
   int source = -1;
-  int aside = -1;
-  bool asideCreated = false;
-  char asidePath[PATH_MAX] = {};
+  int aside = -1;  // the replacement's descriptor
   void* sourceMap = MAP_FAILED;
   void* asideMap = MAP_FAILED;
   size_t mappedSize = 0;
 };
-
-// The file that a copy onto `to` really replaces: the target of a symbolic link, so that the link
-// stays a link, as it would when the target were written in place.
-const char* replacedFile(const char* to, char* resolved) {
-  struct stat linkInfo {};
-  if (lstat(to, &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode) && realpath(to, resolved) != nullptr) {
-    return resolved;
-  }
-  return to;
-}
 
 // Copies size bytes between the two mapped descriptors.
 ZOMStatus copyMapped(CopyResources& copy, off_t size) {
@@ -152,41 +139,28 @@ ZOMStatus ZOMFileManager_CopyFile(const char* from, const char* to, uint32_t ove
   if (fstat(copy.source, &sourceInfo) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   if (!S_ISREG(sourceInfo.st_mode)) return kReport.fail(kNotFound, __LINE__);
 
-  char resolved[PATH_MAX];
-  const char* target = replacedFile(to, resolved);
+  // The same file (also through a link): writing it would first empty the source.
   struct stat targetInfo {};
-  const bool replacing = stat(target, &targetInfo) == 0 && S_ISREG(targetInfo.st_mode);
-  if (replacing) {
-    // The same file: writing it would first empty the source.
-    if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino) {
-      return ZOM_SUCCESS;
-    }
-    // A target that could not be written in place is not replaced either.
-    const int probe = open(target, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (probe < 0)
-      return kReport.failErrno(errno == EEXIST ? kExists : kSystemCall, errno, __LINE__);
-    close(probe);
+  if (stat(to, &targetInfo) == 0 && targetInfo.st_dev == sourceInfo.st_dev &&
+      targetInfo.st_ino == sourceInfo.st_ino) {
+    return ZOM_SUCCESS;
   }
 
-  copy.aside = zomfs::createAsideFile(copy.asidePath, sizeof copy.asidePath, target, kNewFileMode);
-  if (copy.aside < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
-  copy.asideCreated = true;
-  if (replacing && fchmod(copy.aside, targetInfo.st_mode & 07777) != 0) {
-    return kReport.failErrno(kSystemCall, errno, __LINE__);
-  }
-
+  ZOMReplaceOptions options;
+  options.newFileMode = kNewFileMode;
+  options.guard = ZOMReplaceGuard::kWritable;
+  ZOMAsideFile aside;
+  ZOMReplaceResult result = aside.begin(to, options);
+  if (!result.ok()) return kReport.failErrno(kSystemCall, result.error, __LINE__);
+  copy.aside = aside.descriptor();
   const off_t size = lseek(copy.source, 0, SEEK_END);
   if (size < 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
   if (size > 0) {
     const ZOMStatus copied = copyMapped(copy, size);
     if (copied != ZOM_SUCCESS) return copied;
   }
-  if (fsync(copy.aside) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
-  const int closed = close(copy.aside);
-  copy.aside = -1;
-  if (closed != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
-  if (rename(copy.asidePath, target) != 0) return kReport.failErrno(kSystemCall, errno, __LINE__);
-  copy.asideCreated = false;
+  result = aside.commit();
+  if (!result.ok()) return kReport.failErrno(kSystemCall, result.error, __LINE__);
   return ZOM_SUCCESS;
 }
 

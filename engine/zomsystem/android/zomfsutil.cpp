@@ -28,6 +28,31 @@ uint64_t uniqueSuffix() {
          static_cast<uint64_t>(now.tv_nsec);
 }
 
+// "<directory of path>/<prefix>" and six characters of [0-9A-Za-z]. The suffix is mixed first
+// (splitmix64's finaliser), so that its process and sequence bits reach the six characters.
+bool prefixedName(char* out, size_t capacity, const char* path, const char* prefix) {
+  static constexpr char kAlphabet[] =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  uint64_t mixed = uniqueSuffix();
+  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
+  mixed ^= mixed >> 31;
+  constexpr size_t kLetters = 6;
+  char letters[kLetters + 1] = {};
+  for (size_t i = 0; i < kLetters; ++i) {
+    letters[i] = kAlphabet[mixed % (sizeof kAlphabet - 1)];
+    mixed /= sizeof kAlphabet - 1;
+  }
+  const char* slash = strrchr(path, '/');
+  const int directoryLength = slash != nullptr ? static_cast<int>(slash - path) + 1 : 0;
+  const int written = snprintf(out, capacity, "%.*s%s%s", directoryLength, path, prefix, letters);
+  if (written < 0 || static_cast<size_t>(written) >= capacity) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool asideName(char* out, size_t capacity, const char* path, const char* tag) {
@@ -46,9 +71,11 @@ bool asideName(char* out, size_t capacity, const char* path, const char* tag) {
   return true;
 }
 
-int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode) {
+int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode, const char* prefix) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    if (!asideName(out, capacity, path, "copy")) return -1;
+    const bool named = prefix != nullptr ? prefixedName(out, capacity, path, prefix)
+                                         : asideName(out, capacity, path, "copy");
+    if (!named) return -1;
     const int fd = open(out, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }

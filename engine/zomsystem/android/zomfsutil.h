@@ -41,8 +41,11 @@ bool retry(Attempt attempt, int* failure) {
 bool asideName(char* out, size_t capacity, const char* path, const char* tag);
 
 // Creates a new, empty regular file beside path with the given mode (before the umask), opened
-// for reading and writing; its name goes to out. Returns the descriptor, or -1 with errno set.
-int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode);
+// for reading and writing; its name goes to out: asideName with the tag "copy", or, with a
+// prefix, "<directory of path>/<prefix><six letters or digits>". Returns the descriptor, or -1
+// with errno set.
+int createAsideFile(char* out, size_t capacity, const char* path, mode_t mode,
+                    const char* prefix = nullptr);
 
 }  // namespace zomfs
 

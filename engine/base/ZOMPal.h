@@ -6,8 +6,9 @@
 // - created for writing, everything goes into a growing buffer and nothing touches the disk
 //   until the committing close;
 // - a commit that replaces an existing file writes a temporary file beside it first and swaps it
-//   in through a backup name (the target's last '.' of its name replaced by 'b'), so a failure at
-//   any step leaves the old file whole, and a successful close leaves only the new file.
+//   in through a backup name (the target's last '.' of its name replaced by 'b'), by the system
+//   layer's replacement (zomsystem/zomfilereplace.h), so a failure at any step leaves the old
+//   file whole, and a successful close leaves only the new file.
 //
 // Every function answers with a small EngineResult number (table below) or a pointer that is
 // null on failure, and reports nothing: the callers report. Sizes, offsets and lengths are
@@ -32,6 +33,7 @@
 #include "zomcollections/zomlist.h"
 
 class NarrowString;
+class ZOMAsideFile;
 
 typedef struct ZOMBinaryFile ZOMBinaryFile;
 
@@ -74,6 +76,7 @@ struct ZOMPalFile {
   uint32_t capacity;      // bytes allocated for the image
   uint8_t scrambled;      // set by the scrambling wrapper while the image holds descrambled data
   uint8_t createdTarget;  // the commit's handle created the target, which did not exist before
+  ZOMAsideFile* aside;    // the replacement that tempPath belongs to; null when there is none
 };
 
 // Context. Both do nothing and return the context.

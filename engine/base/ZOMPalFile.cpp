@@ -3,36 +3,30 @@
 //
 // Commit of an image (ZOMPal_CloseFileEx):
 //   1. open the handle: on the target itself when it does not exist yet, else on a temporary
-//      file "QVR" + six characters in the target's own folder (so that the renames below stay on
-//      one file system and are atomic);
+//      file "QVR" + six characters that the system layer's replacement (zomsystem/zomfilereplace.h)
+//      creates in the target's own folder (so that the renames below stay on one file system and
+//      are atomic);
 //   2. write the image, flush it and force it to the disk, close the handle;
-//   3. with a temporary file: keep the old file under its backup name, rename the temporary file
-//      over the target (one atomic step), delete the backup.
-// The backup is a second hard link to the old file, so the target keeps its name through the
-// whole commit. Where the file system has no hard links, the target is renamed to the backup name
-// instead, and for the moment between that rename and the next the old file is whole only under
-// the backup name.
-// A failure at 1 or 2 removes what the commit created and leaves the target as it was. A failed
-// swap removes the backup link, or renames a renamed target back. So at every step either the old
-// or the new file is whole under the target's name, but for that one moment without hard links.
+//   3. with a temporary file: the replacement keeps the old file under its backup name (a second
+//      hard link, so the target keeps its name; without hard links a rename), renames the
+//      temporary file over the target (one atomic step) and deletes the backup.
+// A failure at 1 or 2 removes what the commit created and leaves the target as it was; a failed
+// swap is undone by the replacement. So at every step either the old or the new file is whole
+// under the target's name (but for one moment where the file system has no hard links).
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ZOMPalInternal.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zombinaryfile.h"
 #include "zomsystem/zomfilemanager.h"
-#include "zomsystem/zomfilepath.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
-
-ZOMPalFaultHook gFaultHook = nullptr;
-void* gFaultHookUser = nullptr;
 
 constexpr char kTempPrefix[] = "QVR";
 constexpr char kBackupLetter = 'b';
@@ -76,9 +70,14 @@ void freeImage(ZOMPalFile* file) {
   file->size = file->position = file->capacity = 0;
 }
 
-// Removes the temporary file of an unfinished commit, so that none is ever left behind.
+// Removes the temporary file of an unfinished commit, so that none is ever left behind (after a
+// finished one there is nothing left to remove).
 void dropTempFile(ZOMPalFile* file) {
-  if (file->tempPath[0] != '\0') ZOMFileManager_DeleteFile(file->tempPath, 1);
+  if (file->aside != nullptr) {
+    file->aside->~ZOMAsideFile();
+    std::free(file->aside);
+  }
+  file->aside = nullptr;
   file->tempPath[0] = '\0';
   file->rewriteViaTemp = 0;
 }
@@ -111,32 +110,16 @@ bool makeBackupName(const char* path, char* backup, uint32_t capacity) {
   return true;
 }
 
-// The folder part of path ("." for a bare name), for the temporary file beside the target.
-bool targetFolder(const char* path, char* folder, uint32_t capacity) {
-  const char* slash = std::strrchr(path, '/');
-  if (slash == nullptr) return !ZOM_STATUS_FAILED(ZOMStrings_Copy8(folder, capacity, "."));
-  const uint64_t length = slash == path ? 1 : static_cast<uint64_t>(slash - path);
-  return !ZOM_STATUS_FAILED(ZOMStrings_CopyN8(folder, capacity, path, length));
-}
-
 // Opens the handle on a new temporary file beside the target; 12 on any failure.
 EngineResult openTempHandle(ZOMPalFile* file, uint32_t flags) {
-  char folder[kZOMPalPathCapacity];
-  if (!targetFolder(file->path, folder, sizeof folder)) return kResultFileOpenFailed;
-  ZOMFilePath* temp = nullptr;
-  if (ZOM_STATUS_FAILED(
-          ZOMFilePath_Create(&temp, ZOMSystem_GetAllocator(), kZOMPalPathCapacity - 1))) {
-    return kResultFileOpenFailed;
-  }
-  const bool named = !ZOM_STATUS_FAILED(ZOMFilePath_MakeTempFileName(temp, folder, kTempPrefix)) &&
-                     !ZOM_STATUS_FAILED(ZOMStrings_Copy8(file->tempPath, sizeof file->tempPath,
-                                                         ZOMFilePath_GetText(temp)));
-  ZOMFilePath_Destroy(&temp);
-  if (!named) {
-    file->tempPath[0] = '\0';
-    return kResultFileOpenFailed;
-  }
-  if (palStepFails(ZOMPalStep::kOpenHandle) ||
+  void* memory = std::malloc(sizeof(ZOMAsideFile));
+  if (memory == nullptr) return kResultFileOpenFailed;
+  file->aside = new (memory) ZOMAsideFile;
+  ZOMReplaceOptions options;
+  options.prefix = kTempPrefix;
+  if (!file->aside->begin(file->path, options).ok() ||
+      ZOM_STATUS_FAILED(
+          ZOMStrings_Copy8(file->tempPath, sizeof file->tempPath, file->aside->path())) ||
       ZOM_STATUS_FAILED(ZOMBinaryFile_Open(file->binaryFile, file->tempPath, flags))) {
     dropTempFile(file);
     return kResultFileOpenFailed;
@@ -193,57 +176,31 @@ bool closeHandle(ZOMPalFile* file) {
   return ok && !palStepFails(ZOMPalStep::kCloseHandle);
 }
 
-EngineResult renameStep(ZOMPalStep step, const char* from, const char* to) {
-  if (palStepFails(step)) return kPalRenameFailed;
-  const ZOMStatus status = ZOMFileManager_RenameFile(from, to, 1);
-  return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
-}
-
-// Keeps the old target under its backup name: as a second hard link when the file system allows
-// it (the target keeps its name), else by renaming the target. `linked` tells which.
-EngineResult keepBackup(const char* path, const char* backup, bool* linked) {
-  *linked = false;
-  if (palStepFails(ZOMPalStep::kRenameToBackup)) return kPalRenameFailed;
-  // A backup left behind by an interrupted commit is older than the target.
-  if (unlink(backup) != 0 && errno != ENOENT) return kPalRenameFailed;
-  if (!palStepFails(ZOMPalStep::kLinkBackup) && link(path, backup) == 0) {
-    *linked = true;
-    return kResultSuccess;
+// The adapter's result for a failed replacement.
+EngineResult replaceResult(const ZOMReplaceResult& result) {
+  switch (result.step) {
+    case ZOMReplaceStep::kOpenHandle:
+    case ZOMReplaceStep::kCloseHandle:
+      return kResultFileOpenFailed;
+    case ZOMReplaceStep::kRenameToBackup:
+    case ZOMReplaceStep::kRenameIntoPlace:
+      return kPalRenameFailed;
+    default:
+      return kResultBadArgument;
   }
-  const ZOMStatus status = ZOMFileManager_RenameFile(path, backup, 1);
-  return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
 }
 
-// Steps 3 of the commit: the written temporary file takes the target's place.
+// Step 3 of the commit: the written temporary file takes the target's place, its backup beside
+// the target that the replacement really replaces (the file a symbolic link names).
 EngineResult swapInTempFile(ZOMPalFile* file) {
   char backup[kZOMPalPathCapacity];
-  if (!makeBackupName(file->path, backup, sizeof backup)) {
-    dropTempFile(file);
-    return kResultFileOpenFailed;
+  EngineResult result = kResultFileOpenFailed;
+  if (makeBackupName(file->aside->target(), backup, sizeof backup)) {
+    const ZOMReplaceResult committed = file->aside->commit(backup);
+    result = committed.ok() ? kResultSuccess : replaceResult(committed);
   }
-  // The target may have gone since the handle was opened; then there is nothing to keep.
-  const bool hadTarget = fileExists(file->path);
-  bool linked = false;
-  EngineResult result = hadTarget ? keepBackup(file->path, backup, &linked) : kResultSuccess;
-  if (result != kResultSuccess) {
-    dropTempFile(file);
-    return result;
-  }
-  result = renameStep(ZOMPalStep::kRenameIntoPlace, file->tempPath, file->path);
-  if (result != kResultSuccess) {
-    dropTempFile(file);
-    if (linked) {
-      unlink(backup);
-    } else if (hadTarget) {
-      renameStep(ZOMPalStep::kRestoreBackup, backup, file->path);
-    }
-    return result;
-  }
-  file->tempPath[0] = '\0';
-  file->rewriteViaTemp = 0;
-  if (!hadTarget) return kResultSuccess;
-  if (palStepFails(ZOMPalStep::kDeleteBackup)) return kResultBadArgument;
-  return ZOMPal_DeleteFile(nullptr, backup, 0);
+  dropTempFile(file);
+  return result;
 }
 
 // Steps 2 and 3 of the commit once the handle is open. Returns 12 for a failed write or close
@@ -328,14 +285,9 @@ EngineResult palFlushImage(ZOMPalFile* file) {
   return kResultSuccess;
 }
 
-void ZOMPal_SetFaultHook(ZOMPalFaultHook hook, void* user) {
-  gFaultHook = hook;
-  gFaultHookUser = user;
-}
+void ZOMPal_SetFaultHook(ZOMPalFaultHook hook, void* user) { ZOMReplace_SetFaultHook(hook, user); }
 
-bool palStepFails(ZOMPalStep step) {
-  return gFaultHook != nullptr && gFaultHook(step, gFaultHookUser);
-}
+bool palStepFails(ZOMPalStep step) { return ZOMReplace_StepFails(step); }
 
 bool palHandleOpen(const ZOMPalFile* file) {
   return file->binaryFile != nullptr &&

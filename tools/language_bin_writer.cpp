@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/command/LanguageFileWriter.h"
-#include "engine/command/SafeFileReplace.h"
+#include "zomsystem/zomfilereplace.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the languages do not fit the file format\n");
     return 1;
   }
-  if (replaceFile(argv[2], image.data(), image.size()) != ReplaceResult::kReplaced) {
+  if (!ZOMReplaceFileBytes(argv[2], image.data(), image.size()).ok()) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
   }

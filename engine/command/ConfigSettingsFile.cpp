@@ -9,6 +9,7 @@
 #include "engine/command/AsciiText.h"
 #include "engine/command/SharedResource.h"
 #include "zomsysmem/zomsystemcontext.h"
+#include "zomsystem/zomfilereplace.h"
 
 namespace {
 
@@ -211,19 +212,13 @@ size_t formatConfigSettings(const ConfigurationRecord& record, char* buffer, siz
   return length;
 }
 
-CommandStatus writeConfigSettings(const char* path, const ConfigurationRecord* record,
-                                  FileReplaceSteps& steps) {
+CommandStatus writeConfigSettings(const char* path, const ConfigurationRecord* record) {
   if (path == nullptr || record == nullptr) return kStatusConfigInvalidArgument;
   char text[kConfigSettingsTextCapacity];
   const size_t length = formatConfigSettings(*record, text, sizeof text);
   if (length == 0) return kStatusConfigWriteFailed;
-  switch (replaceFile(path, text, length, steps)) {
-    case ReplaceResult::kReplaced:
-      return kCommandSuccess;
-    case ReplaceResult::kCannotCreate:
-      return kStatusConfigCannotOpen;
-    case ReplaceResult::kWriteFailed:
-      break;
-  }
-  return kStatusConfigWriteFailed;
+  const ZOMReplaceResult result = ZOMReplaceFileBytes(path, text, length);
+  if (result.ok()) return kCommandSuccess;
+  return result.step == ZOMReplaceStep::kOpenHandle ? kStatusConfigCannotOpen
+                                                    : kStatusConfigWriteFailed;
 }

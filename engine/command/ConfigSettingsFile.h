@@ -13,14 +13,13 @@
 // built-in defaults, takes the values up to the first line it cannot use, and reports the file
 // as bad when it stopped early or a key was missing. The record then holds the defaults for
 // every field that was not read, so the caller may keep it. Writing replaces the file safely
-// (SafeFileReplace.h).
+// (zomsystem/zomfilereplace.h).
 #pragma once
 
 #include <cstddef>
 
 #include "engine/command/CommandStatus.h"
 #include "engine/command/ConfigurationRecord.h"
-#include "engine/command/SafeFileReplace.h"
 
 inline constexpr CommandStatus kStatusConfigInvalidArgument =
     commandError(kCommandModuleConfiguration, kReasonInvalidArgument);  // 0xC1030005
@@ -53,5 +52,4 @@ size_t formatConfigSettings(const ConfigurationRecord& record, char* buffer, siz
 
 // Replaces the file with the record's settings. 0; 0xC1030024 when the file cannot be created;
 // 0xC103001A when writing it fails. On failure the old file stays as it was.
-CommandStatus writeConfigSettings(const char* path, const ConfigurationRecord* record,
-                                  FileReplaceSteps& steps = defaultFileReplaceSteps());
+CommandStatus writeConfigSettings(const char* path, const ConfigurationRecord* record);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
-#include "FailingReplaceSteps.h"
 #include "support/TempDir.h"
+#include "support/ZOMFileTesting.h"
+#include "support/ZOMReplaceFaults.h"
 
 namespace {
 
@@ -110,7 +112,8 @@ TEST(ConfigSettingsFileTest, EveryStoredFieldSurvivesWriteAndRead) {
   EXPECT_EQ(read.suggestion.SuggConfig_maxNumSuggestions, 0x123456789AULL);
   EXPECT_EQ(read.inputManager.InpMgrConfig_vietnameseMode, 1u);
   EXPECT_EQ(read.searchMode, 0u);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(zomtest::entriesOf(dir.path()), std::set<std::string>{"ConfigSettings.dat"})
+      << "no new file is left behind";
 }
 
 TEST(ConfigSettingsFileTest, KeysMatchIgnoringCaseAndValuesAsStrtolReadsThem) {
@@ -214,10 +217,14 @@ TEST(ConfigSettingsFileTest, WriterReportsFailedStepsAndKeepsTheOldFile) {
   test::TempDir dir;
   const std::string target = dir.write("ConfigSettings.dat", "old").string();
   const ConfigurationRecord defaults = ConfigurationRecord::defaults();
-  test::FailingSteps cannotCreate(test::Step::kCreate);
-  EXPECT_EQ(writeConfigSettings(target.c_str(), &defaults, cannotCreate), 0xC1030024u);
-  test::FailingSteps cannotRename(test::Step::kRename);
-  EXPECT_EQ(writeConfigSettings(target.c_str(), &defaults, cannotRename), 0xC103001Au);
+  {
+    zomtest::FaultInjector cannotCreate({ZOMReplaceStep::kOpenHandle});
+    EXPECT_EQ(writeConfigSettings(target.c_str(), &defaults), 0xC1030024u);
+  }
+  {
+    zomtest::FaultInjector cannotRename({ZOMReplaceStep::kRenameIntoPlace});
+    EXPECT_EQ(writeConfigSettings(target.c_str(), &defaults), 0xC103001Au);
+  }
   EXPECT_EQ(test::readFile(target), "old");
 }
 

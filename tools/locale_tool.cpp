@@ -5,40 +5,24 @@
 //       DESCRIPTION: see tools/locale/LocaleDescription.h. FOLDER holds UnicodeData.txt and
 //       PropList.txt for "derive" lines (default /usr/share/unicode).
 //
-// The output is written beside its final name and renamed into place, so a failed run never
-// leaves a half-written file. Exit status: 0 success, 1 a bad description, 2 bad usage or a file
+// The output replaces its file safely (zomsystem/zomfilereplace.h), so a failed run never leaves
+// a half-written file. Exit status: 0 success, 1 a bad description, 2 bad usage or a file
 // that cannot be read or written.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "locale/LocaleDescription.h"
 #include "locale/LocaleFileWriter.h"
+#include "zomsystem/zomfilereplace.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr, "usage: locale_tool build [--unicode-data FOLDER] DESCRIPTION OUTPUT\n");
   return 2;
-}
-
-bool writeAside(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string aside = path + ".partial";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::remove(aside.c_str());
-      return false;
-    }
-  }
-  if (std::rename(aside.c_str(), path.c_str()) != 0) {
-    std::remove(aside.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,7 +52,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "locale_tool: %s: %s\n", descriptionPath.c_str(), error.c_str());
     return 1;
   }
-  if (!writeAside(outputPath, localefile::writeLocaleFile(model))) {
+  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
+  if (!ZOMReplaceFileBytes(outputPath.c_str(), bytes.data(), bytes.size()).ok()) {
     std::fprintf(stderr, "locale_tool: cannot write %s\n", outputPath.c_str());
     return 2;
   }

@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include "zomsystem/zomfilereplace.h"
+
 namespace {
 
 constexpr uint32_t kPlaneEnd = 0x10000;
@@ -356,14 +358,12 @@ int main(int argc, char** argv) {
   buildWidthTables(data, tables);
   buildClassTables(data, tables);
 
-  // Written aside and renamed, so that an interrupted run never leaves half a table behind.
-  const std::string output = argv[2];
-  const std::string temporary = output + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    writeTables(out, tables, readVersion(folder));
-    if (!out.flush()) fail("cannot write " + temporary);
+  // Replaced safely, so that an interrupted run never leaves half a table behind.
+  std::ostringstream out;
+  writeTables(out, tables, readVersion(folder));
+  const std::string text = out.str();
+  if (!ZOMReplaceFileBytes(argv[2], text.data(), text.size()).ok()) {
+    fail(std::string("cannot write ") + argv[2]);
   }
-  if (std::rename(temporary.c_str(), output.c_str()) != 0) fail("cannot rename " + temporary);
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -10,12 +9,11 @@
 #include "trie/TrieFileReader.h"
 #include "trie/TrieFileWriter.h"
 #include "trie/TrieLayer.h"
+#include "zomsystem/zomfilereplace.h"
 
 namespace {
 
 constexpr uint64_t kHeaderSize = sizeof kTrieHeaderText;
-constexpr size_t kPathCapacity = 4096;
-constexpr char kTemporarySuffix[] = ".tmp";
 
 }  // namespace
 
@@ -90,24 +88,15 @@ TrieStatus SuccinctTrie::write(ZOMPalFile* file) const {
 
 TrieStatus SuccinctTrie::save(const char* path, int32_t headerless) const {
   if (layer_ == nullptr) return kTrieFalse;
-  if (path == nullptr) return kTrieWriteFailed;
-  char temporary[kPathCapacity];
-  const size_t length = std::strlen(path);
-  if (length + sizeof kTemporarySuffix > sizeof temporary) return kTrieWriteFailed;
-  std::memcpy(temporary, path, length);
-  std::memcpy(temporary + length, kTemporarySuffix, sizeof kTemporarySuffix);
-
+  ZOMAsideFile aside;
+  if (!aside.begin(path).ok()) return kTrieWriteFailed;
   TrieFileWriter writer;
-  TrieStatus status = writer.open(temporary);
-  if (status != kTrieSuccess) return status;
-  status = writeTo(writer, headerless);
+  TrieStatus status = writer.open(aside.path());
+  if (status == kTrieSuccess) status = writeTo(writer, headerless);
   const TrieStatus closed = writer.close();
   if (status == kTrieSuccess) status = closed;
-  if (status == kTrieSuccess && std::rename(temporary, path) != 0) status = kTrieWriteFailed;
-  if (status != kTrieSuccess) {
-    std::remove(temporary);
-    return kTrieWriteFailed;
-  }
+  // The new file goes with the replacement unless the commit puts it in place.
+  if (status != kTrieSuccess || !aside.commit().ok()) return kTrieWriteFailed;
   return kTrieSuccess;
 }
 

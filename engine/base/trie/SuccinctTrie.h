@@ -77,9 +77,8 @@ class SuccinctTrie {
   // of ZOMPal_Read, write failures those of ZOMPal_Write, passed on as they are.
   TrieStatus read(ZOMPalFile* file, int32_t headerless = 0);
   TrieStatus write(ZOMPalFile* file) const;
-  // Writes the trie into a new file beside path and renames it over path only when everything
-  // is on disk, so a failure leaves an existing file whole. kTrieWriteFailed when any step
-  // fails, kTrieFalse when there is no trie.
+  // Replaces path safely (zomsystem/zomfilereplace.h): a failure leaves an existing file whole.
+  // kTrieWriteFailed when any step fails, kTrieFalse when there is no trie.
   TrieStatus save(const char* path, int32_t headerless) const;
 
   // The searches return false on a trie without layer, or when the cursor's state cannot be

@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/base/trie/TrieTestSupport.h"
+#include "support/ZOMFileTesting.h"
+#include "support/ZOMReplaceFaults.h"
+#include "support/ZOMTempDir.h"
 #include "trie/SuccinctTrie.h"
 
 namespace {
@@ -279,16 +283,18 @@ TEST(TrieImage, DamagedImagesAreRefusedOrSafeToSearch) {
   EXPECT_GT(refused, 1000);
 }
 
-// The save writes aside and renames: a failure at any step leaves the old file whole.
+// The save writes aside and renames: a failure at any step leaves the old file whole and no new
+// file behind.
 TEST(TrieImage, FailedSaveLeavesTheOldFileWhole) {
   SuccinctTrie small;
   buildWords(small, 20);
   SuccinctTrie large;
   buildWords(large, 3000, 8);
-  const std::string path = tempPath("kept.trie");
+  zomtest::TempDir dir;
+  const std::string path = dir / "kept.trie";
   ASSERT_EQ(small.save(path.c_str(), 0), kTrieSuccess);
   const std::string before = fileBytes(path);
-  const std::string aside = path + ".tmp";
+  const std::set<std::string> onlyTheFile = {"kept.trie"};
 
   // Writing fails part way: the file size limit stops the temporary file.
   struct rlimit old;
@@ -301,26 +307,28 @@ TEST(TrieImage, FailedSaveLeavesTheOldFileWhole) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
   EXPECT_EQ(cutShort, kTrieWriteFailed);
   EXPECT_EQ(fileBytes(path), before);
-  EXPECT_FALSE(std::ifstream(aside).good()) << "the temporary file is removed";
+  EXPECT_EQ(zomtest::entriesOf(dir.path()), onlyTheFile) << "the temporary file is removed";
 
-  // The temporary file cannot be created: a directory stands in its place.
-  ASSERT_EQ(mkdir(aside.c_str(), 0700), 0);
-  EXPECT_EQ(large.save(path.c_str(), 0), kTrieWriteFailed);
-  EXPECT_EQ(fileBytes(path), before);
-  rmdir(aside.c_str());
+  // The temporary file cannot be created, or not renamed over the file.
+  for (ZOMReplaceStep step : {ZOMReplaceStep::kOpenHandle, ZOMReplaceStep::kRenameIntoPlace}) {
+    zomtest::FaultInjector injector({step});
+    EXPECT_EQ(large.save(path.c_str(), 0), kTrieWriteFailed);
+    EXPECT_TRUE(injector.saw(step));
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(zomtest::entriesOf(dir.path()), onlyTheFile);
+  }
 
-  // The rename fails: the target is a directory.
-  const std::string folder = tempPath("folder.trie");
+  // The target is a directory.
+  const std::string folder = dir / "folder.trie";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   writeFile(folder + "/inside", "x");
   EXPECT_EQ(large.save(folder.c_str(), 0), kTrieWriteFailed);
-  EXPECT_FALSE(std::ifstream(folder + ".tmp").good());
-  std::remove((folder + "/inside").c_str());
-  rmdir(folder.c_str());
+  EXPECT_EQ(zomtest::entriesOf(dir.path()), (std::set<std::string>{"folder.trie", "kept.trie"}));
+  EXPECT_EQ(fileBytes(folder + "/inside"), "x");
 
   ASSERT_EQ(large.save(path.c_str(), 0), kTrieSuccess);
   EXPECT_EQ(fileBytes(path), trie_test::imageOf(large));
-  std::remove(path.c_str());
+  EXPECT_EQ(zomtest::entriesOf(dir.path()), (std::set<std::string>{"folder.trie", "kept.trie"}));
 }
 
 }  // namespace

@@ -23,19 +23,24 @@ const std::u16string& sampleLine() {
   return line;
 }
 
-// A directory for the run's files, removed at exit.
+// A directory for the run's files, removed at exit. The removal is registered once the name is
+// built, so that it runs before the name is destroyed.
 const std::string& benchDirectory() {
   static const std::string directory = [] {
     const char* base = getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zomtextbench.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  static const bool removal = [] {
     atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(benchDirectory(), ignored);
     });
-    return pattern;
+    return true;
   }();
+  (void)removal;
   return directory;
 }
 

@@ -18,10 +18,41 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps.sh: missing ${missing[*]}; run it as root, or install sudo, to install them" >&2
+    exit 1
+  fi
+  as_root=(sudo)
 fi
+
+# Seconds to wait for another package manager (an unattended upgrade, say) to finish.
+lock_wait=600
+
+# apt-get as root. apt waits for dpkg's locks itself (DPkg::Lock::Timeout) but not for those of
+# the package lists and the download cache: a run that fails on one of them is tried again until
+# lock_wait has passed.
+apt_get() {
+  local errors deadline=$((SECONDS + lock_wait)) status
+  errors=$(mktemp)
+  while :; do
+    status=0
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$errors" ||
+      [ "$SECONDS" -ge "$deadline" ]; then
+      break
+    fi
+    sleep 5
+  done
+  cat "$errors" >&2
+  rm -f "$errors"
+  return "$status"
+}
+
+echo "Installing: ${missing[*]}"
+apt_get update -qq
+apt_get install -y -qq "${missing[@]}"

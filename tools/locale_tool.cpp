@@ -3,7 +3,7 @@
 //
 //   locale_tool build [--unicode-data FOLDER] DESCRIPTION OUTPUT
 //       DESCRIPTION: see tools/locale/LocaleDescription.h. FOLDER holds UnicodeData.txt and
-//       PropList.txt for "derive" lines (default /usr/share/unicode).
+//       PropList.txt for "derive" lines (default: the build's IME_UNICODE_DATA_DIR).
 //
 // The output replaces its file safely (zomsystem/zomfilereplace.h), so a failed run never leaves
 // a half-written file. Exit status: 0 success, 1 a bad description, 2 bad usage or a file
@@ -29,7 +29,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
-  std::string unicodeFolder = "/usr/share/unicode";
+  std::string unicodeFolder = IME_UNICODE_DATA_DIR;
   int next = 2;
   if (argc > next + 1 && std::string(argv[next]) == "--unicode-data") {
     unicodeFolder = argv[next + 1];

@@ -4,8 +4,9 @@
 //
 //   unicode_data_writer [--ucd DIRECTORY] OUTPUT
 //
-// DIRECTORY defaults to /usr/share/unicode, where Debian's unicode-data package installs the
-// database. The build runs this tool and puts its output in <build>/data/.
+// DIRECTORY defaults to the build's IME_UNICODE_DATA_DIR (/usr/share/unicode, where Debian's
+// unicode-data package installs the database). The build runs this tool and puts its output in
+// <build>/data/.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,7 +24,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string ucd = "/usr/share/unicode";
+  std::string ucd = IME_UNICODE_DATA_DIR;
   std::string output;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--ucd") == 0 && i + 1 < argc) {

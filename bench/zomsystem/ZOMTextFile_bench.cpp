@@ -23,41 +23,55 @@ const std::u16string& sampleLine() {
   return line;
 }
 
-// A directory for the run's files, removed at exit.
+// A directory for the run's files, removed at exit. The removal is registered once the name is
+// built, so that it runs before the name is destroyed.
 const std::string& benchDirectory() {
   static const std::string directory = [] {
     const char* base = getenv("TMPDIR");
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zomtextbench.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  static const bool removal = [] {
     atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(benchDirectory(), ignored);
     });
-    return pattern;
+    return true;
   }();
+  (void)removal;
   return directory;
 }
 
-// Writes lines into a new file at path until it holds kFileBytes; returns the file's size.
+// Writes lines into a new file at path until it holds kFileBytes; returns the file's size, or 0
+// when a step fails (a full disk, say), so that the caller stops instead of waiting for a size
+// that never comes.
 uint64_t writeFile(const std::string& path, uint32_t mode) {
   ZOMTextFile* file = nullptr;
   if (ZOMTextFile_CreateAndOpen(&file, nullptr, path.c_str(), kZOMTextAccessWrite | mode) !=
       ZOM_SUCCESS) {
-    std::abort();
+    if (file != nullptr) ZOMTextFile_Destroy(&file);
+    return 0;
   }
   uint64_t size = 0;
-  while (size < kFileBytes) {
+  ZOMStatus status = ZOM_SUCCESS;
+  while (status == ZOM_SUCCESS && size < kFileBytes) {
     uint64_t written = 0;
-    ZOMTextFile_WriteLine16(file, sampleLine().data(), sampleLine().size(), &written);
-    ZOMTextFile_GetSize(file, &size);
+    status = ZOMTextFile_WriteLine16(file, sampleLine().data(), sampleLine().size(), &written);
+    if (status == ZOM_SUCCESS) status = ZOMTextFile_GetSize(file, &size);
   }
-  if (ZOMTextFile_Close(file, kZOMTextCloseKeep) != ZOM_SUCCESS) std::abort();
+  // A close that fails leaves the file open: it is then discarded.
+  const bool kept =
+      status == ZOM_SUCCESS && ZOMTextFile_Close(file, kZOMTextCloseKeep) == ZOM_SUCCESS;
+  if (!kept) ZOMTextFile_Close(file, kZOMTextCloseDiscard);
   ZOMTextFile_Destroy(&file);
-  return size;
+  return kept ? size : 0;
 }
 
-// The sample file of an encoding, written once.
+constexpr char kWriteFailed[] = "cannot write the sample file (is the disk full?)";
+
+// The sample file of an encoding, written once (tried once); size 0 when it could not be written.
 const std::string& sampleFile(ZOMTextEncoding encoding, uint64_t* size) {
   static std::string paths[2];
   static uint64_t sizes[2];
@@ -75,6 +89,10 @@ const std::string& sampleFile(ZOMTextEncoding encoding, uint64_t* size) {
 template <typename ReadLine>
 void readEveryLine(benchmark::State& state, const std::string& path, uint64_t size, uint32_t mode,
                    ReadLine readLine) {
+  if (size == 0) {
+    state.SkipWithError(kWriteFailed);
+    return;
+  }
   for (auto _ : state) {
     ZOMTextFile* file = nullptr;
     if (ZOMTextFile_CreateAndOpen(&file, nullptr, path.c_str(), mode) != ZOM_SUCCESS) {
@@ -128,7 +146,13 @@ void BM_WriteBuffered(benchmark::State& state) {
   const uint32_t mode =
       kZOMTextBuffered | kZOMTextLineEndCrLf | static_cast<uint32_t>(state.range(0));
   uint64_t size = 0;
-  for (auto _ : state) size = writeFile(path, mode);
+  for (auto _ : state) {
+    size = writeFile(path, mode);
+    if (size == 0) {
+      state.SkipWithError(kWriteFailed);
+      break;
+    }
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_WriteBuffered)

@@ -1,10 +1,9 @@
 #include "EngineStatus.h"
 
-#include <cstdlib>
-
 #include "EngineCallbacks.h"
 #include "EngineStatusQueue.h"
 #include "StatusTraceFile.h"
+#include "zomsysmem/zommemory.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsysmem/zomtime.h"
 
@@ -26,6 +25,8 @@ namespace {
 constexpr char kEmptyText[] = "";
 constexpr size_t kDetailCount = 3;
 constexpr size_t kTraceHeadSize = 1024;
+constexpr char kEmptyDetails[] = "\t\t\t";
+constexpr ZOMStatus kTraceOutOfMemory = ZOM_STATUS_ERROR(kZOMModuleTextFile, kZOMReasonOutOfMemory);
 
 constexpr EngineStatusRecord kDefaultRecord = {0, 0, 1, 1, 0, 0, kEmptyText, kEmptyText};
 
@@ -65,6 +66,29 @@ int report(int code, uint32_t moduleId, uint32_t line, const char* const* texts,
   setStatusDetails(texts, count);
   appendStatusTraceLine();
   return tellListener(queueCurrentRecord(texts, count));
+}
+
+// The three detail fields and the line end. When there is no room to join the details, the line
+// still ends with its three fields, left empty, so that the file never holds half a line; the
+// want of memory is the result.
+ZOMStatus writeDetailsAndLineEnd(StatusTraceFile& file) {
+  const char* detail[kDetailCount];
+  size_t size = 4;  // three tabs and the NUL
+  for (size_t i = 0; i < kDetailCount; ++i) {
+    detail[i] = detailText(gDetails[i]);
+    size += gDetails[i].length();
+  }
+  ZOMAllocator* allocator = ZOMSystem_GetAllocator();
+  auto* tail = static_cast<char*>(ZOMMemory_Malloc(allocator, size));
+  if (tail == nullptr) {
+    const ZOMStatus status = file.writeLine8(kEmptyDetails, sizeof kEmptyDetails - 1);
+    return ZOM_STATUS_FAILED(status) ? status : kTraceOutOfMemory;
+  }
+  const uint64_t tailLength =
+      ZOMSystem_Format8(tail, size, "\t%s\t%s\t%s", detail[0], detail[1], detail[2]);
+  const ZOMStatus status = file.writeLine8(tail, tailLength);
+  ZOMMemory_Free(allocator, tail);
+  return status;
 }
 
 }  // namespace
@@ -177,18 +201,7 @@ int32_t appendStatusTraceLine() {
       static_cast<int>(gCurrent.moduleId), static_cast<int>(gCurrent.line));
   status = file.write8(head, headLength);
 
-  const char* detail[kDetailCount];
-  size_t size = 4;  // three tabs and the NUL
-  for (size_t i = 0; i < kDetailCount; ++i) {
-    detail[i] = detailText(gDetails[i]);
-    size += gDetails[i].length();
-  }
-  if (auto* tail = static_cast<char*>(std::malloc(size))) {
-    const uint64_t tailLength =
-        ZOMSystem_Format8(tail, size, "\t%s\t%s\t%s", detail[0], detail[1], detail[2]);
-    if (status == ZOM_SUCCESS) status = file.writeLine8(tail, tailLength);
-    std::free(tail);
-  }
+  if (status == ZOM_SUCCESS) status = writeDetailsAndLineEnd(file);
   const ZOMStatus closed = file.close();
   return static_cast<int32_t>(status != ZOM_SUCCESS ? status : closed);
 }

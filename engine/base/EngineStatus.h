@@ -96,7 +96,9 @@ void setStatusReportingEnabled(bool enabled);
 void setStatusTraceFile(const char* path);
 const char* getStatusTraceFile();
 // Appends "dd/mm/yyyy\thh:mm:ss\tstatus\tmodule\tline\tdetail1\tdetail2\tdetail3" and CR LF to
-// the trace file; 0 (nothing done) without one, else the status of writing it.
+// the trace file; 0 (nothing done) without one, else the status of writing it. Without memory to
+// join the details, the line is written with its detail fields empty and the result is the
+// text-file module's out-of-memory error.
 int32_t appendStatusTraceLine();
 
 // The last step of an engine call: 1 and 70 give 1 unrecorded; 98 becomes 99 when flag is set;

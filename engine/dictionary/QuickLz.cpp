@@ -1,5 +1,6 @@
 // QuickLZ 1.4.0 blocks, compression level 3, no streaming buffer (codec types 4 and 6).
 //
+// clang-format off
 // Header (3 bytes for inputs of fewer than 216 bytes, else 9):
 //
 //   0    u8               flags: bit 0 compressed (0 stored), bit 1 nine-byte header,
@@ -13,12 +14,13 @@
 // word shifted down to the value 1 is used up. A match is a token of 1 to 4 bytes, read as a
 // little-endian value t:
 //
-//   t & 3 == 0             1 byte   offset (t & 0xFF) >> 2                  length 3
-//   t & 3 == 1             2 bytes  offset (t & 0xFFFF) >> 2                length 3
-//   t & 3 == 2             2 bytes  offset (t & 0xFFFF) >> 6                length ((t >> 2) & 15)
-//   + 3 t & 3 == 3, t&127 != 3 3 bytes  offset (t >> 7) & 0x1FFFF               length ((t >> 2) &
-//   31) + 2 t & 127 == 3           4 bytes  offset t >> 15                          length ((t >>
-//   7) & 255) + 3
+//   token t                      bytes  offset                  length
+//   t & 3 == 0                   1      (t & 0xFF) >> 2         3
+//   t & 3 == 1                   2      (t & 0xFFFF) >> 2       3
+//   t & 3 == 2                   2      (t & 0xFFFF) >> 6       ((t >> 2) & 15) + 3
+//   t & 3 == 3, t & 127 != 3     3      (t >> 7) & 0x1FFFF      ((t >> 2) & 31) + 2
+//   t & 127 == 3                 4      t >> 15                 ((t >> 7) & 255) + 3
+// clang-format on
 //
 // and copies its length from `offset` bytes back, byte by byte (an overlapping copy repeats).
 // Matches start no later than 11 bytes before the end and leave at least the last 4 bytes as

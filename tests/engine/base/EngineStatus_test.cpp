@@ -8,6 +8,8 @@
 
 #include "EngineCallbacks.h"
 #include "support/TempDir.h"
+#include "support/ZOMTestAllocator.h"
+#include "support/ZOMTestContext.h"
 
 namespace {
 
@@ -220,6 +222,50 @@ TEST_F(EngineStatusTest, TraceLinesFollowTheEncodingOfAnExistingFile) {
   }
   const std::regex line(R"(\d\d/\d\d/\d{4}\t\d\d:\d\d:\d\d\t23\t1200\t5\tbad\t\t\r\n)");
   EXPECT_TRUE(std::regex_match(narrowed, line)) << narrowed;
+}
+
+// Each allocation of writing a trace line is refused in turn (through the system layer's
+// allocator, which the trace file and the joined details come from): every run that met a
+// refusal reports a failure and leaves no line or one whole line; the run whose refusal hit the
+// details writes the line with its detail fields empty.
+TEST_F(EngineStatusTest, TraceLineStaysWholeWhenMemoryRunsOut) {
+  zomtest::ScopedSystemContext context;
+  ASSERT_EQ(context.attachStatus(), ZOM_SUCCESS);
+  zomtest::CountingAllocator allocator;
+  context.get()->allocator = allocator.get();
+  const char* texts[] = {"one", "two", "three"};
+  reportEngineStatusWithDetails(53, kStatusModuleDataInstaller, 9, texts, 3);
+  const std::regex whole(R"(\d\d/\d\d/\d{4}\t\d\d:\d\d:\d\d\t53\t1700\t9\tone\ttwo\tthree\r\n)");
+  const std::regex withoutDetails(R"(\d\d/\d\d/\d{4}\t\d\d:\d\d:\d\d\t53\t1700\t9\t\t\t\r\n)");
+  test::TempDir dir;
+
+  auto append = [&](uint64_t allowed, std::string* content) {
+    const std::string path = (dir.path() / ("status" + std::to_string(allowed))).string();
+    setStatusTraceFile(path.c_str());
+    allocator.refuseAfter(allowed);
+    const int32_t status = appendStatusTraceLine();
+    *content = test::readFile(path);
+    return status;
+  };
+  const uint64_t before = allocator.allocations;
+  std::string content;
+  ASSERT_EQ(append(UINT64_MAX, &content), ZOM_SUCCESS);
+  ASSERT_TRUE(std::regex_match(content, whole)) << content;
+  const uint64_t needed = allocator.allocations - before;
+  ASSERT_GT(needed, 0u);
+
+  int linesWithoutDetails = 0;
+  for (uint64_t allowed = 0; allowed < needed; ++allowed) {
+    SCOPED_TRACE(allowed);
+    EXPECT_LT(append(allowed, &content), 0) << "the refusal is reported";
+    if (std::regex_match(content, withoutDetails)) {
+      ++linesWithoutDetails;
+    } else if (!content.empty()) {
+      EXPECT_TRUE(std::regex_match(content, whole)) << content;
+    }
+  }
+  EXPECT_EQ(linesWithoutDetails, 1);
+  EXPECT_EQ(allocator.live(), 0u);
 }
 
 TEST_F(EngineStatusTest, UnwritableTraceFileStillQueuesTheReport) {

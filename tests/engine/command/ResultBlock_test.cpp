@@ -2,9 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// This binary links with -Wl,--wrap=free: every call to free from its own objects and the
+// engine's static libraries passes through here, so a test can see which blocks were freed.
+extern "C" void __real_free(void* pointer);
+
+namespace {
+
+// The blocks freed while watching, in order; bounded, because recording must not allocate.
+struct FreedBlocks {
+  bool watching = false;
+  size_t count = 0;
+  void* blocks[32] = {};
+};
+FreedBlocks gFreed;
+
+}  // namespace
+
+extern "C" void __wrap_free(void* pointer) {
+  if (gFreed.watching && pointer != nullptr && gFreed.count < std::size(gFreed.blocks)) {
+    gFreed.blocks[gFreed.count++] = pointer;
+  }
+  __real_free(pointer);
+}
 
 namespace {
 
@@ -140,9 +164,25 @@ TEST(ResultBlockTest, StringPairRecordsMayBeLongerThanAPair) {
     uint64_t more[2];
   };
   auto* records = static_cast<Record*>(std::calloc(3, sizeof(Record)));
-  for (int i = 0; i < 3; ++i) records[i] = {heapText("name"), heapText("shown"), {1, 2}};
-  freeStringPairArray(records, 3, sizeof(Record));  // the leak checker sees every text freed
+  ASSERT_NE(records, nullptr);
+  std::vector<void*> owned;
+  for (int i = 0; i < 3; ++i) {
+    records[i] = {heapText("name"), heapText("shown"), {1, 2}};
+    owned.insert(owned.end(), {records[i].name, records[i].displayName});
+  }
+  owned.push_back(records);
+
+  gFreed = FreedBlocks{};
+  gFreed.watching = true;
+  freeStringPairArray(records, 3, sizeof(Record));
   freeStringPairArray(nullptr, 3);
+  gFreed.watching = false;
+  std::vector<void*> freed(gFreed.blocks, gFreed.blocks + gFreed.count);
+  ASSERT_EQ(freed.size(), owned.size());
+  EXPECT_EQ(freed.back(), owned.back()) << "the array goes last, after the texts it holds";
+  std::sort(owned.begin(), owned.end());
+  std::sort(freed.begin(), freed.end());
+  EXPECT_EQ(freed, owned) << "both texts of every record and the array, each once";
 }
 
 ResultBlock* gReleased = nullptr;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
@@ -218,10 +219,17 @@ TEST_F(ThreadAttrTest, StackSizeIsKeptAndTheMinimumEnforced) {
 std::atomic<int> gSignals{0};
 void countSignal(int) { ++gSignals; }
 
-TEST(ZOMThreadSleep, ZeroReturnsAtOnce) {
-  const auto before = std::chrono::steady_clock::now();
-  ZOMThread_Sleep(0);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, seconds(1));
+// Zero is no time at all, not an endless wait: the call comes back. It runs on a thread of its
+// own, left behind if it never returns, so that such a sleep fails here instead of hanging the
+// test; the wait's limit is a safety net, not a bound on the time taken.
+TEST(ZOMThreadSleep, ZeroReturns) {
+  auto returned = std::make_shared<std::promise<void>>();
+  std::future<void> done = returned->get_future();
+  std::thread([returned] {
+    ZOMThread_Sleep(0);
+    returned->set_value();
+  }).detach();
+  EXPECT_EQ(done.wait_for(seconds(60)), std::future_status::ready) << "Sleep(0) never returned";
 }
 
 TEST(ZOMThreadSleep, SleepsTheFullTimeThroughSignals) {

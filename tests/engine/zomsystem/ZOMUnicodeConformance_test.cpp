@@ -50,7 +50,7 @@ struct Ucd {
 };
 
 std::vector<std::vector<std::string>> records(const std::string& name) {
-  std::ifstream in(std::string(IME_UCD_DIR) + "/" + name);
+  std::ifstream in(std::string(IME_UNICODE_DATA_DIR) + "/" + name);
   EXPECT_TRUE(in.good()) << name;
   std::vector<std::vector<std::string>> result;
   std::string line;

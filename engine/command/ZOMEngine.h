@@ -11,10 +11,17 @@
  * candidate id, 10 out of memory, 16 engine already created, 36 file missing. ZOM_CMD_PROCESS_KEY
  * may also answer 0xFFFFFFFF: the key was processed and ended the word.
  *
- * Every command needs the engine's language data (state bit 4) except ZOM_CMD_SAVE_STATE, the
- * debug log commands (ZOM_CMD_GET_LOG_FORMAT to ZOM_CMD_WRITE_LOG) and ZOM_CMD_SELECT_TRACE_SINK,
- * ZOM_CMD_SLEEP and ZOM_CMD_GET_STATUS_QUEUE_SIZE, which need only a created engine (state bit
- * 1); without an engine every command answers 0xC1010007.
+ * Every command needs the engine's language data (state bit 4) except ZOM_CMD_GET_CALL_MODE,
+ * ZOM_CMD_SET_CALL_MODE, ZOM_CMD_SAVE_STATE, ZOM_CMD_SAVE_USER_DICTIONARY, the debug log commands
+ * (ZOM_CMD_GET_LOG_FORMAT to ZOM_CMD_WRITE_LOG) and ZOM_CMD_SELECT_TRACE_SINK, ZOM_CMD_SLEEP and
+ * ZOM_CMD_GET_STATUS_QUEUE_SIZE, which need only a created engine (state bit 1), and
+ * ZOM_CMD_CLEAR_WORD_LISTS, which needs a created engine with its session (bits 1 and 2); without
+ * an engine every command answers 0xC1010007. A command whose feature the engine does not have
+ * yet answers reason 6 in its group.
+ *
+ * Threads: commands may come from any thread. In serialised mode (ZOM_CMD_SET_CALL_MODE 1) they
+ * run one at a time; in plain mode (2) callers must keep them apart themselves. A command sent
+ * while another thread creates or destroys the engine waits until that is done.
  *
  * Result handles: a command that hands back variable data points the first member of the
  * caller's zero-filled handle at the payload of one engine-allocated result block. The caller
@@ -66,10 +73,11 @@ typedef struct ZOMEngineOptions {
 
 /* ---- Entry points -------------------------------------------------------------------------- */
 
-/* 0x81010010 when an engine exists already; 0xC1010005 without a data folder. */
+/* 0x81010010 when an engine exists already; 0xC1010005 without a data folder; 0xC1010007 from
+ * inside a command. */
 ZOMCommandStatus ZOMEngine_Create(const ZOMEngineOptions* options);
 /* Saves the user's data (and resets them when ZOM_CMD_SET_USER_DATA_RESET asked for it), then
- * ends the engine; 0x81010002 when there is none. */
+ * ends the engine; 0x81010002 when there is none, 0xC1010007 from inside a command. */
 ZOMCommandStatus ZOMEngine_Destroy(void);
 /* The interface version (0, 62, 0, 0); works without an engine. 0xC1010005 for a null pointer. */
 ZOMCommandStatus ZOMEngine_GetVersion(uint16_t* major, uint16_t* minor, uint16_t* build,
@@ -83,6 +91,8 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 
 /* ---- Opcodes ------------------------------------------------------------------------------- */
 
+#define ZOM_CMD_GET_CALL_MODE 0x15u              /* uint32_t*: 1 serialised, 2 plain */
+#define ZOM_CMD_SET_CALL_MODE 0x16u              /* mode 1 or 2, uint32_t* previous or 0 */
 #define ZOM_CMD_GET_DICTIONARY_LIST 0x29u        /* ZOMDictionaryListHandle*, filter or 0 */
 #define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu      /* ZOMDictionaryState*, count */
 #define ZOM_CMD_PROCESS_KEY 0x42u                /* ZOMKeyRecord*, KeyResultHandle* or 0 */
@@ -99,8 +109,10 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_KEYMAP_LIST 0x66u            /* ZOMLayoutList* (a result handle) */
 #define ZOM_CMD_ACTIVATE_KEYMAPS 0x68u           /* ZOMLayoutList* */
 #define ZOM_CMD_LOAD_KEYMAP 0x6Au                /* LayoutDescriptor*, ZOMKeymapBuildRecord* or 0 */
+#define ZOM_CMD_GET_LEARNING 0x79u               /* uint32_t*: 1 on, 0 off */
 #define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
 #define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
+#define ZOM_CMD_CLEAR_WORD_LISTS 0xCAu           /* no arguments */
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
 #define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
@@ -108,6 +120,7 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_SET_SEARCH_MODE 0x14Eu           /* uint64_t* */
 #define ZOM_CMD_GET_SEARCH_CANDIDATES 0x14Fu     /* as ZOM_CMD_GET_CANDIDATES */
 #define ZOM_CMD_SAVE_STATE 0x15Du                /* no arguments; needs only a created engine */
+#define ZOM_CMD_SAVE_USER_DICTIONARY 0x15Fu      /* no arguments; needs only a created engine */
 #define ZOM_CMD_LOAD_NAVI_DATABASE 0x1A5u        /* 8-bit path, ZOMNaviVersion* */
 #define ZOM_CMD_SET_NAVI_STATE 0x1A6u            /* value */
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command/ZOMEngine.h"
+#include "engine/base/EngineCallbacks.h"
 #include "engine/base/EngineStatus.h"
 #include "engine/command/CommandTable.h"
 #include "engine/command/ConfigSettingsFile.h"
@@ -412,6 +413,11 @@ TEST_F(EngineEntryTest, DestroySavesUserDataBeforeTheProfileAndShutsDown) {
   EXPECT_EQ(script_.liveSessions, 0);
   EXPECT_EQ(engineState(), 0u);
   EXPECT_EQ(ZOMSystem_GetContext(), nullptr);
+  // No client callback slot keeps the framework that is gone.
+  EXPECT_EQ(hasStatusListener(), 0);
+  EXPECT_EQ(hasEngineEventHandler(), 0);
+  EXPECT_EQ(hasDataEventHandler(), 0);
+  EXPECT_EQ(hasTextRequestHandler(), 0);
 }
 
 TEST_F(EngineEntryTest, ResetOfTheUserDataRestoresAfterShutdownAndSavesNoUserData) {

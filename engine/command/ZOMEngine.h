@@ -11,8 +11,17 @@
  * candidate id, 10 out of memory, 16 engine already created, 36 file missing. ZOM_CMD_PROCESS_KEY
  * may also answer 0xFFFFFFFF: the key was processed and ended the word.
  *
- * Every command needs the engine's language data (state bit 4) except ZOM_CMD_SAVE_STATE, which
- * needs only a created engine (state bit 1); without an engine every command answers 0xC1010007.
+ * Every command needs the engine's language data (state bit 4) except ZOM_CMD_GET_CALL_MODE,
+ * ZOM_CMD_SET_CALL_MODE, ZOM_CMD_SAVE_STATE, ZOM_CMD_SAVE_USER_DICTIONARY, the debug log commands
+ * (ZOM_CMD_GET_LOG_FORMAT to ZOM_CMD_WRITE_LOG) and ZOM_CMD_SELECT_TRACE_SINK, ZOM_CMD_SLEEP and
+ * ZOM_CMD_GET_STATUS_QUEUE_SIZE, which need only a created engine (state bit 1), and
+ * ZOM_CMD_CLEAR_WORD_LISTS, which needs a created engine with its session (bits 1 and 2); without
+ * an engine every command answers 0xC1010007. A command whose feature the engine does not have
+ * yet answers reason 6 in its group.
+ *
+ * Threads: commands may come from any thread. In serialised mode (ZOM_CMD_SET_CALL_MODE 1) they
+ * run one at a time; in plain mode (2) callers must keep them apart themselves. A command sent
+ * while another thread creates or destroys the engine waits until that is done.
  *
  * Result handles: a command that hands back variable data points the first member of the
  * caller's zero-filled handle at the payload of one engine-allocated result block. The caller
@@ -64,10 +73,11 @@ typedef struct ZOMEngineOptions {
 
 /* ---- Entry points -------------------------------------------------------------------------- */
 
-/* 0x81010010 when an engine exists already; 0xC1010005 without a data folder. */
+/* 0x81010010 when an engine exists already; 0xC1010005 without a data folder; 0xC1010007 from
+ * inside a command. */
 ZOMCommandStatus ZOMEngine_Create(const ZOMEngineOptions* options);
 /* Saves the user's data (and resets them when ZOM_CMD_SET_USER_DATA_RESET asked for it), then
- * ends the engine; 0x81010002 when there is none. */
+ * ends the engine; 0x81010002 when there is none, 0xC1010007 from inside a command. */
 ZOMCommandStatus ZOMEngine_Destroy(void);
 /* The interface version (0, 62, 0, 0); works without an engine. 0xC1010005 for a null pointer. */
 ZOMCommandStatus ZOMEngine_GetVersion(uint16_t* major, uint16_t* minor, uint16_t* build,
@@ -81,6 +91,8 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 
 /* ---- Opcodes ------------------------------------------------------------------------------- */
 
+#define ZOM_CMD_GET_CALL_MODE 0x15u              /* uint32_t*: 1 serialised, 2 plain */
+#define ZOM_CMD_SET_CALL_MODE 0x16u              /* mode 1 or 2, uint32_t* previous or 0 */
 #define ZOM_CMD_GET_DICTIONARY_LIST 0x29u        /* ZOMDictionaryListHandle*, filter or 0 */
 #define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu      /* ZOMDictionaryState*, count */
 #define ZOM_CMD_PROCESS_KEY 0x42u                /* ZOMKeyRecord*, KeyResultHandle* or 0 */
@@ -97,8 +109,10 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_KEYMAP_LIST 0x66u            /* ZOMLayoutList* (a result handle) */
 #define ZOM_CMD_ACTIVATE_KEYMAPS 0x68u           /* ZOMLayoutList* */
 #define ZOM_CMD_LOAD_KEYMAP 0x6Au                /* LayoutDescriptor*, ZOMKeymapBuildRecord* or 0 */
+#define ZOM_CMD_GET_LEARNING 0x79u               /* uint32_t*: 1 on, 0 off */
 #define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
 #define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
+#define ZOM_CMD_CLEAR_WORD_LISTS 0xCAu           /* no arguments */
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
 #define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
@@ -106,8 +120,25 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_SET_SEARCH_MODE 0x14Eu           /* uint64_t* */
 #define ZOM_CMD_GET_SEARCH_CANDIDATES 0x14Fu     /* as ZOM_CMD_GET_CANDIDATES */
 #define ZOM_CMD_SAVE_STATE 0x15Du                /* no arguments; needs only a created engine */
+#define ZOM_CMD_SAVE_USER_DICTIONARY 0x15Fu      /* no arguments; needs only a created engine */
 #define ZOM_CMD_LOAD_NAVI_DATABASE 0x1A5u        /* 8-bit path, ZOMNaviVersion* */
 #define ZOM_CMD_SET_NAVI_STATE 0x1A6u            /* value */
+
+/* Debug log and diagnostics. */
+#define ZOM_CMD_GET_LOG_FORMAT 0xDDu          /* uint32_t* */
+#define ZOM_CMD_SET_LOG_FORMAT 0xDEu          /* kZOMLogFormat... flags, uint32_t* previous or 0 */
+#define ZOM_CMD_GET_LOG_FILTER 0xDFu          /* uint32_t* */
+#define ZOM_CMD_SET_LOG_FILTER 0xE0u          /* categories, uint32_t* previous or 0 */
+#define ZOM_CMD_LOG_INDENT 0xE1u              /* not 0: one level deeper; 0: one level back */
+#define ZOM_CMD_OPEN_LOG_TARGET 0xE2u         /* ZOMLogTarget* */
+#define ZOM_CMD_CLOSE_LOG_TARGET 0xE3u        /* kZOMLogTarget... value */
+#define ZOM_CMD_SET_LOG_CALLBACK 0xE4u        /* ZOMLogCallback*, uint32_t* number or 0 */
+#define ZOM_CMD_CLEAR_LOG_CALLBACK 0xE5u      /* registration number */
+#define ZOM_CMD_WRITE_LOG 0xE6u               /* ZOMLogEntry* */
+#define ZOM_CMD_DUMP_DEBUG_STATE 0x80000001u  /* no arguments; the session's debug dumps */
+#define ZOM_CMD_SELECT_TRACE_SINK 0x80000002u /* trace printer kind */
+#define ZOM_CMD_SLEEP 0x80000003u             /* repeat count, milliseconds */
+#define ZOM_CMD_GET_STATUS_QUEUE_SIZE 0x80000004u /* uint64_t*: reports the last command queued */
 
 /* ---- Dictionary list (ZOM_CMD_GET_DICTIONARY_LIST, ZOM_CMD_SET_DICTIONARY_STATES) ------------ */
 
@@ -368,6 +399,89 @@ typedef struct ZOMNaviVersion {
   uint64_t length;
 } ZOMNaviVersion;
 
+/* ---- Debug log (ZOM_CMD_GET_LOG_FORMAT to ZOM_CMD_WRITE_LOG) -------------------------------- */
+
+/* An entry passes when its first code shares a bit with the filter (ZOM_CMD_SET_LOG_FILTER) and
+ * becomes one line on every target that is on: a tab per indent level, then the pieces the
+ * format flags ask for, each followed by a tab, then the message and a space (nothing for an
+ * empty message), then the line ends. A registered callback receives the entry as well. */
+enum {
+  kZOMLogFormatTime = 0x01,         /* "hh:mm:ss" UTC */
+  kZOMLogFormatDate = 0x02,         /* "yyyy-mm-dd" UTC, before the time */
+  kZOMLogFormatSecondCode = 0x04,   /* "0X%08X", after the first code */
+  kZOMLogFormatExtraNewline = 0x08, /* one more line end after the entry's own */
+  kZOMLogFormatFlush = 0x10,        /* the targets are flushed after each entry */
+  kZOMLogFormatFirstCode = 0x40,    /* "0X%08X" */
+  kZOMLogFormatAll = 0x5F           /* every flag ZOM_CMD_SET_LOG_FORMAT accepts */
+};
+
+/* Targets; both standard-output switches on write every piece twice. */
+enum {
+  kZOMLogTargetStandardOutput = 1,
+  kZOMLogTargetStandardOutputSecond = 2,
+  kZOMLogTargetFile = 4 /* a UTF-8 text file, created or emptied when opened, kept when closed */
+};
+
+/* ZOM_CMD_OPEN_LOG_TARGET. For the file a path of at most 259 bytes; a null path reopens the
+ * path given before. */
+typedef struct ZOMLogTarget {
+  uint32_t target;
+  uint32_t reserved;
+  const char* path;
+} ZOMLogTarget;
+
+/* The message is `format` with the four arguments. At most four conversions, none of them `%n`
+ * and no `*` width or precision; anything else gives 0xC10D0005 and writes nothing. Width and
+ * precision at most 1023. Each conversion takes the next argument:
+ *   d i (no length, h, hh): the low 32 bits as int; u o x X likewise as unsigned int;
+ *   d i u o x X with l, ll, j, z or t: all 64 bits (as long long or unsigned long long);
+ *   c: the low 32 bits as int; s: the address of a NUL-terminated text (null prints "(null)");
+ *   p: the address; f F e E g G a A (no length or l): the 64 bits of an IEEE double.
+ * `%%` is a percent sign and takes no argument. The message is cut at 1023 bytes. */
+typedef struct ZOMLogEntry {
+  uint32_t firstCode; /* its bits are the entry's categories */
+  uint32_t secondCode;
+  const char* format;
+  uint64_t arguments[4];
+  uint32_t newline; /* not 0: the line ends after the message */
+  uint32_t reserved;
+} ZOMLogEntry;
+
+/* The same 20 bytes as the system layer's date and time record. */
+typedef struct ZOMLogDateTime {
+  uint32_t flags;
+  uint16_t year;
+  uint16_t month; /* 1 to 12 */
+  uint16_t dayOfWeek;
+  uint16_t day;
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint16_t millisecond;
+} ZOMLogDateTime;
+
+/* What the callback receives; it and everything it points to live only during the call. */
+typedef struct ZOMLogCallbackRecord {
+  uint32_t formatFlags; /* the line format flags, plus kZOMLogFormatExtraNewline for an entry
+                           with its newline flag set */
+  uint32_t secondCode;
+  uint32_t firstCode;
+  uint32_t reserved;
+  const ZOMLogDateTime* time; /* UTC; null when the clock could not be read */
+  int32_t depth;              /* the indent depth */
+  uint32_t reserved2;
+  const char* message; /* the formatted message, NUL-terminated */
+} ZOMLogCallbackRecord;
+
+/* The callback's result is the status of ZOM_CMD_WRITE_LOG. */
+typedef ZOMCommandStatus (*ZOMLogCallbackFunction)(const ZOMLogCallbackRecord* record, void* data);
+
+/* ZOM_CMD_SET_LOG_CALLBACK; `data` is handed back to the function unchanged. */
+typedef struct ZOMLogCallback {
+  ZOMLogCallbackFunction function;
+  void* data;
+} ZOMLogCallback;
+
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMEngineOption) == 24, "option item layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryInfo) == 72, "dictionary information layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryState) == 24, "dictionary state layout");
@@ -378,6 +492,11 @@ ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInsertTextRecord) == 72, "insert-text record 
 ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListRequest) == 40, "candidate request layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(CandidateListEntry) == 64, "candidate entry layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMSuggestionConfig) == 120, "suggestion configuration layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogTarget) == 16, "log target layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogEntry) == 56, "log entry layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogDateTime) == 20, "log date-time layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogCallbackRecord) == 40, "log callback record layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogCallback) == 16, "log callback layout");
 
 #undef ZOM_ENGINE_STATIC_ASSERT
 

@@ -1,0 +1,45 @@
+#include "engine/command/SessionFactory.h"
+
+#include "engine/base/EngineAllocation.h"
+
+namespace {
+
+// Every operation answers 19; the framework gives up on its status.
+class UnavailableSession final : public SessionOperations {
+ public:
+  EngineResult status() override { return kResultNoHandler; }
+  CoreOperations* core() override { return nullptr; }
+  EngineResult setDataFolder(const char*) override { return kResultNoHandler; }
+  EngineResult openDictionaries() override { return kResultNoHandler; }
+  EngineResult saveUserData() override { return kResultNoHandler; }
+  EngineResult shutdownCore() override { return kResultSuccess; }
+  bool resetUserDataOnShutdown() override { return false; }
+  EngineResult getDataFolder(NarrowString*) override { return kResultNoHandler; }
+  EngineResult getRestoreSourceFolder(NarrowString*) override { return kResultNoHandler; }
+  EngineResult setRestoreSourceFolder(const char*) override { return kResultNoHandler; }
+  EngineResult deleteNaviFrequencyFiles(const char*) override { return kResultNoHandler; }
+  void resetInputSequence() override {}
+  EngineResult dumpDebugState(uint32_t) override { return kResultNoHandler; }
+  uint32_t getFlags() override { return 0; }
+  void setFlags(uint32_t, uint32_t) override {}
+};
+
+SessionOperations* createUnavailableSession(const char*, const EngineCreateSettings*) {
+  return new (kEngineAlloc) UnavailableSession();
+}
+
+EngineResult noUserDataFolders(const char*, const char*) { return kResultNoHandler; }
+EngineResult noUserDataFiles(const char*) { return kResultNoHandler; }
+
+constexpr SessionServices kUnavailableServices = {createUnavailableSession, noUserDataFolders,
+                                                  noUserDataFiles};
+
+const SessionServices* gServices = &kUnavailableServices;
+
+}  // namespace
+
+const SessionServices& sessionServices() { return *gServices; }
+
+void setSessionServices(const SessionServices* services) {
+  gServices = services != nullptr ? services : &kUnavailableServices;
+}

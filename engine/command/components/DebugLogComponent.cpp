@@ -1,0 +1,7 @@
+#include "engine/command/components/DebugLogComponent.h"
+
+#include "engine/command/DebugLog.h"
+
+DebugLogComponent::DebugLogComponent() { resetDebugLogState(); }
+
+DebugLogComponent::~DebugLogComponent() { closeDebugLogFile(); }

@@ -1,0 +1,41 @@
+// The framework's components whose features come later. Each holds its place in the framework's
+// registration order and, for now, overrides no event.
+#pragma once
+
+#include "engine/command/ComponentBase.h"
+
+// pending: dictionary enable list ("cmplst.dat") and data record commands
+class DictionaryEnableListComponent final : public ComponentBase {
+ public:
+  virtual ~DictionaryEnableListComponent() = default;
+};
+
+// pending: suggestion and candidate commands
+class SuggestionComponent final : public ComponentBase {
+ public:
+  virtual ~SuggestionComponent() = default;
+};
+
+// pending: dictionary list commands
+class DictionaryListComponent final : public ComponentBase {
+ public:
+  virtual ~DictionaryListComponent() = default;
+};
+
+// pending: inline text commands
+class InlineTextComponent final : public ComponentBase {
+ public:
+  virtual ~InlineTextComponent() = default;
+};
+
+// pending: key map commands
+class KeyMapListComponent final : public ComponentBase {
+ public:
+  virtual ~KeyMapListComponent() = default;
+};
+
+// pending: options and context query commands
+class ContextQueryComponent final : public ComponentBase {
+ public:
+  virtual ~ContextQueryComponent() = default;
+};

@@ -1,0 +1,225 @@
+#include "support/ScriptedSession.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/base/EngineAllocation.h"
+#include "engine/command/LanguageFileWriter.h"
+
+namespace test {
+namespace {
+
+EngineScript* gScript = nullptr;
+
+constexpr const char* kUserFile = "ScriptedUser.txt";
+constexpr const char* kProfileFile = "ScriptedProfile.txt";
+
+EngineResult record(EngineScript* script, const std::string& operation) {
+  script->calls.push_back(operation);
+  if (script->onCall) script->onCall(operation);
+  const auto scripted = script->results.find(operation);
+  return scripted != script->results.end() ? scripted->second : kResultSuccess;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class ScriptedCore final : public CoreOperations {
+ public:
+  ScriptedCore(EngineScript* script, std::string dataFolder)
+      : script_(script), dataFolder_(std::move(dataFolder)) {}
+
+  EngineResult loadKeyMap() override { return record(script_, "core.loadKeyMap"); }
+  EngineResult openUserData() override { return record(script_, "core.openUserData"); }
+  EngineResult saveUserDictionary() override { return record(script_, "core.saveUserDictionary"); }
+  EngineResult saveProfile() override {
+    const EngineResult result = record(script_, "core.saveProfile");
+    if (result == kResultSuccess) writeProfile();
+    return result;
+  }
+  EngineResult getOptions(CoreOptionRecord* options) override {
+    const EngineResult result = record(script_, "core.getOptions");
+    if (result == kResultSuccess) *options = CoreOptionRecord{script_->coreOptionFlags, 0, 0, 0};
+    return result;
+  }
+  EngineResult setOptions(const CoreOptionRecord* options) override {
+    const EngineResult result = record(script_, "core.setOptions");
+    if (result == kResultSuccess) script_->coreOptionFlags = options->flags & 0x1F0;
+    return result;
+  }
+  EngineResult getModeByte(uint8_t* value) override {
+    const EngineResult result = record(script_, "core.getModeByte");
+    *value = script_->modeByte;
+    return result;
+  }
+  EngineResult setModeByte(uint8_t value) override {
+    script_->modeByte = value;
+    return record(script_, "core.setModeByte");
+  }
+
+  void writeProfile() { writeText(dataFolder_ + kProfileFile, "profile"); }
+
+ private:
+  EngineScript* script_;
+  std::string dataFolder_;
+};
+
+class ScriptedSession final : public SessionOperations {
+ public:
+  ScriptedSession(EngineScript* script, const std::string& dataFolder)
+      : script_(script), dataFolder_(dataFolder), core_(script, dataFolder) {
+    ++script_->liveSessions;
+  }
+  ~ScriptedSession() override { --script_->liveSessions; }
+
+  EngineResult status() override {
+    const EngineResult result = record(script_, "session.status");
+    initialised_ = result == kResultSuccess;
+    return result;
+  }
+  CoreOperations* core() override { return &core_; }
+  EngineResult setDataFolder(const char*) override {
+    return record(script_, "session.setDataFolder");
+  }
+  EngineResult openDictionaries() override {
+    const EngineResult result = record(script_, "session.openDictionaries");
+    std::ifstream file(dataFolder_ + kUserFile, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    script_->loadedUserText = file ? text.str() : "";
+    return result;
+  }
+  EngineResult saveUserData() override {
+    const EngineResult result = record(script_, "session.saveUserData");
+    if (result == kResultSuccess) writeText(dataFolder_ + kUserFile, script_->userText);
+    return result;
+  }
+  EngineResult shutdownCore() override {
+    // An initialised core told to save its profile on exit does so when it closes.
+    if (initialised_ && (script_->coreOptionFlags & kCoreOptionSaveProfile) != 0)
+      core_.writeProfile();
+    return record(script_, "session.shutdownCore");
+  }
+  bool resetUserDataOnShutdown() override {
+    record(script_, "session.resetUserDataOnShutdown");
+    return script_->resetUserData;
+  }
+  EngineResult getDataFolder(NarrowString* folder) override {
+    folder->assign(dataFolder_.c_str());
+    return record(script_, "session.getDataFolder");
+  }
+  EngineResult getRestoreSourceFolder(NarrowString* folder) override {
+    folder->assign(script_->restoreFolder.c_str());
+    return record(script_, "session.getRestoreSourceFolder");
+  }
+  EngineResult setRestoreSourceFolder(const char* path) override {
+    script_->restoreFolder = path;
+    return record(script_, "session.setRestoreSourceFolder");
+  }
+  EngineResult deleteNaviFrequencyFiles(const char*) override {
+    return record(script_, "session.deleteNaviFrequencyFiles");
+  }
+  void resetInputSequence() override { record(script_, "session.resetInputSequence"); }
+  EngineResult dumpDebugState(uint32_t kind) override {
+    return record(script_, "session.dumpDebugState " + std::to_string(kind));
+  }
+  uint32_t getFlags() override {
+    record(script_, "session.getFlags");
+    return script_->sessionFlags;
+  }
+  void setFlags(uint32_t set, uint32_t clear) override {
+    script_->sessionFlags = (script_->sessionFlags | set) & ~clear;
+    record(script_, "session.setFlags");
+  }
+
+ private:
+  EngineScript* script_;
+  std::string dataFolder_;
+  ScriptedCore core_;
+  bool initialised_ = false;
+};
+
+SessionOperations* createScriptedSession(const char* dataFolder, const EngineCreateSettings*) {
+  gScript->dataFolder = dataFolder;
+  record(gScript, "services.create");
+  if (gScript->failCreate) return nullptr;
+  return new (kEngineAlloc) ScriptedSession(gScript, dataFolder);
+}
+
+EngineResult restoreScriptedUserData(const char*, const char*) {
+  return record(gScript, "services.restoreUserDataFolders");
+}
+
+EngineResult deleteScriptedUserFiles(const char*) {
+  return record(gScript, "services.deleteUserDataFiles");
+}
+
+constexpr SessionServices kScriptedServices = {createScriptedSession, restoreScriptedUserData,
+                                               deleteScriptedUserFiles};
+
+}  // namespace
+
+int EngineScript::indexOf(const std::string& operation) const {
+  const auto found = std::find(calls.begin(), calls.end(), operation);
+  return found != calls.end() ? static_cast<int>(found - calls.begin()) : -1;
+}
+
+ScriptedSessionServices::ScriptedSessionServices(EngineScript* script) {
+  gScript = script;
+  setSessionServices(&kScriptedServices);
+}
+
+ScriptedSessionServices::~ScriptedSessionServices() {
+  setSessionServices(nullptr);
+  gScript = nullptr;
+}
+
+std::unique_ptr<SessionOperations> makeScriptedSession(EngineScript* script,
+                                                       const std::string& dataFolder) {
+  return std::make_unique<ScriptedSession>(script, dataFolder);
+}
+
+void prepareEngineDataFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(IME_UNICODE_DATA_FILE, folder / "ZOMUnicodeData.bin",
+                             std::filesystem::copy_options::overwrite_existing);
+  const LanguageFileRecord language = {65, u"en-US", "en-US-x-dict-general", "Latn"};
+  std::vector<uint8_t> image(languageFileSize(&language, 1));
+  writeLanguageFile(&language, 1, image.data(), image.size());
+  std::ofstream(folder / "language.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+}
+
+EngineOptions& EngineOptions::add(uint64_t key, uint64_t value, uint32_t tag) {
+  entries_.push_back({ZOMEngineOption{tag, 0, key, value}, -1});
+  return *this;
+}
+
+EngineOptions& EngineOptions::add(uint64_t key, const std::string& text, uint32_t tag) {
+  texts_.push_back(text);
+  entries_.push_back({ZOMEngineOption{tag, 0, key, 0}, static_cast<int>(texts_.size()) - 1});
+  return *this;
+}
+
+const ZOMEngineOptions* EngineOptions::get() {
+  items_.clear();
+  for (const auto& [item, text] : entries_) {
+    items_.push_back(item);
+    if (text >= 0) items_.back().value = reinterpret_cast<uintptr_t>(texts_[text].c_str());
+  }
+  options_ = ZOMEngineOptions{items_.data(), items_.size()};
+  return &options_;
+}
+
+EngineOptions engineOptionsFor(const std::filesystem::path& dataFolder, bool serialized) {
+  EngineOptions options;
+  options.add(kEngineOptionSerialized, serialized ? 1 : 0);
+  options.add(kEngineOptionDataFolder, dataFolder.string());
+  return options;
+}
+
+}  // namespace test

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "FileOutput.h"
 #include "locale/LocaleDescription.h"
 #include "locale/LocaleFileWriter.h"
 
@@ -21,24 +22,6 @@ namespace {
 int usage() {
   std::fprintf(stderr, "usage: locale_tool build [--unicode-data FOLDER] DESCRIPTION OUTPUT\n");
   return 2;
-}
-
-bool writeAside(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string aside = path + ".partial";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::remove(aside.c_str());
-      return false;
-    }
-  }
-  if (std::rename(aside.c_str(), path.c_str()) != 0) {
-    std::remove(aside.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -68,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "locale_tool: %s: %s\n", descriptionPath.c_str(), error.c_str());
     return 1;
   }
-  if (!writeAside(outputPath, localefile::writeLocaleFile(model))) {
+  if (!writeFileAside(outputPath, localefile::writeLocaleFile(model))) {
     std::fprintf(stderr, "locale_tool: cannot write %s\n", outputPath.c_str());
     return 2;
   }

@@ -51,7 +51,8 @@
 #include "dictionary/DictionaryWriter.h"
 
 #include <algorithm>
-#include <map>
+#include <atomic>
+#include <thread>
 
 #include "FileOutput.h"
 #include "FileScrambler.h"
@@ -64,6 +65,8 @@ namespace {
 constexpr uint8_t kSpecialSectionPresent = 1;
 constexpr size_t kMaxSuffixUnits = kMaxWordUnits - 2;
 constexpr uint32_t kUncoded = 0;
+// Blocks are coded in parallel, but by no more threads than a build runs jobs.
+constexpr unsigned kMaxCodingThreads = 4;
 
 class ImageWriter {
  public:
@@ -213,27 +216,59 @@ bool codeBlock(const PendingBlock& block, uint32_t type, uint32_t formatVersion,
   return true;
 }
 
-// Codes the block's sub-blocks by the rule; false when a forced codec cannot code them.
-bool chooseCodec(PendingBlock* block, const CodecRule& rule, uint32_t formatVersion) {
-  uint64_t bestSize = 0;
-  if (rule.forcedType) {
-    block->codecType = static_cast<uint8_t>(*rule.forcedType);
-    return codeBlock(*block, *rule.forcedType, formatVersion, &block->subBlockData, &bestSize);
-  }
-  block->codecType = kUncoded;
-  codeBlock(*block, kUncoded, formatVersion, &block->subBlockData, &bestSize);
-  std::vector<uint32_t> types = rule.candidates;
-  std::sort(types.begin(), types.end());
+// One way of coding a block: the type and, when the codec could code every sub-block, their data.
+struct CodedBlock {
+  uint32_t type = kUncoded;
+  bool coded = false;
+  uint64_t size = 0;
   std::vector<std::vector<uint8_t>> data;
-  for (uint32_t type : types) {
-    uint64_t size = 0;
-    if (type == kUncoded || !codeBlock(*block, type, formatVersion, &data, &size)) continue;
-    if (size < bestSize) {
-      bestSize = size;
-      block->codecType = static_cast<uint8_t>(type);
-      block->subBlockData.swap(data);
+};
+
+// The types each block is coded with: the forced one, or uncoded (the size to beat) and then the
+// candidates in ascending order, so that the lower type wins a tie.
+std::vector<uint32_t> typesToTry(const CodecRule& rule) {
+  if (rule.forcedType) return {*rule.forcedType};
+  std::vector<uint32_t> types = rule.candidates;
+  types.push_back(kUncoded);
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  return types;
+}
+
+// Codes every block in every type, spread over a few threads. No coding depends on another, so
+// the result is the same in any order.
+std::vector<std::vector<CodedBlock>> codeBlocks(const std::vector<PendingBlock>& blocks,
+                                                const std::vector<uint32_t>& types,
+                                                uint32_t formatVersion) {
+  std::vector<std::vector<CodedBlock>> forms(blocks.size(), std::vector<CodedBlock>(types.size()));
+  const size_t tasks = blocks.size() * types.size();
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t task; (task = next++) < tasks;) {
+      const size_t b = task / types.size();
+      CodedBlock& form = forms[b][task % types.size()];
+      form.type = types[task % types.size()];
+      form.coded = codeBlock(blocks[b], form.type, formatVersion, &form.data, &form.size);
     }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCodingThreads);
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads && i < tasks; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return forms;
+}
+
+// Gives the block the first form (the forced one, or uncoded) unless a later one is smaller;
+// false when the first form could not be coded.
+bool takeSmallest(std::vector<CodedBlock>& forms, PendingBlock* block) {
+  CodedBlock* best = &forms.front();
+  if (!best->coded) return false;
+  for (CodedBlock& form : forms) {
+    if (form.coded && form.size < best->size) best = &form;
   }
+  block->codecType = static_cast<uint8_t>(best->type);
+  block->subBlockData = std::move(best->data);
   return true;
 }
 
@@ -417,12 +452,16 @@ bool DictionaryWriter::finish(std::vector<uint8_t>* image) {
   if (!checkHeader() || !checkWords()) return false;
   std::vector<PendingBlock> blocks = groupWords(words_);
   if (blocks.size() > kMaxTableCount) return fail("more than 65535 first characters");
-  for (PendingBlock& block : blocks) {
+  for (const PendingBlock& block : blocks) {
     if (block.subBlocks.size() > kMaxTableCount) {
       return fail("more than 65535 second characters after one first character");
     }
-    if (!chooseCodec(&block, rule_, header_.formatVersion)) {
-      return fail("codec type " + std::to_string(*rule_.forcedType) + " cannot code a block");
+  }
+  std::vector<std::vector<CodedBlock>> forms =
+      codeBlocks(blocks, typesToTry(rule_), header_.formatVersion);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (!takeSmallest(forms[b], &blocks[b])) {
+      return fail("codec type " + std::to_string(forms[b].front().type) + " cannot code a block");
     }
   }
   std::sort(rows_.begin(), rows_.end());

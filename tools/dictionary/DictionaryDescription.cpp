@@ -4,22 +4,13 @@
 #include <charconv>
 #include <sstream>
 
+#include "DescriptionTokens.h"
 #include "UtfConversion.h"
 
 namespace dictionaryfile {
 namespace {
 
 constexpr uint32_t kDefaultDataVersion = 1u << 16;
-
-std::vector<std::string> tokens(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  for (std::string token; in >> token;) {
-    if (token[0] == '#') break;
-    out.push_back(token);
-  }
-  return out;
-}
 
 WordSourceKind sourceKind(const std::string& name) {
   if (name == "scowl") return WordSourceKind::kScowl;
@@ -151,7 +142,7 @@ bool parseDictionaryDescription(const std::string& text, DictionaryDescription& 
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
-    const std::vector<std::string> words = tokens(line);
+    const std::vector<std::string> words = descriptionTokens(line);
     if (words.empty()) continue;
     if (!parser.line(words, error)) {
       error = "line " + std::to_string(number) + ": " + error;

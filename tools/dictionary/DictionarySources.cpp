@@ -59,6 +59,17 @@ bool readLines(const std::string& path, std::vector<std::string>* lines) {
   return true;
 }
 
+// The lines of a source that is one file, which counts as read.
+bool readSourceFile(const std::string& path, SourceWords* out, std::vector<std::string>* lines,
+                    std::string& error) {
+  if (!readLines(path, lines)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  out->filesRead.push_back(path);
+  return true;
+}
+
 // Adds one SCOWL spelling to the words kept so far, by its lower-case text.
 void addScowlWord(const std::u16string& spelling, uint32_t count,
                   std::unordered_map<std::u16string, SourceWord>* kept) {
@@ -186,11 +197,7 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
 bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWords* out,
                              std::string& error) {
   std::vector<std::string> lines;
-  if (!readLines(description.sourcePath, &lines)) {
-    error = "cannot read " + description.sourcePath;
-    return false;
-  }
-  out->filesRead.push_back(description.sourcePath);
+  if (!readSourceFile(description.sourcePath, out, &lines, error)) return false;
   std::set<std::u16string> seen;
   // The first line holds the number of entries.
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -219,11 +226,7 @@ bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWor
 bool readPlainWords(const DictionaryDescription& description, SourceWords* out,
                     std::string& error) {
   std::vector<std::string> lines;
-  if (!readLines(description.sourcePath, &lines)) {
-    error = "cannot read " + description.sourcePath;
-    return false;
-  }
-  out->filesRead.push_back(description.sourcePath);
+  if (!readSourceFile(description.sourcePath, out, &lines, error)) return false;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t tab = lines[i].find('\t');
     uint32_t attribute = kAttributeFirstUsedLower;

@@ -54,6 +54,7 @@
 #include <atomic>
 #include <thread>
 
+#include "BigEndianWriter.h"
 #include "FileOutput.h"
 #include "FileScrambler.h"
 #include "engine/dictionary/BlockCodec.h"
@@ -68,18 +69,9 @@ constexpr uint32_t kUncoded = 0;
 // Blocks are coded in parallel, but by no more threads than a build runs jobs.
 constexpr unsigned kMaxCodingThreads = 4;
 
-class ImageWriter {
+// Characters are stored little-endian, unlike the numbers.
+class ImageWriter : public BigEndianWriter {
  public:
-  explicit ImageWriter(std::vector<uint8_t>* out) : out_(out) {}
-  void u8(uint32_t value) { out_->push_back(static_cast<uint8_t>(value)); }
-  void u16(uint32_t value) {
-    u8(value >> 8);
-    u8(value);
-  }
-  void u32(uint32_t value) {
-    u16(value >> 16);
-    u16(value);
-  }
   void unit(char16_t value) {
     u8(value);
     u8(value >> 8);
@@ -88,11 +80,6 @@ class ImageWriter {
   void unitField(const std::u16string& text, size_t fieldUnits) {
     for (size_t i = 0; i < fieldUnits; ++i) unit(i < text.size() ? text[i] : 0);
   }
-  void bytes(std::span<const uint8_t> data) { out_->insert(out_->end(), data.begin(), data.end()); }
-  uint32_t offset() const { return static_cast<uint32_t>(out_->size()); }
-
- private:
-  std::vector<uint8_t>* out_;
 };
 
 bool isCodecType(uint32_t type) {
@@ -187,21 +174,18 @@ std::vector<uint8_t> suffixStream(const PendingSubBlock& subBlock, bool compact)
 // The sub-block's data with its suffix text in codec `type`; false when the codec cannot code it.
 bool subBlockData(const PendingSubBlock& subBlock, uint32_t type, uint32_t formatVersion,
                   std::vector<uint8_t>* data) {
-  data->clear();
-  ImageWriter out(data);
+  BigEndianWriter out;
   out.u8(subBlock.attribute);
   out.u32(static_cast<uint32_t>(subBlock.words.size()));
   for (const SuffixWord& word : subBlock.words) out.u8(static_cast<uint32_t>(word.suffix.size()));
   for (const SuffixWord& word : subBlock.words) out.u8(word.attribute);
-  if (subBlock.words.empty()) return true;
-  const std::vector<uint8_t> stream = suffixStream(subBlock, compactText(type, formatVersion));
-  if (type == kUncoded) {
-    out.bytes(stream);
-    return true;
+  if (!subBlock.words.empty()) {
+    const std::vector<uint8_t> stream = suffixStream(subBlock, compactText(type, formatVersion));
+    std::vector<uint8_t> coded;
+    if (type != kUncoded && !encodeBlock(type, stream, &coded)) return false;
+    out.bytes(type == kUncoded ? stream : coded);
   }
-  std::vector<uint8_t> coded;
-  if (!encodeBlock(type, stream, &coded)) return false;
-  out.bytes(coded);
+  *data = out.take();
   return true;
 }
 
@@ -474,16 +458,15 @@ bool DictionaryWriter::finish(std::vector<uint8_t>* image) {
   }
   layout.specialSectionOffset = special ? layout.dataEnd : 0;
 
-  std::vector<uint8_t> bytes;
-  ImageWriter out(&bytes);
+  ImageWriter out;
   const uint32_t entryCount = static_cast<uint32_t>(words_.size());
   writeHeader(header_, entryCount, static_cast<uint32_t>(blocks.size()),
               layout.specialSectionOffset, out);
   writeBlocks(blocks, layout, entryCount, out);
   if (special) writeSpecialSection(rows_, elisions_, out);
-  layout.imageSize = out.offset();
+  layout.imageSize = static_cast<uint32_t>(out.size());
   layout_ = std::move(layout);
-  image->swap(bytes);
+  *image = out.take();
   finished_ = true;
   return true;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the ThreadSanitizer configuration (build/tsan) and runs the thread and lock tests in it:
 # critical sections, threads and sleep, output streams and the error stack, each also shared
-# between threads. The CI build (scripts/test.sh) keeps to AddressSanitizer and UBSan, which
+# between threads, and the dictionary writer, which codes blocks on several threads. The CI build
+# (scripts/test.sh) keeps to AddressSanitizer and UBSan, which
 # cannot be combined with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ tsan="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIME_SANITIZE=OFF \
   -DIME_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
-cmake --build build/tsan -j "$jobs" --target zomsysmem_test zomsystem_test
+cmake --build build/tsan -j "$jobs" --target zomsysmem_test zomsystem_test dictionary_writer_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 
@@ -29,4 +30,5 @@ run build/tsan/tests/engine/zomsysmem/zomsysmem_test \
   --gtest_filter='ZOMCritSection.*:CritSectionTest.*:ZOMOut*.*:OutTest.*:ZOMTimeClock.*'
 run build/tsan/tests/engine/zomsystem/zomsystem_test \
   --gtest_filter='ZOMThread*.*:ThreadAttrTest.*:ZOMErrorStack*.*:ContextStackTest.*:*RecursionTest.*'
+run build/tsan/tests/tools/dictionary/dictionary_writer_test
 echo "ThreadSanitizer: thread and lock tests passed"

@@ -51,8 +51,10 @@
 #include "dictionary/DictionaryWriter.h"
 
 #include <algorithm>
-#include <map>
+#include <atomic>
+#include <thread>
 
+#include "BigEndianWriter.h"
 #include "FileOutput.h"
 #include "FileScrambler.h"
 #include "engine/dictionary/BlockCodec.h"
@@ -64,19 +66,12 @@ namespace {
 constexpr uint8_t kSpecialSectionPresent = 1;
 constexpr size_t kMaxSuffixUnits = kMaxWordUnits - 2;
 constexpr uint32_t kUncoded = 0;
+// Blocks are coded in parallel, but by no more threads than a build runs jobs.
+constexpr unsigned kMaxCodingThreads = 4;
 
-class ImageWriter {
+// Characters are stored little-endian, unlike the numbers.
+class ImageWriter : public BigEndianWriter {
  public:
-  explicit ImageWriter(std::vector<uint8_t>* out) : out_(out) {}
-  void u8(uint32_t value) { out_->push_back(static_cast<uint8_t>(value)); }
-  void u16(uint32_t value) {
-    u8(value >> 8);
-    u8(value);
-  }
-  void u32(uint32_t value) {
-    u16(value >> 16);
-    u16(value);
-  }
   void unit(char16_t value) {
     u8(value);
     u8(value >> 8);
@@ -85,11 +80,6 @@ class ImageWriter {
   void unitField(const std::u16string& text, size_t fieldUnits) {
     for (size_t i = 0; i < fieldUnits; ++i) unit(i < text.size() ? text[i] : 0);
   }
-  void bytes(std::span<const uint8_t> data) { out_->insert(out_->end(), data.begin(), data.end()); }
-  uint32_t offset() const { return static_cast<uint32_t>(out_->size()); }
-
- private:
-  std::vector<uint8_t>* out_;
 };
 
 bool isCodecType(uint32_t type) {
@@ -184,21 +174,18 @@ std::vector<uint8_t> suffixStream(const PendingSubBlock& subBlock, bool compact)
 // The sub-block's data with its suffix text in codec `type`; false when the codec cannot code it.
 bool subBlockData(const PendingSubBlock& subBlock, uint32_t type, uint32_t formatVersion,
                   std::vector<uint8_t>* data) {
-  data->clear();
-  ImageWriter out(data);
+  BigEndianWriter out;
   out.u8(subBlock.attribute);
   out.u32(static_cast<uint32_t>(subBlock.words.size()));
   for (const SuffixWord& word : subBlock.words) out.u8(static_cast<uint32_t>(word.suffix.size()));
   for (const SuffixWord& word : subBlock.words) out.u8(word.attribute);
-  if (subBlock.words.empty()) return true;
-  const std::vector<uint8_t> stream = suffixStream(subBlock, compactText(type, formatVersion));
-  if (type == kUncoded) {
-    out.bytes(stream);
-    return true;
+  if (!subBlock.words.empty()) {
+    const std::vector<uint8_t> stream = suffixStream(subBlock, compactText(type, formatVersion));
+    std::vector<uint8_t> coded;
+    if (type != kUncoded && !encodeBlock(type, stream, &coded)) return false;
+    out.bytes(type == kUncoded ? stream : coded);
   }
-  std::vector<uint8_t> coded;
-  if (!encodeBlock(type, stream, &coded)) return false;
-  out.bytes(coded);
+  *data = out.take();
   return true;
 }
 
@@ -213,27 +200,59 @@ bool codeBlock(const PendingBlock& block, uint32_t type, uint32_t formatVersion,
   return true;
 }
 
-// Codes the block's sub-blocks by the rule; false when a forced codec cannot code them.
-bool chooseCodec(PendingBlock* block, const CodecRule& rule, uint32_t formatVersion) {
-  uint64_t bestSize = 0;
-  if (rule.forcedType) {
-    block->codecType = static_cast<uint8_t>(*rule.forcedType);
-    return codeBlock(*block, *rule.forcedType, formatVersion, &block->subBlockData, &bestSize);
-  }
-  block->codecType = kUncoded;
-  codeBlock(*block, kUncoded, formatVersion, &block->subBlockData, &bestSize);
-  std::vector<uint32_t> types = rule.candidates;
-  std::sort(types.begin(), types.end());
+// One way of coding a block: the type and, when the codec could code every sub-block, their data.
+struct CodedBlock {
+  uint32_t type = kUncoded;
+  bool coded = false;
+  uint64_t size = 0;
   std::vector<std::vector<uint8_t>> data;
-  for (uint32_t type : types) {
-    uint64_t size = 0;
-    if (type == kUncoded || !codeBlock(*block, type, formatVersion, &data, &size)) continue;
-    if (size < bestSize) {
-      bestSize = size;
-      block->codecType = static_cast<uint8_t>(type);
-      block->subBlockData.swap(data);
+};
+
+// The types each block is coded with: the forced one, or uncoded (the size to beat) and then the
+// candidates in ascending order, so that the lower type wins a tie.
+std::vector<uint32_t> typesToTry(const CodecRule& rule) {
+  if (rule.forcedType) return {*rule.forcedType};
+  std::vector<uint32_t> types = rule.candidates;
+  types.push_back(kUncoded);
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  return types;
+}
+
+// Codes every block in every type, spread over a few threads. No coding depends on another, so
+// the result is the same in any order.
+std::vector<std::vector<CodedBlock>> codeBlocks(const std::vector<PendingBlock>& blocks,
+                                                const std::vector<uint32_t>& types,
+                                                uint32_t formatVersion) {
+  std::vector<std::vector<CodedBlock>> forms(blocks.size(), std::vector<CodedBlock>(types.size()));
+  const size_t tasks = blocks.size() * types.size();
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t task; (task = next++) < tasks;) {
+      const size_t b = task / types.size();
+      CodedBlock& form = forms[b][task % types.size()];
+      form.type = types[task % types.size()];
+      form.coded = codeBlock(blocks[b], form.type, formatVersion, &form.data, &form.size);
     }
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxCodingThreads);
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads && i < tasks; ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return forms;
+}
+
+// Gives the block the first form (the forced one, or uncoded) unless a later one is smaller;
+// false when the first form could not be coded.
+bool takeSmallest(std::vector<CodedBlock>& forms, PendingBlock* block) {
+  CodedBlock* best = &forms.front();
+  if (!best->coded) return false;
+  for (CodedBlock& form : forms) {
+    if (form.coded && form.size < best->size) best = &form;
   }
+  block->codecType = static_cast<uint8_t>(best->type);
+  block->subBlockData = std::move(best->data);
   return true;
 }
 
@@ -417,12 +436,16 @@ bool DictionaryWriter::finish(std::vector<uint8_t>* image) {
   if (!checkHeader() || !checkWords()) return false;
   std::vector<PendingBlock> blocks = groupWords(words_);
   if (blocks.size() > kMaxTableCount) return fail("more than 65535 first characters");
-  for (PendingBlock& block : blocks) {
+  for (const PendingBlock& block : blocks) {
     if (block.subBlocks.size() > kMaxTableCount) {
       return fail("more than 65535 second characters after one first character");
     }
-    if (!chooseCodec(&block, rule_, header_.formatVersion)) {
-      return fail("codec type " + std::to_string(*rule_.forcedType) + " cannot code a block");
+  }
+  std::vector<std::vector<CodedBlock>> forms =
+      codeBlocks(blocks, typesToTry(rule_), header_.formatVersion);
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (!takeSmallest(forms[b], &blocks[b])) {
+      return fail("codec type " + std::to_string(forms[b].front().type) + " cannot code a block");
     }
   }
   std::sort(rows_.begin(), rows_.end());
@@ -435,16 +458,15 @@ bool DictionaryWriter::finish(std::vector<uint8_t>* image) {
   }
   layout.specialSectionOffset = special ? layout.dataEnd : 0;
 
-  std::vector<uint8_t> bytes;
-  ImageWriter out(&bytes);
+  ImageWriter out;
   const uint32_t entryCount = static_cast<uint32_t>(words_.size());
   writeHeader(header_, entryCount, static_cast<uint32_t>(blocks.size()),
               layout.specialSectionOffset, out);
   writeBlocks(blocks, layout, entryCount, out);
   if (special) writeSpecialSection(rows_, elisions_, out);
-  layout.imageSize = out.offset();
+  layout.imageSize = static_cast<uint32_t>(out.size());
   layout_ = std::move(layout);
-  image->swap(bytes);
+  *image = out.take();
   finished_ = true;
   return true;
 }

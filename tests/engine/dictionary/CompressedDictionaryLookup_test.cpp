@@ -423,3 +423,47 @@ TEST(TurkicLookupTest, VariantsOfTheText) {
 
 }  // namespace
 }  // namespace dictionarytest
+
+namespace dictionarytest {
+namespace {
+
+// A suffix length byte allows words of 257 units, more than a word buffer holds: such a word is
+// returned cut to 254 units, also when it is composed, and no text of its length is looked up.
+TEST(LongWordTest, WordsLongerThanTheBufferAreCut) {
+  DictionaryFiles files;
+  Source source;
+  source.header = header();
+  source.words = {{u"ab", 0x02}, {u"abc", 0x02}, {u"zz" + std::u16string(252, u'y'), 0x02}};
+  source.rule = dictionaryfile::CodecRule::forced(0);
+  Image image = buildImage(source);
+  const auto& sub = image.layout.blocks.back().subBlocks.back();
+  ASSERT_EQ(image.layout.dataEnd, image.bytes.size());
+  // Three more units make the last word 257 units long.
+  image.bytes[sub.dataOffset + 5] = 255;
+  for (int i = 0; i < 3; ++i) image.bytes.insert(image.bytes.end(), {u'y', 0});
+  put32(image.bytes, image.layout.sentinelRecordOffset + 6, image.layout.dataEnd + 6);
+  auto dictionary = files.load(image.bytes);
+  const WordId id = makeWordId(3, 2);
+  EXPECT_EQ(dictionary->entryLength(id), 257u);
+  EXPECT_EQ(wordAt(*dictionary, id), u"zz" + std::u16string(252, u'y'));
+  char16_t composed[kWordBufferUnits];
+  uint8_t attribute = 0;
+  ASSERT_EQ(dictionary->getComposedWord(id, composed, &attribute), kResultSuccess);
+  EXPECT_EQ(std::u16string(composed).size(), 254u);
+  char16_t text[kWordBufferUnits];
+  WordCursor cursor = {text, 0, 0, 0, 0, 0};
+  ASSERT_EQ(dictionary->seekWord(id, &cursor), kResultSuccess);
+  EXPECT_EQ(cursor.length, 257u);
+  ASSERT_EQ(dictionary->readCursorWord(&cursor), kResultSuccess);
+  EXPECT_EQ(std::u16string(text).size(), 254u);
+  const std::u16string full = u"zz" + std::u16string(255, u'y');
+  WordId found = 0;
+  EXPECT_EQ(dictionary->lookupWord(full.data(), full.size(), &found), kResultNotFound);
+  WordId first = 0;
+  WordId last = 0;
+  EXPECT_EQ(dictionary->findPrefixRangeAll(u"zzy", 3, &first, &last, 1, nullptr), kResultSuccess);
+  EXPECT_EQ(first, id);
+}
+
+}  // namespace
+}  // namespace dictionarytest

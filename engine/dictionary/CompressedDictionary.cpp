@@ -13,24 +13,7 @@ namespace {
 constexpr uint32_t kHeaderSize = kPackedDictionaryHeaderSize;
 constexpr uint32_t kRecordSize = kPackedIndexEntrySize;
 constexpr uint32_t kBlockHeaderSize = 4;
-// Attribute byte and N before the suffix lengths of a sub-block.
-constexpr uint32_t kSubBlockPrefix = 5;
 constexpr uint32_t kMaxEntryIndex = 0xFFFFFF;
-
-bool isKnownCodec(uint8_t type) {
-  switch (type) {
-    case kCodecUncoded:
-    case kCodecHuffman:
-    case kCodecHuffmanTwoByte:
-    case kCodecQuickLz:
-    case kCodecQuickLzTwoByte:
-    case kCodecBriefLz:
-    case kCodecBriefLzTwoByte:
-      return true;
-    default:
-      return false;
-  }
-}
 
 bool terminatedWithin(const char16_t* text, size_t units) {
   for (size_t i = 0; i < units; ++i) {
@@ -195,7 +178,7 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
         blockEnd < tableStart + uint64_t{kRecordSize} * count || blockEnd > size) {
       return kResultBadData;
     }
-    if (count > 0 && !isKnownCodec(blockHeader.codecType)) return kResultBadData;
+    if (count > 0 && !isBlockCodecType(blockHeader.codecType)) return kResultBadData;
     if (record.first != nextEntry) return kResultBadData;
     nextEntry += (blockHeader.attribute & kWordValidWord) != 0 ? 1 : 0;
     if (count > 0) {

@@ -47,6 +47,8 @@ inline constexpr uint8_t kWordLigatureWord = 0x40;
 inline constexpr uint8_t kWordCapitalWord = 0x80;
 
 inline constexpr uint32_t kMaxDictionaryFormatVersion = 3;
+// A sub-block's attribute byte and word count N, before its suffix lengths.
+inline constexpr uint32_t kSubBlockPrefix = 5;
 inline constexpr uint16_t kMaxCacheSlots = 8;
 // Units of a word buffer: at most 254 units and a NUL.
 inline constexpr size_t kWordBufferUnits = 255;

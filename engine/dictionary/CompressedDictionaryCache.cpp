@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kSubBlockPrefix = 5;
 constexpr uint64_t kSmallSubBlockUnits = 1024;
 constexpr uint64_t kSlotGranule = 512;       // bytes
 constexpr uint64_t kSlotShrinkSlack = 8192;  // bytes a slot keeps beyond its need

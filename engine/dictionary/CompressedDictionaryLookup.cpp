@@ -12,7 +12,6 @@
 namespace {
 
 constexpr uint64_t kMaxLookupUnits = kWordBufferUnits - 1;
-constexpr uint32_t kSubBlockPrefix = 5;
 
 }  // namespace
 

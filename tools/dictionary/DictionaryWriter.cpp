@@ -82,21 +82,6 @@ class ImageWriter : public BigEndianWriter {
   }
 };
 
-bool isCodecType(uint32_t type) {
-  switch (type) {
-    case kCodecUncoded:
-    case kCodecHuffman:
-    case kCodecHuffmanTwoByte:
-    case kCodecQuickLz:
-    case kCodecQuickLzTwoByte:
-    case kCodecBriefLz:
-    case kCodecBriefLzTwoByte:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool compactText(uint32_t type, uint32_t formatVersion) {
   return type != kUncoded && (type & 0x02) == 0 && formatVersion >= kCompactTextFormatVersion;
 }
@@ -411,8 +396,8 @@ bool DictionaryWriter::checkHeader() {
     return fail("a language code other than five letters");
   }
   if (rule_.forcedType
-          ? !isCodecType(*rule_.forcedType)
-          : !std::all_of(rule_.candidates.begin(), rule_.candidates.end(), isCodecType)) {
+          ? !isBlockCodecType(*rule_.forcedType)
+          : !std::all_of(rule_.candidates.begin(), rule_.candidates.end(), isBlockCodecType)) {
     return fail("a codec type other than 0, 1, 2, 4, 6, 8 or 10");
   }
   return true;

@@ -224,15 +224,30 @@ std::vector<std::u16string> randomPrefixes(const RandomDictionary& source,
   return prefixes;
 }
 
-TEST(PrefixScanTest, RangesAndCompletionsEqualAScanForRandomPrefixes) {
+// A dictionary of 3000 random words, opened.
+struct RandomDictionaryFile {
+  RandomDictionaryFile(uint32_t seed, const std::u16string& alphabet,
+                       std::vector<std::pair<char16_t, std::u16string>> rows = {})
+      : source(randomWords(seed, alphabet, 3000)) {
+    Source dictionarySource;
+    dictionarySource.header = header();
+    dictionarySource.words = source.words;
+    dictionarySource.rows = std::move(rows);
+    image = buildImage(dictionarySource);
+    dictionary = files.load(image.bytes);
+  }
   DictionaryFiles files;
+  RandomDictionary source;
+  Image image;
+  std::unique_ptr<CompressedDictionary> dictionary;
+};
+
+TEST(PrefixScanTest, RangesAndCompletionsEqualAScanForRandomPrefixes) {
   const std::u16string alphabet = u"abcde";
-  RandomDictionary source = randomWords(11, alphabet, 3000);
-  Source dictionarySource;
-  dictionarySource.header = header();
-  dictionarySource.words = source.words;
-  const Image image = buildImage(dictionarySource);
-  auto dictionary = files.load(image.bytes);
+  RandomDictionaryFile file(11, alphabet);
+  const RandomDictionary& source = file.source;
+  const Image& image = file.image;
+  CompressedDictionary* dictionary = file.dictionary.get();
   for (const std::u16string& prefix : randomPrefixes(source, alphabet, 12, 600)) {
     for (const int32_t includeExact : {0, 1}) {
       SCOPED_TRACE(testing::Message()
@@ -266,15 +281,11 @@ TEST(PrefixScanTest, RangesAndCompletionsEqualAScanForRandomPrefixes) {
 // With special-character rows every typed unit also stands for its alternatives: the completions
 // are the words whose units each equal the typed unit or one of its alternatives.
 TEST(PrefixScanTest, VariantCompletionsEqualAScanForRandomPrefixes) {
-  DictionaryFiles files;
-  const std::u16string alphabet = u"abe\u00E0\u00E1\u00E9";
-  RandomDictionary source = randomWords(21, alphabet, 3000);
-  Source dictionarySource;
-  dictionarySource.header = header();
-  dictionarySource.words = source.words;
-  dictionarySource.rows = {{u'a', u"\u00E0\u00E1"}, {u'e', u"\u00E9"}};
-  const Image image = buildImage(dictionarySource);
-  auto dictionary = files.load(image.bytes);
+  RandomDictionaryFile file(21, u"abe\u00E0\u00E1\u00E9",
+                            {{u'a', u"\u00E0\u00E1"}, {u'e', u"\u00E9"}});
+  const RandomDictionary& source = file.source;
+  const Image& image = file.image;
+  CompressedDictionary* dictionary = file.dictionary.get();
   const auto matches = [](char16_t typed, char16_t stored) {
     if (typed == stored) return true;
     if (typed == u'a') return stored == u'\u00E0' || stored == u'\u00E1';

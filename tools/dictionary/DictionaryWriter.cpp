@@ -64,7 +64,6 @@ namespace dictionaryfile {
 namespace {
 
 constexpr uint8_t kSpecialSectionPresent = 1;
-constexpr size_t kMaxSuffixUnits = kMaxWordUnits - 2;
 constexpr uint32_t kUncoded = 0;
 // Blocks are coded in parallel, but by no more threads than a build runs jobs.
 constexpr unsigned kMaxCodingThreads = 4;

@@ -9,8 +9,10 @@ packages=(
   libsystemd-dev
   unicode-data
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
-  # Benchmarks only (bench/base): marisa-trie to measure the succinct trie against, and the
-  # English and Traditional Chinese word lists both are measured on. Tests never need them.
+  scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
+  # Benchmarks only (bench/base, bench/dictionary): marisa-trie to measure the succinct trie
+  # and the compressed dictionary against, and the English and Traditional Chinese word lists the
+  # tries are measured on. Tests never need them.
   libmarisa-dev wamerican-insane rime-essay
 )
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "FileOutput.h"
 #include "locale/LocaleDescription.h"
 #include "locale/LocaleFileWriter.h"
-#include "zomsystem/zomfilereplace.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "locale_tool: %s: %s\n", descriptionPath.c_str(), error.c_str());
     return 1;
   }
-  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
-  if (!ZOMReplaceFileBytes(outputPath.c_str(), bytes.data(), bytes.size()).ok()) {
+  if (!writeFileAside(outputPath, localefile::writeLocaleFile(model))) {
     std::fprintf(stderr, "locale_tool: cannot write %s\n", outputPath.c_str());
     return 2;
   }

@@ -10,6 +10,7 @@
 #include "engine/command/DebugLog.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
+#include "engine/input/EngineFlags.h"
 #include "engine/command/StatusReport.h"
 #include "engine/command/ZOMEngine.h"
 
@@ -115,8 +116,9 @@ CommandStatus EngineFramework::initializeComponents(EngineCreateSettings* settin
 }
 
 CommandStatus EngineFramework::createSession(const EngineCreateSettings& settings) {
-  // pending: engine session (its session-enabled flag is set to 1 here, right before the
-  // session is made)
+  // The session answers only while this flag is 1; it is raised right before the session is
+  // made.
+  setSessionEnabledFlag(1);
   session_ = sessionServices().create(dataFolder_, &settings);
   if (session_ == nullptr) return kStatusFrameworkOutOfMemory;
   const EngineResult result = session_->status();

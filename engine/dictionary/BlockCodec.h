@@ -19,6 +19,13 @@ enum BlockCodecType : uint32_t {
   kCodecBriefLzTwoByte = 10,
 };
 
+// True for the codec types a block header may name, 0 (uncoded) among them.
+constexpr bool isBlockCodecType(uint32_t type) {
+  return type == kCodecUncoded || type == kCodecHuffman || type == kCodecHuffmanTwoByte ||
+         type == kCodecQuickLz || type == kCodecQuickLzTwoByte || type == kCodecBriefLz ||
+         type == kCodecBriefLzTwoByte;
+}
+
 // Decodes the coded word text of a compressed dictionary's sub-blocks: types 1 and 2 (canonical
 // Huffman over a move-to-front stream of a Burrows-Wheeler transform), 4 and 6 (QuickLZ level 3)
 // and 8 and 10 (BriefLZ). One per dictionary; used by one thread at a time. Its work buffers are

@@ -33,6 +33,9 @@ TEST_F(LanguageBinWriterTest, DefaultLanguagesLoad) {
   char16_t code[6];
   ASSERT_TRUE(list.findCodeText(chinese, code, 6));
   EXPECT_EQ(std::u16string(code), u"zh-TW");
+  // English shares its id with the English dictionary's id byte.
+  ASSERT_TRUE(list.findCodeText(list.keyForLanguageId(2), code, 6));
+  EXPECT_EQ(std::u16string(code), u"en-US");
 }
 
 TEST_F(LanguageBinWriterTest, RecordsAreSortedAndLinesMayEndInCrLf) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DescriptionTokens.h"
 #include "UnicodeText.h"
 
 namespace localefile {
@@ -306,16 +307,6 @@ class Parser {
   std::map<char16_t, CharacterModel> characters_;
 };
 
-std::vector<std::string> tokens(const std::string& line) {
-  std::vector<std::string> out;
-  std::istringstream in(line);
-  for (std::string token; in >> token;) {
-    if (token[0] == '#') break;
-    out.push_back(token);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool parseLocaleDescription(const std::string& text, UnicodeProperties* unicode,
@@ -327,7 +318,7 @@ bool parseLocaleDescription(const std::string& text, UnicodeProperties* unicode,
   try {
     for (std::string line; std::getline(in, line);) {
       ++number;
-      const std::vector<std::string> t = tokens(line);
+      const std::vector<std::string> t = descriptionTokens(line);
       if (!t.empty()) parser.line(t);
     }
     parser.finish();

@@ -1,30 +1,19 @@
 #include "locale/LocaleFileWriter.h"
 
+#include "BigEndianWriter.h"
+
 namespace localefile {
 namespace {
 
-class BigEndianWriter {
+class LocaleWriter : public BigEndianWriter {
  public:
-  void u8(uint32_t value) { bytes_.push_back(static_cast<uint8_t>(value)); }
-  void u16(uint32_t value) {
-    u8(value >> 8);
-    u8(value);
-  }
-  void u32(uint32_t value) {
-    u16(value >> 16);
-    u16(value);
-  }
   void text(const std::u16string& text) {
     u32(static_cast<uint32_t>(text.size()));
     for (char16_t unit : text) u16(unit);
   }
-  std::vector<uint8_t> take() { return std::move(bytes_); }
-
- private:
-  std::vector<uint8_t> bytes_;
 };
 
-void writeRule(BigEndianWriter& out, const RuleModel& rule) {
+void writeRule(LocaleWriter& out, const RuleModel& rule) {
   out.u16(static_cast<uint16_t>(rule.position));
   out.u8(static_cast<uint8_t>(rule.conditions.size()));
   for (const ConditionModel& condition : rule.conditions) {
@@ -42,7 +31,7 @@ void writeRule(BigEndianWriter& out, const RuleModel& rule) {
 }  // namespace
 
 std::vector<uint8_t> writeLocaleFile(const LocaleFileModel& model) {
-  BigEndianWriter out;
+  LocaleWriter out;
   for (char letter : {'L', 'O', 'C', 'L'}) out.u8(static_cast<uint8_t>(letter));
   out.u32(model.version);
   out.u32(model.headerValue);

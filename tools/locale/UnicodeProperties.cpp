@@ -8,6 +8,7 @@ namespace localefile {
 namespace {
 
 constexpr unsigned long kLastBmpCharacter = 0xFFFF;
+constexpr int kMaxDecompositionDepth = 8;
 
 std::string trim(const std::string& text) {
   const size_t begin = text.find_first_not_of(" \t");
@@ -84,6 +85,32 @@ bool UnicodeProperties::categoryCharacters(const std::string& category, std::vec
   }
   if (!known) error = "no character has General Category " + category;
   return known;
+}
+
+// UnicodeData.txt field 5: a canonical decomposition is a list of code points; a compatibility
+// one begins with a "<tag>".
+bool UnicodeProperties::canonicalBases(std::map<char16_t, char16_t>& out, std::string& error) {
+  if (!readLines("UnicodeData.txt", unicodeData_, error)) return false;
+  std::map<unsigned long, unsigned long> firstParts;
+  for (const std::string& line : unicodeData_) {
+    const std::vector<std::string> fields = splitFields(line);
+    if (fields.size() < 6 || fields[5].empty() || fields[5][0] == '<') continue;
+    firstParts[std::strtoul(fields[0].c_str(), nullptr, 16)] =
+        std::strtoul(fields[5].c_str(), nullptr, 16);
+  }
+  out.clear();
+  for (const auto& [code, part] : firstParts) {
+    if (code > kLastBmpCharacter) continue;
+    // Canonical decompositions nest a few levels deep; the bound keeps a damaged file finite.
+    unsigned long base = part;
+    for (int depth = 0; depth < kMaxDecompositionDepth; ++depth) {
+      const auto next = firstParts.find(base);
+      if (next == firstParts.end()) break;
+      base = next->second;
+    }
+    if (base <= kLastBmpCharacter) out[static_cast<char16_t>(code)] = static_cast<char16_t>(base);
+  }
+  return true;
 }
 
 // PropList.txt: "code(..code) ; Property # comment".

@@ -2,6 +2,7 @@
 // locale descriptions that derive their character bits from them.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ class UnicodeProperties {
   // binary property of PropList.txt (Sentence_Terminal, Dash, Quotation_Mark, ...). False with a
   // message when a file cannot be read or the property is unknown.
   bool characters(const std::string& property, std::vector<char16_t>& out, std::string& error);
+
+  // For each character of the Basic Multilingual Plane with a canonical decomposition, the first
+  // character of its full decomposition (U+00E9 and U+1EC7 give U+0065). False with a message
+  // when UnicodeData.txt cannot be read.
+  bool canonicalBases(std::map<char16_t, char16_t>& out, std::string& error);
 
  private:
   bool readLines(const std::string& name, std::vector<std::string>& lines, std::string& error);

@@ -13,6 +13,7 @@
 #include "engine/base/EngineStatus.h"
 #include "engine/command/ConfigSettingsFile.h"
 #include "engine/command/EngineState.h"
+#include "engine/input/EngineFlags.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 
@@ -224,6 +225,14 @@ TEST_F(EngineFrameworkTest, SecondInitializeAndShutdownWithoutSession) {
   EXPECT_EQ(framework.shutdown(), kCommandSuccess);
   EXPECT_EQ(framework.shutdown(), kStatusNoSessionToShutDown);
   EXPECT_EQ(script_.liveSessions, 0);
+}
+
+TEST_F(EngineFrameworkTest, InitialisationEnablesTheSession) {
+  setSessionEnabledFlag(0);
+  EngineFramework framework(folder().c_str(), false);
+  EXPECT_EQ(sessionEnabledFlag(), 0u);
+  ASSERT_EQ(framework.initialize(), kCommandSuccess);
+  EXPECT_EQ(sessionEnabledFlag(), 1u);
 }
 
 TEST_F(EngineFrameworkTest, InitialisationClearsTheCoresSaveBits) {

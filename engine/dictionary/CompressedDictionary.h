@@ -1,0 +1,283 @@
+// CompressedDictionary: a read-only language dictionary held in one ".vqd" file.
+//
+// Words are sorted by their UTF-16 units and grouped in two levels by their first two units: a
+// block per first unit, a sub-block per second unit. The first two units of a word come from the
+// block and sub-block tables; the word that is the block's character alone, and the one that is a
+// sub-block's two characters alone, are marked by a ValidWord bit instead of being stored. Entry
+// indexes count through the file in word order from 1, so the words that begin with one prefix
+// are one run of consecutive WordIds.
+//
+// File (numbers big-endian, through the byte-order converter; text units little-endian):
+//   header (70 bytes) | B + 1 block records {u16 char, u32 first entry, u32 block offset}, the
+//   last one a sentinel whose offset ends the last block | per block: {u8 attribute, u8 codec,
+//   u16 S} and S sub-block records {u16 char, u32 data offset, u32 first entry} | per sub-block:
+//   u8 attribute, u32 N, N suffix lengths, N attributes, the suffix text (uncoded, or one coded
+//   block) | optional special-character section.
+//
+// The file is opened read-only and kept whole in memory; its header and tables are read once and
+// checked completely at the open, before anything is allocated from their counts: offsets inside
+// the image and ascending, sub-blocks of at least 5 + 2N bytes, characters ascending, entry
+// numbering consistent from 1 to the entry count. A file that fails any check is refused with 11
+// and nothing of it becomes live. Words are decoded one sub-block at a time into up to eight cache
+// slots; a sub-block whose text does not decode into exactly the units its suffix lengths
+// announce is refused (0) and never reaches a slot.
+//
+// Not thread-safe: all compressed dictionaries share one decode buffer, and every call runs under
+// the engine's command lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ByteOrderConverter.h"
+#include "engine/dictionary/BlockCodec.h"
+#include "engine/dictionary/CodecArray.h"
+#include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/WordIdRange.h"
+
+// Word attribute bits.
+inline constexpr uint8_t kWordForceFirstUpper = 0x01;
+inline constexpr uint8_t kWordFirstUsedLower = 0x02;
+inline constexpr uint8_t kWordFirstUsedUpper = 0x04;
+inline constexpr uint8_t kWordValidWord = 0x08;  // block and sub-block attributes: the word exists
+inline constexpr uint8_t kWordElisionWord = 0x10;
+inline constexpr uint8_t kWordLigatureWord = 0x40;
+inline constexpr uint8_t kWordCapitalWord = 0x80;
+
+inline constexpr uint32_t kMaxDictionaryFormatVersion = 3;
+// A sub-block's attribute byte and word count N, before its suffix lengths.
+inline constexpr uint32_t kSubBlockPrefix = 5;
+inline constexpr uint16_t kMaxCacheSlots = 8;
+// Units of a word buffer: at most 254 units and a NUL.
+inline constexpr size_t kWordBufferUnits = 255;
+// Units of the buffer a Korean text is decomposed into, and the longest text that fits it (five
+// jamo per syllable and a NUL).
+inline constexpr size_t kKoreanDecomposeUnits = 3072;
+inline constexpr size_t kKoreanMaxLookupUnits = (kKoreanDecomposeUnits - 1) / 5;
+
+// Filled by seekWord, completed by readCursorWord.
+struct WordCursor {
+  char16_t* text;  // the caller's buffer of kWordBufferUnits; empty until the word is read
+  uint64_t length;
+  uint32_t block;
+  uint32_t subBlock;
+  uint32_t entryIndex;
+  uint8_t attribute;
+};
+
+// One cache slot: the words of one sub-block, NUL-terminated one after the other.
+struct CacheSlot {
+  uint8_t valid;
+  uint32_t block;
+  uint32_t subBlock;
+  uint32_t lastUse;
+  uint32_t hits;
+  uint64_t capacity;  // units of text
+  std::unique_ptr<char16_t[]> text;
+};
+
+struct DecodedEntry {
+  const char16_t* text;  // into the slot's text
+  uint8_t attribute;
+};
+
+// Search modes of binarySearch.
+enum DictionarySearchMode : uint32_t {
+  kSearchEntryText = 0,
+  kSearchBlockByCharacter = 1,
+  kSearchSubBlockByCharacter = 2,
+  kSearchBlockByEntry = 3,
+  kSearchSubBlockByEntry = 4,
+};
+
+class CompressedDictionary : public DictionaryBase {
+ public:
+  // A dictionary with 8 cache slots; null when memory runs out.
+  static CompressedDictionary* create();
+  static const void* classTag();
+
+  // Cache size 1 to 8; any other value gives 8.
+  explicit CompressedDictionary(uint16_t cacheSize = kMaxCacheSlots);
+  ~CompressedDictionary() override;
+
+  // DictionaryInterface.
+  EngineResult getDictionaryId(uint8_t* out) override;
+  // 9 already loaded, 7 no path, 12 the file cannot be opened, 11 a file that fails a check or
+  // ends early, 0 an entry or block count of 0, 26 a newer format, 16 no memory; 1. The language
+  // flags are computed again whatever the result.
+  EngineResult open(const char* path) override;
+  EngineResult openUserFiles(const char*, const char*, const char*) override {
+    return kResultSuccess;
+  }
+  const char16_t* getDisplayName() override;
+  const char16_t* getLanguageCode() override;
+  // The reading files of CJK dictionaries are not read yet: 19.
+  EngineResult loadImvFile(const char* path) override;
+  const void* typeTag() const override { return classTag(); }
+
+  // DictionaryBase.
+  EngineResult getDataVersion(uint32_t* out) override;
+  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override;
+  EngineResult findWord(const char16_t* text, WordId* out) override;
+  EngineResult mapCharacter(char16_t character, char16_t* out) override;
+  // findPrefixRange with include exact and first only; the match flags become 0.
+  EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) override;
+  uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override;
+  // The debug dumps come with the dump files: 19 until then.
+  EngineResult dumpSummary(TextFileWriter* writer) override;
+  EngineResult dumpEntries(TextFileWriter* writer) override;
+
+  // File and header.
+  void setScramblingScheme(uint32_t scheme) { scramblingScheme_ = scheme; }
+  EngineResult dataRevision(uint32_t* out) const;
+  EngineResult formatVersion(uint32_t* out) const;
+  uint32_t entryCount() const { return header_.entryCount; }
+  // The WordId of entry 1 and the entry count.
+  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const;
+  uint32_t blockCount() const { return header_.blockCount; }
+  uint16_t subBlockCount(uint32_t block) const;
+  uint32_t subBlockLength(uint32_t block, uint32_t subBlock) const;
+  // The sub-block's attribute byte and N; with N above 0 the attribute bytes view points at its N
+  // attribute bytes in the image. 13 for a sub-block that does not exist.
+  EngineResult readSubBlockAttributes(uint32_t block, uint32_t subBlock, uint32_t* count,
+                                      uint8_t* attribute);
+  const uint8_t* attributeBytesView() const { return attributeView_; }
+  // Nothing writes the image, so there is never anything to flush: 1.
+  EngineResult flush();
+  uint8_t isChinese() const { return isChineseDictionaryId(dictionaryId_) ? 1 : 0; }
+  uint8_t isJapanese() const { return dictionaryId_ == kDictionaryJapanese ? 1 : 0; }
+  bool isKorean() const { return isKoreanDictionaryId(dictionaryId_); }
+  // The word's length in units without decoding it; 0 for another dictionary's or no entry.
+  uint32_t entryLength(WordId id);
+
+  // Lookups.
+  // As getWord, with Hangul jamo composed into syllables.
+  EngineResult getComposedWord(WordId id, char16_t text[255], uint8_t* attribute);
+  // The WordId of the first length units of text: 1, 3 not found (also a text of more than 254
+  // units, a Korean one of more than kKoreanMaxLookupUnits), 13 a bad argument, 15 not loaded.
+  EngineResult lookupWord(const char16_t* text, uint64_t length, WordId* out);
+  EngineResult findWordText(const char16_t* text, WordId* out);
+  // For Turkic dictionaries, the first spelling variant of the text that is a word.
+  EngineResult lookupWordWithVariants(const char16_t* text, uint64_t length, WordId* out);
+  EngineResult seekWord(WordId id, WordCursor* cursor);
+  EngineResult readCursorWord(WordCursor* cursor);
+  EngineResult locateEntry(WordId id, uint32_t* block, uint32_t* subBlock);
+  uint8_t isMeaningfulWord(WordId id);
+  EngineResult checkWordAccess(const char16_t* text, uint64_t length, WordId id, uint8_t options,
+                               uint8_t force);
+  EngineResult checkWordAccessCased(const char16_t* text, uint64_t length, WordId id,
+                                    uint8_t force);
+
+  // The block cache.
+  // Makes a slot hold the decoded sub-block and makes it the current slot: 1; 0 a sub-block
+  // without words or one that does not decode; 13 no such sub-block; 16 no memory.
+  EngineResult loadSubBlock(uint32_t block, uint32_t subBlock);
+  uint16_t currentSlot() const { return currentSlot_; }
+  // The entries of the current slot, valid until the next lookup.
+  uint32_t currentEntryCount() const { return slotEntryCounts_[currentSlot_]; }
+  const DecodedEntry& currentEntry(uint32_t position) const {
+    return slotEntries_[currentSlot_].data()[position];
+  }
+  // The five searches over blocks, sub-blocks and the current slot's entries; the text is
+  // compared over its first length units. 1 found with the position, else 0.
+  uint8_t binarySearch(int32_t lo, int32_t hi, uint32_t mode, const char16_t* text, uint64_t length,
+                       uint32_t entryIndex, uint32_t* position, uint32_t block);
+  EngineResult findSubBlockOfText(const char16_t* text, uint32_t* block, uint32_t* subBlock);
+  uint8_t findSlot(uint32_t block, uint32_t subBlock, uint16_t* slot) const;
+  void leastRecentSlot(uint16_t* slot) const;
+  uint16_t cacheSize() const { return cacheSize_; }
+  const CacheSlot& cacheSlot(uint16_t slot) const { return slots_[slot]; }
+  uint32_t useClock() const { return useClock_; }
+  // For tests of the clock's wrap-around.
+  void setUseClock(uint32_t clock) { useClock_ = clock; }
+
+  // Prefix ranges and completions.
+  // The WordIds of the words that begin with the first n units of text. include exact 1 keeps an
+  // exact normal word in the range; first only gives a range of one. exact (when given) is set
+  // when the text itself is a word. 1, 3 none, 13, 15, or a load failure.
+  EngineResult findPrefixRange(const char16_t* text, uint64_t n, WordId* first, WordId* last,
+                               int32_t includeExact, int32_t firstOnly, uint8_t* exact);
+  EngineResult findPrefixRangeAll(const char16_t* text, uint64_t n, WordId* first, WordId* last,
+                                  int32_t includeExact, uint8_t* exact);
+  EngineResult findCompletions(const char16_t* text, uint64_t n, std::vector<WordIdRange>* list,
+                               uint8_t requireElision, uint8_t includeExact,
+                               uint8_t includeExactInVariants, uint8_t* exact);
+  EngineResult elisionWords(std::vector<WordIdRange>* list);
+  uint8_t isCapitalOrForcedEntry(uint32_t block, uint32_t subBlock, uint32_t position);
+  EngineResult splitRangesByLength(uint64_t maximumLength, const std::vector<PrefixRange>& ranges,
+                                   std::vector<WordIdRange>* out);
+  EngineResult splitWordIdRangesByLength(uint64_t maximumLength,
+                                         const std::vector<WordIdRange>& ranges,
+                                         std::vector<WordIdRange>* out);
+  EngineResult collectPrefixWordIds(const char16_t* text, uint64_t n, uint8_t includeExact,
+                                    uint8_t includeExactInVariants, std::vector<WordId>* out,
+                                    uint8_t* exact);
+  // 15 for n above 3.
+  EngineResult findShortPrefixRanges(const char16_t* text, uint64_t n,
+                                     std::vector<PrefixRange>* list);
+  // Korean initial-consonant query (consonant jamo only, more than one): the runs of words whose
+  // initial consonants match. A query that extends the last successful one refines its ranges.
+  EngineResult findConsonantRanges(const char16_t* text, uint64_t n,
+                                   std::vector<WordIdRange>* list);
+
+ private:
+  struct LoadedTables;
+
+  EngineResult readTables(LoadedTables* tables);
+  EngineResult readSpecialSection(LoadedTables* tables);
+  void adoptTables(LoadedTables* tables);
+  void releaseTables();
+  uint32_t read32(uint32_t offset) const;
+  // Frees the decode buffer that all compressed dictionaries share.
+  static void releaseDecodeBuffer();
+
+  const DictionaryIndexEntry* subBlocks(uint32_t block) const {
+    return subBlockTables_[block].get();
+  }
+  uint32_t lastEntryIndex() const { return header_.entryCount; }
+  // Block and sub-block of an entry index, sub-block 0 for the block's own word; false when no
+  // block holds it. ownWord tells whether the entry is the block's one-character word.
+  bool findEntry(uint32_t entryIndex, uint32_t* block, uint32_t* subBlock, bool* ownWord);
+  EngineResult checkWordId(WordId id) const;
+  uint32_t nextUseTick();
+  uint16_t chooseVictim(uint64_t units) const;
+  EngineResult ensureSlotBuffer(CacheSlot* slot, uint64_t units);
+  EngineResult decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t slot);
+  EngineResult copyEntry(uint32_t position, char16_t* text, uint8_t* attribute) const;
+  uint32_t nextBlockFirstEntry(uint32_t block) const;
+  EngineResult variantRanges(const char16_t* text, uint64_t n, std::vector<WordIdRange>* list,
+                             uint8_t includeExact, uint8_t includeExactInVariants, uint8_t* exact);
+  EngineResult trailingStrokeRanges(const char16_t* text, uint64_t n,
+                                    std::vector<WordIdRange>* list, uint8_t includeExact,
+                                    uint8_t* exact);
+  EngineResult scanConsonantBlock(const char16_t* text, uint64_t n, std::vector<WordIdRange>* list);
+  EngineResult refineConsonantRanges(const char16_t* text, uint64_t n,
+                                     std::vector<WordIdRange>* list);
+  EngineResult expandShortPrefix(char16_t (&text)[4], uint64_t n, uint64_t from,
+                                 std::vector<PrefixRange>* list);
+
+  uint32_t scramblingScheme_ = 0;
+  const uint8_t* image_ = nullptr;  // the file's memory image, kept by file_
+  uint32_t imageSize_ = 0;
+  uint8_t rawHeader_[kPackedDictionaryHeaderSize] = {};
+  DictionaryHeader header_ = {};
+  std::unique_ptr<DictionaryIndexEntry[]> blockIndex_;     // B + 1, the last a sentinel
+  std::unique_ptr<DictionaryBlockHeader[]> blockHeaders_;  // B + 1, the last zero
+  std::unique_ptr<std::unique_ptr<DictionaryIndexEntry[]>[]> subBlockTables_;  // null when S = 0
+  BlockCodec codec_;
+  CodecArray<DecodedEntry> slotEntries_[kMaxCacheSlots];
+  uint32_t slotEntryCounts_[kMaxCacheSlots] = {};
+  CacheSlot slots_[kMaxCacheSlots];
+  std::vector<WordIdRange> elisionRanges_;
+  uint8_t elisionRangesBuilt_ = 0;
+  uint32_t useClock_ = 0;
+  uint16_t cacheSize_;
+  const uint8_t* attributeView_ = nullptr;
+  uint16_t currentSlot_ = 0;
+  uint8_t modified_ = 0;
+  std::vector<WordIdRange> consonantRanges_;
+  char16_t consonantQuery_[kKoreanDecomposeUnits] = {};
+  uint64_t consonantQueryLength_ = 0;
+};

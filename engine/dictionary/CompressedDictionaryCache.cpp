@@ -1,0 +1,278 @@
+// The block cache: decoding a sub-block into one of up to eight slots, and the searches over
+// blocks, sub-blocks and the decoded entries that every lookup shares.
+//
+// Slot choice once the cache is full: a sub-block of up to 1024 units of text replaces one of
+// slots 4 to 7, a larger one one of slots 0 to 2, so that many small sub-blocks do not push out
+// the few large ones; the victim is the least recently used candidate. A cache of fewer slots
+// picks among the slots it has, so that a decoded sub-block is always found again.
+#include <cstring>
+
+#include "EngineAllocation.h"
+#include "engine/dictionary/BlockEncoder.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/DictionaryText.h"
+
+namespace {
+
+constexpr uint64_t kSmallSubBlockUnits = 1024;
+constexpr uint64_t kSlotGranule = 512;       // bytes
+constexpr uint64_t kSlotShrinkSlack = 8192;  // bytes a slot keeps beyond its need
+constexpr uint64_t kDecodeGranule = 4096;    // bytes
+
+// Shared by every compressed dictionary; the engine's command lock serialises its users.
+CodecArray<uint8_t>& decodeBuffer() {
+  static CodecArray<uint8_t> buffer;
+  return buffer;
+}
+
+uint64_t roundUp(uint64_t value, uint64_t granule) {
+  return (value + granule - 1) / granule * granule;
+}
+
+// Where a sub-block's suffix units come from, and how to take the next one.
+class SuffixStream {
+ public:
+  SuffixStream(const uint8_t* bytes, uint64_t length, bool compact)
+      : bytes_(bytes), length_(length), compact_(compact) {}
+
+  // False at the end of the stream, for a cut escape and for a NUL unit, which no word holds.
+  bool next(char16_t* unit) {
+    if (position_ >= length_) return false;
+    if (!compact_) {
+      if (length_ - position_ < 2) return false;
+      *unit = static_cast<char16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
+      position_ += 2;
+    } else if (bytes_[position_] != 0) {
+      *unit = bytes_[position_++];
+    } else {
+      if (length_ - position_ < 3) return false;
+      *unit = static_cast<char16_t>((bytes_[position_ + 1] << 8) | bytes_[position_ + 2]);
+      position_ += 3;
+    }
+    return *unit != 0;
+  }
+  bool atEnd() const { return position_ == length_; }
+
+ private:
+  const uint8_t* bytes_;
+  uint64_t length_;
+  bool compact_;
+  uint64_t position_ = 0;
+};
+
+}  // namespace
+
+void CompressedDictionary::releaseDecodeBuffer() { decodeBuffer().release(); }
+
+uint16_t CompressedDictionary::subBlockCount(uint32_t block) const {
+  return loaded_ != 0 && block < header_.blockCount ? blockHeaders_[block].subBlockCount : 0;
+}
+
+uint32_t CompressedDictionary::subBlockLength(uint32_t block, uint32_t subBlock) const {
+  if (subBlock >= subBlockCount(block)) return 0;
+  const DictionaryIndexEntry* table = subBlocks(block);
+  const uint32_t end = subBlock + 1 < blockHeaders_[block].subBlockCount
+                           ? table[subBlock + 1].first
+                           : blockIndex_[block + 1].second;
+  return end - table[subBlock].first;
+}
+
+EngineResult CompressedDictionary::readSubBlockAttributes(uint32_t block, uint32_t subBlock,
+                                                          uint32_t* count, uint8_t* attribute) {
+  if (count == nullptr || attribute == nullptr) return kResultBadArgument;
+  if (subBlock >= subBlockCount(block)) return kResultBadArgument;
+  const uint32_t data = subBlocks(block)[subBlock].first;
+  *attribute = image_[data];
+  *count = read32(data + 1);
+  if (*count != 0) attributeView_ = image_ + data + kSubBlockPrefix + *count;
+  return kResultSuccess;
+}
+
+uint32_t CompressedDictionary::nextUseTick() {
+  if (useClock_ == 0xFFFFFFFFu) {
+    for (uint16_t i = 0; i < cacheSize_; ++i) slots_[i].lastUse = 0;
+  }
+  return ++useClock_;
+}
+
+uint16_t CompressedDictionary::chooseVictim(uint64_t units) const {
+  uint16_t from = units <= kSmallSubBlockUnits ? 4 : 0;
+  uint16_t to = units <= kSmallSubBlockUnits ? 7 : 2;
+  if (from >= cacheSize_) {
+    from = 0;
+    to = static_cast<uint16_t>(cacheSize_ - 1);
+  } else if (to >= cacheSize_) {
+    to = static_cast<uint16_t>(cacheSize_ - 1);
+  }
+  uint16_t victim = 0;
+  bool found = false;
+  for (uint16_t i = from; i <= to; ++i) {
+    if (slots_[i].lastUse < useClock_ && (!found || slots_[i].lastUse < slots_[victim].lastUse)) {
+      victim = i;
+      found = true;
+    }
+  }
+  return victim;
+}
+
+uint8_t CompressedDictionary::findSlot(uint32_t block, uint32_t subBlock, uint16_t* slot) const {
+  for (uint16_t i = 0; i < cacheSize_; ++i) {
+    if (slots_[i].valid != 0 && slots_[i].block == block && slots_[i].subBlock == subBlock) {
+      if (slot != nullptr) *slot = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void CompressedDictionary::leastRecentSlot(uint16_t* slot) const {
+  if (slot == nullptr) return;
+  uint16_t best = 0;
+  bool found = false;
+  for (uint16_t i = 0; i < cacheSize_; ++i) {
+    if (slots_[i].lastUse < useClock_ && (!found || slots_[i].lastUse < slots_[best].lastUse)) {
+      best = i;
+      found = true;
+    }
+  }
+  *slot = best;
+}
+
+EngineResult CompressedDictionary::ensureSlotBuffer(CacheSlot* slot, uint64_t units) {
+  const uint64_t needed = roundUp(2 * units, kSlotGranule);
+  const uint64_t held = 2 * slot->capacity;
+  if (slot->text && held >= needed && held - needed <= kSlotShrinkSlack) return kResultSuccess;
+  slot->text.reset(new (kEngineAlloc) char16_t[needed / 2]);
+  if (!slot->text) {
+    slot->capacity = 0;
+    return kResultOutOfMemory;
+  }
+  slot->capacity = needed / 2;
+  return kResultSuccess;
+}
+
+EngineResult CompressedDictionary::loadSubBlock(uint32_t block, uint32_t subBlock) {
+  if (loaded_ == 0) return kResultNotInitialised;
+  if (subBlock >= subBlockCount(block)) return kResultBadArgument;
+  bool haveFree = false;
+  uint16_t freeSlot = 0;
+  for (uint16_t i = 0; i < cacheSize_; ++i) {
+    CacheSlot& slot = slots_[i];
+    if (slot.valid == 0) {
+      freeSlot = i;
+      haveFree = true;
+    } else if (slot.block == block && slot.subBlock == subBlock) {
+      currentSlot_ = i;
+      slot.lastUse = nextUseTick();
+      ++slot.hits;
+      return kResultSuccess;
+    }
+  }
+  const uint32_t data = subBlocks(block)[subBlock].first;
+  const uint64_t words = read32(data + 1);
+  const uint8_t* lengths = image_ + data + kSubBlockPrefix;
+  uint64_t suffixUnits = 0;
+  for (uint64_t k = 0; k < words; ++k) suffixUnits += lengths[k];
+  const bool ownWord = (image_[data] & kWordValidWord) != 0;
+  const uint64_t units = 3 * words + suffixUnits + 1 + (ownWord ? 3 : 0);
+  const uint16_t index = haveFree ? freeSlot : chooseVictim(units);
+  const EngineResult result = decodeSubBlock(block, subBlock, index);
+  // A failed load leaves its slot invalid and empty; the other slots keep their words.
+  if (result != kResultSuccess) slotEntryCounts_[index] = 0;
+  return result;
+}
+
+// Steps of a miss: reset the chosen slot, size its buffer, decode the suffix text when the block
+// is coded, then write every word (block character, sub-block character, suffix, NUL). The text
+// must hold exactly the units that the suffix lengths announce, so no write can pass the slot's
+// buffer, which is sized from those lengths.
+EngineResult CompressedDictionary::decodeSubBlock(uint32_t block, uint32_t subBlock,
+                                                  uint16_t index) {
+  const DictionaryIndexEntry& record = subBlocks(block)[subBlock];
+  const uint8_t* data = image_ + record.first;
+  const uint64_t length = subBlockLength(block, subBlock);
+  const uint8_t attribute = data[0];
+  const uint64_t words = read32(record.first + 1);
+  const uint8_t* lengths = data + kSubBlockPrefix;
+  const uint8_t* attributes = lengths + words;
+  const uint8_t* coded = attributes + words;
+  const uint64_t codedLength = length - kSubBlockPrefix - 2 * words;
+  uint64_t suffixUnits = 0;
+  for (uint64_t k = 0; k < words; ++k) suffixUnits += lengths[k];
+  const bool ownWord = (attribute & kWordValidWord) != 0;
+  const uint64_t units = 3 * words + suffixUnits + 1 + (ownWord ? 3 : 0);
+
+  CacheSlot& slot = slots_[index];
+  slot.valid = 0;
+  slotEntryCounts_[index] = 0;
+  slot.block = block;
+  slot.subBlock = subBlock;
+  slot.hits = 0;
+  EngineResult result = ensureSlotBuffer(&slot, units);
+  if (result != kResultSuccess) return result;
+  const char16_t first = blockIndex_[block].unit;
+  const char16_t second = record.unit;
+  char16_t* write = slot.text.get();
+  CodecArray<DecodedEntry>& entries = slotEntries_[index];
+  if (ownWord) {
+    if (!entries.ensure(words + 1)) return kResultOutOfMemory;
+    entries.data()[0] = {write, attribute};
+    *write++ = first;
+    *write++ = second;
+    *write++ = 0;
+    slotEntryCounts_[index] = 1;
+    currentSlot_ = index;
+    // A sub-block of its two-character word alone is served from the slot without keeping it.
+    if (words == 0) return kResultSuccess;
+  } else {
+    if (words == 0) return kResultFalse;
+    if (!entries.ensure(words)) return kResultOutOfMemory;
+  }
+
+  const uint8_t codec = blockHeaders_[block].codecType;
+  const uint8_t* stream = coded;
+  uint64_t streamLength = codedLength;
+  bool compact = false;
+  if (codec == kCodecUncoded) {
+    if (codedLength != 2 * suffixUnits) return kResultFalse;
+  } else {
+    // The writer never codes a block of more text, so neither does the reader decode one.
+    if (2 * suffixUnits > kMaxBlockTextBytes) return kResultFalse;
+    compact = header_.formatVersion >= 3 && (codec & 0x02) == 0;
+    uint64_t bound = 0;
+    if (!codec_.outputBound(coded, codedLength, static_cast<uint32_t>(2 * suffixUnits), &bound,
+                            codec)) {
+      return kResultFalse;
+    }
+    // Every codec's bound stays within three bytes per unit; a larger one is a forged header.
+    if (bound > 3 * suffixUnits + 4) return kResultFalse;
+    const uint64_t needed = bound == 0 ? kDecodeGranule : roundUp(bound, kDecodeGranule);
+    CodecArray<uint8_t>& buffer = decodeBuffer();
+    if (!buffer.ensure(needed)) return kResultOutOfMemory;
+    uint64_t decoded = buffer.capacity();
+    if (codec_.decodeBlock(coded, codedLength, buffer.data(), &decoded, codec) != 1) {
+      return kResultFalse;
+    }
+    stream = buffer.data();
+    streamLength = decoded;
+  }
+
+  SuffixStream suffixes(stream, streamLength, compact);
+  DecodedEntry* entry = entries.data() + slotEntryCounts_[index];
+  for (uint64_t k = 0; k < words; ++k, ++entry) {
+    *entry = {write, attributes[k]};
+    *write++ = first;
+    *write++ = second;
+    for (uint32_t u = 0; u < lengths[k]; ++u) {
+      if (!suffixes.next(write++)) return kResultFalse;
+    }
+    *write++ = 0;
+  }
+  if (!suffixes.atEnd()) return kResultFalse;
+  *write = 0;
+  slotEntryCounts_[index] += static_cast<uint32_t>(words);
+  slot.lastUse = nextUseTick();
+  slot.valid = 1;
+  currentSlot_ = index;
+  return kResultSuccess;
+}

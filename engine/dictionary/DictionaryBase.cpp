@@ -1,0 +1,189 @@
+#include "engine/dictionary/DictionaryBase.h"
+
+#include <cstring>
+
+#include "TraceOutput.h"
+#include "UnicodeCase.h"
+
+namespace {
+
+// Three lower-case letters compared with the start of a language code, ignoring case.
+bool languageIs(const char16_t* code, const char16_t (&name)[4]) {
+  for (size_t i = 0; i < 3; ++i) {
+    if (code[i] == 0 || unicodeToLowerChar(code[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int compareSpecialCharacterRows(const void* a, const void* b) {
+  return static_cast<int>(static_cast<const SpecialCharacterRow*>(a)->base) -
+         static_cast<int>(static_cast<const SpecialCharacterRow*>(b)->base);
+}
+
+int compareCharacterMapEntries(const void* a, const void* b) {
+  return static_cast<int>(static_cast<const CharacterMapEntry*>(a)->alternative) -
+         static_cast<int>(static_cast<const CharacterMapEntry*>(b)->alternative);
+}
+
+DictionaryBase::~DictionaryBase() { releaseSpecialCharacters(); }
+
+const void* DictionaryBase::classTag() {
+  static const char tag = 0;
+  return &tag;
+}
+
+const void* DictionaryBase::baseTypeTag() const { return classTag(); }
+
+void DictionaryBase::initLanguageFlags() {
+  languageFlags_ = 0;
+  const char16_t* code = getLanguageCode();
+  if (code == nullptr) return;
+  if (languageIs(code, u"tur") || languageIs(code, u"aze")) languageFlags_ |= kLanguageFlagTurkic;
+  if (languageIs(code, u"nor") || languageIs(code, u"dan") || languageIs(code, u"ice")) {
+    languageFlags_ |= kLanguageFlagNordic;
+  }
+}
+
+EngineResult DictionaryBase::computeCharacterAttributes(const char16_t*, uint64_t, uint32_t* out) {
+  if (out != nullptr) *out = 0;
+  return kResultNoHandler;
+}
+
+uint32_t DictionaryBase::wordClass(WordId) { return 0; }
+
+EngineResult DictionaryBase::collectAssociations(WordId, std::vector<WordAssociation>*) {
+  return kResultNotFound;
+}
+
+EngineResult DictionaryBase::countAssociationUse(WordId id, uint16_t, uint32_t) {
+  uint8_t ownId = 0;
+  if (getDictionaryId(&ownId) != kResultSuccess || !wordIdInSlot(id, ownId)) return 2;
+  return kResultNotFound;
+}
+
+EngineResult DictionaryBase::findReplacement(const char16_t*, char16_t replacement[255],
+                                             uint32_t* count) {
+  if (count == nullptr) return kResultBadArgument;
+  *count = 0;
+  if (replacement != nullptr) replacement[0] = 0;
+  return kResultSuccess;
+}
+
+uint8_t DictionaryBase::isElisionCharacter(char16_t character) const {
+  for (uint32_t i = 0; i < elisionCount_; ++i) {
+    if (elisionCharacters_[i] == character) return 1;
+  }
+  return 0;
+}
+
+uint32_t DictionaryBase::elisionCharacters(const char16_t** characters) const {
+  if (characters != nullptr) *characters = elisionCharacters_.get();
+  return elisionCount_;
+}
+
+void DictionaryBase::setSkipLigatureAlternatives(uint32_t on) {
+  if ((on & 0xFF) != 0) {
+    languageFlags_ |= kLanguageFlagNoLigatureAlternatives;
+  } else {
+    languageFlags_ &= ~kLanguageFlagNoLigatureAlternatives;
+  }
+}
+
+uint8_t DictionaryBase::isRegularDictionaryId() const {
+  return dictionaryId_ == 3 || dictionaryId_ == 4 || dictionaryId_ == 11 ? 0 : 1;
+}
+
+uint32_t DictionaryBase::specialCharacterTable(const SpecialCharacterRow** rows) const {
+  if (rows != nullptr) *rows = rows_.get();
+  return rowCount_;
+}
+
+uint8_t DictionaryBase::findAlternatives(char16_t character, uint16_t* count, uint16_t* row) const {
+  if (rowCount_ == 0 || character < rows_[0].base || character > rows_[rowCount_ - 1].base) {
+    return 0;
+  }
+  int32_t lo = 0;
+  int32_t hi = static_cast<int32_t>(rowCount_) - 1;
+  while (hi >= lo) {
+    const int32_t mid = (lo + hi) / 2;
+    if (rows_[mid].base == character) {
+      if (count != nullptr) *count = static_cast<uint16_t>(activeCounts_[mid]);
+      if (row != nullptr) *row = static_cast<uint16_t>(mid);
+      return 1;
+    }
+    if (character < rows_[mid].base) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return 0;
+}
+
+uint8_t DictionaryBase::isSpecialCharacter(char16_t character) const {
+  return findAlternatives(character, nullptr, nullptr);
+}
+
+char16_t DictionaryBase::alternativeAt(uint16_t row, uint16_t column) const {
+  return rows_[row].alternatives[column];
+}
+
+const CharacterMapEntry* DictionaryBase::findMapEntry(char16_t alternative) const {
+  int32_t lo = 0;
+  int32_t hi = static_cast<int32_t>(mapCount_) - 1;
+  while (hi >= lo) {
+    const int32_t mid = (lo + hi) / 2;
+    const char16_t probe = characterMap_[mid].alternative;
+    if (probe == alternative) return &characterMap_[mid];
+    if (alternative < probe) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return nullptr;
+}
+
+void DictionaryBase::releaseSpecialCharacters() {
+  for (uint32_t i = 0; i < rowCount_; ++i) delete[] rows_[i].alternatives;
+  rows_.reset();
+  activeCounts_.reset();
+  characterMap_.reset();
+  elisionCharacters_.reset();
+  rowCount_ = 0;
+  mapCount_ = 0;
+  mapCapacity_ = 0;
+  elisionCount_ = 0;
+}
+
+void DictionaryBase::adoptSpecialCharacters(std::unique_ptr<SpecialCharacterRow[]> rows,
+                                            std::unique_ptr<uint32_t[]> activeCounts,
+                                            uint32_t rowCount,
+                                            std::unique_ptr<CharacterMapEntry[]> characterMap,
+                                            uint32_t mapCount, std::unique_ptr<char16_t[]> elisions,
+                                            uint32_t elisionCount) {
+  releaseSpecialCharacters();
+  rows_ = std::move(rows);
+  activeCounts_ = std::move(activeCounts);
+  rowCount_ = rowCount;
+  characterMap_ = std::move(characterMap);
+  mapCount_ = mapCount;
+  mapCapacity_ = mapCount;
+  elisionCharacters_ = std::move(elisions);
+  elisionCount_ = elisionCount;
+}
+
+int32_t DictionaryBase::keyIndexOf(char16_t) const { return -1; }
+
+void DictionaryBase::formatKeySequence(const char16_t* text, char* buffer, uint64_t size) const {
+  if (buffer == nullptr || size == 0) return;
+  buffer[0] = 0;
+  if (text == nullptr) return;
+  uint64_t used = 0;
+  for (const char16_t* unit = text; *unit != 0 && used + 1 < size; ++unit) {
+    used +=
+        formatText(buffer + used, size - used, unit == text ? "%02d" : ":%02d", keyIndexOf(*unit));
+  }
+}

@@ -1,0 +1,112 @@
+// What every dictionary shares, shown on a compressed dictionary: type tags, the bisection over the
+// special-character rows, the key sequence text and the answers of the operations that have no
+// data behind them yet.
+#include "engine/dictionary/DictionaryBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DictionaryFixtures.h"
+
+namespace dictionarytest {
+namespace {
+
+class DictionaryBaseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Source source;
+    source.header = header(4);
+    source.words = {{u"cat", 0x02}, {u"m\u00FCde", 0x02}, {u"yes", 0x02}};
+    source.rows = {{u'c', u"\u00E7"}, {u'm', u"\u1E3F"}, {u'u', u"\u00FC\u00FA\u00F9"}};
+    dictionary_ = files_.load(buildImage(source).bytes);
+  }
+  DictionaryFiles files_;
+  std::unique_ptr<CompressedDictionary> dictionary_;
+};
+
+TEST_F(DictionaryBaseTest, TypeTags) {
+  DictionaryInterface* any = dictionary_.get();
+  EXPECT_EQ(any->typeTag(), CompressedDictionary::classTag());
+  EXPECT_NE(CompressedDictionary::classTag(), DictionaryBase::classTag());
+  EXPECT_EQ(static_cast<DictionaryBase*>(dictionary_.get())->baseTypeTag(),
+            DictionaryBase::classTag());
+}
+
+TEST_F(DictionaryBaseTest, RowSearch) {
+  struct Case {
+    char16_t character;
+    uint8_t found;
+    uint16_t count;
+  } cases[] = {{u'a', 0, 0},                                            // below the first row
+               {u'c', 1, 1}, {u'm', 1, 1}, {u'u', 1, 3}, {u'd', 0, 0},  // between rows
+               {u'z', 0, 0}};                                           // above the last row
+  for (const Case& c : cases) {
+    uint16_t count = 99;
+    uint16_t row = 99;
+    EXPECT_EQ(dictionary_->findAlternatives(c.character, &count, &row), c.found)
+        << char(c.character);
+    EXPECT_EQ(dictionary_->isSpecialCharacter(c.character), c.found);
+    EXPECT_EQ(dictionary_->findSpecialCharacter(c.character, &row), c.count);
+    if (c.found != 0) EXPECT_EQ(count, c.count);
+  }
+  uint16_t row = 0;
+  ASSERT_EQ(dictionary_->findAlternatives(u'u', nullptr, &row), 1);
+  EXPECT_EQ(dictionary_->alternativeAt(row, 2), u'\u00F9');
+  EXPECT_EQ(dictionary_->activeAlternativeCount(row), 3u);
+
+  dictionary_->releaseSpecialCharacters();
+  EXPECT_EQ(dictionary_->findAlternatives(u'u', nullptr, &row), 0);
+  char16_t base = 0;
+  dictionary_->mapCharacter(u'\u00FC', &base);
+  EXPECT_EQ(base, u'\u00FC');
+}
+
+TEST_F(DictionaryBaseTest, KeySequenceWithoutAKeyMap) {
+  EXPECT_EQ(dictionary_->keyMap(), nullptr);
+  EXPECT_EQ(dictionary_->keyIndexOf(u'c'), -1);
+  char buffer[16];
+  dictionary_->formatKeySequence(u"cat", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "-1:-1:-1");
+  // Cut at the buffer's end and still terminated.
+  std::memset(buffer, 'x', sizeof buffer);
+  dictionary_->formatKeySequence(u"catcatcat", buffer, 8);
+  EXPECT_EQ(std::strlen(buffer), 6u);
+  EXPECT_EQ(std::string(buffer), "-1:-1:");
+  dictionary_->formatKeySequence(u"", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  uint32_t attributes = 7;
+  EXPECT_EQ(dictionary_->computeCharacterAttributes(u"cat", 3, &attributes), kResultNoHandler);
+  EXPECT_EQ(attributes, 0u);
+}
+
+TEST_F(DictionaryBaseTest, OperationsWithoutData) {
+  WordId id = 0;
+  ASSERT_EQ(dictionary_->findWord(u"cat", &id), kResultSuccess);
+  EXPECT_EQ(dictionary_->wordClass(id), 0u);
+  std::vector<WordAssociation> associations;
+  EXPECT_EQ(dictionary_->collectAssociations(id, &associations), kResultNotFound);
+  EXPECT_TRUE(associations.empty());
+  EXPECT_EQ(dictionary_->countAssociationUse(id, 1, 0), kResultNotFound);
+  EXPECT_EQ(dictionary_->countAssociationUse(makeWordId(1, 9), 1, 0), 2);
+  char16_t replacement[255] = {u'x'};
+  uint32_t count = 5;
+  EXPECT_EQ(dictionary_->findReplacement(u"cat", replacement, &count), kResultSuccess);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(replacement[0], 0);
+  EXPECT_EQ(dictionary_->loadImvFile("x.imv"), kResultNoHandler);
+  EXPECT_EQ(dictionary_->dumpSummary(nullptr), kResultNoHandler);
+  EXPECT_EQ(dictionary_->openUserFiles(nullptr, nullptr, nullptr), kResultSuccess);
+}
+
+TEST_F(DictionaryBaseTest, RegularIdsAndActivity) {
+  EXPECT_EQ(dictionary_->isRegularDictionaryId(), 0);  // id 4
+  EXPECT_EQ(dictionary_->isActive(), 0);
+  dictionary_->setActive(1);
+  EXPECT_EQ(dictionary_->isActive(), 1);
+  EXPECT_EQ(dictionary_->isChinese(), 0);
+  EXPECT_EQ(dictionary_->isJapanese(), 0);
+}
+
+}  // namespace
+}  // namespace dictionarytest

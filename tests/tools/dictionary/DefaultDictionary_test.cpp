@@ -1,0 +1,159 @@
+// The default dictionaries as the build makes them from data/dictionaries/ and Debian's word
+// lists: their headers, sizes, count tables and rows. Their words are read back by the compressed
+// dictionary's own tests.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "dictionary/DictionaryDescription.h"
+#include "dictionary/DictionaryWriter.h"
+#include "support/TempDir.h"
+
+namespace dictionaryfile {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint32_t u32At(const Bytes& image, size_t offset) {
+  return uint32_t{image.at(offset)} << 24 | uint32_t{image.at(offset + 1)} << 16 |
+         uint32_t{image.at(offset + 2)} << 8 | image.at(offset + 3);
+}
+
+std::u16string unitsAt(const Bytes& image, size_t offset, size_t units) {
+  std::u16string text;
+  for (size_t i = 0; i < units; ++i) {
+    const char16_t unit =
+        static_cast<char16_t>(image.at(offset + 2 * i) | image.at(offset + 2 * i + 1) << 8);
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+struct CountLine {
+  uint32_t index;
+  std::string spelling;
+  uint32_t count;
+};
+
+std::vector<CountLine> readCounts(const char* path) {
+  std::ifstream in(path);
+  std::vector<CountLine> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    CountLine parsed;
+    std::string index, count;
+    std::getline(fields, index, '\t');
+    std::getline(fields, parsed.spelling, '\t');
+    std::getline(fields, count, '\t');
+    parsed.index = static_cast<uint32_t>(std::stoul(index));
+    parsed.count = static_cast<uint32_t>(std::stoul(count));
+    lines.push_back(parsed);
+  }
+  return lines;
+}
+
+struct Expected {
+  const char* file;
+  const char* counts;
+  uint8_t id;
+  std::u16string name;
+  std::u16string language;
+  uint32_t minWords;
+  uint32_t maxWords;
+  std::set<uint32_t> countValues;
+  std::vector<std::string> spellings;  // some words the dictionary must hold
+};
+
+void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.file; }
+
+class DefaultDictionaryTest : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(DefaultDictionaryTest, HeaderAndCountTableAgree) {
+  const Expected& e = GetParam();
+  const std::string file = test::readFile(e.file);
+  const Bytes image = scrambleImage(Bytes(file.begin(), file.end()), 0);
+  ASSERT_GE(image.size(), kHeaderBytes);
+  EXPECT_EQ(u32At(image, 0), 3u);
+  EXPECT_EQ(image[8], e.id);
+  EXPECT_EQ(unitsAt(image, 9, 17), e.name);
+  EXPECT_EQ(unitsAt(image, 43, 6), e.language);
+  const uint32_t entries = u32At(image, 55);
+  EXPECT_GE(entries, e.minWords);
+  EXPECT_LE(entries, e.maxWords);
+
+  const std::vector<CountLine> counts = readCounts(e.counts);
+  ASSERT_EQ(counts.size(), entries);
+  std::set<std::string> spellings;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    ASSERT_EQ(counts[i].index, i + 1);
+    ASSERT_TRUE(e.countValues.contains(counts[i].count)) << counts[i].spelling;
+    spellings.insert(counts[i].spelling);
+  }
+  for (const std::string& spelling : e.spellings)
+    EXPECT_TRUE(spellings.contains(spelling)) << spelling;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dictionaries, DefaultDictionaryTest,
+    ::testing::Values(Expected{IME_ENGLISH_DICTIONARY_FILE,
+                               IME_ENGLISH_WORD_COUNTS_FILE,
+                               2,
+                               u"English (US)",
+                               u"engUS",
+                               120000,
+                               135000,
+                               {5000, 2000, 800, 500, 200, 120, 60, 25},
+                               {"the", "don't", "NASA", "Paris", "caf\xC3\xA9"}},
+                      Expected{IME_KOREAN_DICTIONARY_FILE,
+                               IME_KOREAN_WORD_COUNTS_FILE,
+                               66,
+                               u"Korean",
+                               u"korKR",
+                               95000,
+                               105000,
+                               {10},
+                               {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C"}}),
+    [](const auto& info) { return info.param.id == 2 ? "English" : "Korean"; });
+
+TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndWordsOfEveryLevel) {
+  std::map<uint32_t, size_t> perCount;
+  for (const CountLine& line : readCounts(IME_ENGLISH_WORD_COUNTS_FILE)) {
+    EXPECT_FALSE(line.spelling.ends_with("'s")) << line.spelling;
+    ++perCount[line.count];
+  }
+  EXPECT_EQ(perCount.size(), 8u);
+  EXPECT_GT(perCount[5000], 4000u) << "level 10 holds the commonest few thousand words";
+}
+
+TEST(DefaultDictionaryTest, EnglishRowsHoldTheAccentedLettersByBase) {
+  const std::string file = test::readFile(IME_ENGLISH_DICTIONARY_FILE);
+  const Bytes image = scrambleImage(Bytes(file.begin(), file.end()), 0);
+  ASSERT_EQ(image.at(61), 1) << "special-character section present";
+  size_t offset = u32At(image, 66);
+  std::map<char16_t, std::u16string> rows;
+  const uint32_t rowCount = u32At(image, offset);
+  offset += 4;
+  for (uint32_t r = 0; r < rowCount; ++r) {
+    const char16_t base = static_cast<char16_t>(u32At(image, offset));
+    const uint32_t alternatives = u32At(image, offset + 4);
+    offset += 8;
+    for (uint32_t a = 0; a < alternatives; ++a, offset += 4) {
+      rows[base].push_back(static_cast<char16_t>(u32At(image, offset)));
+    }
+  }
+  EXPECT_EQ(u32At(image, offset), 0u) << "no elision characters";
+  EXPECT_EQ(offset + 4, image.size());
+  EXPECT_NE(rows[u'e'].find(u'\u00e9'), std::u16string::npos);
+  EXPECT_NE(rows[u'n'].find(u'\u00f1'), std::u16string::npos);
+  for (const auto& [base, alternatives] : rows) {
+    EXPECT_TRUE(base >= u'a' && base <= u'z') << int(base) << ": words are stored in lower case";
+  }
+}
+
+}  // namespace
+}  // namespace dictionaryfile

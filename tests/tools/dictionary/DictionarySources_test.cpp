@@ -1,0 +1,178 @@
+// The word sources of the default dictionaries, on small word lists laid out as Debian's.
+#include "dictionary/DictionarySources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/TempDir.h"
+
+namespace dictionaryfile {
+namespace {
+
+const SourceWord* find(const SourceWords& words, const std::u16string& stored) {
+  const auto it = std::find_if(words.words.begin(), words.words.end(),
+                               [&](const SourceWord& w) { return w.stored == stored; });
+  return it == words.words.end() ? nullptr : &*it;
+}
+
+TEST(DictionarySourcesTest, EnglishAttributeFollowsTheCaseOfTheLetters) {
+  const struct {
+    std::u16string spelling;
+    uint8_t attribute;
+  } cases[] = {
+      {u"house", 0x02},        {u"don't", 0x02},
+      {u"'tis", 0x02},         {u"3d", 0x02},
+      {u"Paris", 0x01},        {u"I", 0x01},
+      {u"O'Neill", 0x06},      {u"NASA", 0x80},
+      {u"AT&T", 0x80},         {u"McDonald", 0x06},
+      {u"iPhone", 0x06},       {u"\u00c9cole", 0x01},
+      {u"\u00e6sthete", 0x42}, {u"\u0152DIPUS", 0x80 | 0x40},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(englishCaseAttribute(c.spelling), c.attribute) << encodeUtf8(c.spelling);
+  }
+}
+
+class ScowlTest : public ::testing::Test {
+ protected:
+  DictionaryDescription description() const {
+    DictionaryDescription d;
+    d.source = WordSourceKind::kScowl;
+    d.sourcePath = dir_.path().string();
+    d.lists = {"english-words", "english-upper"};
+    d.levels = {{10, 5000}, {20, 2000}, {50, 200}};
+    d.excludedEndings = {u"'s"};
+    return d;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
+  dir_.write("english-words.10", "the\nbill\n");
+  dir_.write("english-words.20", "caf\xC3\xA9\ndog's\n");
+  dir_.write("english-upper.20", "US\nUs\nParis\nParis's\n");
+  dir_.write("english-upper.50", "Bill\nBILL\nus\nNASA\n");
+  dir_.write("english-words.95", "zymurgy\n");  // a level the description does not take
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readScowlWords(description(), &words, error)) << error;
+  EXPECT_EQ(words.filesRead.size(), 4u);
+  ASSERT_EQ(words.words.size(), 6u) << "the bill café us paris nasa";
+  const SourceWord* bill = find(words, u"bill");
+  ASSERT_NE(bill, nullptr);
+  EXPECT_EQ(bill->spelling, u"bill");
+  EXPECT_EQ(bill->attribute, 0x02);
+  EXPECT_EQ(bill->count, 5000u);
+  const SourceWord* us = find(words, u"us");
+  ASSERT_NE(us, nullptr);
+  EXPECT_EQ(us->spelling, u"us") << "lower case wins over capitals and capital first";
+  EXPECT_EQ(us->count, 2000u) << "the commonest level of the folded spellings";
+  EXPECT_EQ(find(words, u"paris")->attribute, 0x01);
+  EXPECT_EQ(find(words, u"nasa")->attribute, 0x80);
+  EXPECT_EQ(find(words, u"nasa")->spelling, u"NASA");
+  EXPECT_NE(find(words, u"caf\u00e9"), nullptr);
+  EXPECT_EQ(find(words, u"dog's"), nullptr) << "possessives are left out";
+  EXPECT_EQ(find(words, u"zymurgy"), nullptr);
+}
+
+TEST_F(ScowlTest, RefusesAMissingListOrLevelAndMalformedText) {
+  dir_.write("english-words.10", "the\n");
+  dir_.write("english-upper.20", "US\n");
+  SourceWords words;
+  std::string error;
+  EXPECT_FALSE(readScowlWords(description(), &words, error));
+  EXPECT_NE(error.find("level 50"), std::string::npos) << error;
+
+  DictionaryDescription missingList = description();
+  missingList.lists.push_back("english-contractions");
+  missingList.levels.pop_back();
+  EXPECT_FALSE(readScowlWords(missingList, &words, error));
+  EXPECT_NE(error.find("english-contractions"), std::string::npos) << error;
+
+  dir_.write("english-upper.50", "Bad\xFF\n");
+  EXPECT_FALSE(readScowlWords(description(), &words, error));
+  EXPECT_NE(error.find("UTF-8"), std::string::npos) << error;
+}
+
+TEST(DictionarySourcesTest, KoreanEntriesAreComposedFilteredAndStoredAsJamo) {
+  test::TempDir dir;
+  // 한국 in conjoining jamo (with trailing consonants), 가 (no trailing), a phrase with a blank,
+  // a word with a digit, 가 again under other flags, and a leading consonant without a vowel.
+  const std::string dic =
+      "6\n"
+      "\xE1\x84\x92\xE1\x85\xA1\xE1\x86\xAB\xE1\x84\x80\xE1\x85\xAE\xE1\x86\xA8/10\n"
+      "\xE1\x84\x80\xE1\x85\xA1/25\n"
+      "\xE1\x84\x80\xE1\x85\xA1 \xE1\x84\x80\xE1\x85\xA1/10\n"
+      "1\xE1\x84\x80\xE1\x85\xA1/30\n"
+      "\xE1\x84\x80\xE1\x85\xA1/67\n"
+      "\xE1\x84\x80\n";
+  DictionaryDescription description;
+  description.sourcePath = dir.write("ko.dic", dic).string();
+  description.count = 10;
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readHunspellKoreanWords(description, &words, error)) << error;
+  ASSERT_EQ(words.words.size(), 2u);
+  EXPECT_EQ(words.skipped, 3u);
+  const SourceWord* korea = find(words, u"\u314e\u314f\u3134\u3131\u315c\u3131");
+  ASSERT_NE(korea, nullptr);
+  EXPECT_EQ(korea->spelling, u"\ud55c\uad6d");
+  EXPECT_EQ(korea->count, 10u);
+  EXPECT_EQ(korea->attribute, 0);
+  EXPECT_NE(find(words, u"\u3131\u314f"), nullptr);
+}
+
+TEST(DictionarySourcesTest, KoreanWordsTooLongOnceDecomposedAreLeftOut) {
+  test::TempDir dir;
+  // 뷁 decomposes into five jamo (ㅂ ㅜ ㅔ ㄹ ㄱ): 51 of them make 255 units.
+  std::string longest = "1\n";
+  for (int i = 0; i < 51; ++i) longest += "\xE1\x84\x87\xE1\x85\xB0\xE1\x86\xB0";
+  DictionaryDescription description;
+  description.sourcePath = dir.write("ko.dic", longest + "\n").string();
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readHunspellKoreanWords(description, &words, error)) << error;
+  EXPECT_TRUE(words.words.empty());
+  EXPECT_EQ(words.skipped, 1u);
+}
+
+TEST(DictionarySourcesTest, PlainWordListsKeepTheirTextAndAttributes) {
+  test::TempDir dir;
+  DictionaryDescription description;
+  description.count = 7;
+  description.sourcePath = dir.write("words.txt", "Ab\t0x80\nc\n\nd\t1\n").string();
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readPlainWords(description, &words, error)) << error;
+  ASSERT_EQ(words.words.size(), 3u);
+  EXPECT_EQ(words.words[0].stored, u"Ab");
+  EXPECT_EQ(words.words[0].attribute, 0x80);
+  EXPECT_EQ(words.words[1].attribute, 0x02);
+  EXPECT_EQ(words.words[2].attribute, 0x01);
+  EXPECT_EQ(words.words[2].count, 7u);
+  for (const char* bad : {"a\t256\n", "a\tx\n", "\xC3\n"}) {
+    description.sourcePath = dir.write("bad.txt", bad).string();
+    EXPECT_FALSE(readPlainWords(description, &words, error)) << bad;
+  }
+}
+
+TEST(DictionarySourcesTest, RowsHoldTheAccentedLettersUnderTheirBase) {
+  const std::map<char16_t, char16_t> bases = {{u'\u00e9', u'e'},
+                                              {u'\u00e8', u'e'},
+                                              {u'\u00f1', u'n'},
+                                              {u'\u1ec7', u'e'},
+                                              {u'\u00c9', u'E'}};
+  const std::vector<SourceWord> words = {
+      {u"caf\u00e9", u"caf\u00e9", 0x02, 1},
+      {u"p\u00e8re", u"p\u00e8re", 0x02, 1},
+      {u"\u00e6on", u"\u00e6on", 0x42, 1},
+      {u"pi\u00f1ata", u"pi\u00f1ata", 0x02, 1},
+  };
+  const std::map<char16_t, std::u16string> expected = {
+      {u'a', u"\u00e6"}, {u'e', u"\u00e8\u00e9"}, {u'n', u"\u00f1"}};
+  EXPECT_EQ(decompositionRows(words, bases), expected);
+}
+
+}  // namespace
+}  // namespace dictionaryfile

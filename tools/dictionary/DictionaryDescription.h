@@ -1,0 +1,65 @@
+// The text description from which dictionary_tool makes a compressed dictionary of the default
+// data set: its header fields and the Debian word list it is made of. One directive a line; a
+// token that begins with '#' starts a comment that runs to the end of the line.
+//
+//   id N                    dictionary id byte (also the language's id in the language list)
+//   name TEXT...            display name, at most 16 UTF-16 units (the rest of the line)
+//   language CODE           five letters: language and region ("engUS")
+//   data-version N[.R]      contents' version and revision (default 1.0)
+//   format N                format version 1 to 3 (default 3)
+//   codecs TYPE...          codec types a block may take, the smallest kept (default all:
+//                           1 2 4 6 8 10); "codecs 0" leaves every block uncoded
+//   source scowl FOLDER     SCOWL word lists: the files FOLDER/LIST.LEVEL of the lists and
+//                           levels below that exist
+//   list NAME...            SCOWL lists ("english-words", "american-upper", ...)
+//   level N COUNT           a SCOWL level and the count its words get in the count table
+//   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
+//   source hunspell-ko FILE the entries of a Korean hunspell dictionary (".dic"), unexpanded
+//   source words FILE       a plain word list: UTF-8, one word a line, stored as it stands,
+//                           optionally followed by a tab and its attribute byte (decimal or
+//                           0x..; default 0x02). A relative FILE is relative to the description.
+//   count N                 the count of every word of a hunspell or plain source
+//   rows decomposition      special-character rows: each accented letter the words use as an
+//                           alternative of the first character of its canonical decomposition
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/DictionaryWriter.h"
+
+namespace dictionaryfile {
+
+enum class WordSourceKind { kNone, kScowl, kHunspellKorean, kWordList };
+
+struct ScowlLevel {
+  uint32_t level = 0;
+  uint32_t count = 0;
+};
+
+struct DictionaryDescription {
+  DictionaryHeader header;
+  CodecRule codecs;
+  WordSourceKind source = WordSourceKind::kNone;
+  std::string sourcePath;
+  std::vector<std::string> lists;
+  std::vector<ScowlLevel> levels;  // ascending
+  std::vector<std::u16string> excludedEndings;
+  uint32_t count = 0;
+  bool decompositionRows = false;
+};
+
+// False with "line N: ..." in error for an unknown directive, a bad value, or a description that
+// lacks its id, language or source (a SCOWL source also needs lists and levels).
+bool parseDictionaryDescription(const std::string& text, DictionaryDescription& out,
+                                std::string& error);
+
+// A decimal or 0x-prefixed hexadecimal number of at most `max`.
+bool parseNumber(const std::string& text, uint32_t max, uint32_t* value);
+
+// UTF-8 to UTF-16 and back for the word lists; false for malformed input.
+bool decodeUtf8(const std::string& text, std::u16string* out);
+std::string encodeUtf8(const std::u16string& text);
+
+}  // namespace dictionaryfile

@@ -1,0 +1,265 @@
+#include "dictionary/DictionarySources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unordered_map>
+
+#include "CharClass.h"
+#include "Hangul.h"
+#include "UnicodeCase.h"
+
+namespace dictionaryfile {
+namespace {
+
+constexpr char16_t kLigatures[][2] = {
+    {u'\u00e6', u'a'}, {u'\u0153', u'o'}, {u'\u00c6', u'A'}, {u'\u0152', u'O'}};
+
+// Conjoining jamo: leading consonants, vowels and trailing consonants of the modern syllables.
+constexpr char16_t kFirstLeading = 0x1100, kLastLeading = 0x1112;
+constexpr char16_t kFirstVowel = 0x1161, kLastVowel = 0x1175;
+constexpr char16_t kFirstTrailing = 0x11A8, kLastTrailing = 0x11C2;
+constexpr char16_t kFirstSyllable = 0xAC00;
+constexpr uint32_t kSyllablesPerLeading = 588, kSyllablesPerVowel = 28;
+// hangulDecomposeSyllables writes at most five units per syllable.
+constexpr size_t kDecomposedUnitsPerSyllable = 5;
+
+bool isLigature(char16_t unit) {
+  return std::any_of(std::begin(kLigatures), std::end(kLigatures),
+                     [unit](const char16_t(&pair)[2]) { return pair[0] == unit; });
+}
+
+// The order in which spellings that fold together are preferred.
+int caseRank(uint8_t attribute) {
+  switch (attribute & ~kAttributeLigatureWord) {
+    case kAttributeFirstUsedLower:
+      return 0;
+    case kAttributeForceFirstUpper:
+      return 1;
+    case kAttributeCapitalWord:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
+bool endsWith(const std::u16string& text, const std::u16string& ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+bool readLines(const std::string& path, std::vector<std::string>* lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines->push_back(std::move(line));
+  }
+  return true;
+}
+
+// The lines of a source that is one file, which counts as read.
+bool readSourceFile(const std::string& path, SourceWords* out, std::vector<std::string>* lines,
+                    std::string& error) {
+  if (!readLines(path, lines)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  out->filesRead.push_back(path);
+  return true;
+}
+
+// Adds one SCOWL spelling to the words kept so far, by its lower-case text.
+void addScowlWord(const std::u16string& spelling, uint32_t count,
+                  std::unordered_map<std::u16string, SourceWord>* kept) {
+  std::u16string stored = spelling;
+  for (char16_t& unit : stored) unit = unicodeToLowerChar(unit);
+  const SourceWord word{stored, spelling, englishCaseAttribute(spelling), count};
+  const auto [it, added] = kept->try_emplace(stored, word);
+  if (added) return;
+  SourceWord& old = it->second;
+  const uint32_t best = std::max(old.count, count);
+  const auto rank = [](const SourceWord& w) {
+    return std::make_pair(caseRank(w.attribute), w.spelling);
+  };
+  if (rank(word) < rank(old)) old = word;
+  old.count = best;
+}
+
+bool readScowlFile(const std::string& path, const DictionaryDescription& description,
+                   uint32_t count, std::unordered_map<std::u16string, SourceWord>* kept,
+                   std::string& error) {
+  std::vector<std::string> lines;
+  if (!readLines(path, &lines)) return false;
+  for (const std::string& line : lines) {
+    std::u16string spelling;
+    if (!decodeUtf8(line, &spelling)) {
+      error = path + ": malformed UTF-8";
+      return false;
+    }
+    if (spelling.empty()) continue;
+    if (std::any_of(description.excludedEndings.begin(), description.excludedEndings.end(),
+                    [&](const std::u16string& ending) { return endsWith(spelling, ending); })) {
+      continue;
+    }
+    addScowlWord(spelling, count, kept);
+  }
+  return true;
+}
+
+std::u16string composeConjoiningJamo(const std::u16string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    const char16_t leading = text[i];
+    if (leading < kFirstLeading || leading > kLastLeading || i + 1 >= text.size() ||
+        text[i + 1] < kFirstVowel || text[i + 1] > kLastVowel) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    uint32_t syllable = kFirstSyllable + (leading - kFirstLeading) * kSyllablesPerLeading +
+                        (text[i + 1] - kFirstVowel) * kSyllablesPerVowel;
+    i += 2;
+    if (i < text.size() && text[i] >= kFirstTrailing && text[i] <= kLastTrailing) {
+      syllable += text[i++] - kFirstTrailing + 1;
+    }
+    out.push_back(static_cast<char16_t>(syllable));
+  }
+  return out;
+}
+
+}  // namespace
+
+uint8_t englishCaseAttribute(const std::u16string& spelling) {
+  size_t letters = 0;
+  size_t capitals = 0;
+  bool firstLetterCapital = false;
+  bool ligature = false;
+  for (char16_t unit : spelling) {
+    ligature = ligature || isLigature(unit);
+    if (!unicodeIsLetter(unit)) continue;
+    const bool capital = unicodeIsUpperCase(unit) != 0;
+    if (letters++ == 0) firstLetterCapital = capital;
+    capitals += capital ? 1 : 0;
+  }
+  uint8_t attribute = kAttributeFirstUsedLower | kAttributeFirstUsedUpper;
+  if (capitals == 0) {
+    attribute = kAttributeFirstUsedLower;
+  } else if (firstLetterCapital && capitals == 1) {
+    attribute = kAttributeForceFirstUpper;
+  } else if (capitals == letters) {
+    attribute = kAttributeCapitalWord;
+  }
+  return ligature ? attribute | kAttributeLigatureWord : attribute;
+}
+
+bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
+                    std::string& error) {
+  std::unordered_map<std::u16string, SourceWord> kept;
+  std::set<std::string> listsFound;
+  std::set<uint32_t> levelsFound;
+  for (const std::string& list : description.lists) {
+    for (const ScowlLevel& level : description.levels) {
+      const std::string path =
+          description.sourcePath + "/" + list + "." + std::to_string(level.level);
+      if (!std::filesystem::exists(path)) continue;
+      if (!readScowlFile(path, description, level.count, &kept, error)) {
+        if (error.empty()) error = "cannot read " + path;
+        return false;
+      }
+      out->filesRead.push_back(path);
+      listsFound.insert(list);
+      levelsFound.insert(level.level);
+    }
+  }
+  for (const std::string& list : description.lists) {
+    if (!listsFound.contains(list)) {
+      error = "no file of the list " + list + " in " + description.sourcePath;
+      return false;
+    }
+  }
+  for (const ScowlLevel& level : description.levels) {
+    if (!levelsFound.contains(level.level)) {
+      error = "no list of level " + std::to_string(level.level) + " in " + description.sourcePath;
+      return false;
+    }
+  }
+  for (auto& [stored, word] : kept) {
+    if (stored.size() > kMaxWordUnits) {
+      ++out->skipped;
+    } else {
+      out->words.push_back(std::move(word));
+    }
+  }
+  return true;
+}
+
+bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWords* out,
+                             std::string& error) {
+  std::vector<std::string> lines;
+  if (!readSourceFile(description.sourcePath, out, &lines, error)) return false;
+  std::set<std::u16string> seen;
+  // The first line holds the number of entries.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::u16string entry;
+    if (!decodeUtf8(lines[i].substr(0, lines[i].find('/')), &entry)) {
+      error = description.sourcePath + ": malformed UTF-8 on line " + std::to_string(i + 1);
+      return false;
+    }
+    const std::u16string word = composeConjoiningJamo(entry);
+    if (word.empty() || !std::all_of(word.begin(), word.end(), hangulIsSyllable)) {
+      ++out->skipped;
+      continue;
+    }
+    std::u16string stored(word.size() * kDecomposedUnitsPerSyllable + 1, u'\0');
+    hangulDecomposeSyllables(word.c_str(), stored.data());
+    stored.resize(std::char_traits<char16_t>::length(stored.c_str()));
+    if (stored.size() > kMaxWordUnits) {
+      ++out->skipped;
+      continue;
+    }
+    if (seen.insert(stored).second) out->words.push_back({stored, word, 0, description.count});
+  }
+  return true;
+}
+
+bool readPlainWords(const DictionaryDescription& description, SourceWords* out,
+                    std::string& error) {
+  std::vector<std::string> lines;
+  if (!readSourceFile(description.sourcePath, out, &lines, error)) return false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t tab = lines[i].find('\t');
+    uint32_t attribute = kAttributeFirstUsedLower;
+    std::u16string word;
+    if (!decodeUtf8(lines[i].substr(0, tab), &word) ||
+        (tab != std::string::npos && !parseNumber(lines[i].substr(tab + 1), 0xFF, &attribute))) {
+      error = description.sourcePath + ": cannot read line " + std::to_string(i + 1);
+      return false;
+    }
+    if (!word.empty()) {
+      out->words.push_back({word, word, static_cast<uint8_t>(attribute), description.count});
+    }
+  }
+  return true;
+}
+
+std::map<char16_t, std::u16string> decompositionRows(const std::vector<SourceWord>& words,
+                                                     const std::map<char16_t, char16_t>& bases) {
+  std::vector<bool> used(0x10000);
+  for (const SourceWord& word : words) {
+    for (char16_t unit : word.stored) used[unit] = true;
+  }
+  std::map<char16_t, std::u16string> rows;
+  for (uint32_t code = 0; code < used.size(); ++code) {
+    if (!used[code]) continue;
+    const char16_t unit = static_cast<char16_t>(code);
+    const auto base = bases.find(unit);
+    if (base != bases.end() && base->second != unit) rows[base->second].push_back(unit);
+    for (const auto& [ligature, letter] : kLigatures) {
+      if (ligature == unit) rows[letter].push_back(unit);
+    }
+  }
+  return rows;
+}
+
+}  // namespace dictionaryfile

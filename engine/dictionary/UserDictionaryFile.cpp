@@ -28,6 +28,7 @@
 // adapter's commit), so a failed save leaves the old file whole and the dictionary dirty.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "EngineStatus.h"
 #include "ScramblingFileAdapter.h"
@@ -128,7 +129,15 @@ EngineResult UserDictionary::readWordRecords(UserFileCursor* cursor, const FileH
       result = kResultBadData;
       break;
     }
-    result = insertEntry(id, text, length, flags, static_cast<int16_t>(readingIndex),
+    // A text is what comes before its first NUL, as the writer measures it.
+    const uint64_t units = std::char_traits<char16_t>::find(text, length, 0) != nullptr
+                               ? std::char_traits<char16_t>::length(text)
+                               : length;
+    if (units == 0) {
+      result = kResultBadArgument;
+      break;
+    }
+    result = insertEntry(id, text, units, flags, static_cast<int16_t>(readingIndex),
                          learned == 1 ? 1 : 0, true);
   }
   // Whatever the loop's result: the text orders are made once for all the appended entries.

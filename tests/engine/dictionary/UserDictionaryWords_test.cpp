@@ -35,14 +35,14 @@ struct AddCase {
   const char* name;
   std::u16string text;
   uint32_t kind = kUserWordKindOrdinary;
-  std::function<void(Contents*)> file;           // the word file to start from
-  std::function<void(UserDictionary&)> prepare;  // changes before the add
+  std::function<void(Contents*)> file = {};           // the word file to start from
+  std::function<void(UserDictionary&)> prepare = {};  // changes before the add
   EngineResult result = kResultSuccess;
-  std::u16string stored;  // the entry's text; empty: none added
+  std::u16string stored = {};  // the entry's text; empty: none added
   uint8_t flags = 0;
-  uint32_t id = 0;              // the expected entry id (0: not checked)
-  std::vector<uint8_t> bitmap;  // empty: none
-  std::u16string shown;         // what getWord gives; empty: as stored
+  uint32_t id = 0;                   // the expected entry id (0: not checked)
+  std::vector<uint8_t> bitmap = {};  // empty: none
+  std::u16string shown = {};         // what getWord gives; empty: as stored
 };
 
 std::vector<AddCase> addCases() {
@@ -186,7 +186,9 @@ TEST_F(UserWordsTest, AddingWords) {
     EXPECT_EQ(entry->length, static_cast<int64_t>(c.stored.size()));
     EXPECT_EQ(entry->flags, c.flags);
     EXPECT_EQ(entry->learnedFromText, c.kind == kUserWordKindLearned ? 1 : 0);
-    if (c.id != 0) EXPECT_EQ(wordIdIndex(id), c.id);
+    if (c.id != 0) {
+      EXPECT_EQ(wordIdIndex(id), c.id);
+    }
     const std::vector<uint8_t>* bitmap = dictionary->capsBitmap(wordIdIndex(id));
     EXPECT_EQ(bitmap != nullptr ? *bitmap : std::vector<uint8_t>{}, c.bitmap);
     EXPECT_EQ(wordText(*dictionary, id), c.shown.empty() ? c.stored : c.shown);

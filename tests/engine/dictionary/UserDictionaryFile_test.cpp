@@ -101,6 +101,17 @@ TEST_F(UserFileTest, AVersion7RecordReadsItsReadingIndexWithoutAReadingFile) {
   EXPECT_EQ(dictionary->wordsById()[2]->readingIndex, 2);
 }
 
+// The writer measures a text up to its first NUL, so that is what a record holds.
+TEST_F(UserFileTest, ARecordTextEndsAtItsFirstNul) {
+  Contents contents;
+  contents.first = {{.id = 1, .text = std::u16string(u"ab\0cd", 5)}, {.id = 2, .text = u"next"}};
+  auto dictionary = files_.load(contents);
+  EXPECT_EQ(texts(dictionary->wordsById()), (std::vector<std::u16string>{u"ab", u"next"}));
+  EXPECT_EQ(dictionary->wordsById()[0]->length, 2);
+  ASSERT_EQ(dictionary->save(), kResultSuccess);
+  EXPECT_EQ(snapshot(*files_.open()), snapshot(*dictionary));
+}
+
 TEST_F(UserFileTest, AReadingIndexThatIsNoRowReadsAsNone) {
   Contents contents;
   contents.first = {{.id = 1, .text = u"word", .readingIndex = 0x8001}};
@@ -277,6 +288,10 @@ TEST(UserFileDamageTest, DamagedFiles) {
       {"version 8", [](Contents* c) { c->version = 8; }, kResultBadFileHeader, {}},
       {"a record without text",
        [](Contents* c) { c->first[1].length = 0; },
+       kResultBadArgument,
+       {u"one"}},
+      {"a record whose text is a NUL",
+       [](Contents* c) { c->first[1].text = std::u16string(3, 0); },
        kResultBadArgument,
        {u"one"}},
       {"a record of 255 units",

@@ -27,6 +27,9 @@ class CorrectionDictionary {
   virtual uint8_t isElisionCharacter(char16_t character) const = 0;
   // The word's NUL-terminated text (at most 254 units): 2 another dictionary's WordId, 3 none.
   virtual EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) = 0;
+  // The word's length in units, read without decoding its text where the dictionary can; 0 for
+  // no such word.
+  virtual uint32_t wordLength(WordId id) = 0;
   // The WordId of a NUL-terminated word: 1, 3 not a word.
   virtual EngineResult findWord(const char16_t* text, WordId* out) = 0;
   // The WordId of the first entry and the number of entries.

@@ -61,6 +61,11 @@ class FakeDictionary : public CorrectionDictionary {
     ++wordReads;
     return kResultSuccess;
   }
+  uint32_t wordLength(WordId id) override {
+    const uint32_t index = wordIdIndex(id);
+    if (!wordIdInSlot(id, id_) || index == 0 || index > words_.size()) return 0;
+    return static_cast<uint32_t>(words_[index - 1].size());
+  }
   EngineResult findWord(const char16_t* text, WordId* out) override {
     for (size_t i = 0; i < words_.size(); ++i) {
       if (words_[i] == text) {

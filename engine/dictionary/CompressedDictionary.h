@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@
 #include "engine/dictionary/CodecArray.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/WordIdRange.h"
+#include "engine/dictionary/WordPrefixIndex.h"
+
+class CjkBridgeInterface;
 
 // Word attribute bits.
 inline constexpr uint8_t kWordForceFirstUpper = 0x01;
@@ -81,6 +85,20 @@ struct CacheSlot {
 struct DecodedEntry {
   const char16_t* text;  // into the slot's text
   uint8_t attribute;
+};
+
+// How often a character was used in a word (the character counts of a dictionary).
+struct CharacterCount {
+  char16_t character;
+  uint16_t count;
+};
+
+// One row of listCharacterCounts.
+struct CharacterCountRecord {
+  uint32_t character;
+  uint16_t count;
+  uint16_t reserved;   // 0
+  char16_t text[255];  // all zero
 };
 
 // Search modes of binarySearch.
@@ -222,6 +240,24 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult findConsonantRanges(const char16_t* text, uint64_t n,
                                    std::vector<WordIdRange>* list);
 
+  // Companion files and attached objects (CompressedDictionaryCompanions.cpp).
+  // Replaces the prefix index by the one of folder/name.itn, built from the words (and the file
+  // written again) when that file cannot be read or does not fit this dictionary; the build
+  // tables are released. 18 a null folder or name; 16 no memory or a path too long; else the
+  // build's result.
+  EngineResult loadPrefixIndex(const char* folder, const char* name);
+  // Takes ownership of the index (which may be null); the previous one is destroyed.
+  void setPrefixIndex(WordPrefixIndex* index);
+  WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
+  // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
+  void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
+  CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  // Raises the character's count in the word's list when both are there; always 1.
+  EngineResult countCharacterUse(WordId id, char16_t character);
+  // Appends a record for each character counted for the word: 1; 3 none counted; 2 a WordId of
+  // another dictionary; 13 a null list; 15 not loaded.
+  EngineResult listCharacterCounts(WordId id, std::vector<CharacterCountRecord>* records);
+
  private:
   struct LoadedTables;
 
@@ -280,4 +316,7 @@ class CompressedDictionary : public DictionaryBase {
   std::vector<WordIdRange> consonantRanges_;
   char16_t consonantQuery_[kKoreanDecomposeUnits] = {};
   uint64_t consonantQueryLength_ = 0;
+  std::unique_ptr<WordPrefixIndex> prefixIndex_;
+  CjkBridgeInterface* cjkBridge_ = nullptr;
+  std::map<WordId, std::vector<CharacterCount>> characterCounts_;
 };

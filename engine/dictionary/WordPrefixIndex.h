@@ -1,7 +1,8 @@
 // WordPrefixIndex: the distinct one-, two- and three-unit prefixes of the words of one compressed
 // dictionary. For each prefix it keeps the run of entries that begin with it, whether the prefix
 // is itself a word, and how many of its one-unit-longer extensions are words. The trace decoder
-// walks the two-unit table; the key-sequence files of keyboard layouts are made from all three.
+// walks the two-unit table; the key-sequence file of a keyboard layout (".vqn") is made from all
+// three.
 //
 // Entry numbers are the dictionary's WordIds, except for Chinese and Japanese dictionaries, whose
 // words are the reading keys of the CJK converter: there they are positions in the sorted list of
@@ -28,6 +29,7 @@
 #include "ZOMPal.h"
 #include "input/EngineObject.h"
 
+class CharacterKeyLookup;
 class CompressedDictionary;
 class FileOrderReader;
 
@@ -39,6 +41,10 @@ inline constexpr uint8_t kPrefixChildWordShift = 2;
 inline constexpr uint8_t kPrefixChildWordLimit = 64;
 
 inline constexpr uint32_t kPrefixMaxLength = 3;
+// The keys of one unit that take part in the key combinations of an entry.
+inline constexpr uint32_t kMaxKeysPerUnit = 10;
+// The 16-bit counts of the key-sequence file.
+inline constexpr uint64_t kMaxKeySequenceCount = 0xFFFF;
 
 struct PrefixEntry {
   // Units past the table's prefix length are 0 in built entries and unspecified in loaded ones.
@@ -62,6 +68,18 @@ struct PrefixIndexRow {
   uint32_t alternativeCount = 0;
   std::unique_ptr<char16_t[]> alternatives;
 };
+
+// One key combination of a prefix entry in a key-sequence table: the key code (one byte per
+// unit, the first unit's in the most significant used byte), the order of creation and the
+// entry's position in its prefix table.
+struct KeySequenceRecord {
+  uint32_t keyCode;
+  uint64_t sequence;
+  uint64_t entryIndex;
+};
+
+// Orders key records by key code, then by sequence number, both unsigned (qsort form).
+int compareKeyRecords(const void* a, const void* b);
 
 class WordPrefixIndex : public EngineObject {
  public:
@@ -107,6 +125,20 @@ class WordPrefixIndex : public EngineObject {
   // table; all 0 for an empty table. 13 for a null out.
   EngineResult oneUnitWordRange(uint32_t* first, uint32_t* last, uint32_t* span) const;
 
+  // The key-sequence file (KeySequenceFile.cpp). The low bytes of the key codes that type the
+  // character, from the last key-map record to the first, at most maximum of them: 1 when the
+  // key map or, for an alternative it lacks, the base character of the first special row that
+  // lists it has keys; else 0 with count 0.
+  EngineResult keysForCharacter(const CharacterKeyLookup* keys, char16_t character,
+                                uint8_t* keyBytes, uint32_t maximum, uint32_t* count) const;
+  // Creates the key-sequence file for the key map and writes it into the file's memory image;
+  // nothing reaches the disk before its owner commits it. On success the open file goes to *file
+  // and 1 is returned; otherwise *file is null and the file is dropped: 13 a null argument, 12
+  // not created, 0 a table that the 16-bit counts cannot describe, 16 no memory, or the write's
+  // failure.
+  EngineResult writeKeySequenceFile(ZOMPalFile** file, const char* path,
+                                    const CharacterKeyLookup* keys, uint16_t keyboardType);
+
   uint8_t dictionaryId() const { return dictionaryId_; }
   uint32_t dataVersion() const { return dataVersion_; }
   bool isLoaded() const { return loaded_ != 0; }
@@ -124,6 +156,9 @@ class WordPrefixIndex : public EngineObject {
   void releaseSpecialRows();
   EngineResult readContent(const uint8_t* data, size_t size);
   EngineResult readSpecialRows(FileOrderReader* reader);
+  EngineResult writeKeyTable(ZOMPalFile* file, uint32_t length, const CharacterKeyLookup* keys);
+  EngineResult collectKeyRecords(uint32_t length, const CharacterKeyLookup* keys,
+                                 std::vector<KeySequenceRecord>* records) const;
 
   uint8_t dictionaryId_ = 0;
   uint32_t dataVersion_ = 0;

@@ -38,6 +38,7 @@
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/WordIdRange.h"
 #include "engine/dictionary/WordPrefixIndex.h"
+#include "trie/SuccinctTrie.h"
 
 class CjkBridgeInterface;
 
@@ -101,6 +102,9 @@ struct CharacterCountRecord {
   char16_t text[255];  // all zero
 };
 
+// Units of the reading lookupReading writes: up to three and a NUL.
+inline constexpr size_t kReadingTextUnits = 4;
+
 // Search modes of binarySearch.
 enum DictionarySearchMode : uint32_t {
   kSearchEntryText = 0,
@@ -131,7 +135,10 @@ class CompressedDictionary : public DictionaryBase {
   }
   const char16_t* getDisplayName() override;
   const char16_t* getLanguageCode() override;
-  // The reading files of CJK dictionaries are not read yet: 19.
+  // Reads a reading file (".imv", CompressedDictionaryReadings.cpp) and replaces the readings
+  // with its own once the whole file has read well: 1; 12 not opened; the trie's failure; 11 a
+  // file that ends early or announces more than it holds; 16 no memory. A failure keeps the
+  // readings that were there.
   EngineResult loadImvFile(const char* path) override;
   const void* typeTag() const override { return classTag(); }
 
@@ -258,6 +265,14 @@ class CompressedDictionary : public DictionaryBase {
   // another dictionary; 13 a null list; 15 not loaded.
   EngineResult listCharacterCounts(WordId id, std::vector<CharacterCountRecord>* records);
 
+  // Readings (CompressedDictionaryReadings.cpp).
+  // The first reading of the word (looked up in lower case) as UTF-16 with a NUL in text, and
+  // the number of readings in count: 1 (count 0 and text untouched when the word has none); 0 a
+  // word that cannot be lower-cased or converted to UTF-8 (longer than 254 units, or not valid
+  // UTF-16); 89 a reading that is no valid code point; 13 a null argument.
+  EngineResult lookupReading(const char16_t* word, char16_t text[kReadingTextUnits],
+                             uint64_t* count);
+
  private:
   struct LoadedTables;
 
@@ -319,4 +334,9 @@ class CompressedDictionary : public DictionaryBase {
   std::unique_ptr<WordPrefixIndex> prefixIndex_;
   CjkBridgeInterface* cjkBridge_ = nullptr;
   std::map<WordId, std::vector<CharacterCount>> characterCounts_;
+  // Readings: list i (values readingValues_[readingOffsets_[i]] up to readingOffsets_[i + 1])
+  // belongs to the trie key with id i; K = readingOffsets_.size() - 1 lists, none when empty.
+  SuccinctTrie readingTrie_;
+  std::vector<uint32_t> readingOffsets_;
+  std::vector<uint32_t> readingValues_;
 };

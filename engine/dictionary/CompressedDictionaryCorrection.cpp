@@ -11,10 +11,13 @@
 
 #include "RecordList.h"
 #include "UnicodeCase.h"
+#include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "input/KeyMapIndex.h"
 #include "input/KeyedToken.h"
 #include "input/LocaleRecord.h"
+
+CjkPhraseLookup* CompressedDictionary::phraseLookup() const { return cjkBridge_; }
 
 EngineResult CompressedDictionary::loadCorrectionRulesWithFlag(ZOMPalFile* file,
                                                                KeyMapIndex* keyMap,

@@ -315,11 +315,14 @@ class CompressedDictionary : public DictionaryBase {
                                  uint8_t completionsAllowed, uint8_t skipElision);
   // The corrections of the typed keys. One to three keys: the prefix table collects the words
   // into withinTolerance and their ranges into results. More keys: the ranges of the three-key
-  // prefixes that pass against the first three keys are collected into candidates once (while
-  // *state is clear; then *state is set) and every word of them is scored against all keys:
-  // matches go into withinTolerance (no more than tolerance keys longer than the input) or others
-  // by cost and usage count, their runs into results. The candidates may be the results list, whose
-  // ranges are then replaced by their runs. 1; 3 nothing; 13 no rules, key map or results.
+  // prefixes that pass against the first three keys are collected into candidates while *state
+  // is clear (then *state is set), and every word of them is scored against all keys: matches go
+  // into withinTolerance (no more than tolerance keys longer than the input) or others by cost
+  // and usage count, their runs into results. *state says that the candidates hold the three-key
+  // ranges of the current input, so a further key only rescores them; each answer equals that of
+  // a search started afresh. The candidates may be the results list: three keys then leave their
+  // ranges there for the next key, and longer input replaces them by its runs and clears *state.
+  // 1; 3 nothing; 13 no rules, key map or results.
   EngineResult findCorrections(const char16_t* keys, uint64_t length, uint32_t tableOption,
                                EditDistanceMatrix* matrix, uint8_t elisionMode,
                                std::vector<PhraseKeyRecord>* candidates,

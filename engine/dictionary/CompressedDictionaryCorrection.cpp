@@ -336,7 +336,9 @@ EngineResult CompressedDictionary::findCorrections(const char16_t* keys, uint64_
                  : correctionRules_.collectCorrections(typed, tableOption, matrix, results, this,
                                                        withinTolerance, counts);
     if (result != kResultSuccess && result != kResultNotFound) return result;
-    if (typed == KeyPrefixTable::kMaxKeys) *state = results->empty() ? 0 : 1;
+    // The ranges of three keys are the three-key candidates of the next, longer input only where
+    // the results list is the candidate list.
+    if (typed == KeyPrefixTable::kMaxKeys) *state = candidates == results && !results->empty();
     return kResultSuccess;
   }
   if (candidates == nullptr) return kResultNotFound;
@@ -362,7 +364,10 @@ EngineResult CompressedDictionary::findCorrections(const char16_t* keys, uint64_
     if ((result = search.scoreRange(range, &runs)) != kResultSuccess) return result;
   }
   if (candidates == results) {
+    // The list now holds runs, no longer the three-key candidates: the next key collects them
+    // again, so that every input is answered as by a search that starts afresh.
     results->swap(runs);
+    *state = 0;
   } else {
     for (const PhraseKeyRecord& run : runs) {
       if (!appendRecord(results, run)) return kResultOutOfMemory;

@@ -225,7 +225,9 @@ class UserDictionary : public DictionaryBase {
   EngineResult refreshAlternativeCounts();
   EngineResult orderAlternativesByKeyMap();
   // 1 when the row exists and lists the character among its active alternatives.
-  uint8_t rowHasAlternative(uint16_t row, char16_t character) const;
+  uint8_t rowHasAlternative(uint16_t row, char16_t character) const {
+    return isAlternativeOf(row, character);
+  }
 
   // Key index (UserDictionaryKeyIndex.cpp).
   // Attaches the key map (not owned) and builds both key indexes: 15 not loaded, 18 null key
@@ -254,7 +256,7 @@ class UserDictionary : public DictionaryBase {
 
   // Small operations.
   // Stored length of the word, 0 when absent.
-  uint64_t wordLength(WordId id) const;
+  uint32_t wordLength(WordId id) override;
   bool isRankableWord(WordId id);
   void resetCorrectionCache(uint32_t mask);
   // Enters every user word the user's word store does not know with count 1: 1; 18 a null

@@ -1,16 +1,40 @@
-// Managers for tests of the engine core and the prediction core: a dictionary manager that holds
-// the dictionaries it is given and a state table with chosen disabled ids, a CJK bridge with a
-// chosen input type, and a hook that refuses one engine allocation.
+// Helpers for tests of the engine core and the prediction core: creation settings, a dictionary
+// manager that holds the dictionaries it is given and a state table with chosen disabled ids, a
+// CJK bridge with a chosen input type, and a hook that refuses one engine allocation.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 
 #include "EngineAllocation.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/EngineCreateSettings.h"
 
 namespace coretest {
+
+// Creation settings as the framework fills them, with every field the core copies set.
+inline EngineCreateSettings creationSettings() {
+  EngineCreateSettings settings;
+  std::memset(&settings, 0, sizeof settings);
+  settings.version = 5;
+  std::memcpy(settings.primaryLanguage, u"zh-TW", sizeof settings.primaryLanguage);
+  settings.keyMapFolder = "/data/Lang";
+  settings.folderPaths[0] = "/data/Dictionaries";
+  settings.folderPaths[3] = "/data/Lang";
+  settings.installKind = 8;
+  settings.keyMapVariant = 2;
+  settings.flatLayout = 1;
+  static const char16_t extra[] = u"en-USja-JP";
+  settings.extraLanguageCount = 2;
+  settings.extraLanguages = extra;
+  settings.vendorText = "ZOMextra";
+  settings.vendorTextLength = 3;
+  settings.deviceText = "smartphone";
+  settings.deviceTextLength = 10;
+  return settings;
+}
 
 class FakeStateTable final : public DictionaryStateTable {
  public:

@@ -5,7 +5,8 @@
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
 // other operation answers 19 (no handler), so an engine built on them starts, refuses the work
-// and never crashes. Tests give EngineCore a factory set of their own.
+// and never crashes. The key-map index is the input manager's own, which finds nothing until a
+// layout is loaded. Tests give EngineCore a factory set of their own.
 //
 // Every object is deleted through its virtual destructor by the core that asked for it.
 #pragma once
@@ -15,6 +16,7 @@
 #include "EngineResult.h"
 #include "WordId.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "input/KeyMapIndex.h"
 
 class KeyboardGeometry;
 class LinkedText;
@@ -149,16 +151,6 @@ class IntentEngine {
  public:
   virtual ~IntentEngine() = default;
   virtual EngineResult clear() = 0;
-};
-
-// The loaded key map with its lookup tables.
-class KeyMapIndex {
- public:
-  virtual ~KeyMapIndex() = default;
-  // Null when nothing matches.
-  virtual const KeyMapIndexRecord* findByKeyCode(uint32_t keyCode) = 0;
-  virtual const KeyMapIndexRecord* findByGroup(uint32_t group) = 0;
-  virtual const KeyMapIndexRecord* findByCharacter(char16_t character) = 0;
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

@@ -129,14 +129,6 @@ class PendingIntentEngine final : public IntentEngine {
   EngineResult clear() override { return kResultNoHandler; }
 };
 
-// pending: key-map index
-class PendingKeyMapIndex final : public KeyMapIndex {
- public:
-  const KeyMapIndexRecord* findByKeyCode(uint32_t) override { return nullptr; }
-  const KeyMapIndexRecord* findByGroup(uint32_t) override { return nullptr; }
-  const KeyMapIndexRecord* findByCharacter(char16_t) override { return nullptr; }
-};
-
 // pending: auto-text store
 // A store without entries: every WordId of slot 125 is absent, every other one belongs to
 // another dictionary.
@@ -206,7 +198,8 @@ constexpr CoreFactories kPendingFactories = {
     createStandIn<TransliterationTable, PendingTransliterationTable>,
     createStandIn<LinkFileManager, PendingLinkFileManager>,
     createStandIn<ContextFileManager, PendingContextFileManager>,
-    createStandIn<KeyMapIndex, PendingKeyMapIndex>,
+    // The input manager's key-map index itself: without a loaded layout it finds nothing.
+    createStandIn<KeyMapIndex, KeyMapIndex>,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
     createStandIn<IntentEngine, PendingIntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,

@@ -36,8 +36,8 @@
 #include "engine/dictionary/UserWordServices.h"
 
 struct KeyRecord;
-class UserFileCursor;
-class UserFileImage;
+class FileOrderReader;
+class FileOrderWriter;
 
 // Bits of an entry id.
 inline constexpr uint32_t kUserWordSecondSet = 0x800000;
@@ -340,10 +340,10 @@ class UserDictionary : public DictionaryBase {
   void freeAllWords();
 
   // File.
-  EngineResult readHeader(UserFileCursor* cursor, FileHeader* header);
-  EngineResult readWordRecords(UserFileCursor* cursor, const FileHeader& header,
+  EngineResult readHeader(FileOrderReader* cursor, FileHeader* header);
+  EngineResult readWordRecords(FileOrderReader* cursor, const FileHeader& header,
                                bool readingIndexes);
-  EngineResult readCapsBitmaps(UserFileCursor* cursor, const FileHeader& header);
+  EngineResult readCapsBitmaps(FileOrderReader* cursor, const FileHeader& header);
   EngineResult openReadingFiles(const char* readingFile, const char* imvFile, bool keepExisting);
   EngineResult storePaths(const char* wordFile, const char* readingFile, const char* imvFile);
   void salvage(const char* wordFile, const char* readingFile, const char* imvFile,
@@ -353,8 +353,8 @@ class UserDictionary : public DictionaryBase {
   EngineResult writeWordFile(const char* path);
 
   // Special characters.
-  EngineResult readSpecialCharacters(UserFileCursor* cursor);
-  void writeSpecialCharacters(UserFileImage* image) const;
+  EngineResult readSpecialCharacters(FileOrderReader* cursor);
+  void writeSpecialCharacters(FileOrderWriter* image) const;
   EngineResult readSpecialCharactersText(ZOMPalFile* file);
   EngineResult publishSpecialTable(SpecialTableDraft* draft);
   uint32_t activeCount(uint32_t row) const;

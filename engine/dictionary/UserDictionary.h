@@ -334,6 +334,9 @@ class UserDictionary : public DictionaryBase {
   // Takes the entry at idPosition out of both vectors of its set and frees it.
   EngineResult eraseEntry(UserWordVector* byId, UserWordVector* byText, size_t idPosition);
   EngineResult deleteSecondSetWord(WordId id);
+  EngineResult checkTypedCase(const char16_t* text, uint64_t length, uint8_t force) const;
+  EngineResult applyTypedCase(UserWordEntry* entry, const char16_t* text, uint64_t length,
+                              uint8_t mark, bool byText);
   void ensureReadingRow(int16_t readingIndex);
   void markWordsChanged();
   void markListChange();

@@ -19,7 +19,6 @@
 #include "EngineAllocation.h"
 #include "engine/dictionary/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
-#include "input/KeyMapIndex.h"
 
 class UserDictionary::SpecialTableDraft {
  public:
@@ -282,28 +281,6 @@ EngineResult UserDictionary::mergeSpecialCharacters(const SpecialCharacterRow* r
   return refreshAlternativeCounts();
 }
 
-EngineResult UserDictionary::orderAlternativesByKeyMap() {
-  const uint32_t count = specialCharacterTable(nullptr);
-  SpecialCharacterRow* rows = specialRowsForUpdate();
-  for (uint32_t r = 0; r < count; ++r) {
-    SpecialCharacterRow& row = rows[r];
-    uint32_t active = row.alternativeCount;
-    setActiveAlternativeCount(r, active);
-    uint64_t found = 0;
-    const KeyMapIndexEntry* baseKey =
-        keyMap_ != nullptr ? keyMap_->findByCharacter(row.base, &found) : nullptr;
-    if (baseKey == nullptr) continue;
-    for (uint32_t a = 0; a < active;) {
-      const char16_t alternative = row.alternatives[a];
-      if (keyMap_->findByCharacter(alternative, &found) != nullptr &&
-          !keyMap_->characterHasKeyCode(alternative, baseKey->keyCode)) {
-        --active;
-        std::swap(row.alternatives[a], row.alternatives[active]);
-      } else {
-        ++a;
-      }
-    }
-    setActiveAlternativeCount(r, active);
-  }
-  return kResultSuccess;
-}
+// The user dictionary keeps no character map (its scans read the rows), so rebuilding the map
+// only orders the rows and sets their active counts.
+EngineResult UserDictionary::orderAlternativesByKeyMap() { return rebuildCharacterMap(); }

@@ -10,28 +10,15 @@
 #include <vector>
 
 #include "support/EnglishCorrection.h"
-#include "support/ZOMTempDir.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
 constexpr size_t kWords = 400;
 
-struct Corpus {
-  ZOMSystemContext context{};
-  zomtest::TempDir dir;
-  englishcorrection::Setup setup;
+struct Corpus : englishcorrection::DefaultEnglish {
   std::vector<std::u16string> words;
-  bool ready = false;
 
   Corpus() {
-    context.swapFlag = 1;
-    ZOMSystem_Attach(&context);
-    std::string error;
-    ready = setup.open(
-        {IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_PREFIX_INDEX_FILE,
-         IME_DEFAULT_DATA_DIR "/keymap_01.vqm", IME_ENGLISH_WORD_COUNTS_FILE, dir / "engUS.vqn"},
-        &error);
     if (!ready) return;
     // Every kth word of the most common levels, lower-case letters only, one to eight of them.
     std::vector<std::u16string> common;

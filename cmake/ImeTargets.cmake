@@ -1,20 +1,13 @@
 # Helpers shared by the folders' CMakeLists.
 
-# ime_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <resource>])
-# One GoogleTest executable; each of its tests becomes one CTest test. Tests that open a file that
-# other test processes open too name it as their resource lock: the data-file layer holds an
-# exclusive lock on an open file, so two such tests must not run at once.
+# ime_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable; each of its tests becomes one CTest test.
 function(ime_add_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(ARG_RESOURCE_LOCK)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # ime_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,7 +1,8 @@
 // The corrected search of the default English dictionary per keystroke: common words of one to
 // eight letters typed key by key with the QWERTY key map of the default data set, the search state
 // and the candidate ranges carried from key to key as the prediction core carries them. Each call
-// is timed on its own. Counters: p50_us and p99_us over all keystrokes, keystrokes.
+// is timed on its own. Counters: p50_us, p99_us and max_us over all keystrokes, p99_us_N over the
+// keystrokes that make input of N keys, keystrokes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,28 +11,15 @@
 #include <vector>
 
 #include "support/EnglishCorrection.h"
-#include "support/ZOMTempDir.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
 constexpr size_t kWords = 400;
 
-struct Corpus {
-  ZOMSystemContext context{};
-  zomtest::TempDir dir;
-  englishcorrection::Setup setup;
+struct Corpus : englishcorrection::DefaultEnglish {
   std::vector<std::u16string> words;
-  bool ready = false;
 
   Corpus() {
-    context.swapFlag = 1;
-    ZOMSystem_Attach(&context);
-    std::string error;
-    ready = setup.open(
-        {IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_PREFIX_INDEX_FILE,
-         IME_DEFAULT_DATA_DIR "/keymap_01.vqm", IME_ENGLISH_WORD_COUNTS_FILE, dir / "engUS.vqn"},
-        &error);
     if (!ready) return;
     // Every kth word of the most common levels, lower-case letters only, one to eight of them.
     std::vector<std::u16string> common;
@@ -69,6 +57,7 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
   within.create(64);
   others.create(64);
   std::vector<double> micros;
+  std::vector<double> byLength[9];
   for (auto _ : state) {
     micros.clear();
     for (const std::u16string& word : corpus.words) {
@@ -84,6 +73,7 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
                                                   &corpus.setup.counts(), &searchState);
         const auto end = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        byLength[length].push_back(micros.back());
       }
     }
   }
@@ -92,6 +82,12 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
   state.counters["p50_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["max_us"] = micros.back();
+  for (size_t length = 1; length <= 8; ++length) {
+    std::vector<double>& times = byLength[length];
+    if (times.empty()) continue;
+    std::sort(times.begin(), times.end());
+    state.counters["p99_us_" + std::to_string(length)] = times[times.size() * 99 / 100];
+  }
   EditDistanceMatrix::destroy(&matrix);
 }
 BENCHMARK(findCorrectionsPerKeystroke)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "support/EnglishCorrection.h"
-#include "support/ZOMTempDir.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
-struct Corpus {
-  ZOMSystemContext context{};
-  zomtest::TempDir dir;
-  englishcorrection::Setup setup;
+struct Corpus : englishcorrection::DefaultEnglish {
   std::vector<std::u16string> words;  // in entry order
-  bool ready = false;
 
   Corpus() {
-    context.swapFlag = 1;
-    ZOMSystem_Attach(&context);
-    std::string error;
-    ready = setup.open(
-        {IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_PREFIX_INDEX_FILE,
-         IME_DEFAULT_DATA_DIR "/keymap_01.vqm", IME_ENGLISH_WORD_COUNTS_FILE, dir / "engUS.vqn"},
-        &error);
     if (!ready) return;
     const uint32_t count = setup.dictionary().entryCount();
     for (uint32_t index = 1; index <= count; ++index) {

@@ -5,8 +5,7 @@
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
 // other operation answers 19 (no handler), so an engine built on them starts, refuses the work
-// and never crashes. The key-map index is the input manager's own, which finds nothing until a
-// layout is loaded. Tests give EngineCore a factory set of their own.
+// and never crashes. Tests give EngineCore a factory set of their own.
 //
 // Every object is deleted through its virtual destructor by the core that asked for it.
 #pragma once
@@ -16,15 +15,14 @@
 #include "EngineResult.h"
 #include "WordId.h"
 #include "engine/dictionary/DictionaryBase.h"
-#include "input/KeyMapIndex.h"
 
+class KeyMapIndex;
 class KeyboardGeometry;
 class LinkedText;
 class LocaleRegistry;
 class PredictionCore;
 class TokenNode;
 struct InputRecord;
-struct KeyMapIndexRecord;
 struct UserWordCountList;
 
 // Flag words per dictionary id byte; a dictionary takes part in candidate building while its flag

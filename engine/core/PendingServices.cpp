@@ -3,6 +3,7 @@
 #include "EngineAllocation.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "input/KeyMapIndex.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ Interface* createStandIn() {
   return createEngineObject<StandIn>();
 }
 
+KeyMapIndex* createKeyMapIndex() { return createEngineObject<KeyMapIndex>(); }
+
 DictionaryManager* createPendingDictionaryManager(void*) {
   return createEngineObject<PendingDictionaryManager>();
 }
@@ -198,8 +201,7 @@ constexpr CoreFactories kPendingFactories = {
     createStandIn<TransliterationTable, PendingTransliterationTable>,
     createStandIn<LinkFileManager, PendingLinkFileManager>,
     createStandIn<ContextFileManager, PendingContextFileManager>,
-    // The input manager's key-map index itself: without a loaded layout it finds nothing.
-    createStandIn<KeyMapIndex, KeyMapIndex>,
+    createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
     createStandIn<IntentEngine, PendingIntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,

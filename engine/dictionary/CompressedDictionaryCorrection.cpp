@@ -357,9 +357,17 @@ EngineResult CompressedDictionary::findCorrections(const char16_t* keys, uint64_
     if (!candidates->empty()) *state = 1;
   }
   if ((result = matrix->setInput(keys, typed, this)) != kResultSuccess) return result;
+  // The ranges are walked in word order, so that the ranges of one sub-block follow each other
+  // and it is decoded once, not again for every range after the block cache has moved on.
+  std::vector<uint32_t> order;
+  if (!resizeRecords(&order, candidates->size())) return kResultOutOfMemory;
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [candidates](uint32_t a, uint32_t b) {
+    return (*candidates)[a].firstId < (*candidates)[b].firstId;
+  });
   CorrectionSearch search(*this, matrix, withinTolerance, others, counts);
   std::vector<PhraseKeyRecord> runs;
-  for (size_t i = 0; i < candidates->size(); ++i) {
+  for (const uint32_t i : order) {
     const PhraseKeyRecord range = (*candidates)[i];
     if ((result = search.scoreRange(range, &runs)) != kResultSuccess) return result;
   }

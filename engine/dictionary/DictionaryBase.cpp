@@ -226,6 +226,8 @@ char16_t DictionaryBase::alternativeAt(uint16_t row, uint16_t column) const {
 }
 
 const CharacterMapEntry* DictionaryBase::findMapEntry(char16_t alternative) const {
+  // Most characters typed and compared are plain letters below every alternative.
+  if (mapCount_ == 0 || alternative < characterMap_[0].alternative) return nullptr;
   int32_t lo = 0;
   int32_t hi = static_cast<int32_t>(mapCount_) - 1;
   while (hi >= lo) {

@@ -28,7 +28,7 @@
 #include <cstring>
 
 #include "CharacterKeyLookup.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "FileOrderBytes.h"
 #include "engine/dictionary/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 

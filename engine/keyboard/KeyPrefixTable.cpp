@@ -5,57 +5,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ByteOrderConverter.h"
 #include "EngineAllocation.h"
+#include "FileOrderBytes.h"
 #include "RecordList.h"
-
-// A cursor over the file image that never reads past its end. Numbers pass the byte-order
-// conversion of the engine's data files.
-class KeyPrefixTable::Reader {
- public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  size_t position() const { return position_; }
-  void seek(size_t position) { position_ = position; }
-  size_t left() const { return size_ - position_; }
-  bool skip(uint64_t bytes) {
-    if (bytes > left()) return false;
-    position_ += static_cast<size_t>(bytes);
-    return true;
-  }
-  bool byte(uint8_t* out) {
-    if (left() < 1) return false;
-    *out = data_[position_++];
-    return true;
-  }
-  bool hostWord(uint32_t* out) {
-    if (left() < 4) return false;
-    *out = ByteOrderConverter::readLE32(data_ + position_);
-    position_ += 4;
-    return true;
-  }
-  bool fileWord(uint32_t* out) {
-    if (!hostWord(out)) return false;
-    *out = converter_.fileToHost32(*out);
-    return true;
-  }
-  bool fileHalf(uint16_t* out) {
-    if (left() < 2) return false;
-    *out = converter_.fileToHost16(ByteOrderConverter::readLE16(data_ + position_));
-    position_ += 2;
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t position_ = 0;
-  ByteOrderConverter converter_;
-};
 
 namespace {
 
 size_t entryBytes(uint32_t keyCount) { return 2 * keyCount + 1 + 4 + 4; }
+
+// The k key bytes of a row, first key highest.
+bool readPackedKey(FileOrderReader& in, uint32_t keyCount, uint32_t* packed) {
+  *packed = 0;
+  for (uint32_t i = 0; i < keyCount; ++i) {
+    uint8_t key = 0;
+    if (!in.read8(&key)) return false;
+    *packed = (*packed << 8) | key;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -89,19 +56,19 @@ EngineResult KeyPrefixTable::load(ZOMPalContext* context, ZOMPalFile* file) {
 }
 
 EngineResult KeyPrefixTable::read(const uint8_t* data, size_t size) {
-  Reader in(data, size);
+  FileOrderReader in(data, size);
   uint8_t first = 0;
   uint32_t formatVersion = 1;
   uint8_t dictionaryId = 0;
   uint32_t dataVersion = 0;
   uint16_t keyboardType = 0;
-  if (!in.byte(&first)) return kResultBadData;
+  if (!in.read8(&first)) return kResultBadData;
   if (first != 0) {
     dictionaryId = first;
-  } else if (!in.hostWord(&formatVersion) || !in.byte(&dictionaryId)) {
+  } else if (!in.readHost32(&formatVersion) || !in.read8(&dictionaryId)) {
     return kResultBadData;
   }
-  if (!in.fileWord(&dataVersion) || !in.fileHalf(&keyboardType)) return kResultBadData;
+  if (!in.read32(&dataVersion) || !in.read16(&keyboardType)) return kResultBadData;
 
   // Counting pass: the layout and every count are checked before anything is allocated.
   const size_t sections = in.position();
@@ -109,18 +76,13 @@ EngineResult KeyPrefixTable::read(const uint8_t* data, size_t size) {
   for (uint32_t k = 1; k <= kMaxKeys; ++k) {
     uint8_t length = 0;
     uint16_t rowCount = 0;
-    if (!in.byte(&length) || length != k || !in.fileHalf(&rowCount)) return kResultBadData;
+    if (!in.read8(&length) || length != k || !in.read16(&rowCount)) return kResultBadData;
     if (uint64_t{rowCount} * (k + 2) > in.left()) return kResultBadData;
     uint64_t previous = 0;
     for (uint32_t r = 0; r < rowCount; ++r) {
       uint32_t packed = 0;
-      for (uint32_t i = 0; i < k; ++i) {
-        uint8_t key = 0;
-        in.byte(&key);
-        packed = (packed << 8) | key;
-      }
       uint16_t entries = 0;
-      if (!in.fileHalf(&entries)) return kResultBadData;
+      if (!readPackedKey(in, k, &packed) || !in.read16(&entries)) return kResultBadData;
       if (r != 0 && packed <= previous) return kResultBadData;
       previous = packed;
       if (!in.skip(uint64_t{entries} * entryBytes(k))) return kResultBadData;
@@ -140,36 +102,33 @@ EngineResult KeyPrefixTable::read(const uint8_t* data, size_t size) {
     Table& table = tables[k - 1];
     uint8_t length = 0;
     uint16_t rowCount = 0;
-    in.byte(&length);
-    in.fileHalf(&rowCount);
+    in.read8(&length);
+    in.read16(&rowCount);
     if (rowCount != 0) {
       table.rows.reset(new (kEngineAlloc) KeyPrefixRow[rowCount]());
       if (table.rows == nullptr) return kResultOutOfMemory;
     }
     for (uint32_t r = 0; r < rowCount; ++r) {
+      // The counting pass checked every count and length: these reads stay inside the image.
       uint32_t packed = 0;
-      for (uint32_t i = 0; i < k; ++i) {
-        uint8_t key = 0;
-        in.byte(&key);
-        packed = (packed << 8) | key;
-      }
       uint16_t entryCount = 0;
-      in.fileHalf(&entryCount);
+      readPackedKey(in, k, &packed);
+      in.read16(&entryCount);
       KeyPrefixEntry* entries = pool.get() + used;
       for (uint32_t e = 0; e < entryCount; ++e) {
         KeyPrefixEntry& entry = entries[e];
         for (uint32_t i = 0; i < k; ++i) {
           uint16_t unit = 0;
-          in.fileHalf(&unit);
+          in.read16(&unit);
           entry.characters[i] = unit;
         }
         uint8_t flags = 0;
-        in.byte(&flags);
+        in.read8(&flags);
         entry.isWord = (flags >> 7) & 1;
         entry.prefixIsWord = (flags >> 6) & 1;
         entry.budget = flags & 0x3F;
-        in.fileWord(&entry.firstWordId);
-        in.fileWord(&entry.lastWordId);
+        in.read32(&entry.firstWordId);
+        in.read32(&entry.lastWordId);
       }
       used += entryCount;
       // Rows without entries are dropped; the others keep their order.

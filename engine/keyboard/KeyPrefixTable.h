@@ -146,8 +146,7 @@ class KeyPrefixTable {
                                          WordCountSource* counts);
   // The ranges of the three-key prefixes that pass against the first three typed keys (the
   // matrix holds them): 1, 3 none, 13 no matrix, 15 not loaded.
-  EngineResult collectThreeKeyMatches(EditDistanceMatrix* matrix,
-                                      std::vector<PhraseKeyRecord>* out,
+  EngineResult collectThreeKeyMatches(EditDistanceMatrix* matrix, std::vector<PhraseKeyRecord>* out,
                                       CorrectionDictionary* dictionary);
   EngineResult collectElisionThreeKeyMatches(EditDistanceMatrix* matrix,
                                              std::vector<PhraseKeyRecord>* out,
@@ -173,7 +172,6 @@ class KeyPrefixTable {
     std::unique_ptr<KeyPrefixRow[]> rows;
     uint16_t rowCount = 0;
   };
-  class Reader;
   class Collection;
 
   EngineResult read(const uint8_t* data, size_t size);

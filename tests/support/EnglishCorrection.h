@@ -15,6 +15,8 @@
 #include "engine/dictionary/WordPrefixIndex.h"
 #include "input/KeyMapIndex.h"
 #include "support/CorrectionFakes.h"
+#include "support/ZOMTempDir.h"
+#include "zomsysmem/zomsystemcontext.h"
 
 namespace englishcorrection {
 
@@ -91,5 +93,30 @@ class Setup {
   WordPrefixIndex index_;
   correctiontest::WordCountTable counts_;
 };
+
+#if defined(IME_ENGLISH_DICTIONARY_FILE) && defined(IME_DEFAULT_DATA_DIR)
+// The files of the build's default data set; the key-sequence file is named in rulesFolder.
+inline Paths defaultPaths(const std::string& rulesFolder) {
+  return {IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_PREFIX_INDEX_FILE,
+          IME_DEFAULT_DATA_DIR "/keymap_01.vqm", IME_ENGLISH_WORD_COUNTS_FILE,
+          rulesFolder + "/engUS.vqn"};
+}
+
+// For benchmarks: the process context attached for the life of the program and the default
+// English dictionary made ready.
+struct DefaultEnglish {
+  ZOMSystemContext context{};
+  zomtest::TempDir dir;
+  Setup setup;
+  bool ready = false;
+
+  DefaultEnglish() {
+    context.swapFlag = 1;
+    ZOMSystem_Attach(&context);
+    std::string error;
+    ready = setup.open(defaultPaths(dir.path()), &error);
+  }
+};
+#endif
 
 }  // namespace englishcorrection

@@ -112,6 +112,26 @@ TEST_F(UserFileTest, ARecordTextEndsAtItsFirstNul) {
   EXPECT_EQ(snapshot(*files_.open()), snapshot(*dictionary));
 }
 
+// Records stand in id order; every version's second set is searched in text order all the same.
+TEST_F(UserFileTest, EveryVersionsSecondSetIsFoundByText) {
+  for (uint32_t version : {4u, 5u, 6u, 7u}) {
+    SCOPED_TRACE(version);
+    Contents contents;
+    contents.version = version;
+    contents.lastSecondWordId = 0x800003;
+    contents.second = {{.id = 0x800001, .text = u"zulu"},
+                       {.id = 0x800002, .text = u"alpha"},
+                       {.id = 0x800003, .text = u"mike"}};
+    auto dictionary = files_.load(contents);
+    for (const char16_t* word : {u"zulu", u"alpha", u"mike"}) {
+      WordId id = 0;
+      EXPECT_EQ(dictionary->findWord(word, &id), kResultSuccess);
+    }
+    EXPECT_EQ(texts(dictionary->secondWordsByText()),
+              (std::vector<std::u16string>{u"alpha", u"mike", u"zulu"}));
+  }
+}
+
 TEST_F(UserFileTest, AReadingIndexThatIsNoRowReadsAsNone) {
   Contents contents;
   contents.first = {{.id = 1, .text = u"word", .readingIndex = 0x8001}};

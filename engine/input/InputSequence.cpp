@@ -35,7 +35,7 @@ bool InputSequence::copyFrom(const InputSequence& other) {
 }
 
 bool InputSequence::reserve(size_t n) {
-  return reserveRecords(&keyRecords_, n) && attributes_.reserve(n) && text_.allocate(n);
+  return reserveRecords(&keyRecords_, n) && attributes_.reserve(n) && text_.reserve(n) != nullptr;
 }
 
 void InputSequence::release() {

@@ -44,7 +44,8 @@ class InputSequence : public EngineObject {
   // false when memory runs out (the target is then reset).
   bool copyFrom(const InputSequence& other);
 
-  // Room for n characters (the text is emptied by it); false when memory runs out.
+  // Room for n characters in all three arrays; what they hold stays, so that they stay in step.
+  // False when memory runs out.
   bool reserve(size_t n);
   // Frees both attribute arrays and the text, empties the key entries.
   void release();

@@ -85,6 +85,9 @@ TEST(InputSequenceTest, EditsKeepTextAttributesAndKeysInStep) {
   EXPECT_EQ(sequence.hasPunctuationFlag(), 1);
   EXPECT_EQ(sequence.hasUppercaseFlag(), 1);
   expectInStep(sequence);
+  ASSERT_TRUE(sequence.reserve(64));
+  EXPECT_EQ(textOf(sequence), u"abcd") << "making room keeps the characters";
+  expectInStep(sequence);
 
   ASSERT_TRUE(sequence.replaceAt(1, u'B', 0, nullptr));
   EXPECT_EQ(sequence.hasPunctuationFlag(), 0) << "the summary is computed again";

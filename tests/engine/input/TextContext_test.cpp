@@ -316,6 +316,33 @@ TEST_F(TextContextTest, CursorPositionsAndTheRange) {
   EXPECT_EQ(noLocales.selectRange(kWide, kWide), 18);
 }
 
+// ab ' ' cd \n ef ' ' gh \n ij at offsets 0 2 3 5 6 8 9 11 12: learning walks line by line.
+TEST_F(TextContextTest, LineWalksEndAtTheLineLimit) {
+  type(u"ab cd\nef gh\nij");
+  TextPosition start;
+  ASSERT_EQ(input_.moveCursorTo(0), 1);
+  ASSERT_EQ(context_.describeCurrentToken(&start), 1);
+  constexpr uint64_t kNoLimit = UINT64_MAX;
+  TextPosition end;
+  ASSERT_EQ(context_.findLinesForward(start, {kNoLimit, 0, 1}, &end), 1);
+  EXPECT_EQ(end.node, input_.nodeAt(3));
+  EXPECT_EQ(end.boundary, 5u);
+  ASSERT_EQ(context_.findLinesForward(start, {kNoLimit, 0, 2}, &end), 1);
+  EXPECT_EQ(end.node, input_.nodeAt(7));
+  EXPECT_EQ(end.offset, 11u);
+  ASSERT_EQ(context_.findLinesForward(start, {2, 0, 5}, &end), 1);
+  EXPECT_EQ(end.node, input_.nodeAt(5)) << "the second space";
+
+  ASSERT_EQ(input_.moveCursorTo(14), 1);
+  ASSERT_EQ(context_.describeCurrentToken(&start), 1);
+  ASSERT_EQ(context_.findLinesBackward(start, {kNoLimit, 0, 1}, &end), 1);
+  EXPECT_EQ(end.node, input_.nodeAt(7));
+  EXPECT_EQ(end.boundary, 11u);
+  ASSERT_EQ(context_.findLinesBackward(start, {kNoLimit, 0, 9}, &end), 1);
+  EXPECT_EQ(end.node, input_.firstNode()) << "runs to the text's start";
+  EXPECT_EQ(end.offset, 0u);
+}
+
 TEST_F(TextContextTest, ThePoolServesAHundredTokensAndTheHeapTheRest) {
   std::u16string text = u"a";
   for (int i = 0; i < 50; ++i) text += u",a";  // 101 tokens

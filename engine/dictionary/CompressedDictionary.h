@@ -28,14 +28,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "ByteOrderConverter.h"
+#include "KeyPrefixTable.h"
 #include "engine/dictionary/BlockCodec.h"
 #include "engine/dictionary/CodecArray.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/WordIdRange.h"
+#include "engine/dictionary/WordPrefixIndex.h"
+#include "trie/SuccinctTrie.h"
+
+class CjkBridgeInterface;
+
+class KeyedToken;
+struct LocaleRecord;
 
 // Word attribute bits.
 inline constexpr uint8_t kWordForceFirstUpper = 0x01;
@@ -83,6 +92,23 @@ struct DecodedEntry {
   uint8_t attribute;
 };
 
+// How often a character was used in a word (the character counts of a dictionary).
+struct CharacterCount {
+  char16_t character;
+  uint16_t count;
+};
+
+// One row of listCharacterCounts.
+struct CharacterCountRecord {
+  uint32_t character;
+  uint16_t count;
+  uint16_t reserved;   // 0
+  char16_t text[255];  // all zero
+};
+
+// Units of the reading lookupReading writes: up to three and a NUL.
+inline constexpr size_t kReadingTextUnits = 4;
+
 // Search modes of binarySearch.
 enum DictionarySearchMode : uint32_t {
   kSearchEntryText = 0,
@@ -113,7 +139,10 @@ class CompressedDictionary : public DictionaryBase {
   }
   const char16_t* getDisplayName() override;
   const char16_t* getLanguageCode() override;
-  // The reading files of CJK dictionaries are not read yet: 19.
+  // Reads a reading file (".imv", CompressedDictionaryReadings.cpp) and replaces the readings
+  // with its own once the whole file has read well: 1; 12 not opened; the trie's failure; 11 a
+  // file that ends early or announces more than it holds; 16 no memory. A failure keeps the
+  // readings that were there.
   EngineResult loadImvFile(const char* path) override;
   const void* typeTag() const override { return classTag(); }
 
@@ -135,7 +164,7 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult formatVersion(uint32_t* out) const;
   uint32_t entryCount() const { return header_.entryCount; }
   // The WordId of entry 1 and the entry count.
-  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const;
+  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const override;
   uint32_t blockCount() const { return header_.blockCount; }
   uint16_t subBlockCount(uint32_t block) const;
   uint32_t subBlockLength(uint32_t block, uint32_t subBlock) const;
@@ -151,6 +180,7 @@ class CompressedDictionary : public DictionaryBase {
   bool isKorean() const { return isKoreanDictionaryId(dictionaryId_); }
   // The word's length in units without decoding it; 0 for another dictionary's or no entry.
   uint32_t entryLength(WordId id);
+  uint32_t wordLength(WordId id) override { return entryLength(id); }
 
   // Lookups.
   // As getWord, with Hangul jamo composed into syllables.
@@ -222,8 +252,94 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult findConsonantRanges(const char16_t* text, uint64_t n,
                                    std::vector<WordIdRange>* list);
 
+  // Companion files and attached objects (CompressedDictionaryCompanions.cpp).
+  // Replaces the prefix index by the one of folder/name.itn, built from the words (and the file
+  // written again) when that file cannot be read or does not fit this dictionary; the build
+  // tables are released. 18 a null folder or name; 16 no memory or a path too long; else the
+  // build's result.
+  EngineResult loadPrefixIndex(const char* folder, const char* name);
+  // Takes ownership of the index (which may be null); the previous one is destroyed.
+  void setPrefixIndex(WordPrefixIndex* index);
+  WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
+  // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
+  void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
+  CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  CjkPhraseLookup* phraseLookup() const override;
+  // Raises the character's count in the word's list when both are there; always 1.
+  EngineResult countCharacterUse(WordId id, char16_t character);
+  // Appends a record for each character counted for the word: 1; 3 none counted; 2 a WordId of
+  // another dictionary; 13 a null list; 15 not loaded.
+  EngineResult listCharacterCounts(WordId id, std::vector<CharacterCountRecord>* records);
+
+  // Readings (CompressedDictionaryReadings.cpp).
+  // The first reading of the word (looked up in lower case) as UTF-16 with a NUL in text, and
+  // the number of readings in count: 1 (count 0 and text untouched when the word has none); 0 a
+  // word that cannot be lower-cased or converted to UTF-8 (longer than 254 units, or not valid
+  // UTF-16); 89 a reading that is no valid code point; 13 a null argument.
+  EngineResult lookupReading(const char16_t* word, char16_t text[kReadingTextUnits],
+                             uint64_t* count);
+
+  // Typing-error correction (CompressedDictionaryCorrection.cpp): the session's key map and the
+  // key-sequence prefix table of its keyboard layout.
+  //
+  // Takes the open ".vqn" file in every case (it is closed before the call returns). 15 not
+  // loaded; with a key map and a path attachKeyMapAndRules; with a key map and no path 1 without
+  // effect; without a key map 18. The flag is not used.
+  EngineResult loadCorrectionRules(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path) {
+    return loadCorrectionRulesWithFlag(file, keyMap, path, 0);
+  }
+  EngineResult loadCorrectionRulesWithFlag(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path,
+                                           uint32_t flag);
+  // Attaches the key map and loads the table from the file: 15 not loaded, 18 no key map or path,
+  // 23 a file of another keyboard type, dictionary or data version, or (other than for Chinese
+  // and Japanese dictionaries) one whose ranges do not lie inside this dictionary; the table's
+  // load failures. On success the rules are enabled and the character map rebuilt.
+  EngineResult attachKeyMapAndRules(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path,
+                                    uint32_t flag);
+  EngineResult attachKeyMapAndRulesUnchecked(ZOMPalFile* file, KeyMapIndex* keyMap,
+                                             const char* path) {
+    return attachKeyMapAndRules(file, keyMap, path, 0);
+  }
+  EngineResult unloadCorrectionRules();
+  uint8_t hasCorrectionRules() const { return rulesLoaded_; }
+  KeyPrefixTable* correctionRules() { return &correctionRules_; }
+  // The language's locale record (not owned), whose minimum counts limit corrections.
+  void setLocaleRecord(const LocaleRecord* record) { localeRecord_ = record; }
+  // 1 when the language code begins with "nor", "dan" or "ice", ignoring case.
+  uint8_t isNordicLanguage();
+  // The ranges of the words that the typed token's keys can type: the prefixes of the first up
+  // to three keys, filtered by the characters not typed by key, for longer tokens narrowed by the
+  // rest of the text (words of exactly the typed length unless completions are allowed). 1; 3
+  // nothing; 13 no rules or key map, or a null argument.
+  EngineResult findByKeySequence(KeyedToken* token, std::vector<WordIdRange>* out,
+                                 uint8_t completionsAllowed, uint8_t skipElision);
+  // The corrections of the typed keys. One to three keys: the prefix table collects the words
+  // into withinTolerance and their ranges into results. More keys: the ranges of the three-key
+  // prefixes that pass against the first three keys are collected into candidates while *state
+  // is clear (then *state is set), and every word of them is scored against all keys: matches go
+  // into withinTolerance (no more than tolerance keys longer than the input) or others by cost
+  // and usage count, their runs into results. *state says that the candidates hold the three-key
+  // ranges of the current input, so a further key only rescores them; each answer equals that of
+  // a search started afresh. The candidates may be the results list: three keys then leave their
+  // ranges there for the next key, and longer input replaces them by its runs and clears *state.
+  // 1; 3 nothing; 13 no rules, key map or results.
+  EngineResult findCorrections(const char16_t* keys, uint64_t length, uint32_t tableOption,
+                               EditDistanceMatrix* matrix, uint8_t elisionMode,
+                               std::vector<PhraseKeyRecord>* candidates,
+                               std::vector<PhraseKeyRecord>* results, RankedList* withinTolerance,
+                               RankedList* others, WordCountSource* counts, uint8_t* state);
+
  private:
   struct LoadedTables;
+  class CorrectionSearch;
+
+  // seekWord and readCursorWord: the word's text and length.
+  EngineResult readWord(WordId id, char16_t (&text)[kWordBufferUnits], uint64_t* length,
+                        uint8_t* attribute);
+  EngineResult narrowByText(KeyedToken* token, const std::vector<const KeyPrefixEntry*>& entries,
+                            bool exactLength, std::vector<WordIdRange>* out);
+  bool unitMatches(KeyedToken* token, uint64_t position, char16_t unit);
+  bool isActiveAlternative(char16_t base, char16_t unit);
 
   EngineResult readTables(LoadedTables* tables);
   EngineResult readSpecialSection(LoadedTables* tables);
@@ -277,7 +393,18 @@ class CompressedDictionary : public DictionaryBase {
   const uint8_t* attributeView_ = nullptr;
   uint16_t currentSlot_ = 0;
   uint8_t modified_ = 0;
+  KeyPrefixTable correctionRules_;
+  uint8_t rulesLoaded_ = 0;
+  const LocaleRecord* localeRecord_ = nullptr;
   std::vector<WordIdRange> consonantRanges_;
   char16_t consonantQuery_[kKoreanDecomposeUnits] = {};
   uint64_t consonantQueryLength_ = 0;
+  std::unique_ptr<WordPrefixIndex> prefixIndex_;
+  CjkBridgeInterface* cjkBridge_ = nullptr;
+  std::map<WordId, std::vector<CharacterCount>> characterCounts_;
+  // Readings: list i (values readingValues_[readingOffsets_[i]] up to readingOffsets_[i + 1])
+  // belongs to the trie key with id i; K = readingOffsets_.size() - 1 lists, none when empty.
+  SuccinctTrie readingTrie_;
+  std::vector<uint32_t> readingOffsets_;
+  std::vector<uint32_t> readingValues_;
 };

@@ -154,6 +154,10 @@ class CompressedDictionary : public DictionaryBase {
   // findPrefixRange with include exact and first only; the match flags become 0.
   EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) override;
   uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override;
+  // lookupWordWithVariants.
+  EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
+    return lookupWordWithVariants(text, length, out);
+  }
   // The debug dumps come with the dump files: 19 until then.
   EngineResult dumpSummary(TextFileWriter* writer) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;

@@ -129,5 +129,17 @@ int main(int argc, char** argv) {
             .rebuild()
             .op(kOpDeleteBefore, {4})
             .write(folder + "japanese-thai");
+  ok &= Script(kFlagScarceMemory | kFlagOwner, "a b c d e f g h i j k l m n o p")
+            .type("qr s")
+            .op(kOpMove, {5})
+            .type(",x")
+            .op(kOpSplit)
+            .op(kOpMark, {markFlags(kMarkOwnsText)})
+            .rebuild()
+            .op(kOpAddText, {4, 'y', ' ', 'z', kByteLf})
+            .op(kOpDeleteBefore, {5})
+            .rebuild()
+            .op(kOpTrace, {3})
+            .write(folder + "scarce-memory");
   return ok ? 0 : 1;
 }

@@ -19,6 +19,7 @@ enum TextModelFlag : uint8_t {
   kFlagJoin = 0x10,          // Japanese runs are joined
   kFlagOwner = 0x20,         // the list has an owner whose main context is the fuzzed one
   kFlagKoreanTag = 0x40,     // rebuilds use the language tag "korkr"
+  kFlagScarceMemory = 0x80,  // every fifth allocation of the engine fails
 };
 
 enum TextModelOp : uint8_t {

@@ -1,7 +1,8 @@
 // Types a text into a typed input list, then runs a script of cursor moves, keys, deletions,
 // splits, merges, marks and context rebuilds over it (TextModelScript.h). After every step the
 // list invariants must hold: sound links and counts in both lists, a text length that is the sum
-// of the tokens, a cursor on its token, and a context whose text is the text of its range.
+// of the tokens, a cursor on its token, and a context whose text is the text of its range. With
+// scarce memory every fifth allocation of the engine fails, and the invariants must hold still.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "TextModelScript.h"
+#include "EngineAllocation.h"
 #include "TraceOutput.h"
 #include "input/TextContext.h"
 #include "support/DefaultLocaleData.h"
@@ -39,10 +41,26 @@ void check(bool ok, const std::string& what) {
   std::abort();
 }
 
+// Fails every fifth allocation of the engine while it lives.
+class ScarceMemory {
+ public:
+  explicit ScarceMemory(bool scarce) {
+    if (scarce) setEngineAllocationHook(&ScarceMemory::allow, &count_);
+  }
+  ~ScarceMemory() { setEngineAllocationHook(nullptr, nullptr); }
+  ScarceMemory(const ScarceMemory&) = delete;
+  ScarceMemory& operator=(const ScarceMemory&) = delete;
+
+ private:
+  static bool allow(size_t, void* context) { return ++*static_cast<uint64_t*>(context) % 5 != 0; }
+  uint64_t count_ = 0;
+};
+
 class Session {
  public:
   explicit Session(uint8_t flags)
       : flags_(flags),
+        memory_((flags & kFlagScarceMemory) != 0),
         input_(&tokenizer_, (flags & kFlagOwner) != 0 ? &owner_ : nullptr),
         context_(&textmodel::defaultLocales(), &input_, &sequence_) {
     owner_.noSpace = (flags & kFlagNoSpaceOwner) != 0;
@@ -228,6 +246,7 @@ class Session {
   }
 
   uint8_t flags_;
+  ScarceMemory memory_;  // outlives the lists, which allocate until they are gone
   Tokenizer tokenizer_;
   InputSequence sequence_;
   textmodel::FakeInputListOwner owner_;
@@ -239,6 +258,7 @@ class Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  textmodel::defaultLocales();  // loaded before any allocation may fail
   Reader reader(data, size);
   Session session(reader.next());
   session.addText(reader, reader.next());

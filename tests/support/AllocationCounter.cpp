@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "EngineAllocation.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define IME_COUNT_WITH_SANITIZER_HOOKS 1
 #elif defined(__has_feature)
@@ -79,15 +81,27 @@ namespace alloccount {
 
 AllocationCounter::AllocationCounter() {
   installHooks();
+  setEngineAllocationHook(&AllocationCounter::onEngineAllocation, this);
   start_ = gAllocations.load(std::memory_order_relaxed);
 }
 
-AllocationCounter::~AllocationCounter() = default;
+AllocationCounter::~AllocationCounter() { setEngineAllocationHook(nullptr, nullptr); }
+
+bool AllocationCounter::onEngineAllocation(size_t, void* context) {
+  auto* self = static_cast<AllocationCounter*>(context);
+  if (self->engineAllowed_ == 0) return false;
+  if (self->engineAllowed_ != UINT64_MAX) --self->engineAllowed_;
+  ++self->engineCount_;
+  return true;
+}
 
 uint64_t AllocationCounter::count() const {
   return gAllocations.load(std::memory_order_relaxed) - start_;
 }
 
-void AllocationCounter::reset() { start_ = gAllocations.load(std::memory_order_relaxed); }
+void AllocationCounter::reset() {
+  start_ = gAllocations.load(std::memory_order_relaxed);
+  engineCount_ = 0;
+}
 
 }  // namespace alloccount

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/AllocationCounter.h"
 #include "support/FakeInputListOwner.h"
 #include "support/TokenListChecks.h"
 
@@ -361,6 +362,38 @@ TEST_F(InputTokenListTest, MarksOfARemovedNodeAreForgotten) {
   list_.marks()->countSpacesAround(list_.firstNode(), &before, &after);
   list_.clear();
   EXPECT_EQ(list_.marks()->size(), 0u);
+}
+
+// Each edit that needs memory it cannot have answers 16 and leaves the list sound; a character or
+// a split that fails changes nothing.
+TEST_F(InputTokenListTest, EditsWithoutMemoryLeaveTheListSound) {
+  type(u"ab cd");
+  ASSERT_EQ(list_.moveCursorTo(4), 1);
+  const std::string before = picture(list_);
+  struct Case {
+    const char* name;
+    std::function<EngineResult(InputTokenList&)> edit;
+    bool unchanged;
+  };
+  const std::vector<Case> cases = {
+      {"a new token inside a word",
+       [](InputTokenList& l) { return l.addCharacter(u',', 0, nullptr, 0, -1); }, true},
+      {"a split", [](InputTokenList& l) { return l.splitAtCursor(); }, true},
+      {"a text", [](InputTokenList& l) { return l.addText(u"x y", 3, 0, 0); }, false},
+  };
+  for (const Case& c : cases) {
+    for (uint64_t allowed : {0, 1}) {
+      alloccount::AllocationCounter counter;
+      counter.failEngineAllocationsAfter(allowed);
+      EXPECT_EQ(c.edit(list_), kResultOutOfMemory) << c.name << " with " << allowed;
+      if (c.unchanged) {
+        EXPECT_EQ(picture(list_), before) << c.name << " with " << allowed;
+        EXPECT_EQ(list_.cursor(), 4u) << c.name;
+        EXPECT_EQ(list_.lastCharacter(), 0) << "a failed character is not the last one";
+      }
+      EXPECT_EQ(textmodel::inputProblem(list_), "") << c.name << " with " << allowed;
+    }
+  }
 }
 
 TEST_F(InputTokenListTest, WordIdsAreSetAndReplacedAcrossTheList) {

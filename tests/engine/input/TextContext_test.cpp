@@ -350,7 +350,7 @@ TEST_F(TextContextTest, ThePoolServesAHundredTokensAndTheHeapTheRest) {
   ASSERT_EQ(context_.selectRange(kWide, kWide), 1);
   alloccount::AllocationCounter counter;
   ASSERT_EQ(context_.rebuild(nullptr, true), 1);
-  EXPECT_GT(counter.count(), 0u) << "the 101st token";
+  EXPECT_GT(counter.engineCount(), 0u) << "the 101st token";
   EXPECT_EQ(context_.count(), 101u);
   EXPECT_EQ(context_.poolUsed(), kContextPoolNodes);
   context_.clearTokens();
@@ -370,9 +370,28 @@ TEST_F(TextContextTest, ARebuildOfAHundredTokensAllocatesNothing) {
   for (int round = 0; round < 3; ++round) {
     ASSERT_EQ(context_.rebuild(nullptr, true), 1);
   }
-  EXPECT_EQ(counter.count(), 0u);
+  EXPECT_EQ(counter.engineCount(), 0u);
+  EXPECT_EQ(counter.count(), 0u) << "nor any other allocation of the process";
   EXPECT_EQ(context_.count(), 100u);
   EXPECT_EQ(context_.keyedPoolUsed(), 1u);
+}
+
+// Beyond the pool a node comes from the heap; when it cannot be had the rebuild says so and the
+// list built so far stays sound until the next clear.
+TEST_F(TextContextTest, ARebuildWithoutMemoryStopsWithTheListSound) {
+  std::u16string text = u"a";
+  for (int i = 0; i < 50; ++i) text += u",a";
+  type(text);
+  ASSERT_EQ(context_.selectRange(kWide, kWide), 1);
+  {
+    alloccount::AllocationCounter counter;
+    counter.failEngineAllocationsAfter(0);
+    EXPECT_EQ(context_.rebuild(nullptr, true), kResultOutOfMemory);
+  }
+  EXPECT_EQ(context_.count(), kContextPoolNodes);
+  EXPECT_EQ(textmodel::listProblem(context_), "");
+  EXPECT_EQ(context_.rebuild(nullptr, true), kResultSuccess);
+  EXPECT_EQ(context_.count(), 101u);
 }
 
 // A mark on a typed word that an edit consumed is learned when the next token is made, with the

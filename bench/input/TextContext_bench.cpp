@@ -4,7 +4,8 @@
 // of English stand before the cursor.
 //
 // Reported per key: the median and the 99th percentile of the time, and the heap allocations of
-// the context's rebuild (the pools should leave none) beside those of the typing.
+// the context's rebuild (all of the process, and the engine's own through its allocation hook;
+// the pools should leave none) beside those of the typing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -94,7 +95,9 @@ void BM_KeyThenRebuild(benchmark::State& state) {
   Typist typist;
   std::vector<double> micros;
   micros.reserve(1 << 20);
+  alloccount::AllocationCounter counter;
   uint64_t rebuildAllocations = 0;
+  uint64_t rebuildEngineAllocations = 0;
   uint64_t typingAllocations = 0;
   uint64_t keys = 0;
   uint64_t tokens = 0;
@@ -104,14 +107,16 @@ void BM_KeyThenRebuild(benchmark::State& state) {
       typist.restart();
       state.ResumeTiming();
     }
-    alloccount::AllocationCounter counter;
+    const uint64_t before = counter.count();
     const auto start = std::chrono::steady_clock::now();
     typist.type();
     const uint64_t typed = counter.count();
+    const uint64_t engineTyped = counter.engineCount();
     const EngineResult result = typist.rebuild();
     const auto end = std::chrono::steady_clock::now();
+    typingAllocations += typed - before;
     rebuildAllocations += counter.count() - typed;
-    typingAllocations += typed;
+    rebuildEngineAllocations += counter.engineCount() - engineTyped;
     if (result != kResultSuccess) state.SkipWithError("rebuild failed");
     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     tokens += typist.contextTokens();
@@ -122,6 +127,8 @@ void BM_KeyThenRebuild(benchmark::State& state) {
   state.counters["p50_us"] = percentile(&micros, 0.50);
   state.counters["p99_us"] = percentile(&micros, 0.99);
   state.counters["allocs_per_rebuild"] = static_cast<double>(rebuildAllocations) / perKey;
+  state.counters["engine_allocs_per_rebuild"] =
+      static_cast<double>(rebuildEngineAllocations) / perKey;
   state.counters["allocs_per_key_typed"] = static_cast<double>(typingAllocations) / perKey;
   state.counters["context_tokens"] = static_cast<double>(tokens) / perKey;
 }

@@ -67,8 +67,8 @@ class KeyPrefixTable::Collection {
   bool japanese_ = false;
 };
 
-EngineResult KeyPrefixTable::Collection::test(const KeyPrefixEntry& entry, uint32_t k,
-                                              bool* passed, int32_t* cost, bool* byDistance) {
+EngineResult KeyPrefixTable::Collection::test(const KeyPrefixEntry& entry, uint32_t k, bool* passed,
+                                              int32_t* cost, bool* byDistance) {
   *passed = false;
   *byDistance = false;
   *cost = 0;
@@ -127,15 +127,15 @@ EngineResult KeyPrefixTable::Collection::scoreExtension(const char16_t* keys, ui
 
 // The WordId and count of a word of the dictionary, or of a phrase of the CJK converter (whose
 // count is its trie index).
-EngineResult KeyPrefixTable::Collection::identify(const char16_t* keys, uint32_t length,
-                                                  WordId* id, uint32_t* count) {
+EngineResult KeyPrefixTable::Collection::identify(const char16_t* keys, uint32_t length, WordId* id,
+                                                  uint32_t* count) {
   char16_t text[kMaxKeys + 2] = {};
   std::memcpy(text, keys, length * sizeof(char16_t));
   if (chineseOrJapanese()) {
     uint32_t flag = 0;
     int32_t trieIndex = -1;
-    const EngineResult result = dictionary_->phraseLookup()->findPhraseId(
-        text, id, &flag, &trieIndex, japanese_ ? 512 : 1);
+    const EngineResult result =
+        dictionary_->phraseLookup()->findPhraseId(text, id, &flag, &trieIndex, japanese_ ? 512 : 1);
     *count = static_cast<uint32_t>(trieIndex);
     return result;
   }
@@ -145,8 +145,8 @@ EngineResult KeyPrefixTable::Collection::identify(const char16_t* keys, uint32_t
 EngineResult KeyPrefixTable::Collection::insert(WordId id, uint32_t count, uint32_t length,
                                                 int32_t cost) {
   uint16_t minimum = 0;
-  if (cost != 0 && findLocaleEntryValue(table_.minimumCounts_, static_cast<uint16_t>(length),
-                                        &minimum) != 0 &&
+  if (cost != 0 &&
+      findLocaleEntryValue(table_.minimumCounts_, static_cast<uint16_t>(length), &minimum) != 0 &&
       count < minimum) {
     return kResultSuccess;
   }
@@ -166,7 +166,8 @@ EngineResult KeyPrefixTable::Collection::addWords(const KeyPrefixEntry& entry, u
   if (exactForm) {
     EngineResult result = identify(entry.characters, k - 1, &id, &count);
     if (result == kResultNotFound) return kResultSuccess;
-    if (result == kResultSuccess && !chineseOrJapanese()) result = counts_->getWordCount(id, &count);
+    if (result == kResultSuccess && !chineseOrJapanese())
+      result = counts_->getWordCount(id, &count);
     return result == kResultSuccess ? insert(id, count, k - 1, cost) : result;
   }
   if (entry.isWord) {
@@ -266,7 +267,6 @@ EngineResult KeyPrefixTable::Collection::addPhraseExtensions(
   return kResultSuccess;
 }
 
-
 EngineResult KeyPrefixTable::collectCorrections(uint32_t table, uint32_t,
                                                 EditDistanceMatrix* matrix,
                                                 std::vector<PhraseKeyRecord>* out,
@@ -275,12 +275,9 @@ EngineResult KeyPrefixTable::collectCorrections(uint32_t table, uint32_t,
   return collect(table, matrix, out, dictionary, ranked, counts, false);
 }
 
-EngineResult KeyPrefixTable::collectElisionCorrections(uint32_t table, uint32_t,
-                                                       EditDistanceMatrix* matrix,
-                                                       std::vector<PhraseKeyRecord>* out,
-                                                       CorrectionDictionary* dictionary,
-                                                       RankedList* ranked,
-                                                       WordCountSource* counts) {
+EngineResult KeyPrefixTable::collectElisionCorrections(
+    uint32_t table, uint32_t, EditDistanceMatrix* matrix, std::vector<PhraseKeyRecord>* out,
+    CorrectionDictionary* dictionary, RankedList* ranked, WordCountSource* counts) {
   return collect(table, matrix, out, dictionary, ranked, counts, true);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../dictionary/SeedDictionary.h"
 #include "FileOutput.h"
 #include "dictionary/DictionaryWriter.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -26,20 +27,9 @@ struct Seed {
 };
 
 bool writeSeed(const std::string& folder, const Seed& seed) {
-  dictionaryfile::DictionaryWriter writer(seed.header);
-  for (const std::u16string& word : seed.words) {
-    if (!writer.addWord(word, 0x02)) return false;
-  }
-  for (const auto& [base, alternatives] : seed.rows) writer.addSpecialRow(base, alternatives);
-  std::vector<uint8_t> image;
-  std::string error;
   const std::string dictionaryPath = folder + "/" + seed.name + ".vqd";
   const std::string keyMapPath = folder + "/" + seed.name + ".vqm";
-  if (!writer.finish(&image) ||
-      !dictionaryfile::writeDictionaryFile(dictionaryPath, image, 0, &error)) {
-    std::fprintf(stderr, "%s: %s%s\n", seed.name.c_str(), writer.error().c_str(), error.c_str());
-    return false;
-  }
+  if (!writeSeedDictionary(dictionaryPath, seed.header, seed.words, seed.rows)) return false;
   const std::string keyMapText = keymapfiles::keyMapText(7, seed.keys);
   if (!writeFileAside(keyMapPath, std::vector<uint8_t>(keyMapText.begin(), keyMapText.end()))) {
     return false;

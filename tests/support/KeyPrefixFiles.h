@@ -76,8 +76,8 @@ inline std::vector<uint8_t> bytes(const Image& image) {
 // word one character shorter, and how many one-character-longer extensions are words (modulo
 // 64). A character is typed by the first key of the map that carries it, or of its base in
 // bases; prefixes with a character of no key are left out.
-inline Image fromWords(const std::vector<std::u16string>& words, const KeyMap& keyMap,
-                       uint8_t id, const std::map<char16_t, char16_t>& bases = {}) {
+inline Image fromWords(const std::vector<std::u16string>& words, const KeyMap& keyMap, uint8_t id,
+                       const std::map<char16_t, char16_t>& bases = {}) {
   Image image;
   image.dictionaryId = id;
   image.keyboardType = keyMap.keyboardType();

@@ -91,6 +91,11 @@ bool KeyedToken::assignTail(uint8_t kind, const WideString& text, size_t textSta
   return true;
 }
 
+bool KeyedToken::appendBlankKeyData(size_t count) {
+  return attributes_.resize(attributes_.length() + count) &&
+         resizeRecords(&keyRecords_, keyRecords_.size() + count);
+}
+
 const KeyMapIndexEntry* KeyedToken::keyEntryAt(size_t index, const KeyMapIndex* keyMap) {
   if (keyMap == nullptr || index >= textLength()) return nullptr;
   if (index < keyRecords_.size() && keyRecords_[index] != nullptr) return keyRecords_[index];

@@ -54,6 +54,9 @@ class KeyedToken : public Token {
   bool assignTail(uint8_t kind, const WideString& text, size_t textStart,
                   const ByteArray& attributes, size_t attributeStart,
                   const KeyRecordPtrVector& keyRecords, size_t keyStart);
+  // Appends count attribute bytes 0 and count key entries not looked up yet, for characters
+  // that stand in the text before the source of a following assignTail.
+  bool appendBlankKeyData(size_t count);
 
   // Bits 0x01, 0x02, 0x04, 0x08 of the attribute byte at index; false beyond the bytes.
   bool attributeBit1(size_t index) const { return attributeBit(index, 0x01); }

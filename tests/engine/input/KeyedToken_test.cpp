@@ -153,6 +153,24 @@ TEST_F(KeyedTokenTest, AssignTailRefusesAStartBeyondItsSource) {
   EXPECT_EQ(std::u16string(token.textData(), token.textLength()), u"b");
 }
 
+// A start computed as an offset before the source's own start wraps around to a huge index.
+TEST_F(KeyedTokenTest, AssignTailRefusesAWrappedStart) {
+  KeyedToken token;
+  ByteArray attributes;
+  attributes.append(uint8_t{1});
+  KeyRecordPtrVector keys(1, nullptr);
+  const size_t wrapped = static_cast<size_t>(uint64_t{3} - uint64_t{5});
+  EXPECT_FALSE(
+      token.assignTail(kTokenComposition, WideString(u"a"), 0, attributes, wrapped, keys, 0));
+  EXPECT_FALSE(
+      token.assignTail(kTokenComposition, WideString(u"a"), 0, attributes, 0, keys, wrapped));
+  EXPECT_FALSE(
+      token.assignTail(kTokenComposition, WideString(u"a"), wrapped, attributes, 0, keys, 0));
+  EXPECT_TRUE(token.appendBlankKeyData(2));
+  EXPECT_EQ(token.attributes().length(), 2u);
+  EXPECT_EQ(token.keyRecords(), KeyRecordPtrVector(2, nullptr));
+}
+
 TEST(KeyedTokenTypeTest, TypeTagsTellKeyedTokensApart) {
   Token plain;
   KeyedToken keyed;

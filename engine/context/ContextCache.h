@@ -176,6 +176,14 @@ class ContextCache : public ContextStore {
   void renormaliseCounts();
   void normaliseStamps();
 
+  // Makes a word cache of a dictionary other than the user's (made with its id and kind 1) the
+  // loaded, changed store of the dictionary's entries, all counted 0, with the header word given:
+  // how the data tools make the word cache a dictionary ships with, which the engine then only
+  // loads. 15 for the user's store or another kind; 13 without a dictionary; 23 for fewer than
+  // 283 entries, which no word file may hold; 16 out of memory.
+  EngineResult initDictionaryStore(DictionaryBase* dictionary, uint32_t entryCount,
+                                   uint32_t headerWord);
+
   // --- Files (ContextCacheFile.cpp) ---
   EngineResult load(const char* sourcePath, const char* savePath, DictionaryBase* dictionary,
                     int16_t* kind);

@@ -286,6 +286,25 @@ void ContextCache::adoptWords(LoadedWords* words) {
   invalidateBestList();
 }
 
+EngineResult ContextCache::initDictionaryStore(DictionaryBase* dictionary, uint32_t entryCount,
+                                               uint32_t headerWord) {
+  if (isUserStore() || !isWordCache()) return kResultNotInitialised;
+  if (dictionary == nullptr) return kResultBadArgument;
+  if (entryCount < kSpecialRecordCount) return kResultBadFileHeader;
+  LoadedWords words;
+  words.count = entryCount;
+  words.counts = allocateArray<uint16_t>(entryCount);
+  if (!words.counts) return kResultOutOfMemory;
+  std::fill(words.counts.get(), words.counts.get() + entryCount, 0);
+  adoptWords(&words);
+  dictionary_ = dictionary;
+  headerWord_ = headerWord;
+  version_ = kContextFileVersion;
+  loaded_ = 1;
+  changed_ = 1;
+  return kResultSuccess;
+}
+
 EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath,
                                     DictionaryBase* dictionary, int16_t* kind, int32_t scheme) {
   if (!validPath(sourcePath) || !validPath(savePath)) return kResultBadArgument;

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "CharClass.h"
 #include "TraceOutput.h"
 #include "UnicodeCase.h"
+#include "input/KeyMapIndex.h"
 
 namespace {
 
@@ -13,6 +15,26 @@ bool languageIs(const char16_t* code, const char16_t (&name)[4]) {
     if (code[i] == 0 || unicodeToLowerChar(code[i]) != name[i]) return false;
   }
   return true;
+}
+
+bool isLigature(char16_t c) {
+  switch (c) {
+    case 0x00C6:
+    case 0x00E6:
+    case 0x0132:
+    case 0x0133:
+    case 0x0152:
+    case 0x0153:
+    case 0x04A4:
+    case 0x04A5:
+    case 0x04B4:
+    case 0x04B5:
+    case 0x04D4:
+    case 0x04D5:
+      return true;
+    default:
+      return c >= 0xFB00 && c <= 0xFB06;
+  }
 }
 
 }  // namespace
@@ -46,9 +68,51 @@ void DictionaryBase::initLanguageFlags() {
   }
 }
 
-EngineResult DictionaryBase::computeCharacterAttributes(const char16_t*, uint64_t, uint32_t* out) {
-  if (out != nullptr) *out = 0;
-  return kResultNoHandler;
+const KeyMapIndexEntry* DictionaryBase::findKeyEntry(char16_t character, char16_t base,
+                                                     uint64_t* count) const {
+  const KeyMapIndexEntry* entry = keyMap_->findByCharacter(character, count);
+  if (entry == nullptr && base != character) entry = keyMap_->findByCharacter(base, count);
+  return entry;
+}
+
+EngineResult DictionaryBase::computeCharacterAttributes(const char16_t* text, uint64_t length,
+                                                        uint32_t* out) {
+  uint32_t attributes = 0;
+  // Without a key map no character is on one.
+  bool allOnKeyMap = keyMap_ != nullptr;
+  for (uint64_t i = 0; text != nullptr && i < length; ++i) {
+    const char16_t c = text[i];
+    const CharClassMask classes = unicodeCharClass(c);
+    if ((classes & kCharClassLetter) != 0) attributes |= kCharAttrHasAlpha;
+    if ((classes & kCharClassDigit) != 0) attributes |= kCharAttrHasDigits;
+    if ((classes & (kCharClassPunctuation | kCharClassOther)) != 0) attributes |= kCharAttrHasPunct;
+    if (isLigature(c)) attributes |= kCharAttrHasLigatures;
+    char16_t base = c;
+    mapCharacter(c, &base);
+    if (base != c) attributes |= kCharAttrHasSpecial;
+    if (!allOnKeyMap) continue;
+    uint64_t count = 0;
+    const KeyMapIndexEntry* entry = findKeyEntry(c, base, &count);
+    if (entry == nullptr) {
+      allOnKeyMap = false;
+      continue;
+    }
+    if (count > 1) attributes |= kCharAttrHasMultiMap;
+    if ((attributes & kCharAttrHasMultiMap) != 0) continue;
+    char16_t upper[2] = {};
+    unicodeToUpperChar(c, upper);
+    char16_t upperBase[2] = {};
+    unicodeToUpperChar(base, upperBase);
+    uint64_t upperCount = 0;
+    const KeyMapIndexEntry* upperEntry =
+        findKeyEntry(upper[0], base != c ? upperBase[0] : upper[0], &upperCount);
+    if (upperEntry != nullptr && upperEntry->keyCode != entry->keyCode) {
+      attributes |= kCharAttrHasMultiMapCase;
+    }
+  }
+  if (allOnKeyMap) attributes |= kCharAttrHasMap;
+  if (out != nullptr) *out = attributes;
+  return kResultSuccess;
 }
 
 uint32_t DictionaryBase::wordClass(WordId) { return 0; }
@@ -175,7 +239,15 @@ void DictionaryBase::adoptSpecialCharacters(std::unique_ptr<SpecialCharacterRow[
   elisionCount_ = elisionCount;
 }
 
-int32_t DictionaryBase::keyIndexOf(char16_t) const { return -1; }
+int32_t DictionaryBase::keyIndexOf(char16_t character) const {
+  if (keyMap_ == nullptr) return -1;
+  char16_t base = character;
+  // mapCharacter is not const in the interface, but it only reads the character map.
+  const_cast<DictionaryBase*>(this)->mapCharacter(character, &base);
+  uint64_t count = 0;
+  const KeyMapIndexEntry* entry = findKeyEntry(character, base, &count);
+  return entry != nullptr ? static_cast<int32_t>(entry->keyCode) : -1;
+}
 
 void DictionaryBase::formatKeySequence(const char16_t* text, char* buffer, uint64_t size) const {
   if (buffer == nullptr || size == 0) return;

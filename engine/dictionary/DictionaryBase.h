@@ -25,6 +25,7 @@
 #include "engine/dictionary/DictionaryInterface.h"
 
 class KeyMapIndex;
+struct KeyMapIndexEntry;
 class TextFileWriter;
 
 // Language flags.
@@ -104,7 +105,8 @@ class DictionaryBase : public DictionaryInterface {
   virtual uint16_t findSpecialCharacter(char16_t character, uint16_t* row) = 0;
   virtual EngineResult dumpSummary(TextFileWriter* writer) = 0;
   virtual EngineResult dumpEntries(TextFileWriter* writer) = 0;
-  // The key-map index supplies the lookups this needs; until then it answers 19 with *out 0.
+  // The kCharAttr bits of the text's characters; always 1. Without a key map no character counts
+  // as on it (no HasMap, HasMultiMap or HasMultiMapCase).
   virtual EngineResult computeCharacterAttributes(const char16_t* text, uint64_t length,
                                                   uint32_t* out);
   virtual const void* baseTypeTag() const;
@@ -123,6 +125,8 @@ class DictionaryBase : public DictionaryInterface {
                                        uint32_t* count);
 
   KeyMapIndex* keyMap() const { return keyMap_; }
+  // Attaches the session's key map (not owned); null detaches it.
+  void setKeyMap(KeyMapIndex* keyMap) { keyMap_ = keyMap; }
   uint8_t isElisionCharacter(char16_t character) const;
   uint32_t elisionCharacters(const char16_t** characters) const;
   void setActive(uint8_t active) { active_ = active; }
@@ -147,8 +151,8 @@ class DictionaryBase : public DictionaryInterface {
   char16_t alternativeAt(uint16_t row, uint16_t column) const;
   uint32_t activeAlternativeCount(uint16_t row) const { return activeCounts_[row]; }
   void releaseSpecialCharacters();
-  // The character's key code on the key map, -1 when it has none. The key-map index supplies the
-  // lookup; until it is attached every character answers -1.
+  // The key code of the character, or else of its base character, on the key map; -1 when
+  // neither has a key or no key map is attached.
   int32_t keyIndexOf(char16_t character) const;
   // The key codes of the text's characters as "%02d", then ":%02d" each, cut at the end of the
   // buffer and always terminated (for size above 0).
@@ -160,6 +164,9 @@ class DictionaryBase : public DictionaryInterface {
                                        std::vector<SpellingVariant>* list, uint8_t* fullPrefix);
 
  protected:
+  // The key-map entries of the character, or else of its base character; null when neither has
+  // one. Needs a key map.
+  const KeyMapIndexEntry* findKeyEntry(char16_t character, char16_t base, uint64_t* count) const;
   // Bisection over the character map by alternative; null when absent.
   const CharacterMapEntry* findMapEntry(char16_t alternative) const;
   // Takes over the tables a concrete class read (releasing the old ones); the rows and the map
@@ -168,6 +175,10 @@ class DictionaryBase : public DictionaryInterface {
                               std::unique_ptr<uint32_t[]> activeCounts, uint32_t rowCount,
                               std::unique_ptr<CharacterMapEntry[]> characterMap, uint32_t mapCount,
                               std::unique_ptr<char16_t[]> elisions, uint32_t elisionCount);
+  // In-place access for a class that reorders the alternatives inside its rows or changes how
+  // many of a row's alternatives are active; the rows themselves stay where they are.
+  SpecialCharacterRow* specialRowsForUpdate() { return rows_.get(); }
+  void setActiveAlternativeCount(uint32_t row, uint32_t count) { activeCounts_[row] = count; }
 
   KeyMapIndex* keyMap_ = nullptr;  // not owned
   uint32_t languageFlags_ = 0;

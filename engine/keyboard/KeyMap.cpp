@@ -23,6 +23,7 @@ const char* KeyMap::fileStem(const char* path, size_t* length) {
 }
 
 void KeyMap::clear() {
+  layoutChanged();
   table_.release();
   layoutName_.clear();
   loadedVariant_ = 0;
@@ -46,7 +47,9 @@ bool KeyMap::loadOrMerge(const char* path, uint32_t mode) {
 bool KeyMap::mergeFile(const char* path, uint32_t mode) {
   if (table_.loaded == 0) return fail(KeyMapFailure::kNotLoaded);
   KeyTable temporary{};
-  bool merged = readTable(path, mode, &temporary) && mergeTable(temporary);
+  if (!readTable(path, mode, &temporary)) return false;
+  layoutChanged();
+  const bool merged = mergeTable(temporary);
   temporary.release();
   return merged;
 }

@@ -62,7 +62,7 @@ class KeyMap {
   static constexpr uint32_t kMatchSpecialCode = 1;
 
   explicit KeyMap(int32_t requestedVariant = 0, uint32_t matchFlags = 0);
-  ~KeyMap();
+  virtual ~KeyMap();
   KeyMap(const KeyMap&) = delete;
   KeyMap& operator=(const KeyMap&) = delete;
 
@@ -118,6 +118,11 @@ class KeyMap {
   int32_t variantCount() const { return variantCount_; }
   bool isLoaded() const { return table_.loaded != 0; }
   KeyMapFailure lastFailure() const { return failure_; }
+
+ protected:
+  // Called before the key table is replaced, merged into or released, so that a derived class
+  // drops whatever points into the old keys.
+  virtual void layoutChanged() {}
 
  private:
   class Parser;

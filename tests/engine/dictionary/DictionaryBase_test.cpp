@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "DictionaryFixtures.h"
+#include "input/KeyMapIndex.h"
+#include "support/KeyMapFiles.h"
 
 namespace dictionarytest {
 namespace {
@@ -76,8 +78,70 @@ TEST_F(DictionaryBaseTest, KeySequenceWithoutAKeyMap) {
   dictionary_->formatKeySequence(u"", buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "");
   uint32_t attributes = 7;
-  EXPECT_EQ(dictionary_->computeCharacterAttributes(u"cat", 3, &attributes), kResultNoHandler);
-  EXPECT_EQ(attributes, 0u);
+  EXPECT_EQ(dictionary_->computeCharacterAttributes(u"cat", 3, &attributes), kResultSuccess);
+  EXPECT_EQ(attributes, kCharAttrHasAlpha) << "no character is on a missing key map";
+}
+
+class DictionaryBaseKeyMapTest : public DictionaryBaseTest {
+ protected:
+  void SetUp() override {
+    DictionaryBaseTest::SetUp();
+    // t on two keys, E on a key of its own, no key for x or m.
+    const std::string path = keymapfiles::writeKeyMapFile(keyMapDir_, "keys.vqm", 1,
+                                                          {{1, 0, 0, u"ca"},
+                                                           {2, 0, 1, u"t"},
+                                                           {3, 0, 2, u"e"},
+                                                           {4, 0, 3, u"E"},
+                                                           {5, 0, 4, u"1,"},
+                                                           {6, 1, 0, u"t"},
+                                                           {7, 1, 1, u"\u00E6"},
+                                                           {8, 1, 2, u"u"}});
+    ASSERT_TRUE(keyMap_.load(path.c_str(), KeyMap::kLoadFull));
+    ASSERT_EQ(keyMap_.buildIndexes(nullptr), kResultSuccess);
+    dictionary_->setKeyMap(&keyMap_);
+  }
+  void TearDown() override { dictionary_->setKeyMap(nullptr); }
+
+  zomtest::TempDir keyMapDir_;
+  KeyMapIndex keyMap_;
+};
+
+TEST_F(DictionaryBaseKeyMapTest, KeySequenceUsesTheBaseCharacterOfAnAlternative) {
+  EXPECT_EQ(dictionary_->keyIndexOf(u'a'), 1);
+  EXPECT_EQ(dictionary_->keyIndexOf(u'\u00E7'), 1) << "through its base c";
+  EXPECT_EQ(dictionary_->keyIndexOf(u'\u00FC'), 8);
+  EXPECT_EQ(dictionary_->keyIndexOf(u'x'), -1);
+  char buffer[32];
+  dictionary_->formatKeySequence(u"\u00E7aex", buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "01:01:03:-1");
+}
+
+TEST_F(DictionaryBaseKeyMapTest, CharacterAttributes) {
+  struct Case {
+    const char16_t* text;
+    uint32_t attributes;
+  } cases[] = {
+      {u"", kCharAttrHasMap},
+      {u"ca", kCharAttrHasAlpha | kCharAttrHasMap},
+      {u"\u00E7at",
+       kCharAttrHasAlpha | kCharAttrHasSpecial | kCharAttrHasMap | kCharAttrHasMultiMap},
+      {u"e", kCharAttrHasAlpha | kCharAttrHasMap | kCharAttrHasMultiMapCase},
+      // Once a character has several keys the upper-case test is skipped for the rest.
+      {u"te", kCharAttrHasAlpha | kCharAttrHasMap | kCharAttrHasMultiMap},
+      {u"a1,", kCharAttrHasAlpha | kCharAttrHasDigits | kCharAttrHasPunct | kCharAttrHasMap},
+      // x has no key: no HasMap, and e after it adds no HasMultiMapCase.
+      {u"xe", kCharAttrHasAlpha},
+      {u"x\u00FC", kCharAttrHasAlpha | kCharAttrHasSpecial},
+      {u"\u00E6", kCharAttrHasAlpha | kCharAttrHasLigatures | kCharAttrHasMap},
+      {u"\uFB01", kCharAttrHasAlpha | kCharAttrHasLigatures},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = c.text;
+    uint32_t attributes = 0xFFFF;
+    EXPECT_EQ(dictionary_->computeCharacterAttributes(text.data(), text.size(), &attributes),
+              kResultSuccess);
+    EXPECT_EQ(attributes, c.attributes) << std::string(text.begin(), text.end());
+  }
 }
 
 TEST_F(DictionaryBaseTest, OperationsWithoutData) {

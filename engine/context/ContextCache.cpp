@@ -17,12 +17,12 @@ WordId userWordKey(WordId id) { return id & ~kUserWordVariantBit; }
 }  // namespace
 
 ContextCache* ContextCache::create(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags,
-                                   int16_t kind) {
+                                   uint16_t kind) {
   return createEngineObject<ContextCache>(owner, dictionaryId, flags, kind);
 }
 
 ContextCache::ContextCache(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags,
-                           int16_t kind)
+                           uint16_t kind)
     : ContextStore(dictionaryId, flags, kind),
       owner_(owner),
       registry_(&ContextCacheRegistry::instance()) {

@@ -75,26 +75,31 @@ struct StaleUserWord {
 // The candidate pages a best-word export leaves out.
 using CandidatePages = std::vector<std::vector<CandidateWithText>>;
 
-class ContextCache : public ContextStore {
+class ContextCache : public ContextStore, public ContextWordStore {
  public:
   // The user's store is made with (owner, 255, 3, kind) and counts as loaded at once; a cache
   // that is to be loaded from a file with (owner, 0, 0, 0). The owner may be null (every
   // dictionary then counts as enabled, every order key as 0). Null when memory runs out.
   static ContextCache* create(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags,
-                              int16_t kind);
-  ContextCache(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags, int16_t kind);
+                              uint16_t kind);
+  ContextCache(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags, uint16_t kind);
   // Takes the dictionary's limit and cache out of the registry; its thresholds stay.
   ~ContextCache() override;
+
+  // The store the user dictionary enters its words into (ContextWordStore).
+  uint8_t dictionaryId() const override { return dictionaryId_; }
+  uint16_t kind() const override { return kind_; }
+  uint32_t itemCount() const override { return entryCount(); }
 
   // --- Word counts (kind 1) ---
   // The user's store inserts an absent word, a dictionary store answers 3 for it. A count above
   // 65535 is stored as 65535.
-  EngineResult setWordCount(WordId id, uint32_t count);
+  EngineResult setWordCount(WordId id, uint32_t count) override;
   // Adds, saturating at 65535; 109 only without force.
   EngineResult addWordCount(WordId id, uint32_t amount, uint8_t force, int32_t orderKey);
   EngineResult incrementWordCount(WordId id, uint8_t force);
   // lookupWordCount with the disabled test.
-  EngineResult wordCount(WordId id, uint32_t* count);
+  EngineResult wordCount(WordId id, uint32_t* count) override;
   // 15 not loaded; 3 another dictionary, a disabled one (with the test) or absent.
   EngineResult lookupWordCount(WordId id, uint32_t* count, uint8_t testDisabled);
   // Position 1 is the first word; 3 for 0 or beyond the words.
@@ -186,12 +191,12 @@ class ContextCache : public ContextStore {
 
   // --- Files (ContextCacheFile.cpp) ---
   EngineResult load(const char* sourcePath, const char* savePath, DictionaryBase* dictionary,
-                    int16_t* kind);
-  EngineResult loadWithInfo(const char* path, DictionaryBase* dictionary, int16_t* kind,
+                    uint16_t* kind);
+  EngineResult loadWithInfo(const char* path, DictionaryBase* dictionary, uint16_t* kind,
                             const uint8_t** firstReference, uint16_t* zero,
                             const uint8_t** secondReference, uint8_t* userFlag, int32_t scheme);
   EngineResult loadFile(const char* sourcePath, const char* savePath, DictionaryBase* dictionary,
-                        int16_t* kind, int32_t scheme);
+                        uint16_t* kind, int32_t scheme);
   // 15 without a path; 1 without writing when not loaded or unchanged.
   EngineResult save(int32_t scheme);
   EngineResult forceSave();

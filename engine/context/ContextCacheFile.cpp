@@ -306,7 +306,7 @@ EngineResult ContextCache::initDictionaryStore(DictionaryBase* dictionary, uint3
 }
 
 EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath,
-                                    DictionaryBase* dictionary, int16_t* kind, int32_t scheme) {
+                                    DictionaryBase* dictionary, uint16_t* kind, int32_t scheme) {
   if (!validPath(sourcePath) || !validPath(savePath)) return kResultBadArgument;
   ZOMPalFile* file = fileAdapter_.openForReading(sourcePath, scheme);
   if (file == nullptr) return kResultFileOpenFailed;
@@ -322,7 +322,7 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
   if (result == kResultSuccess) result = header.u16(&kindWord);
   if (result == kResultSuccess) {
     if (kindWord > 0xFF) capacityRule_.maximum = kindWord >> 8;
-    kind_ = static_cast<int16_t>(kindWord & 0xFF);
+    kind_ = static_cast<uint16_t>(kindWord & 0xFF);
     if (kind != nullptr) *kind = kind_;
     if (isUserStore()) result = header.u16(&userWord_);
     if (result == kResultSuccess && isUserStore()) result = header.u8(&userFlag_);
@@ -351,17 +351,17 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
 }
 
 EngineResult ContextCache::load(const char* sourcePath, const char* savePath,
-                                DictionaryBase* dictionary, int16_t* kind) {
+                                DictionaryBase* dictionary, uint16_t* kind) {
   loaded_ = 0;
   if (!isWordCache()) changed_ = 0;
   return loadFile(sourcePath, savePath, dictionary, kind, 0);
 }
 
-EngineResult ContextCache::loadWithInfo(const char* path, DictionaryBase* dictionary, int16_t* kind,
-                                        const uint8_t** firstReference, uint16_t* zero,
-                                        const uint8_t** secondReference, uint8_t* userFlag,
-                                        int32_t scheme) {
-  int16_t loadedKind = 0;
+EngineResult ContextCache::loadWithInfo(const char* path, DictionaryBase* dictionary,
+                                        uint16_t* kind, const uint8_t** firstReference,
+                                        uint16_t* zero, const uint8_t** secondReference,
+                                        uint8_t* userFlag, int32_t scheme) {
+  uint16_t loadedKind = 0;
   const EngineResult result = loadFile(path, path, dictionary, &loadedKind, scheme);
   if (kind != nullptr) *kind = loadedKind;
   if (result == kResultSuccess && loadedKind == kContextKindWords) {

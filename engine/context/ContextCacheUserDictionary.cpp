@@ -1,17 +1,39 @@
 // The user dictionary's side of the user's word store: the use counter that stamps every
 // learning event, the data version that says whether the stamps are stored, and the word tests
-// and deletions of the stale-word choice.
-#include "CharClass.h"
+// and deletions of the stale-word choice. Without a user dictionary nothing is stamped.
 #include "engine/context/ContextCache.h"
-#include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/UserDictionary.h"
 
-bool ContextCache::hasUserDictionary() const { return false; }
+namespace {
 
-uint16_t ContextCache::advanceUseCounter() { return 0; }
+// The data version that announces a word file with stamps.
+constexpr uint32_t kStampedDataVersion = 6;
 
-bool ContextCache::isUseCounterFull() const { return false; }
+UserDictionary* userDictionaryOf(DictionaryBase* dictionary) {
+  if (dictionary == nullptr || dictionary->typeTag() != UserDictionary::classTag()) return nullptr;
+  return static_cast<UserDictionary*>(dictionary);
+}
 
-void ContextCache::setUseCounter(uint16_t) {}
+}  // namespace
+
+bool ContextCache::hasUserDictionary() const {
+  return isUserStore() && userDictionaryOf(dictionary_) != nullptr;
+}
+
+uint16_t ContextCache::advanceUseCounter() {
+  UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  return user != nullptr ? user->advanceUseCounter() : 0;
+}
+
+bool ContextCache::isUseCounterFull() const {
+  const UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  return user != nullptr && user->isUseCounterFull();
+}
+
+void ContextCache::setUseCounter(uint16_t value) {
+  UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  if (user != nullptr) user->setUseCounter(value);
+}
 
 uint32_t ContextCache::userDataVersion() const {
   uint32_t version = 0;
@@ -19,15 +41,17 @@ uint32_t ContextCache::userDataVersion() const {
   return version;
 }
 
-void ContextCache::markStampsWritten() {}
-
-bool ContextCache::isMeaningfulUserWord(WordId id) {
-  char16_t text[255] = {};
-  uint8_t attribute = 0;
-  if (dictionary_ == nullptr || dictionary_->getWord(id, text, &attribute) != kResultSuccess) {
-    return false;
-  }
-  return text[0] != 0 && (text[1] != 0 || unicodeIsLetterOrDigit(text[0]));
+void ContextCache::markStampsWritten() {
+  UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  if (user != nullptr) user->setDataVersion(kStampedDataVersion);
 }
 
-EngineResult ContextCache::deleteUserWord(WordId) { return kResultSuccess; }
+bool ContextCache::isMeaningfulUserWord(WordId id) {
+  UserDictionary* user = userDictionaryOf(dictionary_);
+  return user != nullptr && user->isRankableWord(id);
+}
+
+EngineResult ContextCache::deleteUserWord(WordId id) {
+  UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
+  return user != nullptr ? user->deleteWord(id, 1) : kResultNoDictionary;
+}

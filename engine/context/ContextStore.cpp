@@ -19,7 +19,7 @@ bool growByOne(T** array, uint32_t* capacity, uint32_t needed) {
 
 }  // namespace
 
-ContextStore::ContextStore(uint8_t dictionaryId, uint8_t flags, int16_t kind)
+ContextStore::ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind)
     : kind_(kind), dictionaryId_(dictionaryId), flags_(flags) {}
 
 ContextStore::~ContextStore() { releaseWordArrays(); }

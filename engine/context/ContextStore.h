@@ -1,9 +1,9 @@
 // ContextStore: what a context cache (ContextCache.h) keeps of one dictionary's learned data, its
 // identity and its file.
 //
-// Kinds: 1 word counts (one 16-bit count per word), 2 word pairs, 3 three-word contexts. This
-// store holds the word counts; a pair or three-word cache is created and kept empty, and the
-// files and operations of those kinds answer 15.
+// Kinds (kContextKindWords ...): 1 word counts (one 16-bit count per word), 2 word pairs, 3
+// three-word contexts. This store holds the word counts; a pair or three-word cache is created and
+// kept empty, and the files and operations of those kinds answer 15.
 //
 // Word counts, by dictionary:
 // - the user's store (dictionary id 255) keeps parallel arrays of counts, WordIds and use stamps,
@@ -21,13 +21,11 @@
 #include "ScramblingFileAdapter.h"
 #include "WordId.h"
 #include "ZOMPal.h"
+#include "engine/dictionary/UserWordServices.h"
 #include "input/EngineObject.h"
 
 class DictionaryBase;
 
-inline constexpr int16_t kContextKindWords = 1;
-inline constexpr int16_t kContextKindPairs = 2;
-inline constexpr int16_t kContextKindTriples = 3;
 inline constexpr uint32_t kApplicationContextCount = 6;
 inline constexpr uint8_t kUserStoreId = 255;
 // A WordId bit that does not tell user words apart.
@@ -62,7 +60,7 @@ class ContextStore : public ContextStoreBase {
   bool isUserStore() const { return dictionaryId_ == kUserStoreId; }
   bool isLoaded() const { return loaded_ != 0; }
   bool isChanged() const { return changed_ != 0; }
-  int16_t kind() const { return kind_; }
+  uint16_t kind() const { return kind_; }
   // Context 1 always counts as present; contexts outside 1 to 6 never.
   bool hasAppContext(uint32_t context) const;
   // Kind 1: the number of words; kinds 2 and 3: the number of groups.
@@ -71,7 +69,7 @@ class ContextStore : public ContextStoreBase {
   uint8_t flags() const { return flags_; }
 
  protected:
-  ContextStore(uint8_t dictionaryId, uint8_t flags, int16_t kind);
+  ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind);
 
   // Frees the three word arrays; 0 words.
   void releaseWordArrays();
@@ -93,7 +91,7 @@ class ContextStore : public ContextStoreBase {
   uint16_t* stamps_ = nullptr;  // user store only
   uint16_t* counts_ = nullptr;
   WordId* wordIds_ = nullptr;  // user store only
-  int16_t kind_ = 0;
+  uint16_t kind_ = 0;
   ScramblingFileAdapter fileAdapter_;
   ByteOrderConverter byteOrder_;
   DictionaryBase* dictionary_ = nullptr;  // not owned

@@ -61,7 +61,7 @@ TEST_F(ContextCacheFileTest, UserStoreRoundTrip) {
 
   CachePtr again = loadedCache(source, &userWords_);
   EXPECT_EQ(countsOf(*again), (std::vector<uint32_t>{20, 30, 40, 70}));
-  int16_t kind = 0;
+  uint16_t kind = 0;
   uint8_t userFlag = 9;
   uint16_t zero = 9;
   CachePtr info(ContextCache::create(&owner_, 0, 0, 0));
@@ -91,7 +91,7 @@ TEST_F(ContextCacheFileTest, DictionaryStoreRoundTrip) {
   EXPECT_EQ(readUnscrambled(copy), wordFileImage(file));
   EXPECT_STREQ(cache->filePath(), copy.c_str());
 
-  int16_t kind = 0;
+  uint16_t kind = 0;
   const uint8_t* first = nullptr;
   const uint8_t* second = nullptr;
   uint16_t zero = 9;
@@ -169,7 +169,7 @@ TEST_F(ContextCacheFileTest, DamagedFilesAreRefusedWithoutWords) {
       const std::string name = path("cut_0.vqc");
       ASSERT_TRUE(writeScrambled(name, {image->begin(), image->begin() + length}));
       CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-      int16_t kind = 0;
+      uint16_t kind = 0;
       EXPECT_EQ(cache->load(name.c_str(), name.c_str(), &userWords_, &kind), 11) << length;
       EXPECT_FALSE(cache->isLoaded());
       EXPECT_EQ(cache->numberOfWords(), 0u);
@@ -208,7 +208,7 @@ TEST_F(ContextCacheFileTest, AFailedLoadFreesTheWordsOfAnEarlierOne) {
   const std::string cut = path("cut_0.vqc");
   const std::vector<uint8_t> image = wordFileImage(userFile());
   ASSERT_TRUE(writeScrambled(cut, {image.begin(), image.end() - 1}));
-  int16_t kind = 0;
+  uint16_t kind = 0;
   EXPECT_EQ(cache->load(cut.c_str(), good.c_str(), &userWords_, &kind), 11);
   EXPECT_FALSE(cache->isLoaded());
   EXPECT_EQ(cache->numberOfWords(), 0u);
@@ -217,7 +217,7 @@ TEST_F(ContextCacheFileTest, AFailedLoadFreesTheWordsOfAnEarlierOne) {
 
 TEST_F(ContextCacheFileTest, ArgumentsAndMissingFiles) {
   CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-  int16_t kind = 0;
+  uint16_t kind = 0;
   const std::string good = write("User_0.vqc", userFile());
   const std::string tooLong(4096, 'p');
   EXPECT_EQ(cache->load(nullptr, good.c_str(), &userWords_, &kind), 13);
@@ -251,7 +251,7 @@ TEST_F(ContextCacheFileTest, UserFilesOutOfOrderAreSorted) {
 TEST_F(ContextCacheFileTest, StampsAreReadOnlyWhenTheUserDictionarySaysSo) {
   WordFile file = userFile();
   file.stamps = false;
-  userWords_.dataVersion = 4;
+  userWords_.setDataVersion(4);
   CachePtr cache = loadedCache(write("User_0.vqc", file), &userWords_);
   EXPECT_EQ(countsOf(*cache), (std::vector<uint32_t>{20, 40, 70}));
   EXPECT_EQ(cache->stampAt(0), 0);
@@ -268,7 +268,7 @@ TEST_F(ContextCacheFileTest, StoredScrambled) {
   const std::vector<uint8_t> plain = readUnscrambled(name);
   ASSERT_EQ(stored.size(), plain.size());
   EXPECT_NE(stored, std::string(plain.begin(), plain.end()));
-  EXPECT_EQ(plain, wordFileImage(userWords(3, {{user(1), 3, 0, 0}})));
+  EXPECT_EQ(plain, wordFileImage(userWords(3, {{user(1), 3, 0, 1}}))) << "with its first stamp";
 }
 
 TEST_F(ContextCacheFileTest, SavingWritesOnlyAChangedCache) {
@@ -288,7 +288,7 @@ TEST_F(ContextCacheFileTest, SavingWritesOnlyAChangedCache) {
   // Loaded from one path to be saved to another: changed, and the save writes the other one.
   const std::string saveTo = path("Saved_0.vqc");
   CachePtr moved(ContextCache::create(&owner_, 0, 0, 0));
-  int16_t kind = 0;
+  uint16_t kind = 0;
   ASSERT_EQ(moved->load(write("Old_0.vqc", userFile()).c_str(), saveTo.c_str(), &userWords_, &kind),
             1);
   EXPECT_TRUE(moved->isChanged());

@@ -16,6 +16,7 @@
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/DictionaryFixtures.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "support/ContextFileImages.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -35,55 +36,6 @@ class FakeOwner : public ContextCacheOwner {
 
   std::set<uint8_t> disabled;
   std::map<WordId, int32_t> orderKeys;
-};
-
-// The user's words by WordId, with the data version of the user dictionary.
-class FakeUserDictionary : public DictionaryBase {
- public:
-  EngineResult getDictionaryId(uint8_t* out) override {
-    *out = 255;
-    return kResultSuccess;
-  }
-  EngineResult open(const char*) override { return kResultNoHandler; }
-  EngineResult openUserFiles(const char*, const char*, const char*) override {
-    return kResultNoHandler;
-  }
-  const char16_t* getDisplayName() override { return nullptr; }
-  const char16_t* getLanguageCode() override { return nullptr; }
-  EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
-  const void* typeTag() const override { return &words; }
-  EngineResult getDataVersion(uint32_t* out) override {
-    *out = dataVersion;
-    return kResultSuccess;
-  }
-  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override {
-    const auto found = words.find(id);
-    if (found == words.end()) return kResultNotFound;
-    std::copy(found->second.begin(), found->second.end(), text);
-    text[found->second.size()] = 0;
-    *attribute = 0;
-    return kResultSuccess;
-  }
-  EngineResult findWord(const char16_t* text, WordId* out) override {
-    for (const auto& [id, word] : words) {
-      if (word == text) {
-        *out = id;
-        return kResultSuccess;
-      }
-    }
-    return kResultNotFound;
-  }
-  EngineResult mapCharacter(char16_t character, char16_t* out) override {
-    *out = character;
-    return kResultSuccess;
-  }
-  EngineResult hasPrefix(const char16_t*, uint16_t, uint32_t*) override { return kResultNotFound; }
-  uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
-  EngineResult dumpSummary(TextFileWriter*) override { return kResultSuccess; }
-  EngineResult dumpEntries(TextFileWriter*) override { return kResultSuccess; }
-
-  std::map<WordId, std::u16string> words;
-  uint32_t dataVersion = 6;
 };
 
 // The words of a compressed test dictionary (id 2): "!" and "#", which are not meaningful
@@ -139,17 +91,29 @@ using CachePtr = std::unique_ptr<ContextCache, CacheDeleter>;
 
 class ContextCacheTest : public ::testing::Test {
  protected:
-  ContextCacheTest() { ContextCacheRegistry::instance().reset(); }
+  ContextCacheTest() {
+    ContextCacheRegistry::instance().reset();
+    EXPECT_EQ(userWords_.openUserFiles((dir_ / "User.vqu").c_str(), (dir_ / "User.iv").c_str(),
+                                       (dir_ / "User.imv").c_str()),
+              kResultSuccess);
+  }
   ~ContextCacheTest() override { ContextCacheRegistry::instance().reset(); }
 
-  CachePtr userCache(int16_t kind = kContextKindWords) {
+  // A word of the user dictionary; its WordId.
+  WordId addUserWord(const std::u16string& text) {
+    WordId id = 0;
+    EXPECT_EQ(userWords_.addWord(text.data(), text.size(), &id, 1, 0), kResultSuccess);
+    return id;
+  }
+
+  CachePtr userCache(uint16_t kind = kContextKindWords) {
     return CachePtr(ContextCache::create(&owner_, 255, 3, kind));
   }
   // A cache loaded from a file of the project's test writer.
   CachePtr loadedCache(const std::string& path, DictionaryBase* dictionary,
                        EngineResult expected = kResultSuccess) {
     CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
-    int16_t kind = 0;
+    uint16_t kind = 0;
     EXPECT_EQ(cache->load(path.c_str(), path.c_str(), dictionary, &kind), expected) << path;
     return cache;
   }
@@ -158,7 +122,7 @@ class ContextCacheTest : public ::testing::Test {
   zomtest::ScopedSystemContext context_;
   zomtest::TempDir dir_;
   FakeOwner owner_;
-  FakeUserDictionary userWords_;
+  UserDictionary userWords_;
 };
 
 // The counts of every position, in order.

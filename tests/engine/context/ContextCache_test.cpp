@@ -300,7 +300,8 @@ TEST_F(DictionaryStoreTest, ExportOfTheUserStoreAndOfDictionary161) {
   CachePtr users = userCache();
   users->setDictionary(&userWords_);
   ASSERT_EQ(users->setBestListCapacity(5), 1);
-  userWords_.words = {{user(1), u"!"}, {user(2), u"word"}};
+  ASSERT_EQ(addUserWord(u"!"), user(1));
+  ASSERT_EQ(addUserWord(u"word"), user(2));
   ASSERT_EQ(users->setWordCount(user(1), 5), 1);
   ASSERT_EQ(users->setWordCount(user(2), 3), 1);
   OwnedBestList out(10);
@@ -333,7 +334,8 @@ TEST_F(DictionaryStoreTest, RankingByCounts) {
   CachePtr cache = store(counts);
   CachePtr users = userCache();
   users->setDictionary(&userWords_);
-  userWords_.words = {{user(1), u"x"}, {user(2), u"?"}};
+  ASSERT_EQ(addUserWord(u"x"), user(1));
+  ASSERT_EQ(addUserWord(u"?"), user(2));
   ASSERT_EQ(users->setWordCount(user(1), 11), 1);
   ASSERT_EQ(users->setWordCount(user(2), 12), 1);
   const uint32_t bang = entryIndexOf(u"!");

@@ -34,7 +34,7 @@ TEST_P(DefaultContextFileTest, HoldsTheCountOfEveryEntry) {
   uint8_t id = 0;
   ASSERT_EQ(dictionary.getDictionaryId(&id), kResultSuccess);
   ContextCache cache(nullptr, 0, 0, 0);
-  int16_t kind = 0;
+  uint16_t kind = 0;
   ASSERT_EQ(cache.load(files.cache, files.cache, &dictionary, &kind), kResultSuccess);
   EXPECT_EQ(kind, kContextKindWords);
   EXPECT_EQ(cache.dictionaryId(), id);

@@ -57,7 +57,7 @@ TEST_F(DefaultContextFileTest, CountsEveryListedEntry) {
   CompressedDictionary opened;
   ASSERT_EQ(opened.open(dictionaryPath_.c_str()), kResultSuccess);
   ContextCache cache(nullptr, 0, 0, 0);
-  int16_t kind = 0;
+  uint16_t kind = 0;
   ASSERT_EQ(cache.load(output_.c_str(), output_.c_str(), &opened, &kind), kResultSuccess);
   ASSERT_EQ(cache.numberOfWords(), 300u);
   uint32_t count = 0;

@@ -65,6 +65,10 @@ struct FollowerCapacityRule {
 // with c clamped to [low, high]. Never above the maximum, never below 1.
 uint16_t followerCapacity(const FollowerCapacityRule& rule, const uint32_t* count);
 
+// Debug output of best-list entries: "Context Pairs <number>", then one row per entry (row,
+// WordId, score, order key). Returns n.
+uint32_t dumpBestEntries(int32_t number, const BestNEntry* entries, uint32_t n);
+
 // A user word the dictionary manager may forget.
 struct StaleUserWord {
   uint16_t stamp;

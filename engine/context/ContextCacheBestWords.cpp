@@ -194,3 +194,12 @@ EngineResult ContextCache::dumpBestList() {
   }
   return kResultSuccess;
 }
+
+uint32_t dumpBestEntries(int32_t number, const BestNEntry* entries, uint32_t n) {
+  debugPrintFormat("Context Pairs %d\n", number);
+  for (uint32_t i = 0; entries != nullptr && i < n; ++i) {
+    debugPrintFormat("%d\t%08X\t%d\t%d\n", static_cast<int>(i), entries[i].id,
+                     static_cast<int>(entries[i].score), entries[i].orderKey);
+  }
+  return n;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/context/ContextCacheTesting.h"
+#include "zomsysmem/zomout.h"
 
 namespace {
 
@@ -179,6 +180,34 @@ TEST_F(UserStoreTest, BestListFollowsEveryCountChange) {
   for (uint16_t i = 0; i < rebuilt.count; ++i) {
     EXPECT_EQ(rebuilt.entries[i].orderKey, owner_.wordOrderKey(rebuilt.entries[i].id));
   }
+}
+
+TEST_F(UserStoreTest, DumpsTheBestListAsDebugOutput) {
+  ZOMOutput* stream = nullptr;
+  ASSERT_EQ(ZOMOut_Create(&stream, nullptr, 0, 1024), ZOM_SUCCESS);
+  std::string output;
+  uint32_t sink = 0;
+  ZOMOut_AddSink(
+      stream, kZOMOutSinkCallback,
+      [](const ZOMOutMessage* message, void* text) {
+        *static_cast<std::string*>(text) += message->text;
+        return ZOMStatus{ZOM_SUCCESS};
+      },
+      &output, &sink);
+  context_.get()->output = stream;
+  ASSERT_EQ(cache_->setBestListCapacity(4), 1);
+  owner_.orderKeys = {{user(0x1A), 3}};
+  ASSERT_EQ(cache_->setWordCount(user(0x1A), 12), 1);
+  cache_->bestList();
+  EXPECT_EQ(cache_->dumpBestList(), 1);
+  const BestNEntry entries[] = {{user(2), 9, 4}};
+  EXPECT_EQ(dumpBestEntries(5, entries, 1), 1u);
+  EXPECT_EQ(userCache(kContextKindPairs)->dumpBestList(), 2) << "other kinds answer their kind";
+  context_.get()->output = nullptr;
+  ZOMOut_Destroy(&stream);
+  EXPECT_EQ(output,
+            "Cache\t0\nSize\t1\nCapacity\t4\nReplace\t0\nid\tindex\tlength\tcount\n"
+            "00\tFF00001A\t03\t12\nContext Pairs 5\n0\tFF000002\t9\t4\n");
 }
 
 TEST_F(UserStoreTest, ClearingEmptiesTheStoreAndMarksItChanged) {

@@ -1,13 +1,18 @@
 # Helpers shared by the folders' CMakeLists.
 
-# ime_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; each of its tests becomes one CTest test.
+# ime_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <name> <value>...])
+# One GoogleTest executable; each of its tests becomes one CTest test, with the given test
+# properties (RESOURCE_LOCK for tests that must not run beside each other).
 function(ime_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(ARG_PROPERTIES)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  endif()
 endfunction()
 
 # ime_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

@@ -2,13 +2,16 @@
 // project's own way to make the dictionaries of the default data set and of test fixtures.
 //
 //   dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] [--format N]
-//                         [--counts FILE] [--depfile FILE] DESCRIPTION OUTPUT
+//                         [--counts FILE] [--prefix-index FILE] [--depfile FILE]
+//                         DESCRIPTION OUTPUT
 //       DESCRIPTION: see tools/dictionary/DictionaryDescription.h. FOLDER holds UnicodeData.txt
 //       for "rows decomposition" (default /usr/share/unicode). --codec TYPE codes every block
 //       with that type (0 leaves them uncoded) instead of the smallest of the description's
 //       codecs; --format overrides the description's format version. --counts writes the count
-//       table (entry index, spelling, count; one line per word, tab-separated) and --depfile a
-//       make-style list of the files read, for the build to run the tool again when one changes.
+//       table (entry index, spelling, count; one line per word, tab-separated), --prefix-index
+//       the word prefix index (".itn") that the engine would otherwise build from the dictionary
+//       at its first start, and --depfile a make-style list of the files read, for the build to
+//       run the tool again when one changes.
 //
 // OUTPUT is written scrambled with scheme 0, as the engine opens dictionaries. Every file is
 // written beside its final name and renamed into place, so a failed run never leaves a
@@ -23,6 +26,7 @@
 
 #include "FileOutput.h"
 #include "dictionary/DefaultDictionary.h"
+#include "dictionary/PrefixIndexFile.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ struct Options {
   std::optional<uint32_t> forcedCodec;
   std::optional<uint32_t> formatVersion;
   std::string countsPath;
+  std::string prefixIndexPath;
   std::string depfilePath;
   std::string descriptionPath;
   std::string outputPath;
@@ -41,7 +46,8 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] "
-               "[--format N] [--counts FILE] [--depfile FILE] DESCRIPTION OUTPUT\n");
+               "[--format N] [--counts FILE] [--prefix-index FILE] [--depfile FILE] "
+               "DESCRIPTION OUTPUT\n");
   return 2;
 }
 
@@ -57,6 +63,8 @@ bool parseOption(const std::string& name, const std::string& value, Options* opt
     options->formatVersion = number;
   } else if (name == "--counts") {
     options->countsPath = value;
+  } else if (name == "--prefix-index") {
+    options->prefixIndexPath = value;
   } else if (name == "--depfile") {
     options->depfilePath = value;
   } else {
@@ -134,6 +142,11 @@ int main(int argc, char** argv) {
        !writeText(options.depfilePath, depfile(options.outputPath, dictionary.inputs)))) {
     std::fprintf(stderr, "dictionary_tool: cannot write the output files of %s\n",
                  options.outputPath.c_str());
+    return 2;
+  }
+  if (!options.prefixIndexPath.empty() &&
+      !writePrefixIndexFile(options.outputPath, options.prefixIndexPath, &error)) {
+    std::fprintf(stderr, "dictionary_tool: %s\n", error.c_str());
     return 2;
   }
   std::printf("%s: %zu words (%zu source entries left out), %zu bytes; blocks by codec:",

@@ -28,6 +28,18 @@ void operator delete[](void* pointer, const EngineAllocTag& tag) noexcept;
 // Process-wide; factories run under the engine's command lock.
 extern uint32_t gConstructionFailed;
 
+// The C heap forms of the engine's strings and record arrays: malloc and realloc that ask the
+// allocation hook first. Their memory is released with free().
+void* engineMalloc(std::size_t size) noexcept;
+void* engineRealloc(void* pointer, std::size_t size) noexcept;
+
+// A seam for tests and benchmarks: asked before every allocation of the forms above and of
+// engineOperatorNew and engineOperatorNewArray, with the size wanted; false refuses it, and the
+// form returns null as when memory runs out. Only tests and benchmarks install a hook; install and
+// remove it while no other thread allocates. Null removes it.
+using EngineAllocationHook = bool (*)(std::size_t size, void* context);
+void setEngineAllocationHook(EngineAllocationHook hook, void* context);
+
 // Clears the flag, allocates and constructs; a constructor that set the flag has its object
 // destroyed again (through its virtual destructor, where it has one) and null is returned.
 template <typename T, typename... Args>

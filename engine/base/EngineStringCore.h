@@ -4,8 +4,8 @@
 // Record: {u64 length, u64 capacity, buffer}. A string that never allocated has length 0,
 // capacity 0 and a null buffer, and every operation accepts that state. Otherwise the buffer
 // holds capacity + 1 characters, buffer[length] is NUL and length <= capacity. Buffers come from
-// malloc/free. Nothing throws and nothing is reported: a failing operation returns false (null,
-// -1 or 0 where stated) and leaves the string as it was.
+// engineMalloc and are released with free. Nothing throws and nothing is reported: a failing
+// operation returns false (null, -1 or 0 where stated) and leaves the string as it was.
 //
 // Growth: appending reserves exactly length + count (no geometric growth); inserting into a full
 // buffer grows it to capacity + count + extra, the extra being the caller's slack for later
@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include "EngineAllocation.h"
 
 namespace engine_string {
 
@@ -52,7 +54,7 @@ class StringCore {
   Char* reserve(size_t n) {
     if (buffer_ != nullptr && capacity_ >= n) return buffer_;
     if (n >= kMaxCapacity) return nullptr;
-    auto* grown = static_cast<Char*>(std::malloc((n + 1) * sizeof(Char)));
+    auto* grown = static_cast<Char*>(engineMalloc((n + 1) * sizeof(Char)));
     if (grown == nullptr) return nullptr;
     if (length_ != 0) std::memcpy(grown, buffer_, length_ * sizeof(Char));
     grown[length_] = 0;
@@ -140,7 +142,7 @@ class StringCore {
       std::memcpy(buffer_ + position, source.text(), count * sizeof(Char));
     } else {
       const size_t grownCapacity = capacity_ + count + extra;
-      auto* grown = static_cast<Char*>(std::malloc((grownCapacity + 1) * sizeof(Char)));
+      auto* grown = static_cast<Char*>(engineMalloc((grownCapacity + 1) * sizeof(Char)));
       if (grown == nullptr) return false;
       if (position != 0) std::memcpy(grown, buffer_, position * sizeof(Char));
       std::memcpy(grown + position, source.text(), count * sizeof(Char));
@@ -305,7 +307,7 @@ class StringCore {
    public:
     SourceCopy(const StringCore& owner, const Char* text, size_t count) : text_(text) {
       if (!owner.holds(text)) return;
-      copy_ = static_cast<Char*>(std::malloc((count + 1) * sizeof(Char)));
+      copy_ = static_cast<Char*>(engineMalloc((count + 1) * sizeof(Char)));
       if (copy_ == nullptr) return;
       std::memcpy(copy_, text, count * sizeof(Char));
       copy_[count] = 0;

@@ -24,6 +24,13 @@ size_t unicodeStringLength(const char16_t* text) {
   return length;
 }
 
+size_t unicodeStringLengthWithin(const char16_t* text, size_t limit) {
+  if (text == nullptr) return 0;
+  size_t length = 0;
+  while (length < limit && text[length] != 0) ++length;
+  return length;
+}
+
 int unicodeCompare(const char16_t* a, const char16_t* b) {
   static const char16_t kEmpty[1] = {0};
   if (a == nullptr) a = kEmpty;

@@ -8,6 +8,8 @@
 
 // 0 for a null text.
 size_t unicodeStringLength(const char16_t* text);
+// The same, reading no more than limit units: limit when no NUL comes before.
+size_t unicodeStringLengthWithin(const char16_t* text, size_t limit);
 
 // Difference of the first differing units, 0 when equal. A null text reads as empty.
 int unicodeCompare(const char16_t* a, const char16_t* b);

@@ -82,7 +82,7 @@ class EngineFramework {
   bool registerComponent(ComponentBase* component);
 
   SessionOperations* session() const { return session_; }
-  CoreOperations* engineCore() const { return core_; }
+  EngineInterface* engineCore() const { return core_; }
   CommandStatus constructionStatus() const { return constructionStatus_; }
   bool isSerialized() const { return serialized_.load(std::memory_order_relaxed); }
   void setSerialized(bool serialized) { serialized_.store(serialized, std::memory_order_relaxed); }
@@ -105,7 +105,7 @@ class EngineFramework {
   void raise(Event event);
   void clearWordLists();
 
-  CoreOperations* core_ = nullptr;
+  EngineInterface* core_ = nullptr;
   SessionOperations* session_ = nullptr;
   CommandStatus constructionStatus_ = kCommandSuccess;
   std::atomic<bool> serialized_;

@@ -1,11 +1,13 @@
-// A growable array of plain records on the C heap: no exceptions, and every failure to grow is
-// reported to the caller instead of thrown.
+// A growable array of plain records on the C heap (engineRealloc): no exceptions, and every
+// failure to grow is reported to the caller instead of thrown.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 #include <utility>
+
+#include "engine/base/EngineAllocation.h"
 
 template <typename T>
 class RecordArray {
@@ -32,11 +34,28 @@ class RecordArray {
     return true;
   }
 
+  // Room for at least wanted records (and the growth margin when it grows); false when the array
+  // cannot grow, which leaves it as it was.
+  bool reserve(uint64_t wanted) {
+    if (wanted <= capacity_) return true;
+    const uint64_t capacity = wanted + kGrowthMargin;
+    if (capacity > SIZE_MAX / sizeof(T)) return false;
+    void* grown = engineRealloc(items_, capacity * sizeof(T));
+    if (grown == nullptr) return false;
+    items_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+  uint64_t capacity() const { return capacity_; }
+
   void swap(RecordArray& other) {
     std::swap(items_, other.items_);
     std::swap(count_, other.count_);
     std::swap(capacity_, other.capacity_);
   }
+
+  // Empties the array; its memory is kept.
+  void clear() { count_ = 0; }
 
   // Calls release on every record, then empties the array (its memory is kept).
   template <typename Release>
@@ -63,17 +82,6 @@ class RecordArray {
   }
 
  private:
-  bool reserve(uint64_t wanted) {
-    if (wanted <= capacity_) return true;
-    const uint64_t capacity = wanted + kGrowthMargin;
-    if (capacity > SIZE_MAX / sizeof(T)) return false;
-    void* grown = std::realloc(items_, capacity * sizeof(T));
-    if (grown == nullptr) return false;
-    items_ = static_cast<T*>(grown);
-    capacity_ = capacity;
-    return true;
-  }
-
   T* items_ = nullptr;
   uint64_t count_ = 0;
   uint64_t capacity_ = 0;

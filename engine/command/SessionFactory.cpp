@@ -8,7 +8,7 @@ namespace {
 class UnavailableSession final : public SessionOperations {
  public:
   EngineResult status() override { return kResultNoHandler; }
-  CoreOperations* core() override { return nullptr; }
+  EngineInterface* core() override { return nullptr; }
   EngineResult setDataFolder(const char*) override { return kResultNoHandler; }
   EngineResult openDictionaries() override { return kResultNoHandler; }
   EngineResult saveUserData() override { return kResultNoHandler; }

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@
 #include "engine/dictionary/CodecArray.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/WordIdRange.h"
+#include "engine/dictionary/WordPrefixIndex.h"
+#include "trie/SuccinctTrie.h"
+
+class CjkBridgeInterface;
 
 // Word attribute bits.
 inline constexpr uint8_t kWordForceFirstUpper = 0x01;
@@ -83,6 +88,23 @@ struct DecodedEntry {
   uint8_t attribute;
 };
 
+// How often a character was used in a word (the character counts of a dictionary).
+struct CharacterCount {
+  char16_t character;
+  uint16_t count;
+};
+
+// One row of listCharacterCounts.
+struct CharacterCountRecord {
+  uint32_t character;
+  uint16_t count;
+  uint16_t reserved;   // 0
+  char16_t text[255];  // all zero
+};
+
+// Units of the reading lookupReading writes: up to three and a NUL.
+inline constexpr size_t kReadingTextUnits = 4;
+
 // Search modes of binarySearch.
 enum DictionarySearchMode : uint32_t {
   kSearchEntryText = 0,
@@ -113,7 +135,10 @@ class CompressedDictionary : public DictionaryBase {
   }
   const char16_t* getDisplayName() override;
   const char16_t* getLanguageCode() override;
-  // The reading files of CJK dictionaries are not read yet: 19.
+  // Reads a reading file (".imv", CompressedDictionaryReadings.cpp) and replaces the readings
+  // with its own once the whole file has read well: 1; 12 not opened; the trie's failure; 11 a
+  // file that ends early or announces more than it holds; 16 no memory. A failure keeps the
+  // readings that were there.
   EngineResult loadImvFile(const char* path) override;
   const void* typeTag() const override { return classTag(); }
 
@@ -125,6 +150,10 @@ class CompressedDictionary : public DictionaryBase {
   // findPrefixRange with include exact and first only; the match flags become 0.
   EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) override;
   uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override;
+  // lookupWordWithVariants.
+  EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
+    return lookupWordWithVariants(text, length, out);
+  }
   // The debug dumps come with the dump files: 19 until then.
   EngineResult dumpSummary(TextFileWriter* writer) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;
@@ -222,6 +251,32 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult findConsonantRanges(const char16_t* text, uint64_t n,
                                    std::vector<WordIdRange>* list);
 
+  // Companion files and attached objects (CompressedDictionaryCompanions.cpp).
+  // Replaces the prefix index by the one of folder/name.itn, built from the words (and the file
+  // written again) when that file cannot be read or does not fit this dictionary; the build
+  // tables are released. 18 a null folder or name; 16 no memory or a path too long; else the
+  // build's result.
+  EngineResult loadPrefixIndex(const char* folder, const char* name);
+  // Takes ownership of the index (which may be null); the previous one is destroyed.
+  void setPrefixIndex(WordPrefixIndex* index);
+  WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
+  // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
+  void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
+  CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  // Raises the character's count in the word's list when both are there; always 1.
+  EngineResult countCharacterUse(WordId id, char16_t character);
+  // Appends a record for each character counted for the word: 1; 3 none counted; 2 a WordId of
+  // another dictionary; 13 a null list; 15 not loaded.
+  EngineResult listCharacterCounts(WordId id, std::vector<CharacterCountRecord>* records);
+
+  // Readings (CompressedDictionaryReadings.cpp).
+  // The first reading of the word (looked up in lower case) as UTF-16 with a NUL in text, and
+  // the number of readings in count: 1 (count 0 and text untouched when the word has none); 0 a
+  // word that cannot be lower-cased or converted to UTF-8 (longer than 254 units, or not valid
+  // UTF-16); 89 a reading that is no valid code point; 13 a null argument.
+  EngineResult lookupReading(const char16_t* word, char16_t text[kReadingTextUnits],
+                             uint64_t* count);
+
  private:
   struct LoadedTables;
 
@@ -280,4 +335,12 @@ class CompressedDictionary : public DictionaryBase {
   std::vector<WordIdRange> consonantRanges_;
   char16_t consonantQuery_[kKoreanDecomposeUnits] = {};
   uint64_t consonantQueryLength_ = 0;
+  std::unique_ptr<WordPrefixIndex> prefixIndex_;
+  CjkBridgeInterface* cjkBridge_ = nullptr;
+  std::map<WordId, std::vector<CharacterCount>> characterCounts_;
+  // Readings: list i (values readingValues_[readingOffsets_[i]] up to readingOffsets_[i + 1])
+  // belongs to the trie key with id i; K = readingOffsets_.size() - 1 lists, none when empty.
+  SuccinctTrie readingTrie_;
+  std::vector<uint32_t> readingOffsets_;
+  std::vector<uint32_t> readingValues_;
 };

@@ -19,10 +19,14 @@ constexpr uint64_t kSlotGranule = 512;       // bytes
 constexpr uint64_t kSlotShrinkSlack = 8192;  // bytes a slot keeps beyond its need
 constexpr uint64_t kDecodeGranule = 4096;    // bytes
 
-// Shared by every compressed dictionary; the engine's command lock serialises its users.
+// Shared by every compressed dictionary; the engine's command lock serialises its users. It is
+// built in static storage and never destroyed: a dictionary that outlives main (one held in a
+// static) releases it from its destructor at exit, possibly after a function-local static would
+// already be gone.
 CodecArray<uint8_t>& decodeBuffer() {
-  static CodecArray<uint8_t> buffer;
-  return buffer;
+  alignas(CodecArray<uint8_t>) static unsigned char storage[sizeof(CodecArray<uint8_t>)];
+  static CodecArray<uint8_t>* const buffer = ::new (storage) CodecArray<uint8_t>;
+  return *buffer;
 }
 
 uint64_t roundUp(uint64_t value, uint64_t granule) {

@@ -30,8 +30,6 @@ const char16_t* CompressedDictionary::getLanguageCode() {
   return loaded_ != 0 ? header_.languageCode : nullptr;
 }
 
-EngineResult CompressedDictionary::loadImvFile(const char*) { return kResultNoHandler; }
-
 EngineResult CompressedDictionary::dumpSummary(TextFileWriter*) { return kResultNoHandler; }
 
 EngineResult CompressedDictionary::dumpEntries(TextFileWriter*) { return kResultNoHandler; }

@@ -135,6 +135,20 @@ EngineResult DictionaryBase::findReplacement(const char16_t*, char16_t replaceme
   return kResultSuccess;
 }
 
+EngineResult DictionaryBase::lookupWordOfLength(const char16_t* text, uint64_t length,
+                                                WordId* out) {
+  if (text == nullptr || out == nullptr || length == 0) return kResultBadArgument;
+  constexpr uint64_t kLongestWord = 254;
+  if (length > kLongestWord) return kResultNotFound;
+  char16_t word[kLongestWord + 1];
+  for (uint64_t i = 0; i < length; ++i) {
+    if (text[i] == 0) return kResultNotFound;
+    word[i] = text[i];
+  }
+  word[length] = 0;
+  return findWord(word, out);
+}
+
 uint8_t DictionaryBase::isElisionCharacter(char16_t character) const {
   for (uint32_t i = 0; i < elisionCount_; ++i) {
     if (elisionCharacters_[i] == character) return 1;

@@ -24,6 +24,7 @@
 #include "WordId.h"
 #include "engine/dictionary/DictionaryInterface.h"
 
+class CjkBridge;
 class KeyMapIndex;
 struct KeyMapIndexEntry;
 class TextFileWriter;
@@ -123,6 +124,12 @@ class DictionaryBase : public DictionaryInterface {
   // and the first one. A dictionary without replacements writes count 0 and answers 1.
   virtual EngineResult findReplacement(const char16_t* text, char16_t replacement[255],
                                        uint32_t* count);
+  // The WordId of the first length units of text, which needs no NUL, matched by the letter rules
+  // of the dictionary's language: 1 found, 3 absent (also a text of more than 254 units or with a
+  // NUL among its first length units), 13 a bad argument. Here findWord of a terminated copy.
+  virtual EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out);
+  // The bridge to the converter of a Chinese or Japanese dictionary; none here.
+  virtual CjkBridge* cjkBridge() { return nullptr; }
 
   KeyMapIndex* keyMap() const { return keyMap_; }
   // Attaches the session's key map (not owned); null detaches it.

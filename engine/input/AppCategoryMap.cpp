@@ -100,6 +100,15 @@ void AppCategoryMap::freeEntries() {
   entryCapacity_ = 0;
 }
 
+void AppCategoryMap::reset() {
+  freeEntries();
+  path_.release();
+  defaultCategory_ = kAppCategoryGeneric;
+  currentCategory_ = kAppCategoryGeneric;
+  mode_ = kAppCategoryModeNormal;
+  currentApplication_[0] = '\0';
+}
+
 EngineResult AppCategoryMap::load(const char* folder) {
   if (folder == nullptr || path_.isNonEmpty()) return kResultBadArgument;
   const size_t folderLength = std::strlen(folder);

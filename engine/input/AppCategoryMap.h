@@ -60,6 +60,8 @@ class AppCategoryMap : public EngineObject {
   // when the path does not fit or a name cannot be converted; 9 when the file cannot be read;
   // 16 out of memory. On a failure the path is forgotten. Never writes the file.
   EngineResult load(const char* folder);
+  // Forgets the file and every mapping: the map is as a new one again. Never writes the file.
+  void reset();
   // 15 without a path; 10 when the file cannot be created; 23 for a category outside 1 to 5;
   // 0 when a line does not fit; else the result of the writes and of the committing close.
   EngineResult save();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Hangul.h"
+#include "KoreanSeedWords.h"
 #include "dictionary/DictionaryWriter.h"
 
 namespace {
@@ -29,16 +29,6 @@ std::vector<std::u16string> englishWords() {
       u"'tis", u"a",  u"ab", u"abc",      u"abd",           u"ab\u00E9",    u"ab\u0100x",
       u"acme", u"bx", u"c",  u"\u00E6ro", u"\u00E9t\u00E9", u"\u4E2D\u6587"};
   for (char16_t c = u'a'; c <= u'x'; ++c) words.push_back(std::u16string(u"do") + c + u"g");
-  return words;
-}
-
-std::vector<std::u16string> koreanWords() {
-  std::vector<std::u16string> words;
-  for (const char16_t* word : {u"가방", u"가족", u"고비", u"기본", u"한국어", u"보", u"보다"}) {
-    char16_t jamo[64];
-    hangulDecomposeSyllables(word, jamo);
-    words.emplace_back(jamo);
-  }
   return words;
 }
 
@@ -85,7 +75,7 @@ int main(int argc, char** argv) {
     }
   }
   seeds.push_back(
-      {"korean", 7, {3, 0x00010000, 66, u"Korean", u"korKR"}, {}, koreanWords(), false});
+      {"korean", 7, {3, 0x00010000, 66, u"Korean", u"korKR"}, {}, koreanSeedWords(), false});
   seeds.push_back({"turkish-one-slot",
                    0,
                    {3, 0x00010000, 30, u"T\u00FCrk\u00E7e", u"turTR"},

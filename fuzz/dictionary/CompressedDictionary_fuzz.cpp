@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../keyboard/FuzzTempFile.h"
-#include "../zomsystem/FuzzCheck.h"
+#include "DictionaryFuzzSetup.h"
 #include "engine/dictionary/CompressedDictionary.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
@@ -19,17 +17,6 @@ namespace {
 constexpr uint32_t kPlainScheme = 2;
 constexpr uint32_t kMaxWalkedEntries = 4096;
 constexpr size_t kMaxSearchedWords = 48;
-
-// The process context: the byte-order flag that makes the reader take numbers big-endian.
-struct Setup {
-  ZOMSystemContext context{};
-  FuzzTempFolder folder;
-  Setup() {
-    context.swapFlag = 1;
-    CHECK(ZOMSystem_Attach(&context) == ZOM_SUCCESS);
-  }
-  ~Setup() { ZOMSystem_Detach(); }
-};
 
 bool terminated(const char16_t* text, size_t units) {
   for (size_t i = 0; i < units; ++i) {
@@ -89,7 +76,7 @@ void search(CompressedDictionary& dictionary, const std::u16string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  static DictionaryFuzzSetup setup;
   if (size < 1 || !setup.folder.ok()) return 0;
   const std::string path = setup.folder.file("input.vqd");
   if (!FuzzTempFolder::write(path, data + 1, size - 1)) return 0;

@@ -7,6 +7,7 @@
 
 #include "engine/base/EngineAllocation.h"
 #include "engine/command/LanguageFileWriter.h"
+#include "engine/core/EngineCore.h"
 
 namespace test {
 namespace {
@@ -27,7 +28,8 @@ void writeText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-class ScriptedCore final : public CoreOperations {
+// An engine core that was never initialised, whose operations the framework calls are scripted.
+class ScriptedCore final : public EngineCore {
  public:
   ScriptedCore(EngineScript* script, std::string dataFolder)
       : script_(script), dataFolder_(std::move(dataFolder)) {}
@@ -80,7 +82,7 @@ class ScriptedSession final : public SessionOperations {
     initialised_ = result == kResultSuccess;
     return result;
   }
-  CoreOperations* core() override { return &core_; }
+  EngineInterface* core() override { return &core_; }
   EngineResult setDataFolder(const char*) override {
     return record(script_, "session.setDataFolder");
   }

@@ -1,5 +1,6 @@
 // A scripted engine session and core behind the framework's session factory, for tests of the
-// engine's entry points, dispatcher and framework (and the dispatch benchmark).
+// engine's entry points, dispatcher and framework (and the dispatch benchmark). The core is an
+// engine core that is never initialised, with the operations the framework calls scripted.
 //
 // Installing ScriptedSessionServices makes every engine created from then on get a ScriptedSession
 // that answers from the EngineScript: each operation returns script.results[name] (1 when not

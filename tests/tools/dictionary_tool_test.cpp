@@ -6,7 +6,10 @@
 #include <string>
 
 #include "dictionary/DictionaryWriter.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/WordPrefixIndex.h"
 #include "support/TempDir.h"
+#include "support/ZOMTestContext.h"
 
 namespace dictionaryfile {
 namespace {
@@ -53,6 +56,31 @@ TEST_F(DictionaryToolTest, WritesTheWriterImageScrambledWithCountsAndDependencie
   const std::string depfile = test::readFile(dir_.path() / "fraFR.d");
   EXPECT_EQ(depfile.rfind(path("fraFR.vqd") + ":", 0), 0u) << depfile;
   EXPECT_NE(depfile.find("words.txt"), std::string::npos) << depfile;
+}
+
+TEST_F(DictionaryToolTest, WritesThePrefixIndexTheEngineWouldBuild) {
+  dir_.write("words.txt",
+             "ab\nabc\na\nb\n\xC3\xA0"
+             "b\n");
+  const auto description =
+      dir_.write("d.txt", "id 3\nlanguage engGB\nsource words words.txt\nrows decomposition\n");
+  ASSERT_EQ(
+      run("--prefix-index " + path("d.itn") + " " + description.string() + " " + path("d.vqd")), 0);
+  zomtest::ScopedSystemContext context;
+  CompressedDictionary dictionary;
+  ASSERT_EQ(dictionary.open(path("d.vqd").c_str()), kResultSuccess);
+  WordPrefixIndex shipped;
+  ASSERT_EQ(shipped.loadFile(path("d.itn").c_str()), kResultSuccess);
+  EXPECT_EQ(shipped.checkAgainstDictionary(&dictionary), kResultSuccess);
+  WordPrefixIndex built;
+  ASSERT_EQ(built.build(&dictionary), kResultSuccess);
+  ASSERT_EQ(built.saveFile(path("built.itn").c_str()), kResultSuccess);
+  EXPECT_EQ(test::readFile(dir_.path() / "d.itn"), test::readFile(dir_.path() / "built.itn"));
+  EXPECT_EQ(shipped.specialRowCount(), 1u);
+
+  EXPECT_EQ(run("--prefix-index " + path("no/such/folder/d.itn") + " " + description.string() +
+                " " + path("e.vqd")),
+            2);
 }
 
 TEST_F(DictionaryToolTest, ForcesACodecAndAFormatVersion) {

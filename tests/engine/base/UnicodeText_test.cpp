@@ -118,6 +118,11 @@ TEST(UnicodeText, Duplicates) {
   std::free(copy);
   EXPECT_EQ(unicodeDuplicate(nullptr), nullptr);
   EXPECT_EQ(unicodeStringLength(nullptr), 0u);
+  EXPECT_EQ(unicodeStringLengthWithin(nullptr, 4), 0u);
+  const char16_t unterminated[3] = {u'a', u'b', u'c'};
+  EXPECT_EQ(unicodeStringLengthWithin(unterminated, 3), 3u) << "reads no unit past the limit";
+  EXPECT_EQ(unicodeStringLengthWithin(u"ab", 5), 2u);
+  EXPECT_EQ(unicodeStringLengthWithin(u"ab", 0), 0u);
 }
 
 }  // namespace

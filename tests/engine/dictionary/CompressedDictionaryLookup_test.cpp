@@ -419,6 +419,12 @@ TEST(TurkicLookupTest, VariantsOfTheText) {
   EXPECT_EQ(dictionary->lookupWordWithVariants(u"ilix", 4, &id), kResultNotFound);
   EXPECT_EQ(dictionary->lookupWord(u"kapi", 4, &id), kResultNotFound);
   EXPECT_EQ(dictionary->lookupWordWithVariants(u"", 0, &id), kResultBadArgument);
+  // The length-aware lookup every dictionary answers takes the variants too, and reads only the
+  // units it is given.
+  DictionaryBase* base = dictionary.get();
+  ASSERT_EQ(base->lookupWordOfLength(u"kapinin", 4, &id), kResultSuccess);
+  EXPECT_EQ(wordAt(*dictionary, id), u"kap\u0131");
+  EXPECT_EQ(base->cjkBridge(), nullptr);
 }
 
 }  // namespace

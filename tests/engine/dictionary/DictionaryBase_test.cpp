@@ -10,6 +10,7 @@
 #include "DictionaryFixtures.h"
 #include "input/KeyMapIndex.h"
 #include "support/KeyMapFiles.h"
+#include "support/MemoryDictionary.h"
 
 namespace dictionarytest {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(DictionaryBaseTest, OperationsWithoutData) {
   EXPECT_EQ(dictionary_->findReplacement(u"cat", replacement, &count), kResultSuccess);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(replacement[0], 0);
-  EXPECT_EQ(dictionary_->loadImvFile("x.imv"), kResultNoHandler);
+  EXPECT_EQ(dictionary_->loadImvFile("x.imv"), kResultFileOpenFailed) << "no such reading file";
   EXPECT_EQ(dictionary_->dumpSummary(nullptr), kResultNoHandler);
   EXPECT_EQ(dictionary_->openUserFiles(nullptr, nullptr, nullptr), kResultSuccess);
 }
@@ -170,6 +171,40 @@ TEST_F(DictionaryBaseTest, RegularIdsAndActivity) {
   EXPECT_EQ(dictionary_->isActive(), 1);
   EXPECT_EQ(dictionary_->isChinese(), 0);
   EXPECT_EQ(dictionary_->isJapanese(), 0);
+}
+
+// The length-aware lookup every dictionary answers: only the first length units count, and a
+// text that is not a word of at most 254 units is absent.
+TEST(DictionaryBaseLookupTest, LookupOfLengthReadsOnlyTheLengthGiven) {
+  test::MemoryDictionary dictionary(12);
+  const WordId cat = dictionary.add(u"cat");
+  const WordId longest = dictionary.add(std::u16string(254, u'w'));
+  const std::u16string tooLong(255, u'w');
+  struct Case {
+    const char* name;
+    const char16_t* text;
+    uint64_t length;
+    EngineResult result;
+    WordId word;
+  } cases[] = {
+      {"the first units of a longer text", u"category", 3, kResultSuccess, cat},
+      {"a NUL within the length", u"ca\0t", 4, kResultNotFound, 0},
+      {"254 units", tooLong.c_str(), 254, kResultSuccess, longest},
+      {"255 units", tooLong.c_str(), 255, kResultNotFound, 0},
+      {"no units", u"cat", 0, kResultBadArgument, 0},
+      {"no text", nullptr, 3, kResultBadArgument, 0},
+  };
+  for (const Case& c : cases) {
+    WordId id = 0;
+    EXPECT_EQ(dictionary.lookupWordOfLength(c.text, c.length, &id), c.result) << c.name;
+    if (c.result == kResultSuccess) {
+      EXPECT_EQ(id, c.word) << c.name;
+    }
+  }
+  WordId id = 0;
+  EXPECT_EQ(dictionary.lookupWordOfLength(u"cat", 3, nullptr), kResultBadArgument);
+  EXPECT_EQ(dictionary.lookupWordOfLength(u"cat", 3, &id), kResultSuccess);
+  EXPECT_EQ(dictionary.cjkBridge(), nullptr);
 }
 
 }  // namespace

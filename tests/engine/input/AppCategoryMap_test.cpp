@@ -108,6 +108,26 @@ TEST_F(AppCategoryMapTest, AFolderWithoutSeparatorGetsOne) {
   EXPECT_EQ(std::string(withSeparator.path()), file()) << "no second separator";
 }
 
+TEST_F(AppCategoryMapTest, ResetMakesTheMapNewAgain) {
+  write("default:social\ngmail:mail\n");
+  ASSERT_EQ(load(), kResultSuccess);
+  uint32_t category = 0;
+  ASSERT_EQ(map_.selectApplication("mail", &category), kResultSuccess);
+  ASSERT_EQ(map_.setMode(kAppCategoryModeFixed), kResultSuccess);
+  const std::string before = readFile(file());
+
+  map_.reset();
+  EXPECT_STREQ(map_.path(), "");
+  EXPECT_EQ(map_.entryCount(), 0u);
+  EXPECT_EQ(map_.defaultCategory(), kAppCategoryGeneric);
+  EXPECT_EQ(map_.currentCategory(), kAppCategoryGeneric);
+  EXPECT_EQ(map_.mode(), kAppCategoryModeNormal);
+  EXPECT_STREQ(map_.currentApplication(), "");
+  EXPECT_EQ(readFile(file()), before) << "resetting writes nothing";
+  EXPECT_EQ(load(), kResultSuccess) << "a reset map loads again";
+  EXPECT_EQ(map_.defaultCategory(), kAppCategorySocial);
+}
+
 TEST_F(AppCategoryMapTest, SaveWritesTheDefaultLineAndOneLinePerApplication) {
   write("default:email\nsocial:chat\ngmail:mail\n");
   ASSERT_EQ(load(), kResultSuccess);

@@ -1,0 +1,187 @@
+// The managers and services the engine core creates and owns, seen through the few operations
+// the core and its prediction core call on them, and the one factory set that makes them.
+//
+// Each manager is reached only through its class below. The built-in factory set
+// (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
+// EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
+// other operation answers 19 (no handler), so an engine built on them starts, refuses the work
+// and never crashes. Tests give EngineCore a factory set of their own.
+//
+// Every object is deleted through its virtual destructor by the core that asked for it.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineResult.h"
+#include "WordId.h"
+#include "engine/dictionary/DictionaryBase.h"
+
+class KeyboardGeometry;
+class LinkedText;
+class LocaleRegistry;
+class PredictionCore;
+class TokenNode;
+struct InputRecord;
+struct KeyMapIndexRecord;
+struct UserWordCountList;
+
+// Flag words per dictionary id byte; a dictionary takes part in candidate building while its flag
+// word is 0.
+class DictionaryStateTable {
+ public:
+  virtual ~DictionaryStateTable() = default;
+  // In range and no flag set.
+  virtual bool isEnabled(uint8_t id) const = 0;
+  // Out of range or any flag set.
+  virtual bool isDisabled(uint8_t id) const = 0;
+};
+
+// The dictionaries of the session, the user-data caches and the replacement map.
+class DictionaryManager {
+ public:
+  virtual ~DictionaryManager() = default;
+  // Set-up.
+  virtual EngineResult setCacheCapacity(uint32_t capacity) = 0;
+  // Never null.
+  virtual DictionaryStateTable* stateTable() = 0;
+  // The first dictionary of the manager's list with that id byte; null when none.
+  virtual DictionaryBase* findDictionary(uint8_t id) = 0;
+  // The word caches' count of the word: 1 found, 3 none.
+  virtual EngineResult getWordCount(WordId id, uint32_t* count) = 0;
+  virtual EngineResult applyDictionaryStates() = 0;
+  virtual EngineResult setReplacementText(const char16_t* key, const char16_t* text) = 0;
+  virtual EngineResult setRestoreSourceFolder(const char* folder) = 0;
+  virtual EngineResult listUserWordCounts(UserWordCountList* list, uint32_t maximum) = 0;
+  virtual EngineResult listUserWordsByCount(UserWordCountList* list, uint32_t order) = 0;
+  // What the option record reports: the user dictionary's change flag and the two update counts.
+  virtual bool userDictionaryChanged() = 0;
+  virtual uint64_t contextUpdateCount() = 0;
+  virtual uint64_t wordCacheUpdateCount() = 0;
+};
+
+// The dictionary set and its profile.
+class DictionarySetManager {
+ public:
+  virtual ~DictionarySetManager() = default;
+  // Set-up.
+  virtual EngineResult setDataFolderText(const char* folder) = 0;
+  virtual EngineResult saveUserDictionary() = 0;
+  // The change counts of the open dictionaries, summed.
+  virtual uint64_t changeCount() = 0;
+};
+
+class ContextFileManager {
+ public:
+  virtual ~ContextFileManager() = default;
+  virtual EngineResult close() = 0;
+};
+
+class LinkFileManager {
+ public:
+  virtual ~LinkFileManager() = default;
+  virtual EngineResult close() = 0;
+  // Links the words of a token range between the two linked dictionaries in a direction (1 or
+  // 2); *result receives an object that holds the linked text.
+  virtual EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
+                                      uint32_t lastOffset, uint32_t direction, uint32_t value,
+                                      LinkedText** result) = 0;
+};
+
+// The front of the Chinese and Japanese converters.
+class CjkBridge {
+ public:
+  virtual ~CjkBridge() = default;
+  // 1 alphabetic, 2 Pinyin, 4 Zhuyin, 8 Cangjie, 16 stroke, 32 quick Cangjie, 64 Pinyin sentence,
+  // 128 Zhuyin sentence, 256 and 512 Japanese.
+  virtual uint32_t inputType() = 0;
+  virtual EngineResult setInputOption(uint32_t value) = 0;
+  virtual EngineResult setEnglishMix(uint32_t value) = 0;
+  virtual EngineResult isEnglishMixActive(uint8_t* active) = 0;
+  virtual EngineResult incrementPhraseCount(uint16_t index, uint32_t count) = 0;
+  // One key count per character of a conversion candidate; null when there is none.
+  virtual const uint8_t* query(uint32_t index, uint8_t option, int32_t position) = 0;
+  virtual EngineResult lookup(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
+                              uint16_t* mark) = 0;
+  virtual EngineResult convert(uint32_t index, uint8_t severalReadings, char16_t* buffer,
+                               uint32_t capacity, uint32_t* written, uint32_t readingCount,
+                               uint32_t value) = 0;
+};
+
+inline constexpr uint32_t kInputTypeAlphabetic = 1;
+
+class TransliterationTable {
+ public:
+  virtual ~TransliterationTable() = default;
+  // 1 when the table maps the text to a word, else 3.
+  virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
+};
+
+class MixedCasePatternTable {
+ public:
+  virtual ~MixedCasePatternTable() = default;
+};
+
+class DataPackageInstaller {
+ public:
+  virtual ~DataPackageInstaller() = default;
+  // Set-up: the two stores of the prediction core that installing data changes.
+  virtual EngineResult setAutoTextStore(DictionaryBase* store) = 0;
+  virtual EngineResult setMixedCasePatterns(MixedCasePatternTable* table) = 0;
+};
+
+class NaviWordDatabase {
+ public:
+  virtual ~NaviWordDatabase() = default;
+  virtual EngineResult clear() = 0;
+};
+
+// The continuous-trace decoder; it reads the core's keyboard geometry.
+class TraceDecoder {
+ public:
+  virtual ~TraceDecoder() = default;
+  // Set-up.
+  virtual EngineResult attach(KeyboardGeometry* geometry, DictionaryManager* dictionaries,
+                              PredictionCore* predictionCore, LocaleRegistry* registry) = 0;
+  virtual EngineResult setLocaleRegistry(LocaleRegistry* registry) = 0;
+};
+
+class IntentEngine {
+ public:
+  virtual ~IntentEngine() = default;
+  virtual EngineResult clear() = 0;
+};
+
+// The loaded key map with its lookup tables.
+class KeyMapIndex {
+ public:
+  virtual ~KeyMapIndex() = default;
+  // Null when nothing matches.
+  virtual const KeyMapIndexRecord* findByKeyCode(uint32_t keyCode) = 0;
+  virtual const KeyMapIndexRecord* findByGroup(uint32_t group) = 0;
+  virtual const KeyMapIndexRecord* findByCharacter(char16_t character) = 0;
+};
+
+// What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's
+// constructor) creates. Each factory answers null when memory runs out; the caller owns the rest.
+struct CoreFactories {
+  PredictionCore* (*createPredictionCore)();
+  DataPackageInstaller* (*createDataPackageInstaller)();
+  DictionaryManager* (*createDictionaryManager)(void* hostContext);
+  DictionarySetManager* (*createDictionarySetManager)();
+  CjkBridge* (*createCjkBridge)();
+  TransliterationTable* (*createTransliterationTable)();
+  LinkFileManager* (*createLinkFileManager)();
+  ContextFileManager* (*createContextFileManager)();
+  KeyMapIndex* (*createKeyMapIndex)();
+  TraceDecoder* (*createTraceDecoder)();
+  IntentEngine* (*createIntentEngine)();
+  NaviWordDatabase* (*createNaviWordDatabase)();
+};
+
+// The real prediction core and stand-ins for everything else.
+const CoreFactories& pendingCoreFactories();
+
+// The auto-text store and the mixed-case pattern table of a new prediction core: a store without
+// entries (dictionary id 125) and an empty table; null when memory runs out.
+DictionaryBase* createAutoTextStore();
+MixedCasePatternTable* createMixedCasePatternTable();

@@ -1,0 +1,320 @@
+// EngineCore: the one object behind the engine interface (EngineInterface.h). The engine session
+// creates it, attaches its locale registry and calls initialize, which resolves the data folder,
+// copies the creation settings and creates, through the core's factory set (CoreServices.h), every
+// manager the operations need: the prediction core, the data installer, the dictionary manager,
+// the dictionary set manager, the CJK bridge, the transliteration table, the link-file and
+// context-file managers, the key-map index, the trace decoder, the intents engine and the
+// navigation word database. The core owns them and deletes them in a fixed order.
+//
+// Life: constructed (cannot fail, creates nothing) -> initialised (initialize answered 1) ->
+// language data open -> closed -> destroyed. A failed initialize frees everything it created and
+// forgets the data folder, the settings and the application mapping, so that a later call starts
+// afresh. The core reports every failure it detects itself with module 900.
+//
+// Used on the engine's command thread under the framework's lock.
+#pragma once
+
+#include <cstdint>
+
+#include "KeyboardGeometry.h"
+#include "NarrowString.h"
+#include "ZOMPal.h"
+#include "engine/core/CoreServices.h"
+#include "engine/core/CoreSettings.h"
+#include "engine/core/EngineInterface.h"
+#include "input/AppCategoryMap.h"
+
+// The longest data folder, its NUL not counted; paths are built in 4096-byte buffers.
+inline constexpr uint64_t kCorePathMaxLength = 4095;
+// What some operations answer when the object they need is missing, instead of 18.
+inline constexpr EngineResult kResultNoManager = 79;
+inline constexpr EngineResult kResultNoPackages = 40;
+// The system layer could not give the working directory.
+inline constexpr EngineResult kResultSystemPathFailed = 30;
+
+class EngineCore : public EngineInterface {
+ public:
+  explicit EngineCore(const CoreFactories& factories = pendingCoreFactories());
+  ~EngineCore() override;
+
+  // The core's own state, beyond the interface.
+  const char* dataFolder() const { return dataFolder_; }
+  const CoreSettings& settings() const { return settings_; }
+  PredictionCore* predictionCore() const { return predictionCore_; }
+  DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
+  AppCategoryMap& appCategoryMap() { return appCategoryMap_; }
+
+  // Start-up, key maps and language data.
+  EngineResult loadKeyMap() override;
+  EngineResult openUserData() override;
+  EngineResult initializeDefault(void* hostContext) override;
+  EngineResult initialize(void* hostContext, const char* dataFolder,
+                          const EngineCreateSettings* settings) override;
+  EngineResult loadLanguageList() override;
+  EngineResult countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) override;
+  EngineResult countAssociationUseByText(WordId word, const char16_t* text,
+                                         uint32_t value) override;
+  EngineResult saveUserData(uint8_t force) override;
+  EngineResult saveUserDictionary() override;
+  EngineResult openLanguageData(uint8_t* opened, uint32_t value) override;
+  EngineResult unloadLanguageData() override;
+  EngineResult close() override;
+  uint8_t isOpen() override { return languageDataOpen_; }
+
+  // Learning and candidates.
+  EngineResult learnCommittedTokens(TokenNode* first, CountedWordList* exclusions, uint32_t mode,
+                                    uint32_t value, uint32_t source) override;
+  EngineResult learnCommittedWord(TokenNode* node) override;
+  EngineResult buildCandidates(InputRecord* input, TokenNode* firstToken, uint32_t tokenCount,
+                               CandidateRequest* request) override;
+  EngineResult collectContextWords(TokenNode* node, ContextWordList* words, uint8_t force) override;
+  EngineResult addNameEntries(const NameEntry* entries, uint64_t count) override;
+  EngineResult fillWordList(WordListRequest* request) override;
+  EngineResult setReplacementText(const char16_t* key, const char16_t* text) override;
+  EngineResult addNaviSelection(uint32_t value, const char16_t* text) override;
+  EngineResult removeLastNaviCharacter() override;
+  EngineResult clearNaviEntries() override;
+  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedLength,
+                                    const char16_t* chosen, uint64_t chosenLength) override;
+  EngineResult findContextLanguage(TokenNode* node, uint8_t* languageId) override;
+  EngineResult buildSuggestions(TokenNode* node, CandidateRequest* request) override;
+  EngineResult buildWordSuggestions(TokenNode* node, uint32_t position,
+                                    KeySuggestionRequest* request) override;
+
+  // User words.
+  EngineResult listUserWords(UserWordList* list) override;
+  EngineResult deleteUserWordById(WordId word) override;
+  EngineResult deleteUserWord(const char16_t* text, WordId* word) override;
+  EngineResult addUserWord(const char16_t* text, WordId* word) override;
+  EngineResult addUserWordChecked(const char16_t* text, WordId* word, uint32_t option) override;
+  EngineResult removeUserWords(uint8_t selector) override;
+  EngineResult unsupportedOperation() override;
+  EngineResult exportUserWords(const char* path) override;
+  EngineResult importUserWords(const char* path) override;
+  EngineResult selectUserWordRange(UserWordListing* handle) override;
+  EngineResult hasUserWords(UserWordListing* handle, uint8_t* stale) override;
+  EngineResult findUserWordsByText(UserWordPageRequest* request) override;
+  EngineResult findUserWordsById(UserWordPageRequest* request) override;
+  EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
+                              uint32_t lastOffset, uint32_t direction, uint32_t value,
+                              LinkedText** result) override;
+
+  // Dictionary lists, installation and packages.
+  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;
+  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count) override;
+  EngineResult installData(const char* path, uint32_t value, uint8_t* opened,
+                           uint8_t* flag) override;
+  EngineResult installDataWithOptions(const char* path, uint32_t value, uint8_t* opened,
+                                      const CoreFolderSet* folders, uint8_t* flag) override;
+  EngineResult upgradeData(const char* path, uint32_t value, uint8_t* opened,
+                           uint8_t* flag) override;
+  EngineResult upgradeDataWithOptions(const char* path, uint32_t value, uint8_t* opened,
+                                      const CoreFolderSet* folders, uint8_t* flag) override;
+  EngineResult restoreData(const char* path, uint32_t value, uint8_t* opened,
+                           uint8_t* flag) override;
+  EngineResult restoreDataWithOptions(const char* path, uint32_t value, uint8_t* opened,
+                                      const CoreFolderSet* folders, uint8_t* flag) override;
+  EngineResult readPackageInfo(const char* path, uint32_t* recordValue, uint32_t* headerValue,
+                               void** recordData) override;
+  EngineResult installPackageFile(const char* folder, PackageHeaderInfo** list,
+                                  uint32_t* count) override;
+  EngineResult getPackageDetails(const char* path, PackageHeaderInfo* description,
+                                 uint8_t* found) override;
+  EngineResult removePackage(uint8_t id, uint16_t value, uint8_t* opened) override;
+  EngineResult removePackageWithFolder(uint8_t id, uint16_t value, uint8_t* opened,
+                                       const CoreFolderSet* folders) override;
+
+  // Word pairs and auto-texts.
+  EngineResult learnWordPair(const char16_t* first, const char16_t* second) override;
+  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion) override;
+  EngineResult removeAutoText(const char16_t* shortcut) override;
+  EngineResult getAutoText(const char16_t* shortcut, AutoTextResult** entry,
+                           uint32_t* value) override;
+  EngineResult clearAutoTexts() override;
+  EngineResult listAutoTexts(AutoTextListing* list) override;
+  EngineResult countAutoTextUse(const char16_t* shortcut, uint32_t increment) override;
+  EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier) override;
+  EngineResult installDataRequest(const InstallRequest* request, uint32_t first, uint32_t second,
+                                  uint8_t* reload) override;
+
+  // The user dictionary.
+  EngineResult listUserWordCounts(UserWordCountList* list, uint32_t maximum) override;
+  EngineResult listUserWordsByCount(UserWordCountList* list, uint32_t order) override;
+  EngineResult getUserDictionarySize(uint32_t* wordCount, uint32_t* limit) override;
+  EngineResult setUserDictionaryCapacity(uint32_t maximum, uint32_t flag) override;
+  EngineResult setUserDictionaryEnabled(uint32_t state) override;
+  EngineResult getUserDictionaryEnabled(uint32_t* state) override;
+  EngineResult isUserDictionaryFull(uint8_t* full) override;
+  EngineResult getWordSource(WordId word, DictionaryInterface** source) override;
+
+  // The core itself.
+  uint8_t isInitialised() override { return initialised_; }
+  EngineResult attachLocaleRegistry(LocaleRegistry* registry) override;
+  LocaleRegistry* localeRegistry() override { return localeRegistry_; }
+
+  // Saving and folders.
+  EngineResult saveProfile() override;
+  EngineResult saveCaches() override;
+  EngineResult saveDictionaryFiles() override;
+  EngineResult getOptions(CoreOptionRecord* record) override;
+  EngineResult setOptions(const CoreOptionRecord* record) override;
+  EngineResult getModeByte(uint8_t* value) override;
+  EngineResult setModeByte(uint8_t value) override;
+  EngineResult getDataFolder(NarrowString* folder) override;
+  EngineResult buildProfilePath(const char* folder, NarrowString* path) override;
+  EngineResult copyUserFilesTo(const char* folder) override;
+  EngineResult copyUserFilesFrom(const char* folder) override;
+  EngineResult copyUserFiles(const char* from, const char* to) override;
+  EngineResult changeDataFolder(const char* folder) override;
+
+  // Words.
+  EngineResult getWordDetails(WordId word, WordDetails* details) override;
+  EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                            uint8_t* found) override;
+  EngineResult lookupWordIdFromText(WordId* word, const WideString* text, uint8_t flag) override;
+  EngineResult getWordText(WideString* text, WordId word) override;
+  EngineResult lookupWordForLanguage(WordId* word, const WideString* text, uint32_t mode) override;
+  const KeyMapIndexRecord* getKeyAlternatives(uint32_t value, uint32_t mode) override;
+  EngineResult getActiveLanguageIds(ActiveLanguageList* ids) override;
+  EngineResult enableAllDictionaries() override;
+  EngineResult restrictDictionaries(const CandidateRequest* request) override;
+  EngineResult clearWordLists() override;
+  EngineResult getDictionaryFileList(DictionaryFileList* list) override;
+  EngineResult freeDictionaryFileList(DictionaryFileList* list) override;
+
+  // Options by number, casing and the dictionary states.
+  EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
+  EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
+  EngineResult selectCasingForWord(uint8_t id, WordId word) override;
+  EngineResult resetCaseFolding() override;
+  DictionaryStateTable* dictionaryStateTable() override;
+  DictionaryStateTable* dictionaryStateTable2() override { return dictionaryStateTable(); }
+  EngineResult applyDictionaryStates() override;
+  KeyMapIndex* keyMapIndex() override { return keyMapIndex_; }
+
+  // Autocorrection and forgetting.
+  EngineResult applyAutoCorrection(const char16_t* typed, uint64_t typedLength,
+                                   const char16_t* candidate, uint64_t candidateLength,
+                                   int32_t* editKind, uint32_t* value) override;
+  EngineResult findAutoCorrection(const WideString* typed, const WideString* accepted,
+                                  int8_t slot) override;
+  EngineResult getAutoCorrectionText(const char16_t* text, uint64_t length, const char16_t** first,
+                                     const char16_t** second) override;
+  EngineResult matchCase(char16_t* text) override;
+  EngineResult forgetWordInContext(TokenNode* earlier, TokenNode* previous, TokenNode* word,
+                                   uint32_t mode) override;
+  EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* word,
+                                      uint32_t mode) override;
+  EngineResult setProtectedWord(WordId word) override;
+  KeyboardGeometry* traceDecoderSettings() override { return &traceSettings_; }
+  uint8_t currentLanguageId() override;
+
+  // Intents, languages and the CJK conversions.
+  EngineResult loadIntents() override;
+  EngineResult clearIntents() override;
+  EngineResult setLanguageOption(uint32_t value) override;
+  EngineResult convertReadingToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
+                                        uint64_t capacity) override;
+  void resetSentenceLattice() override;
+  const uint8_t* cjkBridgeQuery(uint32_t index, uint8_t option, int32_t position) override;
+  EngineResult setInputMode(uint32_t mode) override;
+  EngineResult setCjkInputOption(uint32_t value) override;
+  EngineResult setEnglishMix(uint32_t value) override;
+  EngineResult isEnglishMixActive(uint8_t* active) override;
+  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading,
+                              const char16_t* text) override;
+  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
+                            const char16_t* reading, int32_t* known) override;
+  EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) override;
+  EngineResult cjkBridgeLookup(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
+                               uint16_t* mark) override;
+  EngineResult cjkBridgeConvert(uint32_t index, uint8_t severalReadings, char16_t* buffer,
+                                uint32_t capacity, uint32_t* written, uint32_t readingCount,
+                                uint32_t value) override;
+  EngineResult findUserReading(UserReadingQuery* query) override;
+  EngineResult resetRequestState() override;
+
+  // Application categories.
+  EngineResult addAppMapping(const char* application, uint32_t* category) override;
+  EngineResult setAppMapping(const char* application, uint32_t category) override;
+  EngineResult getAppCategoryFor(const char* application, uint32_t* category) override;
+  uint32_t defaultAppCategory() override;
+  uint32_t currentAppCategory() override;
+  EngineResult setCurrentAppCategory(uint32_t category) override;
+  EngineResult setAppMapState(uint32_t state) override;
+  EngineResult setAppCategoryOption(uint32_t value) override;
+  uint32_t appMapState() override;
+  EngineResult setLearningSuspended(uint8_t flag) override;
+  EngineResult setSearchMode(uint8_t mode) override;
+
+  // Intents.
+  EngineResult resetIntents() override;
+  EngineResult getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
+                          uint8_t option2, uint8_t option4, uint8_t option10) override;
+  EngineResult queryIntents(uint32_t value, uint8_t* result) override;
+  EngineResult learnForIntentsA(TokenNode* last) override;
+  EngineResult learnForIntentsB(TokenNode* last, uint8_t option) override;
+  EngineResult learnForIntentsC(TokenNode* last, void* argument) override;
+  EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                      const char* fileVersion, uint8_t compiledOnly) override;
+  EngineResult buildKanaReading(InputRecord* input) override;
+  EngineResult setIntentsValue(uint32_t value) override;
+  EngineResult setInputTypeOption(uint32_t value) override;
+  EngineResult setAutoTextEnabled(uint32_t value) override;
+  EngineResult setRestoreSourceFolder(const char* folder) override;
+  EngineResult completeInSecondaryLanguage(const uint16_t* keyCodes, uint16_t count,
+                                           TokenNode* node, CandidateRequest* request) override;
+  uint8_t isAllDigits(const char16_t* text) override;
+
+  // Navigation words.
+  EngineResult loadNaviDatabase(const char* path, char** headerText, uint16_t* length) override;
+  EngineResult setNaviState(uint8_t state) override;
+  EngineResult deleteNaviFrequencyFiles(const char* dataFolder) override;
+  uint16_t naviValue() override;
+
+ private:
+  EngineResult resolveDataFolder(const char* folder);
+  EngineResult createManagers(const char* givenFolder);
+  // Deletes every manager in the order of destruction and clears the pointers.
+  void releaseManagers();
+  void freeDataFolder();
+
+  const CoreFactories& factories_;
+
+  void* hostContext_ = nullptr;
+  CoreSettings settings_ = {};
+  LocaleRegistry* localeRegistry_ = nullptr;  // not owned
+  uint8_t initialised_ = 0;
+  ZOMPalContext palContext_;
+  char* dataFolder_ = nullptr;  // owned, without a trailing "/"
+  NarrowString profileFolder_;
+  NarrowString keyMapPath_;
+  uint8_t keyMapLoaded_ = 0;
+  KeyMapIndex* keyMapIndex_ = nullptr;
+  DictionarySetManager* dictionarySetManager_ = nullptr;
+  DictionaryManager* dictionaryManager_ = nullptr;
+  ContextFileManager* contextFileManager_ = nullptr;
+  LinkFileManager* linkFileManager_ = nullptr;
+  AppCategoryMap appCategoryMap_;
+  DataPackageInstaller* dataInstaller_ = nullptr;
+  PredictionCore* predictionCore_ = nullptr;
+  TransliterationTable* transliterationTable_ = nullptr;
+  CjkBridge* cjkBridge_ = nullptr;
+  uint8_t saveProfileOnExit_ = 1;
+  uint8_t saveCachesOnExit_ = 1;
+  uint8_t saveDictionaryFilesOnExit_ = 1;
+  uint8_t closeDictionariesOnOpen_ = 0;
+  uint8_t closeUserDictionaryOnOpen_ = 0;
+  uint8_t forceCorrectionFiles_ = 0;
+  uint8_t languageDataOpen_ = 0;
+  uint8_t modeByte_ = 0;
+  uint8_t naviMode_ = 0;
+  uint8_t naviFrequencyUsable_ = 1;
+  char naviDataPath_[kCorePathMaxLength + 1] = {};
+  uint8_t naviDatabaseLoaded_ = 0;
+  uint8_t naviLoaderRunning_ = 0;
+  KeyboardGeometry traceSettings_;
+  TraceDecoder* traceDecoder_ = nullptr;
+  IntentEngine* intentEngine_ = nullptr;
+  NaviWordDatabase* naviWordDatabase_ = nullptr;
+};

@@ -1,0 +1,872 @@
+// The engine core's interface operations: each tests the object it needs and forwards to it.
+// Operations whose work belongs to a feature not yet in the engine answer 19 once the object they
+// need is there.
+#include <cstring>
+
+#include "EngineStatus.h"
+#include "NarrowString.h"
+#include "UnicodeText.h"
+#include "WideString.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModuleEngineCore, line);
+  return code;
+}
+
+EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line); }
+
+}  // namespace
+
+// Start-up, key maps and language data.
+
+EngineResult EngineCore::loadKeyMap() {
+  return kResultNoHandler;  // pending: key maps and language data
+}
+
+EngineResult EngineCore::openUserData() {
+  if (predictionCore_ == nullptr || dictionaryManager_ == nullptr ||
+      dictionarySetManager_ == nullptr || contextFileManager_ == nullptr)
+    return missing(__LINE__);
+  return kResultNoHandler;  // pending: key maps and language data
+}
+
+EngineResult EngineCore::loadLanguageList() {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->countAssociationUse(word, entryIndex, value);
+}
+
+EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* text,
+                                                   uint32_t value) {
+  if (text != nullptr && text[0] == 0) return kResultSuccess;
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  // A text longer than a word is measured no further than the lookup looks.
+  const uint64_t length =
+      text != nullptr ? unicodeStringLengthWithin(text, kLookupMaxUnits + 1) : 0;
+  WordId association = 0;
+  const EngineResult result = predictionCore_->lookupWordId(text, length, &association);
+  if (result != kResultSuccess) return result;
+  return predictionCore_->countAssociationUse(word, wordIdIndex(association),
+                                              static_cast<uint16_t>(value));
+}
+
+EngineResult EngineCore::saveUserData(uint8_t) {
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::saveUserDictionary() {
+  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return dictionarySetManager_->saveUserDictionary();
+}
+
+EngineResult EngineCore::openLanguageData(uint8_t*, uint32_t) {
+  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr ||
+      contextFileManager_ == nullptr)
+    return missing(__LINE__);
+  return kResultNoHandler;  // pending: key maps and language data
+}
+
+EngineResult EngineCore::unloadLanguageData() {
+  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: key maps and language data
+}
+
+EngineResult EngineCore::close() {
+  if (initialised_ == 0) return reported(kResultNotInitialised, __LINE__);
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+// Learning and candidates.
+
+EngineResult EngineCore::learnCommittedTokens(TokenNode*, CountedWordList*, uint32_t, uint32_t,
+                                              uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::learnCommittedWord(TokenNode*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::buildCandidates(InputRecord*, TokenNode*, uint32_t, CandidateRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: candidate build request
+}
+
+EngineResult EngineCore::collectContextWords(TokenNode*, ContextWordList*, uint8_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::fillWordList(WordListRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t* text) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return dictionaryManager_->setReplacementText(key, text);
+}
+
+EngineResult EngineCore::addNaviSelection(uint32_t, const char16_t*) {
+  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+EngineResult EngineCore::removeLastNaviCharacter() {
+  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+EngineResult EngineCore::clearNaviEntries() {
+  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+EngineResult EngineCore::learnKeySubstitution(const char16_t*, uint64_t, const char16_t*,
+                                              uint64_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
+  if (languageId != nullptr) *languageId = 0;
+  if (predictionCore_ == nullptr) return kResultFalse;
+  return kResultNoHandler;  // pending: candidate builders
+}
+
+EngineResult EngineCore::buildSuggestions(TokenNode*, CandidateRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::buildWordSuggestions(TokenNode*, uint32_t, KeySuggestionRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+// User words.
+
+EngineResult EngineCore::listUserWords(UserWordList*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::deleteUserWordById(WordId) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::deleteUserWord(const char16_t*, WordId*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::addUserWord(const char16_t*, WordId*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::addUserWordChecked(const char16_t*, WordId*, uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::removeUserWords(uint8_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::unsupportedOperation() {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->unsupportedOperation();
+}
+
+EngineResult EngineCore::exportUserWords(const char*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::importUserWords(const char*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::selectUserWordRange(UserWordListing*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::hasUserWords(UserWordListing*, uint8_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::findUserWordsByText(UserWordPageRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::findUserWordsById(UserWordPageRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+EngineResult EngineCore::buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
+                                        uint32_t lastOffset, uint32_t direction, uint32_t value,
+                                        LinkedText** result) {
+  if (linkFileManager_ == nullptr) return missing(__LINE__);
+  const EngineResult built = linkFileManager_->buildLinkFiles(first, firstOffset, last, lastOffset,
+                                                              direction, value, result);
+  if (built != kResultSuccess) setEngineResult(built);
+  return built;
+}
+
+// Dictionary lists, installation and packages.
+
+EngineResult EngineCore::getDictionaryList(DictionaryListEntry**, uint32_t*) {
+  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::setDictionaryStates(const DictionaryListEntry*, uint32_t) {
+  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::installData(const char* path, uint32_t value, uint8_t* opened,
+                                     uint8_t* flag) {
+  return installDataWithOptions(path, value, opened, &settings_.folderSet, flag);
+}
+
+EngineResult EngineCore::installDataWithOptions(const char*, uint32_t, uint8_t*,
+                                                const CoreFolderSet*, uint8_t*) {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::upgradeData(const char* path, uint32_t value, uint8_t* opened,
+                                     uint8_t* flag) {
+  return upgradeDataWithOptions(path, value, opened, &settings_.folderSet, flag);
+}
+
+EngineResult EngineCore::upgradeDataWithOptions(const char*, uint32_t, uint8_t*,
+                                                const CoreFolderSet*, uint8_t*) {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::restoreData(const char* path, uint32_t value, uint8_t* opened,
+                                     uint8_t* flag) {
+  return restoreDataWithOptions(path, value, opened, &settings_.folderSet, flag);
+}
+
+EngineResult EngineCore::restoreDataWithOptions(const char*, uint32_t, uint8_t*,
+                                                const CoreFolderSet*, uint8_t*) {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::readPackageInfo(const char*, uint32_t*, uint32_t*, void**) {
+  if (dataInstaller_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::installPackageFile(const char*, PackageHeaderInfo**, uint32_t*) {
+  if (dataInstaller_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::getPackageDetails(const char*, PackageHeaderInfo*, uint8_t*) {
+  if (dataInstaller_ == nullptr) return kResultNoManager;
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::removePackage(uint8_t id, uint16_t value, uint8_t* opened) {
+  return removePackageWithFolder(id, value, opened, &settings_.folderSet);
+}
+
+EngineResult EngineCore::removePackageWithFolder(uint8_t, uint16_t, uint8_t*,
+                                                 const CoreFolderSet*) {
+  if (dataInstaller_ == nullptr) return kResultNoPackages;
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+// Word pairs and auto-texts.
+
+EngineResult EngineCore::learnWordPair(const char16_t*, const char16_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::addAutoText(const char16_t*, const char16_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::removeAutoText(const char16_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::getAutoText(const char16_t*, AutoTextResult**, uint32_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::clearAutoTexts() {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::listAutoTexts(AutoTextListing*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::countAutoTextUse(const char16_t*, uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::learnWordTriple(WordId, WordId, WordId) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::installDataRequest(const InstallRequest*, uint32_t, uint32_t, uint8_t*) {
+  if (dataInstaller_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+// The user dictionary.
+
+EngineResult EngineCore::listUserWordCounts(UserWordCountList* list, uint32_t maximum) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return dictionaryManager_->listUserWordCounts(list, maximum);
+}
+
+EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t order) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return dictionaryManager_->listUserWordsByCount(list, order);
+}
+
+EngineResult EngineCore::getUserDictionarySize(uint32_t*, uint32_t*) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::setUserDictionaryCapacity(uint32_t, uint32_t) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::setUserDictionaryEnabled(uint32_t) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::getUserDictionaryEnabled(uint32_t*) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::isUserDictionaryFull(uint8_t*) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::getWordSource(WordId, DictionaryInterface** source) {
+  if (source != nullptr) *source = nullptr;
+  if (predictionCore_ == nullptr) return kResultMissingObject;
+  return kResultNoHandler;  // pending: user word operations of the prediction core
+}
+
+// Saving and folders.
+
+EngineResult EngineCore::saveProfile() {
+  if (contextFileManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::saveCaches() {
+  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr ||
+      contextFileManager_ == nullptr)
+    return missing(__LINE__);
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::saveDictionaryFiles() {
+  if (dictionarySetManager_ == nullptr) return kResultNoManager;
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::getOptions(CoreOptionRecord* record) {
+  if (record == nullptr) return reported(kResultBadArgument, __LINE__);
+  *record = CoreOptionRecord{};
+  const struct {
+    uint8_t on;
+    uint32_t bit;
+  } switches[] = {{saveProfileOnExit_, kCoreOptionSaveProfile},
+                  {saveCachesOnExit_, kCoreOptionSaveCaches},
+                  {saveDictionaryFilesOnExit_, kCoreOptionSaveDictionaryFiles},
+                  {closeDictionariesOnOpen_, kCoreOptionCloseDictionariesOnOpen},
+                  {closeUserDictionaryOnOpen_, kCoreOptionCloseUserDictionaryOnOpen}};
+  for (const auto& option : switches) {
+    if (option.on != 0) record->flags |= option.bit;
+  }
+  if (dictionaryManager_ != nullptr) {
+    if (dictionaryManager_->userDictionaryChanged())
+      record->flags |= kCoreOptionUserDictionaryChanged;
+    record->contextUpdates = dictionaryManager_->contextUpdateCount();
+    if (record->contextUpdates != 0) record->flags |= kCoreOptionContextsUpdated;
+    record->wordCacheUpdates = dictionaryManager_->wordCacheUpdateCount();
+    if (record->wordCacheUpdates != 0) record->flags |= kCoreOptionWordCachesUpdated;
+  }
+  if (dictionarySetManager_ != nullptr) {
+    record->dictionaryChanges = dictionarySetManager_->changeCount();
+    if (record->dictionaryChanges != 0) record->flags |= kCoreOptionDictionariesChanged;
+  }
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::setOptions(const CoreOptionRecord* record) {
+  if (record == nullptr) return reported(kResultBadArgument, __LINE__);
+  const uint32_t flags = record->flags;
+  saveProfileOnExit_ = (flags & kCoreOptionSaveProfile) != 0 ? 1 : 0;
+  saveCachesOnExit_ = (flags & kCoreOptionSaveCaches) != 0 ? 1 : 0;
+  saveDictionaryFilesOnExit_ = (flags & kCoreOptionSaveDictionaryFiles) != 0 ? 1 : 0;
+  closeDictionariesOnOpen_ = (flags & kCoreOptionCloseDictionariesOnOpen) != 0 ? 1 : 0;
+  closeUserDictionaryOnOpen_ = (flags & kCoreOptionCloseUserDictionaryOnOpen) != 0 ? 1 : 0;
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::getModeByte(uint8_t* value) {
+  if (value == nullptr) return reported(kResultBadArgument, __LINE__);
+  *value = modeByte_;
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::setModeByte(uint8_t value) {
+  modeByte_ = value;
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::getDataFolder(NarrowString* folder) {
+  if (folder == nullptr) return reported(kResultBadArgument, __LINE__);
+  if (!folder->assign(profileFolder_)) return reported(kResultOutOfMemory, __LINE__);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::buildProfilePath(const char*, NarrowString*) {
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::copyUserFilesTo(const char*) {
+  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::copyUserFilesFrom(const char*) {
+  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::copyUserFiles(const char*, const char*) {
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+EngineResult EngineCore::changeDataFolder(const char*) {
+  return kResultNoHandler;  // pending: data folders, user files and saving
+}
+
+// Words.
+
+EngineResult EngineCore::getWordDetails(WordId, WordDetails*) {
+  if (predictionCore_ == nullptr) return kResultNoManager;
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::findWordInActiveDictionaries(const char16_t*, char16_t*, uint8_t*) {
+  if (predictionCore_ == nullptr) return kResultNoManager;
+  return kResultNoHandler;  // pending: context words and word lists
+}
+
+EngineResult EngineCore::lookupWordIdFromText(WordId* word, const WideString*, uint8_t) {
+  if (predictionCore_ == nullptr) return kResultNoManager;
+  if (word != nullptr) *word = 0;
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::getWordText(WideString* text, WordId) {
+  if (predictionCore_ == nullptr) return kResultNoManager;
+  if (text != nullptr) text->clear();
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* text,
+                                               uint32_t mode) {
+  if (word != nullptr) *word = 0;
+  if (predictionCore_ == nullptr) return kResultNoManager;
+  if (text == nullptr) return missing(__LINE__);
+  return predictionCore_->lookupWordForLanguage(word, *text, mode);
+}
+
+const KeyMapIndexRecord* EngineCore::getKeyAlternatives(uint32_t, uint32_t) {
+  return nullptr;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
+  if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
+  return kResultNoHandler;  // pending: settings of the prediction core
+}
+
+EngineResult EngineCore::enableAllDictionaries() {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::restrictDictionaries(const CandidateRequest*) {
+  if (dictionaryManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::clearWordLists() {
+  if (predictionCore_ == nullptr) return kResultMissingObject;
+  return kResultNoHandler;  // pending: settings of the prediction core
+}
+
+EngineResult EngineCore::getDictionaryFileList(DictionaryFileList*) {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
+  return kResultNoHandler;  // pending: language list and data installation
+}
+
+// Options by number, casing and the dictionary states.
+
+EngineResult EngineCore::setOption(uint32_t, uint32_t, const void*) {
+  return kResultNoHandler;  // pending: options by number
+}
+
+EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {
+  return kResultNoHandler;  // pending: options by number
+}
+
+EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->selectCasingForWord(id, word);
+}
+
+EngineResult EngineCore::resetCaseFolding() {
+  resetTurkishCasing();
+  return kResultSuccess;
+}
+
+DictionaryStateTable* EngineCore::dictionaryStateTable() {
+  return dictionaryManager_ != nullptr ? dictionaryManager_->stateTable() : nullptr;
+}
+
+EngineResult EngineCore::applyDictionaryStates() {
+  if (dictionaryManager_ == nullptr) return kResultMissingObject;
+  return dictionaryManager_->applyDictionaryStates();
+}
+
+// Autocorrection and forgetting.
+
+EngineResult EngineCore::applyAutoCorrection(const char16_t*, uint64_t, const char16_t*, uint64_t,
+                                             int32_t*, uint32_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: correction lists of the prediction core
+}
+
+EngineResult EngineCore::findAutoCorrection(const WideString*, const WideString*, int8_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: correction lists of the prediction core
+}
+
+EngineResult EngineCore::getAutoCorrectionText(const char16_t*, uint64_t, const char16_t** first,
+                                               const char16_t** second) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  if (first != nullptr) *first = nullptr;
+  if (second != nullptr) *second = nullptr;
+  return kResultNoHandler;  // pending: correction lists of the prediction core
+}
+
+EngineResult EngineCore::matchCase(char16_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: settings of the prediction core
+}
+
+EngineResult EngineCore::forgetWordInContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::forgetFollowingContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::setProtectedWord(WordId word) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->setProtectedWord(word);
+}
+
+uint8_t EngineCore::currentLanguageId() {
+  return predictionCore_ != nullptr ? predictionCore_->currentLanguageId() : 0;
+}
+
+// Intents, languages and the CJK conversions.
+
+EngineResult EngineCore::loadIntents() {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::clearIntents() {
+  if (intentEngine_ != nullptr) intentEngine_->clear();
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::setLanguageOption(uint32_t) {
+  if (transliterationTable_ == nullptr || dictionarySetManager_ == nullptr ||
+      predictionCore_ == nullptr)
+    return kResultMissingObject;
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: sentence conversion of the prediction core
+}
+
+void EngineCore::resetSentenceLattice() {
+  // pending: sentence conversion of the prediction core
+}
+
+const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_t position) {
+  if (cjkBridge_ == nullptr) {
+    missing(__LINE__);
+    return nullptr;
+  }
+  return cjkBridge_->query(index, option, position);
+}
+
+EngineResult EngineCore::setInputMode(uint32_t) {
+  if (cjkBridge_ == nullptr || predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::setCjkInputOption(uint32_t value) {
+  if (cjkBridge_ == nullptr) return kResultSuccess;
+  return cjkBridge_->setInputOption(value);
+}
+
+EngineResult EngineCore::setEnglishMix(uint32_t value) {
+  if (cjkBridge_ != nullptr) cjkBridge_->setEnglishMix(value);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::isEnglishMixActive(uint8_t* active) {
+  if (active != nullptr) *active = 0;
+  if (cjkBridge_ != nullptr) cjkBridge_->isEnglishMixActive(active);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
+  if (predictionCore_ == nullptr) return kResultMissingObject;
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
+                                      int32_t*) {
+  if (predictionCore_ == nullptr || cjkBridge_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: user dictionary and word operations
+}
+
+EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
+  if (userFlag != 0) {
+    if (predictionCore_ == nullptr) return missing(__LINE__);
+    return kResultNoHandler;  // pending: learning from committed text
+  }
+  if (cjkBridge_ == nullptr) return missing(__LINE__);
+  return cjkBridge_->incrementPhraseCount(static_cast<uint16_t>(index), count);
+}
+
+EngineResult EngineCore::cjkBridgeLookup(InputRecord* input, uint64_t keyPosition,
+                                         uint32_t toneState, uint16_t* mark) {
+  if (cjkBridge_ == nullptr) return missing(__LINE__);
+  return cjkBridge_->lookup(input, keyPosition, toneState, mark);
+}
+
+EngineResult EngineCore::cjkBridgeConvert(uint32_t index, uint8_t severalReadings, char16_t* buffer,
+                                          uint32_t capacity, uint32_t* written,
+                                          uint32_t readingCount, uint32_t value) {
+  if (cjkBridge_ == nullptr) return missing(__LINE__);
+  return cjkBridge_->convert(index, severalReadings, buffer, capacity, written, readingCount,
+                             value);
+}
+
+EngineResult EngineCore::findUserReading(UserReadingQuery*) {
+  if (predictionCore_ == nullptr || predictionCore_->userDictionary() == nullptr)
+    return kResultMissingObject;
+  return kResultNoHandler;  // pending: user dictionary
+}
+
+EngineResult EngineCore::resetRequestState() {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: conversion state of the prediction core
+}
+
+// Application categories.
+
+EngineResult EngineCore::addAppMapping(const char*, uint32_t*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::setAppMapping(const char*, uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::getAppCategoryFor(const char*, uint32_t*) {
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+uint32_t EngineCore::defaultAppCategory() { return appCategoryMap_.defaultCategory(); }
+
+uint32_t EngineCore::currentAppCategory() { return appCategoryMap_.currentCategory(); }
+
+EngineResult EngineCore::setCurrentAppCategory(uint32_t) {
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::setAppMapState(uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::setAppCategoryOption(uint32_t value) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->setAppCategoryWeighting(static_cast<int32_t>(value));
+}
+
+uint32_t EngineCore::appMapState() { return appCategoryMap_.mode(); }
+
+EngineResult EngineCore::setLearningSuspended(uint8_t flag) {
+  if (predictionCore_ == nullptr) return kResultFalse;
+  return predictionCore_->setLearningSuspended(flag);
+}
+
+EngineResult EngineCore::setSearchMode(uint8_t mode) {
+  if (predictionCore_ == nullptr) return kResultMissingObject;
+  return predictionCore_->setSearchMode(mode);
+}
+
+// Intents.
+
+EngineResult EngineCore::resetIntents() {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::getIntents(IntentResultList*, uint32_t, uint8_t, uint8_t, uint8_t,
+                                    uint8_t) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::queryIntents(uint32_t, uint8_t* result) {
+  if (result != nullptr) *result = 0;
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::learnForIntentsA(TokenNode*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::learnForIntentsB(TokenNode*, uint8_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::learnForIntentsC(TokenNode*, void*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::loadIntentsWithOptions(const char*, const char*, const char*, uint8_t) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::buildKanaReading(InputRecord*) {
+  if (predictionCore_ == nullptr) return kResultMissingObject;
+  return kResultNoHandler;  // pending: learning from committed text
+}
+
+EngineResult EngineCore::setIntentsValue(uint32_t) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: options, input modes, categories and intents
+}
+
+EngineResult EngineCore::setInputTypeOption(uint32_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: settings of the prediction core
+}
+
+EngineResult EngineCore::setAutoTextEnabled(uint32_t) {
+  if (predictionCore_ == nullptr) return kResultSuccess;
+  return kResultNoHandler;  // pending: auto-text store
+}
+
+EngineResult EngineCore::setRestoreSourceFolder(const char* folder) {
+  if (dictionaryManager_ != nullptr) dictionaryManager_->setRestoreSourceFolder(folder);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t*, uint16_t, TokenNode*,
+                                                     CandidateRequest*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: candidate builders
+}
+
+uint8_t EngineCore::isAllDigits(const char16_t*) {
+  return 0;  // pending: settings of the prediction core
+}
+
+// Navigation words.
+
+EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {
+  if (predictionCore_ == nullptr || dictionarySetManager_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+EngineResult EngineCore::setNaviState(uint8_t) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+EngineResult EngineCore::deleteNaviFrequencyFiles(const char*) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return kResultNoHandler;  // pending: navigation word database
+}
+
+uint16_t EngineCore::naviValue() {
+  return 0;  // pending: navigation word database
+}

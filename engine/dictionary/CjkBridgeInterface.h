@@ -1,0 +1,31 @@
+// CjkBridgeInterface: what a Chinese or Japanese dictionary asks of the engine core's bridge to
+// the CJK converters. The words of such a dictionary are the reading keys of the active
+// converter's phrase dictionary, so the word prefix index of the dictionary is built from the
+// list the bridge hands out. The bridge implements this; the dictionary only stores the pointer
+// and never owns or frees the bridge.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineResult.h"
+
+// A word list filled by collectAllWords: count NUL-terminated UTF-16 words, owned by the bridge
+// until releaseWordList.
+struct CjkWordList {
+  char16_t** words = nullptr;
+  uint64_t count = 0;
+};
+
+class CjkBridgeInterface {
+ public:
+  virtual ~CjkBridgeInterface() = default;
+
+  // Fills the list with every reading key of the active converter for the input type: 1 when the
+  // list is not empty; 0 when it is empty (the list is then already released); 15 when the
+  // converter has no dictionary loaded.
+  virtual EngineResult collectAllWords(CjkWordList* list, uint32_t inputType) = 0;
+  // Frees the words of a list that collectAllWords filled and empties it.
+  virtual void releaseWordList(CjkWordList* list) = 0;
+  // The current input type code.
+  virtual uint32_t inputType() const = 0;
+};

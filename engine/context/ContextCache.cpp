@@ -36,7 +36,7 @@ ContextCache::ContextCache(ContextCacheOwner* owner, uint8_t dictionaryId, uint8
 }
 
 ContextCache::~ContextCache() {
-  registry_->unregister(dictionaryId_);
+  registry_->unregisterCache(this);
   bestList_.release();
 }
 

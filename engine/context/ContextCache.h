@@ -87,7 +87,7 @@ class ContextCache : public ContextStore, public ContextWordStore {
   static ContextCache* create(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags,
                               uint16_t kind);
   ContextCache(ContextCacheOwner* owner, uint8_t dictionaryId, uint8_t flags, uint16_t kind);
-  // Takes the dictionary's limit and cache out of the registry; its thresholds stay.
+  // Takes the limits this cache set out of the registry; the thresholds stay.
   ~ContextCache() override;
 
   // The store the user dictionary enters its words into (ContextWordStore).

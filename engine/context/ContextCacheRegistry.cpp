@@ -28,6 +28,12 @@ void ContextCacheRegistry::unregister(uint8_t id) {
   entries_[id].cache = nullptr;
 }
 
+void ContextCacheRegistry::unregisterCache(const ContextCache* cache) {
+  for (size_t id = 1; id < 256; ++id) {
+    if (entries_[id].cache == cache) unregister(static_cast<uint8_t>(id));
+  }
+}
+
 void ContextCacheRegistry::setThresholds(uint8_t id, uint32_t topThreshold,
                                          uint32_t smallestCount) {
   entries_[id].topThreshold = topThreshold;

@@ -48,6 +48,9 @@ class ContextCacheRegistry {
   ContextCache* cacheFor(uint8_t id) const { return entries_[id].cache; }
   // Limit 0, no cache; the thresholds stay.
   void unregister(uint8_t id);
+  // Unregisters every dictionary whose limit the cache set: a cache that goes leaves no entry
+  // pointing at it, whatever dictionary it holds by then, and takes no other cache's limit.
+  void unregisterCache(const ContextCache* cache);
   void setThresholds(uint8_t id, uint32_t topThreshold, uint32_t smallestCount);
   // Read with the defaults 100 and 1 for values that are 0 (and for id 0).
   void thresholds(uint8_t id, uint32_t* topThreshold, uint32_t* smallestCount) const;

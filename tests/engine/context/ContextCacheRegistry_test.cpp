@@ -98,6 +98,27 @@ TEST_F(RegistryTest, AdmissionAgainstTheLimit) {
   EXPECT_TRUE(registry().passesFrequencyLimit(entry(1)));
 }
 
+TEST_F(RegistryTest, ACacheThatGoesTakesOnlyItsOwnLimits) {
+  CachePtr live = tenthRare();
+  ASSERT_EQ(live->setFrequencyPercentile(50), 1);
+  // Another cache of the same dictionary, as a working set of the installer holds one.
+  CachePtr other = tenthRare();
+  other.reset();
+  EXPECT_EQ(registry().limit(kTestDictionaryId), 51);
+  EXPECT_EQ(registry().cacheFor(kTestDictionaryId), live.get());
+
+  // A cache that registered and then loaded another dictionary's file leaves nothing behind.
+  WordFile korean = dictionaryFile({}, 300);
+  korean.dictionaryId = 66;
+  const std::string name = path("korKR_0.vqc");
+  ASSERT_TRUE(writeScrambled(name, wordFileImage(korean)));
+  uint16_t kind = 0;
+  ASSERT_EQ(live->load(name.c_str(), name.c_str(), &userWords_, &kind), 1);
+  live.reset();
+  EXPECT_EQ(registry().cacheFor(kTestDictionaryId), nullptr);
+  EXPECT_EQ(registry().limit(kTestDictionaryId), 0);
+}
+
 TEST_F(RegistryTest, ThresholdsOfTheLargestCounts) {
   std::vector<uint32_t> counts(300);
   for (uint32_t i = 0; i < 300; ++i) counts[i] = (i * 7919) % 300 + 2;  // 2 to 301, shuffled

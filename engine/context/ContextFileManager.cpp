@@ -5,7 +5,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
-#include "zomsystem/zomstrings.h"
+#include "engine/context/EntryNames.h"
 
 namespace {
 
@@ -101,17 +101,8 @@ EngineResult ContextFileManager::userSet(ContextFileSet** set) {
 }
 
 EngineResult ContextFileManager::findIndex(const char* name, size_t* index) {
-  if (name == nullptr || list_ == nullptr) return kResultMissingObject;
-  for (size_t i = 0; i < list_->sets.size(); ++i) {
-    const NarrowString& setName = list_->sets[i]->name;
-    if (setName.isEmpty()) return kResultMissingObject;
-    int32_t difference = 1;
-    if (ZOMStrings_CompareNoCase8(setName.cStr(), name, &difference) == 0 && difference == 0) {
-      *index = i;
-      return kResultSuccess;
-    }
-  }
-  return kResultNameNotFound;
+  if (list_ == nullptr) return kResultMissingObject;
+  return findEntryByName(list_->sets, name, kResultNameNotFound, index);
 }
 
 EngineResult ContextFileManager::findSet(const char* name, ContextFileSet** set) {

@@ -5,7 +5,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
-#include "zomsystem/zomstrings.h"
+#include "engine/context/EntryNames.h"
 
 namespace {
 
@@ -113,17 +113,7 @@ EngineResult LinkFileManager::scanFolder() {
 }
 
 EngineResult LinkFileManager::findIndex(const char* name, size_t* index) {
-  if (name == nullptr) return kResultMissingObject;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const NarrowString& entryName = entries_[i]->name;
-    if (entryName.isEmpty()) return kResultMissingObject;
-    int32_t difference = 1;
-    if (ZOMStrings_CompareNoCase8(entryName.cStr(), name, &difference) == 0 && difference == 0) {
-      *index = i;
-      return kResultSuccess;
-    }
-  }
-  return kResultNoSuchFile;
+  return findEntryByName(entries_, name, kResultNoSuchFile, index);
 }
 
 EngineResult LinkFileManager::addEntry(const char* name, size_t nameLength, LinkFileEntry** entry) {

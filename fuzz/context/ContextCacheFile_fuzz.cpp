@@ -8,32 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "../keyboard/FuzzTempFile.h"
-#include "../zomsystem/FuzzCheck.h"
+#include "../dictionary/DictionaryFuzzSetup.h"
 #include "engine/context/ContextCache.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "support/ContextFileImages.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
 constexpr size_t kDictionaryIdOffset = 9;
 constexpr uint8_t kDictionaryStoreId = 2;
 
-// The process context (numbers big-endian) and a user dictionary for the user's store.
-struct Setup {
-  ZOMSystemContext context{};
-  FuzzTempFolder folder;
+// The process context (numbers big-endian), a folder, and a user dictionary for the user's store.
+struct Setup : DictionaryFuzzSetup {
   UserDictionary userWords;
   Setup() {
-    context.swapFlag = 1;
-    CHECK(ZOMSystem_Attach(&context) == ZOM_SUCCESS);
     if (folder.ok()) {
       userWords.openUserFiles(folder.file("User.vqu").c_str(), folder.file("User.iv").c_str(),
                               folder.file("User.imv").c_str());
     }
   }
-  ~Setup() { ZOMSystem_Detach(); }
 };
 
 std::vector<uint32_t> countsOf(const ContextCache& cache) {

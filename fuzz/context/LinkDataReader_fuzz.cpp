@@ -5,29 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "../keyboard/FuzzTempFile.h"
-#include "../zomsystem/FuzzCheck.h"
+#include "../dictionary/DictionaryFuzzSetup.h"
 #include "engine/context/LinkDataReader.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
 constexpr size_t kMaxLookups = 512;
 
-struct Setup {
-  ZOMSystemContext context{};
-  FuzzTempFolder folder;
-  Setup() {
-    context.swapFlag = 1;
-    CHECK(ZOMSystem_Attach(&context) == ZOM_SUCCESS);
-  }
-  ~Setup() { ZOMSystem_Detach(); }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Setup setup;
+  static DictionaryFuzzSetup setup;
   if (!setup.folder.ok()) return 0;
   const std::string path = setup.folder.file("input.vql");
   if (!FuzzTempFolder::write(path, data, size)) return 0;

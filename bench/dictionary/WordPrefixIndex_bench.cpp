@@ -1,8 +1,8 @@
 // The word prefix index of the default English dictionary (engUS.vqd): building it from the
 // dictionary's words, loading the shipped companion file (engUS.itn), the dictionary's set-up
-// from that file, and writing the key-sequence file for the QWERTY layout, whose character-to-keys
-// lookup is filled from data/keyboard/en-US_QWERTY.txt (each character on the key that produces
-// it).
+// from that file, and writing the key-sequence file for the QWERTY layout: the key map
+// "keymap_01.vqm" of the default data set (made from data/keyboard/en-US_QWERTY.txt), whose
+// key-map index answers the character-to-keys lookup.
 //
 // Counters: entries = prefixes in the three tables; file_bytes = the key-sequence file's size.
 #include <benchmark/benchmark.h>
@@ -10,10 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "KeymapDescription.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/WordPrefixIndex.h"
-#include "support/CharacterKeyTable.h"
+#include "input/KeyMapIndex.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace {
@@ -22,17 +21,16 @@ namespace {
 // closed before the program ends, while the decode buffer they share still exists.
 struct Fixture {
   ZOMSystemContext context{};
-  CharacterKeyTable keys;
+  KeyMapIndex keys;
   uint16_t keyboardType = 0;
 
   Fixture() {
     context.swapFlag = 1;
     ZOMSystem_Attach(&context);
-    KeymapDescription layout = readKeymapDescription(IME_KEYBOARD_DATA_DIR "/en-US_QWERTY.txt");
-    for (const KeymapDescription::Key& key : layout.keys) {
-      for (const LayoutCode& code : key.codes) keys.add(code.character, key.id);
+    if (keys.load(IME_DEFAULT_DATA_DIR "/keymap_01.vqm", KeyMap::kLoadFull)) {
+      keys.buildIndexes(nullptr);
     }
-    keyboardType = static_cast<uint16_t>(layout.keyboardType);
+    keyboardType = keys.keyboardType();
   }
 };
 

@@ -20,13 +20,13 @@
 #include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/DictionaryBase.h"
 
+class KeyMapIndex;
 class KeyboardGeometry;
 class LinkedText;
 class LocaleRegistry;
 class PredictionCore;
 class TokenNode;
 struct InputRecord;
-struct KeyMapIndexRecord;
 struct UserWordCountList;
 
 // Flag words per dictionary id byte; a dictionary takes part in candidate building while its flag
@@ -136,16 +136,6 @@ class IntentEngine {
  public:
   virtual ~IntentEngine() = default;
   virtual EngineResult clear() = 0;
-};
-
-// The loaded key map with its lookup tables.
-class KeyMapIndex {
- public:
-  virtual ~KeyMapIndex() = default;
-  // Null when nothing matches.
-  virtual const KeyMapIndexRecord* findByKeyCode(uint32_t keyCode) = 0;
-  virtual const KeyMapIndexRecord* findByGroup(uint32_t group) = 0;
-  virtual const KeyMapIndexRecord* findByCharacter(char16_t character) = 0;
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

@@ -7,6 +7,7 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/core/PredictionCore.h"
+#include "input/KeyMapIndex.h"
 #include "zomsystem/zomfilepath.h"
 
 namespace {

@@ -174,7 +174,7 @@ class EngineCore : public EngineInterface {
   EngineResult lookupWordIdFromText(WordId* word, const WideString* text, uint8_t flag) override;
   EngineResult getWordText(WideString* text, WordId word) override;
   EngineResult lookupWordForLanguage(WordId* word, const WideString* text, uint32_t mode) override;
-  const KeyMapIndexRecord* getKeyAlternatives(uint32_t value, uint32_t mode) override;
+  const KeyMapIndexEntry* getKeyAlternatives(uint32_t value, uint32_t mode) override;
   EngineResult getActiveLanguageIds(ActiveLanguageList* ids) override;
   EngineResult enableAllDictionaries() override;
   EngineResult restrictDictionaries(const CandidateRequest* request) override;

@@ -519,7 +519,7 @@ EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* t
   return predictionCore_->lookupWordForLanguage(word, *text, mode);
 }
 
-const KeyMapIndexRecord* EngineCore::getKeyAlternatives(uint32_t, uint32_t) {
+const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t, uint32_t) {
   return nullptr;  // pending: user dictionary and word operations
 }
 

@@ -39,7 +39,7 @@ struct DictionaryListEntry;
 struct InputRecord;
 struct InstallRequest;
 struct IntentResultList;
-struct KeyMapIndexRecord;
+struct KeyMapIndexEntry;
 struct KeySuggestionRequest;
 struct NameEntry;
 struct PackageHeaderInfo;
@@ -215,7 +215,7 @@ class EngineInterface : public EngineObject {
   virtual EngineResult lookupWordForLanguage(WordId* word, const WideString* text,  // 93
                                              uint32_t mode) = 0;
   // Null when nothing matches.
-  virtual const KeyMapIndexRecord* getKeyAlternatives(uint32_t value, uint32_t mode) = 0;  // 94
+  virtual const KeyMapIndexEntry* getKeyAlternatives(uint32_t value, uint32_t mode) = 0;  // 94
   // Missing (or no output): 18, not reported.
   virtual EngineResult getActiveLanguageIds(ActiveLanguageList* ids) = 0;          // 95
   virtual EngineResult enableAllDictionaries() = 0;                                // 96

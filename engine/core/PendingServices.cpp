@@ -3,6 +3,7 @@
 #include "EngineAllocation.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "input/KeyMapIndex.h"
 
 namespace {
 
@@ -112,14 +113,6 @@ class PendingIntentEngine final : public IntentEngine {
   EngineResult clear() override { return kResultNoHandler; }
 };
 
-// pending: key-map index
-class PendingKeyMapIndex final : public KeyMapIndex {
- public:
-  const KeyMapIndexRecord* findByKeyCode(uint32_t) override { return nullptr; }
-  const KeyMapIndexRecord* findByGroup(uint32_t) override { return nullptr; }
-  const KeyMapIndexRecord* findByCharacter(char16_t) override { return nullptr; }
-};
-
 // pending: auto-text store
 // A store without entries: every WordId of slot 125 is absent, every other one belongs to
 // another dictionary.
@@ -176,6 +169,8 @@ Interface* createStandIn() {
   return createEngineObject<StandIn>();
 }
 
+KeyMapIndex* createKeyMapIndex() { return createEngineObject<KeyMapIndex>(); }
+
 DictionaryManager* createPendingDictionaryManager(void*) {
   return createEngineObject<PendingDictionaryManager>();
 }
@@ -189,7 +184,7 @@ constexpr CoreFactories kPendingFactories = {
     createStandIn<TransliterationTable, PendingTransliterationTable>,
     createEngineObject<LinkFileManager>,
     createEngineObject<ContextFileManager>,
-    createStandIn<KeyMapIndex, PendingKeyMapIndex>,
+    createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
     createStandIn<IntentEngine, PendingIntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,

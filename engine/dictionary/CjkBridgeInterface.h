@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "EngineResult.h"
+#include "KeyPrefixTable.h"
 
 // A word list filled by collectAllWords: count NUL-terminated UTF-16 words, owned by the bridge
 // until releaseWordList.
@@ -16,7 +17,8 @@ struct CjkWordList {
   uint64_t count = 0;
 };
 
-class CjkBridgeInterface {
+// The phrase lookups of the key-sequence prefix tables come with it (CjkPhraseLookup).
+class CjkBridgeInterface : public CjkPhraseLookup {
  public:
   virtual ~CjkBridgeInterface() = default;
 

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ByteOrderConverter.h"
+#include "KeyPrefixTable.h"
 #include "engine/dictionary/BlockCodec.h"
 #include "engine/dictionary/CodecArray.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -41,6 +42,9 @@
 #include "trie/SuccinctTrie.h"
 
 class CjkBridgeInterface;
+
+class KeyedToken;
+struct LocaleRecord;
 
 // Word attribute bits.
 inline constexpr uint8_t kWordForceFirstUpper = 0x01;
@@ -164,7 +168,7 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult formatVersion(uint32_t* out) const;
   uint32_t entryCount() const { return header_.entryCount; }
   // The WordId of entry 1 and the entry count.
-  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const;
+  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const override;
   uint32_t blockCount() const { return header_.blockCount; }
   uint16_t subBlockCount(uint32_t block) const;
   uint32_t subBlockLength(uint32_t block, uint32_t subBlock) const;
@@ -180,6 +184,7 @@ class CompressedDictionary : public DictionaryBase {
   bool isKorean() const { return isKoreanDictionaryId(dictionaryId_); }
   // The word's length in units without decoding it; 0 for another dictionary's or no entry.
   uint32_t entryLength(WordId id);
+  uint32_t wordLength(WordId id) override { return entryLength(id); }
 
   // Lookups.
   // As getWord, with Hangul jamo composed into syllables.
@@ -263,6 +268,7 @@ class CompressedDictionary : public DictionaryBase {
   // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
   void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
   CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  CjkPhraseLookup* phraseLookup() const override;
   // Raises the character's count in the word's list when both are there; always 1.
   EngineResult countCharacterUse(WordId id, char16_t character);
   // Appends a record for each character counted for the word: 1; 3 none counted; 2 a WordId of
@@ -277,8 +283,67 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult lookupReading(const char16_t* word, char16_t text[kReadingTextUnits],
                              uint64_t* count);
 
+  // Typing-error correction (CompressedDictionaryCorrection.cpp): the session's key map and the
+  // key-sequence prefix table of its keyboard layout.
+  //
+  // Takes the open ".vqn" file in every case (it is closed before the call returns). 15 not
+  // loaded; with a key map and a path attachKeyMapAndRules; with a key map and no path 1 without
+  // effect; without a key map 18. The flag is not used.
+  EngineResult loadCorrectionRules(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path) {
+    return loadCorrectionRulesWithFlag(file, keyMap, path, 0);
+  }
+  EngineResult loadCorrectionRulesWithFlag(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path,
+                                           uint32_t flag);
+  // Attaches the key map and loads the table from the file: 15 not loaded, 18 no key map or path,
+  // 23 a file of another keyboard type, dictionary or data version, or (other than for Chinese
+  // and Japanese dictionaries) one whose ranges do not lie inside this dictionary; the table's
+  // load failures. On success the rules are enabled and the character map rebuilt.
+  EngineResult attachKeyMapAndRules(ZOMPalFile* file, KeyMapIndex* keyMap, const char* path,
+                                    uint32_t flag);
+  EngineResult attachKeyMapAndRulesUnchecked(ZOMPalFile* file, KeyMapIndex* keyMap,
+                                             const char* path) {
+    return attachKeyMapAndRules(file, keyMap, path, 0);
+  }
+  EngineResult unloadCorrectionRules();
+  uint8_t hasCorrectionRules() const { return rulesLoaded_; }
+  KeyPrefixTable* correctionRules() { return &correctionRules_; }
+  // The language's locale record (not owned), whose minimum counts limit corrections.
+  void setLocaleRecord(const LocaleRecord* record) { localeRecord_ = record; }
+  // 1 when the language code begins with "nor", "dan" or "ice", ignoring case.
+  uint8_t isNordicLanguage();
+  // The ranges of the words that the typed token's keys can type: the prefixes of the first up
+  // to three keys, filtered by the characters not typed by key, for longer tokens narrowed by the
+  // rest of the text (words of exactly the typed length unless completions are allowed). 1; 3
+  // nothing; 13 no rules or key map, or a null argument.
+  EngineResult findByKeySequence(KeyedToken* token, std::vector<WordIdRange>* out,
+                                 uint8_t completionsAllowed, uint8_t skipElision);
+  // The corrections of the typed keys. One to three keys: the prefix table collects the words
+  // into withinTolerance and their ranges into results. More keys: the ranges of the three-key
+  // prefixes that pass against the first three keys are collected into candidates while *state
+  // is clear (then *state is set), and every word of them is scored against all keys: matches go
+  // into withinTolerance (no more than tolerance keys longer than the input) or others by cost
+  // and usage count, their runs into results. *state says that the candidates hold the three-key
+  // ranges of the current input, so a further key only rescores them; each answer equals that of
+  // a search started afresh. The candidates may be the results list: three keys then leave their
+  // ranges there for the next key, and longer input replaces them by its runs and clears *state.
+  // 1; 3 nothing; 13 no rules, key map or results.
+  EngineResult findCorrections(const char16_t* keys, uint64_t length, uint32_t tableOption,
+                               EditDistanceMatrix* matrix, uint8_t elisionMode,
+                               std::vector<PhraseKeyRecord>* candidates,
+                               std::vector<PhraseKeyRecord>* results, RankedList* withinTolerance,
+                               RankedList* others, WordCountSource* counts, uint8_t* state);
+
  private:
   struct LoadedTables;
+  class CorrectionSearch;
+
+  // seekWord and readCursorWord: the word's text and length.
+  EngineResult readWord(WordId id, char16_t (&text)[kWordBufferUnits], uint64_t* length,
+                        uint8_t* attribute);
+  EngineResult narrowByText(KeyedToken* token, const std::vector<const KeyPrefixEntry*>& entries,
+                            bool exactLength, std::vector<WordIdRange>* out);
+  bool unitMatches(KeyedToken* token, uint64_t position, char16_t unit);
+  bool isActiveAlternative(char16_t base, char16_t unit);
 
   EngineResult readTables(LoadedTables* tables);
   EngineResult readSpecialSection(LoadedTables* tables);
@@ -332,6 +397,9 @@ class CompressedDictionary : public DictionaryBase {
   const uint8_t* attributeView_ = nullptr;
   uint16_t currentSlot_ = 0;
   uint8_t modified_ = 0;
+  KeyPrefixTable correctionRules_;
+  uint8_t rulesLoaded_ = 0;
+  const LocaleRecord* localeRecord_ = nullptr;
   std::vector<WordIdRange> consonantRanges_;
   char16_t consonantQuery_[kKoreanDecomposeUnits] = {};
   uint64_t consonantQueryLength_ = 0;

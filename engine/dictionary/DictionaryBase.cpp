@@ -1,6 +1,8 @@
 #include "engine/dictionary/DictionaryBase.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "CharClass.h"
 #include "TraceOutput.h"
@@ -115,6 +117,21 @@ EngineResult DictionaryBase::computeCharacterAttributes(const char16_t* text, ui
   return kResultSuccess;
 }
 
+uint32_t DictionaryBase::wordLength(WordId id) {
+  char16_t text[255];
+  uint8_t attribute = 0;
+  if (getWord(id, text, &attribute) != kResultSuccess) return 0;
+  uint32_t length = 0;
+  while (length < 254 && text[length] != 0) ++length;
+  return length;
+}
+
+EngineResult DictionaryBase::getEntryRange(uint32_t* first, uint32_t* count) const {
+  if (first != nullptr) *first = 0;
+  if (count != nullptr) *count = 0;
+  return kResultNoHandler;
+}
+
 uint32_t DictionaryBase::wordClass(WordId) { return 0; }
 
 EngineResult DictionaryBase::collectAssociations(WordId, std::vector<WordAssociation>*) {
@@ -209,6 +226,8 @@ char16_t DictionaryBase::alternativeAt(uint16_t row, uint16_t column) const {
 }
 
 const CharacterMapEntry* DictionaryBase::findMapEntry(char16_t alternative) const {
+  // Most characters typed and compared are plain letters below every alternative.
+  if (mapCount_ == 0 || alternative < characterMap_[0].alternative) return nullptr;
   int32_t lo = 0;
   int32_t hi = static_cast<int32_t>(mapCount_) - 1;
   while (hi >= lo) {
@@ -251,6 +270,66 @@ void DictionaryBase::adoptSpecialCharacters(std::unique_ptr<SpecialCharacterRow[
   mapCapacity_ = mapCount;
   elisionCharacters_ = std::move(elisions);
   elisionCount_ = elisionCount;
+}
+
+EngineResult DictionaryBase::rebuildCharacterMap() {
+  if (characterMap_ != nullptr) {
+    std::memset(static_cast<void*>(characterMap_.get()), 0,
+                mapCapacity_ * sizeof(CharacterMapEntry));
+  }
+  mapCount_ = 0;
+  for (uint32_t i = 0; i < rowCount_; ++i) {
+    SpecialCharacterRow& row = rows_[i];
+    uint32_t active = row.alternativeCount;
+    activeCounts_[i] = active;
+    uint64_t count = 0;
+    const KeyMapIndexEntry* base =
+        keyMap_ != nullptr ? keyMap_->findByCharacter(row.base, &count) : nullptr;
+    if (base == nullptr) continue;
+    for (uint32_t j = 0; j < active;) {
+      const char16_t alternative = row.alternatives[j];
+      const KeyMapIndexEntry* own = keyMap_->findByCharacter(alternative, &count);
+      if (own != nullptr && own->keyCode != base->keyCode) {
+        // Typed by a key of its own: out of the active part, and position j is looked at again.
+        std::swap(row.alternatives[j], row.alternatives[active - 1]);
+        --active;
+        continue;
+      }
+      if (mapCount_ < mapCapacity_) {
+        characterMap_[mapCount_++] = {alternative, row.base, static_cast<uint8_t>(base->keyCode)};
+      }
+      ++j;
+    }
+    activeCounts_[i] = active;
+  }
+  if (mapCount_ != 0) {
+    std::qsort(characterMap_.get(), mapCount_, sizeof(CharacterMapEntry),
+               compareCharacterMapEntries);
+  }
+  return kResultSuccess;
+}
+
+EngineResult DictionaryBase::assignCharacterMapKeys() {
+  for (uint32_t i = 0; keyMap_ != nullptr && i < mapCount_; ++i) {
+    uint8_t key = 0;
+    if (keyMap_->findKeyOfCode(characterMap_[i].base, &key) != 0) characterMap_[i].keyIndex = key;
+  }
+  return kResultSuccess;
+}
+
+uint8_t DictionaryBase::keyOfAlternative(char16_t character, uint8_t* key) const {
+  const CharacterMapEntry* entry = findMapEntry(character);
+  if (entry == nullptr) return 0;
+  if (key != nullptr) *key = entry->keyIndex;
+  return 1;
+}
+
+uint8_t DictionaryBase::isAlternativeOf(uint32_t row, char16_t character) const {
+  if (row >= rowCount_) return 0;
+  for (uint32_t j = 0; j < activeCounts_[row]; ++j) {
+    if (rows_[row].alternatives[j] == character) return 1;
+  }
+  return 0;
 }
 
 int32_t DictionaryBase::keyIndexOf(char16_t character) const {

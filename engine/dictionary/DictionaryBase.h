@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ByteOrderConverter.h"
+#include "CorrectionDictionary.h"
 #include "EngineResult.h"
 #include "WordId.h"
 #include "engine/dictionary/DictionaryInterface.h"
@@ -80,10 +81,15 @@ struct WordAssociation {
 int compareSpecialCharacterRows(const void* a, const void* b);
 int compareCharacterMapEntries(const void* a, const void* b);
 
-class DictionaryBase : public DictionaryInterface {
+// The dictionary as the typing-error tolerance of the keyboard layer sees it (CorrectionDictionary)
+// is every dictionary: the edit-distance matrix reads its character mapping, the key-sequence
+// prefix tables its words.
+class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
  public:
   DictionaryBase() = default;
   ~DictionaryBase() override;
+
+  EngineResult getDictionaryId(uint8_t* out) override = 0;
 
   // The tag of DictionaryBase itself: a pointer is used as a DictionaryBase only when its
   // baseTypeTag equals this.
@@ -92,18 +98,18 @@ class DictionaryBase : public DictionaryInterface {
   virtual EngineResult getDataVersion(uint32_t* out) = 0;
   // The word's text (NUL-terminated, at most 254 units) and attribute byte: 2 a WordId of another
   // dictionary, 3 no such entry, 13 a bad argument, 15 not loaded.
-  virtual EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) = 0;
+  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override = 0;
   // 1 found, 3 not found, 13 a bad argument.
-  virtual EngineResult findWord(const char16_t* text, WordId* out) = 0;
+  EngineResult findWord(const char16_t* text, WordId* out) override = 0;
   // The base character of an alternative, else the character itself; always 1.
-  virtual EngineResult mapCharacter(char16_t character, char16_t* out) = 0;
+  EngineResult mapCharacter(char16_t character, char16_t* out) override = 0;
   virtual void initLanguageFlags();
   // 1 when some word begins with the first length units of text, 3 when none. The text is only
   // read, and only its first length units. The match flags are the class's own (0 for compressed
   // dictionaries).
   virtual EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) = 0;
   // The active alternative count of the character's row and its index; 0 when it has none.
-  virtual uint16_t findSpecialCharacter(char16_t character, uint16_t* row) = 0;
+  uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override = 0;
   virtual EngineResult dumpSummary(TextFileWriter* writer) = 0;
   virtual EngineResult dumpEntries(TextFileWriter* writer) = 0;
   // The kCharAttr bits of the text's characters; always 1. Without a key map no character counts
@@ -131,10 +137,16 @@ class DictionaryBase : public DictionaryInterface {
   // The bridge to the converter of a Chinese or Japanese dictionary; none here.
   virtual CjkBridge* cjkBridge() { return nullptr; }
 
+  // CorrectionDictionary: the length through getWord, no entry range (19) and no CJK bridge,
+  // unless the concrete class knows better.
+  uint32_t wordLength(WordId id) override;
+  EngineResult getEntryRange(uint32_t* first, uint32_t* count) const override;
+  CjkPhraseLookup* phraseLookup() const override { return nullptr; }
+
   KeyMapIndex* keyMap() const { return keyMap_; }
   // Attaches the session's key map (not owned); null detaches it.
   void setKeyMap(KeyMapIndex* keyMap) { keyMap_ = keyMap; }
-  uint8_t isElisionCharacter(char16_t character) const;
+  uint8_t isElisionCharacter(char16_t character) const override;
   uint32_t elisionCharacters(const char16_t** characters) const;
   void setActive(uint8_t active) { active_ = active; }
   uint8_t isActive() const { return active_; }
@@ -158,6 +170,18 @@ class DictionaryBase : public DictionaryInterface {
   char16_t alternativeAt(uint16_t row, uint16_t column) const;
   uint32_t activeAlternativeCount(uint16_t row) const { return activeCounts_[row]; }
   void releaseSpecialCharacters();
+  // Rebuilds the character map against the attached key map: an alternative that the key map
+  // places on a key other than its base character's is typed by that key, so it leaves its row's
+  // active alternatives and the map; the others map to their base with the base's key. A row
+  // whose base has no key keeps all its alternatives and adds nothing to the map. 1.
+  EngineResult rebuildCharacterMap();
+  // Sets the key index of every map entry to the key of its base character where the key map
+  // has one. 1.
+  EngineResult assignCharacterMapKeys();
+  // The key index of an alternative in the character map: 1 with it, else 0.
+  uint8_t keyOfAlternative(char16_t character, uint8_t* key) const;
+  // 1 when the row exists and the character is one of its active alternatives.
+  uint8_t isAlternativeOf(uint32_t row, char16_t character) const;
   // The key code of the character, or else of its base character, on the key map; -1 when
   // neither has a key or no key map is attached.
   int32_t keyIndexOf(char16_t character) const;

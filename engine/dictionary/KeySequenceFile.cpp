@@ -27,8 +27,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/dictionary/CharacterKeyLookup.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "CharacterKeyLookup.h"
+#include "FileOrderBytes.h"
 #include "engine/dictionary/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 

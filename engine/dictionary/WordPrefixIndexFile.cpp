@@ -19,7 +19,7 @@
 #include <cstring>
 
 #include "EngineAllocation.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "FileOrderBytes.h"
 #include "engine/dictionary/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 

@@ -77,6 +77,7 @@ void KeyMapIndex::emptyTables() {
 }
 
 void KeyMapIndex::releaseTables() {
+  characterKeyCodes_.reset();
   release(&byKeyCode_);
   release(&byGroup_);
   release(&byCharacter_);
@@ -136,8 +137,12 @@ EngineResult KeyMapIndex::buildCharacterTable() {
       entry.character = keyEntry.key->codes[c];
     }
   }
-  if (byCharacter_.count != 0) {
-    std::sort(byCharacter_.entries, byCharacter_.entries + byCharacter_.count, characterBefore);
+  if (byCharacter_.count == 0) return kResultSuccess;
+  std::sort(byCharacter_.entries, byCharacter_.entries + byCharacter_.count, characterBefore);
+  characterKeyCodes_.reset(new (kEngineAlloc) uint32_t[byCharacter_.count]);
+  if (characterKeyCodes_ == nullptr) return kResultOutOfMemory;
+  for (uint64_t i = 0; i < byCharacter_.count; ++i) {
+    characterKeyCodes_[i] = byCharacter_.entries[i].keyCode;
   }
   return kResultSuccess;
 }
@@ -181,6 +186,13 @@ const KeyMapIndexEntry* KeyMapIndex::findByCharacterOrLower(char16_t character,
   const KeyMapIndexEntry* entry = findByCharacter(character, count);
   if (entry != nullptr) return entry;
   return findByCharacter(unicodeToLowerChar(character), count);
+}
+
+const uint32_t* KeyMapIndex::findKeyCodes(char16_t character, uint32_t* count) const {
+  uint64_t length = 0;
+  const KeyMapIndexEntry* entry = findByCharacter(character, &length);
+  if (count != nullptr) *count = static_cast<uint32_t>(length);
+  return entry != nullptr ? &characterKeyCodes_[entry - byCharacter_.entries] : nullptr;
 }
 
 bool KeyMapIndex::characterHasKeyCode(char16_t character, uint32_t keyCode) const {

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "CharacterKeyLookup.h"
 #include "EngineResult.h"
 #include "KeyMap.h"
 
@@ -36,7 +38,7 @@ struct KeyMapIndexTable {
   uint64_t capacity = 0;
 };
 
-class KeyMapIndex : public KeyMap {
+class KeyMapIndex : public KeyMap, public CharacterKeyLookup {
  public:
   explicit KeyMapIndex(int32_t requestedVariant = 0, uint32_t matchFlags = 0);
   ~KeyMapIndex() override;
@@ -56,6 +58,8 @@ class KeyMapIndex : public KeyMap {
   const KeyMapIndexEntry* findByCharacterOrLower(char16_t character, uint64_t* count) const;
   bool characterHasKeyCode(char16_t character, uint32_t keyCode) const;
   bool characterOrLowerHasKeyCode(char16_t character, uint32_t keyCode) const;
+  // The key codes of the character's run in the character table, as findByCharacter finds it.
+  const uint32_t* findKeyCodes(char16_t character, uint32_t* count) const override;
 
   const KeyMapIndexTable& keyCodeTable() const { return byKeyCode_; }
   const KeyMapIndexTable& groupTable() const { return byGroup_; }
@@ -81,4 +85,6 @@ class KeyMapIndex : public KeyMap {
   KeyMapIndexTable byGroup_;
   KeyMapIndexTable byCharacter_;
   uint64_t characterTotal_ = 0;
+  // The key codes of the character table's entries, in its order.
+  std::unique_ptr<uint32_t[]> characterKeyCodes_;
 };

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "EngineResult.h"
+#include "LocaleCodePairs.h"
 
 // The version of an empty record and the highest version the loader reads.
 inline constexpr uint32_t kLocaleCurrentVersion = 6;
@@ -97,17 +98,6 @@ struct LocaleTextPair {
 
 struct LocaleTextPairs {
   LocaleTextPair* pairs;
-  uint64_t count;
-};
-
-// Each value is the low 16 bits of the u32 stored in the file.
-struct LocaleCodePair {
-  uint16_t first;
-  uint16_t second;
-};
-
-struct LocaleCodePairs {
-  LocaleCodePair* pairs;
   uint64_t count;
 };
 

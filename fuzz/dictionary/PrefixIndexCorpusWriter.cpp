@@ -11,14 +11,13 @@
 #include "FileOutput.h"
 #include "FileScrambler.h"
 #include "KoreanSeedWords.h"
+#include "SeedDictionary.h"
 #include "dictionary/DictionaryWriter.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace {
-
-using dictionaryfile::DictionaryWriter;
 
 struct Seed {
   std::string name;
@@ -33,20 +32,9 @@ std::vector<uint8_t> readFile(const std::string& path) {
 }
 
 bool writeSeed(const std::string& folder, const Seed& seed) {
-  DictionaryWriter writer(seed.header);
-  for (const std::u16string& word : seed.words) {
-    if (!writer.addWord(word, 0x02)) return false;
-  }
-  for (const auto& [base, alternatives] : seed.rows) writer.addSpecialRow(base, alternatives);
-  std::vector<uint8_t> image;
-  std::string error;
   const std::string dictionaryPath = folder + "/" + seed.name + ".vqd";
   const std::string indexPath = folder + "/" + seed.name + ".itn";
-  if (!writer.finish(&image) ||
-      !dictionaryfile::writeDictionaryFile(dictionaryPath, image, 0, &error)) {
-    std::fprintf(stderr, "%s: %s%s\n", seed.name.c_str(), writer.error().c_str(), error.c_str());
-    return false;
-  }
+  if (!writeSeedDictionary(dictionaryPath, seed.header, seed.words, seed.rows)) return false;
   CompressedDictionary dictionary;
   WordPrefixIndex index;
   const bool saved = dictionary.open(dictionaryPath.c_str()) == kResultSuccess &&

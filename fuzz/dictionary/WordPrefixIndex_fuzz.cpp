@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "CharacterKeyLookup.h"
 #include "DictionaryFuzzSetup.h"
 #include "FileScrambler.h"
-#include "engine/dictionary/CharacterKeyLookup.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/dictionary/CharacterKeyLookup.h"
+#include "CharacterKeyLookup.h"
 
 class CharacterKeyTable : public CharacterKeyLookup {
  public:

@@ -44,6 +44,13 @@ class FakeCjkBridge : public CjkBridgeInterface {
     --outstandingLists_;
   }
   uint32_t inputType() const override { return 4; }
+  EngineResult predictPhrases(const char16_t*, uint64_t, std::vector<PhraseKeyRecord>*,
+                              uint32_t) override {
+    return kResultNotFound;
+  }
+  EngineResult findPhraseId(const char16_t*, uint32_t*, uint32_t*, int32_t*, uint32_t) override {
+    return kResultNotFound;
+  }
 
   int outstandingLists() const { return outstandingLists_; }
   uint32_t askedInputType() const { return askedInputType_; }

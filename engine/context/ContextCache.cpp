@@ -173,7 +173,7 @@ EngineResult ContextCache::countAtPosition(uint32_t position, uint32_t* count) c
 
 EngineResult ContextCache::wordCountByText(const char16_t* text, uint32_t* count) {
   if (!loaded_) return kResultNotInitialised;
-  if (dictionary_ == nullptr) return kResultNoDictionary;
+  if (dictionary_ == nullptr) return kResultDictionaryMissing;
   WordId id = 0;
   const EngineResult found = dictionary_->findWord(text, &id);
   if (found != kResultSuccess) return found;

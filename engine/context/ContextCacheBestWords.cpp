@@ -95,7 +95,7 @@ EngineResult ContextCache::exportBestWords(BestNList* out, const CandidatePages*
   if (isDictionaryDisabled(dictionaryId_)) return kResultNotFound;
   if (dictionaryId_ == kNoSuggestionsDictionaryId) return kResultSuccess;
   const bool everyWord = hasMeaningfulSingleCharacters(dictionaryId_);
-  if (!everyWord && compressedDictionary() == nullptr) return kResultNoDictionary;
+  if (!everyWord && compressedDictionary() == nullptr) return kResultDictionaryMissing;
   rebuildBestList();
   for (uint16_t i = 0; i < bestList_.count; ++i) {
     const BestNEntry& entry = bestList_.entries[i];

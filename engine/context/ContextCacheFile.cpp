@@ -466,5 +466,5 @@ EngineResult ContextCache::dictionaryAndPath(DictionaryBase** dictionary, const 
     return kResultSuccess;
   }
   *dictionary = dictionary_;
-  return dictionary_ != nullptr ? kResultSuccess : kResultNoDictionary;
+  return dictionary_ != nullptr ? kResultSuccess : kResultDictionaryMissing;
 }

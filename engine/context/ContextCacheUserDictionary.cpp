@@ -53,5 +53,5 @@ bool ContextCache::isMeaningfulUserWord(WordId id) {
 
 EngineResult ContextCache::deleteUserWord(WordId id) {
   UserDictionary* user = isUserStore() ? userDictionaryOf(dictionary_) : nullptr;
-  return user != nullptr ? user->deleteWord(id, 1) : kResultNoDictionary;
+  return user != nullptr ? user->deleteWord(id, 1) : kResultDictionaryMissing;
 }

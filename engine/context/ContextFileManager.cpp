@@ -4,8 +4,8 @@
 #include <new>
 
 #include "EngineAllocation.h"
-#include "EngineStatus.h"
 #include "engine/context/EntryNames.h"
+#include "engine/context/ManagerReports.h"
 
 namespace {
 
@@ -18,15 +18,8 @@ constexpr size_t kMaxFolderLength = kZOMPalPathCapacity - 1;
 constexpr size_t kMaxBuiltPathLength = kZOMPalPathCapacity - 2;
 constexpr size_t kMaxCopyPathLength = kZOMPalPathCapacity - 1;
 
-EngineResult report(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleContextFiles, line);
-  return code;
-}
-
-EngineResult reportWithPath(EngineResult code, uint32_t line, const char* path) {
-  reportEngineStatusWithText(code, kStatusModuleContextFiles, line, path);
-  return code;
-}
+constexpr auto report = ManagerReports<kStatusModuleContextFiles>::report;
+constexpr auto reportWithPath = ManagerReports<kStatusModuleContextFiles>::reportWithText;
 
 bool isEmptyText(const char* text) { return text[0] == '\0'; }
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "EngineAllocation.h"
-#include "EngineStatus.h"
 #include "engine/context/EntryNames.h"
+#include "engine/context/ManagerReports.h"
 
 namespace {
 
@@ -14,15 +14,8 @@ constexpr const char* kLinkFileExtension = ".vql";
 constexpr const char* kLinkFilePattern = "*.vql";
 constexpr size_t kMaxPathLength = kZOMPalPathCapacity - 1;
 
-EngineResult report(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleLinkFiles, line);
-  return code;
-}
-
-EngineResult reportWithText(EngineResult code, uint32_t line, const char* text) {
-  reportEngineStatusWithText(code, kStatusModuleLinkFiles, line, text);
-  return code;
-}
+constexpr auto report = ManagerReports<kStatusModuleLinkFiles>::report;
+constexpr auto reportWithText = ManagerReports<kStatusModuleLinkFiles>::reportWithText;
 
 // folder + "/" + the first nameLength bytes of name + ".vql"; false when memory runs out.
 bool joinLinkPath(const char* folder, const char* name, size_t nameLength, NarrowString* path) {

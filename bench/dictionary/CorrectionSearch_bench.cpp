@@ -1,12 +1,14 @@
 // The corrected search of the default English dictionary per keystroke: common words of one to
 // eight letters typed key by key with the QWERTY key map of the default data set, the search state
 // and the candidate ranges carried from key to key as the prediction core carries them. Each call
-// is timed on its own. Counters: p50_us, p99_us and max_us over all keystrokes, p99_us_N over the
-// keystrokes that make input of N keys, keystrokes.
+// is timed on its own, by the clock and by the thread's processor time (which other processes on
+// a busy machine do not inflate). Counters: p50_us, p99_us and max_us over all keystrokes,
+// p99_us_N over the keystrokes that make input of N keys, p50_cpu_us and p99_cpu_us, keystrokes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,12 @@
 namespace {
 
 constexpr size_t kWords = 400;
+
+double threadMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
 
 struct Corpus : englishcorrection::DefaultEnglish {
   std::vector<std::u16string> words;
@@ -57,9 +65,11 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
   within.create(64);
   others.create(64);
   std::vector<double> micros;
+  std::vector<double> cpuMicros;
   std::vector<double> byLength[9];
   for (auto _ : state) {
     micros.clear();
+    cpuMicros.clear();
     for (const std::u16string& word : corpus.words) {
       std::vector<PhraseKeyRecord> candidates;
       std::vector<PhraseKeyRecord> results;
@@ -67,11 +77,13 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
       for (size_t length = 1; length <= word.size(); ++length) {
         within.clear();
         others.clear();
+        const double cpuStart = threadMicros();
         const auto start = std::chrono::steady_clock::now();
         corpus.setup.dictionary().findCorrections(word.data(), length, 0, matrix, 0, &candidates,
                                                   &results, &within, &others,
                                                   &corpus.setup.counts(), &searchState);
         const auto end = std::chrono::steady_clock::now();
+        cpuMicros.push_back(threadMicros() - cpuStart);
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         byLength[length].push_back(micros.back());
       }
@@ -82,6 +94,9 @@ void findCorrectionsPerKeystroke(benchmark::State& state) {
   state.counters["p50_us"] = micros[micros.size() / 2];
   state.counters["p99_us"] = micros[micros.size() * 99 / 100];
   state.counters["max_us"] = micros.back();
+  std::sort(cpuMicros.begin(), cpuMicros.end());
+  state.counters["p50_cpu_us"] = cpuMicros[cpuMicros.size() / 2];
+  state.counters["p99_cpu_us"] = cpuMicros[cpuMicros.size() * 99 / 100];
   for (size_t length = 1; length <= 8; ++length) {
     std::vector<double>& times = byLength[length];
     if (times.empty()) continue;

@@ -29,6 +29,14 @@ class FileOrderWriter {
     std::memcpy(raw, &stored, sizeof raw);
     append(raw, sizeof raw);
   }
+  // Text units as they lie in memory (little-endian), and bytes as they are.
+  void putUnits(const char16_t* units, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t raw[2] = {static_cast<uint8_t>(units[i]), static_cast<uint8_t>(units[i] >> 8)};
+      append(raw, sizeof raw);
+    }
+  }
+  void putBytes(const uint8_t* bytes, size_t count) { append(bytes, count); }
   // A number stored as it lies in memory, in host order.
   void putHost32(uint32_t value) {
     uint8_t raw[4];
@@ -85,6 +93,20 @@ class FileOrderReader {
     if (left() < 4) return false;
     *value = ByteOrderConverter::readLE32(data_ + position_);
     position_ += 4;
+    return true;
+  }
+  // count text units as they lie (little-endian).
+  bool readUnits(char16_t* units, size_t count) {
+    if (left() / 2 < count) return false;
+    for (size_t i = 0; i < count; ++i, position_ += 2) {
+      units[i] = static_cast<char16_t>(ByteOrderConverter::readLE16(data_ + position_));
+    }
+    return true;
+  }
+  bool readBytes(uint8_t* bytes, size_t count) {
+    if (left() < count) return false;
+    if (count > 0) std::memcpy(bytes, data_ + position_, count);
+    position_ += count;
     return true;
   }
 

@@ -206,9 +206,7 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
                               std::unique_ptr<uint32_t[]> activeCounts, uint32_t rowCount,
                               std::unique_ptr<CharacterMapEntry[]> characterMap, uint32_t mapCount,
                               std::unique_ptr<char16_t[]> elisions, uint32_t elisionCount);
-  // In-place access for a class that reorders the alternatives inside its rows or changes how
-  // many of a row's alternatives are active; the rows themselves stay where they are.
-  SpecialCharacterRow* specialRowsForUpdate() { return rows_.get(); }
+  // For a class that changes how many of a row's alternatives are active (at most all of them).
   void setActiveAlternativeCount(uint32_t row, uint32_t count) { activeCounts_[row] = count; }
 
   KeyMapIndex* keyMap_ = nullptr;  // not owned

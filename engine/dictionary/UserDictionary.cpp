@@ -103,9 +103,9 @@ void UserDictionary::resetCorrectionCache(uint32_t mask) {
   }
 }
 
-uint64_t UserDictionary::wordLength(WordId id) const {
+uint32_t UserDictionary::wordLength(WordId id) {
   const UserWordEntry* entry = findEntryById(wordIdIndex(id));
-  return entry != nullptr ? static_cast<uint64_t>(entry->length) : 0;
+  return entry != nullptr ? static_cast<uint32_t>(entry->length) : 0;
 }
 
 bool UserDictionary::isRankableWord(WordId id) {

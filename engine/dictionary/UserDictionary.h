@@ -36,8 +36,8 @@
 #include "engine/dictionary/UserWordServices.h"
 
 struct KeyRecord;
-class UserFileCursor;
-class UserFileImage;
+class FileOrderReader;
+class FileOrderWriter;
 
 // Bits of an entry id.
 inline constexpr uint32_t kUserWordSecondSet = 0x800000;
@@ -225,7 +225,9 @@ class UserDictionary : public DictionaryBase {
   EngineResult refreshAlternativeCounts();
   EngineResult orderAlternativesByKeyMap();
   // 1 when the row exists and lists the character among its active alternatives.
-  uint8_t rowHasAlternative(uint16_t row, char16_t character) const;
+  uint8_t rowHasAlternative(uint16_t row, char16_t character) const {
+    return isAlternativeOf(row, character);
+  }
 
   // Key index (UserDictionaryKeyIndex.cpp).
   // Attaches the key map (not owned) and builds both key indexes: 15 not loaded, 18 null key
@@ -254,7 +256,7 @@ class UserDictionary : public DictionaryBase {
 
   // Small operations.
   // Stored length of the word, 0 when absent.
-  uint64_t wordLength(WordId id) const;
+  uint32_t wordLength(WordId id) override;
   bool isRankableWord(WordId id);
   void resetCorrectionCache(uint32_t mask);
   // Enters every user word the user's word store does not know with count 1: 1; 18 a null
@@ -343,16 +345,19 @@ class UserDictionary : public DictionaryBase {
   // Takes the entry at idPosition out of both vectors of its set and frees it.
   EngineResult eraseEntry(UserWordVector* byId, UserWordVector* byText, size_t idPosition);
   EngineResult deleteSecondSetWord(WordId id);
+  EngineResult checkTypedCase(const char16_t* text, uint64_t length, uint8_t force) const;
+  EngineResult applyTypedCase(UserWordEntry* entry, const char16_t* text, uint64_t length,
+                              uint8_t mark, bool byText);
   void ensureReadingRow(int16_t readingIndex);
   void markWordsChanged();
   void markListChange();
   void freeAllWords();
 
   // File.
-  EngineResult readHeader(UserFileCursor* cursor, FileHeader* header);
-  EngineResult readWordRecords(UserFileCursor* cursor, const FileHeader& header,
+  EngineResult readHeader(FileOrderReader* cursor, FileHeader* header);
+  EngineResult readWordRecords(FileOrderReader* cursor, const FileHeader& header,
                                bool readingIndexes);
-  EngineResult readCapsBitmaps(UserFileCursor* cursor, const FileHeader& header);
+  EngineResult readCapsBitmaps(FileOrderReader* cursor, const FileHeader& header);
   EngineResult openReadingFiles(const char* readingFile, const char* imvFile, bool keepExisting);
   EngineResult storePaths(const char* wordFile, const char* readingFile, const char* imvFile);
   void salvage(const char* wordFile, const char* readingFile, const char* imvFile,
@@ -362,8 +367,8 @@ class UserDictionary : public DictionaryBase {
   EngineResult writeWordFile(const char* path);
 
   // Special characters.
-  EngineResult readSpecialCharacters(UserFileCursor* cursor);
-  void writeSpecialCharacters(UserFileImage* image) const;
+  EngineResult readSpecialCharacters(FileOrderReader* cursor);
+  void writeSpecialCharacters(FileOrderWriter* image) const;
   EngineResult readSpecialCharactersText(ZOMPalFile* file);
   EngineResult publishSpecialTable(SpecialTableDraft* draft);
   uint32_t activeCount(uint32_t row) const;

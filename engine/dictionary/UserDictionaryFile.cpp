@@ -28,11 +28,13 @@
 // adapter's commit), so a failed save leaves the old file whole and the dictionary dirty.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "ByteArray.h"
 #include "EngineStatus.h"
 #include "ScramblingFileAdapter.h"
+#include "engine/dictionary/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
-#include "engine/dictionary/UserWordFileFormat.h"
 
 struct UserDictionary::FileHeader {
   uint32_t version;
@@ -46,6 +48,12 @@ struct UserDictionary::FileHeader {
 };
 
 namespace {
+
+// The u32 whose bytes, most significant first, are "#VQU".
+constexpr uint32_t kUserWordFileMagic = 0x23565155;
+constexpr uint32_t kUserWordFileVersion = 7;
+constexpr uint16_t kUserWordFileNoReading = 0xFFFF;
+constexpr char kUserWordFileDamagedSuffix[] = ".damaged";
 
 // The shortest word record: id, flags, L and one unit (and the learned field of version 7).
 uint32_t minimumRecordBytes(uint32_t version, bool readingIndexes) {
@@ -66,7 +74,7 @@ void copyPath(char (&target)[kDictionaryPathCapacity], const char* path) {
 
 }  // namespace
 
-EngineResult UserDictionary::readHeader(UserFileCursor* cursor, FileHeader* header) {
+EngineResult UserDictionary::readHeader(FileOrderReader* cursor, FileHeader* header) {
   uint32_t magic = 0;
   if (!cursor->read32(&magic)) return kResultBadData;
   if (magic != kUserWordFileMagic) return kResultBadMagic;
@@ -87,10 +95,10 @@ EngineResult UserDictionary::readHeader(UserFileCursor* cursor, FileHeader* head
   return kResultSuccess;
 }
 
-EngineResult UserDictionary::readWordRecords(UserFileCursor* cursor, const FileHeader& header,
+EngineResult UserDictionary::readWordRecords(FileOrderReader* cursor, const FileHeader& header,
                                              bool readingIndexes) {
   // Room for no more records than the rest of the file can hold.
-  const uint64_t fitting = cursor->remaining() / minimumRecordBytes(header.version, readingIndexes);
+  const uint64_t fitting = cursor->left() / minimumRecordBytes(header.version, readingIndexes);
   try {
     wordsById_.reserve(std::min<uint64_t>(header.firstCount, fitting));
     wordsByText_.reserve(wordsById_.capacity());
@@ -128,7 +136,15 @@ EngineResult UserDictionary::readWordRecords(UserFileCursor* cursor, const FileH
       result = kResultBadData;
       break;
     }
-    result = insertEntry(id, text, length, flags, static_cast<int16_t>(readingIndex),
+    // A text is what comes before its first NUL, as the writer measures it.
+    const uint64_t units = std::char_traits<char16_t>::find(text, length, 0) != nullptr
+                               ? std::char_traits<char16_t>::length(text)
+                               : length;
+    if (units == 0) {
+      result = kResultBadArgument;
+      break;
+    }
+    result = insertEntry(id, text, units, flags, static_cast<int16_t>(readingIndex),
                          learned == 1 ? 1 : 0, true);
   }
   // Whatever the loop's result: the text orders are made once for all the appended entries.
@@ -137,15 +153,15 @@ EngineResult UserDictionary::readWordRecords(UserFileCursor* cursor, const FileH
   return result;
 }
 
-EngineResult UserDictionary::readCapsBitmaps(UserFileCursor* cursor, const FileHeader& header) {
+EngineResult UserDictionary::readCapsBitmaps(FileOrderReader* cursor, const FileHeader& header) {
   for (uint32_t m = 0; m < header.bitmapCount; ++m) {
     uint32_t id = 0;
     uint8_t length = 0;
-    if (!cursor->read32(&id) || !cursor->read8(&length) || cursor->remaining() < length) {
+    if (!cursor->read32(&id) || !cursor->read8(&length) || cursor->left() < length) {
       return kResultBadData;
     }
     uint8_t bytes[UINT8_MAX];
-    for (uint8_t i = 0; i < length; ++i) cursor->read8(&bytes[i]);
+    cursor->readBytes(bytes, length);
     try {
       capsBitmaps_.try_emplace(id, bytes, bytes + length);
     } catch (const std::bad_alloc&) {
@@ -256,7 +272,7 @@ EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* rea
     return kResultFileOpenFailed;
   }
   const bool readingFileExists = ZOMPal_FileExists(context, readingFile);
-  UserFileCursor cursor(data, size, byteOrder_);
+  FileOrderReader cursor(data, data != nullptr ? size : 0);
   FileHeader header = {};
   EngineResult result = readHeader(&cursor, &header);
   if (result == kResultBadData) {
@@ -300,8 +316,9 @@ EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* rea
 }
 
 EngineResult UserDictionary::writeWordFile(const char* path) {
-  UserFileImage image(byteOrder_);
-  image.reserve(34 + (wordsById_.size() + secondWordsById_.size()) * 24);
+  ByteArray bytes;
+  bytes.reserve(34 + (wordsById_.size() + secondWordsById_.size()) * 24);
+  FileOrderWriter image(&bytes);
   image.put32(kUserWordFileMagic);
   image.put32(kUserWordFileVersion);
   image.put32(wordLimit_);
@@ -331,13 +348,13 @@ EngineResult UserDictionary::writeWordFile(const char* path) {
   }
   // Always: a version-7 reader expects the section.
   writeSpecialCharacters(&image);
-  if (image.failed()) return kResultOutOfMemory;
+  if (!image.ok()) return kResultOutOfMemory;
 
   ZOMPalContext* context = fileAdapter_.context();
   ZOMPalFile* file = ZOMPal_CreateFile(context, path);
   if (file == nullptr) return kResultFileOpenFailed;
-  EngineResult result = ZOMPal_Write(context, file, static_cast<uint32_t>(image.bytes().size()),
-                                     image.bytes().data());
+  EngineResult result =
+      ZOMPal_Write(context, file, static_cast<uint32_t>(bytes.length()), bytes.data());
   if (result != kResultSuccess) result = kResultWriteFailed;
   if (result == kResultSuccess) result = saveReadingFile(secondPath_);
   if (result != kResultSuccess) {

@@ -38,16 +38,6 @@ uint16_t UserDictionary::findSpecialCharacter(char16_t character, uint16_t* row)
   return 0;
 }
 
-uint8_t UserDictionary::rowHasAlternative(uint16_t row, char16_t character) const {
-  const SpecialCharacterRow* rows = nullptr;
-  if (row >= specialCharacterTable(&rows)) return 0;
-  const uint32_t active = activeCount(row);
-  for (uint32_t a = 0; a < active; ++a) {
-    if (rows[row].alternatives[a] == character) return 1;
-  }
-  return 0;
-}
-
 int UserDictionary::findKeyOfAlternative(char16_t character, uint8_t* keyIndex) const {
   if (keyMap_ == nullptr) return 0;
   const SpecialCharacterRow* rows = nullptr;

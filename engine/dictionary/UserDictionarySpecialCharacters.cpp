@@ -17,9 +17,8 @@
 #include <vector>
 
 #include "EngineAllocation.h"
+#include "engine/dictionary/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
-#include "engine/dictionary/UserWordFileFormat.h"
-#include "input/KeyMapIndex.h"
 
 class UserDictionary::SpecialTableDraft {
  public:
@@ -108,7 +107,7 @@ EngineResult UserDictionary::refreshAlternativeCounts() {
   return kResultSuccess;
 }
 
-EngineResult UserDictionary::readSpecialCharacters(UserFileCursor* cursor) {
+EngineResult UserDictionary::readSpecialCharacters(FileOrderReader* cursor) {
   uint32_t count = 0;
   if (!cursor->read32(&count)) return kResultBadData;
   if (count == 0) return kResultSuccess;
@@ -116,12 +115,12 @@ EngineResult UserDictionary::readSpecialCharacters(UserFileCursor* cursor) {
   EngineResult result = kResultSuccess;
   try {
     // A row takes at least six bytes.
-    draft.rows().reserve(std::min<uint32_t>(count, cursor->remaining() / 6));
+    draft.rows().reserve(std::min<size_t>(count, cursor->left() / 6));
     for (uint32_t r = 0; r < count; ++r) {
       uint16_t base = 0;
       uint32_t alternatives = 0;
       if (!cursor->read16(&base) || !cursor->read32(&alternatives) ||
-          cursor->remaining() / 2 < alternatives) {
+          cursor->left() / 2 < alternatives) {
         result = kResultBadData;
         break;
       }
@@ -142,7 +141,7 @@ EngineResult UserDictionary::readSpecialCharacters(UserFileCursor* cursor) {
   return result != kResultSuccess ? result : published;
 }
 
-void UserDictionary::writeSpecialCharacters(UserFileImage* image) const {
+void UserDictionary::writeSpecialCharacters(FileOrderWriter* image) const {
   const SpecialCharacterRow* rows = nullptr;
   const uint32_t count = specialCharacterTable(&rows);
   image->put32(count);
@@ -282,28 +281,6 @@ EngineResult UserDictionary::mergeSpecialCharacters(const SpecialCharacterRow* r
   return refreshAlternativeCounts();
 }
 
-EngineResult UserDictionary::orderAlternativesByKeyMap() {
-  const uint32_t count = specialCharacterTable(nullptr);
-  SpecialCharacterRow* rows = specialRowsForUpdate();
-  for (uint32_t r = 0; r < count; ++r) {
-    SpecialCharacterRow& row = rows[r];
-    uint32_t active = row.alternativeCount;
-    setActiveAlternativeCount(r, active);
-    uint64_t found = 0;
-    const KeyMapIndexEntry* baseKey =
-        keyMap_ != nullptr ? keyMap_->findByCharacter(row.base, &found) : nullptr;
-    if (baseKey == nullptr) continue;
-    for (uint32_t a = 0; a < active;) {
-      const char16_t alternative = row.alternatives[a];
-      if (keyMap_->findByCharacter(alternative, &found) != nullptr &&
-          !keyMap_->characterHasKeyCode(alternative, baseKey->keyCode)) {
-        --active;
-        std::swap(row.alternatives[a], row.alternatives[active]);
-      } else {
-        ++a;
-      }
-    }
-    setActiveAlternativeCount(r, active);
-  }
-  return kResultSuccess;
-}
+// The user dictionary keeps no character map (its scans read the rows), so rebuilding the map
+// only orders the rows and sets their active counts.
+EngineResult UserDictionary::orderAlternativesByKeyMap() { return rebuildCharacterMap(); }

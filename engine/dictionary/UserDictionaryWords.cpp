@@ -547,20 +547,24 @@ EngineResult UserDictionary::setCompletionEnabled(uint32_t value) {
   return kResultSuccess;
 }
 
-EngineResult UserDictionary::recordTypedCase(const char16_t* text, uint64_t length, WordId id,
-                                             uint8_t mark, uint8_t force) {
+EngineResult UserDictionary::checkTypedCase(const char16_t* text, uint64_t length,
+                                            uint8_t force) const {
   if (loaded_ == 0) return kResultNotInitialised;
   if (text == nullptr || length == 0) return kResultBadArgument;
   if (active_ == 0 && force == 0) return kResultRefused;
   if (length == 1 || length > kUserWordMaxUnits || wordsById_.empty()) return kResultNotFound;
-  size_t position = 0;
-  if (!findPosition(WordVector::kById, nullptr, wordIdIndex(id), &position)) {
-    return kResultNotFound;
-  }
-  UserWordEntry* entry = wordsById_[position];
+  return kResultSuccess;
+}
+
+EngineResult UserDictionary::applyTypedCase(UserWordEntry* entry, const char16_t* text,
+                                            uint64_t length, uint8_t mark, bool byText) {
   const bool firstUpper = unicodeIsUpperCase(text[0]) != 0;
   if (!firstUpper && (entry->flags & kUserWordFirstUpper) != 0) return kResultSuccess;
   const uint8_t before = entry->flags;
+  // A word found by its text takes the case it was typed with right after it was added.
+  if (byText && newWordPending_ != 0) {
+    entry->flags |= firstUpper ? kUserWordInitialCap : kUserWordAllLower;
+  }
   if (newWordPending_ != 0 && typedInCapitals(text, length)) entry->flags |= kUserWordNoLower;
   newWordPending_ = 0;
   if (mark != 0) entry->flags |= kUserWordTypedMark;
@@ -568,25 +572,23 @@ EngineResult UserDictionary::recordTypedCase(const char16_t* text, uint64_t leng
   return kResultSuccess;
 }
 
+EngineResult UserDictionary::recordTypedCase(const char16_t* text, uint64_t length, WordId id,
+                                             uint8_t mark, uint8_t force) {
+  const EngineResult checked = checkTypedCase(text, length, force);
+  if (checked != kResultSuccess) return checked;
+  size_t position = 0;
+  if (!findPosition(WordVector::kById, nullptr, wordIdIndex(id), &position)) {
+    return kResultNotFound;
+  }
+  return applyTypedCase(wordsById_[position], text, length, mark, false);
+}
+
 EngineResult UserDictionary::recordTypedCaseByText(const char16_t* text, uint64_t length,
                                                    uint8_t mark, uint8_t force) {
-  if (loaded_ == 0) return kResultNotInitialised;
-  if (text == nullptr || length == 0) return kResultBadArgument;
-  if (active_ == 0 && force == 0) return kResultRefused;
-  if (length == 1 || length > kUserWordMaxUnits || wordsById_.empty()) return kResultNotFound;
+  const EngineResult checked = checkTypedCase(text, length, force);
+  if (checked != kResultSuccess) return checked;
   if (!workText_.assignLower(text, unitsBeforeNul(text, length))) return kResultOutOfMemory;
   size_t position = 0;
   if (!findPosition(WordVector::kByText, workText_.data(), 0, &position)) return kResultNotFound;
-  UserWordEntry* entry = wordsByText_[position];
-  const bool firstUpper = unicodeIsUpperCase(text[0]) != 0;
-  if (!firstUpper && (entry->flags & kUserWordFirstUpper) != 0) return kResultSuccess;
-  const uint8_t before = entry->flags;
-  if (newWordPending_ != 0) {
-    entry->flags |= firstUpper ? kUserWordInitialCap : kUserWordAllLower;
-    if (typedInCapitals(text, length)) entry->flags |= kUserWordNoLower;
-  }
-  newWordPending_ = 0;
-  if (mark != 0) entry->flags |= kUserWordTypedMark;
-  if (entry->flags != before) dirty_ = 1;
-  return kResultSuccess;
+  return applyTypedCase(wordsByText_[position], text, length, mark, true);
 }

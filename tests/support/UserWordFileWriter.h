@@ -26,7 +26,7 @@ struct Record {
   uint16_t learned = 0;
   uint16_t readingIndex = kNoReading;
   // The L byte; the text's length when not given.
-  std::optional<uint8_t> length;
+  std::optional<uint8_t> length = std::nullopt;
 };
 
 struct Bitmap {

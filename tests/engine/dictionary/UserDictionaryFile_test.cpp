@@ -101,6 +101,37 @@ TEST_F(UserFileTest, AVersion7RecordReadsItsReadingIndexWithoutAReadingFile) {
   EXPECT_EQ(dictionary->wordsById()[2]->readingIndex, 2);
 }
 
+// The writer measures a text up to its first NUL, so that is what a record holds.
+TEST_F(UserFileTest, ARecordTextEndsAtItsFirstNul) {
+  Contents contents;
+  contents.first = {{.id = 1, .text = std::u16string(u"ab\0cd", 5)}, {.id = 2, .text = u"next"}};
+  auto dictionary = files_.load(contents);
+  EXPECT_EQ(texts(dictionary->wordsById()), (std::vector<std::u16string>{u"ab", u"next"}));
+  EXPECT_EQ(dictionary->wordsById()[0]->length, 2);
+  ASSERT_EQ(dictionary->save(), kResultSuccess);
+  EXPECT_EQ(snapshot(*files_.open()), snapshot(*dictionary));
+}
+
+// Records stand in id order; every version's second set is searched in text order all the same.
+TEST_F(UserFileTest, EveryVersionsSecondSetIsFoundByText) {
+  for (uint32_t version : {4u, 5u, 6u, 7u}) {
+    SCOPED_TRACE(version);
+    Contents contents;
+    contents.version = version;
+    contents.lastSecondWordId = 0x800003;
+    contents.second = {{.id = 0x800001, .text = u"zulu"},
+                       {.id = 0x800002, .text = u"alpha"},
+                       {.id = 0x800003, .text = u"mike"}};
+    auto dictionary = files_.load(contents);
+    for (const char16_t* word : {u"zulu", u"alpha", u"mike"}) {
+      WordId id = 0;
+      EXPECT_EQ(dictionary->findWord(word, &id), kResultSuccess);
+    }
+    EXPECT_EQ(texts(dictionary->secondWordsByText()),
+              (std::vector<std::u16string>{u"alpha", u"mike", u"zulu"}));
+  }
+}
+
 TEST_F(UserFileTest, AReadingIndexThatIsNoRowReadsAsNone) {
   Contents contents;
   contents.first = {{.id = 1, .text = u"word", .readingIndex = 0x8001}};
@@ -277,6 +308,10 @@ TEST(UserFileDamageTest, DamagedFiles) {
       {"version 8", [](Contents* c) { c->version = 8; }, kResultBadFileHeader, {}},
       {"a record without text",
        [](Contents* c) { c->first[1].length = 0; },
+       kResultBadArgument,
+       {u"one"}},
+      {"a record whose text is a NUL",
+       [](Contents* c) { c->first[1].text = std::u16string(3, 0); },
        kResultBadArgument,
        {u"one"}},
       {"a record of 255 units",

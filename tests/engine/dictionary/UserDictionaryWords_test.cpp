@@ -35,14 +35,14 @@ struct AddCase {
   const char* name;
   std::u16string text;
   uint32_t kind = kUserWordKindOrdinary;
-  std::function<void(Contents*)> file;           // the word file to start from
-  std::function<void(UserDictionary&)> prepare;  // changes before the add
+  std::function<void(Contents*)> file = {};           // the word file to start from
+  std::function<void(UserDictionary&)> prepare = {};  // changes before the add
   EngineResult result = kResultSuccess;
-  std::u16string stored;  // the entry's text; empty: none added
+  std::u16string stored = {};  // the entry's text; empty: none added
   uint8_t flags = 0;
-  uint32_t id = 0;              // the expected entry id (0: not checked)
-  std::vector<uint8_t> bitmap;  // empty: none
-  std::u16string shown;         // what getWord gives; empty: as stored
+  uint32_t id = 0;                   // the expected entry id (0: not checked)
+  std::vector<uint8_t> bitmap = {};  // empty: none
+  std::u16string shown = {};         // what getWord gives; empty: as stored
 };
 
 std::vector<AddCase> addCases() {
@@ -186,7 +186,9 @@ TEST_F(UserWordsTest, AddingWords) {
     EXPECT_EQ(entry->length, static_cast<int64_t>(c.stored.size()));
     EXPECT_EQ(entry->flags, c.flags);
     EXPECT_EQ(entry->learnedFromText, c.kind == kUserWordKindLearned ? 1 : 0);
-    if (c.id != 0) EXPECT_EQ(wordIdIndex(id), c.id);
+    if (c.id != 0) {
+      EXPECT_EQ(wordIdIndex(id), c.id);
+    }
     const std::vector<uint8_t>* bitmap = dictionary->capsBitmap(wordIdIndex(id));
     EXPECT_EQ(bitmap != nullptr ? *bitmap : std::vector<uint8_t>{}, c.bitmap);
     EXPECT_EQ(wordText(*dictionary, id), c.shown.empty() ? c.stored : c.shown);
@@ -214,6 +216,13 @@ TEST_F(UserWordsTest, ForceAddsToADisabledDictionaryAndTheOtherFormsAddAlike) {
   uint8_t flags = 0;
   EXPECT_EQ(wordText(*dictionary, id, &flags), u"given");
   EXPECT_EQ(flags, kUserWordCapsMask);
+  // Without Hangul handling a Korean word stays in syllables, and is found again as it is.
+  WordId korean = 0;
+  WordId again = 0;
+  ASSERT_EQ(dictionary->addWordWithCaps(u"\uD55C\uAD6D", 2, &korean, 0, 1), kResultSuccess);
+  EXPECT_EQ(dictionary->addWordWithCaps(u"\uD55C\uAD6D", 2, &again, 0, 1), kResultSuccess);
+  EXPECT_EQ(again, korean);
+  EXPECT_EQ(dictionary->wordCount(), 3u);
 }
 
 TEST_F(UserWordsTest, AWordAlreadyThereIsFoundAndNothingChanges) {
@@ -545,7 +554,7 @@ TEST_F(UserWordsTest, RemovingWords) {
     ASSERT_EQ(dictionary->addWord(u"learned", 7, &id, 0, kUserWordKindLearned), kResultSuccess);
     ASSERT_EQ(dictionary->addWordText(u"typed", &id, 0), kResultSuccess);
     ASSERT_EQ(dictionary->addWord(u"told", 4, &id, 0, kUserWordKindLearned), kResultSuccess);
-    ASSERT_EQ(dictionary->addWord(u"second", 6, &id, 0, kUserWordKindSecondSet), kResultSuccess);
+    ASSERT_EQ(dictionary->addWord(u"seCond", 6, &id, 0, kUserWordKindSecondSet), kResultSuccess);
     WordId x = userId(1);
     ASSERT_EQ(dictionary->addWordAssociation(u"next", nullptr, &x, 7, 1, 1, 0), kResultSuccess);
     FakeCaches caches;
@@ -558,6 +567,8 @@ TEST_F(UserWordsTest, RemovingWords) {
     const bool all = c.learnedOnly == 0 && c.result == kResultSuccess;
     EXPECT_EQ(dictionary->collectAssociations(x, &list), all ? kResultNotFound : kResultSuccess);
     EXPECT_EQ(dictionary->lastWordId(), all ? 0u : 4u);
+    // The second set keeps its words and their capitalisation.
+    EXPECT_NE(dictionary->capsBitmap(kUserWordFirstSecondSetId), nullptr);
   }
   UserFiles files;
   auto dictionary = files.open();

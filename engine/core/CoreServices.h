@@ -1,19 +1,23 @@
 // The managers and services the engine core creates and owns, seen through the few operations
 // the core and its prediction core call on them, and the one factory set that makes them.
 //
-// Each manager is reached only through its class below. The built-in factory set
+// The context-file and link-file managers are the context library's own (engine/context); every
+// other manager is reached only through its class below. For those the built-in factory set
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
 // other operation answers 19 (no handler), so an engine built on them starts, refuses the work
 // and never crashes. Tests give EngineCore a factory set of their own.
 //
-// Every object is deleted through its virtual destructor by the core that asked for it.
+// Every object is deleted by the core that asked for it, through its virtual destructor where it
+// has one.
 #pragma once
 
 #include <cstdint>
 
 #include "EngineResult.h"
 #include "WordId.h"
+#include "engine/context/ContextFileManager.h"
+#include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/DictionaryBase.h"
 
 class KeyMapIndex;
@@ -68,23 +72,6 @@ class DictionarySetManager {
   virtual EngineResult saveUserDictionary() = 0;
   // The change counts of the open dictionaries, summed.
   virtual uint64_t changeCount() = 0;
-};
-
-class ContextFileManager {
- public:
-  virtual ~ContextFileManager() = default;
-  virtual EngineResult close() = 0;
-};
-
-class LinkFileManager {
- public:
-  virtual ~LinkFileManager() = default;
-  virtual EngineResult close() = 0;
-  // Links the words of a token range between the two linked dictionaries in a direction (1 or
-  // 2); *result receives an object that holds the linked text.
-  virtual EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
-                                      uint32_t lastOffset, uint32_t direction, uint32_t value,
-                                      LinkedText** result) = 0;
 };
 
 // The front of the Chinese and Japanese converters.

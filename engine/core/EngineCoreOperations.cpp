@@ -225,14 +225,11 @@ EngineResult EngineCore::findUserWordsById(UserWordPageRequest*) {
   return kResultNoHandler;  // pending: user word operations of the prediction core
 }
 
-EngineResult EngineCore::buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
-                                        uint32_t lastOffset, uint32_t direction, uint32_t value,
-                                        LinkedText** result) {
+EngineResult EngineCore::buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t,
+                                        uint32_t, LinkedText** result) {
+  if (result != nullptr) *result = nullptr;
   if (linkFileManager_ == nullptr) return missing(__LINE__);
-  const EngineResult built = linkFileManager_->buildLinkFiles(first, firstOffset, last, lastOffset,
-                                                              direction, value, result);
-  if (built != kResultSuccess) setEngineResult(built);
-  return built;
+  return kResultNoHandler;  // pending: link text transformers
 }
 
 // Dictionary lists, installation and packages.

@@ -51,23 +51,6 @@ class PendingDictionarySetManager final : public DictionarySetManager {
   uint64_t changeCount() override { return 0; }
 };
 
-// pending: context files
-class PendingContextFileManager final : public ContextFileManager {
- public:
-  EngineResult close() override { return kResultNoHandler; }
-};
-
-// pending: link files
-class PendingLinkFileManager final : public LinkFileManager {
- public:
-  EngineResult close() override { return kResultNoHandler; }
-  EngineResult buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t, uint32_t,
-                              LinkedText** result) override {
-    if (result != nullptr) *result = nullptr;
-    return kResultNoHandler;
-  }
-};
-
 // pending: CJK conversion bridge
 class PendingCjkBridge final : public CjkBridge {
  public:
@@ -199,8 +182,8 @@ constexpr CoreFactories kPendingFactories = {
     createStandIn<DictionarySetManager, PendingDictionarySetManager>,
     createStandIn<CjkBridge, PendingCjkBridge>,
     createStandIn<TransliterationTable, PendingTransliterationTable>,
-    createStandIn<LinkFileManager, PendingLinkFileManager>,
-    createStandIn<ContextFileManager, PendingContextFileManager>,
+    createEngineObject<LinkFileManager>,
+    createEngineObject<ContextFileManager>,
     createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
     createStandIn<IntentEngine, PendingIntentEngine>,

@@ -312,6 +312,17 @@ class UserDictionary : public DictionaryBase {
   const char* readingPath() const { return secondPath_; }
   const char* imvPath() const { return imvPath_; }
 
+  // The user's word store (a context cache) reads its stamps only from a dictionary whose data
+  // version is above 4, and raises it to 6 once it has written a file with stamps.
+  void setDataVersion(uint32_t version) { fileVersion_ = version; }
+  // The 16-bit counter whose next value stamps each learning event of the user's word store, so
+  // that its words can be ordered by recency. Kept in memory only: the store sets it to its
+  // largest stamp when it loads.
+  uint16_t useCounter() const { return useCounter_; }
+  void setUseCounter(uint16_t value) { useCounter_ = value; }
+  uint16_t advanceUseCounter() { return ++useCounter_; }
+  bool isUseCounterFull() const { return useCounter_ == 0xFFFF; }
+
  private:
   enum class WordVector { kById, kByText, kSecondById, kSecondByText };
   struct FileHeader;
@@ -370,6 +381,7 @@ class UserDictionary : public DictionaryBase {
 
   uint8_t koreanSearch_ = 0;
   uint32_t fileVersion_ = 7;
+  uint16_t useCounter_ = 0;
   uint32_t wordLimit_ = kUserWordDefaultLimit;
   uint16_t wordLimitEnabled_ = 1;
   uint32_t lastWordId_ = 0;

@@ -1,0 +1,67 @@
+// context_tool: makes the word caches (".vqc") that the default dictionaries ship with, from the
+// count tables dictionary_tool writes beside them.
+//
+//   context_tool build --dictionary DICTIONARY.vqd --counts COUNTS.tsv OUTPUT.vqc
+//       COUNTS: one line per entry: entry index, spelling, count, tab-separated (UTF-8). Every
+//       entry of the dictionary starts at count 0; each line gives its entry its count, after
+//       checking that the entry is that spelling.
+//
+// The cache is made and saved by the engine's ContextCache, so OUTPUT is written exactly as the
+// engine writes it: scrambled with scheme 0, aside and renamed into place, so a failed run never
+// leaves a half-written file. Exit status: 0 success, 1 a count table that does not fit the
+// dictionary, 2 bad usage or a file that cannot be read or written.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "context/DefaultContextFile.h"
+#include "zomsysmem/zomsystemcontext.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7 || std::string(argv[1]) != "build" || std::string(argv[2]) != "--dictionary" ||
+      std::string(argv[4]) != "--counts") {
+    return usage();
+  }
+  const std::string dictionaryPath = argv[3];
+  const std::string countsPath = argv[5];
+  const std::string outputPath = argv[6];
+  std::ifstream in(countsPath);
+  if (!in) {
+    std::fprintf(stderr, "context_tool: cannot read %s\n", countsPath.c_str());
+    return 2;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<contextfile::CountRow> rows;
+  std::string error;
+  if (!contextfile::parseCountTable(text, &rows, error)) {
+    std::fprintf(stderr, "context_tool: %s: %s\n", countsPath.c_str(), error.c_str());
+    return 1;
+  }
+  // The engine's data files hold their numbers big-endian: the context's byte-order flag.
+  ZOMSystemContext context{};
+  context.swapFlag = 1;
+  if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) {
+    std::fprintf(stderr, "context_tool: cannot set up the system layer\n");
+    return 2;
+  }
+  const bool made = contextfile::makeDefaultContextFile(dictionaryPath, rows, outputPath, error);
+  ZOMSystem_Detach();
+  if (!made) {
+    std::fprintf(stderr, "context_tool: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu counted words\n", outputPath.c_str(), rows.size());
+  return 0;
+}

@@ -19,7 +19,8 @@
 // stamp is its age, relative to the clock in wrap mode, so that a reloaded list orders its
 // followers as before.
 //
-// Reading trusts nothing: a context outside 1 to 6 or named twice, more than 6 groups, a capacity
+// Reading trusts nothing: a first word of another dictionary, a context outside 1 to 6 or named
+// twice, more than 6 groups, a capacity
 // of 0 or above 300, more followers than the capacity or 300, lists out of order and followers out
 // of order or repeated give 23, and every count is checked against the bytes left before anything
 // is allocated.
@@ -94,6 +95,8 @@ EngineResult ContextStore::loadList(ImageCursor& in, uint8_t fullWordIds,
   EngineResult result = fullWordIds ? in.u32(&first) : in.u24(&first);
   if (result != kResultSuccess) return result;
   list->first = fullWordIds ? first : makeWordId(first, dictionaryId_);
+  // Every list belongs to a word of the store's own dictionary; no operation reaches another.
+  if (!ownsWordId(list->first)) return kResultBadFileHeader;
   uint32_t capacity = 0;
   uint32_t count = 0;
   if (explicitCapacities) {

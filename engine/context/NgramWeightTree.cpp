@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/context/BinaryTreeWalk.h"
+
 struct NgramWeightNode {
   struct Triple {
     WordId second;
@@ -128,19 +130,5 @@ EngineResult NgramWeightTree::commit(NgramCommitTarget* manager, uint32_t contex
 }
 
 void NgramWeightTree::clear() {
-  // Frees without a stack: each node's left subtree is rotated onto its right until none is left.
-  NgramWeightNode* node = root_;
-  while (node != nullptr) {
-    if (node->left != nullptr) {
-      NgramWeightNode* left = node->left;
-      node->left = left->right;
-      left->right = node;
-      node = left;
-    } else {
-      NgramWeightNode* next = node->right;
-      delete node;
-      node = next;
-    }
-  }
-  root_ = nullptr;
+  freeBinaryTree(root_, [](NgramWeightNode* node) { delete node; });
 }

@@ -73,6 +73,22 @@ class NameBuffers {
   char* pointers_[kMaxCompanionFiles] = {};
 };
 
+// source = fromFolder/name + fromSuffix, target = toFolder/name + toSuffix: 1 when both fit and
+// the source is a file; 16, 33 or 8 (reported).
+EngineResult sourceAndTarget(ZOMPalContext* context, const char* name, const char* fromFolder,
+                             const char* fromSuffix, const char* toFolder, const char* toSuffix,
+                             NarrowString* source, NarrowString* target) {
+  EngineResult result =
+      checkJoinedPath(joinPath(source, fromFolder, name, fromSuffix), *source, __LINE__);
+  if (result == kResultSuccess) {
+    result = checkJoinedPath(joinPath(target, toFolder, name, toSuffix), *target, __LINE__);
+  }
+  if (result == kResultSuccess && !ZOMPal_FileExists(context, source->cStr())) {
+    result = reportWithText(kResultNothingFound, __LINE__, source->cStr());
+  }
+  return result;
+}
+
 }  // namespace
 
 EngineResult DictionarySetManager::transferDictionaryFile(const char* name, const char* fromFolder,
@@ -86,15 +102,9 @@ EngineResult DictionarySetManager::transferDictionaryFile(const char* name, cons
   if (fromFolder[0] == '\0' || toFolder[0] == '\0') return report(kResultBadArgument, __LINE__);
   NarrowString source;
   NarrowString target;
-  EngineResult result =
-      checkJoinedPath(joinPath(&source, fromFolder, name, fromExtension), source, __LINE__);
-  if (result == kResultSuccess) {
-    result = checkJoinedPath(joinPath(&target, toFolder, name, toExtension), target, __LINE__);
-  }
+  EngineResult result = sourceAndTarget(&context_, name, fromFolder, fromExtension, toFolder,
+                                        toExtension, &source, &target);
   if (result != kResultSuccess) return result;
-  if (!ZOMPal_FileExists(&context_, source.cStr())) {
-    return reportWithText(kResultNothingFound, __LINE__, source.cStr());
-  }
   result = copy ? ZOMPal_CopyFile(&context_, source.cStr(), target.cStr(), 0)
                 : ZOMPal_RenameFile(&context_, source.cStr(), target.cStr(), 0);
   return result == kResultSuccess ? result : reportWithText(result, __LINE__, source.cStr());
@@ -216,14 +226,8 @@ EngineResult DictionarySetManager::transferNumberedFiles(const char* name, const
       NarrowString source;
       NarrowString target;
       EngineResult result =
-          checkJoinedPath(joinPath(&source, fromFolder, name, suffix), source, __LINE__);
-      if (result == kResultSuccess) {
-        result = checkJoinedPath(joinPath(&target, toFolder, name, suffix), target, __LINE__);
-      }
+          sourceAndTarget(&context_, name, fromFolder, suffix, toFolder, suffix, &source, &target);
       if (result != kResultSuccess) return result;
-      if (!ZOMPal_FileExists(&context_, source.cStr())) {
-        return reportWithText(kResultNothingFound, __LINE__, source.cStr());
-      }
       result = copy ? ZOMPal_CopyFile(&context_, source.cStr(), target.cStr(), 1)
                     : ZOMPal_RenameFile(&context_, source.cStr(), target.cStr(), 1);
       if (result == kPalTargetExists && !copy) result = kResultSuccess;

@@ -16,8 +16,6 @@
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 #include "support/ZOMUnicodeTables.h"
-#include "zomsystem/zomstrings.h"
-#include "zomsystem/zomunicodebinarydata.h"
 
 namespace settest {
 
@@ -35,16 +33,7 @@ class DataFolder {
  public:
   DataFolder() {
     std::filesystem::create_directories(dictionaries());
-    ZOMSystemContext* context = ZOMSystem_GetContext();
-    const std::string folder =
-        std::filesystem::path(zomtest::generatedUnicodeDataFile()).parent_path();
-    ZOMStrings_Copy8(context->workingDirectory, kZOMSystemPathCapacity, folder.c_str());
-    EXPECT_EQ(ZOMUnicodeData_Load(&unicode_, nullptr), ZOM_SUCCESS);
-    context->unicodeData = &unicode_;
-  }
-  ~DataFolder() {
-    ZOMSystem_GetContext()->unicodeData = nullptr;
-    ZOMUnicodeData_Free(&unicode_, nullptr);
+    EXPECT_EQ(unicode_.loadStatus(), ZOM_SUCCESS);
   }
   DataFolder(const DataFolder&) = delete;
   DataFolder& operator=(const DataFolder&) = delete;
@@ -87,7 +76,7 @@ class DataFolder {
  private:
   zomtest::ScopedSystemContext context_;
   zomtest::TempDir dir_;
-  ZOMUnicodeData unicode_{};
+  zomtest::LoadedUnicodeData unicode_;
 };
 
 // The base names of the language list, in order.

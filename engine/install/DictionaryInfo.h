@@ -27,7 +27,7 @@ inline constexpr int32_t kDictionaryKindCompressed = 1;
 // A display name and its NUL: the user record's fixed name is the longest one.
 inline constexpr size_t kDisplayNameUnits = 64;
 // Five letters (three for the language, two for the region) and a NUL.
-inline constexpr size_t kLanguageCodeUnits = 6;
+inline constexpr size_t kInfoLanguageCodeUnits = 6;
 
 class DictionaryInfo : public EngineObject {
  public:
@@ -51,7 +51,7 @@ class DictionaryInfo : public EngineObject {
   int32_t extraValue1 = 0;
   int32_t extraValue2 = 0;
   char16_t displayName[kDisplayNameUnits] = {};
-  char16_t languageCode[kLanguageCodeUnits] = {};
+  char16_t languageCode[kInfoLanguageCodeUnits] = {};
   uint8_t dictionaryId = 0;
   int32_t dataVersion = 0;
   int32_t status = 0;

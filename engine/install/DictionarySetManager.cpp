@@ -427,7 +427,7 @@ EngineResult DictionarySetManager::adoptOpenedDictionary(DictionaryInfo* record,
     for (; units < kOpenedLanguageUnits && code[units] != 0; ++units) {
       record->languageCode[units] = code[units];
     }
-    std::fill(record->languageCode + units, record->languageCode + kLanguageCodeUnits, u'\0');
+    std::fill(record->languageCode + units, record->languageCode + kInfoLanguageCodeUnits, u'\0');
   }
   record->status = kDictionaryStatusOpen;
   record->extraValue1 = 0;

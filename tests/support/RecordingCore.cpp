@@ -38,6 +38,12 @@ EngineResult RecordingCore::attachLocaleRegistry(LocaleRegistry*) {
   return record("attachLocaleRegistry");
 }
 
+EngineResult RecordingCore::loadKeyMap() { return record("loadKeyMap"); }
+
+EngineResult RecordingCore::openUserData() { return record("openUserData"); }
+
+EngineResult RecordingCore::saveProfile() { return record("saveProfile"); }
+
 EngineResult RecordingCore::changeDataFolder(const char* folder) {
   const EngineResult result = record("changeDataFolder");
   if (result == kResultSuccess && folder != nullptr) script_->dataFolder = folder;

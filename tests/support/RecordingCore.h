@@ -51,6 +51,9 @@ class RecordingCore : public EngineCore {
   KeyMapIndex* keyMapIndex() override { return script_->keyMapIndex; }
   uint8_t currentLanguageId() override { return script_->languageId; }
   EngineResult attachLocaleRegistry(LocaleRegistry* registry) override;
+  EngineResult loadKeyMap() override;
+  EngineResult openUserData() override;
+  EngineResult saveProfile() override;
   EngineResult changeDataFolder(const char* folder) override;
   EngineResult openLanguageData(uint8_t* opened, uint32_t value) override;
   EngineResult unloadLanguageData() override;

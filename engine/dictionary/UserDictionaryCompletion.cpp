@@ -6,12 +6,9 @@
 // readings are wanted, only words without a CJK reading; with readings wanted only words with
 // one count, whatever their navigation bit.
 //
-// The correction search of three or more keys remembers per word set the last input it matched
-// and marks the words it found, so that the next keystroke re-examines only those and the words
-// that begin with the new input. The first pass of a search of n keys tests what the previous
-// search of n - 1 keys scored, so every word it can keep was marked then; the remembered input
-// is therefore used only when it is n or n - 1 keys long, where a search without it answers
-// the same.
+// The correction search remembers per word set the last input it matched and marks the words it
+// found, so that a following search re-examines only those and the words that begin with the
+// new input, where that answers as a search without it (UserDictionaryCorrection.cpp).
 #include <algorithm>
 
 #include "Hangul.h"

@@ -182,8 +182,12 @@ EngineResult UserDictionary::collectCorrections(uint32_t set) {
   if (keyMap_ == nullptr || typed == nullptr) return kResultBadArgument;
   if (n == 0 || words.empty()) return kResultNotFound;
   const uint64_t cachedLength = correctionCacheLength_[set];
-  const bool cacheStays = correctionCacheValid_[set] != 0 && cachedLength != 0 &&
-                          cachedLength <= n && cachedLength + 1 >= n &&
+  // The remembered input narrows only where a search without it answers the same: the same
+  // input again, and the third key after two. Beyond three keys a word may pass the prefix match
+  // of n keys (a third of the keys may be wrong) that missed the one of n - 1, so such a search
+  // starts afresh.
+  const bool followsOn = cachedLength == n || (n == 3 && cachedLength == 2);
+  const bool cacheStays = correctionCacheValid_[set] != 0 && cachedLength != 0 && followsOn &&
                           beginsAlike(typed, correctionCacheText_[set], cachedLength);
   if (!cacheStays) resetCorrectionCache(set == 0 ? kUserFirstSetMask : kUserSecondSetMask);
   uint64_t matches = 0;

@@ -158,6 +158,8 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   // One record per id of the profile order; the caller frees them with freeStringPairArray
   // (stepping by the record size).
   EngineResult exportDictionaryList(DictionaryListRecord** records, int32_t* count);
+  // The ids of exportDictionaryList's records, in the same (profile) order.
+  EngineResult listDictionaryIds(std::vector<uint8_t>* ids) override;
   EngineResult checkSameLanguage(uint8_t first, uint8_t second);
   EngineResult isLanguageRestricted(DictionaryInfo* record, uint8_t* restricted);
 

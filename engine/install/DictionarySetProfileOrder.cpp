@@ -258,3 +258,9 @@ EngineResult DictionarySetManager::checkSameLanguage(uint8_t first, uint8_t seco
   }
   return kResultSuccess;
 }
+
+EngineResult DictionarySetManager::listDictionaryIds(std::vector<uint8_t>* ids) {
+  if (ids == nullptr) return report(kResultMissingObject, __LINE__);
+  ids->assign(profileOrder_.get(), profileOrder_.get() + profileOrderCount_);
+  return kResultSuccess;
+}

@@ -354,6 +354,11 @@ TEST(DictionarySetExport, ListsTheDictionariesInProfileOrder) {
   EXPECT_EQ(std::memcmp(records[0].languageCode, engGB, sizeof engGB), 0);
   freeStringPairArray(records, count, sizeof(DictionaryListRecord));
   EXPECT_EQ(manager->exportDictionaryList(nullptr, &count), kResultMissingObject);
+  // The link conversion walks the same order.
+  std::vector<uint8_t> listed;
+  ASSERT_EQ(manager->listDictionaryIds(&listed), kResultSuccess);
+  EXPECT_EQ(listed, std::vector<uint8_t>(std::begin(ids), std::end(ids)));
+  EXPECT_EQ(manager->listDictionaryIds(nullptr), kResultMissingObject);
 }
 
 }  // namespace

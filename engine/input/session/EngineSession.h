@@ -63,6 +63,13 @@ inline constexpr uint32_t kModeJapaneseKana = 256;
 inline constexpr uint32_t kModeJapaneseRomaji = 512;
 inline constexpr uint32_t kModeJapaneseService = 1024;
 
+inline bool isJapaneseMode(uint32_t mode) {
+  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
+}
+inline bool isSentenceMode(uint32_t mode) {
+  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
+}
+
 // Option ids the session handles itself before (or instead of) the core.
 inline constexpr uint32_t kOptionCharacterReplacement = 190;
 inline constexpr uint32_t kOptionKeyMapVariant = 114;

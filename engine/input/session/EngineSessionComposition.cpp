@@ -20,10 +20,6 @@ size_t unitLength(const char16_t* text) {
   return n;
 }
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
 }  // namespace
 
 EngineResult EngineSession::rebuildCursorContext() {

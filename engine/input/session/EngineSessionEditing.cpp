@@ -12,14 +12,6 @@
 
 namespace {
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
-bool isSentenceMode(uint32_t mode) {
-  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
-}
-
 bool isSignificantKind(uint8_t kind) { return kind == kTokenWord || (kind >= 3 && kind <= 10); }
 
 TokenNode* nextSignificant(TokenNode* node) {

@@ -16,14 +16,6 @@ constexpr uint8_t kLanguageVietnamese = 42;
 constexpr size_t kVietnameseUnits = 255;
 constexpr uint32_t kKeyPunctuationProperties = 0x106;
 
-bool isSentenceMode(uint32_t mode) {
-  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
-}
-
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
 bool isToneMark(char16_t c) { return c == 0x02CA || c == 0x02C7 || c == 0x02CB || c == 0x02D9; }
 
 }  // namespace

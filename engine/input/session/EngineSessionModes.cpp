@@ -21,14 +21,6 @@ constexpr char16_t kBracketPairs[][2] = {
     {0x226A, 0x226B}, {0xFF62, 0xFF63}, {0x007B, 0x007D}, {0x005B, 0x005D}, {0xFF1C, 0xFF1E},
     {0x2018, 0x2019}, {0x3014, 0x3015}};
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
-bool isSentenceMode(uint32_t mode) {
-  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
-}
-
 }  // namespace
 
 void EngineSession::loadKanaVariants() {

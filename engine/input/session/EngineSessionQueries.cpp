@@ -12,10 +12,6 @@ namespace {
 
 constexpr size_t kTraceTextBytes = 300;
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
 bool startsWithLineBreak(const Token* token) {
   if (token == nullptr || !token->hasText()) return false;
   const char16_t c = token->text().data()[0];

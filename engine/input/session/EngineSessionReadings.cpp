@@ -21,14 +21,6 @@ constexpr uint32_t kSpacingSpaceAfter = 0x20;
 constexpr uint32_t kSpacingNotAfterDigits = 0x100;
 constexpr uint32_t kSpacingOnlyAfterAutoSpace = 0x1000;
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
-bool isSentenceMode(uint32_t mode) {
-  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
-}
-
 bool isAllDigits(const Token* token) {
   if (token == nullptr || !token->hasText()) return false;
   for (size_t i = 0; i < token->textLength(); ++i) {

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   protobuf-compiler libprotobuf-dev
   libsystemd-dev
+  libhangul-dev         # the 2-set Hangul oracle of one session test; nothing else links it
   unicode-data
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries

@@ -9,6 +9,7 @@
 #include "WideString.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "input/KeyMapIndex.h"
 
 namespace {
 
@@ -521,8 +522,13 @@ EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* t
   return predictionCore_->lookupWordForLanguage(word, *text, mode);
 }
 
-const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t, uint32_t) {
-  return nullptr;  // pending: user dictionary and word operations
+const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t mode) {
+  const KeyMapIndex* index = keyMapIndex();
+  if (index == nullptr) return nullptr;
+  if (mode == 1) return index->findByKeyCode(value);
+  if (mode == 2) return index->findByGroup(value);
+  uint64_t count = 0;
+  return index->findByCharacterOrLower(static_cast<char16_t>(value), &count);
 }
 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {

@@ -113,6 +113,38 @@ EngineResult RecordingCore::setEnglishMix(uint32_t) { return record("setEnglishM
 
 EngineResult RecordingCore::resetRequestState() { return record("resetRequestState"); }
 
+EngineResult RecordingCore::cjkBridgeLookup(InputRecord*, uint64_t, uint32_t, uint16_t* mark) {
+  record("cjkBridgeLookup");
+  if (script_->toneMarks.empty()) return kResultNotFound;
+  *mark = script_->toneMarks.front();
+  script_->toneMarks.erase(script_->toneMarks.begin());
+  return kResultSuccess;
+}
+
+EngineResult RecordingCore::buildKanaReading(InputRecord* input) {
+  const EngineResult result = record("buildKanaReading");
+  const size_t n = std::min(script_->kanaReading.size(), kInputBufferUnits - 1);
+  std::copy_n(script_->kanaReading.data(), n, input->kanaReading);
+  input->kanaReading[n] = 0;
+  return result;
+}
+
+EngineResult RecordingCore::lookupWordIdFromText(WordId* word, const WideString*, uint8_t) {
+  if (word != nullptr) *word = 0;
+  return kResultNotFound;
+}
+
+EngineResult RecordingCore::selectCasingForWord(uint8_t, WordId) {
+  return record("selectCasingForWord");
+}
+
+EngineResult RecordingCore::learnCommittedWord(TokenNode*) { return record("learnCommittedWord"); }
+
+EngineResult RecordingCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
+  *languageId = 0;
+  return kResultFalse;
+}
+
 EngineResult RecordingCore::loadNaviDatabase(const char*, char**, uint16_t*) {
   return record("loadNaviDatabase");
 }

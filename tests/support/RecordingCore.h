@@ -32,6 +32,8 @@ struct CoreScript {
   std::vector<uint32_t> optionFlagsSet;  // every record setOptions was given, by its flags
   KeyMapIndex* keyMapIndex = nullptr;
   uint8_t languageId = 0;
+  std::vector<uint16_t> toneMarks;  // cjkBridgeLookup's answers in turn; none left: 3
+  std::u16string kanaReading;       // what buildKanaReading writes
   int liveCores = 0;
 
   int indexOf(const std::string& operation) const;
@@ -71,6 +73,14 @@ class RecordingCore : public EngineCore {
   EngineResult resetRequestState() override;
   EngineResult loadNaviDatabase(const char* path, char** headerText, uint16_t* length) override;
   EngineResult setNaviState(uint8_t state) override;
+  EngineResult cjkBridgeLookup(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
+                               uint16_t* mark) override;
+  EngineResult buildKanaReading(InputRecord* input) override;
+  EngineResult lookupWordIdFromText(WordId* word, const WideString* text, uint8_t flag) override;
+  EngineResult selectCasingForWord(uint8_t id, WordId word) override;
+  EngineResult resetCaseFolding() override { return kResultSuccess; }
+  EngineResult learnCommittedWord(TokenNode* node) override;
+  EngineResult findContextLanguage(TokenNode* node, uint8_t* languageId) override;
 
  private:
   EngineResult record(const std::string& operation);

@@ -34,9 +34,11 @@
 #include "input/InputSequence.h"
 #include "input/InputTokenList.h"
 #include "input/LocaleRegistry.h"
+#include "input/SuggestionEntry.h"
 #include "input/TextContext.h"
 #include "input/TokenNode.h"
 #include "input/Tokenizer.h"
+#include "input/session/KeyEvent.h"
 #include "input/session/SessionRecords.h"
 #include "input/session/VietnameseComposer.h"
 #include "zomsysmem/zomcritsection.h"
@@ -48,6 +50,8 @@ inline constexpr EngineResult kResultSessionLockBusy = 84;
 // No data folder was accepted, or the language data is not open.
 inline constexpr EngineResult kResultNoDataFolder = 88;
 inline constexpr EngineResult kResultEngineNotReady = 19;
+// A missing buffer, list or input record, or a reading of no or too many units.
+inline constexpr EngineResult kResultBadBuffer = 110;
 
 // Composition modes (input type codes). 1024 is the service's own code for its Japanese mode: it
 // is kept and reported as set, and acts as kModeJapaneseRomaji wherever the mode is tested.
@@ -59,6 +63,13 @@ inline constexpr uint32_t kModeJapaneseKana = 256;
 inline constexpr uint32_t kModeJapaneseRomaji = 512;
 inline constexpr uint32_t kModeJapaneseService = 1024;
 
+inline bool isJapaneseMode(uint32_t mode) {
+  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
+}
+inline bool isSentenceMode(uint32_t mode) {
+  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
+}
+
 // Option ids the session handles itself before (or instead of) the core.
 inline constexpr uint32_t kOptionCharacterReplacement = 190;
 inline constexpr uint32_t kOptionKeyMapVariant = 114;
@@ -67,6 +78,23 @@ inline constexpr uint32_t kOptionCustomKeyMap = 117;
 inline constexpr uint32_t kSessionOptionLearning = 0x1;
 inline constexpr uint32_t kSessionOptionAppendLineBreaks = 0x2;
 inline constexpr uint32_t kSessionOptionAmbiguousRebuilt = 0x10;
+
+// The core's learning of word pairs and triples from the nodes around a learned word. The session
+// forwards to the learner it is given; without one each call answers 1.
+class PairLearner {
+ public:
+  virtual ~PairLearner() = default;
+  // The node with the significant nodes before it (either may be null).
+  virtual EngineResult learnPairFromTokens(TokenNode* earlier, TokenNode* previous,
+                                           TokenNode* node) = 0;
+  // node followed by next and, when not null, the node after next.
+  virtual EngineResult learnPairFromToken(TokenNode* after, TokenNode* next, TokenNode* node,
+                                          uint32_t mode) = 0;
+  virtual EngineResult setLearningContext(WordId word) = 0;
+};
+
+// The Hangul keypad whose vowels are typed as strokes.
+inline constexpr uint16_t kKeyboardTypeStrokeKeypad = 12;
 
 struct SessionVersion {
   uint32_t major;
@@ -85,6 +113,8 @@ struct SessionFactories {
 };
 
 const SessionFactories& defaultSessionFactories();
+// The Zhuyin tone number of a tone mark: 2 to 5, else 0.
+uint8_t toneNumberOfMark(char16_t mark);
 // The engine's core: the allocation-failure flag cleared before and tested after construction.
 EngineCore* createEngineCore();
 
@@ -164,7 +194,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   const std::map<char16_t, char16_t>& kanaVariantsTable() const { return kanaVariants_; }
   const std::map<char16_t, char16_t>& bracketPairs() const { return bracketPairs_; }
   int32_t getCompositionState() const { return input_.compositionState; }
-  // Stores the state; 8 drops the composition's conversion state. 1.
+  // Stores the state; 4 types the composition as text, 8 drops it; both empty the keys and the
+  // committed pieces. The result of that typing or deletion, else 1.
   EngineResult setCompositionState(int32_t state);
   void clearSegments();
   void resetCandidateState();
@@ -191,6 +222,129 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
                                          const char* fileName);
   static EngineResult deleteUserDataFiles(const char* dataFolder);
 
+  // --- Key processing.
+  // 13 for a null key, character 0 or a full key buffer; 0 for a sentence-mode key without a key
+  // or with more than 49 keys after the cursor; else 1 or the failure of what it calls.
+  EngineResult processKey(KeyEvent* key, int32_t kind, KeyInputResult* result);
+  EngineResult typeCharacter(char16_t character);
+  EngineResult typeAmbiguousCharacter(char16_t character);
+  // The attribute byte of character; wordFlag (optional) true for punctuation, digits, letters.
+  uint8_t characterAttributes(char16_t character, uint8_t* wordFlag) const;
+  static bool isBreakCharacter(char16_t character);
+  void clearJamoCount() { hangulJamoCount_ = 0; }
+  uint8_t hangulJamoCount() const { return hangulJamoCount_; }
+
+  // --- Commit records of the conversion modes.
+  // 110 for a null text or a full history, 0 when the text does not fit; 1.
+  EngineResult pushCommitRecord(int32_t kind, const char16_t* text, uint64_t length, uint8_t count,
+                                uint8_t keyEntries);
+  // 15 when there is none; 1.
+  EngineResult popCommitRecord();
+  EngineResult dropLastCommit() { return popCommitRecord(); }
+  // Learning of typed text; until the learning of text stands, it notes the flags and answers 1.
+  EngineResult learnText(uint32_t flags);
+  uint32_t lastLearnFlags() const { return lastLearnFlags_; }
+  uint64_t learnTextCount() const { return learnTextCount_; }
+  void setPairLearner(PairLearner* learner) { pairLearner_ = learner; }
+
+  // --- Cursor movement, deletion and the learning around them.
+  EngineResult setContextText(const char16_t* text, uint8_t learn, uint8_t option);
+  EngineResult setCursorPosition(uint64_t position);
+  // 13 when more than kMaxPaddingBreaks line breaks would be typed.
+  EngineResult padToPosition(uint64_t from, uint64_t to);
+  EngineResult cursorLeft();
+  EngineResult cursorRightPadded();
+  EngineResult finishWordAfterMove(const uint32_t* keyFlags);
+  EngineResult setCompositionCursor(uint64_t position);
+  EngineResult deleteAroundCursor(uint64_t before, uint64_t after);
+  EngineResult deleteAround(uint64_t before, uint64_t after, uint8_t learnPairs);
+  EngineResult deleteBefore(uint64_t count);
+  EngineResult deleteKeys(uint64_t count, uint8_t adjust);
+  EngineResult endIfEmpty();
+  EngineResult learnCurrentWord() { return learnText(kLearnCurrentWord); }
+  EngineResult learnPairsAround(uint64_t before, uint64_t after);
+  EngineResult learnPairsBetween(TokenNode* first, TokenNode* last, uint32_t mode);
+  EngineResult learnNode(TokenNode* node, uint8_t first, uint8_t second, uint32_t mode);
+  EngineResult learnPairForNode(TokenNode* node, uint32_t mode);
+  static constexpr uint64_t kMaxPaddingBreaks = 4096;
+  static constexpr uint32_t kLearnCurrentWord = 16;
+
+  // --- State queries, setters and debug output.
+  EngineResult getInputState(InputStateRecord* record);
+  EngineResult describeWord(InputStateRecord* record);
+  EngineResult getCursorPosition(uint64_t* out) const;
+  EngineResult getTextLength(uint64_t* out) const;
+  EngineResult getCompositionCursor(uint64_t* out) const;
+  EngineResult getCompositionLength(uint64_t* out) const;
+  EngineResult getPrefixLength(uint64_t* out) const;
+  EngineResult getConvertedLength(uint64_t* out) const;
+  char16_t keyBeforeCursor() const;
+  bool hasCommits() const { return input_.commitCount != 0; }
+  EngineResult currentLanguageId(uint8_t* out);
+  const char16_t* currentLanguageTag() { return localeLanguageTag(); }
+  bool usesWideSpacing();
+  EngineResult getMarkedRange(uint64_t* start, uint64_t* end, uint8_t* flag, uint32_t mode);
+  EngineResult emojiTokenLength(uint64_t* out) const;
+  EngineResult getTextUpToCursor(WideString* out) const;
+  EngineResult getInputText(WideString* out) const;
+  EngineResult getCurrentNode(TokenNode** out) const;
+  bool isCurrentNodeWordLanguage();
+  bool nextTokenIs(char16_t character) const;
+  bool isSentenceStart();
+  EngineResult setIntentsEnabled(uint32_t value);
+  EngineResult setLanguageOption(uint32_t value);
+  uint32_t getLanguageOption() const { return languageOption_; }
+  EngineResult finishCurrentWord(uint32_t how);
+  EngineResult learnTokensUpTo(TokenNode* first, TokenNode* stop);
+  // Replaces the input text by text with few edits; 15 when text is shorter than position.
+  EngineResult replaceText(const WideString& text, uint64_t position, uint32_t mark);
+  // The cells of the table replaceText compares the differing middles in; a larger middle is
+  // replaced whole.
+  static constexpr uint64_t kMaxEditTableCells = 1048576;
+  EngineResult lookupNodeWordId(TokenNode* node, uint32_t mode);
+  EngineResult dump(uint32_t type);
+  EngineResult dumpAll();
+  EngineResult dumpToken(const Token* token, int32_t index);
+  EngineResult traceText(const char* text, uint32_t level);
+
+  // --- Composition upkeep, text insertion and Hangul.
+  EngineResult insertText(const TextInsertion* request);
+  EngineResult insertAmbiguousText(const char16_t* text);
+  EngineResult insertPlainText(const char16_t* text);
+  EngineResult syncAfterInsert(uint64_t position, char16_t character, uint8_t attributes,
+                               uint8_t spaceCheck, uint8_t wordFlag,
+                               const KeyMapIndexEntry* keyRecord);
+  EngineResult syncAfterDelete(uint64_t position, uint64_t count);
+  EngineResult rebuildComposition();
+  EngineResult changeAmbiguity(uint32_t modeBits);
+  EngineResult applyAttributeMasks(size_t index, size_t count, const uint8_t* setMasks,
+                                   const uint8_t* clearMasks);
+  EngineResult composeHangul(uint64_t position, char16_t character, uint8_t attributes,
+                             uint8_t wordFlag, const KeyMapIndexEntry* keyRecord);
+  EngineResult removeHangulJamo();
+  // Rebuilds the text context around the input cursor; 1 for an empty input list.
+  EngineResult rebuildCursorContext();
+
+  // --- Readings, segments and key classification.
+  EngineResult replaceReading(KeyInputResult* result, int32_t flag, const char16_t* reading);
+  // keys and composition hold keyCapacity and compositionCapacity units.
+  EngineResult getSpelling(char16_t* keys, size_t keyCapacity, char16_t* composition,
+                           size_t compositionCapacity, uint64_t* length, uint64_t* start);
+  EngineResult lastCommitText(char16_t* buffer, size_t capacity, int32_t* kind) const;
+  void dropLeadingSegments(uint64_t count, uint64_t keyIndex);
+  void syncSegments();
+  uint64_t segmentCount() const { return input_.segments.segmentCount; }
+  EngineResult classifyTerminator(char16_t character, uint8_t* spaceFlag, char16_t* out,
+                                  uint32_t keyFlags);
+  EngineResult endsWord(char16_t character, uint32_t* out);
+  // text holds capacity units (at least 4 for a space, the character, a space and the NUL).
+  bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                          uint8_t* spaceBefore);
+  EngineResult toneLookup(uint16_t* mark);
+  void setCrLfMode(uint8_t flag) {
+    if (inputList_ != nullptr) inputList_->setCrLfFold(flag);
+  }
+
   // --- The members, for the session's other operations and their tests.
   InputSequence& composition() { return composition_; }
   InputSequence& savedSequence() { return savedSequence_; }
@@ -214,6 +368,30 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void clearKeyReferences();
   // Sets the contexts' cursor state back where a changed key map or dictionary leaves it.
   void resetContexts();
+  void resetContextCursor() {
+    if (context_ != nullptr) context_->reset();
+  }
+  EngineResult processAlphabeticKey(KeyEvent* key, int32_t kind);
+  EngineResult processConversionKey(KeyEvent* key, KeyInputResult* result);
+  void applyJapaneseReading(KeyInputResult* result);
+  bool wantsUppercase(const KeyEvent& key, EngineResult* failure);
+  EngineResult addTypedCharacter(const KeyEvent& key, char16_t character, int32_t kind,
+                                 bool* endsCurrentWord);
+  void recomposeVietnamese(const KeyEvent& key, char16_t character, uint8_t attributes);
+  // Inserts key at the key cursor (into the composition text at its cursor); 0 when more than 49
+  // keys follow the cursor; 16 when the composition text cannot grow.
+  EngineResult insertKey(char16_t key, bool withAlternatives, uint8_t attribute,
+                         const KeyMapIndexEntry* keyRecord, bool* appended);
+  char16_t firstNonDigitOfKey(char16_t character);
+  EngineResult replaceHangulAt(const char16_t* units, size_t count, uint64_t removed);
+  EngineResult replaceTextByEdits(const char16_t* from, size_t n, const char16_t* to, size_t m,
+                                  uint64_t offset);
+  EngineResult insertPlainUnits(const TextInsertion& request);
+  void clearCommittedPieces();
+  EngineResult applyCompositionState();
+  uint64_t contextWordCount() const;
+  EngineResult cursorLine();
+  EngineResult compositionRangeLine();
 
   uint32_t wordLanguageOverride_ = 0;
   PooledNode<Token>* wordTokenNode_ = nullptr;
@@ -250,6 +428,9 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   uint8_t resetUserData_ = 0;
   NarrowString restoreSourceFolder_;
   uint8_t hangulJamoCount_ = 0;
+  uint32_t lastLearnFlags_ = 0;
+  uint64_t learnTextCount_ = 0;
+  PairLearner* pairLearner_ = nullptr;
 
   SessionFactories factories_;
   // The key-map index whose entries the key references point at, and its stamp then.

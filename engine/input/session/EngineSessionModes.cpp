@@ -21,14 +21,6 @@ constexpr char16_t kBracketPairs[][2] = {
     {0x226A, 0x226B}, {0xFF62, 0xFF63}, {0x007B, 0x007D}, {0x005B, 0x005D}, {0xFF1C, 0xFF1E},
     {0x2018, 0x2019}, {0x3014, 0x3015}};
 
-bool isJapaneseMode(uint32_t mode) {
-  return mode == kModeJapaneseKana || mode == kModeJapaneseRomaji || mode == kModeJapaneseService;
-}
-
-bool isSentenceMode(uint32_t mode) {
-  return mode == kModePinyinSentence || mode == kModeZhuyinSentence;
-}
-
 }  // namespace
 
 void EngineSession::loadKanaVariants() {
@@ -98,21 +90,41 @@ char16_t EngineSession::replaceKeyBeforeCursor(uint64_t* index, char16_t charact
 
 EngineResult EngineSession::setCompositionState(int32_t state) {
   input_.compositionState = state;
-  if (state != kCompositionDrop) {
-    // pending: accepting the composition as typed text (state 4) comes with key processing
-    return kResultSuccess;
-  }
-  // The keys themselves are left to the caller: a mode switch empties the key buffer anyway.
-  input_.keepSegmentation = 0;
+  return applyCompositionState();
+}
+
+void EngineSession::clearCommittedPieces() {
   input_.committedText.clear();
   input_.converterFlag = 0;
   input_.pieceLengths = {};
   std::memset(input_.commitHistory, 0, sizeof input_.commitHistory);
   input_.commitCount = 0;
-  input_.sentenceState = 0;
-  if (isSentenceMode(compositionMode_)) input_.deleteSentenceCandidates();
+}
+
+EngineResult EngineSession::applyCompositionState() {
+  const int32_t state = input_.compositionState;
+  if (state != kCompositionAccept && state != kCompositionDrop) return kResultSuccess;
+  input_.keepSegmentation = 0;
+  EngineResult result = kResultSuccess;
+  if (state == kCompositionAccept) {
+    if (input_.compositionLength != 0) {
+      WideString text(input_.compositionText.data(), input_.compositionLength);
+      result = insertPlainText(text.data() != nullptr ? text.data() : u"");
+      if (result == kResultSuccess) {
+        setCompositionCursor(input_.compositionLength);
+        result = deleteKeys(input_.compositionLength, 1);
+      }
+    }
+    clearCommittedPieces();
+  } else {
+    setCompositionCursor(input_.compositionLength);
+    result = deleteKeys(input_.compositionLength, 1);
+    clearCommittedPieces();
+    input_.sentenceState = 0;
+    if (isSentenceMode(compositionMode_)) input_.deleteSentenceCandidates();
+  }
   input_.compositionType = 1;
-  return kResultSuccess;
+  return result;
 }
 
 void EngineSession::clearSegments() {

@@ -1,0 +1,179 @@
+// Hangul typed jamo by jamo through the session, checked after every key against libhangul's
+// 2-set input context (its commits plus its preedit) and, without backspaces, against the
+// composition of all jamo typed so far.
+#include <gtest/gtest.h>
+#include <hangul.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "Hangul.h"
+#include "SessionFixture.h"
+
+namespace {
+
+// UTF-8 of the Basic Multilingual Plane, as the layout description writes its characters.
+std::u16string utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+    uint32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : (b & 0x0F);
+    for (size_t k = 1; k < n && i + k < text.size(); ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out += static_cast<char16_t>(c);
+    i += n;
+  }
+  return out;
+}
+
+// The 2-set keys of the layout description: a QWERTY letter gives the key's first jamo, its
+// capital the shifted jamo where the key has one.
+std::map<char, char16_t> dubeolsikKeys() {
+  std::ifstream in(IME_SOURCE_DIR "/data/keyboard/ko-KR_Dubeolsik.txt");
+  std::map<char, char16_t> keys;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string word, id, code, row, column, height, width;
+    if (!(fields >> word) || word != "key") continue;
+    fields >> id >> code >> row >> column >> height >> width;
+    std::string jamo[2];
+    fields >> jamo[0] >> jamo[1];
+    std::u16string first = utf8ToUtf16(jamo[0]);
+    std::u16string shifted = jamo[1].empty() ? first : utf8ToUtf16(jamo[1]);
+    keys[static_cast<char>(code[0] - 'A' + 'a')] = first[0];
+    keys[code[0]] = shifted[0];
+  }
+  return keys;
+}
+
+class Oracle {
+ public:
+  Oracle() : context_(hangul_ic_new("2")) {}
+  ~Oracle() { hangul_ic_delete(context_); }
+  void type(char key) {
+    if (!hangul_ic_process(context_, key)) committed_ += static_cast<char16_t>(key);
+    take();
+  }
+  void backspace() {
+    if (!hangul_ic_backspace(context_) && !committed_.empty()) committed_.pop_back();
+  }
+  std::u16string text() const {
+    std::u16string result = committed_;
+    for (const ucschar* p = hangul_ic_get_preedit_string(context_); *p != 0; ++p) {
+      result += static_cast<char16_t>(*p);
+    }
+    return result;
+  }
+
+ private:
+  void take() {
+    for (const ucschar* p = hangul_ic_get_commit_string(context_); *p != 0; ++p) {
+      committed_ += static_cast<char16_t>(*p);
+    }
+  }
+  HangulInputContext* context_;
+  std::u16string committed_;
+};
+
+std::u16string inputText(EngineSession& session) {
+  WideString text;
+  EXPECT_EQ(session.getInputText(&text), kResultSuccess);
+  return std::u16string(text.data() != nullptr ? text.data() : u"", text.length());
+}
+
+std::u16string composeJamo(const std::u16string& jamo) {
+  std::u16string out(jamo.size() + 1, 0);
+  hangulComposeJamo(jamo.c_str(), out.data());
+  return std::u16string(out.c_str());
+}
+
+using SessionHangulTest = sessiontest::SessionFixture;
+
+struct HangulCase {
+  const char* name;
+  const char* keys;
+};
+
+const HangulCase kCases[] = {
+    {"one syllable", "rk"},
+    {"with a final", "rkt"},
+    {"a final moves on before a vowel", "rktk"},
+    {"two syllables with finals", "dkssud"},
+    {"compound vowel wa", "rhk"},
+    {"compound vowel wo with a final", "dnjs"},
+    {"compound vowel ui", "dml"},
+    {"compound vowel wae", "dho"},
+    {"compound vowel we", "dnp"},
+    {"compound vowel wi", "dnl"},
+    {"compound vowel oe", "ehl"},
+    {"final gs, split before a vowel", "rkrtk"},
+    {"final nj, split before a vowel", "dkswk"},
+    {"final nh, split before a vowel", "dksgk"},
+    {"final lg, split before a vowel", "dkfrk"},
+    {"final lm, split before a vowel", "dkfak"},
+    {"final lb, split before a vowel", "dkfqk"},
+    {"final ls, split before a vowel", "dkftk"},
+    {"final lt, split before a vowel", "dkfxk"},
+    {"final lp, split before a vowel", "dkfvk"},
+    {"final lh, split before a vowel", "dkfgk"},
+    {"final bs, split before a vowel", "dkqtk"},
+    {"tense initials", "RkEkQkTkWk"},
+    {"tense finals", "rkRrkT"},
+    {"tense final before a vowel", "rkTdj"},
+    {"a consonant with no vowel stands alone", "rrrk"},
+};
+
+TEST_F(SessionHangulTest, TypedJamoMatchTheTwoSetOracle) {
+  const std::map<char, char16_t> keys = dubeolsikKeys();
+  ASSERT_FALSE(keys.empty());
+  for (bool backspaces : {false, true}) {
+    for (const HangulCase& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (backspaces ? ", a backspace after every key" : ""));
+      auto session = makeSession();
+      Oracle oracle;
+      std::u16string jamo;
+      auto type = [&](char key) {
+        KeyEvent event{kKeyFlagHangul, keys.at(key), 0, 0};
+        ASSERT_EQ(session->processKey(&event, kClassifyCharacter, nullptr), kResultSuccess);
+        oracle.type(key);
+      };
+      for (const char* k = c.keys; *k != 0; ++k) {
+        SCOPED_TRACE(std::string("after ") + std::string(c.keys, k + 1));
+        type(*k);
+        jamo += keys.at(*k);
+        EXPECT_EQ(inputText(*session), oracle.text());
+        if (!backspaces) {
+          EXPECT_EQ(inputText(*session), composeJamo(jamo));
+          continue;
+        }
+        ASSERT_EQ(session->deleteAround(1, 0, 0), kResultSuccess);
+        oracle.backspace();
+        EXPECT_EQ(inputText(*session), oracle.text()) << "after the backspace";
+        type(*k);
+        EXPECT_EQ(inputText(*session), oracle.text()) << "typed again";
+      }
+    }
+  }
+}
+
+// The composition follows the syllable being typed: it holds the word at the cursor.
+TEST_F(SessionHangulTest, TheCompositionIsTheWordAtTheCursor) {
+  const std::map<char, char16_t> keys = dubeolsikKeys();
+  auto session = makeSession();
+  for (char key : std::string("dkssud")) {
+    KeyEvent event{kKeyFlagHangul, keys.at(key), 0, 0};
+    ASSERT_EQ(session->processKey(&event, kClassifyCharacter, nullptr), kResultSuccess);
+  }
+  const InputSequence& composition = session->composition();
+  EXPECT_EQ(std::u16string(composition.text().data(), composition.length()), u"안녕");
+  EXPECT_EQ(composition.start(), 0u);
+  EXPECT_EQ(composition.end(), 2u);
+  EXPECT_EQ(session->hangulJamoCount(), 3) << "the jamo of the last syllable";
+}
+
+}  // namespace

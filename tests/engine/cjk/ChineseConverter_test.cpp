@@ -385,16 +385,26 @@ TEST(ChineseConverter, UsageCountsRiseSaturateAndAreCheckedInRange) {
   }
 }
 
-TEST(ChineseConverter, ARaisedCountIsWrittenBackOnCloseAndTheSizeStays) {
+// A loaded Zhuyin set whose three-syllable phrase count was raised from 40 to 41 in memory.
+struct RaisedZhuyinSet {
+  RaisedZhuyinSet() {
+    writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+    before = readBytes(table);
+    EXPECT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+    EXPECT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+  }
+
   TempFolder folder;
-  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
   const fs::path table = folder.path() / "Dictionaries" / "chitw_ZY.iv";
-  const auto before = readBytes(table);
-  VersionDictionary dictionary(69, 2);
+  std::vector<uint8_t> before;
+  VersionDictionary dictionary{69, 2};
+  ChineseConverter converter;
+};
+
+TEST(ChineseConverter, ARaisedCountIsWrittenBackOnCloseAndTheSizeStays) {
+  RaisedZhuyinSet set;
+  auto& [folder, table, before, dictionary, converter] = set;
   {
-    ChineseConverter converter;
-    ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
-    ASSERT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
     // Set up again for the same type and language: nothing is written or reloaded.
     ASSERT_EQ(converter.setUp(kInputTypeZhuyin, NarrowString(folder.path().c_str()), 69),
               kResultSuccess);
@@ -414,14 +424,8 @@ TEST(ChineseConverter, AFailedWriteBackLeavesTheOldFileWhole) {
   const ZOMReplaceStep steps[] = {ZOMReplaceStep::kOpenHandle, ZOMReplaceStep::kWriteImage,
                                   ZOMReplaceStep::kCloseHandle, ZOMReplaceStep::kRenameIntoPlace};
   for (ZOMReplaceStep step : steps) {
-    TempFolder folder;
-    writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
-    const fs::path table = folder.path() / "Dictionaries" / "chitw_ZY.iv";
-    const auto before = readBytes(table);
-    VersionDictionary dictionary(69, 2);
-    ChineseConverter converter;
-    ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
-    ASSERT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+    RaisedZhuyinSet set;
+    auto& [folder, table, before, dictionary, converter] = set;
     static ZOMReplaceStep failing;
     failing = step;
     ZOMReplace_SetFaultHook([](ZOMReplaceStep s, void*) { return s == failing; }, nullptr);

@@ -385,6 +385,15 @@ TEST(ChineseConverter, UsageCountsRiseSaturateAndAreCheckedInRange) {
   }
 }
 
+// The usage count of the first three-syllable phrase as a fresh converter reads it from the set.
+uint16_t countOnDisk(const fs::path& folder, uint32_t inputType, DictionaryBase* dictionary) {
+  ChineseConverter converter;
+  uint16_t count = 0;
+  EXPECT_EQ(load(converter, folder, inputType, dictionary), kResultSuccess);
+  EXPECT_EQ(converter.phraseCount(1, &count, 3), kResultSuccess);
+  return count;
+}
+
 // A loaded Zhuyin set whose three-syllable phrase count was raised from 40 to 41 in memory.
 struct RaisedZhuyinSet {
   RaisedZhuyinSet() {
@@ -413,11 +422,7 @@ TEST(ChineseConverter, ARaisedCountIsWrittenBackOnCloseAndTheSizeStays) {
     EXPECT_FALSE(converter.loaded());
   }
   EXPECT_EQ(readBytes(table).size(), before.size());
-  ChineseConverter reread;
-  ASSERT_EQ(load(reread, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
-  uint16_t count = 0;
-  ASSERT_EQ(reread.phraseCount(1, &count, 3), kResultSuccess);
-  EXPECT_EQ(count, 41);
+  EXPECT_EQ(countOnDisk(folder.path(), kInputTypeZhuyin, &dictionary), 41);
 }
 
 TEST(ChineseConverter, AFailedWriteBackLeavesTheOldFileWhole) {
@@ -450,11 +455,7 @@ TEST(ChineseConverter, SwitchingFromPinyinToZhuyinWritesThePinyinCountsFirst) {
   ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
   EXPECT_EQ(find(converter, u"ㄓㄨㄥ").result, kResultSuccess);
 
-  ChineseConverter pinyin;
-  ASSERT_EQ(load(pinyin, folder.path(), kInputTypePinyin, &dictionary), kResultSuccess);
-  uint16_t count = 0;
-  ASSERT_EQ(pinyin.phraseCount(1, &count, 3), kResultSuccess);
-  EXPECT_EQ(count, 8);
+  EXPECT_EQ(countOnDisk(folder.path(), kInputTypePinyin, &dictionary), 8);
 }
 
 TEST(ChineseConverter, SetUpRefusesOverlongPathsAndUnknownLanguagesFallBack) {

@@ -1,0 +1,231 @@
+// The small lookups over the key tries and phrase tables: reading to key id and back, predictive
+// enumeration of keys, phrase entries and the usage counts of long phrases.
+//
+// Key bytes: in the Pinyin types one byte per typed letter (a query keeps each unit's low byte,
+// a key's byte becomes one unit); in the other types UTF-8. Every query is turned into at most
+// kQueryByteCapacity bytes.
+#include <cstdlib>
+#include <cstring>
+
+#include "ChineseConverter.h"
+#include "EngineAllocation.h"
+
+bool ChineseConverter::queryBytes(const char16_t* text, uint64_t length, char* bytes,
+                                  uint64_t* byteCount) const {
+  *byteCount = 0;
+  if (isPinyinType(inputMode_)) {
+    if (length > kQueryByteCapacity) return false;
+    for (uint64_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i] & 0xFF);
+    *byteCount = length;
+    return true;
+  }
+  if (length > kQueryByteCapacity) return false;
+  uint32_t written = 0;
+  if (ZOMPal_Utf16ToUtf8(text, static_cast<uint32_t>(length), bytes,
+                         static_cast<uint32_t>(kQueryByteCapacity), &written) != kResultSuccess) {
+    return false;
+  }
+  *byteCount = written;
+  return true;
+}
+
+// The key as UTF-16, NUL-terminated within the capacity; 0 when it does not fit or does not
+// decode.
+EngineResult ChineseConverter::keyBytesToText(const char* bytes, uint64_t count, char16_t* text,
+                                              uint64_t capacity, uint64_t* length) const {
+  if (length != nullptr) *length = 0;
+  if (text == nullptr || capacity == 0) return kResultFalse;
+  uint64_t units = 0;
+  if (isPinyinType(inputMode_)) {
+    if (count >= capacity) return kResultFalse;
+    for (uint64_t i = 0; i < count; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
+    units = count;
+  } else {
+    uint32_t written = 0;
+    const EngineResult result = ZOMPal_Utf8ToUtf16(bytes, static_cast<uint32_t>(count), text,
+                                                   static_cast<uint32_t>(capacity - 1), &written);
+    if (result != kResultSuccess) return result;
+    units = written;
+  }
+  text[units] = 0;
+  if (length != nullptr) *length = units;
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::keyText(int64_t keyId, uint32_t, char16_t* text, uint64_t capacity,
+                                       uint64_t* length, int32_t trieIndex) {
+  if (loaded_ != 1 || trieIndex < 0 || trieIndex >= trieCount_) return kResultNotInitialised;
+  if (keyId == -1) return kResultNotServed;
+  if (keyId < 0 || keyId > INT32_MAX) return kResultFalse;
+  TrieCursor cursor;
+  cursor.setQueryId(static_cast<int32_t>(keyId));
+  if (!tries_[trieIndex].reverseLookup(cursor)) return kResultFalse;
+  return keyBytesToText(cursor.key().bytes(), cursor.key().length(), text, capacity, length);
+}
+
+EngineResult ChineseConverter::keyTextWithLength(int64_t keyId, int32_t trieIndex, char16_t* text,
+                                                 uint64_t capacity, uint64_t* length, uint32_t,
+                                                 uint8_t* phraseLength) {
+  if (loaded_ == 1 && keyId == -1 && trieIndex >= 0 && trieIndex < trieCount_) {
+    return kResultNotFound;
+  }
+  const EngineResult result = keyText(keyId, 0, text, capacity, length, trieIndex);
+  if (result == kResultSuccess && phraseLength != nullptr) {
+    const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
+    const auto id = static_cast<uint64_t>(keyId);
+    if (id < table.size() && table[id].codes != nullptr && table[id].count > 0) {
+      *phraseLength = table[id].length;
+    }
+  }
+  return result;
+}
+
+EngineResult ChineseConverter::phraseText(int64_t keyId, uint32_t, char16_t* text, uint64_t* length,
+                                          int32_t trieIndex) {
+  return keyText(keyId, 0, text, kPhraseTextCapacity, length, trieIndex);
+}
+
+bool ChineseConverter::exactLookup(const char16_t* text, uint64_t length, uint32_t* flag,
+                                   int64_t* keyId, int32_t* trieIndex) {
+  *keyId = -1;
+  *flag = 0;
+  char bytes[kQueryByteCapacity];
+  uint64_t count = 0;
+  if (text == nullptr || tries_ == nullptr || !queryBytes(text, length, bytes, &count)) {
+    return false;
+  }
+  TrieCursor cursor;
+  for (uint16_t t = 0; t < arrayTrieCount_; ++t) {
+    if (!cursor.setQuery(bytes, count) || !tries_[t].lookup(cursor)) continue;
+    *trieIndex = t;
+    *flag = t > 0 ? 1 : 0;
+    *keyId = cursor.key().id();
+    return true;
+  }
+  return false;
+}
+
+EngineResult ChineseConverter::findPhraseId(const char16_t* text, int64_t* keyId, uint32_t* flag,
+                                            int32_t* trieIndex) {
+  if (text == nullptr || keyId == nullptr || flag == nullptr || trieIndex == nullptr) {
+    return kResultNotServed;
+  }
+  uint64_t length = 0;
+  while (text[length] != 0) ++length;
+  *trieIndex = -1;
+  return exactLookup(text, length, flag, keyId, trieIndex) ? kResultSuccess : kResultNotFound;
+}
+
+EngineResult ChineseConverter::predictPhrases(const char16_t* text, uint64_t length,
+                                              std::vector<PhraseKeyRecord>* list,
+                                              uint32_t trieSelection) {
+  if (text == nullptr || length == 0 || list == nullptr) return kResultNotServed;
+  if (loaded_ != 1 || tries_ == nullptr) return kResultNotFound;
+  char bytes[kQueryByteCapacity];
+  uint64_t count = 0;
+  if (!queryBytes(text, length, bytes, &count)) return kResultFalse;
+  const uint16_t first = trieSelection == 2 ? 1 : 0;
+  const uint16_t end = trieSelection == 1 ? 1 : arrayTrieCount_;
+  for (uint16_t t = first; t < end; ++t) {
+    TrieCursor cursor;
+    if (!cursor.setQuery(bytes, count)) return kResultFalse;
+    while (tries_[t].predictiveSearch(cursor)) {
+      PhraseKeyRecord record{};
+      uint64_t units = 0;
+      // A key longer than the record's text field is left out, never cut.
+      if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), record.text,
+                         sizeof record.text / sizeof record.text[0], &units) != kResultSuccess) {
+        continue;
+      }
+      record.firstId = cursor.key().id();
+      record.lastId = cursor.key().id();
+      record.trieIndex = t;
+      record.textLength = units;
+      list->push_back(record);
+    }
+  }
+  return list->empty() ? kResultNotFound : kResultSuccess;
+}
+
+EngineResult ChineseConverter::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
+  if (list == nullptr || count == nullptr) return kResultNotServed;
+  *count = 0;
+  if (tries_ == nullptr || loaded_ != 1) return kResultNotInitialised;
+  char16_t text[kQueryByteCapacity + 1];
+  for (uint16_t t = 0; t + 1 < tableCount_ && t < arrayTrieCount_; ++t) {
+    TrieCursor cursor;
+    cursor.setQuery("", 0);
+    while (tries_[t].predictiveSearch(cursor)) {
+      uint64_t units = 0;
+      if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), text,
+                         sizeof text / sizeof text[0], &units) != kResultSuccess) {
+        continue;
+      }
+      auto* copy = static_cast<char16_t*>(engineMalloc((units + 1) * sizeof(char16_t)));
+      if (copy == nullptr) {
+        freeKeyList(list);
+        return kResultOutOfMemory;
+      }
+      std::memcpy(copy, text, (units + 1) * sizeof(char16_t));
+      list->push_back(copy);
+    }
+  }
+  *count = list->size();
+  return list->empty() ? kResultFalse : kResultSuccess;
+}
+
+void ChineseConverter::freeKeyList(std::vector<char16_t*>* list) {
+  if (list == nullptr) return;
+  while (!list->empty()) {
+    std::free(list->back());
+    list->pop_back();
+  }
+}
+
+const uint8_t* ChineseConverter::phraseAttributes(int64_t keyId, uint32_t fromUser,
+                                                  int32_t trieIndex) {
+  if (keyId == -1 || trieIndex < 0 || trieIndex >= trieCount_ || phraseTables_ == nullptr ||
+      trieIndex >= arrayTrieCount_) {
+    return nullptr;
+  }
+  // The readings of user words come with the user dictionary's reading file, not held here.
+  if (fromUser == 1) return nullptr;
+  const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
+  if (keyId < 0 || static_cast<uint64_t>(keyId) >= table.size()) return nullptr;
+  return table[static_cast<size_t>(keyId)].attributes;
+}
+
+EngineResult ChineseConverter::phraseEntry(int64_t keyId, int32_t trieIndex,
+                                           PhraseTableEntry* out) {
+  if (out == nullptr || trieIndex < 0 || trieIndex >= trieCount_ || phraseTables_ == nullptr ||
+      trieIndex >= arrayTrieCount_ || keyId < 0 ||
+      static_cast<uint64_t>(keyId) >= phraseTables_[trieIndex].size()) {
+    return kResultNotServed;
+  }
+  *out = phraseTables_[trieIndex][static_cast<size_t>(keyId)];
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::incrementPhraseCount(uint16_t usageIndex, uint8_t wordCount) {
+  if (wordCount < 3 || wordCount > tableCount_ - 1 || usageCounts_ == nullptr ||
+      wordCount - 3 >= arrayCountTables_) {
+    return kResultCountOutOfRange;
+  }
+  std::vector<uint16_t>& table = usageCounts_[wordCount - 3];
+  if (usageIndex < 1 || usageIndex >= table.size()) return kResultCountOutOfRange;
+  if (table[usageIndex] <= 0xFFFD) ++table[usageIndex];
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::phraseCount(uint16_t usageIndex, uint16_t* count,
+                                           uint8_t wordCount) {
+  if (count == nullptr) return kResultNotServed;
+  if (wordCount < 3 || wordCount > tableCount_ - 1 || usageCounts_ == nullptr ||
+      wordCount - 3 >= arrayCountTables_) {
+    return kResultCountOutOfRange;
+  }
+  const std::vector<uint16_t>& table = usageCounts_[wordCount - 3];
+  if (usageIndex < 1 || usageIndex >= table.size()) return kResultCountOutOfRange;
+  *count = table[usageIndex];
+  return kResultSuccess;
+}

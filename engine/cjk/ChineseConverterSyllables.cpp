@@ -1,0 +1,262 @@
+// Syllable splitting: a piece of the reading is a complete syllable when it is a key of the first
+// key trie (the readings of single characters), and a possible start of one when some key of that
+// trie begins with it. The longest syllable wins, unless a shorter one leaves a rest that starts
+// a syllable which does not merely complete the longer one (fangan: fan|gan, but xianan:
+// xian|an).
+#include <cstring>
+#include <string>
+
+#include "ChineseConverter.h"
+#include "engine/input/session/SessionRecords.h"
+
+namespace {
+
+constexpr uint64_t kMaxSegments = 20;
+constexpr char16_t kApostrophe = u'\'';
+constexpr char16_t kUnknownStroke = u'?';
+
+uint64_t longestSegment(uint32_t inputType) {
+  switch (inputType) {
+    case kInputTypePinyin:
+    case kInputTypePinyinSentence:
+      return 6;
+    case kInputTypeZhuyin:
+    case kInputTypeZhuyinSentence:
+      return 4;
+    case kInputTypeCangjie:
+      return 5;
+    case kInputTypeQuickCangjie:
+      return 2;
+    default:
+      return 50;
+  }
+}
+
+bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length, bool complete) {
+  if (out->segmentCount >= kSegmentCapacity) return false;
+  Segment& segment = out->segment[out->segmentCount];
+  if (!segment.text.assign(text, length)) return false;
+  segment.flag = complete ? 1 : 0;
+  segment.value = 0;
+  out->index[out->segmentCount] = length;
+  ++out->segmentCount;
+  ++out->secondCount;
+  return true;
+}
+
+}  // namespace
+
+bool ChineseConverter::isKeyOfFirstTrie(const char16_t* text, uint64_t length, bool prefixOnly,
+                                        uint64_t* firstKeyLength) const {
+  if (loaded_ != 1 || tries_ == nullptr || length == 0) return false;
+  char bytes[kQueryByteCapacity];
+  uint64_t count = 0;
+  if (!queryBytes(text, length, bytes, &count)) return false;
+  TrieCursor cursor;
+  if (!cursor.setQuery(bytes, count)) return false;
+  if (!prefixOnly) return tries_[0].lookup(cursor);
+  if (!tries_[0].predictiveSearch(cursor)) return false;
+  if (firstKeyLength != nullptr) {
+    char16_t units[kQueryByteCapacity + 1];
+    keyBytesToText(cursor.key().bytes(), cursor.key().length(), units,
+                   sizeof units / sizeof units[0], firstKeyLength);
+  }
+  return true;
+}
+
+EngineResult ChineseConverter::isTwoLetterInitial(const char16_t* text, int32_t* flag) {
+  if (text == nullptr || flag == nullptr) return kResultFalse;
+  if (!isPinyinType(inputMode_)) return kResultNotInitialised;
+  static const char16_t* const kInitials[] = {u"ch", u"sh", u"zh"};
+  for (const char16_t* initial : kInitials) {
+    if (text[0] == initial[0] && text[1] == initial[1] && text[2] == 0) *flag = 1;
+  }
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::restStartsSyllable(const char16_t* reading, uint64_t position,
+                                                  uint64_t shorterLength, uint64_t longerLength,
+                                                  uint64_t readingLength, uint32_t) {
+  if (position + shorterLength >= readingLength) return kResultNotServed;
+  const char16_t* rest = reading + position + shorterLength;
+  const uint64_t restLength = readingLength - position - shorterLength;
+  for (uint64_t k = restLength; k > 0; --k) {
+    if (isKeyOfFirstTrie(rest, k, false) || (k == restLength && isKeyOfFirstTrie(rest, k, true))) {
+      return shorterLength + k == longerLength ? kResultNotFound : kResultSuccess;
+    }
+  }
+  return kResultTrieOutOfRange;
+}
+
+EngineResult ChineseConverter::findShorterSyllable(const char16_t* candidate,
+                                                   uint64_t candidateLength, uint64_t position,
+                                                   const char16_t* reading, uint64_t readingLength,
+                                                   uint64_t* outLength, uint32_t unused) {
+  if (candidateLength < 2) return kResultNotFound;
+  const uint64_t lowest = candidateLength - 1 > 2 ? 1 : candidateLength - 1;
+  for (uint64_t m = candidateLength - 1; m >= lowest && m > 0; --m) {
+    if (!isKeyOfFirstTrie(candidate, m, false)) continue;
+    if (restStartsSyllable(reading, position, m, candidateLength, readingLength, unused) !=
+        kResultSuccess) {
+      return kResultNotFound;
+    }
+    *outLength = m;
+    return kResultSuccess;
+  }
+  return kResultNotFound;
+}
+
+EngineResult ChineseConverter::splitSyllables(const char16_t* reading, uint64_t length,
+                                              SegmentArray* out) {
+  if (reading == nullptr || out == nullptr) return kResultFalse;
+  char16_t lower[kPhraseTextCapacity];
+  const uint64_t n = length < kPhraseTextCapacity ? length : kPhraseTextCapacity - 1;
+  for (uint64_t i = 0; i < n; ++i) {
+    const char16_t c = reading[i];
+    lower[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  }
+  const uint64_t longest = longestSegment(inputMode_);
+  const bool pinyin = isPinyinType(inputMode_);
+  const bool noShorterCheck = inputMode_ == kInputTypeStroke || inputMode_ == kInputTypeCangjie ||
+                              inputMode_ == kInputTypeQuickCangjie;
+  uint64_t position = 0;
+  uint64_t made = 0;
+  uint64_t held = n;  // the held-back text's length, from the position
+  uint64_t candidate = n < longest ? n : longest;
+  while (candidate > 0 && position < n && made < kMaxSegments) {
+    const char16_t* text = lower + position;
+    bool accepted = false;
+    bool complete = false;
+    int32_t initial = 0;
+    if (isKeyOfFirstTrie(text, candidate, false)) {
+      accepted = complete = true;
+    } else if (pinyin && candidate == 2 &&
+               isTwoLetterInitial(std::u16string(text, 2).c_str(), &initial) == kResultSuccess &&
+               initial == 1) {
+      accepted = true;
+    } else if ((inputMode_ == kInputTypeStroke ||
+                (inputMode_ == kInputTypeCangjie && candidate == n - position)) &&
+               isKeyOfFirstTrie(text, candidate, true)) {
+      accepted = true;
+    }
+    if (accepted && !noShorterCheck && position + candidate < n) {
+      uint64_t shorter = 0;
+      const EngineResult answer =
+          findShorterSyllable(text, candidate, position, lower, n, &shorter, 0);
+      if (answer == kResultSuccess) {
+        accepted = false;
+        candidate = shorter + 1;
+      } else if (answer != kResultNotFound) {
+        return answer;
+      }
+    }
+    if (accepted) {
+      if (!appendSegment(out, text, candidate, complete)) return kResultFalse;
+      ++made;
+      position += candidate;
+      held = n - position;
+      candidate = held < longest ? held : longest;
+      continue;
+    }
+    --candidate;
+    if (candidate > 1) continue;
+    uint64_t firstKey = 0;
+    if (held > 0 && isKeyOfFirstTrie(text, held, true, &firstKey)) {
+      if (!appendSegment(out, text, held, firstKey == held)) return kResultFalse;
+      ++made;
+      position += held;
+      held = n - position;
+      candidate = held < longest ? held : longest;
+    } else {
+      held = candidate;
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::splitReadingAtApostrophes(const char16_t* reading, uint64_t length,
+                                                         SegmentArray* out) {
+  if (reading == nullptr || out == nullptr) return kResultNotServed;
+  uint64_t start = 0;
+  while (start < length) {
+    uint64_t end = start;
+    while (end < length && reading[end] != kApostrophe) ++end;
+    if (end == start) return kResultNotServed;
+    const EngineResult result = splitSyllables(reading + start, end - start, out);
+    if (result != kResultSuccess) return result;
+    if (end + 1 < length && out->segmentCount > 0) out->segment[out->segmentCount - 1].value = 1;
+    start = end + 1;
+  }
+  return start > length + 1 ? kResultBadFileHeader : kResultSuccess;
+}
+
+EngineResult ChineseConverter::segmentByApostrophes(const char16_t* reading, uint64_t length,
+                                                    SegmentArray* out) {
+  if (reading == nullptr || out == nullptr) return kResultFalse;
+  uint64_t start = 0;
+  while (start < length) {
+    uint64_t end = start;
+    while (end < length && reading[end] != kApostrophe) ++end;
+    if (end == start) return kResultFalse;
+    const EngineResult result = splitByKeyPrefixes(reading + start, end - start, out, 0);
+    if (result != kResultSuccess) return result;
+    start = end + 1;
+  }
+  return kResultSuccess;
+}
+
+// Stroke-style splitting: the longest text that starts some key becomes a segment. A piece with
+// "?" (one unknown stroke) is one segment when some key fits it stroke by stroke.
+EngineResult ChineseConverter::splitByKeyPrefixes(const char16_t* piece, uint64_t length,
+                                                  SegmentArray* out, uint32_t) {
+  if (piece == nullptr || out == nullptr || length == 0) return kResultFalse;
+  const uint64_t first = out->segmentCount;
+  uint64_t position = 0;
+  while (position < length) {
+    const char16_t* rest = piece + position;
+    const uint64_t restLength = length - position;
+    uint64_t wildcard = 0;
+    while (wildcard < restLength && rest[wildcard] != kUnknownStroke) ++wildcard;
+    if (wildcard < restLength && wildcard > 0 && isKeyOfFirstTrie(rest, wildcard, true)) {
+      char bytes[kQueryByteCapacity];
+      uint64_t count = 0;
+      TrieCursor cursor;
+      bool fits = false;
+      if (queryBytes(rest, wildcard, bytes, &count) && cursor.setQuery(bytes, count)) {
+        char16_t key[kQueryByteCapacity + 1];
+        while (!fits && tries_[0].predictiveSearch(cursor)) {
+          uint64_t units = 0;
+          if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), key,
+                             sizeof key / sizeof key[0], &units) != kResultSuccess ||
+              units != restLength) {
+            continue;
+          }
+          fits = true;
+          for (uint64_t i = wildcard; i < restLength && fits; ++i) {
+            fits = rest[i] == kUnknownStroke || rest[i] == key[i];
+          }
+        }
+      }
+      if (fits) {
+        if (!appendSegment(out, rest, restLength, false)) return kResultFalse;
+        position = length;
+        break;
+      }
+    }
+    uint64_t search = wildcard;
+    while (search > 0 && !isKeyOfFirstTrie(rest, search, true)) --search;
+    if (search == 0) {
+      if (!appendSegment(out, rest, restLength, false)) return kResultFalse;
+      position = length;
+      break;
+    }
+    if (!appendSegment(out, rest, search, false)) return kResultFalse;
+    position += search;
+  }
+  if (out->segmentCount == first) return kResultFalse;
+  for (uint64_t i = first; i < out->segmentCount; ++i) {
+    const WideString& text = out->segment[i].text;
+    out->segment[i].flag = isKeyOfFirstTrie(text.constPointerAt(0), text.length(), false) ? 1 : 0;
+  }
+  return kResultSuccess;
+}

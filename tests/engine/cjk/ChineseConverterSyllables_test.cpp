@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cjk/ChineseTableWriter.h"
+#include "engine/cjk/ChineseConverter.h"
+#include "engine/input/session/SessionRecords.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Key {
+  const char* key;
+  uint8_t length;
+  std::u16string character;
+};
+
+// A converter loaded with a one-syllable set of the keys (each one character).
+class SplitFixture {
+ public:
+  SplitFixture(const char* stem, uint32_t inputType, const std::vector<Key>& keys) {
+    folder_ = fs::temp_directory_path() / ("cjk_split_" + std::to_string(::getpid()) + stem);
+    fs::create_directories(folder_ / "Dictionaries");
+    cjktable::ChineseTableWriter writer(2);
+    for (const Key& key : keys) {
+      EXPECT_TRUE(writer.add({key.key, {key.length}, key.character, 1})) << writer.error();
+    }
+    EXPECT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> { return c; }));
+    const std::string base = (folder_ / "Dictionaries" / stem).string();
+    EXPECT_TRUE(writer.write(base, base + ".iv"));
+    EXPECT_EQ(converter.setUp(inputType, NarrowString(folder_.c_str()), 69), kResultSuccess);
+    EXPECT_EQ(converter.loadData(), kResultSuccess);
+  }
+  ~SplitFixture() { fs::remove_all(folder_); }
+
+  ChineseConverter converter;
+
+ private:
+  fs::path folder_;
+};
+
+std::vector<std::u16string> texts(const SegmentArray& segments) {
+  std::vector<std::u16string> out;
+  for (uint64_t i = 0; i < segments.segmentCount; ++i) {
+    const WideString& text = segments.segment[i].text;
+    out.emplace_back(text.constPointerAt(0), text.length());
+  }
+  return out;
+}
+
+const std::vector<Key> kPinyinKeys = {
+    {"xian", 4, u"先"},  {"xi", 2, u"西"},  {"an", 2, u"安"},
+    {"fang", 4, u"方"},  {"fan", 3, u"反"}, {"gan", 3, u"感"},
+    {"zhong", 5, u"中"}, {"guo", 3, u"國"}, {"zhuang", 6, u"壯"},
+};
+
+TEST(ChineseConverterSyllables, PinyinSplitsByLongestMatchUnlessAShorterSyllableGains) {
+  SplitFixture fixture("chitw_PY", kInputTypePinyin, kPinyinKeys);
+  struct Case {
+    std::u16string reading;
+    std::vector<std::u16string> segments;
+    std::vector<uint8_t> complete;
+  };
+  const Case cases[] = {
+      {u"xianan", {u"xian", u"an"}, {1, 1}},      // xi leaves anan, whose an just completes xian
+      {u"fangan", {u"fan", u"gan"}, {1, 1}},      // fan leaves gan, a whole syllable
+      {u"zh", {u"zh"}, {0}},                      // a two-letter initial
+      {u"zhongguo", {u"zhong", u"guo"}, {1, 1}},  //
+      {u"ZhuangAn", {u"zhuang", u"an"}, {1, 1}},  // six letters, lower-cased
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reading.begin(), c.reading.end()));
+    auto segments = std::make_unique<SegmentArray>();
+    ASSERT_EQ(fixture.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
+              kResultSuccess);
+    EXPECT_EQ(texts(*segments), c.segments);
+    for (size_t i = 0; i < c.complete.size() && i < segments->segmentCount; ++i) {
+      EXPECT_EQ(segments->segment[i].flag, c.complete[i]) << i;
+      EXPECT_EQ(segments->index[i], c.segments[i].size());
+    }
+  }
+  std::u16string many;
+  for (int i = 0; i < 21; ++i) many += u"an";
+  auto segments = std::make_unique<SegmentArray>();
+  ASSERT_EQ(fixture.converter.splitSyllables(many.data(), many.size(), segments.get()),
+            kResultSuccess);
+  EXPECT_EQ(segments->segmentCount, 20u);
+}
+
+TEST(ChineseConverterSyllables, ApostrophesSeparatePieces) {
+  SplitFixture fixture("chitw_PY", kInputTypePinyin, kPinyinKeys);
+  auto segments = std::make_unique<SegmentArray>();
+  ASSERT_EQ(fixture.converter.splitReadingAtApostrophes(u"xi'an", 5, segments.get()),
+            kResultSuccess);
+  EXPECT_EQ(texts(*segments), (std::vector<std::u16string>{u"xi", u"an"}));
+  EXPECT_EQ(segments->segment[0].value, 1u);
+  EXPECT_EQ(segments->segment[1].value, 0u);
+  auto leading = std::make_unique<SegmentArray>();
+  EXPECT_EQ(fixture.converter.splitReadingAtApostrophes(u"'an", 3, leading.get()),
+            kResultNotServed);
+  EXPECT_EQ(fixture.converter.segmentByApostrophes(u"'an", 3, leading.get()), kResultFalse);
+  int32_t flag = 0;
+  EXPECT_EQ(fixture.converter.isTwoLetterInitial(u"sh", &flag), kResultSuccess);
+  EXPECT_EQ(flag, 1);
+}
+
+TEST(ChineseConverterSyllables, TheLongestSegmentFollowsTheInputType) {
+  const std::vector<Key> keys = {{"日", 1, u"日"}, {"日月", 2, u"明"}, {"日月日", 3, u"昌"}};
+  SplitFixture quick("chitw_QCJ", kInputTypeQuickCangjie, keys);
+  SplitFixture cangjie("chitw_CJ", kInputTypeCangjie, keys);
+  struct Case {
+    ChineseConverter* converter;
+    std::vector<std::u16string> segments;
+  };
+  const Case cases[] = {
+      {&quick.converter, {u"日月", u"日"}},  // two radicals at most
+      {&cangjie.converter, {u"日月日"}},
+  };
+  for (const Case& c : cases) {
+    auto segments = std::make_unique<SegmentArray>();
+    ASSERT_EQ(c.converter->splitSyllables(u"日月日", 3, segments.get()), kResultSuccess);
+    EXPECT_EQ(texts(*segments), c.segments);
+  }
+}
+
+TEST(ChineseConverterSyllables, AnUnknownStrokeMatchesAnyStroke) {
+  SplitFixture fixture("chitw_BH", kInputTypeStroke,
+                       {{"一丨", 2, u"十"}, {"一一", 2, u"二"}, {"丿", 1, u"丿"}});
+  struct Case {
+    std::u16string reading;
+    std::vector<std::u16string> segments;
+  };
+  const Case cases[] = {
+      {u"一?", {u"一?"}},
+      {u"丿?", {u"丿", u"?"}},
+      {u"一丨'丿", {u"一丨", u"丿"}},
+  };
+  for (const Case& c : cases) {
+    auto segments = std::make_unique<SegmentArray>();
+    ASSERT_EQ(
+        fixture.converter.segmentByApostrophes(c.reading.data(), c.reading.size(), segments.get()),
+        kResultSuccess);
+    EXPECT_EQ(texts(*segments), c.segments);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,477 @@
+#include "engine/cjk/ChineseConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "EngineAllocation.h"
+#include "cjk/ChineseTableWriter.h"
+#include "engine/dictionary/DictionaryBase.h"
+#include "zomsystem/zomfilereplace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A language dictionary that only names its id and data version.
+class VersionDictionary final : public DictionaryBase {
+ public:
+  VersionDictionary(uint8_t id, uint32_t version) : id_(id), version_(version) {}
+  EngineResult getDictionaryId(uint8_t* out) override {
+    *out = id_;
+    return kResultSuccess;
+  }
+  EngineResult open(const char*) override { return kResultNoHandler; }
+  EngineResult openUserFiles(const char*, const char*, const char*) override {
+    return kResultNoHandler;
+  }
+  const char16_t* getDisplayName() override { return nullptr; }
+  const char16_t* getLanguageCode() override { return nullptr; }
+  EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
+  const void* typeTag() const override { return this; }
+  EngineResult getDataVersion(uint32_t* out) override {
+    *out = version_;
+    return kResultSuccess;
+  }
+  EngineResult getWord(WordId, char16_t*, uint8_t*) override { return kResultNotFound; }
+  EngineResult findWord(const char16_t*, WordId*) override { return kResultNotFound; }
+  EngineResult mapCharacter(char16_t c, char16_t* out) override {
+    *out = c;
+    return kResultSuccess;
+  }
+  EngineResult hasPrefix(const char16_t*, uint16_t, uint32_t*) override { return kResultNotFound; }
+  uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
+  EngineResult dumpSummary(TextFileWriter*) override { return kResultNoHandler; }
+  EngineResult dumpEntries(TextFileWriter*) override { return kResultNoHandler; }
+
+ private:
+  uint8_t id_;
+  uint32_t version_;
+};
+
+struct Row {
+  const char* key;
+  std::vector<uint8_t> syllables;
+  std::u16string phrase;
+  uint32_t count;
+};
+
+const std::vector<Row> kZhuyinRows = {
+    {"ㄓㄨㄥ", {3}, u"中", 100},
+    {"ㄓㄨㄥ", {3}, u"鐘", 50},
+    {"ㄍㄨㄛˊ", {4}, u"國", 80},
+    {"ㄓㄨㄥㄍㄨㄛˊ", {3, 4}, u"中國", 90},
+    {"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊ", {3, 4, 3}, u"中國人", 40},
+    {"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊㄇㄣˊ", {3, 4, 3, 3}, u"中國人們", 100000},
+};
+
+const std::vector<Row> kPinyinRows = {
+    {"xian", {4}, u"先", 100},       {"xian", {2, 2}, u"西安", 60},
+    {"fangan", {4, 2}, u"方案", 70}, {"fangan", {3, 3}, u"反感", 50},
+    {"fang", {4}, u"方", 10},        {"fan", {3}, u"反", 10},
+    {"gan", {3}, u"感", 10},         {"an", {2}, u"安", 10},
+    {"xi", {2}, u"西", 10},          {"zhong", {5}, u"中", 10},
+    {"guo", {3}, u"國", 10},         {"zhongguo", {5, 3}, u"中國", 10},
+};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = fs::temp_directory_path() /
+            ("cjk_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    fs::create_directories(path_ / "Dictionaries");
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes the set under Dictionaries/<stem> with each character as its own code.
+std::vector<uint8_t> writeSet(const fs::path& folder, const std::string& stem, uint16_t version,
+                              const std::vector<Row>& rows) {
+  cjktable::ChineseTableWriter writer(version);
+  for (const Row& row : rows) {
+    EXPECT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
+  }
+  EXPECT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> { return c; }));
+  const std::string base = (folder / "Dictionaries" / stem).string();
+  EXPECT_TRUE(writer.write(base, base + ".iv"));
+  return writer.table();
+}
+
+// Sets the converter up for the type and loads the set of the bound dictionary's version.
+EngineResult load(ChineseConverter& converter, const fs::path& folder, uint32_t inputType,
+                  DictionaryBase* dictionary) {
+  EXPECT_EQ(converter.setUp(inputType, NarrowString(folder.c_str()), 69), kResultSuccess);
+  converter.setDictionary(dictionary);
+  return converter.loadData();
+}
+
+struct Found {
+  EngineResult result;
+  int64_t id;
+  uint32_t flag;
+  int32_t trie;
+};
+
+Found find(ChineseConverter& converter, const std::u16string& text) {
+  Found found{};
+  found.result = converter.findPhraseId(text.c_str(), &found.id, &found.flag, &found.trie);
+  return found;
+}
+
+std::u16string codesOf(const PhraseTableEntry& entry, uint16_t candidate) {
+  return std::u16string(entry.codes + candidate * entry.length,
+                        entry.codes + (candidate + 1) * entry.length);
+}
+
+TEST(ChineseConverter, FullSetRoundTrip) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  EXPECT_EQ(converter.trieCount(), 5);
+  EXPECT_EQ(converter.sectionCount(), 9);
+  EXPECT_TRUE(converter.isLoadedFor(kInputTypeZhuyin));
+
+  struct Case {
+    std::u16string reading;
+    int32_t trie;
+    std::u16string firstPhrase;
+    std::vector<uint8_t> attributes;
+  };
+  const Case cases[] = {
+      {u"ㄓㄨㄥ", 0, u"中", {3}},
+      {u"ㄓㄨㄥㄍㄨㄛˊ", 1, u"中國", {3, 4}},
+      {u"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊ", 2, u"中國人", {3, 4, 3}},
+      {u"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊㄇㄣˊ", 3, u"中國人們", {3, 4, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reading.begin(), c.reading.end()));
+    const Found found = find(converter, c.reading);
+    ASSERT_EQ(found.result, kResultSuccess);
+    EXPECT_EQ(found.trie, c.trie);
+    EXPECT_EQ(found.flag, c.trie > 0 ? 1u : 0u);
+    PhraseTableEntry entry;
+    ASSERT_EQ(converter.phraseEntry(found.id, found.trie, &entry), kResultSuccess);
+    EXPECT_EQ(entry.length, c.attributes.size());
+    EXPECT_EQ(codesOf(entry, 0), c.firstPhrase);
+    EXPECT_EQ(std::vector<uint8_t>(entry.attributes, entry.attributes + entry.length),
+              c.attributes);
+    EXPECT_EQ(entry.usageIndexes != nullptr, entry.length > 2);
+    char16_t text[kPhraseTextCapacity];
+    uint64_t length = 0;
+    ASSERT_EQ(converter.phraseText(found.id, 0, text, &length, found.trie), kResultSuccess);
+    EXPECT_EQ(std::u16string(text, length), c.reading);
+  }
+  // Candidates stand by descending count.
+  PhraseTableEntry single;
+  const Found zhong = find(converter, u"ㄓㄨㄥ");
+  ASSERT_EQ(converter.phraseEntry(zhong.id, 0, &single), kResultSuccess);
+  ASSERT_EQ(single.count, 2);
+  EXPECT_EQ(codesOf(single, 1), u"鐘");
+  EXPECT_EQ(find(converter, u"ㄓㄨ").result, kResultNotFound);
+
+  // Trie selection: 1 the first trie only, 2 all but the first, else all.
+  for (const auto& [selection, expected] :
+       std::vector<std::pair<uint32_t, size_t>>{{1, 1}, {2, 3}, {0, 4}}) {
+    std::vector<PhraseKeyRecord> records;
+    EXPECT_EQ(converter.predictPhrases(u"ㄓㄨㄥ", 3, &records, selection), kResultSuccess);
+    EXPECT_EQ(records.size(), expected) << selection;
+  }
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  ASSERT_EQ(converter.listAllKeys(&keys, &count), kResultSuccess);
+  EXPECT_EQ(count, 5u);
+  converter.freeKeyList(&keys);
+}
+
+TEST(ChineseConverter, SmallSetReadsFourTriesAndSevenSections) {
+  TempFolder folder;
+  const auto table = writeSet(folder.path(), "chitw_ZY", 1, kZhuyinRows);
+  EXPECT_FALSE(fs::exists(folder.path() / "Dictionaries" / "chitw_ZY5.dic"));
+  VersionDictionary dictionary(69, 1);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  EXPECT_EQ(converter.trieCount(), 4);
+  EXPECT_EQ(converter.tableCount(), 5);
+  EXPECT_EQ(converter.sectionCount(), 7);
+  EXPECT_EQ(converter.countTableCount(), 2);
+  // The last section end is the file's end.
+  const uint32_t lastEnd = table[24] | table[25] << 8 | table[26] << 16 | uint32_t{table[27]} << 24;
+  EXPECT_EQ(lastEnd, table.size());
+  EXPECT_EQ(find(converter, u"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊㄇㄣˊ").trie, 3);
+}
+
+TEST(ChineseConverter, PinyinKeysInTwoTriesAndTwoSplitsLinkToExtraEntries) {
+  TempFolder folder;
+  writeSet(folder.path(), "chicn_PY", 2, kPinyinRows);
+  VersionDictionary dictionary(68, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(converter.setUp(kInputTypePinyin, NarrowString(folder.path().c_str()), 68),
+            kResultSuccess);
+  converter.setDictionary(&dictionary);
+  ASSERT_EQ(converter.loadData(), kResultSuccess);
+
+  struct Case {
+    std::u16string key;
+    int32_t trie;
+    std::vector<uint8_t> extraAttributes;
+    std::u16string extraPhrase;
+  };
+  const Case cases[] = {
+      {u"xian", 0, {2, 2}, u"西安"},    // one syllable, and xi'an in the next trie
+      {u"fangan", 1, {3, 3}, u"反感"},  // fang'an first, fan'gan as its second split
+  };
+  for (const Case& c : cases) {
+    const Found found = find(converter, c.key);
+    ASSERT_EQ(found.result, kResultSuccess);
+    EXPECT_EQ(found.trie, c.trie);
+    PhraseTableEntry entry;
+    ASSERT_EQ(converter.phraseEntry(found.id, found.trie, &entry), kResultSuccess);
+    ASSERT_EQ(entry.hasExtra, 1);
+    ASSERT_LT(entry.extraIndex, converter.extraTable().size());
+    const PhraseTableEntry& extra = converter.extraTable()[entry.extraIndex];
+    EXPECT_EQ(std::vector<uint8_t>(extra.attributes, extra.attributes + extra.length),
+              c.extraAttributes);
+    EXPECT_EQ(codesOf(extra, 0), c.extraPhrase);
+  }
+  // Pinyin keys come back one unit per byte.
+  std::vector<PhraseKeyRecord> records;
+  ASSERT_EQ(converter.predictPhrases(u"zhong", 5, &records, 1), kResultSuccess);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(std::u16string(records[0].text, records[0].textLength), u"zhong");
+}
+
+struct Damage {
+  const char* name;
+  std::function<void(const fs::path& dictionaries, std::vector<uint8_t>& table)> apply;
+  EngineResult expected;
+};
+
+void putBigEndian16(std::vector<uint8_t>& table, size_t offset, uint16_t value) {
+  table[offset] = static_cast<uint8_t>(value >> 8);
+  table[offset + 1] = static_cast<uint8_t>(value);
+}
+
+void putSectionEnd(std::vector<uint8_t>& table, size_t section, uint32_t value) {
+  for (size_t b = 0; b < 4; ++b) table[4 * section + b] = static_cast<uint8_t>(value >> (8 * b));
+}
+
+uint32_t sectionEnd(const std::vector<uint8_t>& table, size_t section) {
+  return table[4 * section] | table[4 * section + 1] << 8 | table[4 * section + 2] << 16 |
+         uint32_t{table[4 * section + 3]} << 24;
+}
+
+constexpr size_t kFirstSection = 4 * 9 + 50;
+
+TEST(ChineseConverter, DamagedSetsAreRefused) {
+  const Damage damages[] = {
+      {"a key trie missing",
+       [](const fs::path& d, std::vector<uint8_t>&) { fs::remove(d / "chitw_ZY3.dic"); }, 2},
+      {"an empty key trie",
+       [](const fs::path& d, std::vector<uint8_t>&) { fs::resize_file(d / "chitw_ZY2.dic", 0); },
+       25},
+      {"no table file",
+       [](const fs::path& d, std::vector<uint8_t>&) { fs::remove(d / "chitw_ZY.iv"); }, 12},
+      {"a table shorter than its header",
+       [](const fs::path&, std::vector<uint8_t>& t) { t.resize(20); }, 11},
+      {"a section naming trie 9",
+       [](const fs::path&, std::vector<uint8_t>& t) { putBigEndian16(t, kFirstSection, 9); }, 5},
+      {"a section end past the file",
+       [](const fs::path&, std::vector<uint8_t>& t) {
+         putSectionEnd(t, 8, static_cast<uint32_t>(t.size() + 1));
+       },
+       23},
+      {"section ends out of order",
+       [](const fs::path&, std::vector<uint8_t>& t) { putSectionEnd(t, 1, sectionEnd(t, 0) - 1); },
+       23},
+      {"an entry longer than the table count",
+       [](const fs::path&, std::vector<uint8_t>& t) { putBigEndian16(t, kFirstSection + 6, 7); },
+       23},
+      {"an entry count above the trie's keys",
+       [](const fs::path&, std::vector<uint8_t>& t) { t[kFirstSection + 2] = 0x10; }, 23},
+      {"a section ending early",
+       [](const fs::path&, std::vector<uint8_t>& t) { putSectionEnd(t, 0, sectionEnd(t, 0) + 2); },
+       23},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    TempFolder folder;
+    auto table = writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+    const fs::path dictionaries = folder.path() / "Dictionaries";
+    damage.apply(dictionaries, table);
+    if (fs::exists(dictionaries / "chitw_ZY.iv")) writeBytes(dictionaries / "chitw_ZY.iv", table);
+    VersionDictionary dictionary(69, 2);
+    ChineseConverter converter;
+    EXPECT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), damage.expected);
+    EXPECT_FALSE(converter.loaded());
+    EXPECT_EQ(find(converter, u"ㄓㄨㄥ").result, kResultNotFound);
+  }
+}
+
+TEST(ChineseConverter, StrokeSumsAreIndexedAndASumOf255IsRefused) {
+  TempFolder folder;
+  std::string strokes;
+  for (int i = 0; i < 255; ++i) strokes += "一";
+  writeSet(folder.path(), "chitw_BH", 2,
+           {{"一丨", {2}, u"十", 10}, {"一一", {2}, u"二", 20}, {"丿", {1}, u"丿", 1}});
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeStroke, &dictionary), kResultSuccess);
+  ASSERT_NE(converter.strokeList(0, 2), nullptr);
+  EXPECT_EQ(converter.strokeList(0, 2)->size(), 2u);
+  EXPECT_EQ(converter.maxStrokeTotal(), 2u);
+
+  writeSet(folder.path(), "chitw_BH", 2, {{strokes.c_str(), {255}, u"龘", 1}});
+  ChineseConverter refused;
+  EXPECT_EQ(load(refused, folder.path(), kInputTypeStroke, &dictionary), kResultBadFileHeader);
+}
+
+TEST(ChineseConverter, MemoryForTheBlocksRunsOut) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  ChineseConverter converter;
+  ASSERT_EQ(converter.setUp(kInputTypeZhuyin, NarrowString(folder.path().c_str()), 69),
+            kResultSuccess);
+  ASSERT_EQ(converter.loadKeyTries(), kResultSuccess);
+  setEngineAllocationHook([](std::size_t, void*) { return false; }, nullptr);
+  const EngineResult result = converter.loadPhraseTables();
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(result, kResultOutOfMemory);
+}
+
+TEST(ChineseConverter, UsageCountsRiseSaturateAndAreCheckedInRange) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  uint16_t count = 0;
+  ASSERT_EQ(converter.phraseCount(1, &count, 3), kResultSuccess);
+  EXPECT_EQ(count, 40);
+  EXPECT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+  EXPECT_EQ(converter.phraseCount(1, &count, 3), kResultSuccess);
+  EXPECT_EQ(count, 41);
+  // Seeded from 100000: saturated, and stays there.
+  ASSERT_EQ(converter.phraseCount(1, &count, 4), kResultSuccess);
+  EXPECT_EQ(count, 0xFFFE);
+  EXPECT_EQ(converter.incrementPhraseCount(1, 4), kResultSuccess);
+  EXPECT_EQ(converter.phraseCount(1, &count, 4), kResultSuccess);
+  EXPECT_EQ(count, 0xFFFE);
+  const std::pair<uint16_t, uint8_t> outOfRange[] = {{1, 2}, {0, 3}, {2, 3}, {1, 6}};
+  for (const auto& [index, words] : outOfRange) {
+    EXPECT_EQ(converter.incrementPhraseCount(index, words), kResultCountOutOfRange);
+    EXPECT_EQ(converter.phraseCount(index, &count, words), kResultCountOutOfRange);
+  }
+}
+
+// The usage count of the first three-syllable phrase as a fresh converter reads it from the set.
+uint16_t countOnDisk(const fs::path& folder, uint32_t inputType, DictionaryBase* dictionary) {
+  ChineseConverter converter;
+  uint16_t count = 0;
+  EXPECT_EQ(load(converter, folder, inputType, dictionary), kResultSuccess);
+  EXPECT_EQ(converter.phraseCount(1, &count, 3), kResultSuccess);
+  return count;
+}
+
+// A loaded Zhuyin set whose three-syllable phrase count was raised from 40 to 41 in memory.
+struct RaisedZhuyinSet {
+  RaisedZhuyinSet() {
+    writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+    before = readBytes(table);
+    EXPECT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+    EXPECT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+  }
+
+  TempFolder folder;
+  const fs::path table = folder.path() / "Dictionaries" / "chitw_ZY.iv";
+  std::vector<uint8_t> before;
+  VersionDictionary dictionary{69, 2};
+  ChineseConverter converter;
+};
+
+TEST(ChineseConverter, ARaisedCountIsWrittenBackOnCloseAndTheSizeStays) {
+  RaisedZhuyinSet set;
+  auto& [folder, table, before, dictionary, converter] = set;
+  {
+    // Set up again for the same type and language: nothing is written or reloaded.
+    ASSERT_EQ(converter.setUp(kInputTypeZhuyin, NarrowString(folder.path().c_str()), 69),
+              kResultSuccess);
+    EXPECT_EQ(readBytes(table), before);
+    converter.close();
+    EXPECT_FALSE(converter.loaded());
+  }
+  EXPECT_EQ(readBytes(table).size(), before.size());
+  EXPECT_EQ(countOnDisk(folder.path(), kInputTypeZhuyin, &dictionary), 41);
+}
+
+TEST(ChineseConverter, AFailedWriteBackLeavesTheOldFileWhole) {
+  const ZOMReplaceStep steps[] = {ZOMReplaceStep::kOpenHandle, ZOMReplaceStep::kWriteImage,
+                                  ZOMReplaceStep::kCloseHandle, ZOMReplaceStep::kRenameIntoPlace};
+  for (ZOMReplaceStep step : steps) {
+    RaisedZhuyinSet set;
+    auto& [folder, table, before, dictionary, converter] = set;
+    static ZOMReplaceStep failing;
+    failing = step;
+    ZOMReplace_SetFaultHook([](ZOMReplaceStep s, void*) { return s == failing; }, nullptr);
+    EXPECT_EQ(converter.writeBackUsageCounts(), kResultFalse);
+    converter.close();
+    ZOMReplace_SetFaultHook(nullptr, nullptr);
+    EXPECT_EQ(readBytes(table), before) << static_cast<int>(step);
+    EXPECT_EQ(std::distance(fs::directory_iterator(table.parent_path()), fs::directory_iterator()),
+              6);
+  }
+}
+
+TEST(ChineseConverter, SwitchingFromPinyinToZhuyinWritesThePinyinCountsFirst) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_PY", 2,
+           {{"zhongguoren", {5, 3, 3}, u"中國人", 7}, {"zhong", {5}, u"中", 1}});
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypePinyin, &dictionary), kResultSuccess);
+  ASSERT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  EXPECT_EQ(find(converter, u"ㄓㄨㄥ").result, kResultSuccess);
+
+  EXPECT_EQ(countOnDisk(folder.path(), kInputTypePinyin, &dictionary), 8);
+}
+
+TEST(ChineseConverter, SetUpRefusesOverlongPathsAndUnknownLanguagesFallBack) {
+  ChineseConverter converter;
+  const std::string longPath(5000, 'a');
+  EXPECT_EQ(converter.setUp(kInputTypeZhuyin, NarrowString(longPath.c_str()), 69), kResultFalse);
+  EXPECT_EQ(converter.reloadFromFolder(kInputTypeZhuyin, NarrowString(longPath.c_str())),
+            kResultFalse);
+  EXPECT_EQ(converter.reloadFromFolder(kInputTypeZhuyin, NarrowString("/tmp")), kResultNotServed);
+  EXPECT_EQ(converter.setUp(kInputTypeZhuyin, NarrowString("/tmp"), 70), kResultSuccess);
+  EXPECT_EQ(converter.inputMode(), 1u);
+  // Nothing loaded: unloading twice is harmless.
+  EXPECT_EQ(converter.unload(), kResultSuccess);
+  converter.unloadData();
+  converter.close();
+  EXPECT_EQ(converter.loadedTableCount(), 0);
+}
+
+}  // namespace

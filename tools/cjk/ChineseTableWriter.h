@@ -1,0 +1,95 @@
+// The writer of a Chinese converter's data set: one headerless key trie per phrase length
+// (base + n + ".dic") and the phrase table file (".iv"). The layout is described at the top of
+// ChineseTableWriter.cpp; the engine only reads these files, and rewrites the usage counts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "trie/SuccinctTrie.h"
+
+namespace cjktable {
+
+// One phrase under one reading: the key as UTF-8 (Pinyin: ASCII letters), the length of each
+// syllable in key units (UTF-16 units of the key), the phrase (one character per syllable) and
+// its frequency. Counts above 0xFFFE seed usage counts of 0xFFFE.
+struct PhraseRow {
+  std::string key;
+  std::vector<uint8_t> syllables;
+  std::u16string phrase;
+  uint32_t count = 0;
+};
+
+// The character code of a phrase character: its entry index in the language dictionary.
+using CodeOf = std::function<std::optional<uint16_t>(char16_t)>;
+
+class ChineseTableWriter {
+ public:
+  // Data version 1 makes the small set (4 tries, 5 phrase sections, 2 usage tables), any other
+  // the full set (5, 6, 3).
+  explicit ChineseTableWriter(uint16_t dataVersion);
+
+  uint16_t trieCount() const { return trieCount_; }
+  uint16_t tableCount() const { return trieCount_ + 1; }
+  uint16_t countTableCount() const { return trieCount_ - 2; }
+  uint16_t sectionCount() const { return tableCount() + countTableCount(); }
+
+  // Refuses an empty key, a syllable count of 0 or above trieCount(), syllable lengths that do
+  // not add up to the key, a phrase whose length differs from the syllable count, and any row
+  // after finish. A phrase given twice under one reading and split keeps the larger count.
+  bool add(const PhraseRow& row);
+  // Builds the tries and the table image.
+  bool finish(const CodeOf& codeOf);
+  // Writes base + n + ".dic" for every trie and the table file, each replaced safely.
+  bool write(const std::string& basePath, const std::string& tablePath) const;
+
+  const std::vector<uint8_t>& table() const { return table_; }
+  const SuccinctTrie& trie(size_t i) const { return tries_[i]; }
+  // After finish: offset of each section end field's value, for tests that damage a file.
+  const std::vector<uint32_t>& sectionEnds() const { return sectionEnds_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  struct Candidate {
+    std::u16string phrase;
+    uint32_t count;
+  };
+  struct Split {
+    std::vector<uint8_t> syllables;
+    std::vector<Candidate> candidates;
+    uint32_t best = 0;
+  };
+  struct Entry {
+    const Split* split = nullptr;
+    uint32_t trie = 0;
+    std::optional<uint16_t> extra;
+    const std::string* key = nullptr;
+  };
+
+  bool fail(std::string message);
+  bool buildTries(std::vector<std::map<std::string, uint32_t>>* ids);
+  uint16_t usageIndex(uint32_t trie, const std::string& key, const Split& split,
+                      const Candidate& candidate);
+
+  uint16_t trieCount_;
+  // Per trie: key -> its splits, best first once finished.
+  std::vector<std::map<std::string, std::vector<Split>>> keys_;
+  std::unique_ptr<SuccinctTrie[]> tries_;
+  std::vector<std::vector<uint16_t>> usageCounts_;
+  std::map<std::pair<std::pair<uint32_t, std::string>, std::u16string>, uint16_t> usageIndexes_;
+  std::vector<uint8_t> table_;
+  std::vector<uint32_t> sectionEnds_;
+  bool finished_ = false;
+  std::string error_;
+};
+
+// "a", "b" -> the UTF-16 text; nullopt when the bytes are not UTF-8.
+std::optional<std::u16string> decodeUtf8(const std::string& text);
+
+}  // namespace cjktable

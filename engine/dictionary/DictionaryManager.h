@@ -84,10 +84,7 @@ inline constexpr size_t kCjkLanguageCount = 4;
 using RangeLists = std::vector<WordIdRange>[kDictionaryListCount];
 using PhraseKeyLists = std::vector<PhraseKeyRecord>[kDictionaryListCount];
 
-class DictionaryManager : public EngineObject,
-                          public ContextCacheOwner,
-                          public WordCacheRemover,
-                          public WordCountSource {
+class DictionaryManager : public EngineObject, public ContextCacheOwner, public WordCacheRemover {
  public:
   // Capacity 150; null when memory runs out.
   static DictionaryManager* create(void* ownerContext);
@@ -180,7 +177,7 @@ class DictionaryManager : public EngineObject,
   EngineResult learnWord(WordId id, uint32_t amount, uint8_t force);
   EngineResult learnWordDefault(WordId id, uint8_t force) { return learnWord(id, 1, force); }
   EngineResult setWordCount(WordId id, uint32_t count);
-  EngineResult getWordCount(WordId id, uint32_t* count) override;
+  EngineResult getWordCount(WordId id, uint32_t* count);
   EngineResult getWordCountByText(const char16_t* text, uint32_t* count);
   EngineResult takeWordCount(WordId id, uint32_t* count);
   EngineResult decreaseWordCount(WordId id, uint32_t amount, uint8_t* removed);
@@ -301,6 +298,16 @@ class DictionaryManager : public EngineObject,
   NgramCommitTarget* commitTarget() { return &commitTarget_; }
 
  private:
+  // The usage counts the dictionaries' corrected searches rank by: a word no cache counts, or a
+  // manager without word caches, has count 0, never a failure that would end the search.
+  class UsageCounts final : public WordCountSource {
+   public:
+    explicit UsageCounts(DictionaryManager* manager) : manager_(manager) {}
+    EngineResult getWordCount(WordId id, uint32_t* count) override;
+
+   private:
+    DictionaryManager* manager_;
+  };
   class CommitTarget final : public NgramCommitTarget {
    public:
     explicit CommitTarget(DictionaryManager* manager) : manager_(manager) {}
@@ -368,4 +375,5 @@ class DictionaryManager : public EngineObject,
   std::vector<WordId> typedKeys_;
   uint32_t saveOption_ = 0;
   CommitTarget commitTarget_{this};
+  UsageCounts usageCounts_{this};
 };

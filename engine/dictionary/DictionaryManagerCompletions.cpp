@@ -84,6 +84,15 @@ bool ends(EngineResult result) { return result != kResultSuccess && result != kR
 
 }  // namespace
 
+EngineResult DictionaryManager::UsageCounts::getWordCount(WordId id, uint32_t* count) {
+  if (count == nullptr) return kResultBadArgument;
+  const EngineResult result = manager_->getWordCount(id, count);
+  if (result == kResultSuccess) return result;
+  if (result != kResultNotFound && result != kResultFalse) return result;
+  *count = 0;
+  return kResultSuccess;
+}
+
 // --- Result buffer ---
 
 EngineResult DictionaryManager::storeResultIds(const std::vector<uint32_t>& ids,
@@ -343,7 +352,7 @@ EngineResult DictionaryManager::collectCompletions(
           empty ? words->findWordsByPrefix(u"", 0, &user, emptyText, 0, 0, nullptr, 0)
                 : words->findCorrections(unitsOf(*form), form->length(),
                                          static_cast<uint32_t>(mode), matrix, emptyText, &user,
-                                         whole, completions, this, readings);
+                                         whole, completions, &usageCounts_, readings);
       if (answer == kResultSuccess) found = true;
       if (ends(answer)) return answer;
       continue;
@@ -358,11 +367,11 @@ EngineResult DictionaryManager::collectCompletions(
       if (bridge == nullptr) return kResultMissingObject;
       answer = bridge->findDictionaryCandidates(
           unitsOf(*form), form->length(), mode, matrix, emptyText, &(*lists)[id - 1],
-          &(*secondLists)[id - 1], whole, completions, this, extra);
+          &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
     } else {
       answer = compressed->findCorrections(
           unitsOf(*form), form->length(), static_cast<uint32_t>(mode), matrix, emptyText,
-          &(*lists)[id - 1], &(*secondLists)[id - 1], whole, completions, this, extra);
+          &(*lists)[id - 1], &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
     }
     if (answer == kResultSuccess) found = true;
     if (ends(answer)) return answer;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "UserDictionaryFixtures.h"
-#include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"
 #include "support/EnglishCorrection.h"
@@ -156,19 +155,6 @@ TEST_F(CompletionsTest, CompletionsForALanguageReuseTheResultBuffer) {
                                                    nullptr, nullptr),
             kResultNotFound);
 }
-
-// A bridge that answers with one candidate list entry, or not at all.
-class FakeBridge final : public CjkBridgeInterface {
- public:
-  EngineResult collectAllWords(CjkWordList*, uint32_t) override { return kResultFalse; }
-  void releaseWordList(CjkWordList*) override {}
-  uint32_t inputType() const override { return 4; }
-  EngineResult findPrefixCompletions(KeyedToken*, std::vector<PhraseKeyRecord>* list, uint8_t,
-                                     uint32_t, void*, uint8_t, uint8_t) override {
-    list->push_back(PhraseKeyRecord{});
-    return kResultSuccess;
-  }
-};
 
 TEST_F(CompletionsTest, ChineseCompletionsNeedABridge) {
   KeyedToken token;

@@ -1,5 +1,5 @@
-// The completion queries across dictionaries over the default English dictionary, a user
-// dictionary and a fake CJK bridge.
+// The completion queries across dictionaries over the default English dictionary and a user
+// dictionary.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -52,14 +51,8 @@ struct Setup {
   Setup() {
     context.swapFlag = 1;
     ZOMSystem_Attach(&context);
-    std::set<std::u16string> seen;
-    std::vector<std::u16string> distinct;
-    for (std::u16string word : readWordList(kEnglishWordListPath)) {
-      for (char16_t& unit : word) {
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 32);
-      }
-      if (word.size() <= kUserWordMaxUnits && seen.insert(word).second) distinct.push_back(word);
-    }
+    const std::vector<std::u16string> distinct =
+        distinctLowerCaseWords(kEnglishWordListPath, kUserWordMaxUnits);
     const std::string path = keymapfiles::writeKeyMapFile(
         dir, "qwerty.vqm", 1, keymapfiles::letterRows({u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"}));
     keyMap.load(path.c_str(), KeyMap::kLoadFull);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EditDistanceMatrix.h"
+#include "KeystrokeTimes.h"
 #include "RankedList.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
@@ -127,16 +128,7 @@ void perKeystroke(benchmark::State& state, Begin begin, Search search) {
       }
     }
   }
-  std::vector<double> all;
-  for (auto& [keys, times] : byKeys) {
-    std::sort(times.begin(), times.end());
-    state.counters["p99_us_" + std::to_string(keys)] = times[times.size() * 99 / 100];
-    all.insert(all.end(), times.begin(), times.end());
-  }
-  std::sort(all.begin(), all.end());
-  if (all.empty()) return;
-  state.counters["p50_us"] = all[all.size() / 2];
-  state.counters["p99_us"] = all[all.size() * 99 / 100];
+  reportKeystrokeTimes(state, byKeys);
 }
 
 void BM_CollectCompletions(benchmark::State& state) {

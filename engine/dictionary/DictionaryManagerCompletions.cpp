@@ -82,6 +82,21 @@ size_t textLength(const char16_t* text) {
 // A search's answer: 1 marks success, 3 goes on, anything else ends the query.
 bool ends(EngineResult result) { return result != kResultSuccess && result != kResultNotFound; }
 
+// Visits the dictionaries in list order with their id bytes. An id that cannot be read ends the
+// walk with its result, and so does a visit's answer that ends a query; otherwise 1.
+template <typename Visit>
+EngineResult visitDictionaries(const std::vector<DictionaryBase*>& dictionaries, Visit visit) {
+  for (size_t i = 0; i < dictionaries.size(); ++i) {
+    DictionaryBase* dictionary = dictionaries[i];
+    uint8_t id = 0;
+    const EngineResult idResult = dictionary->getDictionaryId(&id);
+    if (idResult != kResultSuccess) return idResult;
+    const EngineResult answer = visit(dictionary, id);
+    if (ends(answer)) return answer;
+  }
+  return kResultSuccess;
+}
+
 }  // namespace
 
 EngineResult DictionaryManager::UsageCounts::getWordCount(WordId id, uint32_t* count) {
@@ -143,27 +158,25 @@ EngineResult DictionaryManager::findMatchingWords(const char16_t* text, uint8_t 
   SearchText search(text, textLength(text));
   if (!search.lower()) return kResultFalse;
   const size_t length = search.lowered().length();
-  for (size_t i = 0; i < dictionaries_.size(); ++i) {
-    DictionaryBase* dictionary = dictionaries_[i];
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    EngineResult result = kResultNotFound;
-    if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
-      if (length != 0) {
-        result = words->findWordsByPrefix(unitsOf(search.lowered()), length, user, 0, exactWord,
-                                          secondFlag, status, 0);
-      }
-    } else if (CompressedDictionary* compressed = asCompressed(dictionary)) {
-      const WideString* form = search.forDictionary(dictionary);
-      if (form == nullptr) return kResultFalse;
-      if (length != 0) {
-        result = compressed->findCompletions(unitsOf(*form), form->length(), ranges, 0, exactWord,
-                                             secondFlag, status);
-      }
-    }
-    if (ends(result)) return result;
-  }
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        EngineResult result = kResultNotFound;
+        if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
+          if (length != 0) {
+            result = words->findWordsByPrefix(unitsOf(search.lowered()), length, user, 0, exactWord,
+                                              secondFlag, status, 0);
+          }
+        } else if (CompressedDictionary* compressed = asCompressed(dictionary)) {
+          const WideString* form = search.forDictionary(dictionary);
+          if (form == nullptr) return kResultFalse;
+          if (length != 0) {
+            result = compressed->findCompletions(unitsOf(*form), form->length(), ranges, 0,
+                                                 exactWord, secondFlag, status);
+          }
+        }
+        return result;
+      });
+  if (walked != kResultSuccess) return walked;
   return ranges->empty() && user->empty() ? kResultNotFound : kResultSuccess;
 }
 
@@ -176,34 +189,33 @@ EngineResult DictionaryManager::collectWordsForText(const char16_t* text, uint8_
   if (!search.lower()) return kResultOutOfMemory;
   const size_t length = search.lowered().length();
   bool grew = false;
-  for (size_t i = 0; i < dictionaries_.size(); ++i) {
-    DictionaryBase* dictionary = dictionaries_[i];
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    EngineResult result = kResultNotFound;
-    if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
-      if (append != 1) user->clear();
-      const size_t before = user->size();
-      if (length != 0) {
-        result = words->findWordsByPrefix(unitsOf(search.lowered()), length, user, 0, exactWord,
-                                          secondFlag, status, 0);
-      }
-      grew = grew || user->size() != before;
-    } else if (CompressedDictionary* compressed = id != 0 ? asCompressed(dictionary) : nullptr) {
-      std::vector<WordIdRange>& list = (*lists)[id - 1];
-      if (append != 1) list.clear();
-      const size_t before = list.size();
-      const WideString* form = search.forDictionary(dictionary);
-      if (form == nullptr) return kResultFalse;
-      if (length != 0) {
-        result = compressed->findCompletions(unitsOf(*form), form->length(), &list, 0, exactWord,
-                                             secondFlag, status);
-      }
-      grew = grew || list.size() != before;
-    }
-    if (ends(result)) return result;
-  }
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        EngineResult result = kResultNotFound;
+        if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
+          if (append != 1) user->clear();
+          const size_t before = user->size();
+          if (length != 0) {
+            result = words->findWordsByPrefix(unitsOf(search.lowered()), length, user, 0, exactWord,
+                                              secondFlag, status, 0);
+          }
+          grew = grew || user->size() != before;
+        } else if (CompressedDictionary* compressed =
+                       id != 0 ? asCompressed(dictionary) : nullptr) {
+          std::vector<WordIdRange>& list = (*lists)[id - 1];
+          if (append != 1) list.clear();
+          const size_t before = list.size();
+          const WideString* form = search.forDictionary(dictionary);
+          if (form == nullptr) return kResultFalse;
+          if (length != 0) {
+            result = compressed->findCompletions(unitsOf(*form), form->length(), &list, 0,
+                                                 exactWord, secondFlag, status);
+          }
+          grew = grew || list.size() != before;
+        }
+        return result;
+      });
+  if (walked != kResultSuccess) return walked;
   return grew ? kResultSuccess : kResultNotFound;
 }
 
@@ -256,52 +268,53 @@ EngineResult DictionaryManager::collectCompletionsForLanguage(
   std::vector<uint32_t> user;
   user.reserve(kUserVectorReserve);
   bool found = false;
-  for (size_t i = 0; i < dictionaries_.size(); ++i) {
-    DictionaryBase* dictionary = dictionaries_[i];
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    if (id != languageId && id != kSharedDictionary && id != kDictionaryUser) continue;
-    EngineResult result = kResultNotFound;
-    if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
-      words->setKoreanSearch(isKoreanDictionaryId(languageId) ? 1 : 0);
-      const bool turkic = languageId != 0 && languageId != kDictionaryUser && language != nullptr;
-      const WideString* form = search.forDictionary(turkic ? language : nullptr);
-      if (form == nullptr) return kResultFalse;
-      uint8_t exact = 0;
-      result = words->findWordsByPrefix(unitsOf(*form), form->length(), &user, emptyText, exactWord,
-                                        secondFlag, &exact, 0);
-      if (exactMatch != nullptr) *exactMatch = exact;
-    } else if (CompressedDictionary* compressed = asCompressed(dictionary)) {
-      const WideString* form = search.forDictionary(dictionary);
-      if (form == nullptr) return kResultFalse;
-      std::vector<WordIdRange>& list = (*lists)[id - 1];
-      uint8_t status = 0;
-      if (length != 0) {
-        list.clear();
-        result = compressed->findCompletions(unitsOf(*form), form->length(), &list, emptyText,
-                                             exactWord, secondFlag, &status);
-      } else if (emptyText == 1) {
-        list.clear();
-        result = compressed->elisionWords(&list);
-      }
-      if (status != 0) {
-        if (id == languageId) {
-          if (exactMatch != nullptr) *exactMatch = status;
-        } else if (relatedLanguage != nullptr && languageCode != nullptr) {
-          const char16_t* code = dictionary->getLanguageCode();
-          int32_t difference = 1;
-          if (code != nullptr &&
-              !ZOM_STATUS_FAILED(ZOMStrings_CompareN16(code, languageCode, 3, &difference)) &&
-              difference == 0) {
-            *relatedLanguage = 1;
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        if (id != languageId && id != kSharedDictionary && id != kDictionaryUser) {
+          return kResultNotFound;
+        }
+        EngineResult result = kResultNotFound;
+        if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
+          words->setKoreanSearch(isKoreanDictionaryId(languageId) ? 1 : 0);
+          const bool turkic =
+              languageId != 0 && languageId != kDictionaryUser && language != nullptr;
+          const WideString* form = search.forDictionary(turkic ? language : nullptr);
+          if (form == nullptr) return kResultFalse;
+          uint8_t exact = 0;
+          result = words->findWordsByPrefix(unitsOf(*form), form->length(), &user, emptyText,
+                                            exactWord, secondFlag, &exact, 0);
+          if (exactMatch != nullptr) *exactMatch = exact;
+        } else if (CompressedDictionary* compressed = asCompressed(dictionary)) {
+          const WideString* form = search.forDictionary(dictionary);
+          if (form == nullptr) return kResultFalse;
+          std::vector<WordIdRange>& list = (*lists)[id - 1];
+          uint8_t status = 0;
+          if (length != 0) {
+            list.clear();
+            result = compressed->findCompletions(unitsOf(*form), form->length(), &list, emptyText,
+                                                 exactWord, secondFlag, &status);
+          } else if (emptyText == 1) {
+            list.clear();
+            result = compressed->elisionWords(&list);
+          }
+          if (status != 0) {
+            if (id == languageId) {
+              if (exactMatch != nullptr) *exactMatch = status;
+            } else if (relatedLanguage != nullptr && languageCode != nullptr) {
+              const char16_t* code = dictionary->getLanguageCode();
+              int32_t difference = 1;
+              if (code != nullptr &&
+                  !ZOM_STATUS_FAILED(ZOMStrings_CompareN16(code, languageCode, 3, &difference)) &&
+                  difference == 0) {
+                *relatedLanguage = 1;
+              }
+            }
           }
         }
-      }
-    }
-    if (result == kResultSuccess) found = true;
-    if (ends(result)) return result;
-  }
+        if (result == kResultSuccess) found = true;
+        return result;
+      });
+  if (walked != kResultSuccess) return walked;
   if (user.empty() && !found) return kResultNotFound;
   const EngineResult stored = storeResultIdVector(&user, out);
   return stored != kResultSuccess ? stored : kResultSuccess;
@@ -334,48 +347,47 @@ EngineResult DictionaryManager::collectCompletions(
   bool found = false;
   std::vector<uint32_t> user;
   DictionaryBase* language = findDictionary(languageId);
-  for (size_t i = 0; i < dictionaries_.size(); ++i) {
-    DictionaryBase* dictionary = dictionaries_[i];
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    if (id == kNoCompletionsDictionary || id == kDictionaryNoSuggestions) continue;
-    if (units == 1 && id == kDictionaryUser) continue;
-    if (id != kDictionaryUser && id != languageId) continue;
-    if (stateTable_.isDisabled(id)) continue;
-    if (id == kDictionaryUser) {
-      UserDictionary* words = asUser(dictionary);
-      if (languageId == kDictionaryJapanese || includeUser != 1 || words == nullptr) continue;
-      const WideString* form = search.forDictionary(language);
-      if (form == nullptr) return kResultFalse;
-      const EngineResult answer =
-          empty ? words->findWordsByPrefix(u"", 0, &user, emptyText, 0, 0, nullptr, 0)
-                : words->findCorrections(unitsOf(*form), form->length(),
-                                         static_cast<uint32_t>(mode), matrix, emptyText, &user,
-                                         whole, completions, &usageCounts_, readings);
-      if (answer == kResultSuccess) found = true;
-      if (ends(answer)) return answer;
-      continue;
-    }
-    CompressedDictionary* compressed = asCompressed(dictionary);
-    if (compressed == nullptr || empty) continue;
-    const WideString* form = search.forDictionary(dictionary);
-    if (form == nullptr) return kResultFalse;
-    EngineResult answer;
-    if (compressed->isChinese() != 0 || compressed->isJapanese() != 0) {
-      CjkBridgeInterface* bridge = compressed->cjkBridge();
-      if (bridge == nullptr) return kResultMissingObject;
-      answer = bridge->findDictionaryCandidates(
-          unitsOf(*form), form->length(), mode, matrix, emptyText, &(*lists)[id - 1],
-          &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
-    } else {
-      answer = compressed->findCorrections(
-          unitsOf(*form), form->length(), static_cast<uint32_t>(mode), matrix, emptyText,
-          &(*lists)[id - 1], &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
-    }
-    if (answer == kResultSuccess) found = true;
-    if (ends(answer)) return answer;
-  }
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        if (id == kNoCompletionsDictionary || id == kDictionaryNoSuggestions)
+          return kResultNotFound;
+        if (units == 1 && id == kDictionaryUser) return kResultNotFound;
+        if (id != kDictionaryUser && id != languageId) return kResultNotFound;
+        if (stateTable_.isDisabled(id)) return kResultNotFound;
+        if (id == kDictionaryUser) {
+          UserDictionary* words = asUser(dictionary);
+          if (languageId == kDictionaryJapanese || includeUser != 1 || words == nullptr)
+            return kResultNotFound;
+          const WideString* form = search.forDictionary(language);
+          if (form == nullptr) return kResultFalse;
+          const EngineResult answer =
+              empty ? words->findWordsByPrefix(u"", 0, &user, emptyText, 0, 0, nullptr, 0)
+                    : words->findCorrections(unitsOf(*form), form->length(),
+                                             static_cast<uint32_t>(mode), matrix, emptyText, &user,
+                                             whole, completions, &usageCounts_, readings);
+          if (answer == kResultSuccess) found = true;
+          return answer;
+        }
+        CompressedDictionary* compressed = asCompressed(dictionary);
+        if (compressed == nullptr || empty) return kResultNotFound;
+        const WideString* form = search.forDictionary(dictionary);
+        if (form == nullptr) return kResultFalse;
+        EngineResult answer;
+        if (compressed->isChinese() != 0 || compressed->isJapanese() != 0) {
+          CjkBridgeInterface* bridge = compressed->cjkBridge();
+          if (bridge == nullptr) return kResultMissingObject;
+          answer = bridge->findDictionaryCandidates(
+              unitsOf(*form), form->length(), mode, matrix, emptyText, &(*lists)[id - 1],
+              &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
+        } else {
+          answer = compressed->findCorrections(
+              unitsOf(*form), form->length(), static_cast<uint32_t>(mode), matrix, emptyText,
+              &(*lists)[id - 1], &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
+        }
+        if (answer == kResultSuccess) found = true;
+        return answer;
+      });
+  if (walked != kResultSuccess) return walked;
   whole->frozenCount = whole->count;
   completions->frozenCount = completions->count;
   if (units >= kUserRecordMinLength && !user.empty()) {
@@ -403,42 +415,40 @@ EngineResult DictionaryManager::collectKeySequenceWords(KeyedToken* token,
   bool found = false;
   KeyedToken turkish;
   bool turkishMade = false;
-  for (size_t i = 0; i < dictionaries_.size(); ++i) {
-    DictionaryBase* dictionary = dictionaries_[i];
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    if (isCjkDictionaryId(id) || id == kDictionaryNoSuggestions) continue;
-    EngineResult answer = kResultNotFound;
-    if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
-      answer = words->findByKeySequence(&lowered, &user, completionsAllowed, emptyText, readings);
-      if (ends(answer)) return answer;
-      continue;
-    }
-    CompressedDictionary* compressed = id != 0 ? asCompressed(dictionary) : nullptr;
-    if (compressed == nullptr) continue;
-    std::vector<WordIdRange>& list = (*lists)[id - 1];
-    list.clear();
-    if (!lowered.hasText()) {
-      if (emptyText != 1) continue;
-      answer = compressed->elisionWords(&list);
-    } else {
-      KeyedToken* form = &lowered;
-      if (dictionary->usesTurkicCasing()) {
-        if (!turkishMade) {
-          unicodeEnableTurkishCasing();
-          const bool made = turkish.assignLowercased(*token);
-          unicodeDisableTurkishCasing();
-          if (!made) return kResultOutOfMemory;
-          turkishMade = true;
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        if (isCjkDictionaryId(id) || id == kDictionaryNoSuggestions) return kResultNotFound;
+        EngineResult answer = kResultNotFound;
+        if (UserDictionary* words = id == kDictionaryUser ? asUser(dictionary) : nullptr) {
+          answer =
+              words->findByKeySequence(&lowered, &user, completionsAllowed, emptyText, readings);
+          return answer;
         }
-        form = &turkish;
-      }
-      answer = compressed->findByKeySequence(form, &list, completionsAllowed, emptyText);
-    }
-    if (answer == kResultSuccess) found = true;
-    if (ends(answer)) return answer;
-  }
+        CompressedDictionary* compressed = id != 0 ? asCompressed(dictionary) : nullptr;
+        if (compressed == nullptr) return kResultNotFound;
+        std::vector<WordIdRange>& list = (*lists)[id - 1];
+        list.clear();
+        if (!lowered.hasText()) {
+          if (emptyText != 1) return kResultNotFound;
+          answer = compressed->elisionWords(&list);
+        } else {
+          KeyedToken* form = &lowered;
+          if (dictionary->usesTurkicCasing()) {
+            if (!turkishMade) {
+              unicodeEnableTurkishCasing();
+              const bool made = turkish.assignLowercased(*token);
+              unicodeDisableTurkishCasing();
+              if (!made) return kResultOutOfMemory;
+              turkishMade = true;
+            }
+            form = &turkish;
+          }
+          answer = compressed->findByKeySequence(form, &list, completionsAllowed, emptyText);
+        }
+        if (answer == kResultSuccess) found = true;
+        return answer;
+      });
+  if (walked != kResultSuccess) return walked;
   EngineResult result = kResultNotFound;
   if (found || !user.empty()) {
     const EngineResult stored = storeResultIdList(&user, out);
@@ -481,22 +491,21 @@ EngineResult DictionaryManager::collectChineseCompletions(KeyedToken* token, uin
   if (!lowered.assignLowercased(*token)) return kResultOutOfMemory;
   if (!lowered.hasText()) return kResultNotFound;
   bool found = false;
-  for (DictionaryBase* dictionary : dictionaries_) {
-    uint8_t id = 0;
-    const EngineResult idResult = dictionary->getDictionaryId(&id);
-    if (idResult != kResultSuccess) return idResult;
-    if (id != languageId) continue;
-    CompressedDictionary* compressed = asCompressed(dictionary);
-    if (compressed == nullptr || compressed->isChinese() == 0) continue;
-    const int index = cjkLanguageIndex(id);
-    if (index < 0) return kResultMissingObject;
-    CjkBridgeInterface* bridge = compressed->cjkBridge();
-    if (bridge == nullptr) return kResultMissingObject;
-    candidates[index].clear();
-    const EngineResult answer = bridge->findPrefixCompletions(
-        &lowered, &candidates[index], searchFlag, 0, extra, firstFlag, secondFlag);
-    if (answer == kResultSuccess) found = true;
-    if (ends(answer)) return answer;
-  }
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        if (id != languageId) return kResultNotFound;
+        CompressedDictionary* compressed = asCompressed(dictionary);
+        if (compressed == nullptr || compressed->isChinese() == 0) return kResultNotFound;
+        const int index = cjkLanguageIndex(id);
+        if (index < 0) return kResultMissingObject;
+        CjkBridgeInterface* bridge = compressed->cjkBridge();
+        if (bridge == nullptr) return kResultMissingObject;
+        candidates[index].clear();
+        const EngineResult answer = bridge->findPrefixCompletions(
+            &lowered, &candidates[index], searchFlag, 0, extra, firstFlag, secondFlag);
+        if (answer == kResultSuccess) found = true;
+        return answer;
+      });
+  if (walked != kResultSuccess) return walked;
   return found ? kResultSuccess : kResultNotFound;
 }

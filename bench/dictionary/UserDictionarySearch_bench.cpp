@@ -17,6 +17,7 @@
 
 #include "ByteArray.h"
 #include "EditDistanceMatrix.h"
+#include "KeystrokeTimes.h"
 #include "RankedList.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"
@@ -88,19 +89,6 @@ Setup& setup() {
   return instance;
 }
 
-void report(benchmark::State& state, std::map<size_t, std::vector<double>>& byKeys) {
-  std::vector<double> all;
-  for (auto& [keys, times] : byKeys) {
-    std::sort(times.begin(), times.end());
-    state.counters["p99_us_" + std::to_string(keys)] = times[times.size() * 99 / 100];
-    all.insert(all.end(), times.begin(), times.end());
-  }
-  std::sort(all.begin(), all.end());
-  if (all.empty()) return;
-  state.counters["p50_us"] = all[all.size() / 2];
-  state.counters["p99_us"] = all[all.size() * 99 / 100];
-}
-
 template <typename Search>
 void perKeystroke(benchmark::State& state, Search search) {
   Setup& s = setup();
@@ -115,7 +103,7 @@ void perKeystroke(benchmark::State& state, Search search) {
       }
     }
   }
-  report(state, byKeys);
+  reportKeystrokeTimes(state, byKeys);
 }
 
 void BM_PrefixSearch(benchmark::State& state) {

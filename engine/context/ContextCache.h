@@ -197,6 +197,10 @@ class ContextCache : public ContextStore, public ContextWordStore {
   void setCapacityRule(const FollowerCapacityRule& rule) { capacityRule_ = rule; }
   const FollowerCapacityRule& capacityRule() const { return capacityRule_; }
   EngineResult applyReferenceCache(ContextCache* reference);
+  // Forgets the reference cache when it is that one, which is going away.
+  void detachReferenceCache(const ContextCache* reference) {
+    if (referenceCache_ == reference) referenceCache_ = nullptr;
+  }
   // Of the older half of the user's words (by stamp), the ten with the lowest counts; words of
   // the second word set are never chosen.
   EngineResult collectStaleUserWords(std::vector<StaleUserWord>* words) const;

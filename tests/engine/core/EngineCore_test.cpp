@@ -11,13 +11,12 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
 namespace {
-
-using coretest::FakeDictionaryManager;
 
 template <size_t N>
 void setText(char (&buffer)[N], const std::string& text) {
@@ -226,33 +225,49 @@ TEST_F(CoreStartTest, TheTraceGeometryStartsWithItsDefaults) {
     EXPECT_EQ(geometry->relationWeight(relation), weights[relation]);
 }
 
+// An initialised core with the built-in factory set, and a user dictionary that its dictionary
+// manager does not list yet.
+class CoreWithUserTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    zomtest::writeFile(dir_ / "appmapping.txt", "");
+    ASSERT_EQ(user_.openUserFiles((dir_ / "User.vqu").c_str(), (dir_ / "User.iv").c_str(),
+                                  (dir_ / "User.imv").c_str()),
+              kResultSuccess);
+    const EngineCreateSettings settings = coretest::creationSettings();
+    ASSERT_EQ(core_.initialize(nullptr, dir_.path().c_str(), &settings), kResultSuccess);
+  }
+  // A word cache of the user dictionary, which also lists the dictionary.
+  void addUserWordCache() {
+    ASSERT_EQ(core_.dictionaryManager()->addUserContextCache(kContextKindWords,
+                                                             (dir_ / "User_0.vqc").c_str(), &user_),
+              kResultSuccess);
+  }
+
+  zomtest::ScopedSystemContext context_;
+  zomtest::TempDir dir_;
+  UserDictionary user_;
+  EngineCore core_;
+};
+
 // The option record: five switches kept by the core, four bits and three counts computed from
 // the managers on every read.
-TEST(CoreOptionsTest, SetThenGetKeepsTheSwitchesAndRecomputesTheRest) {
-  FakeDictionaryManager* manager = nullptr;
-  static FakeDictionaryManager* made = nullptr;
-  CoreFactories factories = pendingCoreFactories();
-  factories.createDictionaryManager = [](void*) -> DictionaryManager* {
-    made = new FakeDictionaryManager();
-    return made;
-  };
-  zomtest::TempDir dir;
-  zomtest::writeFile(dir / "appmapping.txt", "");
-  const EngineCreateSettings settings = coretest::creationSettings();
-  EngineCore core(factories);
-  ASSERT_EQ(core.initialize(nullptr, dir.path().c_str(), &settings), kResultSuccess);
-  manager = made;
-  EXPECT_EQ(manager->cacheCapacity, 50u);
+TEST_F(CoreWithUserTest, OptionsSetThenGetKeepTheSwitchesAndRecomputeTheRest) {
+  DictionaryManager* manager = core_.dictionaryManager();
+  EXPECT_EQ(manager->cacheCapacity(), 50u);
 
   CoreOptionRecord record{};
-  ASSERT_EQ(core.getOptions(&record), kResultSuccess);
+  ASSERT_EQ(core_.getOptions(&record), kResultSuccess);
   EXPECT_EQ(record.flags, kCoreOptionSaveAll) << "a new core saves everything on exit";
 
   record = {0xFFFFFFFF & ~kCoreOptionSaveCaches, 7, 7, 7};
-  ASSERT_EQ(core.setOptions(&record), kResultSuccess);
-  manager->userChanged = true;
-  manager->wordCacheUpdates = 3;
-  ASSERT_EQ(core.getOptions(&record), kResultSuccess);
+  ASSERT_EQ(core_.setOptions(&record), kResultSuccess);
+  WordId word = 0;
+  ASSERT_EQ(user_.addWordText(u"zork", &word, 1), kResultSuccess);
+  addUserWordCache();
+  for (uint32_t count = 1; count <= 3; ++count)
+    ASSERT_EQ(manager->setWordCount(word, count), kResultSuccess);
+  ASSERT_EQ(core_.getOptions(&record), kResultSuccess);
   EXPECT_EQ(record.flags, kCoreOptionSaveProfile | kCoreOptionSaveDictionaryFiles |
                               kCoreOptionCloseDictionariesOnOpen |
                               kCoreOptionCloseUserDictionaryOnOpen |
@@ -260,8 +275,42 @@ TEST(CoreOptionsTest, SetThenGetKeepsTheSwitchesAndRecomputesTheRest) {
   EXPECT_EQ(record.contextUpdates, 0u);
   EXPECT_EQ(record.wordCacheUpdates, 3u);
   EXPECT_EQ(record.dictionaryChanges, 0u);
-  EXPECT_EQ(core.getOptions(nullptr), kResultBadArgument);
-  EXPECT_EQ(core.setOptions(nullptr), kResultBadArgument);
+  EXPECT_EQ(core_.getOptions(nullptr), kResultBadArgument);
+  EXPECT_EQ(core_.setOptions(nullptr), kResultBadArgument);
+}
+
+// The user-word lists and the replacement texts of the engine interface reach the dictionary
+// manager: least used first for the counts, id order for the list by count.
+TEST_F(CoreWithUserTest, UserWordListsAndReplacementTextsGoThroughTheDictionaryManager) {
+  DictionaryManager* manager = core_.dictionaryManager();
+  UserWordCountList list;
+  EXPECT_EQ(core_.listUserWordCounts(&list, 5), kResultFalse) << "no user dictionary yet";
+
+  addUserWordCache();
+  WordId often = 0;
+  WordId never = 0;
+  ASSERT_EQ(user_.addWordText(u"often", &often, 1), kResultSuccess);
+  ASSERT_EQ(user_.addWordText(u"never", &never, 1), kResultSuccess);
+  ASSERT_EQ(manager->setWordCount(often, 4), kResultSuccess);
+  ASSERT_EQ(core_.listUserWordCounts(&list, 1), kResultSuccess);
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(std::u16string(list.entries[0].text), u"never");
+  list.entries.clear();
+  ASSERT_EQ(core_.listUserWordsByCount(&list, 5), kResultSuccess);
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_EQ(list.entries[0].id, often);
+  EXPECT_EQ(list.entries[0].count, 4u);
+  EXPECT_EQ(core_.listUserWordsByCount(nullptr, 5), kResultBadArgument);
+
+  WideString found(u"none");
+  EXPECT_EQ(core_.setReplacementText(u"btw", u"by the way"), kResultSuccess);
+  EXPECT_EQ(core_.setReplacementText(u"idk", nullptr), kResultSuccess) << "a null text is ignored";
+  EXPECT_EQ(core_.setReplacementText(nullptr, u"x"), kResultSuccess);
+  manager->findReplacementText(u"btw", &found);
+  EXPECT_EQ(std::u16string(found.data()), u"by the way");
+  found = u"none";
+  manager->findReplacementText(u"idk", &found);
+  EXPECT_EQ(std::u16string(found.data()), u"none");
 }
 
 TEST(CoreLifeTest, ACoreNeverInitialisedIsDestroyedWithoutTouchingAFile) {

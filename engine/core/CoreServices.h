@@ -18,7 +18,9 @@
 #include "WordId.h"
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/MixedCasePatternTable.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -103,11 +105,6 @@ class TransliterationTable {
   virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
 };
 
-class MixedCasePatternTable {
- public:
-  virtual ~MixedCasePatternTable() = default;
-};
-
 class DataPackageInstaller {
  public:
   virtual ~DataPackageInstaller() = default;
@@ -158,7 +155,7 @@ struct CoreFactories {
 // The real prediction core and stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
-// The auto-text store and the mixed-case pattern table of a new prediction core: a store without
-// entries (dictionary id 125) and an empty table; null when memory runs out.
+// The auto-text store and the mixed-case pattern table of a new prediction core: an empty,
+// disabled store (dictionary id 125) and a table without patterns; null when memory runs out.
 DictionaryBase* createAutoTextStore();
 MixedCasePatternTable* createMixedCasePatternTable();

@@ -159,7 +159,7 @@ class CompressedDictionary : public DictionaryBase {
     return lookupWordWithVariants(text, length, out);
   }
   // The debug dumps come with the dump files: 19 until then.
-  EngineResult dumpSummary(TextFileWriter* writer) override;
+  EngineResult dumpSummary(TextFileWriter* writer, uint64_t preference) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;
 
   // File and header.

@@ -30,7 +30,7 @@ const char16_t* CompressedDictionary::getLanguageCode() {
   return loaded_ != 0 ? header_.languageCode : nullptr;
 }
 
-EngineResult CompressedDictionary::dumpSummary(TextFileWriter*) { return kResultNoHandler; }
+EngineResult CompressedDictionary::dumpSummary(TextFileWriter*, uint64_t) { return kResultNoHandler; }
 
 EngineResult CompressedDictionary::dumpEntries(TextFileWriter*) { return kResultNoHandler; }
 

@@ -1,0 +1,66 @@
+// The tab-separated debug dumps of the dictionaries and the key map: one "<name>_dict.tab" and
+// one "<name>_entry.tab" per dictionary and "keymap.tab", each written by the engine's
+// TextFileWriter (UTF-8 with a byte-order mark, CR LF line ends, numbers in decimal). Every row is
+// formatted in a 512-byte buffer; a longer row is cut, never written past the buffer.
+//
+// Every file lands in the given folder: a dictionary name holding a path separator or ".." is
+// refused (110). A failing open, row or close ends the dump with its result; files written
+// before stay.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "EngineResult.h"
+
+class DictionaryBase;
+class KeyMapIndex;
+class TextFileWriter;
+
+inline constexpr EngineResult kDumpBadName = 110;
+inline constexpr size_t kDumpRowBytes = 512;
+
+// A row being formatted: appended pieces are cut at the end of the buffer.
+class DumpRow {
+ public:
+  DumpRow() { text_[0] = 0; }
+  void number(const char* format, int64_t value);
+  void text(const char* text);
+  void text16(const char16_t* text, uint64_t length);
+  const char* cStr() const { return text_; }
+  // The row and its line end: 1, or the writer's failure.
+  EngineResult write(TextFileWriter* writer) const;
+
+ private:
+  char text_[kDumpRowBytes];
+  size_t used_ = 0;
+};
+
+struct DumpedDictionary {
+  DictionaryBase* dictionary;
+  const char* name;     // the dictionary's name, the start of its dump files' names
+  uint64_t preference;  // position in the profile order + 1; 0 when it has none
+};
+
+EngineResult writeDictionarySummaryHeader(TextFileWriter* writer);
+EngineResult writeDictionaryEntryHeader(TextFileWriter* writer);
+EngineResult writeKeyMapHeader(TextFileWriter* writer);
+// One row per record of the character table, in ascending character order.
+EngineResult writeKeyMapRows(const KeyMapIndex& keyMap, TextFileWriter* writer);
+
+// The entry row columns after Word: the attribute byte and its bits, the character attributes'
+// bits and the key sequence of the word.
+void appendEntryColumns(DumpRow* row, const DictionaryBase& dictionary, uint8_t attribute,
+                        uint32_t characterAttributes, const char16_t* text);
+// The path folder + "/" + name + suffix: 110 for a name that could lead out of the folder.
+EngineResult dumpFilePath(const char* folder, const char* name, const char* suffix,
+                          std::vector<char>* path);
+
+// Option 232: "<name>_dict.tab" for each dictionary; option 233: "<name>_entry.tab".
+EngineResult dumpDictionarySummaries(const char* folder,
+                                     const std::vector<DumpedDictionary>& dictionaries);
+EngineResult dumpDictionaryEntries(const char* folder,
+                                   const std::vector<DumpedDictionary>& dictionaries);
+// Option 235: "keymap.tab".
+EngineResult dumpKeyMap(const char* folder, const KeyMapIndex* keyMap);

@@ -19,6 +19,7 @@
 #include "ZOMPal.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/FileOrderBytes.h"
+#include "engine/dictionary/FolderFiles.h"
 #include "input/KeyMapIndex.h"
 
 namespace {
@@ -173,21 +174,18 @@ EngineResult AutoCorrectList::load(const char* folder, uint8_t useContextSubfold
     return kResultPathTooLong;
   }
   setDefaultCounts();
-  ZOMPalContext* context = fileAdapter_.context();
-  if (ZOMPal_FileExists(context, path_.c_str())) {
-    ZOMPalFile* file = fileAdapter_.openForReading(path_.c_str());
-    if (file == nullptr) {
+  if (ZOMPal_FileExists(fileAdapter_.context(), path_.c_str())) {
+    bool opened = false;
+    EngineResult failure = kResultBadData;
+    const bool read =
+        readFileImage(fileAdapter_, path_.c_str(), &opened,
+                      [&](const uint8_t* data, uint32_t size) {
+                        return readCounts(data, size, &failure) ? kResultSuccess : failure;
+                      }) == kResultSuccess;
+    if (!opened) {
       recomputeProbabilities();
       return kResultCannotOpen;
     }
-    uint32_t size = 0;
-    const uint8_t* data = nullptr;
-    ZOMPal_GetFileSize(context, file, &size);
-    EngineResult failure = kResultBadData;
-    const bool read = size > 0 &&
-                      ZOMPal_GetDataAt(context, file, 0, size, &data) == kResultSuccess &&
-                      readCounts(data, size, &failure);
-    ZOMPal_CloseFileNoCommit(context, file);
     if (read) {
       syncOptionValues();
     } else {

@@ -219,22 +219,26 @@ EngineResult AutoTextStore::clearAll() {
   return kResultSuccess;
 }
 
+const AutoTextEntry* AutoTextStore::entryOfWordId(WordId id) const {
+  if (byId_.empty() || !wordIdInSlot(id, kDictionaryAutoText)) return nullptr;
+  const size_t at = findById(wordIdIndex(id));
+  return at < byId_.size() ? byId_[at].get() : nullptr;
+}
+
 EngineResult AutoTextStore::getShortcutText(WordId id, char16_t text[kAutoTextWordUnits]) {
   if (text == nullptr) return kResultBadArgument;
-  if (byId_.empty() || !wordIdInSlot(id, kDictionaryAutoText)) return kResultNotFound;
-  const size_t at = findById(wordIdIndex(id));
-  if (at >= byId_.size()) return kResultNotFound;
-  copyCut(byId_[at]->shortcut, text);
+  const AutoTextEntry* entry = entryOfWordId(id);
+  if (entry == nullptr) return kResultNotFound;
+  copyCut(entry->shortcut, text);
   return kResultSuccess;
 }
 
 EngineResult AutoTextStore::getExpansionText(WordId id, char16_t text[kAutoTextWordUnits]) {
   if (text == nullptr) return kResultBadArgument;
   text[0] = 0;
-  if (byId_.empty() || !wordIdInSlot(id, kDictionaryAutoText)) return kResultNotFound;
-  const size_t at = findById(wordIdIndex(id));
-  if (at >= byId_.size()) return kResultNotFound;
-  copyCut(byId_[at]->expansion, text);
+  const AutoTextEntry* entry = entryOfWordId(id);
+  if (entry == nullptr) return kResultNotFound;
+  copyCut(entry->expansion, text);
   return kResultSuccess;
 }
 

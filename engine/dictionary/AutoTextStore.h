@@ -153,6 +153,8 @@ class AutoTextStore final : public DictionaryBase {
   // lower-cased text; 3 none or an empty store.
   EngineResult findByShortcut(const char16_t* text, uint64_t length, size_t* index) const;
   size_t findById(uint32_t id) const;
+  // The entry of a WordId of slot 125; null when none has its id.
+  const AutoTextEntry* entryOfWordId(WordId id) const;
   void insertByShortcut(AutoTextEntry* entry);
   void renumber();
   void eraseEntry(size_t shortcutIndex);

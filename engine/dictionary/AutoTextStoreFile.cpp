@@ -167,19 +167,13 @@ EngineResult AutoTextStore::readRecords(const uint8_t* data, uint32_t size, Entr
 
 EngineResult AutoTextStore::readFile(const char* path, EntryList* entries, bool ownFile) {
   if (path == nullptr) return kAutoTextBadArgument;
-  ZOMPalContext* context = fileAdapter_.context();
-  if (!ZOMPal_FileExists(context, path)) return kResultSuccess;
-  ZOMPalFile* file = fileAdapter_.openForReading(path);
-  if (file == nullptr) return kResultSuccess;
-  uint32_t size = 0;
-  const uint8_t* data = nullptr;
-  ZOMPal_GetFileSize(context, file, &size);
-  EngineResult result = kResultBadData;
-  if (size > 0 && ZOMPal_GetDataAt(context, file, 0, size, &data) == kResultSuccess) {
-    result = readRecords(data, size, entries, ownFile);
-  }
-  ZOMPal_CloseFileNoCommit(context, file);
-  return result;
+  if (!ZOMPal_FileExists(fileAdapter_.context(), path)) return kResultSuccess;
+  bool opened = false;
+  const EngineResult result =
+      readFileImage(fileAdapter_, path, &opened, [&](const uint8_t* data, uint32_t size) {
+        return readRecords(data, size, entries, ownFile);
+      });
+  return opened ? result : kResultSuccess;
 }
 
 EngineResult AutoTextStore::writeFile(const char* path) {

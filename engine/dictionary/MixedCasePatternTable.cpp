@@ -103,18 +103,12 @@ EngineResult MixedCasePatternTable::readImage(const uint8_t* data, uint32_t size
 
 EngineResult MixedCasePatternTable::loadFile(const char* path) {
   if (path == nullptr) return kPatternBadArgument;
-  ZOMPalContext* context = fileAdapter_.context();
-  ZOMPalFile* file = fileAdapter_.openForReading(path);
-  if (file == nullptr) return kResultSuccess;
-  uint32_t size = 0;
-  const uint8_t* data = nullptr;
-  ZOMPal_GetFileSize(context, file, &size);
-  EngineResult result = kResultBadData;
-  if (size > 0 && ZOMPal_GetDataAt(context, file, 0, size, &data) == kResultSuccess) {
-    result = readImage(data, size);
-  }
-  ZOMPal_CloseFileNoCommit(context, file);
-  return result;
+  bool opened = false;
+  const EngineResult result =
+      readFileImage(fileAdapter_, path, &opened,
+                    [this](const uint8_t* data, uint32_t size) { return readImage(data, size); });
+  // A file that cannot be opened is skipped.
+  return opened ? result : kResultSuccess;
 }
 
 EngineResult MixedCasePatternTable::loadFolder(const char* folder) {

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "BigEndianWriter.h"
-#include "FileScrambler.h"
 #include "dictionary/DictionaryDescription.h"
+#include "dictionary/ScrambledImage.h"
 
 namespace autotextfile {
 namespace {
@@ -44,10 +44,7 @@ std::vector<uint8_t> plainImage(const Contents& c) {
 }
 
 std::vector<uint8_t> fileImage(const Contents& contents) {
-  std::vector<uint8_t> bytes = plainImage(contents);
-  FileScrambler scrambler;
-  scrambler.rollingXor(bytes.data(), bytes.size());
-  return bytes;
+  return scrambledImage(plainImage(contents));
 }
 
 bool parseDescription(const std::string& text, Contents* out, std::string& error) {

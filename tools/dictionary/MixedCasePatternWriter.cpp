@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "BigEndianWriter.h"
-#include "FileScrambler.h"
 #include "UnicodeCase.h"
 #include "dictionary/DictionaryDescription.h"
 #include "dictionary/DictionarySources.h"
+#include "dictionary/ScrambledImage.h"
 
 namespace mixedcasefile {
 namespace {
@@ -44,10 +44,7 @@ std::vector<uint8_t> plainImage(const Contents& c) {
 }
 
 std::vector<uint8_t> fileImage(const Contents& contents) {
-  std::vector<uint8_t> bytes = plainImage(contents);
-  FileScrambler scrambler;
-  scrambler.rollingXor(bytes.data(), bytes.size());
-  return bytes;
+  return scrambledImage(plainImage(contents));
 }
 
 bool patternsFromCountTable(const std::string& table, Contents* out, std::string& error) {

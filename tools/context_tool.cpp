@@ -6,7 +6,13 @@
 //       entry of the dictionary starts at count 0; each line gives its entry its count, after
 //       checking that the entry is that spelling.
 //
-// The cache is made and saved by the engine's ContextCache, so OUTPUT is written exactly as the
+//   context_tool ngrams --dictionary DICTIONARY.vqd --wordnet FOLDER PAIRS.vqc TRIPLES.vqc
+//                       PAIRS.tsv TRIPLES.tsv
+//       Counts the word pairs and three-word contexts of the glosses of WordNet's data files in
+//       FOLDER (context/DefaultNgramFiles.h) and writes the pair cache, the three-word cache and
+//       a table of what each holds (entry indexes and count per line, tab-separated).
+//
+// Each cache is made and saved by the engine's ContextCache, so OUTPUT is written exactly as the
 // engine writes it: scrambled with scheme 0, aside and renamed into place, so a failed run never
 // leaves a half-written file. Exit status: 0 success, 1 a count table that does not fit the
 // dictionary, 2 bad usage or a file that cannot be read or written.
@@ -17,19 +23,52 @@
 #include <vector>
 
 #include "context/DefaultContextFile.h"
+#include "context/DefaultNgramFiles.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n");
+               "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n"
+               "       context_tool ngrams --dictionary DICTIONARY --wordnet FOLDER PAIRS TRIPLES "
+               "PAIRS_TABLE TRIPLES_TABLE\n");
   return 2;
+}
+
+// The engine's data files hold their numbers big-endian: the context's byte-order flag.
+template <typename Make>
+int withSystemContext(Make make) {
+  ZOMSystemContext context{};
+  context.swapFlag = 1;
+  if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) {
+    std::fprintf(stderr, "context_tool: cannot set up the system layer\n");
+    return 2;
+  }
+  std::string error;
+  const bool made = make(error);
+  ZOMSystem_Detach();
+  if (!made) {
+    std::fprintf(stderr, "context_tool: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int makeNgrams(char** argv) {
+  return withSystemContext([&](std::string& error) {
+    return contextfile::makeDefaultNgramFiles(argv[3], argv[5], argv[6], argv[7], argv[8], argv[9],
+                                              error);
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary" &&
+      std::string(argv[4]) == "--wordnet") {
+    return makeNgrams(argv);
+  }
   if (argc != 7 || std::string(argv[1]) != "build" || std::string(argv[2]) != "--dictionary" ||
       std::string(argv[4]) != "--counts") {
     return usage();
@@ -49,19 +88,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "context_tool: %s: %s\n", countsPath.c_str(), error.c_str());
     return 1;
   }
-  // The engine's data files hold their numbers big-endian: the context's byte-order flag.
-  ZOMSystemContext context{};
-  context.swapFlag = 1;
-  if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) {
-    std::fprintf(stderr, "context_tool: cannot set up the system layer\n");
-    return 2;
-  }
-  const bool made = contextfile::makeDefaultContextFile(dictionaryPath, rows, outputPath, error);
-  ZOMSystem_Detach();
-  if (!made) {
-    std::fprintf(stderr, "context_tool: %s\n", error.c_str());
-    return 1;
-  }
+  const int status = withSystemContext([&](std::string& message) {
+    return contextfile::makeDefaultContextFile(dictionaryPath, rows, outputPath, message);
+  });
+  if (status != 0) return status;
   std::printf("%s: %zu counted words\n", outputPath.c_str(), rows.size());
   return 0;
 }

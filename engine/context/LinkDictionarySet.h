@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "EngineResult.h"
 
@@ -34,4 +35,10 @@ class LinkDictionarySet {
   virtual EngineResult closeAllTranslationDictionaries() = 0;
   // The open dictionary of a record; null when it holds none.
   virtual DictionaryBase* dictionaryOf(DictionaryInfo* record) = 0;
+  // The ids of the set's dictionary list in profile order (the order the engine core's dictionary
+  // list gives). A set that cannot list them answers 19.
+  virtual EngineResult listDictionaryIds(std::vector<uint8_t>* ids) {
+    (void)ids;
+    return kResultNoHandler;
+  }
 };

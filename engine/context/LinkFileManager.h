@@ -24,10 +24,15 @@
 #include "ZOMPal.h"
 #include "engine/context/LinkDataReader.h"
 #include "engine/context/LinkDictionarySet.h"
+#include "engine/context/LinkTextTransformer.h"
 #include "input/EngineObject.h"
 
 class EngineCore;
+class LinkTextTransformer;
 class PredictionCore;
+class SentenceCaseServices;
+class SuggestionEntry;
+class TokenNode;
 
 inline constexpr uint32_t kLinkEntryListed = 1;
 
@@ -66,6 +71,23 @@ class LinkFileManager : public EngineObject {
   EngineResult copyLinkFile(const char* name, const char* fromFolder, const char* toFolder);
   const char* folderPath() const { return folder_.cStr() != nullptr ? folder_.cStr() : ""; }
   EngineResult setPredictionCore(PredictionCore* predictionCore);
+  // What the conversions ask about letter case; null (the default) leaves case alone.
+  void setCaseServices(SentenceCaseServices* services) { caseServices_ = services; }
+
+  // Converts the span from startOffset in first's token to endOffset in last's token
+  // (LinkFileManagerTransform.cpp). The first general English dictionary of the set's list (id 2
+  // or 9) picks the variant: its phrase dictionary (11 or 4) and link file ("LinkFile_US" or
+  // "LinkFile_UK"). Mode 1 turns SMS words into general words; mode 2 answers 15 until the
+  // opposite direction exists, as any other mode does. On success *entry is a new entry of kind
+  // 4 with the converted text, which the caller deletes; the manager keeps the transformer and the
+  // loaded link file until the next conversion. 18 without a dictionary set or for a null
+  // argument; 37 no general English dictionary in the list; 50 the variant's link file is not
+  // listed; 16; the dictionary set's, the readers' and the transformer's failures. The phrase
+  // dictionaries are closed again whatever the result.
+  EngineResult transformSpan(TokenNode* first, uint32_t startOffset, TokenNode* last,
+                             uint32_t endOffset, uint32_t mode, uint32_t value,
+                             SuggestionEntry** entry);
+  LinkTextTransformer* transformer() const { return transformer_.get(); }
 
   LinkDictionarySet* dictionarySet() const { return dictionarySet_; }
   EngineCore* engineCore() const { return engineCore_; }
@@ -74,6 +96,9 @@ class LinkFileManager : public EngineObject {
 
  private:
   EngineResult findIndex(const char* name, size_t* index);
+  // The open dictionary of the id from the language list (phrase false) or the translation list.
+  EngineResult openDictionary(uint8_t id, bool phrase, uint8_t keepOpen, uint8_t loadRules,
+                              DictionaryBase** dictionary);
   // Appends an entry of the name with the path folder/name.vql.
   EngineResult addEntry(const char* name, size_t nameLength, LinkFileEntry** entry);
 
@@ -84,4 +109,6 @@ class LinkFileManager : public EngineObject {
   std::vector<std::unique_ptr<LinkFileEntry>> entries_;
   NarrowString folder_;
   PredictionCore* predictionCore_ = nullptr;
+  SentenceCaseServices* caseServices_ = nullptr;
+  std::unique_ptr<LinkTextTransformer> transformer_;
 };

@@ -21,6 +21,7 @@
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -63,17 +64,6 @@ class DictionaryManager {
   virtual bool userDictionaryChanged() = 0;
   virtual uint64_t contextUpdateCount() = 0;
   virtual uint64_t wordCacheUpdateCount() = 0;
-};
-
-// The dictionary set and its profile.
-class DictionarySetManager {
- public:
-  virtual ~DictionarySetManager() = default;
-  // Set-up.
-  virtual EngineResult setDataFolderText(const char* folder) = 0;
-  virtual EngineResult saveUserDictionary() = 0;
-  // The change counts of the open dictionaries, summed.
-  virtual uint64_t changeCount() = 0;
 };
 
 // The front of the Chinese and Japanese converters.

@@ -36,7 +36,8 @@ PredictionCore::PredictionCore() {
 PredictionCore::~PredictionCore() {
   userDictionary_ = nullptr;
   dictionaryManager_ = nullptr;
-  // pending: the candidate tables, conversion state, sentence list and word tree are released here
+  deleteWordTree();
+  // pending: the candidate tables, conversion state and sentence list are released here
   languageDictionaries_.clear();
   languageIds_ = nullptr;
   languageCount_ = 0;

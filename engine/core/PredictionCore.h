@@ -34,6 +34,9 @@
 #include "input/EngineObject.h"
 
 class CjkBridge;
+class CommittedWordTree;
+struct CommittedWordNode;
+class CountedWordList;
 class DictionaryManager;
 class DictionarySetManager;
 class IntentEngine;
@@ -41,6 +44,7 @@ class LocaleRegistry;
 class AutoTextStore;
 class MixedCasePatternTable;
 class NaviWordDatabase;
+class TokenNode;
 class TraceDecoder;
 class TransliterationTable;
 
@@ -61,8 +65,21 @@ inline constexpr uint64_t kLookupMaxUnits = 254;
 // Units of a word text buffer, its NUL included.
 inline constexpr uint64_t kWordTextUnits = 255;
 
+// The committed-word tree starts afresh at the next commit once it holds this many words, so that
+// it cannot grow for ever.
+inline constexpr uint64_t kCommittedWordTreeCap = 4096;
+
 // Switches Turkish casing off after a lookup or a casing selection that switched it on.
 void resetTurkishCasing();
+
+// Switches Turkish casing off when a lookup returns, whichever way it returns.
+class TurkishCasingOff {
+ public:
+  TurkishCasingOff() = default;
+  ~TurkishCasingOff() { resetTurkishCasing(); }
+  TurkishCasingOff(const TurkishCasingOff&) = delete;
+  TurkishCasingOff& operator=(const TurkishCasingOff&) = delete;
+};
 
 class PredictionCore : public EngineObject {
  public:
@@ -173,6 +190,25 @@ class PredictionCore : public EngineObject {
   // language) uses Turkic casing; 1.
   EngineResult selectCasingForWord(uint8_t id, WordId word);
 
+  // The committed-word tree (PredictionCoreWordTree.cpp).
+  // Adds the words of the token list (kinds 1, 4, 8 and 10 of 1 to 254 units) to the tree, made
+  // first when there is none or afresh when it holds kCommittedWordTreeCap words, and resolves
+  // them in the language dictionaries and the user dictionary. *added counts the words added. 1;
+  // 16 (the tree deleted) when the tree cannot be made, a word cannot be added or the
+  // resolution fails.
+  EngineResult buildWordTree(TokenNode* first, uint64_t* added);
+  // The WordId of a committed word through the tree. *id 0 becomes the current language. 1 with
+  // the node's WordId (0 when it has none and nothing more is to be done); 3 the word is not in
+  // the tree; an ambiguous word answers as lookupWordIdInDictionary. A word found nowhere is
+  // added to the user dictionary when *mayAdd is set, it is not in doNotLearn and doNotAdd is
+  // clear; a full user dictionary clears *mayAdd and one that may not change marks the word not
+  // to be added, both answering 1; other failures of the user dictionary are returned.
+  EngineResult lookupCommittedWord(const WideString& text, WordId* out, uint8_t* id,
+                                   uint8_t* mayAdd, const CountedWordList* doNotLearn,
+                                   uint32_t mode, uint8_t doNotAdd);
+  void deleteWordTree();
+  CommittedWordTree* committedWordTree() const { return committedWordTree_; }
+
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   DictionarySetManager* dictionarySetManager() const { return dictionarySetManager_; }
@@ -213,6 +249,9 @@ class PredictionCore : public EngineObject {
   // The two preferring lookups; learning selects the casing of the language and asks every
   // dictionary by its own letter rules.
   EngineResult lookupByLanguageOrder(const char16_t* text, WordId* out, uint8_t* id, bool learning);
+  EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
+                                      uint8_t* mayAdd, const CountedWordList* doNotLearn,
+                                      uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
 
@@ -256,6 +295,8 @@ class PredictionCore : public EngineObject {
   uint8_t atSentenceStart_ = 0;
   uint8_t oneContextWord_ = 0;
   WordId sentenceStartWordId_ = 0;
+
+  CommittedWordTree* committedWordTree_ = nullptr;  // owned
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

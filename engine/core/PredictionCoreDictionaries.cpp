@@ -19,15 +19,6 @@ EngineResult reported(EngineResult code, uint32_t line) {
   return code;
 }
 
-// Switches Turkish casing off when a lookup returns, whichever way it returns.
-class TurkishCasingOff {
- public:
-  TurkishCasingOff() = default;
-  ~TurkishCasingOff() { unicodeDisableTurkishCasing(); }
-  TurkishCasingOff(const TurkishCasingOff&) = delete;
-  TurkishCasingOff& operator=(const TurkishCasingOff&) = delete;
-};
-
 bool hasHangulSyllable(const char16_t* text, uint64_t length) {
   return std::any_of(text, text + length, hangulIsSyllable);
 }

@@ -75,4 +75,58 @@ INSTANTIATE_TEST_SUITE_P(
                                  IME_KOREAN_WORD_COUNTS_FILE}),
     [](const testing::TestParamInfo<DefaultCache>& info) { return std::string(info.param.name); });
 
+// The English pair and three-word caches hold every n-gram of their tables (entry indexes, then
+// the count), in application context 1; the three-word cache holds them as its key trie.
+TEST(DefaultNgramFileTest, HoldTheCountOfEveryRowOfTheirTables) {
+  ContextCacheRegistry::instance().reset();
+  zomtest::ScopedSystemContext context;
+  CompressedDictionary dictionary;
+  ASSERT_EQ(dictionary.open(IME_ENGLISH_DICTIONARY_FILE), kResultSuccess);
+  uint8_t id = 0;
+  ASSERT_EQ(dictionary.getDictionaryId(&id), kResultSuccess);
+  struct File {
+    const char* cache;
+    const char* table;
+    uint16_t kind;
+  };
+  for (const File& file :
+       {File{IME_ENGLISH_PAIRS_FILE, IME_ENGLISH_PAIRS_TABLE, kContextKindPairs},
+        File{IME_ENGLISH_TRIPLES_FILE, IME_ENGLISH_TRIPLES_TABLE, kContextKindTriples}}) {
+    ContextCache cache(nullptr, 0, 0, 0);
+    uint16_t kind = 0;
+    ASSERT_EQ(cache.load(file.cache, file.cache, &dictionary, &kind), kResultSuccess);
+    EXPECT_EQ(kind, file.kind);
+    EXPECT_EQ(cache.dictionaryId(), id);
+    EXPECT_EQ(cache.hasKeyTrie(), file.kind == kContextKindTriples);
+    std::ifstream table(file.table);
+    ASSERT_TRUE(table) << file.table;
+    std::string line;
+    uint32_t rows = 0;
+    uint32_t mismatches = 0;
+    while (std::getline(table, line) && mismatches < 10) {
+      std::istringstream fields(line);
+      uint32_t a = 0;
+      uint32_t b = 0;
+      uint32_t c = 0;
+      uint32_t count = 0;
+      fields >> a >> b >> c;
+      if (file.kind == kContextKindTriples) fields >> count;
+      uint16_t stored = 0;
+      const EngineResult result =
+          file.kind == kContextKindPairs
+              ? cache.getPairCount(makeWordId(a, id), makeWordId(b, id), 1, &stored)
+              : cache.getTripleCount(makeWordId(a, id), makeWordId(b, id), makeWordId(c, id), 1,
+                                     &stored);
+      if (file.kind == kContextKindPairs) count = c;
+      if (result != kResultSuccess || stored != count || count < 2) {
+        ADD_FAILURE() << file.cache << ": " << line;
+        ++mismatches;
+      }
+      ++rows;
+    }
+    EXPECT_GT(rows, 1000u) << file.table;
+  }
+  ContextCacheRegistry::instance().reset();
+}
+
 }  // namespace

@@ -1,0 +1,117 @@
+// The prediction core's committed-word tree: the words of a committed text resolved once per
+// distinct word before learning looks each token up.
+#include <span>
+
+#include "CountedWordList.h"
+#include "EngineStatus.h"
+#include "engine/context/CommittedWordTree.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModuleWordTree, line);
+  return code;
+}
+
+// Words, abbreviations and runs of CJK or Japanese script are learned as words.
+bool isCommittedWordKind(uint8_t kind) {
+  return kind == kTokenWord || kind == kTokenAbbreviation || kind == kTokenCjkRun ||
+         kind == kTokenJapaneseRun;
+}
+
+}  // namespace
+
+void PredictionCore::deleteWordTree() {
+  delete committedWordTree_;
+  committedWordTree_ = nullptr;
+}
+
+EngineResult PredictionCore::buildWordTree(TokenNode* first, uint64_t* added) {
+  if (added != nullptr) *added = 0;
+  if (committedWordTree_ != nullptr && committedWordTree_->wordCount() >= kCommittedWordTreeCap)
+    deleteWordTree();
+  if (committedWordTree_ == nullptr) {
+    committedWordTree_ = CommittedWordTree::create();
+    if (committedWordTree_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  }
+  uint64_t count = 0;
+  for (TokenNode* node = first; node != nullptr; node = node->next()) {
+    const Token* token = node->token();
+    if (token == nullptr || !isCommittedWordKind(token->kind())) continue;
+    if (token->textLength() == 0 || token->textLength() > kCommittedWordMaxUnits) continue;
+    if (committedWordTree_->addWord(token->text()) != kResultSuccess) {
+      deleteWordTree();
+      return kResultOutOfMemory;
+    }
+    ++count;
+  }
+  if (added != nullptr) *added = count;
+  if (count == 0) return kResultSuccess;
+  const EngineResult result = committedWordTree_->resolveWordIds(
+      std::span(languageDictionaries_.begin(), languageDictionaries_.count()), userDictionary_);
+  if (result != kResultSuccess && result != kResultNotFound) {
+    deleteWordTree();
+    return kResultOutOfMemory;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::lookupCommittedWord(const WideString& text, WordId* out, uint8_t* id,
+                                                 uint8_t* mayAdd, const CountedWordList* doNotLearn,
+                                                 uint32_t mode, uint8_t doNotAdd) {
+  const TurkishCasingOff casingOff;
+  if (out == nullptr || id == nullptr || mayAdd == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  *out = 0;
+  if (*id == 0) *id = currentLanguageId();
+  if (committedWordTree_ == nullptr || text.length() == 0 || text.length() > kCommittedWordMaxUnits)
+    return kResultNotFound;
+  // The key is made exactly as the tree made it when the word was added, whatever the casing of
+  // the language: a casing of its own would miss words whose lower case depends on it.
+  if (!CommittedWordTree::lowerKey(text.data(), text.length(), &loweredText_))
+    return reported(kResultOutOfMemory, __LINE__);
+  CommittedWordNode* node = committedWordTree_->findWord(loweredText_.data());
+  if (node == nullptr) return kResultNotFound;
+  *out = node->wordId;
+  if (node->wordId != 0) return kResultSuccess;
+  if (node->dictionaryCount > 1) return lookupWordIdInDictionary(text.data(), out, id);
+  if (node->dictionaryCount != kCommittedUnresolved) return kResultSuccess;
+  if (*mayAdd == 0) {
+    node->dictionaryCount = kCommittedNotAdded;
+    return kResultSuccess;
+  }
+  return addCommittedWordToUser(text, out, *id, mayAdd, doNotLearn, mode, doNotAdd, node);
+}
+
+EngineResult PredictionCore::addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
+                                                    uint8_t* mayAdd,
+                                                    const CountedWordList* doNotLearn,
+                                                    uint32_t mode, uint8_t doNotAdd,
+                                                    CommittedWordNode* node) {
+  selectCasingForWord(id, 0);
+  if (doNotAdd != 0 || (doNotLearn != nullptr && doNotLearn->contains(text))) return kResultSuccess;
+  if (userDictionary_ == nullptr || userDictionary_->typeTag() != UserDictionary::classTag())
+    return reported(kResultMissingObject, __LINE__);
+  WordId added = 0;
+  const EngineResult result =
+      static_cast<UserDictionary*>(userDictionary_)->addWordString(text, &added, 0, mode);
+  if (result == kResultSuccess) {
+    *out = added;
+    node->wordId = added;
+    node->dictionaryCount = 1;
+    return kResultSuccess;
+  }
+  if (result == kUserResultFirstSetFull) {
+    *mayAdd = 0;
+    node->dictionaryCount = kCommittedNotAdded;
+    return kResultSuccess;
+  }
+  if (result == kResultRefused) {
+    node->dictionaryCount = kCommittedNotAdded;
+    return kResultSuccess;
+  }
+  return result;
+}

@@ -1,0 +1,51 @@
+#include "context/DefaultNgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+// Words of a tiny dictionary numbered by hand; any other word is unknown.
+WordId lookupWord(const std::string& lowered, void*) {
+  static const std::map<std::string, WordId> words = {{"a", 1},  {"small", 2},  {"plant", 3},
+                                                      {"or", 4}, {"animal", 5}, {"that's", 6}};
+  const auto found = words.find(lowered);
+  return found != words.end() ? found->second : 0;
+}
+
+TEST(DefaultNgramFilesTest, ChainsBreakAtPunctuationAndUnknownWords) {
+  const std::string data =
+      "  1 licence text | a small plant\n"
+      "00005930 03 n 01 dwarf 0 001 @ 00004475 n 0000 | a Small plant, or animal; a small zebra "
+      "plant\n"
+      "00005931 03 n 01 dwarf 0 001 @ 00004475 n 0000 | A small plant or animal  \n";
+  contextfile::NgramCounts counts;
+  contextfile::countGlosses(data, lookupWord, nullptr, &counts);
+  const std::map<std::pair<WordId, WordId>, uint32_t> pairs = {
+      {{1, 2}, 3}, {{2, 3}, 2}, {{3, 4}, 1}, {{4, 5}, 2}};
+  const std::map<std::tuple<WordId, WordId, WordId>, uint32_t> triples = {
+      {{1, 2, 3}, 2}, {{2, 3, 4}, 1}, {{3, 4, 5}, 1}};
+  EXPECT_EQ(counts.pairs, pairs);
+  EXPECT_EQ(counts.triples, triples);
+
+  contextfile::pruneNgrams(&counts);
+  EXPECT_EQ(counts.pairs,
+            (std::map<std::pair<WordId, WordId>, uint32_t>{{{1, 2}, 3}, {{2, 3}, 2}, {{4, 5}, 2}}));
+  EXPECT_EQ(counts.triples,
+            (std::map<std::tuple<WordId, WordId, WordId>, uint32_t>{{{1, 2, 3}, 2}}));
+}
+
+TEST(DefaultNgramFilesTest, AFirstWordKeepsItsMostFrequentFollowersWithCappedCounts) {
+  contextfile::NgramCounts counts;
+  for (WordId next = 1; next <= kMaxFollowers + 5; ++next) counts.pairs[{1000, next}] = 2 + next;
+  counts.pairs[{1001, 7}] = 70000;
+  contextfile::pruneNgrams(&counts);
+  EXPECT_EQ(counts.pairs.size(), kMaxFollowers + 1);
+  EXPECT_EQ(counts.pairs.count({1000, 5}), 0u);
+  EXPECT_EQ(counts.pairs.count({1000, 6}), 1u);
+  EXPECT_EQ(counts.pairs.at({1001, 7}), kRescaleFollowersAbove);
+}
+
+}  // namespace

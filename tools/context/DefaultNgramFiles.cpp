@@ -1,0 +1,230 @@
+#include "context/DefaultNgramFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/context/ContextCache.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "trie/SuccinctTrie.h"
+#include "trie/TrieCursor.h"
+#include "trie/TrieKeyBatch.h"
+
+namespace contextfile {
+
+namespace {
+
+constexpr uint32_t kPairContext = 1;
+
+struct CacheDeleter {
+  void operator()(ContextCache* cache) const { delete cache; }
+};
+using CachePtr = std::unique_ptr<ContextCache, CacheDeleter>;
+
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Counts the n-grams of one chain of known words.
+void countChain(const std::vector<WordId>& chain, NgramCounts* counts) {
+  for (size_t i = 0; i + 1 < chain.size(); ++i) {
+    ++counts->pairs[{chain[i], chain[i + 1]}];
+    if (i + 2 < chain.size()) ++counts->triples[{chain[i], chain[i + 1], chain[i + 2]}];
+  }
+}
+
+void countGloss(const std::string& gloss, WordLookup lookup, void* context, NgramCounts* counts) {
+  std::vector<WordId> chain;
+  size_t i = 0;
+  while (i < gloss.size()) {
+    const char c = gloss[i];
+    if (c == ' ' || c == '\'') {
+      ++i;
+      continue;
+    }
+    if (!isLetter(c)) {
+      countChain(chain, counts);
+      chain.clear();
+      ++i;
+      continue;
+    }
+    std::string word;
+    while (i < gloss.size() && isLetter(gloss[i])) {
+      word += static_cast<char>(gloss[i] | 0x20);
+      ++i;
+    }
+    const WordId id = lookup(word, context);
+    if (id == 0) {
+      countChain(chain, counts);
+      chain.clear();
+    } else {
+      chain.push_back(id);
+    }
+  }
+  countChain(chain, counts);
+}
+
+std::string entryRow(std::initializer_list<uint32_t> values) {
+  std::string row;
+  for (uint32_t value : values) {
+    if (!row.empty()) row += '\t';
+    row += std::to_string(value);
+  }
+  return row + '\n';
+}
+
+bool writeTable(const std::string& path, const std::string& text, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out.flush()) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+bool savePairs(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
+               const NgramCounts& counts, const std::string& path, const std::string& tablePath,
+               std::string& error) {
+  CachePtr cache(ContextCache::create(nullptr, id, 0, kContextKindPairs));
+  EngineResult result =
+      cache == nullptr ? kResultOutOfMemory : cache->initFollowerStore(&dictionary, dataVersion);
+  std::string table;
+  for (const auto& [words, count] : counts.pairs) {
+    if (result != kResultSuccess) break;
+    result = cache->addPairCount(words.first, words.second, kPairContext, count, 1);
+    table += entryRow({wordIdIndex(words.first), wordIdIndex(words.second), count});
+  }
+  if (result == kResultSuccess) result = cache->saveAs(path.c_str(), 0);
+  if (result != kResultSuccess) {
+    error = "cannot make the pair cache " + path + " (" + std::to_string(result) + ")";
+    return false;
+  }
+  return writeTable(tablePath, table, error);
+}
+
+bool saveTriples(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
+                 const NgramCounts& counts, const std::string& path, const std::string& tablePath,
+                 std::string& error) {
+  TrieKeyBatch batch;
+  for (const auto& [words, count] : counts.triples) {
+    char key[25];
+    tripleKeyText(std::get<0>(words), std::get<1>(words), std::get<2>(words), key);
+    batch.push(key, 24, 1.0f);
+  }
+  SuccinctTrie trie;
+  if (counts.triples.empty() || trie.build(batch, 0) != kTrieSuccess) {
+    error = "cannot build the three-word key trie";
+    return false;
+  }
+  std::vector<uint16_t> keyCounts(trie.numKeys(), 0);
+  std::string table;
+  for (const auto& [words, count] : counts.triples) {
+    char key[25];
+    tripleKeyText(std::get<0>(words), std::get<1>(words), std::get<2>(words), key);
+    TrieCursor cursor;
+    cursor.setQuery(key, 24);
+    if (!trie.lookup(cursor) || cursor.key().id() >= keyCounts.size()) {
+      error = "a three-word key is missing from its trie";
+      return false;
+    }
+    keyCounts[cursor.key().id()] = static_cast<uint16_t>(count);
+    table += entryRow({wordIdIndex(std::get<0>(words)), wordIdIndex(std::get<1>(words)),
+                       wordIdIndex(std::get<2>(words)), count});
+  }
+  CachePtr cache(ContextCache::create(nullptr, id, 0, kContextKindTriples));
+  EngineResult result =
+      cache == nullptr ? kResultOutOfMemory : cache->initFollowerStore(&dictionary, dataVersion);
+  if (result == kResultSuccess) result = cache->adoptKeyTrie(&trie, std::move(keyCounts));
+  if (result == kResultSuccess) result = cache->saveAs(path.c_str(), 0);
+  if (result != kResultSuccess) {
+    error = "cannot make the three-word cache " + path + " (" + std::to_string(result) + ")";
+    return false;
+  }
+  return writeTable(tablePath, table, error);
+}
+
+}  // namespace
+
+void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // The licence text at the top of each file is indented; data lines start with an offset.
+    if (line.empty() || line[0] == ' ') continue;
+    const size_t bar = line.find(" | ");
+    if (bar != std::string::npos) countGloss(line.substr(bar + 3), lookup, context, counts);
+  }
+}
+
+void pruneNgrams(NgramCounts* counts) {
+  std::erase_if(counts->triples, [](const auto& entry) { return entry.second < kMinNgramCount; });
+  std::erase_if(counts->pairs, [](const auto& entry) { return entry.second < kMinNgramCount; });
+  // Pairs are sorted by first word: each first word's run keeps its most frequent followers.
+  auto run = counts->pairs.begin();
+  while (run != counts->pairs.end()) {
+    auto end = run;
+    std::vector<std::pair<uint32_t, WordId>> followers;
+    while (end != counts->pairs.end() && end->first.first == run->first.first) {
+      followers.emplace_back(end->second, end->first.second);
+      ++end;
+    }
+    if (followers.size() > kMaxFollowers) {
+      std::sort(followers.begin(), followers.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+      });
+      const WordId first = run->first.first;
+      for (size_t i = kMaxFollowers; i < followers.size(); ++i)
+        counts->pairs.erase({first, followers[i].second});
+    }
+    run = end;
+  }
+  for (auto& entry : counts->pairs) entry.second = std::min(entry.second, kRescaleFollowersAbove);
+  for (auto& entry : counts->triples) entry.second = std::min(entry.second, kRescaleFollowersAbove);
+}
+
+bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
+                           const std::string& pairsPath, const std::string& triplesPath,
+                           const std::string& pairsTablePath, const std::string& triplesTablePath,
+                           std::string& error) {
+  CompressedDictionary dictionary;
+  uint8_t id = 0;
+  uint32_t dataVersion = 0;
+  if (dictionary.open(dictionaryPath.c_str()) != kResultSuccess ||
+      dictionary.getDictionaryId(&id) != kResultSuccess ||
+      dictionary.getDataVersion(&dataVersion) != kResultSuccess) {
+    error = "cannot open the dictionary " + dictionaryPath;
+    return false;
+  }
+  struct Lookup {
+    CompressedDictionary* dictionary;
+    std::unordered_map<std::string, WordId> known;
+  } words{&dictionary, {}};
+  const WordLookup lookup = [](const std::string& lowered, void* context) -> WordId {
+    auto* self = static_cast<Lookup*>(context);
+    const auto found = self->known.find(lowered);
+    if (found != self->known.end()) return found->second;
+    std::u16string text(lowered.begin(), lowered.end());
+    WordId id = 0;
+    if (self->dictionary->lookupWord(text.data(), text.size(), &id) != kResultSuccess) id = 0;
+    self->known.emplace(lowered, id);
+    return id;
+  };
+  NgramCounts counts;
+  for (const char* part : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
+    const std::string path = wordnetFolder + "/" + part;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      error = "cannot read " + path;
+      return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    countGlosses(text, lookup, &words, &counts);
+  }
+  pruneNgrams(&counts);
+  return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
+         saveTriples(dictionary, id, dataVersion, counts, triplesPath, triplesTablePath, error);
+}
+
+}  // namespace contextfile

@@ -1,0 +1,53 @@
+// The pair and three-word caches of the default English data set: "engUS_1.vqc" (word pairs) and
+// "engUS_2.vqc" (three-word contexts as a key trie), counted from the glosses of WordNet's data
+// files and saved through the engine's own ContextCache, so that the files are exactly what the
+// engine reads.
+//
+// Counting: each gloss (the text after " | " on a data line) is split into runs of ASCII letters;
+// a run of letters, spaces and apostrophes between two other characters (punctuation, digits,
+// quotes, hyphens) is one chain, so no pair spans a comma or a sentence end. A word the
+// dictionary does not hold (looked up lower-cased) breaks the chain too. Pairs and triples seen
+// fewer than kMinNgramCount times are left out; a first word keeps its kMaxFollowers most
+// frequent followers; counts stop at kRescaleFollowersAbove, so that no list is rescaled and
+// every count is stored as counted.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "WordId.h"
+#include "engine/context/FollowerList.h"
+
+namespace contextfile {
+
+inline constexpr uint32_t kMinNgramCount = 2;
+
+struct NgramCounts {
+  std::map<std::pair<WordId, WordId>, uint32_t> pairs;
+  std::map<std::tuple<WordId, WordId, WordId>, uint32_t> triples;
+};
+
+// Maps a lower-cased word to its WordId; 0 when the dictionary does not hold it.
+using WordLookup = WordId (*)(const std::string& lowered, void* context);
+
+// Counts the pairs and triples of the glosses of one WordNet data file's text.
+void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts);
+
+// Drops the rare n-grams, keeps each first word's most frequent followers and caps the counts.
+void pruneNgrams(NgramCounts* counts);
+
+// Counts the glosses of data.noun, data.verb, data.adj and data.adv in wordnetFolder with the
+// words of the dictionary, and saves the pair cache to pairsPath and the three-word cache (a key
+// trie) to triplesPath; the tables (one line per n-gram: the entry indexes and the count,
+// tab-separated) go to pairsTablePath and triplesTablePath. The system context must be attached
+// with its byte-order flag set. False with a message on any failure.
+bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
+                           const std::string& pairsPath, const std::string& triplesPath,
+                           const std::string& pairsTablePath, const std::string& triplesTablePath,
+                           std::string& error);
+
+}  // namespace contextfile

@@ -128,17 +128,55 @@ EngineResult writeKeyMapRows(const KeyMapIndex& keyMap, TextFileWriter* writer) 
   return kResultSuccess;
 }
 
-void appendEntryColumns(DumpRow* row, const DictionaryBase& dictionary, uint8_t attribute,
-                        uint32_t characterAttributes, const char16_t* text) {
-  row->number("\t%lld", attribute);
-  for (uint8_t bit : kCapsBits) row->number("\t%lld", (attribute & bit) != 0 ? 1 : 0);
-  for (uint32_t bit : kCharacterBits) {
-    row->number("\t%lld", (characterAttributes & bit) != 0 ? 1 : 0);
+EngineResult writeSummaryRow(DictionaryBase* dictionary, const SummaryColumns& columns,
+                             uint64_t preference, TextFileWriter* writer) {
+  const char* path = dictionary->filePath();
+  const char* slash = std::strrchr(path, '/');
+  const char16_t* name = dictionary->getDisplayName();
+  const SpecialCharacterRow* rows = nullptr;
+  DumpRow row;
+  row.number("%lld\t", columns.dictionaryId);
+  row.text(slash != nullptr ? slash + 1 : path);
+  row.text("\t");
+  if (name != nullptr) row.text16(name, std::char_traits<char16_t>::length(name));
+  row.text("\t");
+  if (columns.language != nullptr) {
+    row.text16(columns.language, std::char_traits<char16_t>::length(columns.language));
   }
-  row->text("\t");
+  row.number("\t%lld", columns.dataVersion);
+  row.number("\t%lld", static_cast<int64_t>(columns.entries));
+  row.number("\t%lld", dictionary->elisionCharacters(nullptr));
+  row.number("\t%lld", dictionary->specialCharacterTable(&rows));
+  row.text("\t0");
+  row.number("\t%lld", static_cast<int64_t>(preference));
+  return row.write(writer);
+}
+
+EngineResult writeEntryRow(DictionaryBase* dictionary, const EntryColumns& columns,
+                           TextFileWriter* writer) {
+  uint32_t characterAttributes = 0;
+  const EngineResult result =
+      dictionary->computeCharacterAttributes(columns.text, columns.length, &characterAttributes);
+  if (result != kResultSuccess) return result;
+  DumpRow row;
+  // Numbers are 32-bit as "%d" writes them: a WordId of slot 128 and above comes out negative.
+  row.number("%lld\t", static_cast<int32_t>(columns.word));
+  row.number("%lld\t", columns.dictionaryId);
+  row.number("%lld\t", columns.local);
+  row.number("%lld\t", columns.block);
+  row.number("%lld\t", columns.subBlock);
+  row.number("%lld\t", static_cast<int64_t>(columns.length));
+  row.text16(columns.text, columns.length);
+  row.number("\t%lld", columns.attribute);
+  for (uint8_t bit : kCapsBits) row.number("\t%lld", (columns.attribute & bit) != 0 ? 1 : 0);
+  for (uint32_t bit : kCharacterBits) {
+    row.number("\t%lld", (characterAttributes & bit) != 0 ? 1 : 0);
+  }
+  row.text("\t");
   char keys[kDumpRowBytes];
-  dictionary.formatKeySequence(text, keys, sizeof keys);
-  row->text(keys);
+  dictionary->formatKeySequence(columns.text, keys, sizeof keys);
+  row.text(keys);
+  return row.write(writer);
 }
 
 EngineResult dumpFilePath(const char* folder, const char* name, const char* suffix,

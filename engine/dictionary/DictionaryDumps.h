@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineResult.h"
+#include "WordId.h"
 
 class DictionaryBase;
 class KeyMapIndex;
@@ -49,10 +50,33 @@ EngineResult writeKeyMapHeader(TextFileWriter* writer);
 // One row per record of the character table, in ascending character order.
 EngineResult writeKeyMapRows(const KeyMapIndex& keyMap, TextFileWriter* writer);
 
-// The entry row columns after Word: the attribute byte and its bits, the character attributes'
-// bits and the key sequence of the word.
-void appendEntryColumns(DumpRow* row, const DictionaryBase& dictionary, uint8_t attribute,
-                        uint32_t characterAttributes, const char16_t* text);
+// The columns of a summary row that differ between dictionary classes.
+struct SummaryColumns {
+  uint8_t dictionaryId;
+  const char16_t* language;  // null writes an empty column
+  uint32_t dataVersion;
+  uint64_t entries;
+};
+// The summary row: name from the dictionary's path, its display name, elision and special
+// characters from the base; 1, or the writer's failure.
+EngineResult writeSummaryRow(DictionaryBase* dictionary, const SummaryColumns& columns,
+                             uint64_t preference, TextFileWriter* writer);
+
+// One word of an entry dump.
+struct EntryColumns {
+  WordId word;
+  uint8_t dictionaryId;
+  uint32_t local;
+  uint32_t block;
+  uint32_t subBlock;
+  const char16_t* text;
+  uint64_t length;
+  uint8_t attribute;
+};
+// The entry row with the word's character attributes and key sequence: 1, the character
+// attributes' failure, or the writer's.
+EngineResult writeEntryRow(DictionaryBase* dictionary, const EntryColumns& columns,
+                           TextFileWriter* writer);
 // The path folder + "/" + name + suffix: 110 for a name that could lead out of the folder.
 EngineResult dumpFilePath(const char* folder, const char* name, const char* suffix,
                           std::vector<char>* path);

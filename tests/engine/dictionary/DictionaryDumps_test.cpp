@@ -1,5 +1,5 @@
-// The tab-separated dumps of a user dictionary and of the key map, as golden files; the names
-// that could lead out of the dump folder; a writer that fails.
+// The tab-separated dumps of a compressed and a user dictionary and of the key map, as golden
+// files; the names that could lead out of the dump folder; a writer that fails.
 #include "engine/dictionary/DictionaryDumps.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/dictionary/DictionaryFixtures.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"
 #include "support/KeyMapFiles.h"
@@ -23,6 +24,11 @@ std::string contents(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// A dump against its checked-in golden file, byte for byte.
+void expectGolden(const std::string& path, const std::string& golden) {
+  EXPECT_EQ(contents(path), contents(std::string(IME_DUMP_GOLDEN_DIR) + "/" + golden)) << golden;
 }
 
 const std::string kMark = "\xEF\xBB\xBF";
@@ -69,6 +75,44 @@ TEST_F(DumpTest, UserDictionaryGoldenFiles) {
           "-16777214\t255\t2\t0\t0\t4\tcaf\xC3\xA9\t2\t0\t1\t0\t0\t0\t0\t0\t0\t0\t1\t0\t0\t0\t0\t0"
           "\t"
           "0\t-1:-1:-1:-1\r\n");
+}
+
+// Block words ("a"), sub-block words ("an"), stored suffixes, attribute bits, elision and special
+// characters, and a key map for some letters.
+TEST_F(DumpTest, CompressedDictionaryGoldenFiles) {
+  dictionarytest::DictionaryFiles files;
+  const dictionarytest::Image image =
+      dictionarytest::buildImage({.header = dictionarytest::header(),
+                                  .words = {{u"a", 0x08},
+                                            {u"an", 0x08},
+                                            {u"and", 0x08},
+                                            {u"ant", 0x02},
+                                            {u"caf\u00e9", 0x08},
+                                            {u"iphone", 0x06},
+                                            {u"phd", 0x86},
+                                            {u"rock'n'roll", 0x18}},
+                                  .rows = {{u'e', u"\u00e9\u00e8"}},
+                                  .elisions = u"'"});
+  std::unique_ptr<CompressedDictionary> dictionary = files.load(image.bytes);
+  KeyMapIndex keyMap;
+  const std::string keys = keymapfiles::writeKeyMapFile(
+      dir_, "keys.vqm", 1, {{2, 0, 0, u"abc"}, {3, 0, 1, u"def"}, {6, 0, 2, u"mno"}});
+  ASSERT_TRUE(keyMap.load(keys.c_str(), KeyMap::kLoadFull));
+  ASSERT_EQ(keyMap.buildIndexes(nullptr), kResultSuccess);
+  dictionary->setKeyMap(&keyMap);
+  const std::vector<DumpedDictionary> list = {{dictionary.get(), "engUS", 2}};
+  ASSERT_EQ(dumpDictionarySummaries(out().c_str(), list), kResultSuccess);
+  ASSERT_EQ(dumpDictionaryEntries(out().c_str(), list), kResultSuccess);
+  expectGolden(out() + "/engUS_dict.tab", "engUS_dict.tab");
+  expectGolden(out() + "/engUS_entry.tab", "engUS_entry.tab");
+}
+
+TEST_F(DumpTest, ADictionaryNotLoadedWritesNoRow) {
+  CompressedDictionary dictionary;
+  const std::vector<DumpedDictionary> list = {{&dictionary, "closed", 0}};
+  EXPECT_EQ(dumpDictionarySummaries(out().c_str(), list), kResultNotInitialised);
+  EXPECT_EQ(dumpDictionaryEntries(out().c_str(), list), kResultNotInitialised);
+  EXPECT_EQ(contents(out() + "/closed_entry.tab"), kMark + kEntryHeader);
 }
 
 TEST_F(DumpTest, AnEmptyUserDictionaryAndAnOverwrittenFile) {

@@ -30,32 +30,16 @@ constexpr char kKeyMapFile[] = "keymap.tab";
 constexpr uint8_t kCapsBits[] = {0x01, 0x02, 0x04, 0x80, 0x08, 0x10, 0x00, 0x40};
 constexpr uint32_t kCharacterBits[] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
 
-EngineResult openDump(const std::vector<char>& path, TextFileWriter** writer) {
-  return TextFileWriter::open(writer, kTextFileOverwrite, TextFileWriter::kDefaultChunk,
-                              path.data());
-}
-
-// The first failure of the rows, else the close's result.
-EngineResult closeDump(TextFileWriter** writer, EngineResult rows) {
-  const EngineResult closed = TextFileWriter::close(writer);
-  return rows != kResultSuccess ? rows : closed;
-}
-
 using RowWriter = EngineResult (*)(DictionaryBase*, TextFileWriter*, uint64_t);
 
 EngineResult dumpEach(const char* folder, const std::vector<DumpedDictionary>& dictionaries,
                       const char* suffix, EngineResult (*header)(TextFileWriter*), RowWriter rows) {
   for (const DumpedDictionary& d : dictionaries) {
     if (d.dictionary == nullptr) return kResultMissingObject;
-    std::vector<char> path;
-    EngineResult result = dumpFilePath(folder, d.name, suffix, &path);
-    if (result != kResultSuccess) return result;
-    TextFileWriter* writer = nullptr;
-    result = openDump(path, &writer);
-    if (result != kResultSuccess) return result;
-    result = header(writer);
-    if (result == kResultSuccess) result = rows(d.dictionary, writer, d.preference);
-    result = closeDump(&writer, result);
+    const EngineResult result = writeDumpFile(folder, d.name, suffix, [&](TextFileWriter* writer) {
+      const EngineResult written = header(writer);
+      return written == kResultSuccess ? rows(d.dictionary, writer, d.preference) : written;
+    });
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;
@@ -179,6 +163,15 @@ EngineResult writeEntryRow(DictionaryBase* dictionary, const EntryColumns& colum
   return row.write(writer);
 }
 
+EngineResult openDumpFile(const char* path, TextFileWriter** writer) {
+  return TextFileWriter::open(writer, kTextFileOverwrite, TextFileWriter::kDefaultChunk, path);
+}
+
+EngineResult closeDumpFile(TextFileWriter** writer, EngineResult rows) {
+  const EngineResult closed = TextFileWriter::close(writer);
+  return rows != kResultSuccess ? rows : closed;
+}
+
 EngineResult dumpFilePath(const char* folder, const char* name, const char* suffix,
                           std::vector<char>* path) {
   if (folder == nullptr || name == nullptr || name[0] == 0) return kDumpBadName;
@@ -212,13 +205,8 @@ EngineResult dumpDictionaryEntries(const char* folder,
 
 EngineResult dumpKeyMap(const char* folder, const KeyMapIndex* keyMap) {
   if (keyMap == nullptr) return kResultMissingObject;
-  std::vector<char> path;
-  EngineResult result = dumpFilePath(folder, kKeyMapFile, "", &path);
-  if (result != kResultSuccess) return result;
-  TextFileWriter* writer = nullptr;
-  result = openDump(path, &writer);
-  if (result != kResultSuccess) return result;
-  result = writeKeyMapHeader(writer);
-  if (result == kResultSuccess) result = writeKeyMapRows(*keyMap, writer);
-  return closeDump(&writer, result);
+  return writeDumpFile(folder, kKeyMapFile, "", [keyMap](TextFileWriter* writer) {
+    const EngineResult result = writeKeyMapHeader(writer);
+    return result == kResultSuccess ? writeKeyMapRows(*keyMap, writer) : result;
+  });
 }

@@ -81,6 +81,22 @@ EngineResult writeEntryRow(DictionaryBase* dictionary, const EntryColumns& colum
 EngineResult dumpFilePath(const char* folder, const char* name, const char* suffix,
                           std::vector<char>* path);
 
+EngineResult openDumpFile(const char* path, TextFileWriter** writer);
+// Closes the file: the rows' failure when there was one, else the close's result.
+EngineResult closeDumpFile(TextFileWriter** writer, EngineResult rows);
+// Opens folder + "/" + name + suffix, hands the writer to write(writer) and closes the file: 1, or
+// the first failure.
+template <typename Write>
+EngineResult writeDumpFile(const char* folder, const char* name, const char* suffix, Write write) {
+  std::vector<char> path;
+  EngineResult result = dumpFilePath(folder, name, suffix, &path);
+  if (result != kResultSuccess) return result;
+  TextFileWriter* writer = nullptr;
+  result = openDumpFile(path.data(), &writer);
+  if (result != kResultSuccess) return result;
+  return closeDumpFile(&writer, write(writer));
+}
+
 // Option 232: "<name>_dict.tab" for each dictionary; option 233: "<name>_entry.tab".
 EngineResult dumpDictionarySummaries(const char* folder,
                                      const std::vector<DumpedDictionary>& dictionaries);

@@ -46,6 +46,7 @@ struct BestNList;
 class DictionaryBase;
 class ImageCursor;
 class ImageWriter;
+class TextFileWriter;
 
 inline constexpr uint32_t kApplicationContextCount = 6;
 inline constexpr uint8_t kUserStoreId = 255;
@@ -200,6 +201,9 @@ class ContextStore : public ContextStoreBase {
   EngineResult loadTripleKeyTrie(ZOMPalFile* file, ImageCursor& in);
   EngineResult saveTripleKeyTrie(ZOMPalFile* file);
 
+  // The rows of the store's dump (ContextStoreDump.h): 1, or the writer's first failure.
+  EngineResult writeDumpRows(TextFileWriter* writer) const;
+
  protected:
   ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind);
 
@@ -211,6 +215,9 @@ class ContextStore : public ContextStoreBase {
   WordId storedWordId(uint32_t position) const;
   // Frees every follower array, the groups, the slots and the key trie.
   void releaseFollowers();
+  template <typename F>
+  EngineResult writeFollowerRows(const std::vector<ContextGroup<F>>& groups,
+                                 TextFileWriter* writer) const;
 
   template <typename F>
   std::vector<ContextGroup<F>>& groupsOf();

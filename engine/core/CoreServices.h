@@ -20,8 +20,10 @@
 #include "WordId.h"
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
@@ -59,11 +61,6 @@ class TransliterationTable {
   virtual ~TransliterationTable() = default;
   // 1 when the table maps the text to a word, else 3.
   virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
-};
-
-class MixedCasePatternTable {
- public:
-  virtual ~MixedCasePatternTable() = default;
 };
 
 class DataPackageInstaller {
@@ -117,7 +114,7 @@ struct CoreFactories {
 // managers and key-map index, and stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
-// The auto-text store and the mixed-case pattern table of a new prediction core: a store without
-// entries (dictionary id 125) and an empty table; null when memory runs out.
+// The auto-text store and the mixed-case pattern table of a new prediction core: an empty,
+// disabled store (dictionary id 125) and a table without patterns; null when memory runs out.
 DictionaryBase* createAutoTextStore();
 MixedCasePatternTable* createMixedCasePatternTable();

@@ -192,6 +192,13 @@ class EngineCore : public EngineInterface {
   EngineResult applyDictionaryStates() override;
   KeyMapIndex* keyMapIndex() override { return keyMapIndex_; }
 
+  // The tab-separated debug dumps into a folder (EngineCoreDumps.cpp): every open dictionary of
+  // the dictionary set in its order, then the user dictionary; 1, or the first failure.
+  EngineResult dumpDictionaries(const char* folder);
+  EngineResult dumpDictionaryEntries(const char* folder);
+  EngineResult dumpContextCaches(const char* folder);
+  EngineResult dumpKeyMap(const char* folder);
+
   // Autocorrection and forgetting.
   EngineResult applyAutoCorrection(const char16_t* typed, uint64_t typedLength,
                                    const char16_t* candidate, uint64_t candidateLength,

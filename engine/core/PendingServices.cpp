@@ -37,9 +37,6 @@ class PendingTransliterationTable final : public TransliterationTable {
   }
 };
 
-// pending: mixed-case pattern files
-class EmptyMixedCasePatternTable final : public MixedCasePatternTable {};
-
 // pending: data package installer
 class PendingDataPackageInstaller final : public DataPackageInstaller {
  public:
@@ -67,57 +64,6 @@ class PendingTraceDecoder final : public TraceDecoder {
 class PendingIntentEngine final : public IntentEngine {
  public:
   EngineResult clear() override { return kResultNoHandler; }
-};
-
-// pending: auto-text store
-// A store without entries: every WordId of slot 125 is absent, every other one belongs to
-// another dictionary.
-class EmptyAutoTextStore final : public DictionaryBase {
- public:
-  static const void* classTag() {
-    static const char tag = 0;
-    return &tag;
-  }
-
-  EngineResult getDictionaryId(uint8_t* out) override {
-    if (out == nullptr) return kResultBadArgument;
-    *out = kDictionaryAutoText;
-    return kResultSuccess;
-  }
-  EngineResult open(const char*) override { return kResultNoHandler; }
-  EngineResult openUserFiles(const char*, const char*, const char*) override {
-    return kResultNoHandler;
-  }
-  const char16_t* getDisplayName() override { return nullptr; }
-  const char16_t* getLanguageCode() override { return nullptr; }
-  EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
-  const void* typeTag() const override { return classTag(); }
-  EngineResult getDataVersion(uint32_t* out) override {
-    if (out != nullptr) *out = 0;
-    return kResultNoHandler;
-  }
-  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override {
-    if (text == nullptr || attribute == nullptr) return kResultBadArgument;
-    text[0] = 0;
-    *attribute = 0;
-    return wordIdInSlot(id, kDictionaryAutoText) ? kResultNotFound : 2;
-  }
-  EngineResult findWord(const char16_t* text, WordId* out) override {
-    if (text == nullptr || out == nullptr) return kResultBadArgument;
-    *out = 0;
-    return kResultNotFound;
-  }
-  EngineResult mapCharacter(char16_t character, char16_t* out) override {
-    if (out != nullptr) *out = character;
-    return kResultSuccess;
-  }
-  EngineResult hasPrefix(const char16_t*, uint16_t, uint32_t* matchFlags) override {
-    if (matchFlags != nullptr) *matchFlags = 0;
-    return kResultNotFound;
-  }
-  uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
-  EngineResult dumpSummary(TextFileWriter*) override { return kResultNoHandler; }
-  EngineResult dumpEntries(TextFileWriter*) override { return kResultNoHandler; }
 };
 
 template <typename Interface, typename StandIn>
@@ -150,8 +96,6 @@ constexpr CoreFactories kPendingFactories = {
 
 const CoreFactories& pendingCoreFactories() { return kPendingFactories; }
 
-DictionaryBase* createAutoTextStore() { return createEngineObject<EmptyAutoTextStore>(); }
+DictionaryBase* createAutoTextStore() { return AutoTextStore::create(); }
 
-MixedCasePatternTable* createMixedCasePatternTable() {
-  return createEngineObject<EmptyMixedCasePatternTable>();
-}
+MixedCasePatternTable* createMixedCasePatternTable() { return MixedCasePatternTable::create(); }

@@ -100,6 +100,12 @@ EngineResult PredictionCore::setLanguageList(const uint8_t* ids, uint16_t count,
   return kResultSuccess;
 }
 
+AutoTextStore* PredictionCore::autoTexts() {
+  if (autoTextStore_ == nullptr || autoTextStore_->typeTag() != AutoTextStore::classTag())
+    return nullptr;
+  return static_cast<AutoTextStore*>(autoTextStore_);
+}
+
 EngineResult PredictionCore::adoptAutoTextStore(DictionaryBase* store) {
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   delete autoTextStore_;

@@ -41,6 +41,7 @@ class DictionaryManager;
 class DictionarySetManager;
 class IntentEngine;
 class LocaleRegistry;
+class AutoTextStore;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
@@ -116,6 +117,8 @@ class PredictionCore : public EngineObject {
 
   // The two stores the core owns.
   DictionaryBase* autoTextStore() { return autoTextStore_; }
+  // The store as the auto-text operations use it; null when an adopted store is of another class.
+  AutoTextStore* autoTexts();
   MixedCasePatternTable* mixedCasePatterns() { return mixedCasePatterns_; }
   // Replaces the auto-text store by store, which the core then owns (the old one is deleted);
   // 18 for null.

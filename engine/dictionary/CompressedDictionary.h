@@ -158,8 +158,8 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
     return lookupWordWithVariants(text, length, out);
   }
-  // The debug dumps come with the dump files: 19 until then.
-  EngineResult dumpSummary(TextFileWriter* writer) override;
+  // The debug dump rows (CompressedDictionaryDump.cpp): 15 while not loaded.
+  EngineResult dumpSummary(TextFileWriter* writer, uint64_t preference) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;
 
   // File and header.

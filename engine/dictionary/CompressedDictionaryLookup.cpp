@@ -30,10 +30,6 @@ const char16_t* CompressedDictionary::getLanguageCode() {
   return loaded_ != 0 ? header_.languageCode : nullptr;
 }
 
-EngineResult CompressedDictionary::dumpSummary(TextFileWriter*) { return kResultNoHandler; }
-
-EngineResult CompressedDictionary::dumpEntries(TextFileWriter*) { return kResultNoHandler; }
-
 EngineResult CompressedDictionary::getDataVersion(uint32_t* out) {
   if (loaded_ == 0) return kResultNotInitialised;
   if (out == nullptr) return kResultBadArgument;

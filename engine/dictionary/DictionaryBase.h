@@ -110,7 +110,7 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
   virtual EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) = 0;
   // The active alternative count of the character's row and its index; 0 when it has none.
   uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override = 0;
-  virtual EngineResult dumpSummary(TextFileWriter* writer) = 0;
+  virtual EngineResult dumpSummary(TextFileWriter* writer, uint64_t preference) = 0;
   virtual EngineResult dumpEntries(TextFileWriter* writer) = 0;
   // The kCharAttr bits of the text's characters; always 1. Without a key map no character counts
   // as on it (no HasMap, HasMultiMap or HasMultiMapCase).

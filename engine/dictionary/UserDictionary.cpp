@@ -78,10 +78,6 @@ EngineResult UserDictionary::getDataVersion(uint32_t* out) {
   return kResultSuccess;
 }
 
-EngineResult UserDictionary::dumpSummary(TextFileWriter*) { return kResultNoHandler; }
-
-EngineResult UserDictionary::dumpEntries(TextFileWriter*) { return kResultNoHandler; }
-
 void UserDictionary::markListChange() {
   if (listHandleCount_ > 0) listChanged_ = 1;
   listChangeMark_ = lastListHandle_;

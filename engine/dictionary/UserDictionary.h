@@ -226,7 +226,7 @@ class UserDictionary : public DictionaryBase {
   EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) override;
   uint16_t findSpecialCharacter(char16_t character, uint16_t* row) override;
   // The debug dumps come with the dump files: 19 until then.
-  EngineResult dumpSummary(TextFileWriter* writer) override;
+  EngineResult dumpSummary(TextFileWriter* writer, uint64_t preference) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;
   // 15 not loaded, 13 a null list, 3 no association, else 1.
   EngineResult collectAssociations(WordId id, std::vector<WordAssociation>* list) override;
@@ -241,6 +241,8 @@ class UserDictionary : public DictionaryBase {
   // As save to another path (0 for one of kDictionaryPathCapacity bytes or more), which becomes
   // the word-file path on success.
   EngineResult saveAs(const char* path);
+  // The word file's path; empty before an open.
+  const char* filePath() const { return filePath_; }
 
   // Word operations (UserDictionaryWords.cpp). "force" lets a change through while the active
   // flag is clear; without it the change is refused with 109.

@@ -48,7 +48,7 @@ class MemoryDictionary : public DictionaryBase {
   EngineResult mapCharacter(char16_t character, char16_t* out) override;
   EngineResult hasPrefix(const char16_t* text, uint16_t length, uint32_t* matchFlags) override;
   uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
-  EngineResult dumpSummary(TextFileWriter*) override { return kResultNoHandler; }
+  EngineResult dumpSummary(TextFileWriter*, uint64_t) override { return kResultNoHandler; }
   EngineResult dumpEntries(TextFileWriter*) override { return kResultNoHandler; }
   uint32_t wordClass(WordId id) override;
   EngineResult collectAssociations(WordId id, std::vector<WordAssociation>* list) override;

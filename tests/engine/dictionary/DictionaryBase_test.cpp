@@ -160,7 +160,7 @@ TEST_F(DictionaryBaseTest, OperationsWithoutData) {
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(replacement[0], 0);
   EXPECT_EQ(dictionary_->loadImvFile("x.imv"), kResultFileOpenFailed) << "no such reading file";
-  EXPECT_EQ(dictionary_->dumpSummary(nullptr), kResultNoHandler);
+  EXPECT_EQ(dictionary_->dumpSummary(nullptr, 0), kResultBadArgument) << "no writer";
   EXPECT_EQ(dictionary_->openUserFiles(nullptr, nullptr, nullptr), kResultSuccess);
 }
 

@@ -70,6 +70,8 @@ class DictionarySetManager {
   // Set-up.
   virtual EngineResult setDataFolderText(const char* folder) = 0;
   virtual EngineResult saveUserDictionary() = 0;
+  // Opens every dictionary of the set again (after a key map change).
+  virtual EngineResult openAllDictionaries() = 0;
   // The change counts of the open dictionaries, summed.
   virtual uint64_t changeCount() = 0;
 };

@@ -23,10 +23,6 @@ EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line
 
 // Start-up, key maps and language data.
 
-EngineResult EngineCore::loadKeyMap() {
-  return kResultNoHandler;  // pending: key maps and language data
-}
-
 EngineResult EngineCore::openUserData() {
   if (predictionCore_ == nullptr || dictionaryManager_ == nullptr ||
       dictionarySetManager_ == nullptr || contextFileManager_ == nullptr)
@@ -465,10 +461,6 @@ EngineResult EngineCore::getDataFolder(NarrowString* folder) {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::buildProfilePath(const char*, NarrowString*) {
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
 EngineResult EngineCore::copyUserFilesTo(const char*) {
   if (dictionarySetManager_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: data folders, user files and saving
@@ -553,8 +545,18 @@ EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
 
 // Options by number, casing and the dictionary states.
 
-EngineResult EngineCore::setOption(uint32_t, uint32_t, const void*) {
-  return kResultNoHandler;  // pending: options by number
+EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value) {
+  // pending: options by number (until then only the two key map options reach the core)
+  if (id == kOptionCustomKeyMapRecord) {
+    if (value == nullptr || size != sizeof(CustomKeyMapRecord))
+      return reported(kResultBadArgument, __LINE__);
+    return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
+  }
+  if (id == kOptionKeyMapVariantValue) {
+    if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
+    return setKeyMapVariant(*static_cast<const uint8_t*>(value));
+  }
+  return kResultNoHandler;
 }
 
 EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {

@@ -48,6 +48,8 @@ class PendingDictionarySetManager final : public DictionarySetManager {
  public:
   EngineResult setDataFolderText(const char*) override { return kResultSuccess; }
   EngineResult saveUserDictionary() override { return kResultNoHandler; }
+  // An empty set: nothing to open.
+  EngineResult openAllDictionaries() override { return kResultSuccess; }
   uint64_t changeCount() override { return 0; }
 };
 

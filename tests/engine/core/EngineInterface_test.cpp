@@ -75,8 +75,9 @@ constexpr bool kQuiet = false;
 
 const std::vector<Slot>& slots() {
   static const std::vector<Slot> table = {
-      {SLOT(2, loadKeyMap), [](EngineInterface& e, Arguments&) { return e.loadKeyMap(); }, 19,
-       kQuiet, 19},
+      // The stand-ins' settings name a key map folder that does not exist: nothing found.
+      {SLOT(2, loadKeyMap), [](EngineInterface& e, Arguments&) { return e.loadKeyMap(); }, 18,
+       kReported, 8},
       {SLOT(3, openUserData), [](EngineInterface& e, Arguments&) { return e.openUserData(); }, 18,
        kReported, 19},
       {SLOT(4, initializeDefault),
@@ -313,8 +314,8 @@ const std::vector<Slot>& slots() {
       {SLOT(83, getDataFolder),
        [](EngineInterface& e, Arguments& a) { return e.getDataFolder(&a.narrow); }, 1, kQuiet, 1},
       {SLOT(84, buildProfilePath),
-       [](EngineInterface& e, Arguments& a) { return e.buildProfilePath("f", &a.narrow); }, 19,
-       kQuiet, 19},
+       [](EngineInterface& e, Arguments& a) { return e.buildProfilePath("f", &a.narrow); }, 1,
+       kQuiet, 1},
       {SLOT(85, copyUserFilesTo),
        [](EngineInterface& e, Arguments&) { return e.copyUserFilesTo("f"); }, 18, kReported, 19},
       {SLOT(86, copyUserFilesFrom),

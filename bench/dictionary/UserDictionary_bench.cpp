@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -35,14 +34,8 @@ struct Corpus {
   Corpus() {
     context.swapFlag = 1;
     ZOMSystem_Attach(&context);
-    std::set<std::u16string> seen;
-    std::vector<std::u16string> distinct;
-    for (std::u16string word : readWordList(kEnglishWordListPath)) {
-      for (char16_t& unit : word) {
-        if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 32);
-      }
-      if (word.size() <= kUserWordMaxUnits && seen.insert(word).second) distinct.push_back(word);
-    }
+    const std::vector<std::u16string> distinct =
+        distinctLowerCaseWords(kEnglishWordListPath, kUserWordMaxUnits);
     const size_t stride = std::max<size_t>(1, distinct.size() / kWords);
     for (size_t i = 0; i < distinct.size() && words.size() < kWords; i += stride) {
       words.push_back(distinct[i]);

@@ -19,6 +19,7 @@
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -61,19 +62,6 @@ class DictionaryManager {
   virtual bool userDictionaryChanged() = 0;
   virtual uint64_t contextUpdateCount() = 0;
   virtual uint64_t wordCacheUpdateCount() = 0;
-};
-
-// The dictionary set and its profile.
-class DictionarySetManager {
- public:
-  virtual ~DictionarySetManager() = default;
-  // Set-up.
-  virtual EngineResult setDataFolderText(const char* folder) = 0;
-  virtual EngineResult saveUserDictionary() = 0;
-  // Opens every dictionary of the set again (after a key map change).
-  virtual EngineResult openAllDictionaries() = 0;
-  // The change counts of the open dictionaries, summed.
-  virtual uint64_t changeCount() = 0;
 };
 
 // The front of the Chinese and Japanese converters.

@@ -427,7 +427,9 @@ EngineResult EngineCore::getOptions(CoreOptionRecord* record) {
     if (record->wordCacheUpdates != 0) record->flags |= kCoreOptionWordCachesUpdated;
   }
   if (dictionarySetManager_ != nullptr) {
-    record->dictionaryChanges = dictionarySetManager_->changeCount();
+    uint64_t pendingBytes = 0;
+    if (dictionarySetManager_->pendingWriteBytes(&pendingBytes) == kResultSuccess)
+      record->dictionaryChanges = pendingBytes;
     if (record->dictionaryChanges != 0) record->flags |= kCoreOptionDictionariesChanged;
   }
   return kResultSuccess;

@@ -43,16 +43,6 @@ class PendingDictionaryManager final : public DictionaryManager {
   PendingStateTable stateTable_;
 };
 
-// pending: dictionary set and profile manager
-class PendingDictionarySetManager final : public DictionarySetManager {
- public:
-  EngineResult setDataFolderText(const char*) override { return kResultSuccess; }
-  EngineResult saveUserDictionary() override { return kResultNoHandler; }
-  // An empty set: nothing to open.
-  EngineResult openAllDictionaries() override { return kResultSuccess; }
-  uint64_t changeCount() override { return 0; }
-};
-
 // pending: CJK conversion bridge
 class PendingCjkBridge final : public CjkBridge {
  public:
@@ -181,7 +171,7 @@ constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
     createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
     createPendingDictionaryManager,
-    createStandIn<DictionarySetManager, PendingDictionarySetManager>,
+    createEngineObject<DictionarySetManager>,
     createStandIn<CjkBridge, PendingCjkBridge>,
     createStandIn<TransliterationTable, PendingTransliterationTable>,
     createEngineObject<LinkFileManager>,

@@ -34,10 +34,15 @@
 #include "WideString.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/UserWordServices.h"
+#include "engine/dictionary/WordCandidate.h"
 
 struct KeyRecord;
+struct RankedList;
+class ByteArray;
+class EditDistanceMatrix;
 class FileOrderReader;
 class FileOrderWriter;
+class KeyedToken;
 
 // Bits of an entry id.
 inline constexpr uint32_t kUserWordSecondSet = 0x800000;
@@ -81,6 +86,17 @@ inline constexpr EngineResult kUserResultNoPath = 7;
 inline constexpr EngineResult kUserResultFirstSetFull = 34;
 inline constexpr EngineResult kUserResultDoesNotFit = 67;
 inline constexpr EngineResult kUserResultTextTooLong = 106;
+// All list handles in use, or nothing to import after the marker.
+inline constexpr EngineResult kUserResultNoneAvailable = 107;
+inline constexpr EngineResult kUserResultNullArgument = 110;
+inline constexpr EngineResult kUserResultIndexBeyondArray = 117;
+
+// The reading file keeps counters and their number in 16 bits; a record index is a 16-bit
+// signed number in memory (and 0xFFFF, none, in the word file).
+inline constexpr uint32_t kUserReadingCounterLimit = 0xFFFF;
+inline constexpr uint32_t kUserReadingRecordLimit = 0x7FFF;
+// The codes getReadingKeys copies at most.
+inline constexpr uint32_t kUserReadingKeyCapacity = 20;
 
 // Masks of hasPrefix and resetCorrectionCache.
 inline constexpr uint32_t kUserFirstSetMask = 1;
@@ -135,6 +151,37 @@ struct UserKeyIndexItem {
 };
 
 using UserKeyIndex = std::vector<UserKeyIndexItem>;
+
+// The segmentation of a typed reading, as the session's segment array holds it.
+struct ReadingSegments {
+  uint64_t count;
+  const uint64_t* lengths;  // count units per segment
+  const uint8_t* partial;   // per segment: 1 a partial syllable; null: none is
+};
+
+// A page of word texts: the walk from first to last (downward when last < first), both inside
+// the vector. Outputs: the handle (issued when 0), a pointer per listed word into one buffer of
+// NUL-terminated texts, and their count; the caller frees both through releaseWordPage.
+struct PageRequest {
+  uint32_t* handle;
+  uint64_t first;
+  uint64_t last;
+  char16_t*** pointers;
+  char16_t** buffer;
+  uint64_t* count;
+};
+
+// Records of the plain word lists; texts are the stored ones, valid until the word is deleted.
+struct UserWordListRecord {
+  WordId id;
+  const char16_t* text;
+};
+struct UserWordDetail {
+  WordId id;
+  uint8_t flags;
+  int64_t length;
+  const char16_t* text;
+};
 
 // True for a WordId of the user dictionary's second set.
 bool isSecondSetUserWordId(WordId id);
@@ -274,14 +321,110 @@ class UserDictionary : public DictionaryBase {
   static bool associationListContains(uint16_t followingIndex,
                                       const std::vector<WordAssociation>& list);
 
-  // Reading records and file ("User.iv"); only its header until the records are read and
-  // written.
+  // Reading records and their file "User.iv" (UserDictionaryReadings.cpp).
+  // 1 when already loaded (nothing read), 12 no file, 11 shorter than its header; else 1 with
+  // every record the file holds whole.
   EngineResult loadReadingFile(const char* path);
+  EngineResult loadReadingFileFromOwnPath();
+  // Written aside and renamed: 12 not created, 10 a write failed, 16, else the commit's result.
   EngineResult saveReadingFile(const char* path);
+  EngineResult saveReadingFileToOwnPath();
   EngineResult clearReadings();
   EngineResult clearAndSaveReadings();
   // The entry's reading record, null when it has none (also for an index without a row).
   const UserReadingRecord* readingRecordOf(const UserWordEntry& entry) const;
+  // A new first-set word whose text is the reading, with one conversion, or (addToExisting)
+  // one more conversion of the record: 13 null or empty text or arrays; 117 when no record or
+  // counter is left; else as addReading and the word's insertion.
+  EngineResult addCjkWord(const char16_t* reading, uint64_t length, const int32_t* codes,
+                          const uint8_t* codeLengths, uint8_t dictionaryId, uint8_t codeCount,
+                          uint8_t addToExisting, int32_t recordIndex, int32_t inputType);
+  // 110 null arrays; 15 no such record; 13 a code count other than the record's; 117 when
+  // kUserReadingCounterLimit counters exist; 16.
+  EngineResult addReading(const uint8_t* codeLengths, const int32_t* codes, uint8_t dictionaryId,
+                          uint8_t codeCount, int32_t recordIndex, int32_t inputType);
+  EngineResult countReadingUse(uint16_t counterIndex);
+  EngineResult getReadingValue(uint32_t counterIndex, uint32_t* value) const;
+  size_t readingValueCount() const { return readingValues_.size(); }
+  const UserReadingRecord& readingRecordAt(size_t index) const { return readingRecords_[index]; }
+
+  // Reading lookups and searches (UserDictionaryReadingSearch.cpp).
+  EngineResult findReading(const char16_t* reading, const uint8_t* codeLengths,
+                           uint8_t dictionaryId, const int32_t* codes, WordId* id,
+                           uint8_t* textFound, int32_t* recordIndex, int32_t inputType);
+  EngineResult getReadingUseCount(WordId id, uint32_t* count) const;
+  const uint8_t* getReadingText(WordId id) const;
+  void getReadingRecord(uint32_t entryId, const uint32_t** valueIndexes,
+                        uint16_t* readingCount) const;
+  EngineResult getReadingKeys(uint32_t entryId, uint32_t counterIndex,
+                              int32_t codes[kUserReadingKeyCapacity], uint32_t* count,
+                              uint8_t* navigation) const;
+  EngineResult getWordTextByIndex(uint32_t entryIndex, char16_t text[255], uint64_t* length);
+  // Next-character prediction: conversions whose first keyCount codes (each with its dictionary
+  // id in bits 24-31) are the key codes, of entries that begin with the prefix.
+  EngineResult searchReadings(const uint32_t* keyCodes, const char16_t* prefix,
+                              uint64_t prefixLength, WordCandidateList* exact,
+                              WordCandidateList* longer, uint32_t keyCount);
+  // The user's own conversions of the typed reading. Variants: a set of Pinyin spellings in
+  // ascending code-unit order, or null.
+  EngineResult predictFromReadings(const char16_t* typed, uint64_t length,
+                                   const ReadingSegments* segments, WordCandidateList* exact,
+                                   WordCandidateList* other, uint8_t segmentFlag,
+                                   uint8_t prefixFlag, int32_t inputType, uint8_t countFlag,
+                                   const std::vector<const char16_t*>* variants,
+                                   uint8_t dictionaryId);
+
+  // Completion searches (UserDictionaryCompletion.cpp, UserDictionaryCorrection.cpp). Each
+  // appends WordIds of slot 255 to the list.
+  EngineResult findWordsByPrefix(const char16_t* text, uint64_t length, std::vector<uint32_t>* list,
+                                 uint8_t emptyTextFlag, uint8_t exactVariant, uint8_t ignored,
+                                 uint8_t* exactFlag, uint8_t readingsWanted);
+  EngineResult findCompletions(const char16_t* text, std::vector<uint32_t>* list,
+                               uint8_t emptyTextFlag, uint8_t exactVariant, uint8_t ignored,
+                               uint8_t* exactFlag, uint8_t readingsWanted);
+  EngineResult findByKeySequence(KeyedToken* token, std::vector<uint32_t>* list,
+                                 uint8_t completionsAllowed, uint8_t ignored,
+                                 uint8_t readingsWanted);
+  // 13 without a key map, a null text or matrix, or a text longer than a word.
+  EngineResult findCorrections(const char16_t* text, uint64_t length, uint32_t ignored,
+                               EditDistanceMatrix* matrix, uint32_t ignoredToo,
+                               std::vector<uint32_t>* list, RankedList* whole,
+                               RankedList* completions, WordCountSource* counts,
+                               uint8_t readingsWanted);
+  EngineResult findFirstWithPrefix(const char16_t* text, uint64_t length, size_t* position) const;
+
+  // Word lists (UserDictionaryLists.cpp).
+  // 0 when all kUserListHandleCapacity handles are live.
+  uint32_t newListHandle();
+  EngineResult releaseListHandle(uint32_t handle);
+  EngineResult hasChangedSince(uint32_t handle, uint8_t* changed) const;
+  // 13 a null output or a position outside the vector; 107 no free handle; 16; a case
+  // restoration's failure.
+  EngineResult listWordTextsByText(const PageRequest& request);
+  EngineResult listWordTextsById(const PageRequest& request);
+  // As above, with the vector positions of the words whose conversion has more than one code
+  // (an array of the range's size, freed with delete[]), their count added to positionCount.
+  EngineResult listWordTextsWithReadingsByText(const PageRequest& request, int32_t** positions,
+                                               uint64_t* positionCount, uint64_t* rangeSize);
+  EngineResult listWordTextsWithReadingsById(const PageRequest& request, int32_t** positions,
+                                             uint64_t* positionCount, uint64_t* rangeSize);
+  static void releaseWordPage(char16_t** pointers, char16_t* buffer);
+  EngineResult listWords(std::vector<UserWordListRecord>* list, uint64_t first,
+                         uint64_t maximum) const;
+  EngineResult listWordDetails(std::vector<UserWordDetail>* list, uint64_t first,
+                               uint64_t maximum) const;
+  EngineResult listAllWords(std::vector<UserWordDetail>* list) const;
+  uint32_t liveListHandles() const { return listHandleCount_; }
+
+  // Export and import text (UserDictionaryExport.cpp).
+  // 1; 13 null path; 15 no first-set word (nothing created); 12 not created; 5; 16, 18, 67 from
+  // the case restoration; 10 or 13 a write; else the commit's result. Nothing is written to the
+  // path unless the whole file is.
+  EngineResult exportWords(const char* path);
+  // The words between marker and trailer, as heap texts the caller frees (releaseImportWords):
+  // 1; 13; 12; 23 no marker; 107 nothing after it; 16; 0 an empty file; 11 no trailer.
+  EngineResult readImportFile(const char* path, std::vector<char16_t*>* words);
+  static void releaseImportWords(std::vector<char16_t*>* words);
 
   // State.
   uint32_t wordCount() const { return static_cast<uint32_t>(wordsById_.size()); }
@@ -327,6 +470,85 @@ class UserDictionary : public DictionaryBase {
   enum class WordVector { kById, kByText, kSecondById, kSecondByText };
   struct FileHeader;
   class SpecialTableDraft;
+  struct CorrectionVerdict;
+  struct PrefixOptions {
+    uint8_t emptyTextFlag;
+    uint8_t exactVariant;
+    uint8_t* exactFlag;
+    uint8_t readingsWanted;
+  };
+  // The arguments of the correction search under way.
+  struct CorrectionRun {
+    const char16_t* text;
+    uint64_t length;
+    EditDistanceMatrix* matrix;
+    std::vector<uint32_t>* list;
+    RankedList* whole;
+    RankedList* completions;
+    WordCountSource* counts;
+    uint8_t readingsWanted;
+  };
+  struct ReadingQuery {
+    const char16_t* typed;
+    uint64_t length;
+    const ReadingSegments* segments;
+    WordCandidateList* exact;
+    WordCandidateList* other;
+    uint8_t prefixFlag;
+    int32_t inputType;
+    uint8_t countFlag;
+    const std::vector<const char16_t*>* variants;
+    uint8_t dictionaryId;
+  };
+
+  // Readings.
+  EngineResult readReadingRecords(const uint8_t* data, size_t size);
+  EngineResult writeReadingImage(ByteArray* bytes) const;
+  size_t readingSearchStart(const char16_t* text, uint64_t length) const;
+  EngineResult findReadingEntry(uint32_t entryId, const UserWordEntry** entry,
+                                const UserReadingRecord** record) const;
+  EngineResult appendReadingCandidates(const UserWordEntry& entry, const UserReadingRecord& record,
+                                       const ReadingQuery& query, bool toExact, bool coversWhole);
+  EngineResult matchPinyinVariant(const UserWordEntry& entry, uint64_t prefixUnits,
+                                  const ReadingQuery& query, bool* exact) const;
+  EngineResult predictFromZhuyinReadings(const ReadingQuery& query, uint8_t segmentFlag);
+
+  // Completion searches.
+  bool showsNavigation(uint32_t id) const;
+  bool passesReadingRule(const UserWordEntry* entry, uint8_t readingsWanted) const;
+  EngineResult collectPrefixMatches(const char16_t* text, uint64_t length,
+                                    std::vector<uint32_t>* list, const PrefixOptions& options,
+                                    const UserWordVector& words);
+  EngineResult findWithAlternatives(const char16_t* text, uint64_t length,
+                                    std::vector<uint32_t>* list, const PrefixOptions& options);
+  EngineResult findByTrailingStroke(const char16_t* text, uint64_t length,
+                                    std::vector<uint32_t>* list);
+  EngineResult findByConsonantQuery(const char16_t* text, uint64_t length,
+                                    std::vector<uint32_t>* list);
+  bool keyUnitMatches(KeyedToken* token, size_t position, char16_t unit);
+  EngineResult collectKeySequenceMatches(KeyedToken* token, std::vector<uint32_t>* list,
+                                         uint8_t completionsAllowed, uint8_t readingsWanted,
+                                         const UserWordVector& words, const UserKeyIndex& index);
+  EngineResult judgeCorrection(const UserWordEntry* entry, bool fullScore,
+                               CorrectionVerdict* verdict);
+  EngineResult rankCorrection(const UserWordEntry* entry, const CorrectionVerdict& verdict);
+  EngineResult collectShortCorrections(const UserWordVector& words, uint32_t set,
+                                       uint64_t* matches);
+  EngineResult keepCorrectionCandidates(const UserWordVector& words, bool cached);
+  EngineResult collectLongCorrections(const UserWordVector& words, bool cached, uint64_t* matches);
+  EngineResult collectCorrections(uint32_t set);
+
+  // Lists and export.
+  EngineResult checkListHandle(uint32_t handle) const;
+  EngineResult displayForm(const UserWordEntry* entry, char16_t* out, uint64_t* length);
+  EngineResult listWordTexts(const UserWordVector& words, const PageRequest& request,
+                             std::vector<int32_t>* positions);
+  EngineResult listWordTextsWithReadings(const UserWordVector& words, const PageRequest& request,
+                                         int32_t** positions, uint64_t* positionCount,
+                                         uint64_t* rangeSize);
+  EngineResult appendWordDetails(std::vector<UserWordDetail>* list, const UserWordVector& words,
+                                 uint64_t first, uint64_t maximum) const;
+  EngineResult exportText(const UserWordEntry* entry, char16_t* text, uint64_t* length);
 
   // Word operations.
   EngineResult addPreparedWord(const char16_t* text, uint64_t length, WordId* out, uint8_t flags,
@@ -414,6 +636,7 @@ class UserDictionary : public DictionaryBase {
   char16_t correctionCacheText_[2][kUserWordTextUnits] = {};
   uint64_t correctionCacheCount_[2] = {};
   std::vector<uint32_t> correctionCandidates_;
+  CorrectionRun correction_ = {};
   uint8_t keyIndexStale_ = 0;
   uint8_t newWordPending_ = 0;
   uint8_t navigationMode_ = 0;

@@ -203,12 +203,15 @@ const UserReadingRecord* UserDictionary::readingRecordOf(const UserWordEntry& en
 EngineResult UserDictionary::openReadingFiles(const char* readingFile, const char* imvFile,
                                               bool keepExisting) {
   ZOMPalContext* context = fileAdapter_.context();
-  if (!keepExisting && saveReadingFile(readingFile) != kResultSuccess) {
-    return kResultFileOpenFailed;
+  if (!keepExisting) {
+    // The records that the word file's indexes made room for hold nothing yet.
+    clearReadings();
+    if (saveReadingFile(readingFile) != kResultSuccess) return kResultFileOpenFailed;
   }
   EngineResult result = loadReadingFile(readingFile);
   if (result == kResultBadData) {
-    // A reading file shorter than its header holds nothing.
+    // A reading file shorter than its header holds nothing: no word keeps a reading.
+    clearReadings();
     ZOMPal_DeleteFile(context, readingFile, 1);
     result = kResultSuccess;
   }

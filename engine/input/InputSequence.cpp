@@ -1,9 +1,12 @@
 #include "input/InputSequence.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "EngineAllocation.h"
+#include "NarrowString.h"
 #include "RecordList.h"
+#include "TraceOutput.h"
 
 InputSequence::InputSequence() = default;
 
@@ -149,4 +152,145 @@ bool InputSequence::hasPunctuationIn(size_t first, size_t last) const {
     if ((*attributes_.at(i) & kInputAttrPunctuation) != 0) return true;
   }
   return false;
+}
+
+void InputSequence::changeAttributes(size_t index, size_t count, uint8_t setBits,
+                                     uint8_t clearBits) {
+  const size_t n = length();
+  if (index >= n) return;
+  count = std::min(count, n - index);
+  if (count == 0) return;
+  for (size_t i = index; i < index + count; ++i) {
+    uint8_t* attribute = attributes_.at(i);
+    *attribute = static_cast<uint8_t>((*attribute | setBits) & ~clearBits);
+  }
+  resetSummary();
+  recomputeSummary();
+}
+
+bool InputSequence::hasSingleMarkedRun(size_t cursorIndex) const {
+  const size_t n = length();
+  if (cursorIndex > n) return false;
+  constexpr uint8_t kRunBits = kInputAttrAmbiguous | kInputAttrLiteral;
+  bool inRun = false;
+  bool runEnded = false;
+  for (size_t i = 0; i < n; ++i) {
+    const bool marked = (*attributes_.at(i) & kRunBits) != 0;
+    if (marked && runEnded) return false;
+    if (!marked && inRun) runEnded = true;
+    inRun = marked;
+  }
+  return true;
+}
+
+namespace {
+
+bool needsKey(uint8_t attribute) {
+  return (attribute & kInputAttrAmbiguous) != 0 &&
+         (attribute & (kInputAttrKeyCode | kInputAttrKeyGroup)) == 0;
+}
+
+}  // namespace
+
+EngineResult InputSequence::applyAttributeMasks(size_t index, size_t count, const uint8_t* setMasks,
+                                                const uint8_t* clearMasks, size_t cursorIndex,
+                                                const KeyMapIndex* keyMap) {
+  if (!savedAttributes_.assign(attributes_)) return kResultOutOfMemory;
+  const size_t n = length();
+  if (index >= n) return kResultBadArgument;
+  count = std::min(count, n - index);
+  if (count == 0 || setMasks == nullptr || clearMasks == nullptr) return kResultBadArgument;
+
+  size_t needingKeys = 0;
+  for (size_t i = index; i < index + count; ++i) {
+    uint8_t* attribute = attributes_.at(i);
+    *attribute = static_cast<uint8_t>((*attribute | setMasks[i - index]) & ~clearMasks[i - index]);
+    if (needsKey(*attribute)) ++needingKeys;
+  }
+
+  EngineResult result = kResultSuccess;
+  if (!hasSingleMarkedRun(cursorIndex)) {
+    attributes_.assign(savedAttributes_);  // same length: cannot fail
+    result = kResultSplitsMarkedRun;
+  } else {
+    for (size_t i = index; i < n && needingKeys != 0; ++i) {
+      uint8_t* attribute = attributes_.at(i);
+      if (!needsKey(*attribute)) continue;
+      const KeyMapIndexEntry* key =
+          keyMap != nullptr ? keyMap->findByCharacterOrLower(text_.data()[i], nullptr) : nullptr;
+      if (key == nullptr) {
+        result = kResultNotFound;
+        break;
+      }
+      keyRecords_[i] = key;
+      *attribute |= kInputAttrKeyGroup;
+      --needingKeys;
+    }
+  }
+  resetSummary();
+  recomputeSummary();
+  return result;
+}
+
+namespace {
+
+constexpr size_t kTraceLineUnits = 128;
+
+// "Prefix" followed by "%02X " for each value; false when memory runs out.
+template <typename Value>
+bool hexLine(NarrowString* line, const char* prefix, size_t count, Value value) {
+  if (!line->allocate(kTraceLineUnits) || !line->append(prefix)) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const int byte = value(i);
+    char cell[4];
+    if (byte < 0) {
+      std::memcpy(cell, "?? ", 3);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      cell[0] = kHex[(byte >> 4) & 0xF];
+      cell[1] = kHex[byte & 0xF];
+      cell[2] = ' ';
+    }
+    if (!line->append(cell, 3)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+EngineResult InputSequence::trace() const {
+  EngineResult result =
+      traceLineFormat("e[%d,%d] a[%d,%d] A%d S%d P%d, U%d", static_cast<int32_t>(start_),
+                      static_cast<int32_t>(end_), static_cast<int32_t>(markedStart_),
+                      static_cast<int32_t>(markedEnd_), hasAmbiguous_, hasSuggested_,
+                      hasPunctuation_, hasUppercase_);
+  if (result != kResultSuccess) return result;
+
+  const size_t n = length();
+  WideString characters;
+  if (!characters.allocate(kTraceLineUnits) || !characters.append(u"Lc: ")) {
+    return kResultOutOfMemory;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t cell[3] = {text_.data()[i], u' ', u' '};
+    if (!characters.append(cell, 3)) return kResultOutOfMemory;
+  }
+  result = traceWideLine(characters.data(), characters.length());
+  if (result != kResultSuccess) return result;
+
+  NarrowString line;
+  if (!hexLine(&line, "Ih: ", n, [this](size_t i) { return int{*attributes_.at(i)}; })) {
+    return kResultOutOfMemory;
+  }
+  result = traceLine(line.cStr(), line.length());
+  if (result != kResultSuccess) return result;
+
+  NarrowString keys;
+  if (!hexLine(&keys, "Kh: ", keyRecords_.size(), [this](size_t i) {
+        const KeyMapIndexEntry* key = keyRecords_[i];
+        return key != nullptr ? static_cast<int>(key->keyCode & 0xFF) : -1;
+      })) {
+    return kResultOutOfMemory;
+  }
+  return traceLine(keys.cStr(), keys.length());
 }

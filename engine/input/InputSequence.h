@@ -12,10 +12,12 @@
 // is kInputUnset, the 32-bit all-ones value in a 64-bit field.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
 #include "ByteArray.h"
+#include "EngineResult.h"
 #include "WideString.h"
 #include "input/EngineObject.h"
 #include "input/KeyedToken.h"
@@ -30,6 +32,9 @@ inline constexpr uint8_t kInputAttrKeyGroup = 0x40;
 inline constexpr uint8_t kInputAttrLiteral = 0x80;
 
 inline constexpr uint64_t kInputUnset = 0xFFFFFFFFu;
+
+// An attribute change refused because it would split the marked run.
+inline constexpr EngineResult kResultSplitsMarkedRun = 15;
 
 class InputSequence : public EngineObject {
  public:
@@ -68,6 +73,22 @@ class InputSequence : public EngineObject {
   void noteAttribute(uint8_t attribute);
   void recomputeSummary();
 
+  // Sets and clears bits of the attributes in [index, index + count), the range cut at the end;
+  // nothing for an index at or past the end. With both masks given a byte becomes
+  // (byte | setBits) & ~clearBits.
+  void changeAttributes(size_t index, size_t count, uint8_t setBits, uint8_t clearBits);
+  // The host's per-character change: attribute = (attribute | setMasks[i]) & ~clearMasks[i] over
+  // [index, index + count), both arrays count long. 13 for an index at or past the end (or an
+  // empty range after the cut); 15, with the attributes as they were, when the result would split
+  // the marked run or cursorIndex lies past the end; 3 when a newly ambiguous character has no
+  // key in keyMap (the change stays, keys found so far too); 16 out of memory; else 1.
+  EngineResult applyAttributeMasks(size_t index, size_t count, const uint8_t* setMasks,
+                                   const uint8_t* clearMasks, size_t cursorIndex,
+                                   const KeyMapIndex* keyMap);
+  // The characters with kInputAttrAmbiguous or kInputAttrLiteral form at most one run, and
+  // cursorIndex does not pass the end.
+  bool hasSingleMarkedRun(size_t cursorIndex) const;
+
   // The marked run in input offsets; answers hasAmbiguous (the outputs are unset without a run).
   bool markedRange(uint64_t* first, uint64_t* last);
   // Some attribute in [first, last] (indices, both included, clipped to the sequence) has
@@ -81,12 +102,27 @@ class InputSequence : public EngineObject {
   uint64_t end() const { return end_; }
   void setStart(uint64_t start) { start_ = start; }
   void setEnd(uint64_t end) { end_ = end; }
-  // Unchecked accessors: index must lie below length().
-  const char16_t* characterAt(size_t index) const { return text_.constPointerAt(index); }
-  char16_t character(size_t index) const { return text_.data()[index]; }
-  uint8_t* attributeAt(size_t index) { return attributes_.at(index); }
-  uint8_t attribute(size_t index) const { return *attributes_.at(index); }
-  const KeyMapIndexEntry* keyRecordAt(size_t index) const { return keyRecords_[index]; }
+  // Accessors by index: index must lie below length() (asserted in debug builds).
+  const char16_t* characterAt(size_t index) const {
+    assert(index < length());
+    return text_.constPointerAt(index);
+  }
+  char16_t character(size_t index) const {
+    assert(index < length());
+    return text_.data()[index];
+  }
+  uint8_t* attributeAt(size_t index) {
+    assert(index < length());
+    return attributes_.at(index);
+  }
+  uint8_t attribute(size_t index) const {
+    assert(index < length());
+    return *attributes_.at(index);
+  }
+  const KeyMapIndexEntry* keyRecordAt(size_t index) const {
+    assert(index < keyRecords_.size());
+    return keyRecords_[index];
+  }
   uint8_t hasAmbiguousFlag() const { return hasAmbiguous_; }
   uint8_t hasSuggestedFlag() const { return hasSuggested_; }
   uint8_t hasPunctuationFlag() const { return hasPunctuation_; }
@@ -95,6 +131,12 @@ class InputSequence : public EngineObject {
   const ByteArray& attributes() const { return attributes_; }
   const KeyRecordPtrVector& keyRecords() const { return keyRecords_; }
   const WideString& text() const { return text_; }
+
+  // Four trace lines: the positions and summary flags, "Lc: " with the characters, "Ih: " with
+  // the attribute bytes and "Kh: " with the low byte of each key code ("?? " without a key). Each
+  // is written only after the one before it succeeded; the first failure is returned (16 when a
+  // line cannot be built).
+  EngineResult trace() const;
 
  private:
   WideString text_;

@@ -1,6 +1,7 @@
 #include "input/KeyMapIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "EngineAllocation.h"
@@ -41,7 +42,7 @@ int64_t bisect(const KeyMapIndexTable& table, uint32_t value, Key key, int64_t* 
 }  // namespace
 
 KeyMapIndex::KeyMapIndex(int32_t requestedVariant, uint32_t matchFlags)
-    : KeyMap(requestedVariant, matchFlags) {}
+    : KeyMap(requestedVariant, matchFlags), rebuildStamp_(nextStamp()) {}
 
 KeyMapIndex::~KeyMapIndex() {
   releaseTables();
@@ -69,7 +70,13 @@ EngineResult KeyMapIndex::resize(KeyMapIndexTable* table, uint64_t size) {
   return kResultSuccess;
 }
 
+uint64_t KeyMapIndex::nextStamp() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void KeyMapIndex::emptyTables() {
+  rebuildStamp_ = nextStamp();
   byKeyCode_.count = 0;
   byGroup_.count = 0;
   byCharacter_.count = 0;

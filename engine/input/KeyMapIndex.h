@@ -65,6 +65,11 @@ class KeyMapIndex : public KeyMap, public CharacterKeyLookup {
   const KeyMapIndexTable& groupTable() const { return byGroup_; }
   const KeyMapIndexTable& characterTable() const { return byCharacter_; }
   uint64_t characterTotal() const { return characterTotal_; }
+  // A stamp that changes with every emptying of the tables (a layout load, merge or clear, or a
+  // rebuild) and is never shared by two indexes, even one made where another was freed. An entry
+  // taken from the index stays valid only while the stamp is unchanged: a holder of entries
+  // compares it before it reads them again.
+  uint64_t rebuildStamp() const { return rebuildStamp_; }
 
  protected:
   void layoutChanged() override { emptyTables(); }
@@ -77,7 +82,8 @@ class KeyMapIndex : public KeyMap, public CharacterKeyLookup {
   EngineResult buildKeyCodeTable(const LocaleRegistry* registry);
   EngineResult buildGroupTable();
   EngineResult buildCharacterTable();
-  // Counts 0, storage kept.
+  static uint64_t nextStamp();
+  // Counts 0, storage kept; a new stamp.
   void emptyTables();
   void releaseTables();
 
@@ -85,6 +91,7 @@ class KeyMapIndex : public KeyMap, public CharacterKeyLookup {
   KeyMapIndexTable byGroup_;
   KeyMapIndexTable byCharacter_;
   uint64_t characterTotal_ = 0;
+  uint64_t rebuildStamp_;
   // The key codes of the character table's entries, in its order.
   std::unique_ptr<uint32_t[]> characterKeyCodes_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -83,4 +84,16 @@ std::vector<SubBlockText> subBlockTexts(std::vector<std::u16string> words, Suffi
     if (!block.bytes.empty()) blocks.push_back(std::move(block));
   }
   return blocks;
+}
+
+std::vector<std::u16string> distinctLowerCaseWords(const std::string& path, size_t maxUnits) {
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> distinct;
+  for (std::u16string word : readWordList(path)) {
+    for (char16_t& unit : word) {
+      if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit + 32);
+    }
+    if (word.size() <= maxUnits && seen.insert(word).second) distinct.push_back(word);
+  }
+  return distinct;
 }

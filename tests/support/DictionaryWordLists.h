@@ -19,6 +19,10 @@ inline constexpr const char* kChineseWordListPath = "/usr/share/friso/dict/UTF-8
 std::vector<std::u16string> readWordList(const std::string& path, size_t maxWords = SIZE_MAX,
                                          size_t stride = 1);
 
+// The words of a list with A-Z lowered, each once, in list order, leaving out words longer than
+// `maxUnits`: the corpus of the user dictionary's tests and benchmarks.
+std::vector<std::u16string> distinctLowerCaseWords(const std::string& path, size_t maxUnits);
+
 enum class SuffixLayout {
   kCompact,         // a unit of U+0001 to U+00FF as one byte, else 0, high byte, low byte
   kTwoBytePerUnit,  // every unit as two bytes, low byte first

@@ -6,11 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zomsysmem/zomsystemcontext.h"
+#include "zomsystem/zomstrings.h"
+#include "zomsystem/zomunicodebinarydata.h"
 #include "zomunicodemanager/zomunicodedata.h"
 
 namespace zomtest {
@@ -53,6 +56,31 @@ class InstalledUnicodeTables {
 // The data file the build writes (tools/unicode_data_writer); a test that links the CMake target
 // unicode_data_file has it written before the test is built.
 inline std::string generatedUnicodeDataFile() { return IME_UNICODE_DATA_FILE; }
+
+// The generated data file's tables, loaded into the current system context while it lives.
+class LoadedUnicodeData {
+ public:
+  LoadedUnicodeData() {
+    ZOMSystemContext* context = ZOMSystem_GetContext();
+    const std::string folder =
+        std::filesystem::path(generatedUnicodeDataFile()).parent_path().string();
+    ZOMStrings_Copy8(context->workingDirectory, kZOMSystemPathCapacity, folder.c_str());
+    loadStatus_ = ZOMUnicodeData_Load(&data_, nullptr);
+    context->unicodeData = &data_;
+  }
+  ~LoadedUnicodeData() {
+    ZOMSystem_GetContext()->unicodeData = nullptr;
+    ZOMUnicodeData_Free(&data_, nullptr);
+  }
+  LoadedUnicodeData(const LoadedUnicodeData&) = delete;
+  LoadedUnicodeData& operator=(const LoadedUnicodeData&) = delete;
+
+  ZOMStatus loadStatus() const { return loadStatus_; }
+
+ private:
+  ZOMUnicodeData data_{};
+  ZOMStatus loadStatus_;
+};
 #endif
 
 }  // namespace zomtest

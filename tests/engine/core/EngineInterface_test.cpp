@@ -97,7 +97,7 @@ const std::vector<Slot>& slots() {
       {SLOT(9, saveUserData), [](EngineInterface& e, Arguments&) { return e.saveUserData(1); }, 19,
        kQuiet, 19},
       {SLOT(10, saveUserDictionary),
-       [](EngineInterface& e, Arguments&) { return e.saveUserDictionary(); }, 18, kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.saveUserDictionary(); }, 18, kReported, 18},
       {SLOT(11, openLanguageData),
        [](EngineInterface& e, Arguments& a) { return e.openLanguageData(&a.byte, 0); }, 18,
        kReported, 19},

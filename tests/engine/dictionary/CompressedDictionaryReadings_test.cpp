@@ -53,18 +53,7 @@ void putHost32(Bytes& bytes, size_t offset, uint32_t value) {
 // generated are installed in the test's system context.
 class ReadingFileTest : public testing::Test {
  protected:
-  ReadingFileTest() {
-    ZOMSystemContext* context = ZOMSystem_GetContext();
-    const std::string folder =
-        std::filesystem::path(zomtest::generatedUnicodeDataFile()).parent_path();
-    ZOMStrings_Copy8(context->workingDirectory, kZOMSystemPathCapacity, folder.c_str());
-    EXPECT_EQ(ZOMUnicodeData_Load(&unicode_, nullptr), ZOM_SUCCESS);
-    context->unicodeData = &unicode_;
-  }
-  ~ReadingFileTest() override {
-    ZOMSystem_GetContext()->unicodeData = nullptr;
-    ZOMUnicodeData_Free(&unicode_, nullptr);
-  }
+  ReadingFileTest() { EXPECT_EQ(unicode_.loadStatus(), ZOM_SUCCESS); }
 
   EngineResult load(const Bytes& image, const std::string& name = "test.imv") {
     const std::string path = files_.dir() / name;
@@ -82,7 +71,7 @@ class ReadingFileTest : public testing::Test {
   }
 
   DictionaryFiles files_;
-  ZOMUnicodeData unicode_{};
+  zomtest::LoadedUnicodeData unicode_;
   CompressedDictionary dictionary_;
 };
 

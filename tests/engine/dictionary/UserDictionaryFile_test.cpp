@@ -56,6 +56,19 @@ Contents fullContents() {
   return c;
 }
 
+// Records for the reading indexes 0 to 2 of fullContents.
+userreadingfile::Contents threeRecords() {
+  userreadingfile::Contents readings;
+  for (int32_t r = 0; r < 3; ++r) {
+    readings.records.push_back({.codeLengths = {1},
+                                .dictionaryId = 67,
+                                .readings = {{0x100 + r}},
+                                .valueIndexes = {static_cast<uint32_t>(r)}});
+  }
+  readings.counters = {1, 2, 3};
+  return readings;
+}
+
 class UserFileTest : public testing::Test {
  protected:
   UserFiles files_;
@@ -63,7 +76,7 @@ class UserFileTest : public testing::Test {
 
 TEST_F(UserFileTest, ASavedFileIsTheLayoutAndReadsBackEveryField) {
   const Contents contents = fullContents();
-  auto dictionary = files_.load(contents);
+  auto dictionary = files_.load(contents, threeRecords());
   EXPECT_EQ(dictionary->fileVersion(), 7u);
   EXPECT_EQ(dictionary->capsBitmapMapSize(), 2u);
   EXPECT_EQ(dictionary->readingRecordCount(), 3u);
@@ -93,12 +106,15 @@ TEST_F(UserFileTest, ASavedFileIsTheLayoutAndReadsBackEveryField) {
   EXPECT_EQ(*reloaded->capsBitmap(15 | kUserWordNavigation), (std::vector<uint8_t>{0x00, 0x01}));
 }
 
-// Version 7 always writes the reading index, so the record reads right whatever the reading file.
-TEST_F(UserFileTest, AVersion7RecordReadsItsReadingIndexWithoutAReadingFile) {
+// Version 7 always writes the reading index; it keeps it while the reading file holds the record.
+TEST_F(UserFileTest, AVersion7RecordKeepsItsReadingIndexWhileTheRecordIsThere) {
   const Contents contents = fullContents();
-  auto dictionary = files_.load(contents, false);
-  EXPECT_EQ(snapshot(*dictionary), snapshot(*files_.load(contents, true)));
+  auto dictionary = files_.load(contents, threeRecords());
   EXPECT_EQ(dictionary->wordsById()[2]->readingIndex, 2);
+  // Without a reading file, or with one that holds no record, the index names no record.
+  auto without = files_.load(contents, false);
+  EXPECT_EQ(snapshot(*without), snapshot(*files_.load(contents, true)));
+  EXPECT_EQ(without->wordsById()[2]->readingIndex, -1);
 }
 
 // The writer measures a text up to its first NUL, so that is what a record holds.
@@ -169,9 +185,10 @@ TEST_P(OldVersionTest, Reads) {
             (std::vector<std::u16string>{u"alpha", u"iphone", u"zulu"}));
   EXPECT_EQ(texts(dictionary->secondWordsById()), (std::vector<std::u16string>{u"second"}));
   EXPECT_EQ(dictionary->wordsById()[2]->flags, 0x80);
-  // Only version 7 keeps the learned mark; older records carry the index beside a reading file.
+  // Only version 7 keeps the learned mark. Older records carry the index beside a reading file
+  // (the records after it read right); it names no record, as the reading file holds none.
   EXPECT_EQ(dictionary->wordsById()[0]->learnedFromText, version >= 7 ? 1 : 0);
-  EXPECT_EQ(dictionary->wordsById()[0]->readingIndex, version >= 7 || readingFile ? 0 : -1);
+  EXPECT_EQ(dictionary->wordsById()[0]->readingIndex, -1);
   EXPECT_EQ(dictionary->capsBitmap(2) != nullptr, version >= 3);
   const SpecialCharacterRow* rows = nullptr;
   EXPECT_EQ(dictionary->specialCharacterTable(&rows), version >= 2 ? 1u : 0u);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/dictionary/UserDictionary.h"
+#include "support/UserReadingFileWriter.h"
 #include "support/UserWordFileWriter.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -56,6 +57,17 @@ class UserFiles {
       std::filesystem::remove(reading());
     }
     return open();
+  }
+  // Writes the word file and the reading file.
+  std::unique_ptr<UserDictionary> load(const Contents& contents,
+                                       const userreadingfile::Contents& readings) {
+    write(contents);
+    writeReadings(readings);
+    return open();
+  }
+  void writeReadings(const userreadingfile::Contents& readings) {
+    const std::vector<uint8_t> bytes = userreadingfile::image(readings);
+    zomtest::writeFile(reading(), std::string(bytes.begin(), bytes.end()));
   }
   bool exists(const std::string& path) const { return std::filesystem::exists(path); }
 

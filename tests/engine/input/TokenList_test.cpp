@@ -7,6 +7,7 @@
 
 #include "TraceOutput.h"
 #include "support/TokenListChecks.h"
+#include "support/TraceRecorder.h"
 
 namespace {
 
@@ -16,21 +17,7 @@ Token* newToken(uint8_t kind, const std::u16string& text) {
   return token;
 }
 
-// Records every trace record while it lives; the default printer comes back afterwards.
-class TraceRecorder {
- public:
-  TraceRecorder() { setTracePrinter(&TraceRecorder::onTrace, this); }
-  ~TraceRecorder() { selectTraceSink(kTraceSinkOutput); }
-  const std::string& text() const { return text_; }
-
- private:
-  static int onTrace(int, const void* data, void* context) {
-    const auto* record = static_cast<const TraceRecord*>(data);
-    static_cast<TraceRecorder*>(context)->text_.append(record->text, record->length);
-    return 1;
-  }
-  std::string text_;
-};
+using test::TraceRecorder;
 
 TEST(TokenListTest, LinksKeepTheInvariantsAtBothEnds) {
   TokenList list;

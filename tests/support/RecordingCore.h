@@ -1,0 +1,85 @@
+// An engine core that records the calls the engine session makes and answers from a script, and
+// the session factories that give it to a session (directly, or through the framework with
+// setSessionFactories).
+//
+// Each recorded operation is appended to CoreScript::calls by name ("openLanguageData",
+// "setOption 114", ...) and answers CoreScript::results[name], 1 when not scripted; onCall runs
+// after the call is recorded and before it answers. Queries (isInitialised, isOpen, keyMapIndex,
+// currentLanguageId) are answered from the script without being recorded. The core's option
+// record, its data folder and its open state live in the script, so a test can see them change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineCore.h"
+#include "input/session/EngineSession.h"
+
+namespace test {
+
+struct CoreScript {
+  std::map<std::string, EngineResult> results;
+  std::vector<std::string> calls;
+  std::function<void(const std::string& operation)> onCall;
+  bool failCreate = false;  // the factory answers null, as when memory runs out
+  uint8_t initialised = 1;  // once initialize answered 1
+  uint8_t open = 0;         // set by a successful openLanguageData, cleared by unloadLanguageData
+  std::string dataFolder = "/data";
+  CoreOptionRecord options{};
+  std::vector<uint32_t> optionFlagsSet;  // every record setOptions was given, by its flags
+  KeyMapIndex* keyMapIndex = nullptr;
+  uint8_t languageId = 0;
+  int liveCores = 0;
+
+  int indexOf(const std::string& operation) const;
+  bool called(const std::string& operation) const { return indexOf(operation) >= 0; }
+  int count(const std::string& operation) const;
+};
+
+class RecordingCore : public EngineCore {
+ public:
+  explicit RecordingCore(CoreScript* script);
+  ~RecordingCore() override;
+
+  EngineResult initialize(void* hostContext, const char* dataFolder,
+                          const EngineCreateSettings* settings) override;
+  uint8_t isInitialised() override { return script_->initialised; }
+  uint8_t isOpen() override { return script_->open; }
+  KeyMapIndex* keyMapIndex() override { return script_->keyMapIndex; }
+  uint8_t currentLanguageId() override { return script_->languageId; }
+  EngineResult attachLocaleRegistry(LocaleRegistry* registry) override;
+  EngineResult loadKeyMap() override;
+  EngineResult openUserData() override;
+  EngineResult saveProfile() override;
+  EngineResult changeDataFolder(const char* folder) override;
+  EngineResult openLanguageData(uint8_t* opened, uint32_t value) override;
+  EngineResult unloadLanguageData() override;
+  EngineResult close() override;
+  EngineResult saveUserData(uint8_t force) override;
+  EngineResult getOptions(CoreOptionRecord* record) override;
+  EngineResult setOptions(const CoreOptionRecord* record) override;
+  EngineResult getDataFolder(NarrowString* folder) override;
+  EngineResult setRestoreSourceFolder(const char* folder) override;
+  EngineResult deleteNaviFrequencyFiles(const char* dataFolder) override;
+  EngineResult setInputMode(uint32_t mode) override;
+  EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
+  EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
+  EngineResult setEnglishMix(uint32_t value) override;
+  EngineResult resetRequestState() override;
+  EngineResult loadNaviDatabase(const char* path, char** headerText, uint16_t* length) override;
+  EngineResult setNaviState(uint8_t state) override;
+
+ private:
+  EngineResult record(const std::string& operation);
+
+  CoreScript* script_;
+};
+
+// Factories whose core is a RecordingCore on script (null when script->failCreate) and whose
+// lock is the system layer's, or one that cannot be made when failLock is set.
+SessionFactories recordingFactories(CoreScript* script, bool failLock = false);
+
+}  // namespace test

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr uint8_t kAutoTextDictionaryId = 125;
+
 uint16_t saturated(uint64_t count) {
   return static_cast<uint16_t>(count > kMaxWordCount ? kMaxWordCount : count);
 }
@@ -239,27 +241,106 @@ EngineResult ContextCache::clearWordCounts() {
 
 EngineResult ContextCache::removeWord(WordId id) {
   if (!loaded_) return kResultNotInitialised;
-  // Pair and three-word stores hold no followers to remove the word from yet.
-  if (!isWordCache()) return kResultNotInitialised;
+  if (kind_ == kContextKindTriples) return removeWordFromTriples(id);
+  if (kind_ == kContextKindPairs) return removeWordFromPairs(id);
   return removeWordCount(id);
 }
 
 EngineResult ContextCache::clearUserWords() {
   if (!loaded_) return kResultNotInitialised;
-  if (!isWordCache()) return kResultNotInitialised;
+  if (!isWordCache()) {
+    changed_ = 1;
+    return purgeDictionary(kUserStoreId);
+  }
   if (!isUserStore()) return kResultSuccess;
   return clearWordCounts();
 }
 
 EngineResult ContextCache::clearAutoTextWords() {
   if (!loaded_) return kResultNotInitialised;
-  return isWordCache() ? kResultSuccess : kResultNotInitialised;
+  if (isWordCache()) return kResultSuccess;
+  changed_ = 1;
+  return purgeDictionary(kAutoTextDictionaryId);
 }
 
 EngineResult ContextCache::purgeForeignDictionary(uint8_t id) {
   if (!loaded_ || id == 0) return kResultNotInitialised;
   if (id == dictionaryId_ || isWordCache()) return kResultSuccess;
+  return purgeDictionary(id);
+}
+
+EngineResult ContextCache::purgeDictionary(uint8_t id) {
+  if (kind_ == kContextKindTriples) return purgeTriplesOfDictionary(id);
+  if (kind_ == kContextKindPairs) return purgePairsOfDictionary(id);
   return kResultNotInitialised;
+}
+
+EngineResult ContextCache::pairCount(WordId first, WordId next, uint16_t* count) {
+  if (count == nullptr) return kResultBadArgument;
+  const FollowerList<PairFollower>* list =
+      kind_ == kContextKindPairs ? findPairList(first, 1) : nullptr;
+  const int index = list == nullptr || list->count == 0 ? -1 : list->find(next, 0);
+  if (index < 0) return kResultNotFound;
+  *count = list->followers[index].count;
+  return kResultSuccess;
+}
+
+EngineResult ContextCache::replaceFollowers(WordId first, uint32_t context,
+                                            const FollowerRecord* records, uint16_t n,
+                                            uint8_t force) {
+  return kind_ == kContextKindTriples ? replaceTripleFollowers(first, context, records, n, force)
+                                      : replacePairFollowers(first, context, records, n, force);
+}
+
+EngineResult ContextCache::collectFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                            uint16_t* count, uint8_t withKeyTrie) {
+  if (kind_ == kContextKindTriples) {
+    return collectTripleFollowers(first, context, records, count, withKeyTrie);
+  }
+  if (kind_ == kContextKindPairs) return collectPairFollowers(first, context, records, count);
+  return kResultNotInitialised;
+}
+
+EngineResult ContextCache::collectFollowersAllContexts(WordId first, FollowerRecord* records,
+                                                       uint16_t* count) {
+  if (kind_ == kContextKindTriples) return collectTripleFollowersAllContexts(first, records, count);
+  if (kind_ == kContextKindPairs) return collectPairFollowersAllContexts(first, records, count);
+  return kResultNotInitialised;
+}
+
+EngineResult ContextCache::takeFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                         uint16_t* count) {
+  if (kind_ == kContextKindTriples) return takeTripleFollowers(first, context, records, count);
+  if (kind_ == kContextKindPairs) return takePairFollowers(first, context, records, count);
+  return kResultNotInitialised;
+}
+
+EngineResult ContextCache::takeFollowersAllContexts(WordId first, FollowerRecord* records,
+                                                    uint16_t* count) {
+  if (kind_ == kContextKindTriples) return takeTripleFollowersAllContexts(first, records, count);
+  if (kind_ == kContextKindPairs) return takePairFollowersAllContexts(first, records, count);
+  return kResultNotInitialised;
+}
+
+EngineResult ContextCache::createFollowerList(WordId first, uint32_t context, uint8_t force) {
+  if (kind_ == kContextKindTriples) return createTripleList(first, context, force);
+  if (kind_ == kContextKindPairs) return createPairList(first, context, force);
+  return kResultNotInitialised;
+}
+
+EngineResult ContextCache::followerCountSum(WordId first, uint32_t* sum) {
+  if (sum == nullptr) return kResultBadArgument;
+  if (!loaded_) return kResultNotInitialised;
+  if (!ownsWordId(first)) return kResultNotFound;
+  *sum = 0;
+  for (uint32_t context = 1; context <= kApplicationContextCount; ++context) {
+    if (kind_ == kContextKindTriples) {
+      if (const auto* list = findTripleList(first, context)) *sum += list->count;
+    } else if (kind_ == kContextKindPairs) {
+      if (const auto* list = findPairList(first, context)) *sum += list->count;
+    }
+  }
+  return kResultSuccess;
 }
 
 uint8_t ContextCache::specialByte(uint32_t record) const {

@@ -76,10 +76,10 @@ struct StaleUserWord {
   WordId id;
 };
 
-// The candidate pages a best-word export leaves out.
-using CandidatePages = std::vector<std::vector<CandidateWithText>>;
-
 class ContextCache : public ContextStore, public ContextWordStore {
+  // The n-gram models of the store ask the cache for dictionary states and meaningful words.
+  friend class ContextStore;
+
  public:
   // The user's store is made with (owner, 255, 3, kind) and counts as loaded at once; a cache
   // that is to be loaded from a file with (owner, 0, 0, 0). The owner may be null (every
@@ -157,6 +157,25 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // Debug output of the list: "Cache", "Size", "Capacity", "Replace", then one row per entry.
   EngineResult dumpBestList();
 
+  // --- Pairs and three-word contexts (kind 2: the pair form, kind 3: the triple form) ---
+  // The count of the pair in application context 1; 3 for a word cache.
+  EngineResult pairCount(WordId first, WordId next, uint16_t* count);
+  EngineResult replaceFollowers(WordId first, uint32_t context, const FollowerRecord* records,
+                                uint16_t n, uint8_t force);
+  EngineResult collectFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                uint16_t* count, uint8_t withKeyTrie);
+  EngineResult collectFollowersAllContexts(WordId first, FollowerRecord* records, uint16_t* count);
+  EngineResult takeFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                             uint16_t* count);
+  EngineResult takeFollowersAllContexts(WordId first, FollowerRecord* records, uint16_t* count);
+  EngineResult createFollowerList(WordId first, uint32_t context, uint8_t force);
+  EngineResult purgeDictionary(uint8_t id);
+  // The followers of the first word over every application context.
+  EngineResult followerCountSum(WordId first, uint32_t* sum);
+  // Every dictionary id is one of 65, 66, 67, 68, 69, 73, 83, 195, 255, or the word is meaningful
+  // to the store's compressed dictionary.
+  bool passesMeaningfulFilter(WordId id);
+
   // --- Dictionary states ---
   bool isWordDisabled(WordId id) const { return isDictionaryDisabled(wordIdSlotByte(id)); }
   bool isDictionaryDisabled(uint8_t id) const;
@@ -178,6 +197,10 @@ class ContextCache : public ContextStore, public ContextWordStore {
   void setCapacityRule(const FollowerCapacityRule& rule) { capacityRule_ = rule; }
   const FollowerCapacityRule& capacityRule() const { return capacityRule_; }
   EngineResult applyReferenceCache(ContextCache* reference);
+  // Forgets the reference cache when it is that one, which is going away.
+  void detachReferenceCache(const ContextCache* reference) {
+    if (referenceCache_ == reference) referenceCache_ = nullptr;
+  }
   // Of the older half of the user's words (by stamp), the ten with the lowest counts; words of
   // the second word set are never chosen.
   EngineResult collectStaleUserWords(std::vector<StaleUserWord>* words) const;
@@ -192,6 +215,10 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // 283 entries, which no word file may hold; 16 out of memory.
   EngineResult initDictionaryStore(DictionaryBase* dictionary, uint32_t entryCount,
                                    uint32_t headerWord);
+  // The same for a pair or three-word cache of a dictionary (made with its id and kind 2 or 3):
+  // loaded, changed and empty, flags byte 3. 15 for the user's store or a word cache; 13 without
+  // a dictionary.
+  EngineResult initFollowerStore(DictionaryBase* dictionary, uint32_t headerWord);
 
   // --- Files (ContextCacheFile.cpp) ---
   EngineResult load(const char* sourcePath, const char* savePath, DictionaryBase* dictionary,
@@ -246,6 +273,11 @@ class ContextCache : public ContextStore, public ContextWordStore {
 
   // ContextCacheFile.cpp
   EngineResult readWordSection(const uint8_t* image, uint32_t size, uint32_t offset);
+  EngineResult readFollowerSection(ZOMPalFile* file, uint32_t offset);
+  // Follower lists name their first word by its whole WordId (else by its entry index).
+  bool hasFullWordIds() const;
+  // Follower lists carry their capacity (else the capacity rule precedes the groups).
+  bool hasExplicitCapacities() const;
   void adoptWords(LoadedWords* words);
   EngineResult writeImage(std::vector<uint8_t>* image);
 

@@ -26,8 +26,8 @@
 //     u16  use stamp: the user's store, when its user dictionary's data version is above 4 (the
 //          writer always writes it, and the data version becomes 6 once the file is committed)
 //   A count of 65536 or more reads as 65535.
-// Pair and three-word sections follow the header of kinds 2 and 3; they are not read or written
-// here (15).
+// The follower-list section of kinds 2 and 3 follows the header at the same offset; its layout is
+// in ContextNgramFile.cpp.
 //
 // Reading trusts nothing: every field is read within the image (11 when the file ends first), the
 // number of records is checked against the bytes left before anything is allocated, and a
@@ -42,6 +42,7 @@
 #include <new>
 
 #include "engine/context/ContextCache.h"
+#include "engine/context/ContextFileImage.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "zomsystem/zomstrings.h"
 
@@ -74,69 +75,6 @@ bool samePathIgnoringCase(const char* a, const char* b) {
 }
 
 bool hasSpecialRecords(uint8_t id) { return id != kUserStoreId && id != 3 && id != 4 && id != 11; }
-
-// Fields of an image, each checked against its end.
-class ImageCursor {
- public:
-  ImageCursor(const uint8_t* image, uint32_t size, const ByteOrderConverter& order)
-      : image_(image), size_(size), order_(order) {}
-
-  uint32_t remaining() const { return size_ - offset_; }
-  EngineResult skip(uint32_t bytes) {
-    if (remaining() < bytes) return kResultBadData;
-    offset_ += bytes;
-    return kResultSuccess;
-  }
-  EngineResult u8(uint8_t* value) {
-    if (remaining() < 1) return kResultBadData;
-    *value = image_[offset_++];
-    return kResultSuccess;
-  }
-  EngineResult u16(uint16_t* value) {
-    uint16_t raw = 0;
-    const EngineResult result = copy(&raw, sizeof raw);
-    *value = order_.fileToHost16(raw);
-    return result;
-  }
-  EngineResult u32(uint32_t* value) {
-    uint32_t raw = 0;
-    const EngineResult result = copy(&raw, sizeof raw);
-    *value = order_.fileToHost32(raw);
-    return result;
-  }
-
- private:
-  EngineResult copy(void* value, uint32_t bytes) {
-    if (remaining() < bytes) return kResultBadData;
-    std::memcpy(value, image_ + offset_, bytes);
-    offset_ += bytes;
-    return kResultSuccess;
-  }
-
-  const uint8_t* image_;
-  uint32_t size_;
-  uint32_t offset_ = 0;
-  const ByteOrderConverter& order_;
-};
-
-class ImageWriter {
- public:
-  ImageWriter(std::vector<uint8_t>* image, const ByteOrderConverter& order)
-      : image_(image), order_(order) {}
-  void u8(uint8_t value) { image_->push_back(value); }
-  void u16(uint16_t value) { append(order_.hostToFile16(value)); }
-  void u32(uint32_t value) { append(order_.hostToFile32(value)); }
-
- private:
-  template <typename T>
-  void append(T raw) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&raw);
-    image_->insert(image_->end(), bytes, bytes + sizeof raw);
-  }
-
-  std::vector<uint8_t>* image_;
-  const ByteOrderConverter& order_;
-};
 
 // How one file's records are laid out.
 struct RecordLayout {
@@ -272,6 +210,40 @@ EngineResult ContextCache::readWordSection(const uint8_t* image, uint32_t size, 
   return kResultSuccess;
 }
 
+bool ContextCache::hasFullWordIds() const {
+  return version_ == 1 || dictionaryId_ == 3 || dictionaryId_ == 4 || dictionaryId_ == 11;
+}
+
+bool ContextCache::hasExplicitCapacities() const { return hasFullWordIds() || isUserStore(); }
+
+EngineResult ContextCache::readFollowerSection(ZOMPalFile* file, uint32_t offset) {
+  ImageCursor cursor(file->size != 0 ? file->buffer : nullptr, file->size, byteOrder_);
+  releaseFollowers();
+  uint32_t groupCount = 0;
+  EngineResult result = cursor.seek(offset) ? cursor.u32(&groupCount) : kResultBadData;
+  if (result != kResultSuccess) return result;
+  const bool fullWordIds = hasFullWordIds();
+  const bool explicitCapacities = hasExplicitCapacities();
+  if (!explicitCapacities) {
+    uint32_t values[4] = {};
+    for (uint32_t& value : values) {
+      result = cursor.u32(&value);
+      if (result != kResultSuccess) return result;
+    }
+    if (values[0] > kMaxFollowerCapacity || values[1] > kMaxFollowerCapacity) {
+      return kResultBadFileHeader;
+    }
+    capacityRule_ = {values[0], values[1], values[2], values[3]};
+  }
+  result = kind_ == kContextKindTriples
+               ? loadTriples(cursor, fullWordIds, explicitCapacities, groupCount)
+               : loadPairs(cursor, fullWordIds, explicitCapacities, groupCount);
+  if (result == kResultSuccess && kind_ == kContextKindTriples && !isUserStore() && version_ >= 3) {
+    result = loadTripleKeyTrie(file, cursor);
+  }
+  return result;
+}
+
 void ContextCache::adoptWords(LoadedWords* words) {
   releaseWordArrays();
   wordCount_ = words->count;
@@ -305,6 +277,20 @@ EngineResult ContextCache::initDictionaryStore(DictionaryBase* dictionary, uint3
   return kResultSuccess;
 }
 
+EngineResult ContextCache::initFollowerStore(DictionaryBase* dictionary, uint32_t headerWord) {
+  if (isUserStore() || isWordCache()) return kResultNotInitialised;
+  if (dictionary == nullptr) return kResultBadArgument;
+  releaseFollowers();
+  dictionary_ = dictionary;
+  headerWord_ = headerWord;
+  version_ = kContextFileVersion;
+  flags_ = 3;
+  if (kind_ == kContextKindTriples) threeWordModel_ = 1;
+  loaded_ = 1;
+  changed_ = 1;
+  return kResultSuccess;
+}
+
 EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath,
                                     DictionaryBase* dictionary, uint16_t* kind, int32_t scheme) {
   if (!validPath(sourcePath) || !validPath(savePath)) return kResultBadArgument;
@@ -333,7 +319,7 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
     if (kind_ == kContextKindWords) {
       result = readWordSection(image, file->size, isUserStore() ? 15 : 12);
     } else if (kind_ == kContextKindPairs || kind_ == kContextKindTriples) {
-      result = kResultNotInitialised;
+      result = readFollowerSection(file, isUserStore() ? 15 : 12);
     } else {
       result = kResultBadFileHeader;
     }
@@ -341,6 +327,7 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
   ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
   if (result != kResultSuccess) {
     releaseWordArrays();
+    releaseFollowers();
     invalidateBestList();
     return result;
   }
@@ -353,7 +340,10 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
 EngineResult ContextCache::load(const char* sourcePath, const char* savePath,
                                 DictionaryBase* dictionary, uint16_t* kind) {
   loaded_ = 0;
-  if (!isWordCache()) changed_ = 0;
+  if (!isWordCache()) {
+    releaseFollowers();
+    changed_ = 0;
+  }
   return loadFile(sourcePath, savePath, dictionary, kind, 0);
 }
 
@@ -397,6 +387,11 @@ EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
       out.u16(userWord_);
       out.u8(userFlag_ != 0 ? 1 : 0);
     }
+    if (!isWordCache()) {
+      return kind_ == kContextKindTriples
+                 ? saveTriples(out, hasFullWordIds(), hasExplicitCapacities())
+                 : savePairs(out, hasFullWordIds(), hasExplicitCapacities());
+    }
     out.u32(kWordSectionMarker);
     out.u32(0);
     out.u32(wordCount_);
@@ -415,8 +410,10 @@ EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
 
 EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
   if (!validPath(path)) return kResultBadArgument;
-  if (!loaded_ || !isWordCache()) return kResultNotInitialised;
-  if (!isUserStore() && wordCount_ < kSpecialRecordCount) return kResultBadFileHeader;
+  if (!loaded_) return kResultNotInitialised;
+  if (isWordCache() && !isUserStore() && wordCount_ < kSpecialRecordCount) {
+    return kResultBadFileHeader;
+  }
   if (renormaliseRequested_) {
     renormaliseCounts();
     renormaliseRequested_ = 0;
@@ -430,6 +427,13 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
                    image.data()) != kResultSuccess) {
     ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
     return kResultWriteFailed;
+  }
+  if (kind_ == kContextKindTriples) {
+    const EngineResult trie = saveTripleKeyTrie(file);
+    if (trie != kResultSuccess) {
+      ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
+      return trie;
+    }
   }
   const EngineResult committed = fileAdapter_.closeFileWithScheme(file, scheme);
   if (committed != kResultSuccess) return committed;

@@ -12,10 +12,6 @@ constexpr uint32_t kMinimumWordsForLimit = 100;
 // Words of the user dictionary's second word set carry this bit; they are never stale.
 constexpr WordId kSecondWordSetBit = 0x800000;
 
-uint16_t logarithmic(uint32_t value) {
-  return static_cast<uint16_t>(std::floor(100.0 * std::log(static_cast<double>(value) + 1.0)));
-}
-
 }  // namespace
 
 size_t topCountsKept(uint32_t arrayCapacity) {
@@ -97,8 +93,18 @@ uint16_t ContextCache::followerListCapacity(WordId first) {
 
 EngineResult ContextCache::applyReferenceCache(ContextCache* reference) {
   if (reference == nullptr || !loaded_ || isWordCache() || isUserStore()) return kResultSuccess;
-  // Pair and three-word stores hold no lists yet whose capacities would follow the reference.
   referenceCache_ = reference;
+  const auto resize = [this](auto& groups) {
+    for (auto& group : groups) {
+      for (auto& list : group.lists) {
+        const uint16_t capacity = followerListCapacity(list.first);
+        // A list never shrinks below the followers it holds.
+        if (capacity >= list.count) list.capacity = static_cast<int16_t>(capacity);
+      }
+    }
+  };
+  resize(pairGroups_);
+  resize(tripleGroups_);
   return kResultSuccess;
 }
 
@@ -106,7 +112,7 @@ void ContextCache::renormaliseCounts() {
   if (wordCount_ == 0) return;
   uint16_t smallest = 0xFFFF;
   for (uint32_t i = 0; i < wordCount_; ++i) {
-    counts_[i] = logarithmic(counts_[i]);
+    counts_[i] = logarithmicCount(counts_[i]);
     smallest = std::min(smallest, counts_[i]);
   }
   if (smallest < 2) return;
@@ -117,7 +123,7 @@ void ContextCache::normaliseStamps() {
   if (!isUserStore() || wordCount_ == 0) return;
   uint16_t largest = 0;
   for (uint32_t i = 0; i < wordCount_; ++i) {
-    stamps_[i] = logarithmic(stamps_[i]);
+    stamps_[i] = logarithmicCount(stamps_[i]);
     largest = std::max(largest, stamps_[i]);
   }
   setUseCounter(largest);

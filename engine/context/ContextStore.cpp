@@ -22,7 +22,10 @@ bool growByOne(T** array, uint32_t* capacity, uint32_t needed) {
 ContextStore::ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind)
     : kind_(kind), dictionaryId_(dictionaryId), flags_(flags) {}
 
-ContextStore::~ContextStore() { releaseWordArrays(); }
+ContextStore::~ContextStore() {
+  releaseWordArrays();
+  releaseFollowers();
+}
 
 EngineResult ContextStore::setFilePath(const char* path) {
   if (path == nullptr || path[0] == '\0') return kResultBadArgument;
@@ -38,8 +41,9 @@ bool ContextStore::hasAppContext(uint32_t context) const {
 }
 
 uint32_t ContextStore::entryCount() const {
-  // Pair and three-word stores hold no groups yet.
-  return kind_ == kContextKindWords ? wordCount_ : 0;
+  if (kind_ == kContextKindWords) return wordCount_;
+  return static_cast<uint32_t>(kind_ == kContextKindTriples ? tripleGroups_.size()
+                                                            : pairGroups_.size());
 }
 
 void ContextStore::releaseWordArrays() {

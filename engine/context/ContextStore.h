@@ -2,8 +2,7 @@
 // identity and its file.
 //
 // Kinds (kContextKindWords ...): 1 word counts (one 16-bit count per word), 2 word pairs, 3
-// three-word contexts. This store holds the word counts; a pair or three-word cache is created and
-// kept empty, and the files and operations of those kinds answer 15.
+// three-word contexts.
 //
 // Word counts, by dictionary:
 // - the user's store (dictionary id 255) keeps parallel arrays of counts, WordIds and use stamps,
@@ -12,25 +11,69 @@
 // - a dictionary store (any other id) keeps only counts, the count of entry index i at position
 //   i - 1, and never adds a word.
 // The arrays come from malloc/realloc and grow one slot at a time as the user learns words.
+//
+// Pairs and three-word contexts (FollowerList.h), per application context 1 to 6: a group of
+// follower lists sorted by first word, found through a six-slot table. A three-word store may
+// also carry a read-only key trie loaded from its file, whose keys are the three WordIds as 24
+// lower-case hexadecimal digits, with one count per key; learning changes the counts of its keys
+// but never adds one, and only application context 1 reads it.
+//
+// Results of the pair and three-word operations: 1 success; 2 a zero WordId given to a follower
+// removal; 3 not found, a word of another dictionary, a disabled dictionary or nothing collected;
+// 13 a null output or an application context outside 1 to 6; 15 not loaded, the wrong kind or
+// version, or a list to be created while the flags byte is not 3; 16 out of memory (the lists stay
+// as they were); 81 a dictionary store without a compressed dictionary; 109 a disabled dictionary
+// without force; 110 the follower at an index is not the one named. Every change marks the store
+// changed; collect and take operations copy at most 300 records.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
 #include "ScramblingFileAdapter.h"
 #include "WordId.h"
 #include "ZOMPal.h"
+#include "engine/context/CandidateWithText.h"
+#include "engine/context/FollowerList.h"
 #include "engine/dictionary/UserWordServices.h"
+#include "engine/dictionary/WordIdRange.h"
 #include "input/EngineObject.h"
+#include "trie/SuccinctTrie.h"
 
+struct BestNList;
 class DictionaryBase;
+class ImageCursor;
+class ImageWriter;
 
 inline constexpr uint32_t kApplicationContextCount = 6;
 inline constexpr uint8_t kUserStoreId = 255;
 // A WordId bit that does not tell user words apart.
 inline constexpr WordId kUserWordVariantBit = 0x200000;
 inline constexpr uint32_t kContextPathCapacity = kZOMPalPathCapacity;
+
+inline constexpr EngineResult kResultZeroWordId = 2;
+inline constexpr EngineResult kResultFollowerMismatch = 110;
+
+// The candidate pages a best-word export or a pair prediction leaves out.
+using CandidatePages = std::vector<std::vector<CandidateWithText>>;
+
+// WordId ranges per dictionary slot: list s - 1 holds the inclusive ranges of slot s.
+using WordIdRangeTable = std::vector<std::vector<WordIdRange>>;
+// A range filter: the first table, or without it the alternative one.
+struct WordIdRangeFilter {
+  const WordIdRangeTable* ranges = nullptr;
+  const WordIdRangeTable* alternative = nullptr;
+};
+bool isWordIdInRanges(WordId id, const WordIdRangeTable* ranges,
+                      const WordIdRangeTable* alternative);
+bool containsValue(const std::vector<uint32_t>* list, uint32_t value);
+// Binary search over an ascending array; false for a null array or length 0.
+bool containsSortedWordId(WordId id, const uint32_t* array, uint64_t length);
+
+// The three-word key of (a, b, c): 24 lower-case hexadecimal digits, NUL-terminated.
+void tripleKeyText(WordId a, WordId b, WordId c, char key[25]);
 
 // Whether an application context (1 to 6) has tables in a pair or three-word store, and which.
 struct AppContextSlot {
@@ -68,6 +111,95 @@ class ContextStore : public ContextStoreBase {
   uint32_t version() const { return version_; }
   uint8_t flags() const { return flags_; }
 
+  // --- Pair model (kind 2) ---
+  EngineResult learnPair(WordId first, WordId next, uint32_t context, uint32_t amount,
+                         uint8_t force);
+  EngineResult learnPairOnce(WordId first, WordId next, uint32_t context, uint8_t force);
+  // Creates a missing list and follower.
+  EngineResult addPairCount(WordId first, WordId next, uint32_t context, uint32_t amount,
+                            uint8_t force);
+  EngineResult weakenPair(WordId first, WordId next, uint32_t context, uint32_t amount);
+  EngineResult weakenPairOnce(WordId first, WordId next, uint32_t context);
+  // Lowers the count; at 0 the follower goes.
+  EngineResult lowerPairCount(WordId first, WordId next, uint32_t context, uint32_t amount);
+  EngineResult getPairCount(WordId first, WordId next, uint32_t context, uint16_t* count);
+  EngineResult getPairFollowerCount(WordId first, uint32_t context, uint32_t* count);
+  EngineResult collectPairPredictions(WordId first, uint32_t context, BestNList* list,
+                                      const CandidatePages* exclusions, uint8_t skipUserWords);
+  EngineResult collectPairCandidates(WordId first, uint32_t context,
+                                     const WordIdRangeFilter& filter, const uint32_t* userIds,
+                                     uint64_t userIdCount, const std::vector<uint32_t>* autoTextIds,
+                                     BestNList* list);
+  EngineResult collectPairFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                    uint16_t* count);
+  EngineResult collectPairFollowersAllContexts(WordId first, FollowerRecord* records,
+                                               uint16_t* count);
+  EngineResult takePairFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                 uint16_t* count);
+  EngineResult takePairFollowersAllContexts(WordId first, FollowerRecord* records, uint16_t* count);
+  EngineResult replacePairFollowers(WordId first, uint32_t context, const FollowerRecord* records,
+                                    uint16_t n, uint8_t force);
+  EngineResult removeWordFromPairs(WordId word);
+  EngineResult purgePairsOfDictionary(uint8_t id);
+  EngineResult removePairFollower(WordId next, FollowerList<PairFollower>* list, uint16_t index);
+  EngineResult createPairList(WordId first, uint32_t context, uint8_t force);
+  // Null when the first word has no list in the context.
+  FollowerList<PairFollower>* findPairList(WordId first, uint32_t context);
+
+  // --- Three-word model (kind 3) ---
+  EngineResult learnTriple(WordId first, WordId second, WordId third, uint32_t context,
+                           uint32_t amount, uint8_t force);
+  EngineResult learnTripleOnce(WordId first, WordId second, WordId third, uint32_t context,
+                               uint8_t force);
+  EngineResult addTripleCount(WordId first, WordId second, WordId third, uint32_t context,
+                              uint32_t amount, uint8_t force);
+  EngineResult weakenTriple(WordId first, WordId second, WordId third, uint32_t context,
+                            uint32_t amount);
+  EngineResult weakenTripleOnce(WordId first, WordId second, WordId third, uint32_t context);
+  EngineResult lowerTripleCount(WordId first, WordId second, WordId third, uint32_t context,
+                                uint32_t amount);
+  EngineResult getTripleCount(WordId first, WordId second, WordId third, uint32_t context,
+                              uint16_t* count);
+  EngineResult collectTriplePredictionsInRanges(WordId first, WordId second, uint32_t context,
+                                                const WordIdRangeFilter& filter, BestNList* list);
+  EngineResult collectTriplePredictions(WordId first, WordId second, uint32_t context,
+                                        BestNList* list);
+  EngineResult collectTripleFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                      uint16_t* count, uint8_t withKeyTrie);
+  EngineResult collectTripleFollowersAllContexts(WordId first, FollowerRecord* records,
+                                                 uint16_t* count);
+  EngineResult takeTripleFollowers(WordId first, uint32_t context, FollowerRecord* records,
+                                   uint16_t* count);
+  EngineResult takeTripleFollowersAllContexts(WordId first, FollowerRecord* records,
+                                              uint16_t* count);
+  EngineResult replaceTripleFollowers(WordId first, uint32_t context, const FollowerRecord* records,
+                                      uint16_t n, uint8_t force);
+  EngineResult removeWordFromTriples(WordId word);
+  EngineResult purgeTriplesOfDictionary(uint8_t id);
+  EngineResult removeTripleFollower(WordId second, WordId third, FollowerList<TripleFollower>* list,
+                                    uint16_t index);
+  EngineResult createTripleList(WordId first, uint32_t context, uint8_t force);
+  FollowerList<TripleFollower>* findTripleList(WordId first, uint32_t context);
+  EngineResult addTripleKeyCount(WordId first, WordId second, WordId third, uint32_t amount);
+  EngineResult lowerTripleKeyCount(WordId first, WordId second, WordId third, uint32_t amount);
+  bool hasKeyTrie() const { return keyTrieLoaded_ != 0; }
+  // The key trie a data tool gives a dictionary's three-word store, with one count per key id;
+  // 13 when the counts do not match the keys, 23 for a trie without keys.
+  EngineResult adoptKeyTrie(SuccinctTrie* trie, std::vector<uint16_t> counts);
+
+  // --- Sections of the ".vqc" file (ContextNgramFile.cpp) ---
+  EngineResult savePairs(ImageWriter& out, uint8_t fullWordIds, uint8_t explicitCapacities);
+  EngineResult saveTriples(ImageWriter& out, uint8_t fullWordIds, uint8_t explicitCapacities);
+  // Reads the groups at the cursor; groupCount is the number of groups (versions 3 and up) or of
+  // the single group's lists (older pair files).
+  EngineResult loadPairs(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
+                         uint32_t groupCount);
+  EngineResult loadTriples(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
+                           uint32_t groupCount);
+  // The key trie section at the file's position (the cursor's offset), which moves behind it.
+  EngineResult loadTripleKeyTrie(ZOMPalFile* file, ImageCursor& in);
+  EngineResult saveTripleKeyTrie(ZOMPalFile* file);
+
  protected:
   ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind);
 
@@ -77,13 +209,55 @@ class ContextStore : public ContextStoreBase {
   // the arrays as they were, when memory runs out.
   bool growWordArrays();
   WordId storedWordId(uint32_t position) const;
+  // Frees every follower array, the groups, the slots and the key trie.
+  void releaseFollowers();
+
+  template <typename F>
+  std::vector<ContextGroup<F>>& groupsOf();
+  template <typename F>
+  FollowerList<F>* listOf(WordId first, uint32_t context);
+  template <typename F>
+  EngineResult createList(WordId first, uint32_t context, uint8_t force);
+  template <typename F>
+  EngineResult addCount(WordId first, WordId w1, WordId w2, uint32_t context, uint32_t amount,
+                        uint8_t force);
+  template <typename F>
+  EngineResult lowerCount(WordId first, WordId w1, WordId w2, uint32_t context, uint32_t amount);
+  // Copies the followers of the first word (context 0: of every context), emptying the lists
+  // with take; at most 300 records.
+  template <typename F>
+  void copyFollowers(WordId first, uint32_t context, bool take, FollowerRecord* records,
+                     uint16_t* count);
+  template <typename F>
+  EngineResult removeWordFrom(WordId word);
+  template <typename F>
+  EngineResult purgeDictionaryOf(uint8_t id);
+  template <typename F>
+  EngineResult saveGroups(ImageWriter& out, uint8_t fullWordIds, uint8_t explicitCapacities);
+  template <typename F>
+  EngineResult loadGroups(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
+                          uint32_t groupCount);
+  template <typename F>
+  EngineResult loadList(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
+                        FollowerList<F>* list);
+  // The capacity a new follower list of the first word gets.
+  uint16_t newListCapacity(WordId first);
+  bool tripleKeyId(WordId a, WordId b, WordId c, uint64_t* id) const;
+  // Calls visit(second, third, count) for every key of the trie that starts with the prefix, in
+  // the order of the predictive search, until it answers false; false without a key trie.
+  // Defined in TripleKeySearch.h.
+  template <typename Visit>
+  bool forEachTripleKey(const char* prefix, size_t prefixLength, Visit visit) const;
 
   char filePath_[kContextPathCapacity] = {};
   uint8_t loaded_ = 0;
   uint8_t changed_ = 0;
+  std::vector<ContextGroup<PairFollower>> pairGroups_;
+  std::vector<ContextGroup<TripleFollower>> tripleGroups_;
   AppContextSlot appContexts_[kApplicationContextCount] = {};
   uint8_t keyTrieLoaded_ = 0;
   uint8_t threeWordModel_ = 0;
+  SuccinctTrie tripleKeys_;
   uint32_t wordCount_ = 0;
   uint32_t countCapacity_ = 0;
   uint32_t idCapacity_ = 0;
@@ -91,6 +265,7 @@ class ContextStore : public ContextStoreBase {
   uint16_t* stamps_ = nullptr;  // user store only
   uint16_t* counts_ = nullptr;
   WordId* wordIds_ = nullptr;  // user store only
+  std::vector<uint16_t> tripleKeyCounts_;
   uint16_t kind_ = 0;
   ScramblingFileAdapter fileAdapter_;
   ByteOrderConverter byteOrder_;

@@ -1,8 +1,10 @@
 // The managers and services the engine core creates and owns, seen through the few operations
 // the core and its prediction core call on them, and the one factory set that makes them.
 //
-// The context-file and link-file managers are the context library's own (engine/context); every
-// other manager is reached only through its class below. For those the built-in factory set
+// The context-file and link-file managers are the context library's own (engine/context), the
+// dictionary manager with its state table the dictionary manager library's (engine/dictionary) and
+// the dictionary set the installation library's (engine/install); every other manager is reached
+// only through its class below. For those the built-in factory set
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
 // other operation answers 19 (no handler), so an engine built on them starts, refuses the work
@@ -19,6 +21,7 @@
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
@@ -28,41 +31,6 @@ class LocaleRegistry;
 class PredictionCore;
 class TokenNode;
 struct InputRecord;
-struct UserWordCountList;
-
-// Flag words per dictionary id byte; a dictionary takes part in candidate building while its flag
-// word is 0.
-class DictionaryStateTable {
- public:
-  virtual ~DictionaryStateTable() = default;
-  // In range and no flag set.
-  virtual bool isEnabled(uint8_t id) const = 0;
-  // Out of range or any flag set.
-  virtual bool isDisabled(uint8_t id) const = 0;
-};
-
-// The dictionaries of the session, the user-data caches and the replacement map.
-class DictionaryManager {
- public:
-  virtual ~DictionaryManager() = default;
-  // Set-up.
-  virtual EngineResult setCacheCapacity(uint32_t capacity) = 0;
-  // Never null.
-  virtual DictionaryStateTable* stateTable() = 0;
-  // The first dictionary of the manager's list with that id byte; null when none.
-  virtual DictionaryBase* findDictionary(uint8_t id) = 0;
-  // The word caches' count of the word: 1 found, 3 none.
-  virtual EngineResult getWordCount(WordId id, uint32_t* count) = 0;
-  virtual EngineResult applyDictionaryStates() = 0;
-  virtual EngineResult setReplacementText(const char16_t* key, const char16_t* text) = 0;
-  virtual EngineResult setRestoreSourceFolder(const char* folder) = 0;
-  virtual EngineResult listUserWordCounts(UserWordCountList* list, uint32_t maximum) = 0;
-  virtual EngineResult listUserWordsByCount(UserWordCountList* list, uint32_t order) = 0;
-  // What the option record reports: the user dictionary's change flag and the two update counts.
-  virtual bool userDictionaryChanged() = 0;
-  virtual uint64_t contextUpdateCount() = 0;
-  virtual uint64_t wordCacheUpdateCount() = 0;
-};
 
 // The front of the Chinese and Japanese converters.
 class CjkBridge {
@@ -145,7 +113,8 @@ struct CoreFactories {
   NaviWordDatabase* (*createNaviWordDatabase)();
 };
 
-// The real prediction core and stand-ins for everything else.
+// The real prediction core, dictionary manager, dictionary set, context-file and link-file
+// managers and key-map index, and stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
 // The auto-text store and the mixed-case pattern table of a new prediction core: a store without

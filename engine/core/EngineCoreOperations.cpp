@@ -114,7 +114,12 @@ EngineResult EngineCore::fillWordList(WordListRequest*) {
 
 EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t* text) {
   if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return dictionaryManager_->setReplacementText(key, text);
+  // A null text counts as empty, which the manager ignores.
+  WideString keyText;
+  WideString replacement;
+  if ((key != nullptr && !keyText.assign(key)) || (text != nullptr && !replacement.assign(text)))
+    return reported(kResultOutOfMemory, __LINE__);
+  return dictionaryManager_->setReplacementText(keyText, replacement);
 }
 
 EngineResult EngineCore::addNaviSelection(uint32_t, const char16_t*) {
@@ -346,12 +351,14 @@ EngineResult EngineCore::installDataRequest(const InstallRequest*, uint32_t, uin
 
 EngineResult EngineCore::listUserWordCounts(UserWordCountList* list, uint32_t maximum) {
   if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return dictionaryManager_->listUserWordCounts(list, maximum);
+  return dictionaryManager_->collectLeastUsedUserWords(list != nullptr ? &list->entries : nullptr,
+                                                       maximum);
 }
 
 EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t order) {
   if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return dictionaryManager_->listUserWordsByCount(list, order);
+  return dictionaryManager_->collectUserWordUsage(list != nullptr ? &list->entries : nullptr,
+                                                  order);
 }
 
 EngineResult EngineCore::getUserDictionarySize(uint32_t*, uint32_t*) {

@@ -7,42 +7,6 @@
 
 namespace {
 
-// pending: dictionary manager and state table
-class PendingStateTable final : public DictionaryStateTable {
- public:
-  // Nothing is disabled until the manager keeps states.
-  bool isEnabled(uint8_t) const override { return true; }
-  bool isDisabled(uint8_t) const override { return false; }
-};
-
-class PendingDictionaryManager final : public DictionaryManager {
- public:
-  EngineResult setCacheCapacity(uint32_t) override { return kResultSuccess; }
-  DictionaryStateTable* stateTable() override { return &stateTable_; }
-  DictionaryBase* findDictionary(uint8_t) override { return nullptr; }
-  EngineResult getWordCount(WordId, uint32_t* count) override {
-    if (count != nullptr) *count = 0;
-    return kResultNoHandler;
-  }
-  EngineResult applyDictionaryStates() override { return kResultNoHandler; }
-  EngineResult setReplacementText(const char16_t*, const char16_t*) override {
-    return kResultNoHandler;
-  }
-  EngineResult setRestoreSourceFolder(const char*) override { return kResultNoHandler; }
-  EngineResult listUserWordCounts(UserWordCountList*, uint32_t) override {
-    return kResultNoHandler;
-  }
-  EngineResult listUserWordsByCount(UserWordCountList*, uint32_t) override {
-    return kResultNoHandler;
-  }
-  bool userDictionaryChanged() override { return false; }
-  uint64_t contextUpdateCount() override { return 0; }
-  uint64_t wordCacheUpdateCount() override { return 0; }
-
- private:
-  PendingStateTable stateTable_;
-};
-
 // pending: CJK conversion bridge
 class PendingCjkBridge final : public CjkBridge {
  public:
@@ -163,14 +127,14 @@ Interface* createStandIn() {
 
 KeyMapIndex* createKeyMapIndex() { return createEngineObject<KeyMapIndex>(); }
 
-DictionaryManager* createPendingDictionaryManager(void*) {
-  return createEngineObject<PendingDictionaryManager>();
+DictionaryManager* createDictionaryManager(void* hostContext) {
+  return DictionaryManager::create(hostContext);
 }
 
 constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
     createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
-    createPendingDictionaryManager,
+    createDictionaryManager,
     createEngineObject<DictionarySetManager>,
     createStandIn<CjkBridge, PendingCjkBridge>,
     createStandIn<TransliterationTable, PendingTransliterationTable>,

@@ -6,9 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "EngineResult.h"
 #include "KeyPrefixTable.h"
+
+class EditDistanceMatrix;
+class KeyedToken;
+struct RankedList;
+class WordCountSource;
 
 // A word list filled by collectAllWords: count NUL-terminated UTF-16 words, owned by the bridge
 // until releaseWordList.
@@ -30,4 +36,25 @@ class CjkBridgeInterface : public CjkPhraseLookup {
   virtual void releaseWordList(CjkWordList* list) = 0;
   // The current input type code.
   virtual uint32_t inputType() const = 0;
+
+  // The dictionary's candidates for typed text, as a compressed dictionary's corrections take
+  // their arguments: 1 found, 3 none. A bridge without a converter answers 19.
+  virtual EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
+                                                EditDistanceMatrix* matrix, uint8_t emptyText,
+                                                std::vector<PhraseKeyRecord>* candidates,
+                                                std::vector<PhraseKeyRecord>* results,
+                                                RankedList* whole, RankedList* completions,
+                                                WordCountSource* counts, uint8_t* state) {
+    (void)text, (void)length, (void)mode, (void)matrix, (void)emptyText, (void)candidates;
+    (void)results, (void)whole, (void)completions, (void)counts, (void)state;
+    return kResultNoHandler;
+  }
+  // The phrases whose readings begin with the typed token: 1 found, 3 none; 19 as above.
+  virtual EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
+                                             uint8_t searchFlag, uint32_t reserved, void* extra,
+                                             uint8_t firstFlag, uint8_t secondFlag) {
+    (void)token, (void)list, (void)searchFlag, (void)reserved, (void)extra, (void)firstFlag;
+    (void)secondFlag;
+    return kResultNoHandler;
+  }
 };

@@ -66,6 +66,44 @@ void exercise(ContextCache& cache, Setup& setup) {
   cache.removeWordCount(makeWordId(3, id));
 }
 
+// Every follower operation on the first words of a loaded pair or three-word cache stays within
+// the lists, and what the cache saves loads again.
+void exerciseFollowers(ContextCache& cache, Setup& setup) {
+  std::vector<WordId> firsts;
+  for (uint32_t context = 1; context <= kApplicationContextCount; ++context) {
+    for (WordId candidate : {makeWordId(1, cache.dictionaryId()), makeWordId(7, 255),
+                             makeWordId(4, 2), makeWordId(5, 2)}) {
+      if (cache.findPairList(candidate, context) || cache.findTripleList(candidate, context)) {
+        firsts.push_back(candidate);
+      }
+    }
+  }
+  FollowerRecord records[kMaxFollowers];
+  uint16_t n = 0;
+  BestNList best;
+  CHECK(best.init(20) == kResultSuccess);
+  for (WordId first : firsts) {
+    for (uint32_t context = 1; context <= kApplicationContextCount; ++context) {
+      cache.collectFollowers(first, context, records, &n, 1);
+      CHECK(n <= kMaxFollowers);
+      cache.collectPairPredictions(first, context, &best, nullptr, 0);
+      cache.collectTriplePredictions(first, makeWordId(1, 2), context, &best);
+      cache.learnPair(first, makeWordId(3, 2), context, 40000, 1);
+      cache.learnTriple(first, makeWordId(3, 2), makeWordId(4, 2), context, 2, 1);
+      cache.weakenPair(first, makeWordId(3, 2), context, 1);
+    }
+  }
+  best.release();
+  cache.removeWord(makeWordId(2, 255));
+  cache.purgeForeignDictionary(2);
+  const std::string copy = setup.folder.file("copy.vqc");
+  if (cache.saveAs(copy.c_str(), 0) != kResultSuccess) return;
+  ContextCache again(nullptr, 0, 0, 0);
+  uint16_t kind = 0;
+  CHECK(again.load(copy.c_str(), copy.c_str(), cache.dictionary(), &kind) == kResultSuccess);
+  CHECK(again.entryCount() == cache.entryCount());
+}
+
 void load(const std::vector<uint8_t>& image, Setup& setup) {
   const std::string path = setup.folder.file("input.vqc");
   if (!contexttest::writeScrambled(path, image)) return;
@@ -74,6 +112,10 @@ void load(const std::vector<uint8_t>& image, Setup& setup) {
   if (cache.load(path.c_str(), path.c_str(), &setup.userWords, &kind) != kResultSuccess) {
     CHECK(!cache.isLoaded());
     CHECK(cache.numberOfWords() == 0);
+    return;
+  }
+  if (cache.kind() != kContextKindWords) {
+    exerciseFollowers(cache, setup);
     return;
   }
   exercise(cache, setup);

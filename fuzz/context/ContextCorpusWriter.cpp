@@ -74,6 +74,43 @@ int main(int argc, char** argv) {
   WordFile pairs = userFile(4);
   pairs.kindWord = 0x1202;
   ok &= writeSeed(cache, "pairs", contexttest::wordFileImage(pairs));
+  // Follower lists: the user's pairs in two contexts (explicit capacities, 3-byte first words),
+  // a dictionary's older pair file (one group, capacity rule, u32 counts) and a dictionary's
+  // three-word file (capacity rule, no key trie).
+  std::vector<uint8_t> userPairs = contexttest::followerFileHeader(4, 255, 2);
+  for (uint32_t value : {2u, 1u, 1u}) contexttest::put32(userPairs, value);
+  contexttest::put8(userPairs, 7);
+  contexttest::put16(userPairs, 0);
+  contexttest::put8(userPairs, 0xFF);
+  contexttest::put32(userPairs, (10u << 16) | 2);
+  contexttest::putFollower(userPairs, {0xFF000002u}, 3, 40);
+  contexttest::putFollower(userPairs, {0xFF000009u}, 1, 2);
+  for (uint32_t value : {4u, 1u}) contexttest::put32(userPairs, value);
+  contexttest::put8(userPairs, 2);
+  contexttest::put16(userPairs, 0);
+  contexttest::put8(userPairs, 0xFF);
+  contexttest::put32(userPairs, (300u << 16) | 1);
+  contexttest::putFollower(userPairs, {0xFF000007u}, 0, 33000);
+  ok &= writeSeed(cache, "pairs-user", userPairs);
+  std::vector<uint8_t> oldPairs = contexttest::followerFileHeader(2, 2, 2);
+  for (uint32_t value : {2u, 300u, 1u, 50u, 2u}) contexttest::put32(oldPairs, value);
+  for (uint32_t list = 4; list <= 5; ++list) {
+    contexttest::put8(oldPairs, list);
+    contexttest::put16(oldPairs, 0);
+    contexttest::put16(oldPairs, 1);
+    contexttest::put32(oldPairs, 0x02000000u | (list * 3));
+    contexttest::put32(oldPairs, (9u << 24) | 70000);
+  }
+  ok &= writeSeed(cache, "pairs-v2", oldPairs);
+  std::vector<uint8_t> triples = contexttest::followerFileHeader(4, 2, 3);
+  for (uint32_t value : {1u, 300u, 1u, 0u, 0u, 3u, 1u}) contexttest::put32(triples, value);
+  contexttest::put8(triples, 5);
+  contexttest::put16(triples, 0);
+  contexttest::put16(triples, 2);
+  contexttest::putFollower(triples, {0x02000001u, 0x02000004u}, 2, 5);
+  contexttest::putFollower(triples, {0x02000003u, 0xFF000001u}, 1, 9);
+  contexttest::put32(triples, 0);
+  ok &= writeSeed(cache, "triples", triples);
 
   linkfile::LinkFileContents contents;
   contents.header[0] = 1;

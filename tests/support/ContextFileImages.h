@@ -88,6 +88,30 @@ inline std::vector<uint8_t> wordFileImage(const WordFile& file) {
   return out;
 }
 
+// The header of a pair (kind 2) or three-word (kind 3) file; the follower-list section follows.
+inline std::vector<uint8_t> followerFileHeader(uint32_t version, uint8_t dictionaryId,
+                                               uint16_t kindWord, uint8_t flags = 3) {
+  std::vector<uint8_t> out;
+  put32(out, version);
+  put32(out, 0);
+  put8(out, flags);
+  put8(out, dictionaryId);
+  put16(out, kindWord);
+  if (dictionaryId == 255) {
+    put16(out, 0);
+    put8(out, 0);
+  }
+  return out;
+}
+
+// One follower as a version-4 file holds it: its words, a stamp byte and a u16 count.
+inline void putFollower(std::vector<uint8_t>& out, std::vector<uint32_t> words, uint8_t stamp,
+                        uint16_t count) {
+  for (const uint32_t word : words) put32(out, word);
+  put8(out, stamp);
+  put16(out, count);
+}
+
 // Writes the image scrambled as the engine stores it; false when the file cannot be written.
 inline bool writeScrambled(const std::string& path, const std::vector<uint8_t>& image,
                            int32_t scheme = 0) {

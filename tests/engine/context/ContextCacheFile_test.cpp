@@ -192,8 +192,9 @@ TEST_F(ContextCacheFileTest, DamagedFilesAreRefusedWithoutWords) {
   } cases[] = {{"a record count beyond the file", huge, 11},
                {"kind 0", kindZero, 23},
                {"kind 9", kindNine, 23},
-               {"pairs", pairs, 15},
-               {"triples", triples, 15}};
+               // A word section read as follower lists names application context 0.
+               {"pairs", pairs, 23},
+               {"triples", triples, 23}};
   for (const Case& c : cases) {
     CachePtr cache = loadedCache(write("bad_0.vqc", c.file), &userWords_, c.expected);
     EXPECT_FALSE(cache->isLoaded()) << c.name;

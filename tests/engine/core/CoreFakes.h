@@ -1,11 +1,12 @@
 // Helpers for tests of the engine core and the prediction core: creation settings, a dictionary
-// manager that holds the dictionaries it is given and a state table with chosen disabled ids, a
+// manager that holds the dictionaries it is given, with chosen disabled ids and word counts, a
 // CJK bridge with a chosen input type, and a hook that refuses one engine allocation.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <set>
 
 #include "EngineAllocation.h"
@@ -36,56 +37,29 @@ inline EngineCreateSettings creationSettings() {
   return settings;
 }
 
-class FakeStateTable final : public DictionaryStateTable {
+// The real dictionary manager, filled directly: dictionaries listed without context files, ids
+// disabled through the state table, and word counts kept in a word cache of the dictionary that
+// is never saved (its path names no folder that exists).
+class TestDictionaryManager final : public DictionaryManager {
  public:
-  bool isEnabled(uint8_t id) const override { return disabled.count(id) == 0; }
-  bool isDisabled(uint8_t id) const override { return disabled.count(id) != 0; }
-  std::set<uint8_t> disabled;
-};
+  TestDictionaryManager() : DictionaryManager(nullptr, kDefaultCacheCapacity) {}
 
-class FakeDictionaryManager final : public DictionaryManager {
- public:
-  void hold(DictionaryBase* dictionary) {
-    uint8_t id = 0;
-    dictionary->getDictionaryId(&id);
-    dictionaries[id] = dictionary;
+  void hold(DictionaryBase* dictionary) { addDictionary(dictionary); }
+  void drop(uint8_t id) {
+    if (DictionaryBase* dictionary = findDictionary(id)) removeDictionary(dictionary);
   }
-
-  EngineResult setCacheCapacity(uint32_t capacity) override {
-    cacheCapacity = capacity;
-    return kResultSuccess;
+  void disable(const std::set<uint8_t>& ids) {
+    stateTable()->reset();
+    for (uint8_t id : ids) stateTable()->setAndClear(id, kStateRestricted, 0);
   }
-  DictionaryStateTable* stateTable() override { return &states; }
-  DictionaryBase* findDictionary(uint8_t id) override {
-    const auto found = dictionaries.find(id);
-    return found != dictionaries.end() ? found->second : nullptr;
+  // The count of a word of the user dictionary.
+  void count(DictionaryBase* user, WordId id, uint32_t value) {
+    if (findWordCache(kDictionaryUser) == nullptr) {
+      ASSERT_EQ(addUserContextCache(kContextKindWords, "/nonexistent/unsaved/User_0.vqc", user),
+                kResultSuccess);
+    }
+    ASSERT_EQ(setWordCount(id, value), kResultSuccess);
   }
-  EngineResult getWordCount(WordId id, uint32_t* count) override {
-    const auto found = wordCounts.find(id);
-    if (found == wordCounts.end()) return kResultNotFound;
-    *count = found->second;
-    return kResultSuccess;
-  }
-  EngineResult applyDictionaryStates() override { return kResultSuccess; }
-  EngineResult setReplacementText(const char16_t*, const char16_t*) override {
-    return kResultSuccess;
-  }
-  EngineResult setRestoreSourceFolder(const char*) override { return kResultSuccess; }
-  EngineResult listUserWordCounts(UserWordCountList*, uint32_t) override { return kResultSuccess; }
-  EngineResult listUserWordsByCount(UserWordCountList*, uint32_t) override {
-    return kResultSuccess;
-  }
-  bool userDictionaryChanged() override { return userChanged; }
-  uint64_t contextUpdateCount() override { return contextUpdates; }
-  uint64_t wordCacheUpdateCount() override { return wordCacheUpdates; }
-
-  FakeStateTable states;
-  std::map<uint8_t, DictionaryBase*> dictionaries;
-  std::map<WordId, uint32_t> wordCounts;
-  uint32_t cacheCapacity = 0;
-  bool userChanged = false;
-  uint64_t contextUpdates = 0;
-  uint64_t wordCacheUpdates = 0;
 };
 
 class FakeCjkBridge final : public CjkBridge {

@@ -11,13 +11,12 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
 namespace {
-
-using coretest::FakeDictionaryManager;
 
 template <size_t N>
 void setText(char (&buffer)[N], const std::string& text) {
@@ -229,20 +228,18 @@ TEST_F(CoreStartTest, TheTraceGeometryStartsWithItsDefaults) {
 // The option record: five switches kept by the core, four bits and three counts computed from
 // the managers on every read.
 TEST(CoreOptionsTest, SetThenGetKeepsTheSwitchesAndRecomputesTheRest) {
-  FakeDictionaryManager* manager = nullptr;
-  static FakeDictionaryManager* made = nullptr;
-  CoreFactories factories = pendingCoreFactories();
-  factories.createDictionaryManager = [](void*) -> DictionaryManager* {
-    made = new FakeDictionaryManager();
-    return made;
-  };
+  zomtest::ScopedSystemContext context;
   zomtest::TempDir dir;
   zomtest::writeFile(dir / "appmapping.txt", "");
+  UserDictionary user;
+  ASSERT_EQ(user.openUserFiles((dir / "User.vqu").c_str(), (dir / "User.iv").c_str(),
+                               (dir / "User.imv").c_str()),
+            kResultSuccess);
   const EngineCreateSettings settings = coretest::creationSettings();
-  EngineCore core(factories);
+  EngineCore core;
   ASSERT_EQ(core.initialize(nullptr, dir.path().c_str(), &settings), kResultSuccess);
-  manager = made;
-  EXPECT_EQ(manager->cacheCapacity, 50u);
+  DictionaryManager* manager = core.dictionaryManager();
+  EXPECT_EQ(manager->cacheCapacity(), 50u);
 
   CoreOptionRecord record{};
   ASSERT_EQ(core.getOptions(&record), kResultSuccess);
@@ -250,8 +247,12 @@ TEST(CoreOptionsTest, SetThenGetKeepsTheSwitchesAndRecomputesTheRest) {
 
   record = {0xFFFFFFFF & ~kCoreOptionSaveCaches, 7, 7, 7};
   ASSERT_EQ(core.setOptions(&record), kResultSuccess);
-  manager->userChanged = true;
-  manager->wordCacheUpdates = 3;
+  WordId word = 0;
+  ASSERT_EQ(user.addWordText(u"zork", &word, 1), kResultSuccess);
+  ASSERT_EQ(manager->addUserContextCache(kContextKindWords, (dir / "User_0.vqc").c_str(), &user),
+            kResultSuccess);
+  for (uint32_t count = 1; count <= 3; ++count)
+    ASSERT_EQ(manager->setWordCount(word, count), kResultSuccess);
   ASSERT_EQ(core.getOptions(&record), kResultSuccess);
   EXPECT_EQ(record.flags, kCoreOptionSaveProfile | kCoreOptionSaveDictionaryFiles |
                               kCoreOptionCloseDictionariesOnOpen |
@@ -262,6 +263,51 @@ TEST(CoreOptionsTest, SetThenGetKeepsTheSwitchesAndRecomputesTheRest) {
   EXPECT_EQ(record.dictionaryChanges, 0u);
   EXPECT_EQ(core.getOptions(nullptr), kResultBadArgument);
   EXPECT_EQ(core.setOptions(nullptr), kResultBadArgument);
+}
+
+// The user-word lists and the replacement texts of the engine interface reach the dictionary
+// manager: least used first for the counts, id order for the list by count.
+TEST(CoreUserWordsTest, ListsAndReplacementTextsGoThroughTheDictionaryManager) {
+  zomtest::ScopedSystemContext context;
+  zomtest::TempDir dir;
+  zomtest::writeFile(dir / "appmapping.txt", "");
+  UserDictionary user;
+  ASSERT_EQ(user.openUserFiles((dir / "User.vqu").c_str(), (dir / "User.iv").c_str(),
+                               (dir / "User.imv").c_str()),
+            kResultSuccess);
+  const EngineCreateSettings settings = coretest::creationSettings();
+  EngineCore core;
+  ASSERT_EQ(core.initialize(nullptr, dir.path().c_str(), &settings), kResultSuccess);
+  DictionaryManager* manager = core.dictionaryManager();
+  UserWordCountList list;
+  EXPECT_EQ(core.listUserWordCounts(&list, 5), kResultFalse) << "no user dictionary yet";
+
+  ASSERT_EQ(manager->addUserContextCache(kContextKindWords, (dir / "User_0.vqc").c_str(), &user),
+            kResultSuccess);
+  WordId often = 0;
+  WordId never = 0;
+  ASSERT_EQ(user.addWordText(u"often", &often, 1), kResultSuccess);
+  ASSERT_EQ(user.addWordText(u"never", &never, 1), kResultSuccess);
+  ASSERT_EQ(manager->setWordCount(often, 4), kResultSuccess);
+  ASSERT_EQ(core.listUserWordCounts(&list, 1), kResultSuccess);
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(std::u16string(list.entries[0].text), u"never");
+  list.entries.clear();
+  ASSERT_EQ(core.listUserWordsByCount(&list, 5), kResultSuccess);
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_EQ(list.entries[0].id, often);
+  EXPECT_EQ(list.entries[0].count, 4u);
+  EXPECT_EQ(core.listUserWordsByCount(nullptr, 5), kResultBadArgument);
+
+  WideString found(u"none");
+  EXPECT_EQ(core.setReplacementText(u"btw", u"by the way"), kResultSuccess);
+  EXPECT_EQ(core.setReplacementText(u"idk", nullptr), kResultSuccess) << "a null text is ignored";
+  EXPECT_EQ(core.setReplacementText(nullptr, u"x"), kResultSuccess);
+  manager->findReplacementText(u"btw", &found);
+  EXPECT_EQ(std::u16string(found.data()), u"by the way");
+  found = u"none";
+  manager->findReplacementText(u"idk", &found);
+  EXPECT_EQ(std::u16string(found.data()), u"none");
 }
 
 TEST(CoreLifeTest, ACoreNeverInitialisedIsDestroyedWithoutTouchingAFile) {

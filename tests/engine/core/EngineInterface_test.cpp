@@ -1,5 +1,6 @@
 // The 164 slots of the engine interface: their positions, and what each answers on a core without
-// managers and on a core initialised with the built-in stand-ins.
+// managers and on a core initialised with the built-in factory set (real managers where they
+// exist, stand-ins for the rest).
 #include "engine/core/EngineInterface.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) { return e.fillWordList(nullptr); }, 18, kReported, 19},
       {SLOT(21, setReplacementText),
        [](EngineInterface& e, Arguments&) { return e.setReplacementText(u"k", u"t"); }, 18,
-       kReported, 19},
+       kReported, 1},
       {SLOT(22, addNaviSelection),
        [](EngineInterface& e, Arguments&) { return e.addNaviSelection(1, u"t"); }, 18, kReported,
        19},
@@ -266,12 +267,13 @@ const std::vector<Slot>& slots() {
       {SLOT(64, installDataRequest),
        [](EngineInterface& e, Arguments& a) { return e.installDataRequest(nullptr, 0, 0, &a.byte); },
        18, kReported, 19},
+      // Initialised, the dictionary manager has no user dictionary: 0.
       {SLOT(65, listUserWordCounts),
        [](EngineInterface& e, Arguments&) { return e.listUserWordCounts(nullptr, 10); }, 18,
-       kReported, 19},
+       kReported, 0},
       {SLOT(66, listUserWordsByCount),
        [](EngineInterface& e, Arguments&) { return e.listUserWordsByCount(nullptr, 0); }, 18,
-       kReported, 19},
+       kReported, 0},
       {SLOT(67, getUserDictionarySize),
        [](EngineInterface& e, Arguments& a) { return e.getUserDictionarySize(&a.value, &a.value); },
        18, kReported, 19},
@@ -338,7 +340,7 @@ const std::vector<Slot>& slots() {
       {SLOT(92, getWordText),
        [](EngineInterface& e, Arguments& a) { return e.getWordText(&a.wide, a.word); }, 79, kQuiet,
        19},
-      // Initialised, the stand-in manager holds no dictionary of any language.
+      // Initialised, the dictionary manager holds no dictionary of any language.
       {SLOT(93, lookupWordForLanguage),
        [](EngineInterface& e, Arguments& a) { return e.lookupWordForLanguage(&a.word, &a.wide, 1); },
        79, kQuiet, 37},
@@ -379,7 +381,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) { return present(e.dictionaryStateTable2()); }, 0,
        kQuiet, 1},
       {SLOT(107, applyDictionaryStates),
-       [](EngineInterface& e, Arguments&) { return e.applyDictionaryStates(); }, 18, kQuiet, 19},
+       [](EngineInterface& e, Arguments&) { return e.applyDictionaryStates(); }, 18, kQuiet, 1},
       {SLOT(108, keyMapIndex),
        [](EngineInterface& e, Arguments&) { return present(e.keyMapIndex()); }, 0, kQuiet, 1},
       {SLOT(109, applyAutoCorrection),

@@ -18,7 +18,7 @@
 namespace {
 
 using coretest::FakeCjkBridge;
-using coretest::FakeDictionaryManager;
+using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
 
 constexpr uint8_t kSimplified = kDictionaryChineseSimplified;  // 68
@@ -62,7 +62,7 @@ class DictionaryAccessTest : public testing::Test {
   }
 
   std::unique_ptr<PredictionCore> core_;
-  FakeDictionaryManager manager_;
+  TestDictionaryManager manager_;
   MemoryDictionary simplified_{kSimplified};
   MemoryDictionary taiwan_{kTaiwan};
   MemoryDictionary english_{kEnglish};
@@ -203,7 +203,7 @@ TEST_F(DictionaryAccessTest, LookupWordIdInDictionaryPrefersByLanguageOrder) {
        kSimplified},
   };
   for (const Case& c : cases) {
-    manager_.states.disabled = c.disabled;
+    manager_.disable(c.disabled);
     WordId word = 0;
     uint8_t id = c.requested;
     EXPECT_EQ(core_->lookupWordIdInDictionary(u"Tea", &word, &id), c.result) << c.name;
@@ -279,8 +279,8 @@ TEST_F(DictionaryAccessTest, LookupWordForLanguage) {
   const WordId cat = english_.add(u"cat");
   const WordId used = user_.add(u"zork");
   const WordId unused = user_.add(u"frob");
-  manager_.wordCounts[used] = 5;
-  manager_.wordCounts[unused] = 0;
+  manager_.count(&user_, used, 5);
+  manager_.count(&user_, unused, 0);
   use({&english_}, {kEnglish});
   attachUser();
   struct Case {
@@ -305,14 +305,14 @@ TEST_F(DictionaryAccessTest, LookupWordForLanguage) {
   const WideString tooLong(std::u16string(255, u'w').c_str());
   WordId word = 0;
   EXPECT_EQ(core_->lookupWordForLanguage(&word, tooLong, 1), kResultNotFound);
-  manager_.dictionaries.erase(kEnglish);
+  manager_.drop(kEnglish);
   EXPECT_EQ(core_->lookupWordForLanguage(&word, WideString(u"cat"), 1),
             kResultNoLanguageDictionary);
 }
 
 TEST_F(DictionaryAccessTest, LookupWordForLanguageWithoutALanguageOrManager) {
   const WordId used = user_.add(u"zork");
-  manager_.wordCounts[used] = 1;
+  manager_.count(&user_, used, 1);
   attachUser();
   WordId word = 0;
   EXPECT_EQ(core_->lookupWordForLanguage(&word, WideString(u"zork"), 1), kResultSuccess)
@@ -468,7 +468,7 @@ TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
     EXPECT_EQ(queries, c.queries) << c.name;
   }
   use({&english_}, {kEnglish});
-  manager_.dictionaries.clear();
+  manager_.drop(kEnglish);
   char16_t replacement[kWordTextUnits];
   uint32_t count = 0;
   EXPECT_EQ(core_->findReplacementText(u"btw", replacement, &count), kResultMissingObject)
@@ -508,11 +508,11 @@ TEST_F(DictionaryAccessTest, CurrentLanguageAndCasingSelection) {
   use({&turkish_, &english_}, {kDictionaryNoSuggestions, kTurkish, kEnglish});
   EXPECT_EQ(core_->currentLanguageId(), kTurkish);
   EXPECT_EQ(core_->currentLanguageDictionary(), &turkish_);
-  manager_.states.disabled = {kTurkish};
+  manager_.disable({kTurkish});
   EXPECT_EQ(core_->currentLanguageId(), kEnglish);
-  manager_.states.disabled = {kTurkish, kEnglish};
+  manager_.disable({kTurkish, kEnglish});
   EXPECT_EQ(core_->currentLanguageId(), kDictionaryNoSuggestions) << "none enabled: the first";
-  manager_.states.disabled.clear();
+  manager_.disable({});
 
   struct Case {
     const char* name;

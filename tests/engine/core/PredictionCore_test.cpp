@@ -13,7 +13,7 @@
 namespace {
 
 using coretest::AllocationCounter;
-using coretest::FakeDictionaryManager;
+using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
 
 TEST(PredictionCoreLifeTest, ANewCoreHoldsItsStoresAndScratch) {
@@ -58,7 +58,7 @@ TEST(PredictionCoreLifeTest, EachAllocationOfTheConstructionFailingInTurn) {
 }
 
 TEST(PredictionCoreLifeTest, DestructionLeavesAttachedObjectsAlone) {
-  FakeDictionaryManager manager;
+  TestDictionaryManager manager;
   MemoryDictionary english(69);
   MemoryDictionary user(kDictionaryUser);
   LocaleRegistry registry;
@@ -143,7 +143,7 @@ TEST(PredictionCoreSettingsTest, SettersStoreTheirValues) {
 
 TEST(PredictionCoreSettingsTest, TheAssociationDictionarySuppressesSuggestions) {
   std::unique_ptr<PredictionCore> core(PredictionCore::create());
-  FakeDictionaryManager manager;
+  TestDictionaryManager manager;
   core->attachDictionaryManager(&manager);
   const uint8_t associationsOnly[] = {kDictionaryNoSuggestions};
   const uint8_t withChinese[] = {kDictionaryNoSuggestions, 69};
@@ -161,8 +161,7 @@ TEST(PredictionCoreSettingsTest, TheAssociationDictionarySuppressesSuggestions) 
   };
   for (const Case& c : cases) {
     core->setLanguageList(c.ids, c.count, 0);
-    manager.states.disabled.clear();
-    if (c.chineseDisabled) manager.states.disabled.insert(69);
+    manager.disable(c.chineseDisabled ? std::set<uint8_t>{69} : std::set<uint8_t>{});
     EXPECT_EQ(core->currentLanguageId(), c.current) << c.name;
     EXPECT_EQ(core->suppressesSuggestions(0), c.suppressedFor0) << c.name;
     EXPECT_TRUE(core->suppressesSuggestions(kDictionaryNoSuggestions)) << c.name;

@@ -1,0 +1,95 @@
+// Reading and writing the fields of a ".vqc" file image: every multi-byte number passes through
+// ByteOrderConverter; entry indexes of follower lists are three bytes, low byte first. The cursor
+// checks every field against the end of the image (11 when the image ends first). The writer
+// appends to a vector and may throw std::bad_alloc, which its callers turn into 16.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "ByteOrderConverter.h"
+#include "EngineResult.h"
+
+// Fields of an image, each checked against its end.
+class ImageCursor {
+ public:
+  ImageCursor(const uint8_t* image, uint32_t size, const ByteOrderConverter& order)
+      : image_(image), size_(size), order_(order) {}
+
+  uint32_t remaining() const { return size_ - offset_; }
+  uint32_t offset() const { return offset_; }
+  // Moves to an offset within the image; false beyond its end.
+  bool seek(uint32_t offset) {
+    if (offset > size_) return false;
+    offset_ = offset;
+    return true;
+  }
+  // Three bytes, low byte first.
+  EngineResult u24(uint32_t* value) {
+    if (remaining() < 3) return kResultBadData;
+    *value = image_[offset_] | (image_[offset_ + 1] << 8) | (image_[offset_ + 2] << 16);
+    offset_ += 3;
+    return kResultSuccess;
+  }
+  EngineResult skip(uint32_t bytes) {
+    if (remaining() < bytes) return kResultBadData;
+    offset_ += bytes;
+    return kResultSuccess;
+  }
+  EngineResult u8(uint8_t* value) {
+    if (remaining() < 1) return kResultBadData;
+    *value = image_[offset_++];
+    return kResultSuccess;
+  }
+  EngineResult u16(uint16_t* value) {
+    uint16_t raw = 0;
+    const EngineResult result = copy(&raw, sizeof raw);
+    *value = order_.fileToHost16(raw);
+    return result;
+  }
+  EngineResult u32(uint32_t* value) {
+    uint32_t raw = 0;
+    const EngineResult result = copy(&raw, sizeof raw);
+    *value = order_.fileToHost32(raw);
+    return result;
+  }
+
+ private:
+  EngineResult copy(void* value, uint32_t bytes) {
+    if (remaining() < bytes) return kResultBadData;
+    std::memcpy(value, image_ + offset_, bytes);
+    offset_ += bytes;
+    return kResultSuccess;
+  }
+
+  const uint8_t* image_;
+  uint32_t size_;
+  uint32_t offset_ = 0;
+  const ByteOrderConverter& order_;
+};
+
+class ImageWriter {
+ public:
+  ImageWriter(std::vector<uint8_t>* image, const ByteOrderConverter& order)
+      : image_(image), order_(order) {}
+  void u8(uint8_t value) { image_->push_back(value); }
+  void u16(uint16_t value) { append(order_.hostToFile16(value)); }
+  void u32(uint32_t value) { append(order_.hostToFile32(value)); }
+  // Three bytes, low byte first.
+  void u24(uint32_t value) {
+    u8(static_cast<uint8_t>(value));
+    u8(static_cast<uint8_t>(value >> 8));
+    u8(static_cast<uint8_t>(value >> 16));
+  }
+
+ private:
+  template <typename T>
+  void append(T raw) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&raw);
+    image_->insert(image_->end(), bytes, bytes + sizeof raw);
+  }
+
+  std::vector<uint8_t>* image_;
+  const ByteOrderConverter& order_;
+};

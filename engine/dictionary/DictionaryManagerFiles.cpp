@@ -1,0 +1,289 @@
+// The dictionary manager's context files: opening them as caches (with the recovery of a damaged
+// file), closing, saving and releasing them.
+#include <cstring>
+
+#include "EngineStatus.h"
+#include "ScramblingFileAdapter.h"
+#include "ZOMPal.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "zomsystem/zomstrings.h"
+
+namespace {
+
+// Failures the manager finds itself are reported under the prediction core's module id, whose
+// dictionaries these are.
+constexpr uint32_t kManagerModule = 1300;
+
+constexpr const char* kUserContextNames[] = {"user_0.vqc", "user_1.vqc", "user_2.vqc"};
+constexpr const char kDamagedSuffix[] = ".damaged";
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when the text contains the lower-case needle, ignoring ASCII case.
+bool containsNoCase(const char* text, const char* needle) {
+  const size_t n = std::strlen(needle);
+  for (const char* start = text; *start != '\0'; ++start) {
+    size_t i = 0;
+    while (i < n && start[i] != '\0' && asciiLower(start[i]) == needle[i]) ++i;
+    if (i == n) return true;
+  }
+  return false;
+}
+
+bool isUserContextFile(const char* path) {
+  for (const char* name : kUserContextNames) {
+    if (containsNoCase(path, name)) return true;
+  }
+  return false;
+}
+
+// The part after the last '/' or '\\'.
+const char* fileNamePart(const char* path) {
+  const char* name = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '/' || *c == '\\') name = c + 1;
+  }
+  return name;
+}
+
+bool joinPath(char (&out)[kZOMPalPathCapacity], const char* first, const char* second,
+              const char* third) {
+  out[0] = '\0';
+  return !ZOM_STATUS_FAILED(ZOMStrings_Copy8(out, sizeof out, first)) &&
+         !ZOM_STATUS_FAILED(ZOMStrings_Concat8(out, sizeof out, second)) &&
+         !ZOM_STATUS_FAILED(ZOMStrings_Concat8(out, sizeof out, third));
+}
+
+// A damaged user file is kept beside its name, so that the learning it held can still be looked
+// at; an older damaged copy is replaced.
+void moveDamagedFileAside(const char* path) {
+  ScramblingFileAdapter adapter;
+  char aside[kZOMPalPathCapacity];
+  EngineResult result = kResultPathTooLong;
+  if (joinPath(aside, path, kDamagedSuffix, "")) {
+    result = ZOMPal_RenameFile(adapter.context(), path, aside, 1);
+  }
+  reportEngineStatusWithText(kResultBadData, kManagerModule, __LINE__, path);
+  if (result != kResultSuccess) reportEngineStatusWithText(result, kManagerModule, __LINE__, path);
+}
+
+}  // namespace
+
+EngineResult DictionaryManager::openContextFile(const char* path, DictionaryBase* dictionary,
+                                                const uint8_t** firstHeader, uint16_t* secondHeader,
+                                                const uint8_t** thirdHeader, uint8_t* status) {
+  return loadContextCache(path, dictionary, firstHeader, secondHeader, thirdHeader, status, 0, 0);
+}
+
+EngineResult DictionaryManager::loadContextCache(const char* path, DictionaryBase* dictionary,
+                                                 const uint8_t** firstHeader,
+                                                 uint16_t* secondHeader,
+                                                 const uint8_t** thirdHeader, uint8_t* status,
+                                                 uint8_t allowWarnings, int32_t scheme) {
+  if (path == nullptr || path[0] == '\0' || firstHeader == nullptr || thirdHeader == nullptr) {
+    return kResultBadArgument;
+  }
+  const EngineResult added = addDictionary(dictionary);
+  if (added != kResultSuccess) return added;
+  ContextCache* cache = ContextCache::create(this, 0, 0, 0);
+  if (cache == nullptr) {
+    removeDictionary(dictionary);
+    return kResultOutOfMemory;
+  }
+  uint16_t kind = 0;
+  EngineResult result = cache->loadWithInfo(path, dictionary, &kind, firstHeader, secondHeader,
+                                            thirdHeader, status, scheme);
+  if (result == kResultBadData) {
+    return recoverDamagedFile(path, cache, dictionary, firstHeader, secondHeader, thirdHeader,
+                              status, allowWarnings, scheme);
+  }
+  if (result != kResultSuccess) {
+    delete cache;
+    removeDictionary(dictionary);
+    return result;
+  }
+  const EngineResult registered = registerCache(cache, cache->kind(), true);
+  return registered != kResultSuccess ? registered : result;
+}
+
+EngineResult DictionaryManager::recoverDamagedFile(
+    const char* path, ContextCache* cache, DictionaryBase* dictionary, const uint8_t** firstHeader,
+    uint16_t* secondHeader, const uint8_t** thirdHeader, uint8_t* status, uint8_t, int32_t scheme) {
+  if (isUserContextFile(path)) {
+    delete cache;
+    moveDamagedFileAside(path);
+    return kResultSuccess;
+  }
+  ScramblingFileAdapter adapter;
+  const char* name = fileNamePart(path);
+  char folder[kZOMPalPathCapacity];
+  if (!joinPath(folder, restoreSourceFolder_.isEmpty() ? "" : restoreSourceFolder_.cStr(), "/",
+                "Context")) {
+    delete cache;
+    removeDictionary(dictionary);
+    return kResultFalse;
+  }
+  EngineResult result = kResultBadData;
+  char source[kZOMPalPathCapacity];
+  if (name[0] != '\0' && ZOMPal_QueryFolder(adapter.context(), folder) == kResultSuccess) {
+    result = joinPath(source, folder, "/", name)
+                 ? ZOMPal_CopyFile(adapter.context(), source, path, 0)
+                 : kResultPathTooLong;
+    if (result == kResultSuccess) {
+      // A fresh cache: the damaged load may have left part of its data behind.
+      delete cache;
+      cache = ContextCache::create(this, 0, 0, 0);
+      if (cache == nullptr) {
+        removeDictionary(dictionary);
+        return kResultOutOfMemory;
+      }
+      uint16_t kind = 0;
+      result = cache->loadWithInfo(path, dictionary, &kind, firstHeader, secondHeader, thirdHeader,
+                                   status, scheme);
+      if (result != kResultSuccess) {
+        delete cache;
+        removeDictionary(dictionary);
+        return result;
+      }
+    }
+  }
+  if (result != kResultSuccess) reportEngineStatusWithText(result, kManagerModule, __LINE__, path);
+  // Without a good copy the cache keeps its path and starts empty (not loaded).
+  const EngineResult registered = registerCache(cache, cache->kind(), true);
+  return registered != kResultSuccess ? registered : result;
+}
+
+EngineResult DictionaryManager::openContextFileFrom(const char* sourcePath, const char* savePath,
+                                                    DictionaryBase* dictionary) {
+  if (sourcePath == nullptr || savePath == nullptr || sourcePath[0] == '\0' ||
+      savePath[0] == '\0') {
+    return kResultBadArgument;
+  }
+  const EngineResult added = addDictionary(dictionary);
+  if (added != kResultSuccess) return added;
+  ContextCache* cache = ContextCache::create(this, 0, 0, 0);
+  EngineResult result = kResultOutOfMemory;
+  if (cache != nullptr) {
+    uint16_t kind = 0;
+    result = cache->load(sourcePath, savePath, dictionary, &kind);
+    if (result == kResultSuccess) {
+      result = registerCache(cache, kind, true);
+      if (result == kResultSuccess) return result;
+      deleteCache(cache);
+      cache = nullptr;
+    }
+  }
+  delete cache;
+  removeDictionary(dictionary);
+  return result;
+}
+
+EngineResult DictionaryManager::addUserContextCache(uint16_t kind, const char* path,
+                                                    DictionaryBase* dictionary) {
+  if (path == nullptr || path[0] == '\0' || kind == 0) return kResultBadArgument;
+  const EngineResult added = addDictionary(dictionary);
+  if (added != kResultSuccess) return added;
+  ContextCache* cache = ContextCache::create(this, kDictionaryUser, 3, kind);
+  if (cache == nullptr) return kResultOutOfMemory;
+  cache->setDictionary(dictionary);
+  EngineResult result = cache->setFilePath(path);
+  if (result == kResultSuccess) result = registerCache(cache, kind, true);
+  if (result != kResultSuccess) deleteCache(cache);
+  return result;
+}
+
+EngineResult DictionaryManager::addUserContextCaches(uint16_t count, const char* const* paths,
+                                                     DictionaryBase* dictionary) {
+  if (paths == nullptr || count == 0) return kResultBadArgument;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (paths[i] == nullptr || paths[i][0] == '\0') return kResultBadArgument;
+  }
+  const EngineResult added = addDictionary(dictionary);
+  if (added != kResultSuccess) return added;
+  for (uint16_t kind = 1; kind <= count; ++kind) {
+    ContextCache* cache = ContextCache::create(this, kDictionaryUser, 3, kind);
+    if (cache == nullptr) return kResultOutOfMemory;
+    cache->setDictionary(dictionary);
+    EngineResult result = cache->setFilePath(paths[kind - 1]);
+    if (result == kResultSuccess) result = registerCache(cache, kind, false);
+    if (result != kResultSuccess) {
+      deleteCache(cache);
+      return result;
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult DictionaryManager::closeContextFile(const char* path) {
+  if (path == nullptr) return kResultNotInitialised;
+  for (auto& [kind, list] : cacheMap_) {
+    for (size_t i = 0; i < list->size(); ++i) {
+      ContextCache* cache = (*list)[i];
+      DictionaryBase* dictionary = nullptr;
+      const char* cachePath = nullptr;
+      const EngineResult result = cache->dictionaryAndPath(&dictionary, &cachePath);
+      if (result != kResultSuccess) return result;
+      if (std::strcmp(cachePath, path) != 0) continue;
+      deleteCache(cache);
+      return dictionary != nullptr ? removeDictionary(dictionary) : kResultSuccess;
+    }
+  }
+  return kResultSuccess;
+}
+
+template <typename Save>
+EngineResult DictionaryManager::saveEach(Save save) {
+  EngineResult first = kResultSuccess;
+  uint64_t position = 0;
+  for (auto& [kind, list] : cacheMap_) {
+    for (size_t i = 0; i < list->size(); ++i, ++position) {
+      const EngineResult result = save((*list)[i], position);
+      if (result != kResultSuccess && first == kResultSuccess) first = result;
+    }
+  }
+  if (first == kResultSuccess) {
+    wordLearnCount_ = 0;
+    sequenceLearnCount_ = 0;
+  }
+  return first;
+}
+
+EngineResult DictionaryManager::saveCaches() {
+  const auto option = static_cast<int32_t>(saveOption_);
+  return saveEach([option](ContextCache* cache, uint64_t) { return cache->save(option); });
+}
+
+EngineResult DictionaryManager::forceSaveCaches() {
+  return saveEach([](ContextCache* cache, uint64_t) { return cache->forceSave(); });
+}
+
+EngineResult DictionaryManager::saveCachesAs(const char* const* paths, uint64_t pathCount) {
+  if (paths == nullptr) return kResultBadArgument;
+  uint64_t caches = 0;
+  for (const auto& [kind, list] : cacheMap_) caches += list->size();
+  if (pathCount < caches) return kResultBadArgument;
+  for (uint64_t i = 0; i < caches; ++i) {
+    if (paths[i] == nullptr) return kResultBadArgument;
+  }
+  return saveEach([paths](ContextCache* cache, uint64_t position) {
+    return cache->saveAs(paths[position], 0);
+  });
+}
+
+void DictionaryManager::releaseCaches() {
+  for (auto& [kind, list] : cacheMap_) {
+    for (ContextCache* cache : *list) delete cache;
+  }
+  cacheMap_.clear();
+  // A link never outlives its cache.
+  links_.clear();
+  replacements_.clear();
+  wordLearnCount_ = 0;
+  sequenceLearnCount_ = 0;
+}
+
+void DictionaryManager::clearDictionaries() {
+  releaseCaches();
+  dictionaries_.clear();
+  stateTable_.reset();
+}

@@ -67,6 +67,23 @@ class EngineCore : public EngineInterface {
   // The key map folder becomes folder (+ "/Lang" with useLang); variant 1, no custom key map.
   EngineResult resetKeyMapFolder(const char* folder, bool useLang);
 
+  // Folders. The user-data folder ("QVRProfile" of the data folder unless changeDataFolder names
+  // another) holds the managers' folders; changeDataFolder is refused (15) while the language
+  // data is open. Paths of 4096 bytes or more give 33.
+  EngineResult buildFolderPath(const char* parent, const char* name, NarrowString* path);
+  EngineResult openProfileFolder();
+  // Every user file is tried; any failure gives 56.
+  EngineResult saveUserFiles();
+  // The settings' defaults with the folders under the user-data and data folders.
+  EngineResult resetFolderDefaults();
+  // Language data (EngineCoreLanguageData.cpp).
+  EngineResult openUserContext();
+  EngineResult openDictionaryContexts();
+  EngineResult openDictionaryContext(DictionaryInfo* record, ContextFileSet* set);
+  // The open dictionaries in list order to the prediction core with the profile order; a record
+  // whose status is not 0 is reported (18) and skipped, the ones after it are still collected.
+  EngineResult applyProfileOrder();
+
   // Start-up, key maps and language data.
   EngineResult loadKeyMap() override;
   EngineResult openUserData() override;

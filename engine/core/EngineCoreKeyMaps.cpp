@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreFiles.h"
 #include "engine/core/EngineCore.h"
 #include "input/KeyMapIndex.h"
 #include "input/LocaleRegistry.h"
-#include "zomcollections/zomlist.h"
 
 namespace {
 
@@ -28,19 +28,6 @@ EngineResult reported(EngineResult code, uint32_t line) {
   return code;
 }
 
-// folder, "/" when the folder is not empty and does not end in one, then the parts.
-bool buildPath(NarrowString* path, const char* folder, const char* name, size_t nameLength,
-               const char* extension) {
-  const size_t folderLength = std::strlen(folder);
-  const bool separator = folderLength != 0 && folder[folderLength - 1] != '/';
-  return path->assign(folder) && (!separator || path->append("/")) &&
-         path->append(name, nameLength) && path->append(extension);
-}
-
-struct ListDeleter {
-  void operator()(ZOMList* list) const { ZOMList_Destroy(&list); }
-};
-
 }  // namespace
 
 KeyMapIndex* EngineCore::freshKeyMapIndex() {
@@ -50,6 +37,11 @@ KeyMapIndex* EngineCore::freshKeyMapIndex() {
 }
 
 EngineResult EngineCore::installKeyMapIndex(KeyMapIndex* fresh, const char* path) {
+  // Correction rules are derived from the key map they were built with.
+  if (dictionarySetManager_ != nullptr) {
+    dictionarySetManager_->refreshAllDictionaries();
+    dictionarySetManager_->unloadAllCorrectionRules();
+  }
   delete keyMapIndex_;
   keyMapIndex_ = fresh;
   if (path != nullptr && !keyMapPath_.assign(path)) reported(kResultOutOfMemory, __LINE__);
@@ -63,11 +55,13 @@ EngineResult EngineCore::installKeyMapIndex(KeyMapIndex* fresh, const char* path
 EngineResult EngineCore::attachKeyMapToDictionaries() {
   if (dictionarySetManager_ == nullptr || dataInstaller_ == nullptr || predictionCore_ == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  // pending: the user dictionary and the dictionary set take the key map here
-  return kResultSuccess;
+  // The set hands the key map on to its loaded user dictionary too.
+  return dictionarySetManager_->attachKeyMap(keyMapIndex_);
 }
 
 EngineResult EngineCore::loadKeyMap() {
+  if (dictionarySetManager_ != nullptr)
+    dictionarySetManager_->setPerKeyMapCorrectionFiles(settings_.customKeyMapLength != 0 ? 1 : 0);
   if (settings_.customKeyMapLength != 0) {
     return loadCustomKeyMap(settings_.keyMapFolder, settings_.customKeyMap,
                             settings_.customKeyMapLength, false);
@@ -87,7 +81,7 @@ EngineResult EngineCore::loadCustomKeyMap(const char* folder, const char* name, 
   }
   keyMapLoaded_ = 0;
   NarrowString path;
-  if (!buildPath(&path, folder, name, nameLength, kKeyMapExtension))
+  if (!buildCorePath(&path, folder, name, nameLength, kKeyMapExtension))
     return reported(kResultOutOfMemory, __LINE__);
   if (path.length() > kCorePathMaxLength) return reported(kResultPathTooLong, __LINE__);
   if (!ZOMPal_FileExists(&palContext_, path.cStr())) return reported(kResultNothingFound, __LINE__);
@@ -107,7 +101,7 @@ EngineResult EngineCore::loadDefaultKeyMap(const char* dataFolder, const char* k
   std::unique_ptr<KeyMapIndex> fresh(freshKeyMapIndex());
   if (fresh == nullptr) return reported(kResultOutOfMemory, __LINE__);
   NarrowString first;
-  if (!buildPath(&first, dataFolder, kFirstKeyMapName, sizeof kFirstKeyMapName - 1, ""))
+  if (!buildCorePath(&first, dataFolder, kFirstKeyMapName, sizeof kFirstKeyMapName - 1, ""))
     return reported(kResultOutOfMemory, __LINE__);
   EngineResult result = kResultSuccess;
   if (first.length() <= kCorePathMaxLength && ZOMPal_FileExists(&palContext_, first.cStr())) {
@@ -126,35 +120,22 @@ EngineResult EngineCore::loadDefaultKeyMap(const char* dataFolder, const char* k
 
 EngineResult EngineCore::loadAllKeyMaps(const char* folder, KeyMapIndex* into) {
   if (folder == nullptr || into == nullptr) return reported(kResultMissingObject, __LINE__);
-  ZOMList* raw = nullptr;
-  uint32_t count = 0;
-  const EngineResult listed = ZOMPal_ListFiles(&palContext_, folder, kKeyMapPattern, &raw, &count);
-  const std::unique_ptr<ZOMList, ListDeleter> names(raw);
-  if (listed == kResultNothingFound || listed == kResultFalse)
-    return reported(kResultNothingFound, __LINE__);
-  if (listed != kResultSuccess) return reported(listed, __LINE__);
-  ZOMListIterator it;
-  ZOMListIterator end;
-  ZOMList_Begin(names.get(), &it);
-  ZOMList_End(names.get(), &end);
-  for (; !it.ops->equals(&it, &end); it.ops->next(&it)) {
-    const char* name = *static_cast<char**>(it.ops->value(&it));
-    NarrowString path;
-    if (name == nullptr || !buildPath(&path, folder, name, std::strlen(name), ""))
-      return reported(kResultOutOfMemory, __LINE__);
-    if (path.length() > kCorePathMaxLength) return reported(kResultPathTooLong, __LINE__);
-    if (!into->loadOrMerge(path.cStr(), KeyMap::kLoadFull))
-      return reported(kResultBadData, __LINE__);
-  }
-  return kResultSuccess;
+  const EngineResult result =
+      forEachListedFile(&palContext_, folder, kKeyMapPattern, [&](const char* name) {
+        NarrowString path;
+        if (!buildCorePath(&path, folder, name, std::strlen(name), "")) return kResultOutOfMemory;
+        if (path.length() > kCorePathMaxLength) return kResultPathTooLong;
+        return into->loadOrMerge(path.cStr(), KeyMap::kLoadFull) ? kResultSuccess : kResultBadData;
+      });
+  return result == kResultSuccess ? result : reported(result, __LINE__);
 }
 
 EngineResult EngineCore::resetKeyMapFolder(const char* folder, bool useLang) {
   if (folder == nullptr || folder[0] == '\0') return reported(kResultOutOfMemory, __LINE__);
   NarrowString built;
-  const bool ok = useLang
-                      ? buildPath(&built, folder, kLangFolderName, sizeof kLangFolderName - 1, "")
-                      : built.assign(folder);
+  const bool ok =
+      useLang ? buildCorePath(&built, folder, kLangFolderName, sizeof kLangFolderName - 1, "")
+              : built.assign(folder);
   char* copy = ok ? duplicateCoreText(built.cStr(), built.length()) : nullptr;
   if (copy == nullptr) return reported(kResultOutOfMemory, __LINE__);
   delete[] settings_.keyMapFolder;
@@ -202,12 +183,4 @@ EngineResult EngineCore::setKeyMapVariant(uint8_t variant) {
   result = dictionarySetManager_->openAllDictionaries();
   if (result == kResultSuccess) settings_.keyMapVariant = variant;
   return result;
-}
-
-EngineResult EngineCore::buildProfilePath(const char* folder, NarrowString* path) {
-  if (folder == nullptr || path == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (!path->assign(folder) || !path->append("/") || !path->append("QVRProfile"))
-    return reported(kResultOutOfMemory, __LINE__);
-  if (path->length() > kCorePathMaxLength) return reported(kResultPathTooLong, __LINE__);
-  return kResultSuccess;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CoreFakes.h"
+#include "ZOMPalFaultHook.h"
 #include "engine/core/EngineCore.h"
 #include "support/ZOMTempDir.h"
 
@@ -54,6 +55,30 @@ TEST_F(CoreLanguageDataTest, TheOpenNeedsAKeyMapAndHoldsTheFolderUntilTheUnload)
   ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess) << "opens again after an unload";
   ASSERT_EQ(core_.close(), kResultSuccess);
   EXPECT_EQ(core_.unloadLanguageData(), kResultFalse) << "no user-data folder after the close";
+}
+
+// Fails the first file write only.
+bool failFirstReplacement(ZOMPalStep step, void* user) {
+  auto* failed = static_cast<bool*>(user);
+  if (step != ZOMPalStep::kWriteImage || *failed) return false;
+  *failed = true;
+  return true;
+}
+
+TEST_F(CoreLanguageDataTest, ASaveWithOneFileFailingStillWritesTheOthers) {
+  zomtest::writeFile(dir_ / "keymap_01.vqm",
+                     "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+  uint8_t opened = 0;
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  const std::string contextFile = dir_ / "QVRProfile/Context/User_0.vqc";
+  std::filesystem::remove(contextFile);
+  bool failed = false;
+  ZOMPal_SetFaultHook(&failFirstReplacement, &failed);
+  const EngineResult saved = core_.saveUserData(1);
+  ZOMPal_SetFaultHook(nullptr, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(saved, 56) << "the user dictionary's failure is the answer";
+  EXPECT_TRUE(zomtest::pathExists(contextFile)) << "the context caches are saved all the same";
 }
 
 }  // namespace

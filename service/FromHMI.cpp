@@ -4,6 +4,7 @@
 // error notification ahead of the reply. Nothing is kept between requests.
 #include "FromHMI.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -19,12 +20,59 @@ static constexpr char kImeLogFile[] = "FromHMI";
 
 namespace {
 
-// The outcome of the parse is not checked: a payload that does not decode is handled with the
-// fields read before the fault, the others at their defaults.
+// The length of the leading run of whole fields of a serialised message: each a tag followed by
+// a varint, a 64-bit, a length-delimited or a 32-bit value that lies completely inside the data.
+// The run ends at the first field that is cut or of another wire type.
+int wholeFieldsLength(const uint8_t* data, int length) {
+  int end = 0;
+  int at = 0;
+  const auto readVarint = [&](uint64_t* value) {
+    *value = 0;
+    for (int shift = 0; at < length && shift < 64; shift += 7) {
+      const uint8_t byte = data[at++];
+      *value |= static_cast<uint64_t>(byte & 0x7F) << shift;
+      if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+  };
+  while (at < length) {
+    uint64_t tag = 0;
+    uint64_t value = 0;
+    if (!readVarint(&tag)) break;
+    switch (tag & 0x7) {
+      case 0:
+        if (!readVarint(&value)) return end;
+        break;
+      case 1:
+        if (length - at < 8) return end;
+        at += 8;
+        break;
+      case 2:
+        if (!readVarint(&value) || value > static_cast<uint64_t>(length - at)) return end;
+        at += static_cast<int>(value);
+        break;
+      case 5:
+        if (length - at < 4) return end;
+        at += 4;
+        break;
+      default:
+        return end;
+    }
+    end = at;
+  }
+  return end;
+}
+
+// A payload that does not decode is handled with the fields read before the fault, the others at
+// their defaults; a field cut short passes nothing on, not the part of it that was read.
 template <class Message>
 Message decode(const char* packet, int payloadLength) {
   Message message;
-  (void)message.ParseFromArray(packet + hmi::kHeaderSize, payloadLength);
+  const auto* payload = reinterpret_cast<const uint8_t*>(packet + hmi::kHeaderSize);
+  if (!message.ParseFromArray(payload, payloadLength)) {
+    message.Clear();
+    (void)message.ParseFromArray(payload, wholeFieldsLength(payload, payloadLength));
+  }
   return message;
 }
 

@@ -1,8 +1,12 @@
 // The service process: start-up, then the keep-alive loop for as long as the process lives.
 #include "IMEMain.h"
 
+#include <signal.h>
 #include <systemd/sd-daemon.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 
 #include "EventThread.h"
@@ -19,7 +23,34 @@ char orglib_phonebook_data[96];
 char orglib_phonebook_photo[32];
 }
 
+namespace {
+
+// SIGTERM (systemd's stop) and SIGINT (Ctrl-C), blocked in every thread and taken by the main
+// thread alone, between its keep-alive messages.
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  return signals;
+}
+
+// Waits up to one keep-alive period; the stop signal that came, or 0.
+int waitForStop(const sigset_t& signals) {
+  timespec period{};
+  period.tv_sec = kKeepAlivePeriod.count();
+  siginfo_t info{};
+  const int signal = sigtimedwait(&signals, &info, &period);
+  return signal > 0 ? signal : 0;
+}
+
+}  // namespace
+
 int main() {
+  // Before any thread starts, so that every thread inherits the mask.
+  const sigset_t signals = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
   qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogLevel, kImeStartupLogMask,
                kImeStartupLogFlags, "[IME-ASIA] IME - Start\n");
   place_marker("[Startup] ime service start");
@@ -37,8 +68,18 @@ int main() {
   std::this_thread::sleep_for(kEngineLoadDelay);
   IME_Load_ZOMengine();
 
+  // Everything learned since the HMI's last clear is saved before the process ends.
   for (;;) {
-    std::this_thread::sleep_for(kKeepAlivePeriod);
-    post_alive(eventThread);
+    const int signal = waitForStop(signals);
+    if (signal == 0) {
+      post_alive(eventThread);
+      continue;
+    }
+    IME_LOG("[IME-ASIA] IME - Stop (signal %d)", signal);
+    const int saved = IME_Shutdown();
+    IME_LOG("[IME-ASIA] IME - Stopped, engine saved and destroyed ret %d", saved);
+    // The other threads still run: end without tearing down what they use.
+    std::fflush(nullptr);
+    std::_Exit(0);
   }
 }

@@ -7,6 +7,7 @@
 #include "engine/command/DebugLog.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
+#include "engine/command/KeyMapCommands.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ constexpr CommandGroup kGroups[] = {
     {0x29, 0x2F, pendingCommand, kLoaded, 0x04},        // pending: dictionary list commands
     {0x3D, 0x3E, pendingCommand, kSessionReady, 0x05},  // pending: status report commands
     {0x42, 0x63, pendingCommand, kLoaded, 0x06},  // pending: key input and composition commands
-    {0x65, 0x71, pendingCommand, kLoaded, 0x07},  // pending: key map commands
+    {0x65, 0x71, keyMapCommand, kLoaded, 0x07},
     {0x79, 0x79, getLearning, kLoaded, 0x08},
     {0x7A, 0x7A, setLearning, kLoaded, 0x08},
     {0x7B, 0x7B, pendingCommand, kLoaded, 0x08},  // pending: learning commands

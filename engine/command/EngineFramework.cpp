@@ -10,9 +10,9 @@
 #include "engine/command/DebugLog.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
-#include "engine/input/EngineFlags.h"
 #include "engine/command/StatusReport.h"
 #include "engine/command/ZOMEngine.h"
+#include "engine/input/EngineFlags.h"
 
 namespace {
 
@@ -38,7 +38,9 @@ void setClientCallbacks(EngineNotifyHandler handler, void* context) {
 }  // namespace
 
 EngineFramework::EngineFramework(const char* dataFolder, bool serialized)
-    : serialized_(serialized), configuration_(ConfigurationRecord::defaults()) {
+    : serialized_(serialized),
+      configuration_(ConfigurationRecord::defaults()),
+      keyMapList_(&languages_) {
   for (ComponentBase* component :
        {static_cast<ComponentBase*>(&dictionaryEnableList_),
         static_cast<ComponentBase*>(&suggestions_), static_cast<ComponentBase*>(&dictionaryList_),

@@ -25,6 +25,7 @@
 #include "engine/command/components/DebugLogComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
+#include "engine/keyboard/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
 inline constexpr uint8_t kCommandModuleEngineState = 0x13;
@@ -93,6 +94,7 @@ class EngineFramework {
   LanguageList& languages() { return languages_; }
   EngineLock& lock() { return lock_; }
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
+  KeyMapListComponent& keyMapList() { return keyMapList_; }
 
  private:
   CommandStatus initializeSteps();

@@ -39,6 +39,9 @@ class SessionOperations {
   virtual EngineResult deleteNaviFrequencyFiles(const char* dataFolder) = 0;
 
   virtual void resetInputSequence() = 0;
+  // A session option by number: value points at size bytes. Option 117 hands the core a key map
+  // chosen by the key map manager.
+  virtual EngineResult setOption(uint32_t id, uint32_t size, const void* value) = 0;
   // One debug dump of kind 1, 2, 4, 8, 16, 32 or 64 through the trace printer.
   virtual EngineResult dumpDebugState(uint32_t kind) = 0;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -52,6 +53,12 @@ class RecordArray {
     std::swap(items_, other.items_);
     std::swap(count_, other.count_);
     std::swap(capacity_, other.capacity_);
+  }
+
+  // Removes the record at i (below count()), closing the gap.
+  void erase(uint64_t i) {
+    std::memmove(items_ + i, items_ + i + 1, (count_ - i - 1) * sizeof(T));
+    --count_;
   }
 
   // Empties the array; its memory is kept.

@@ -19,6 +19,7 @@ class UnavailableSession final : public SessionOperations {
   EngineResult setRestoreSourceFolder(const char*) override { return kResultNoHandler; }
   EngineResult deleteNaviFrequencyFiles(const char*) override { return kResultNoHandler; }
   void resetInputSequence() override {}
+  EngineResult setOption(uint32_t, uint32_t, const void*) override { return kResultNoHandler; }
   EngineResult dumpDebugState(uint32_t) override { return kResultNoHandler; }
   uint32_t getFlags() override { return 0; }
   void setFlags(uint32_t, uint32_t) override {}

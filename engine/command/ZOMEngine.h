@@ -91,24 +91,42 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 
 /* ---- Opcodes ------------------------------------------------------------------------------- */
 
-#define ZOM_CMD_GET_CALL_MODE 0x15u              /* uint32_t*: 1 serialised, 2 plain */
-#define ZOM_CMD_SET_CALL_MODE 0x16u              /* mode 1 or 2, uint32_t* previous or 0 */
-#define ZOM_CMD_GET_DICTIONARY_LIST 0x29u        /* ZOMDictionaryListHandle*, filter or 0 */
-#define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu      /* ZOMDictionaryState*, count */
-#define ZOM_CMD_PROCESS_KEY 0x42u                /* ZOMKeyRecord*, KeyResultHandle* or 0 */
-#define ZOM_CMD_INSERT_TEXT 0x44u                /* ZOMInsertTextRecord* */
-#define ZOM_CMD_SELECT_CANDIDATE 0x45u           /* ZOMSelectionRequest*, KeyResultHandle* */
-#define ZOM_CMD_DELETE_AROUND_CURSOR 0x47u       /* ZOMDeleteRecord* */
-#define ZOM_CMD_SET_CONTEXT_TEXT 0x48u           /* ZOMContextRecord* or 0, flag */
-#define ZOM_CMD_GET_INLINE_TEXT 0x4Au            /* ZOMInlineTextRequest* */
-#define ZOM_CMD_GET_INPUT_MODE 0x4Eu             /* ZOMInputManagerConfig* */
-#define ZOM_CMD_SET_INPUT_MODE 0x4Fu             /* ZOMInputManagerConfig*, previous or 0 */
-#define ZOM_CMD_GET_BUFFER_TEXT 0x51u            /* ZOMTextRecord* */
-#define ZOM_CMD_COMMIT_COMPOSITION 0x59u         /* uint32_t* action: 4 commit, 8 also drop */
-#define ZOM_CMD_GET_SPELLING 0x60u               /* ZOMSpellingResult* (a result handle) */
-#define ZOM_CMD_GET_KEYMAP_LIST 0x66u            /* ZOMLayoutList* (a result handle) */
-#define ZOM_CMD_ACTIVATE_KEYMAPS 0x68u           /* ZOMLayoutList* */
-#define ZOM_CMD_LOAD_KEYMAP 0x6Au                /* LayoutDescriptor*, ZOMKeymapBuildRecord* or 0 */
+#define ZOM_CMD_GET_CALL_MODE 0x15u         /* uint32_t*: 1 serialised, 2 plain */
+#define ZOM_CMD_SET_CALL_MODE 0x16u         /* mode 1 or 2, uint32_t* previous or 0 */
+#define ZOM_CMD_GET_DICTIONARY_LIST 0x29u   /* ZOMDictionaryListHandle*, filter or 0 */
+#define ZOM_CMD_SET_DICTIONARY_STATES 0x2Cu /* ZOMDictionaryState*, count */
+#define ZOM_CMD_PROCESS_KEY 0x42u           /* ZOMKeyRecord*, KeyResultHandle* or 0 */
+#define ZOM_CMD_INSERT_TEXT 0x44u           /* ZOMInsertTextRecord* */
+#define ZOM_CMD_SELECT_CANDIDATE 0x45u      /* ZOMSelectionRequest*, KeyResultHandle* */
+#define ZOM_CMD_DELETE_AROUND_CURSOR 0x47u  /* ZOMDeleteRecord* */
+#define ZOM_CMD_SET_CONTEXT_TEXT 0x48u      /* ZOMContextRecord* or 0, flag */
+#define ZOM_CMD_GET_INLINE_TEXT 0x4Au       /* ZOMInlineTextRequest* */
+#define ZOM_CMD_GET_INPUT_MODE 0x4Eu        /* ZOMInputManagerConfig* */
+#define ZOM_CMD_SET_INPUT_MODE 0x4Fu        /* ZOMInputManagerConfig*, previous or 0 */
+#define ZOM_CMD_GET_BUFFER_TEXT 0x51u       /* ZOMTextRecord* */
+#define ZOM_CMD_COMMIT_COMPOSITION 0x59u    /* uint32_t* action: 4 commit, 8 also drop */
+#define ZOM_CMD_GET_SPELLING 0x60u          /* ZOMSpellingResult* (a result handle) */
+#define ZOM_CMD_GET_LOADED_KEYMAPS 0x65u    /* ZOMLayoutList* (a result handle) */
+#define ZOM_CMD_GET_KEYMAP_LIST 0x66u       /* ZOMLayoutList* (a result handle) */
+#define ZOM_CMD_GET_ACTIVE_KEYMAPS 0x67u    /* handle {LayoutDescriptor** , count} */
+#define ZOM_CMD_ACTIVATE_KEYMAPS 0x68u      /* ZOMLayoutList* */
+#define ZOM_CMD_DELETE_KEYMAP 0x69u         /* LayoutDescriptor*: from its container */
+#define ZOM_CMD_LOAD_KEYMAP 0x6Au           /* LayoutDescriptor*, ZOMKeymapBuildRecord* or 0 */
+#define ZOM_CMD_UNLOAD_KEYMAP 0x6Bu         /* LayoutDescriptor* */
+#define ZOM_CMD_SAVE_KEYMAP 0x6Cu           /* LayoutDescriptor*: into its container */
+#define ZOM_CMD_EXPORT_KEYMAP 0x6Du         /* LayoutDescriptor*, handle {layout, 1} */
+#define ZOM_CMD_REPLACE_KEYMAP 0x6Eu        /* a layout, starting with its descriptor */
+#define ZOM_CMD_GET_KEYMAP_KEYS 0x6Fu       /* key query, handle {keys then codes, count} */
+#define ZOM_CMD_SET_KEYBOARD_GEOMETRY 0x70u /* a keyboard geometry description */
+#define ZOM_CMD_SET_KEYMAP_LAYOUT 0x71u     /* a layout with its key edges and geometry */
+/* Older names of the same opcodes. */
+#define ZOM_CMD_CREATE_KEYMAP_FILE ZOM_CMD_DELETE_KEYMAP
+#define ZOM_CMD_REMOVE_KEYMAP ZOM_CMD_UNLOAD_KEYMAP
+#define ZOM_CMD_EXPORT_KEYMAP_FILE ZOM_CMD_SAVE_KEYMAP
+#define ZOM_CMD_GET_KEYMAP_RECORD ZOM_CMD_EXPORT_KEYMAP
+#define ZOM_CMD_FIND_KEYMAP_KEYS ZOM_CMD_GET_KEYMAP_KEYS
+#define ZOM_CMD_APPLY_KEYMAP_RECORD ZOM_CMD_SET_KEYBOARD_GEOMETRY
+#define ZOM_CMD_UPDATE_KEYMAP ZOM_CMD_SET_KEYMAP_LAYOUT
 #define ZOM_CMD_GET_LEARNING 0x79u               /* uint32_t*: 1 on, 0 off */
 #define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
 #define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
@@ -180,15 +198,15 @@ typedef struct ZOMDictionaryListHandle {
 
 /* ---- Key maps (ZOM_CMD_GET_KEYMAP_LIST, ZOM_CMD_LOAD_KEYMAP, ZOM_CMD_ACTIVATE_KEYMAPS) ------- */
 
+/* Names a keyboard layout by its language tag and qualifier, layout name and subname and keyboard
+ * type; the engine's key map layer uses the same record. */
 typedef struct LayoutDescriptor {
   uint32_t id;
-  uint32_t reserved;
   const char* languageTag; /* such as "zh-TW" */
   const char* languageQualifier;
   const char* layoutName;
   const char* layoutSubname;
   uint32_t keyboardType;
-  uint32_t reserved2;
 } LayoutDescriptor;
 
 /* The result handle of ZOM_CMD_GET_KEYMAP_LIST and the argument of ZOM_CMD_ACTIVATE_KEYMAPS. */

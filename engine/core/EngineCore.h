@@ -22,6 +22,7 @@
 #include "engine/core/CoreServices.h"
 #include "engine/core/CoreSettings.h"
 #include "engine/core/EngineInterface.h"
+#include "engine/keyboard/KeyMapManager.h"
 #include "input/AppCategoryMap.h"
 
 // The longest data folder, its NUL not counted; paths are built in 4096-byte buffers.
@@ -31,6 +32,8 @@ inline constexpr EngineResult kResultNoManager = 79;
 inline constexpr EngineResult kResultNoPackages = 40;
 // The system layer could not give the working directory.
 inline constexpr EngineResult kResultSystemPathFailed = 30;
+// The options that change the key map: a variant (u8), a custom key map record.
+inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
 
 class EngineCore : public EngineInterface {
  public:
@@ -43,6 +46,43 @@ class EngineCore : public EngineInterface {
   PredictionCore* predictionCore() const { return predictionCore_; }
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   AppCategoryMap& appCategoryMap() { return appCategoryMap_; }
+  const char* keyMapPath() const { return keyMapPath_.cStr() != nullptr ? keyMapPath_.cStr() : ""; }
+  uint8_t keyMapLoaded() const { return keyMapLoaded_; }
+
+  // Key maps. The two changes the options layer requests (option 117 with a choice record, option
+  // 114 with a variant): each reloads the key map and opens every dictionary of the set again.
+  // changeKeyMap refuses (13) a name length above 4096 or past the name's terminator.
+  EngineResult changeKeyMap(const CustomKeyMapRecord* choice);
+  EngineResult setKeyMapVariant(uint8_t variant);
+  // folder + name (its first nameLength characters) + ".vqm". Unless forced, a key map of that
+  // layout name loaded already answers 1 at once. 18 missing text, 13 bad length, 33 a path of
+  // 4096 bytes or more, 8 no such file, 11 the file refused (the loaded key map stays).
+  EngineResult loadCustomKeyMap(const char* folder, const char* name, uint64_t nameLength,
+                                bool force);
+  // "keymap_01.vqm" of the data folder when there is one, merged with every ".vqm" of the key
+  // map folder (none: 8, which "keymap_01.vqm" makes 1). A failure keeps the loaded key map.
+  EngineResult loadDefaultKeyMap(const char* dataFolder, const char* keyMapFolder);
+  // Merges every ".vqm" of folder into the index in listing order; 8 when there is none.
+  EngineResult loadAllKeyMaps(const char* folder, KeyMapIndex* into);
+  // The key map folder becomes folder (+ "/Lang" with useLang); variant 1, no custom key map.
+  EngineResult resetKeyMapFolder(const char* folder, bool useLang);
+
+  // Folders. The user-data folder ("QVRProfile" of the data folder unless changeDataFolder names
+  // another) holds the managers' folders; changeDataFolder is refused (15) while the language
+  // data is open. Paths of 4096 bytes or more give 33.
+  EngineResult buildFolderPath(const char* parent, const char* name, NarrowString* path);
+  EngineResult openProfileFolder();
+  // Every user file is tried; any failure gives 56.
+  EngineResult saveUserFiles();
+  // The settings' defaults with the folders under the user-data and data folders.
+  EngineResult resetFolderDefaults();
+  // Language data (EngineCoreLanguageData.cpp).
+  EngineResult openUserContext();
+  EngineResult openDictionaryContexts();
+  EngineResult openDictionaryContext(DictionaryInfo* record, ContextFileSet* set);
+  // The open dictionaries in list order to the prediction core with the profile order; a record
+  // whose status is not 0 is reported (18) and skipped, the ones after it are still collected.
+  EngineResult applyProfileOrder();
 
   // Start-up, key maps and language data.
   EngineResult loadKeyMap() override;
@@ -285,6 +325,11 @@ class EngineCore : public EngineInterface {
   // Deletes every manager in the order of destruction and clears the pointers.
   void releaseManagers();
   void freeDataFolder();
+  KeyMapIndex* freshKeyMapIndex();
+  // Replaces the key-map index by fresh (owned from here), records path when given, builds the
+  // index's tables and attaches it to the dictionaries.
+  EngineResult installKeyMapIndex(KeyMapIndex* fresh, const char* path);
+  EngineResult attachKeyMapToDictionaries();
 
   const CoreFactories& factories_;
 
@@ -297,6 +342,7 @@ class EngineCore : public EngineInterface {
   NarrowString profileFolder_;
   NarrowString keyMapPath_;
   uint8_t keyMapLoaded_ = 0;
+  int32_t requestedKeyMapVariant_ = 0;
   KeyMapIndex* keyMapIndex_ = nullptr;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   DictionaryManager* dictionaryManager_ = nullptr;

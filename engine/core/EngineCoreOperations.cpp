@@ -24,17 +24,6 @@ EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line
 
 // Start-up, key maps and language data.
 
-EngineResult EngineCore::loadKeyMap() {
-  return kResultNoHandler;  // pending: key maps and language data
-}
-
-EngineResult EngineCore::openUserData() {
-  if (predictionCore_ == nullptr || dictionaryManager_ == nullptr ||
-      dictionarySetManager_ == nullptr || contextFileManager_ == nullptr)
-    return missing(__LINE__);
-  return kResultNoHandler;  // pending: key maps and language data
-}
-
 EngineResult EngineCore::loadLanguageList() {
   return kResultNoHandler;  // pending: language list and data installation
 }
@@ -56,32 +45,6 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
   if (result != kResultSuccess) return result;
   return predictionCore_->countAssociationUse(word, wordIdIndex(association),
                                               static_cast<uint16_t>(value));
-}
-
-EngineResult EngineCore::saveUserData(uint8_t) {
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::saveUserDictionary() {
-  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return dictionarySetManager_->saveUserDictionary();
-}
-
-EngineResult EngineCore::openLanguageData(uint8_t*, uint32_t) {
-  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr ||
-      contextFileManager_ == nullptr)
-    return missing(__LINE__);
-  return kResultNoHandler;  // pending: key maps and language data
-}
-
-EngineResult EngineCore::unloadLanguageData() {
-  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: key maps and language data
-}
-
-EngineResult EngineCore::close() {
-  if (initialised_ == 0) return reported(kResultNotInitialised, __LINE__);
-  return kResultNoHandler;  // pending: data folders, user files and saving
 }
 
 // Learning and candidates.
@@ -399,23 +362,6 @@ EngineResult EngineCore::getWordSource(WordId, DictionaryInterface** source) {
 
 // Saving and folders.
 
-EngineResult EngineCore::saveProfile() {
-  if (contextFileManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::saveCaches() {
-  if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr ||
-      contextFileManager_ == nullptr)
-    return missing(__LINE__);
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::saveDictionaryFiles() {
-  if (dictionarySetManager_ == nullptr) return kResultNoManager;
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
 EngineResult EngineCore::getOptions(CoreOptionRecord* record) {
   if (record == nullptr) return reported(kResultBadArgument, __LINE__);
   *record = CoreOptionRecord{};
@@ -473,28 +419,6 @@ EngineResult EngineCore::getDataFolder(NarrowString* folder) {
   if (folder == nullptr) return reported(kResultBadArgument, __LINE__);
   if (!folder->assign(profileFolder_)) return reported(kResultOutOfMemory, __LINE__);
   return kResultSuccess;
-}
-
-EngineResult EngineCore::buildProfilePath(const char*, NarrowString*) {
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::copyUserFilesTo(const char*) {
-  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::copyUserFilesFrom(const char*) {
-  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::copyUserFiles(const char*, const char*) {
-  return kResultNoHandler;  // pending: data folders, user files and saving
-}
-
-EngineResult EngineCore::changeDataFolder(const char*) {
-  return kResultNoHandler;  // pending: data folders, user files and saving
 }
 
 // Words.
@@ -568,8 +492,18 @@ EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
 
 // Options by number, casing and the dictionary states.
 
-EngineResult EngineCore::setOption(uint32_t, uint32_t, const void*) {
-  return kResultNoHandler;  // pending: options by number
+EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value) {
+  // pending: options by number (until then only the two key map options reach the core)
+  if (id == kOptionCustomKeyMapRecord) {
+    if (value == nullptr || size != sizeof(CustomKeyMapRecord))
+      return reported(kResultBadArgument, __LINE__);
+    return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
+  }
+  if (id == kOptionKeyMapVariantValue) {
+    if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
+    return setKeyMapVariant(*static_cast<const uint8_t*>(value));
+  }
+  return kResultNoHandler;
 }
 
 EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {

@@ -99,6 +99,7 @@ class PredictionCore : public EngineObject {
   EngineResult attachDictionaryManager(DictionaryManager* manager);
   EngineResult attachDictionarySetManager(DictionarySetManager* manager);
   EngineResult attachUserDictionary(DictionaryBase* dictionary);
+  void detachUserDictionary() { userDictionary_ = nullptr; }
   EngineResult attachLocaleRegistry(LocaleRegistry* registry);
   void attachTransliterationTable(TransliterationTable* table) { transliterationTable_ = table; }
   void attachNaviWordDatabase(NaviWordDatabase* database) { naviDatabase_ = database; }

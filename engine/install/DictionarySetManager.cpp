@@ -645,6 +645,8 @@ EngineResult DictionarySetManager::reloadImvFiles() {
 EngineResult DictionarySetManager::refreshAllDictionaries() { return kResultSuccess; }
 
 EngineResult DictionarySetManager::flushAllDictionaries() {
+  // Every dictionary is tried: one that cannot be written must not keep the others unwritten.
+  EngineResult first = kResultSuccess;
   for (const auto& record : dictionaries_) {
     if (record->dictionary == nullptr ||
         record->dictionary->typeTag() != CompressedDictionary::classTag()) {
@@ -652,9 +654,9 @@ EngineResult DictionarySetManager::flushAllDictionaries() {
     }
     const EngineResult result =
         static_cast<CompressedDictionary*>(record->dictionary.get())->flush();
-    if (result != kResultSuccess) return report(result, __LINE__);
+    if (result != kResultSuccess && first == kResultSuccess) first = report(result, __LINE__);
   }
-  return kResultSuccess;
+  return first;
 }
 
 EngineResult DictionarySetManager::pendingWriteBytes(uint64_t* bytes) {

@@ -130,6 +130,7 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   size_t dictionaryCount() const { return dictionaries_.size(); }
   EngineResult reloadImvFiles();
   EngineResult refreshAllDictionaries();
+  // Every dictionary is tried; the first failure is returned.
   EngineResult flushAllDictionaries();
   // Compressed dictionaries never write their files, so nothing is ever pending: 0; always 1.
   EngineResult pendingWriteBytes(uint64_t* bytes);

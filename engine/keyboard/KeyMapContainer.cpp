@@ -76,7 +76,7 @@ KeyMapStatus nextCheckedBlob(Reader& reader, LayoutBlob* blob) {
 // Index of the first blob whose descriptor denotes the same layout as descriptor, or count.
 uint32_t findBlob(const LayoutBlob* blobs, uint32_t count, const LayoutDescriptor& descriptor) {
   for (uint32_t i = 0; i < count; ++i) {
-    if (blobs[i].descriptor().denotesSameLayout(descriptor)) return i;
+    if (denotesSameLayout(blobs[i].descriptor(), descriptor)) return i;
   }
   return count;
 }
@@ -177,7 +177,7 @@ KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** lay
   for (uint32_t i = 0; status == kKeyMapOk && i < count; ++i) {
     LayoutBlob blob{};
     status = nextCheckedBlob(reader, &blob);
-    if (status == kKeyMapOk && blob.descriptor().denotesSameLayout(descriptor)) {
+    if (status == kKeyMapOk && denotesSameLayout(blob.descriptor(), descriptor)) {
       return layoutFromBlob(blob.bytes, blob.length, layout, false);
     }
   }
@@ -200,7 +200,7 @@ KeyMapStatus readDescriptors(LayoutDescriptor** descriptors, uint32_t* count, co
     LayoutBlob blob{};
     status = nextCheckedBlob(reader, &blob);
     if (status == kKeyMapOk) {
-      status = LayoutDescriptor::copy(blob.descriptor(), &descriptors[i], false);
+      status = copyLayoutDescriptor(blob.descriptor(), &descriptors[i], false);
     }
   }
   if (status != kKeyMapOk) {

@@ -71,7 +71,7 @@ KeyMapStatus findLayout(const LayoutDescriptor& descriptor, KeyboardLayout** lay
 
 // The count protocol: when *count is below the container's count, *count becomes that count and
 // the answer is kKeyMapArrayTooSmall; without an array kKeyMapBadArgument. Otherwise descriptors
-// receives one copy per layout (LayoutDescriptor::copy; each freed with std::free by the caller)
+// receives one copy per layout (copyLayoutDescriptor; each freed with std::free by the caller)
 // and *count the number of layouts.
 KeyMapStatus readDescriptors(LayoutDescriptor** descriptors, uint32_t* count, const char* path);
 

@@ -90,8 +90,7 @@ void releaseGeometryDescription(KeyboardGeometryDescription* description) {
 }
 
 KeyMapStatus KeyMapManager::setKeyboardGeometry(const KeyboardGeometryDescription* description) {
-  KeyboardGeometry* geometry =
-      geometrySource_ != nullptr ? geometrySource_->keyboardGeometry() : nullptr;
+  KeyboardGeometry* geometry = engineGeometry();
   if (geometry == nullptr) return kKeyMapMissingObject;
   geometry->reset();
   const KeyMapStatus status = fillGeometry(geometry, description);
@@ -212,4 +211,69 @@ KeyMapStatus KeyMapManager::describeGeometry(const KeyboardLayoutWithGeometry* i
   result->keyboardHeight = input->keyboardHeight;
   *description = result.release();
   return kKeyMapOk;
+}
+
+namespace {
+
+struct LayoutDeleter {
+  void operator()(KeyboardLayout* layout) const { KeyboardLayout::destroy(layout); }
+};
+
+// A copy of the layout whose keys' edge words {left, right, top, bottom} become {row, column,
+// height, width}, the row and column taken from the description's key of the same position.
+KeyMapStatus layoutFromEdges(const KeyboardLayout& layout,
+                             const KeyboardGeometryDescription& description,
+                             KeyboardLayout** copy) {
+  for (uint64_t k = 0; k < layout.keyCount; ++k) {
+    if (layout.keys[k].codeCount == 0) return kKeyMapKeyWithoutCodes;
+  }
+  KeyMapStatus status = KeyboardLayout::copy(layout, copy, false);
+  if (status != kKeyMapOk) return status;
+  for (uint64_t k = 0; k < (*copy)->keyCount; ++k) {
+    uint32_t* words = (*copy)->keys[k].geometry;
+    const int64_t left = edge(words[0]);
+    const int64_t right = edge(words[1]);
+    const int64_t top = edge(words[2]);
+    const int64_t bottom = edge(words[3]);
+    const bool described = k < description.keyCount;
+    words[0] = described ? static_cast<uint32_t>(description.keys[k].row) : 0;
+    words[1] = described ? static_cast<uint32_t>(description.keys[k].column) : 0;
+    words[2] = static_cast<uint32_t>(clampToInt32(bottom > top ? bottom - top : top - bottom));
+    words[3] = static_cast<uint32_t>(clampToInt32(right > left ? right - left : left - right));
+  }
+  return kKeyMapOk;
+}
+
+}  // namespace
+
+KeyMapStatus KeyMapManager::setLayoutWithGeometry(KeyboardLayoutWithGeometry* input) {
+  if (input == nullptr || (input->layout.keyCount != 0 && input->layout.keys == nullptr))
+    return kKeyMapBadArgument;
+  KeyboardLayout& layout = input->layout;
+  for (uint64_t k = 0; k < layout.keyCount; ++k) {
+    LayoutKey& key = layout.keys[k];
+    for (uint64_t c = 0; c < key.codeCount && key.codes != nullptr; ++c)
+      key.codes[c].character = unicodeToLowerChar(key.codes[c].character);
+  }
+  LayoutDescriptor listed = layout.descriptor;
+  if (findListedId(&listed) < 0) registerLayout(&listed);
+  const int64_t index = findListedId(&listed);
+  if (index < 0) return kKeyMapNotListed;
+
+  KeyboardGeometryDescription* made = nullptr;
+  KeyMapStatus status = describeGeometry(input, &made);
+  if (status != kKeyMapOk) return status;
+  const DescriptionHolder description(made);
+  status = setKeyboardGeometry(description.get());
+  if (status != kKeyMapOk) return status;
+
+  KeyboardLayout* converted = nullptr;
+  status = layoutFromEdges(layout, *description, &converted);
+  if (status != kKeyMapOk) return status;
+  std::unique_ptr<KeyboardLayout, LayoutDeleter> holder(converted);
+  holder->descriptor.id = listed.id;
+  holder->updateKeyFlags();
+  status = placeLayout(holder.release(), index);
+  if (status != kKeyMapOk) return status;
+  return activate(&listed, 1, true);
 }

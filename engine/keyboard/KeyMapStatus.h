@@ -37,5 +37,7 @@ inline constexpr KeyMapStatus kKeyMapWriteFailed = keyMapError(0x1A);
 // The file does not open, or the container holds no matching layout.
 inline constexpr KeyMapStatus kKeyMapNotFound = keyMapError(0x24);
 inline constexpr KeyMapStatus kKeyMapDeleteRefused = keyMapError(0x2A);
+// A warning: a layout descriptor without tag, qualifier, name, subname or keyboard type.
+inline constexpr KeyMapStatus kKeyMapIncompleteDescriptor = 0x81070005;
 
 static_assert(kKeyMapBadContainer == 0xC1070013 && kKeyMapNotFound == 0xC1070024);

@@ -130,34 +130,35 @@ void packTextOffset32(uint8_t* blob, uint32_t offsetField, uint32_t* position, c
   *position += size;
 }
 
-bool LayoutDescriptor::denotesSameLayout(const LayoutDescriptor& other) const {
-  return tagMatchesForward({languageTag, presentText(languageQualifier)},
-                           {other.languageTag, presentText(other.languageQualifier)}) &&
-         keyboardType == other.keyboardType && sameText(layoutName, other.layoutName) &&
-         sameText(layoutSubname, other.layoutSubname);
+bool denotesSameLayout(const LayoutDescriptor& listed, const LayoutDescriptor& wanted) {
+  return tagMatchesForward({listed.languageTag, presentText(listed.languageQualifier)},
+                           {wanted.languageTag, presentText(wanted.languageQualifier)}) &&
+         listed.keyboardType == wanted.keyboardType &&
+         sameText(listed.layoutName, wanted.layoutName) &&
+         sameText(listed.layoutSubname, wanted.layoutSubname);
 }
 
-uint32_t LayoutDescriptor::packedSize() const {
-  return static_cast<uint32_t>(kDescriptorBlockSize + textsSize(*this));
+uint32_t packedDescriptorSize(const LayoutDescriptor& descriptor) {
+  return static_cast<uint32_t>(kDescriptorBlockSize + textsSize(descriptor));
 }
 
-KeyMapStatus LayoutDescriptor::copy(const LayoutDescriptor& source, LayoutDescriptor** copy,
-                                    bool keepOffsets) {
+KeyMapStatus copyLayoutDescriptor(const LayoutDescriptor& source, LayoutDescriptor** copy,
+                                  bool keepOffsets) {
   if (copy == nullptr) return kKeyMapBadArgument;
   *copy = nullptr;
-  auto* block = static_cast<uint8_t*>(std::calloc(1, source.packedSize()));
+  auto* block = static_cast<uint8_t*>(std::calloc(1, packedDescriptorSize(source)));
   if (block == nullptr) return kKeyMapNoMemory;
   auto* target = reinterpret_cast<LayoutDescriptor*>(block);
   target->id = source.id;
   target->keyboardType = source.keyboardType;
   uint64_t position = kDescriptorBlockSize;
   copyTexts(source, block, &position, target);
-  if (!keepOffsets) relocate(target);
+  if (!keepOffsets) relocateLayoutDescriptor(target);
   *copy = target;
   return kKeyMapOk;
 }
 
-void LayoutDescriptor::relocate(LayoutDescriptor* block) { relocateTexts(block, block); }
+void relocateLayoutDescriptor(LayoutDescriptor* block) { relocateTexts(block, block); }
 
 void KeyboardLayout::updateKeyFlags() {
   for (uint64_t k = 0; k < keyCount; ++k) {
@@ -222,6 +223,14 @@ KeyMapStatus KeyboardLayout::relocate(KeyboardLayout* block) {
   block->keys = keys;
   relocateTexts(&block->descriptor, block);
   return kKeyMapOk;
+}
+
+void KeyboardLayout::relocateInPlace(KeyboardLayout* block) {
+  block->keys = pointerFromOffset(block, block->keys);
+  for (uint64_t k = 0; k < block->keyCount; ++k) {
+    block->keys[k].codes = pointerFromOffset(block, block->keys[k].codes);
+  }
+  relocateTexts(&block->descriptor, block);
 }
 
 KeyMapStatus KeyboardLayout::pack(const KeyboardLayout& layout, uint8_t** blob, uint32_t* length) {

@@ -32,6 +32,7 @@
 #include <cstdint>
 
 #include "KeyMapStatus.h"
+#include "engine/command/ZOMEngine.h"
 
 // Blob codes are used in place, so the host must share the file's byte order.
 static_assert(std::endian::native == std::endian::little, "key map blobs are little-endian");
@@ -57,27 +58,20 @@ struct LayoutKey {
   uint32_t geometry[4];
 };
 
-struct LayoutDescriptor {
-  uint32_t id;
-  const char* languageTag;  // e.g. "zh-TW"
-  const char* languageQualifier;
-  const char* layoutName;
-  const char* layoutSubname;
-  uint32_t keyboardType;
+// LayoutDescriptor is the public header's record (the callers hand it in as it is).
 
-  // Same layout: the language tags match (tagMatchesForward with this descriptor as the
-  // candidate and other as the pattern), the keyboard types are equal and so are the names and
-  // the subnames. An empty text counts as absent, as a blob stores it. The id takes no part.
-  bool denotesSameLayout(const LayoutDescriptor& other) const;
-  // 48 + the padded sizes of the four texts.
-  uint32_t packedSize() const;
-  // One new block (free with std::free): the descriptor, then its texts from byte 48 on. With
-  // keepOffsets the text fields hold offsets from the block start instead of pointers.
-  static KeyMapStatus copy(const LayoutDescriptor& source, LayoutDescriptor** copy,
-                           bool keepOffsets);
-  // Turns the text offsets of a block made by copy(..., true) into pointers.
-  static void relocate(LayoutDescriptor* block);
-};
+// Same layout: the language tags match (tagMatchesForward with the listed descriptor as the
+// candidate and the wanted one as the pattern), the keyboard types are equal and so are the names
+// and the subnames. An empty text counts as absent, as a blob stores it. The id takes no part.
+bool denotesSameLayout(const LayoutDescriptor& listed, const LayoutDescriptor& wanted);
+// 48 + the padded sizes of the four texts.
+uint32_t packedDescriptorSize(const LayoutDescriptor& descriptor);
+// One new block (free with std::free): the descriptor, then its texts from byte 48 on. With
+// keepOffsets the text fields hold offsets from the block start instead of pointers.
+KeyMapStatus copyLayoutDescriptor(const LayoutDescriptor& source, LayoutDescriptor** copy,
+                                  bool keepOffsets);
+// Turns the text offsets of a block made by copyLayoutDescriptor(..., true) into pointers.
+void relocateLayoutDescriptor(LayoutDescriptor* block);
 
 struct KeyboardLayout {
   LayoutDescriptor descriptor;
@@ -95,6 +89,9 @@ struct KeyboardLayout {
   // Offsets to pointers, and the keys into a block of their own; kKeyMapNoMemory leaves the block
   // with its offsets.
   static KeyMapStatus relocate(KeyboardLayout* block);
+  // Offsets to pointers into the block itself, keys included (a block made by copy with
+  // keepOffsets and then moved, such as a command result).
+  static void relocateInPlace(KeyboardLayout* block);
   // Serialises the layout as a new blob (bytes released with std::free).
   static KeyMapStatus pack(const KeyboardLayout& layout, uint8_t** blob, uint32_t* length);
   // Frees the key array and the block; null is allowed.

@@ -52,6 +52,16 @@ void IME_Load_ZOMengine() {
   createEngineLocked();
 }
 
+int IME_Shutdown() {
+  std::lock_guard<std::mutex> lock(gLoadMutex);
+  const int saved = IMELib_SaveState();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_Shutdown IMELib_SaveState iRst %d", saved);
+  const int destroyed = IMELib_DestroyFramework();
+  IME_LOG("[IME-ASIA][IME-CALL]IME_Shutdown IMELib_DestroyFramework iRst %d", destroyed);
+  gEngineNotLoaded = true;
+  return saved < 0 ? saved : (destroyed < 0 ? destroyed : 0);
+}
+
 int IME_Init(int language) {
   ImeDataClass& data = ImeDataClass::getInstance();
   data.setSelectIndex(-1);

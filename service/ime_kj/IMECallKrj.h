@@ -15,6 +15,10 @@
 // and on the receive thread by an initialize request; the two never create at the same time.
 void IME_Load_ZOMengine();
 
+// The service's stop: saves what the engine learned and destroys the engine (which saves once
+// more); the next IME_Load_ZOMengine creates it again. 0 or the first failure.
+int IME_Shutdown();
+
 // Initialises the input method for `language` (0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US); 0 or 1.
 int IME_Init(int language);
 

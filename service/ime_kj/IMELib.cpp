@@ -127,6 +127,8 @@ int IMELib_RemoveAllSymbols() {
 
 int IMELib_Clear() { return ZOMWrap_Clear(); }
 
+int IMELib_SaveState() { return ZOMWrap_SaveState(); }
+
 int IMELib_SetPredictionContext(const char* text, int length) {
   if (text == nullptr || length < 0) return ime::kFailed;
   gInputChanged = true;

@@ -19,6 +19,7 @@
 
 int IMELib_CreateFramework(const char* dataDir, const char* backupDir);
 int IMELib_DestroyFramework();
+int IMELib_SaveState();
 
 // Language, dictionary, suggestion settings, input mode and keyboard layout of `language`, then
 // normal search mode; stops at the first failure.

@@ -59,6 +59,8 @@ int ZOMWrap_AddSymbol(uint16_t symbol);
 int ZOMWrap_RemoveSymbol();
 int ZOMWrap_RemoveAllSymbols();
 int ZOMWrap_Clear();
+// Saves everything the engine learned (ZOM_CMD_SAVE_STATE).
+int ZOMWrap_SaveState();
 // The first `length` bytes of `text` (all of it when it is shorter) as UTF-8; for ko-KR and en-US
 // the adapter inserts a space after them into `text` (and counts it), so the context ends with a
 // completed word.

@@ -69,6 +69,8 @@ int ZOMWrap_RemoveAllSymbols() {
   return clearInputAndContext();
 }
 
+int ZOMWrap_SaveState() { return ZOMWrap_MapStatus(call(ZOM_CMD_SAVE_STATE)); }
+
 int ZOMWrap_Clear() {
   const ZOMCommandStatus status = call(ZOM_CMD_SAVE_STATE);
   if (failed(status)) return ZOMWrap_MapStatus(status);

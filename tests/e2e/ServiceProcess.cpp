@@ -73,6 +73,15 @@ ServiceProcess::~ServiceProcess() {
   if (reader_.joinable()) reader_.join();  // the pipe ends with the process
 }
 
+int ServiceProcess::stop(int signal, const std::string& lastLine,
+                         std::chrono::milliseconds timeout) {
+  if (pid_ <= 0 || kill(pid_, signal) != 0 || !waitForLine(lastLine, timeout)) return -1;
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 bool ServiceProcess::running() {
   if (pid_ <= 0) return false;
   return waitpid(pid_, nullptr, WNOHANG) == 0;

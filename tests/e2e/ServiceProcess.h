@@ -32,6 +32,10 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   bool running();
+  // Sends `signal` and, once the service logged a line containing `lastLine` (within `timeout`),
+  // waits for it to end; its exit status, or -1 when the line never came.
+  int stop(int signal, const std::string& lastLine,
+           std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::vector<ServiceLogLine> lines() const;
   // Waits for a line whose text contains `needle`; false after `timeout`.
   bool waitForLine(const std::string& needle,

@@ -1,6 +1,7 @@
 // The real service binary, started the way systemd starts it, with this test as the HMI.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "ServiceProcess.h"
@@ -99,6 +100,30 @@ TEST_F(ServiceStartupTest, StartsWithoutABootMarkerFile) {
   EXPECT_EQ(hmi_.packets()[0].bytes, kWelcomeBytes);
   EXPECT_FALSE(std::filesystem::exists(markerFile()));
   EXPECT_TRUE(service->running());
+}
+
+}  // namespace
+
+namespace {
+
+// systemd's stop and Ctrl-C end the service in order: the engine is saved and destroyed first.
+TEST_F(ServiceStartupTest, AStopSignalSavesTheEngineAndEndsTheServiceCleanly) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    auto service = startService();
+    ASSERT_TRUE(notify_.receive().has_value());
+    ASSERT_TRUE(service->waitForLine("IMELib_CreateFramework"));
+    EXPECT_EQ(service->stop(signal, "IME - Stopped"), 0);
+    bool saved = false;
+    bool destroyed = false;
+    for (const test::ServiceLogLine& line : service->lines()) {
+      saved = saved || line.text.find("IME_Shutdown IMELib_SaveState") != std::string::npos;
+      destroyed =
+          destroyed || line.text.find("IME_Shutdown IMELib_DestroyFramework") != std::string::npos;
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(destroyed);
+  }
 }
 
 }  // namespace

@@ -125,6 +125,9 @@ class ScriptedSession final : public SessionOperations {
     return record(script_, "session.deleteNaviFrequencyFiles");
   }
   void resetInputSequence() override { record(script_, "session.resetInputSequence"); }
+  EngineResult setOption(uint32_t id, uint32_t, const void*) override {
+    return record(script_, "session.setOption " + std::to_string(id));
+  }
   EngineResult dumpDebugState(uint32_t kind) override {
     return record(script_, "session.dumpDebugState " + std::to_string(kind));
   }

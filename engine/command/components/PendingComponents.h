@@ -28,12 +28,6 @@ class InlineTextComponent final : public ComponentBase {
   virtual ~InlineTextComponent() = default;
 };
 
-// pending: key map commands
-class KeyMapListComponent final : public ComponentBase {
- public:
-  virtual ~KeyMapListComponent() = default;
-};
-
 // pending: options and context query commands
 class ContextQueryComponent final : public ComponentBase {
  public:

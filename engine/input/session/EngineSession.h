@@ -156,7 +156,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
                                uint8_t slot) override;
 
   // --- Options, flags, version, lock.
-  EngineResult setOption(uint32_t id, uint32_t size, const void* value);
+  EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value);
   void changeOptionFlags(uint32_t set, uint32_t clear) {
     optionFlags_ = (optionFlags_ | set) & ~clear;

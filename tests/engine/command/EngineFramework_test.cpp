@@ -213,7 +213,10 @@ TEST_F(EngineFrameworkTest, ComponentsSeeTheCreationSettings) {
   EXPECT_EQ(settings.vendorTextLength, 3u);
   EXPECT_STREQ(settings.deviceText, "smartphone");
   EXPECT_EQ(settings.deviceTextLength, 10u);
-  EXPECT_EQ(settings.keyMapFolder, nullptr);
+  // The key map component names its folder and its active slot's key map.
+  EXPECT_EQ(std::string(settings.keyMapFolder), folder() + "Lang/");
+  EXPECT_STREQ(settings.customKeyMap, "v2_keymap1");
+  EXPECT_EQ(settings.customKeyMapLength, 10u);
 }
 
 TEST_F(EngineFrameworkTest, SecondInitializeAndShutdownWithoutSession) {
@@ -326,9 +329,10 @@ TEST_F(EngineFrameworkTest, MissingLanguageListFailsInitialisation) {
   EXPECT_EQ(script_.liveSessions, 0);
 }
 
-TEST_F(EngineFrameworkTest, ConfigurationPathLongerThanItsFieldIsRefused) {
-  // A data folder of 247 characters: "language.bin" in it can be read, "ConfigSettings.dat" no
-  // longer fits the path field.
+TEST_F(EngineFrameworkTest, ADataFolderWhoseKeyMapPathsDoNotFitIsRefused) {
+  // A data folder of 247 characters: "language.bin" in it can be read, but the key map slot file
+  // "Lang/v2_keymap1.vqm" under it no longer fits a 260-byte path, and a cut path would name
+  // another file.
   std::filesystem::path deep = dir_.path();
   while (deep.string().size() < 200) deep /= std::string(40, 'd');
   deep /= std::string(246 - deep.string().size() - 1, 'e');
@@ -337,8 +341,9 @@ TEST_F(EngineFrameworkTest, ConfigurationPathLongerThanItsFieldIsRefused) {
   ASSERT_EQ(longFolder.size(), 247u);
   EngineFramework framework(longFolder.c_str(), false);
   ASSERT_EQ(framework.constructionStatus(), kCommandSuccess);
-  ASSERT_EQ(framework.initialize(), kCommandSuccess);
-  EXPECT_EQ(framework.loadConfiguration(), kStatusConfigPathTooLong);
+  EXPECT_EQ(framework.initialize(), 0xC1070005u);
+  EXPECT_EQ(framework.session(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(deep / "Lang"));
 }
 
 TEST(FrameworkEventCallbackTest, AnswersByEvent) {

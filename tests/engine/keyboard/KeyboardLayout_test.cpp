@@ -94,7 +94,7 @@ TEST(KeyboardLayoutTest, UnpackGivesTheLayoutBack) {
   auto* header = reinterpret_cast<KeyboardLayout*>(block.data());
   ASSERT_EQ(view.unpack(header), kKeyMapOk);
   std::unique_ptr<LayoutKey, BlobDeleter> keys(header->keys);
-  EXPECT_TRUE(header->descriptor.denotesSameLayout(layout.descriptor()));
+  EXPECT_TRUE(denotesSameLayout(header->descriptor, layout.descriptor()));
   EXPECT_EQ(header->descriptor.id, 42u);
   ASSERT_EQ(header->keyCount, 2u);
   EXPECT_EQ(header->keys[1].keyId, 3u);
@@ -145,7 +145,7 @@ TEST(KeyboardLayoutTest, CopyMakesOneBlockWithItsKeysApart) {
   KeyboardLayout* copy = nullptr;
   ASSERT_EQ(KeyboardLayout::copy(layout.layout(), &copy, false), kKeyMapOk);
   EXPECT_EQ(layout.layout().packedSize(), 64u + 2 * 48 + 3 * 8 + 8 + 8 + 8 + 4);
-  EXPECT_TRUE(copy->descriptor.denotesSameLayout(layout.descriptor()));
+  EXPECT_TRUE(denotesSameLayout(copy->descriptor, layout.descriptor()));
   EXPECT_STREQ(copy->descriptor.languageQualifier, "Latn");
   ASSERT_EQ(copy->keyCount, 2u);
   EXPECT_EQ(charactersOf(copy->keys[1]), u"e\u00E9");
@@ -170,12 +170,12 @@ TEST(KeyboardLayoutTest, CopyWithOffsetsKeepsEverythingInTheBlock) {
 TEST(KeyboardLayoutTest, DescriptorCopyHoldsItsTextsFrom48On) {
   OwnedLayout layout = twoKeyLayout();
   LayoutDescriptor* copy = nullptr;
-  ASSERT_EQ(LayoutDescriptor::copy(layout.descriptor(), &copy, false), kKeyMapOk);
-  EXPECT_EQ(layout.descriptor().packedSize(), 48u + 8 + 8 + 4);
+  ASSERT_EQ(copyLayoutDescriptor(layout.descriptor(), &copy, false), kKeyMapOk);
+  EXPECT_EQ(packedDescriptorSize(layout.descriptor()), 48u + 8 + 8 + 4);
   EXPECT_EQ(reinterpret_cast<const char*>(copy) + 48, copy->languageTag);
   EXPECT_EQ(copy->id, 42u);
   EXPECT_EQ(copy->languageQualifier, nullptr);
-  EXPECT_TRUE(copy->denotesSameLayout(layout.descriptor()));
+  EXPECT_TRUE(denotesSameLayout(*copy, layout.descriptor()));
   std::free(copy);
 }
 
@@ -198,11 +198,11 @@ TEST(KeyboardLayoutTest, SameLayoutComparesTagsTypesNamesAndSubnames) {
       {"EmptyPatternQualifier", {1, "zh-TW", "", "Zhuyin", "Std", 2}, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(base.denotesSameLayout(c.other), c.same) << c.name;
+    EXPECT_EQ(denotesSameLayout(base, c.other), c.same) << c.name;
   }
   const LayoutDescriptor absent{1, "ko", nullptr, nullptr, nullptr, 0};
   const LayoutDescriptor empty{1, "ko", nullptr, "", "", 0};
-  EXPECT_TRUE(absent.denotesSameLayout(empty)) << "an empty text is stored as none";
+  EXPECT_TRUE(denotesSameLayout(absent, empty)) << "an empty text is stored as none";
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ int ZOMWrap_RemoveSymbol() { return record("RemoveSymbol"); }
 int ZOMWrap_RemoveAllSymbols() { return record("RemoveAllSymbols"); }
 int ZOMWrap_Clear() { return record("Clear"); }
 
+int ZOMWrap_SaveState() { return record("SaveState"); }
+
 int ZOMWrap_SetPredictionContext(std::string& text, size_t length) {
   fakeAdapter().contextText = text;
   return record("SetPredictionContext", text, length);

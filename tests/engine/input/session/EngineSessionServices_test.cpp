@@ -45,8 +45,10 @@ TEST_F(EngineSessionServicesTest, TheFrameworkRunsTheSessionsCoreThroughItsLife)
 
     script_.calls.clear();
     ASSERT_EQ(framework.loadConfiguration(), kCommandSuccess);
-    EXPECT_EQ(script_.calls, (std::vector<std::string>{"changeDataFolder", "loadKeyMap",
-                                                       "openUserData", "openLanguageData"}));
+    EXPECT_EQ(script_.calls,
+              (std::vector<std::string>{"changeDataFolder", "loadKeyMap", "openUserData",
+                                        "openLanguageData", "setOption 117"}))
+        << "the loaded language data activates the default layout";
     script_.calls.clear();
   }
   EXPECT_EQ(script_.liveCores, 0);

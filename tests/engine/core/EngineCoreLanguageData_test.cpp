@@ -1,0 +1,84 @@
+// The engine core's language data: the open over a user-data folder, the refusals while open and
+// the unload.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CoreFakes.h"
+#include "ZOMPalFaultHook.h"
+#include "engine/core/EngineCore.h"
+#include "support/ZOMTempDir.h"
+
+namespace {
+
+class CoreLanguageDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    zomtest::writeFile(dir_ / "appmapping.txt", "default:sms\n");
+    settings_.keyMapFolder = keyMapFolder_.c_str();
+    settings_.flatLayout = 0;
+    for (const char* sub : {"Dictionaries", "TranslationDictionaries", "Context", "Links"})
+      std::filesystem::create_directories(dir_ / (std::string("QVRProfile/") + sub));
+    std::filesystem::create_directories(dir_ / "Lang");
+    ASSERT_EQ(core_.initialize(nullptr, dir_.path().c_str(), &settings_), kResultSuccess);
+    ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
+  }
+
+  zomtest::TempDir dir_;
+  std::string keyMapFolder_ = dir_ / "Lang";
+  EngineCreateSettings settings_ = coretest::creationSettings();
+  EngineCore core_;
+};
+
+TEST_F(CoreLanguageDataTest, TheOpenNeedsAKeyMapAndHoldsTheFolderUntilTheUnload) {
+  uint8_t opened = 9;
+  EXPECT_EQ(core_.openLanguageData(&opened, 0), kResultNothingFound)
+      << "no keymap_01.vqm and an empty Lang folder";
+  EXPECT_EQ(core_.isOpen(), 0);
+
+  zomtest::writeFile(dir_ / "keymap_01.vqm",
+                     "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(core_.isOpen(), 1);
+  EXPECT_EQ(core_.keyMapLoaded(), 1);
+  EXPECT_EQ(core_.changeDataFolder(nullptr), kResultNotInitialised) << "refused while open";
+  EXPECT_EQ(core_.saveUserData(1), kResultSuccess);
+  EXPECT_TRUE(zomtest::pathExists(dir_ / "QVRProfile/Dictionaries/User.vqu"))
+      << "the forced save writes the user dictionary";
+
+  ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
+  EXPECT_EQ(core_.isOpen(), 0);
+  EXPECT_EQ(core_.keyMapLoaded(), 0);
+  EXPECT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess) << "opens again after an unload";
+  ASSERT_EQ(core_.close(), kResultSuccess);
+  EXPECT_EQ(core_.unloadLanguageData(), kResultFalse) << "no user-data folder after the close";
+}
+
+// Fails the first file write only.
+bool failFirstReplacement(ZOMPalStep step, void* user) {
+  auto* failed = static_cast<bool*>(user);
+  if (step != ZOMPalStep::kWriteImage || *failed) return false;
+  *failed = true;
+  return true;
+}
+
+TEST_F(CoreLanguageDataTest, ASaveWithOneFileFailingStillWritesTheOthers) {
+  zomtest::writeFile(dir_ / "keymap_01.vqm",
+                     "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+  uint8_t opened = 0;
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  const std::string contextFile = dir_ / "QVRProfile/Context/User_0.vqc";
+  std::filesystem::remove(contextFile);
+  bool failed = false;
+  ZOMPal_SetFaultHook(&failFirstReplacement, &failed);
+  const EngineResult saved = core_.saveUserData(1);
+  ZOMPal_SetFaultHook(nullptr, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(saved, 56) << "the user dictionary's failure is the answer";
+  EXPECT_TRUE(zomtest::pathExists(contextFile)) << "the context caches are saved all the same";
+}
+
+}  // namespace

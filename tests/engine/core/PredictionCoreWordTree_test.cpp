@@ -22,7 +22,7 @@
 
 namespace {
 
-using coretest::FakeDictionaryManager;
+using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
 
 constexpr uint8_t kUs = 2;
@@ -107,7 +107,7 @@ class WordTreeTest : public testing::Test {
   zomtest::ScopedSystemContext context_;
   zomtest::TempDir dir_;
   std::unique_ptr<PredictionCore> core_;
-  FakeDictionaryManager manager_;
+  TestDictionaryManager manager_;
   MemoryDictionary us_{kUs};
   MemoryDictionary uk_{kUk};
   UserDictionary user_;

@@ -45,7 +45,7 @@ class VersionDictionary final : public DictionaryBase {
   }
   EngineResult hasPrefix(const char16_t*, uint16_t, uint32_t*) override { return kResultNotFound; }
   uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
-  EngineResult dumpSummary(TextFileWriter*) override { return kResultNoHandler; }
+  EngineResult dumpSummary(TextFileWriter*, uint64_t) override { return kResultNoHandler; }
   EngineResult dumpEntries(TextFileWriter*) override { return kResultNoHandler; }
 
  private:

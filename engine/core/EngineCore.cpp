@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/core/CoreReports.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
 #include "zomsystem/zomfilepath.h"
@@ -14,11 +15,7 @@ namespace {
 
 constexpr uint32_t kDictionaryCacheCapacity = 50;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
-
+using corereports::reported;
 struct PathDeleter {
   void operator()(ZOMFilePath* path) const { ZOMFilePath_Destroy(&path); }
 };

@@ -7,6 +7,7 @@
 
 #include "EngineStatus.h"
 #include "engine/core/CoreFiles.h"
+#include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 
@@ -23,16 +24,8 @@ constexpr EngineResult kResultUserFilesNotSaved = 56;
 constexpr EngineResult kResultNoSourceFolder = 30;
 constexpr uint8_t kInstallKindDefaults = 9;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
-
-EngineResult reportedPath(EngineResult code, uint32_t line, const char* path) {
-  reportEngineStatusWithText(code, kStatusModuleEngineCore, line, path);
-  return code;
-}
-
+using corereports::reported;
+using corereports::reportedPath;
 // Copies every file of from that matches the pattern into to, replacing what is there; a pattern
 // that matches nothing copies nothing and succeeds.
 EngineResult copyFilesByPattern(ZOMPalContext* context, const char* from, const char* to,

@@ -10,6 +10,7 @@
 
 #include "EngineStatus.h"
 #include "engine/core/CoreFiles.h"
+#include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "input/KeyMapIndex.h"
 #include "input/LocaleRegistry.h"
@@ -23,11 +24,7 @@ constexpr char kLangFolderName[] = "Lang";
 // The longest key map name of a choice record, its terminator not counted.
 constexpr uint64_t kLongestKeyMapName = 4096;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
-
+using corereports::reported;
 }  // namespace
 
 KeyMapIndex* EngineCore::freshKeyMapIndex() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
@@ -17,16 +18,8 @@ constexpr char kLocalePattern[] = "*.abn";
 constexpr int32_t kStatusContextFailed = 8;
 constexpr int32_t kStatusContextTooNew = 9;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
-
-EngineResult reportedPath(EngineResult code, uint32_t line, const char* path) {
-  reportEngineStatusWithText(code, kStatusModuleEngineCore, line, path);
-  return code;
-}
-
+using corereports::reported;
+using corereports::reportedPath;
 // User-data results that leave the open going, without the opened flag.
 bool isTolerableUserResult(EngineResult result) {
   return result == 65 || result == 66 || result == 74;

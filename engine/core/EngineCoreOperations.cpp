@@ -7,17 +7,14 @@
 #include "NarrowString.h"
 #include "UnicodeText.h"
 #include "WideString.h"
+#include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
-
+using corereports::reported;
 EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line); }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// The engine core's status reports: each answers the code it reports, so a failure path reads
+// `return reported(code, __LINE__);`.
+#pragma once
+
+#include <cstdint>
+
+#include "EngineResult.h"
+#include "EngineStatus.h"
+
+namespace corereports {
+
+inline EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModuleEngineCore, line);
+  return code;
+}
+
+inline EngineResult reportedPath(EngineResult code, uint32_t line, const char* path) {
+  reportEngineStatusWithText(code, kStatusModuleEngineCore, line, path);
+  return code;
+}
+
+}  // namespace corereports

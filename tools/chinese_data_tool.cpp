@@ -18,13 +18,13 @@
 #include <set>
 #include <string>
 
+#include "EngineByteOrder.h"
 #include "WordId.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseDefaultData.h"
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
 #include "dictionary/DictionaryDescription.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
@@ -186,16 +186,6 @@ int run(int argc, char** argv) {
              : 2;
 }
 
-// The phrase tables and the caches hold their numbers as the engine reads them: through the byte
-// order conversion of the system context, whose swap flag the engine always sets.
 int main(int argc, char** argv) {
-  ZOMSystemContext context{};
-  context.swapFlag = 1;
-  if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) {
-    std::fprintf(stderr, "chinese_data_tool: cannot set up the system layer\n");
-    return 2;
-  }
-  const int status = run(argc, argv);
-  ZOMSystem_Detach();
-  return status;
+  return runWithEngineByteOrder("chinese_data_tool", run, argc, argv);
 }

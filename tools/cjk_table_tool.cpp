@@ -18,9 +18,9 @@
 #include <sstream>
 #include <string>
 
+#include "EngineByteOrder.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
-#include "zomsysmem/zomsystemcontext.h"
 
 namespace {
 
@@ -142,16 +142,6 @@ int run(int argc, char** argv) {
   return 0;
 }
 
-// The table file holds its numbers as the engine reads them: through the byte order conversion
-// of the system context, whose swap flag the engine always sets.
 int main(int argc, char** argv) {
-  ZOMSystemContext context{};
-  context.swapFlag = 1;
-  if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) {
-    std::fprintf(stderr, "cjk_table_tool: cannot set up the system layer\n");
-    return 2;
-  }
-  const int status = run(argc, argv);
-  ZOMSystem_Detach();
-  return status;
+  return runWithEngineByteOrder("cjk_table_tool", run, argc, argv);
 }

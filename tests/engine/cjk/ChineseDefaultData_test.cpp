@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SegmentTexts.h"
 #include "WordId.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -128,15 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SimplifiedPinyinCharacter", kChina, kInputTypePinyin, u"guo", 0, u"国", false}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
-std::vector<std::u16string> texts(const SegmentArray& segments) {
-  std::vector<std::u16string> out;
-  for (uint64_t i = 0; i < segments.segmentCount; ++i) {
-    const WideString& text = segments.segment[i].text;
-    out.emplace_back(text.constPointerAt(0), text.length());
-  }
-  return out;
-}
-
 TEST(ChineseDefaultData, PinyinSplitsIntoSyllables) {
   struct Case {
     Language language;
@@ -157,7 +149,7 @@ TEST(ChineseDefaultData, PinyinSplitsIntoSyllables) {
     auto segments = std::make_unique<SegmentArray>();
     ASSERT_EQ(set.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
               kResultSuccess);
-    EXPECT_EQ(texts(*segments), c.syllables);
+    EXPECT_EQ(segmentTexts(*segments), c.syllables);
   }
 }
 

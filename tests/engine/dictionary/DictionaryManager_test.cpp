@@ -315,6 +315,46 @@ TEST_F(ManagerTest, BroadcastSkeleton) {
   best.release();
 }
 
+// Every sequence goes to the cache of its first word's dictionary, however the caches were
+// registered: the English caches come first here and take none of the user's sequences.
+TEST_F(ManagerTest, SequencesGoToTheCacheOfTheirFirstWord) {
+  writeDictionaryFile(path("eng_1.vqc"), kContextKindPairs);
+  writeDictionaryFile(path("eng_2.vqc"), kContextKindTriples);
+  ASSERT_EQ(open(path("eng_1.vqc"), &english_), kResultSuccess);
+  ASSERT_EQ(open(path("eng_2.vqc"), &english_), kResultSuccess);
+  addUserCaches();
+  const WordId a = userWord(u"alpha");
+  const WordId b = userWord(u"beta");
+  const WordId e = makeWordId(4, kEnglish);
+  const struct {
+    const char* name;
+    EngineResult (*run)(DictionaryManager&, WordId, WordId, WordId);
+  } cases[] = {
+      {"update a pair", [](DictionaryManager& m, WordId x, WordId y,
+                           WordId) { return m.updatePairCount(x, y, 1, kContextKindPairs, 2, 0); }},
+      {"insert a pair", [](DictionaryManager& m, WordId x, WordId,
+                           WordId z) { return m.insertPair(x, z, 1, kContextKindPairs, 2); }},
+      {"update a triple",
+       [](DictionaryManager& m, WordId x, WordId y, WordId z) {
+         return m.updateTripleCount(x, y, z, 1, kContextKindTriples, 2, 0);
+       }},
+      {"insert a triple",
+       [](DictionaryManager& m, WordId x, WordId y, WordId z) {
+         return m.insertTriple(x, z, y, 1, kContextKindTriples, 2);
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(*manager_, a, b, e), kResultSuccess) << c.name;
+  for (const char* file : {"eng_1.vqc", "eng_2.vqc"}) {
+    EXPECT_EQ(manager_->findCacheByPath(path(file).c_str())->entryCount(), 0u) << file;
+  }
+  for (const char* file : {"User_1.vqc", "User_2.vqc"}) {
+    EXPECT_EQ(manager_->findCacheByPath(path(file).c_str())->entryCount(), 1u) << file;
+  }
+  EXPECT_EQ(manager_->updatePairCount(makeWordId(1, 9), a, 1, kContextKindPairs, 1, 0),
+            kResultNotFound)
+      << "no cache of the first word's dictionary";
+}
+
 TEST_F(ManagerTest, SumsOverApplicationContextsSaturate) {
   addUserCaches();
   const WordId a = userWord(u"alpha");

@@ -1,10 +1,12 @@
 // The dictionary manager: state table, registration and links, context-file recovery, the
-// broadcasts over the caches, sums over application contexts and saving.
+// broadcasts over the caches, sums over application contexts, saving and the dumps of the caches
+// (compared with the checked-in files of dumps/).
 #include "engine/dictionary/DictionaryManager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "UserDictionaryFixtures.h"
 #include "ZOMPalFaultHook.h"
+#include "engine/dictionary/DictionaryDumps.h"
 #include "support/ContextFileImages.h"
 #include "support/MemoryDictionary.h"
 #include "support/ZOMReplaceFaults.h"
@@ -472,6 +475,68 @@ TEST_F(ManagerTest, CapacityReachesLaterWordCaches) {
   addUserCaches();
   EXPECT_EQ(manager_->cacheCapacity(), 50);
   EXPECT_EQ(manager_->findWordCache(kDictionaryUser)->bestList().capacity, 50);
+}
+
+// --- Dumps of the context caches ---
+
+// Caches learned through the manager's broadcasts, dumped per dictionary id: only the caches linked
+// to the id, each in the file of the kind it is linked as.
+TEST_F(ManagerTest, DumpsTheCachesLinkedToOneDictionary) {
+  writeDictionaryFile(path("eng_1.vqc"), kContextKindPairs);
+  ASSERT_EQ(open(path("eng_1.vqc"), &english_), kResultSuccess);
+  addUserCaches();
+  const WordId alpha = userWord(u"alpha");
+  const WordId beta = userWord(u"beta");
+  ASSERT_EQ(manager_->setWordCount(alpha, 4), kResultSuccess);
+  ASSERT_EQ(manager_->setWordCount(beta, 9), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(alpha, beta, 1, kContextKindPairs, 3, 0), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(makeWordId(1, kEnglish), makeWordId(2, kEnglish), 2,
+                                      kContextKindPairs, 5, 0),
+            kResultSuccess);
+  ASSERT_EQ(manager_->updateTripleCount(alpha, beta, makeWordId(3, kEnglish), 1,
+                                        kContextKindTriples, 2, 0),
+            kResultSuccess);
+
+  const std::string out = path("out");
+  fs::create_directories(out);
+  ASSERT_EQ(manager_->dumpContextStores(out.c_str(), "engUS", kEnglish), kResultSuccess);
+  ASSERT_EQ(manager_->dumpContextStores(out.c_str(), "User", kDictionaryUser), kResultSuccess);
+  for (const char* file :
+       {"engUS_context_1.tab", "User_context_0.tab", "User_context_1.tab", "User_context_2.tab"}) {
+    EXPECT_EQ(zomtest::readFile(out + "/" + file),
+              zomtest::readFile(std::string(IME_DUMP_GOLDEN_DIR) + "/" + file))
+        << file;
+  }
+  EXPECT_FALSE(fs::exists(out + "/engUS_context_0.tab")) << "no word cache linked to English";
+
+  EXPECT_EQ(manager_->dumpContextStores(out.c_str(), "none", 9), kResultSuccess);
+  ASSERT_EQ(manager_->closeContextFile(path("eng_1.vqc").c_str()), kResultSuccess);
+  fs::remove(out + "/engUS_context_1.tab");
+  EXPECT_EQ(manager_->dumpContextStores(out.c_str(), "engUS", kEnglish), kResultSuccess);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3)
+      << "an id without links and a closed cache write nothing";
+}
+
+TEST_F(ManagerTest, ContextDumpFailuresEndTheWalk) {
+  addUserCaches();
+  const std::string out = path("out");
+  fs::create_directories(out);
+  for (const char* name : {"../User", "sub/User", "sub\\User", "..", ""}) {
+    EXPECT_EQ(manager_->dumpContextStores(out.c_str(), name, kDictionaryUser), kDumpBadName)
+        << name;
+  }
+  EXPECT_EQ(manager_->dumpContextStores(nullptr, "User", kDictionaryUser), kDumpBadName);
+  EXPECT_FALSE(fs::exists(path("User_context_0.tab"))) << "nothing lands outside the folder";
+  EXPECT_TRUE(fs::is_empty(out));
+
+  EXPECT_NE(manager_->dumpContextStores((out + "/missing").c_str(), "User", kDictionaryUser),
+            kResultSuccess)
+      << "a file that cannot be opened ends the walk";
+  // A folder where the second file is a directory: the first file stays, the walk ends there.
+  fs::create_directories(out + "/User_context_1.tab");
+  EXPECT_NE(manager_->dumpContextStores(out.c_str(), "User", kDictionaryUser), kResultSuccess);
+  EXPECT_TRUE(fs::exists(out + "/User_context_0.tab"));
+  EXPECT_FALSE(fs::exists(out + "/User_context_2.tab"));
 }
 
 }  // namespace

@@ -94,4 +94,51 @@ TEST_F(CoreDefaultDataTest, TheCoreOpensTheLanguageDataWithItsTextExtras) {
       << "the next open loads the user's auto-texts";
 }
 
+TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrderAlone) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  PredictionCore* prediction = open.core().predictionCore();
+  ASSERT_EQ(prediction->languageDictionaryCount(), 2u) << "engUS, then korKR";
+  DictionaryInfo* english = nullptr;
+  ASSERT_EQ(prediction->dictionarySetManager()->findDictionaryByName("engUS", &english),
+            kResultSuccess);
+  english->status = 8;
+  EXPECT_EQ(open.core().applyProfileOrder(), kResultSuccess);
+  EXPECT_EQ(prediction->languageDictionaryCount(), 1u)
+      << "the first is skipped, the one after it still collected";
+}
+
+// The profile's own failures are recorded and the open goes on in the default order.
+TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
+  zomtest::ScopedSystemContext context;
+  struct Case {
+    const char* name;
+    std::u16string profile;  // empty: no profile file
+    EngineResult read;
+  } cases[] = {
+      {"no profile", u"", kResultNothingFound},
+      {"another version", u"[PROFILEVER]\n2\n[DICTNAME]\nkorKR\n", 53},
+      {"a name before the version", u"[DICTNAME]\nkorKR\n[PROFILEVER]\n1\n", 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = data_ + "/Profile.vqa";
+    fs::remove(path);
+    if (!c.profile.empty()) {
+      zomtest::writeFile(path, std::string(reinterpret_cast<const char*>(c.profile.data()),
+                                           c.profile.size() * sizeof(char16_t)));
+    }
+    {
+      DictionarySetManager set(0);
+      ASSERT_EQ(set.setDataFolder(data_.c_str(), 0, 1), kResultSuccess);
+      ASSERT_EQ(set.readProfile(), c.read);
+    }
+    OpenCore open(data_);
+    EXPECT_EQ(open.opened(), kResultSuccess);
+    EXPECT_EQ(open.openedFlag(), 1);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), 2u);
+  }
+}
+
 }  // namespace

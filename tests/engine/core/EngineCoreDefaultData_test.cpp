@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CoreFakes.h"
+#include "ZOMPalFaultHook.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
@@ -139,6 +140,28 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     EXPECT_EQ(open.openedFlag(), 1);
     EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), 2u);
   }
+}
+
+bool failRenameIntoPlace(ZOMPalStep step, void*) { return step == ZOMPalStep::kRenameIntoPlace; }
+
+TEST_F(CoreDefaultDataTest, AUserFileWhoseReplacementFailsKeepsItsOldContent) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  ASSERT_EQ(open.autoTexts()->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
+  ASSERT_EQ(open.core().saveUserData(1), kResultSuccess);
+  const std::string path = data_ + "/Dictionaries/User.vqr";
+  const std::string before = zomtest::readFile(path);
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_EQ(open.autoTexts()->addEntry(u"bw", u"by the way", 0, 1, 0), kResultSuccess);
+  ZOMPal_SetFaultHook(&failRenameIntoPlace, nullptr);
+  const EngineResult saved = open.core().saveUserData(1);
+  ZOMPal_SetFaultHook(nullptr, nullptr);
+  EXPECT_EQ(saved, 56);
+  EXPECT_EQ(zomtest::readFile(path), before) << "written aside, never over the old file";
+  EXPECT_EQ(open.core().saveUserData(1), kResultSuccess) << "the next save writes it";
+  EXPECT_NE(zomtest::readFile(path), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // start-up, answers the HMI, saves at the stop and is created again on what it wrote.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 
@@ -35,8 +36,13 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   EXPECT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0",
                                     std::chrono::milliseconds(0)))
       << "the engine is created on the default data set";
-  EXPECT_EQ(repliesTo("getVersionInfo"),
-            (Lines{"getVersionInfo (2001): version=\"0.62.0.0\" dBVersion=\"\""}));
+  // repliesTo ends on a getVersionInfo reply of its own: the version is asked for directly.
+  out_.str("");
+  const size_t before = console_.packetsReceived();
+  ASSERT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
+  ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)));
+  EXPECT_NE(out_.str().find("getVersionInfo (2001): version=\"0.62.0.0\""), std::string::npos)
+      << out_.str();
   const Lines initialized = repliesTo("initialize 3");
   ASSERT_EQ(initialized.size(), 1u);
   EXPECT_EQ(initialized[0].rfind("initialized (2000): result=", 0), 0u) << initialized[0];

@@ -145,6 +145,17 @@ bool saveTriples(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVers
   return writeTable(tablePath, table, error);
 }
 
+bool openDictionary(const std::string& path, CompressedDictionary* dictionary, uint8_t* id,
+                    uint32_t* dataVersion, std::string& error) {
+  if (dictionary->open(path.c_str()) != kResultSuccess ||
+      dictionary->getDictionaryId(id) != kResultSuccess ||
+      dictionary->getDataVersion(dataVersion) != kResultSuccess) {
+    error = "cannot open the dictionary " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts) {
@@ -184,6 +195,15 @@ void pruneNgrams(NgramCounts* counts) {
   for (auto& entry : counts->triples) entry.second = std::min(entry.second, kRescaleFollowersAbove);
 }
 
+static bool pruneAndSave(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
+                         NgramCounts* counts, const std::string& pairsPath,
+                         const std::string& triplesPath, const std::string& pairsTablePath,
+                         const std::string& triplesTablePath, std::string& error) {
+  pruneNgrams(counts);
+  return savePairs(dictionary, id, dataVersion, *counts, pairsPath, pairsTablePath, error) &&
+         saveTriples(dictionary, id, dataVersion, *counts, triplesPath, triplesTablePath, error);
+}
+
 bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
                            const std::string& pairsPath, const std::string& triplesPath,
                            const std::string& pairsTablePath, const std::string& triplesTablePath,
@@ -191,12 +211,7 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
   CompressedDictionary dictionary;
   uint8_t id = 0;
   uint32_t dataVersion = 0;
-  if (dictionary.open(dictionaryPath.c_str()) != kResultSuccess ||
-      dictionary.getDictionaryId(&id) != kResultSuccess ||
-      dictionary.getDataVersion(&dataVersion) != kResultSuccess) {
-    error = "cannot open the dictionary " + dictionaryPath;
-    return false;
-  }
+  if (!openDictionary(dictionaryPath, &dictionary, &id, &dataVersion, error)) return false;
   struct Lookup {
     CompressedDictionary* dictionary;
     std::unordered_map<std::string, WordId> known;
@@ -222,9 +237,20 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     countGlosses(text, lookup, &words, &counts);
   }
-  pruneNgrams(&counts);
-  return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
-         saveTriples(dictionary, id, dataVersion, counts, triplesPath, triplesTablePath, error);
+  return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
+                      triplesTablePath, error);
+}
+
+bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts counts,
+                              const std::string& pairsPath, const std::string& triplesPath,
+                              const std::string& pairsTablePath,
+                              const std::string& triplesTablePath, std::string& error) {
+  CompressedDictionary dictionary;
+  uint8_t id = 0;
+  uint32_t dataVersion = 0;
+  if (!openDictionary(dictionaryPath, &dictionary, &id, &dataVersion, error)) return false;
+  return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
+                      triplesTablePath, error);
 }
 
 }  // namespace contextfile

@@ -37,13 +37,6 @@ class PendingTransliterationTable final : public TransliterationTable {
   }
 };
 
-// pending: data package installer
-class PendingDataPackageInstaller final : public DataPackageInstaller {
- public:
-  EngineResult setAutoTextStore(DictionaryBase*) override { return kResultSuccess; }
-  EngineResult setMixedCasePatterns(MixedCasePatternTable*) override { return kResultSuccess; }
-};
-
 // pending: navigation word database
 class PendingNaviWordDatabase final : public NaviWordDatabase {
  public:
@@ -79,7 +72,7 @@ DictionaryManager* createDictionaryManager(void* hostContext) {
 
 constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
-    createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
+    createEngineObject<DataPackageInstaller>,
     createDictionaryManager,
     createEngineObject<DictionarySetManager>,
     createStandIn<CjkBridge, PendingCjkBridge>,

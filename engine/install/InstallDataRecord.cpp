@@ -3,10 +3,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "EngineAllocation.h"
 #include "NarrowString.h"
 #include "ZOMPal.h"
+#include "engine/dictionary/FolderFiles.h"
 #include "engine/install/InstallReports.h"
 
 using installdata::report;
@@ -17,19 +20,19 @@ namespace {
 // The longest folder text a 4096-byte path buffer holds with its NUL.
 constexpr size_t kMaxFolderLength = kZOMPalPathCapacity - 1;
 
-char* copyText(const char* text) {
-  const size_t length = std::strlen(text);
-  char* copy = new (kEngineAlloc) char[length + 1];
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 void freeText(char** field) {
   delete[] * field;
   *field = nullptr;
 }
 
 }  // namespace
+
+char* duplicateInstallText(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = new (kEngineAlloc) char[length + 1];
+  if (copy != nullptr) std::memcpy(copy, text, length + 1);
+  return copy;
+}
 
 bool isPlainFileName(const char* name, size_t length) {
   if (name == nullptr || length == 0) return false;
@@ -75,7 +78,7 @@ EngineResult InstallDataRecord::setFileText(char** field, const char* text) {
   freeText(field);
   if (text == nullptr) return kResultSuccess;
   if (!isPlainFileName(text)) return reportWithText(kResultBadArgument, __LINE__, text);
-  *field = copyText(text);
+  *field = duplicateInstallText(text);
   return *field != nullptr ? kResultSuccess : report(kResultOutOfMemory, __LINE__);
 }
 
@@ -83,7 +86,7 @@ EngineResult InstallDataRecord::setName(const char* name) {
   freeText(&name_);
   if (name == nullptr) return kResultSuccess;
   if (*name == '\0') return report(kResultBadArgument, __LINE__);
-  name_ = copyText(name);
+  name_ = duplicateInstallText(name);
   return name_ != nullptr ? kResultSuccess : report(kResultOutOfMemory, __LINE__);
 }
 
@@ -93,7 +96,7 @@ EngineResult InstallDataRecord::setFolderText(char** field, const char* text) {
   if (std::strlen(text) > kMaxFolderLength) {
     return reportWithText(kResultPathTooLong, __LINE__, text);
   }
-  char* copy = copyText(text);
+  char* copy = duplicateInstallText(text);
   if (copy == nullptr) return report(kResultOutOfMemory, __LINE__);
   freeText(field);
   *field = copy;
@@ -107,7 +110,7 @@ EngineResult InstallDataRecord::setFolderText(char** field, const char* text) {
 EngineResult InstallDataRecord::addFile(FileList* list, const char* name) {
   if (name == nullptr) return report(kResultMissingObject, __LINE__);
   if (!isPlainFileName(name)) return reportWithText(kResultBadArgument, __LINE__, name);
-  char* copy = copyText(name);
+  char* copy = duplicateInstallText(name);
   if (copy == nullptr) return report(kResultOutOfMemory, __LINE__);
   try {
     list->push_back(copy);
@@ -140,28 +143,20 @@ EngineResult copyFilesByPattern(const char* sourceFolder, const char* targetFold
     return report(kResultMissingObject, __LINE__);
   }
   ZOMPalContext context;
-  ZOMList* list = nullptr;
-  uint32_t count = 0;
-  const EngineResult listed = ZOMPal_ListFiles(&context, sourceFolder, pattern, &list, &count);
+  std::vector<std::string> names;
+  const EngineResult listed = listFolderFiles(&context, sourceFolder, pattern, &names);
   if (listed == kResultNothingFound) return kResultSuccess;
+  if (listed == kResultOutOfMemory) return report(listed, __LINE__);
   if (listed != kResultSuccess) return listed;
-  EngineResult result = kResultSuccess;
-  ZOMListIterator it;
-  ZOMListIterator end;
-  ZOMList_Begin(list, &it);
-  ZOMList_End(list, &end);
-  for (; result == kResultSuccess && !it.ops->equals(&it, &end); it.ops->next(&it)) {
-    const char* name = *static_cast<char**>(it.ops->value(&it));
+  for (const std::string& name : names) {
     NarrowString source;
     NarrowString target;
-    if (!source.assign(sourceFolder) || !source.append('/') || !source.append(name) ||
-        !target.assign(targetFolder) || !target.append('/') || !target.append(name)) {
-      result = report(kResultOutOfMemory, __LINE__);
-      break;
+    if (!source.assign(sourceFolder) || !source.append('/') || !source.append(name.c_str()) ||
+        !target.assign(targetFolder) || !target.append('/') || !target.append(name.c_str())) {
+      return report(kResultOutOfMemory, __LINE__);
     }
     const EngineResult copied = ZOMPal_CopyFile(&context, source.cStr(), target.cStr(), 0);
-    if (copied != kResultSuccess) result = reportWithText(copied, __LINE__, source.cStr());
+    if (copied != kResultSuccess) return reportWithText(copied, __LINE__, source.cStr());
   }
-  ZOMList_Destroy(&list);
-  return result;
+  return kResultSuccess;
 }

@@ -24,6 +24,10 @@
 bool isPlainFileName(const char* name);
 bool isPlainFileName(const char* name, size_t length);
 
+// A copy of the NUL-terminated text that the caller frees with delete[]; null when memory runs
+// out.
+char* duplicateInstallText(const char* text);
+
 class InstallDataRecord : public EngineObject {
  public:
   using FileList = std::vector<char*>;

@@ -150,6 +150,10 @@ ZOMPalFile* openPackage(ScramblingFileAdapter* adapter, uint32_t packageType, co
                                               : ZOMPal_OpenFileForRead(adapter->context(), path);
 }
 
+EngineResult reportOpenFailure(const char* path) {
+  return reportWithText(kResultFileOpenFailed, __LINE__, path);
+}
+
 }  // namespace package
 
 using package::cutAtLastDot;
@@ -372,13 +376,9 @@ EngineResult DataPackageInstaller::extractPackageFile(uint32_t packageType, cons
     return report(kResultMissingObject, __LINE__);
   }
   ScramblingFileAdapter adapter;
-  ZOMPalFile* file = package::openPackage(&adapter, packageType, packagePath);
-  if (file == nullptr) return reportWithText(kResultFileOpenFailed, __LINE__, packagePath);
-  PackageCursor cursor(file);
-  const EngineResult result =
-      readPackageEntries(&adapter, &cursor, packageType, set, packagePath, header, initRecord);
-  const EngineResult closed = ZOMPal_CloseFileNoCommit(adapter.context(), file);
-  return result != kResultSuccess ? result : closed;
+  return package::readOpenPackage(&adapter, packageType, packagePath, [&](PackageCursor* cursor) {
+    return readPackageEntries(&adapter, cursor, packageType, set, packagePath, header, initRecord);
+  });
 }
 
 EngineResult DataPackageInstaller::unpackIntoStagingSet(uint32_t packageType, const InstallSet& set,

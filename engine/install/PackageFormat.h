@@ -84,11 +84,31 @@ bool cutAtLastDot(char* name);
 // Either is closed with ZOMPal_CloseFileNoCommit.
 ZOMPalFile* openPackage(ScramblingFileAdapter* adapter, uint32_t packageType, const char* path);
 
+// Opens the package, runs read(PackageCursor*, ScramblingFileAdapter*) on it and closes it
+// without writing: 12 (reported) when it cannot be opened, else the read's result, or the
+// close's when the read succeeded.
+template <typename Read>
+EngineResult readOpenPackage(ScramblingFileAdapter* adapter, uint32_t packageType, const char* path,
+                             Read&& read);
+
 // The header through the entry count: 61 wrong version word or package type; 13 a zero title,
 // dictionary id, language or short text, or a short text over 32 units; 12 a field cut short;
 // 60 no entry count. Failures are reported with the package path.
 EngineResult readHeader(PackageCursor* cursor, uint32_t packageType,
                         const EngineInitRecord* initRecord, const char* path,
                         PackageHeaderFields* header, uint16_t* revision, uint8_t* entryCount);
+
+EngineResult reportOpenFailure(const char* path);
+
+template <typename Read>
+EngineResult readOpenPackage(ScramblingFileAdapter* adapter, uint32_t packageType, const char* path,
+                             Read&& read) {
+  ZOMPalFile* file = openPackage(adapter, packageType, path);
+  if (file == nullptr) return reportOpenFailure(path);
+  PackageCursor cursor(file);
+  const EngineResult result = read(&cursor);
+  const EngineResult closed = ZOMPal_CloseFileNoCommit(adapter->context(), file);
+  return result != kResultSuccess ? result : closed;
+}
 
 }  // namespace package

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "EngineAllocation.h"
 #include "ScramblingFileAdapter.h"
 #include "UnicodeText.h"
+#include "engine/dictionary/FolderFiles.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
 #include "engine/install/InstallReports.h"
@@ -104,13 +107,6 @@ EngineResult readPackageHeaderFields(PackageCursor* cursor, uint32_t packageType
   return kResultSuccess;
 }
 
-char* copyText(const char* text) {
-  const size_t length = std::strlen(text);
-  char* copy = new (kEngineAlloc) char[length + 1];
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 char16_t* copyText16(const char16_t* text) {
   size_t length = 0;
   while (text[length] != 0) ++length;
@@ -142,9 +138,9 @@ EngineResult describe(PackageHeaderInfo* info, const PackageHeaderFields& header
     info->title[units] = header.title[units];
     ++units;
   }
-  info->firstDictionaryName = copyText(heads.firstName);
+  info->firstDictionaryName = duplicateInstallText(heads.firstName);
   info->firstDictionaryDescription = copyText16(heads.firstDescription);
-  info->secondDictionaryName = copyText(heads.secondName);
+  info->secondDictionaryName = duplicateInstallText(heads.secondName);
   info->secondDictionaryDescription = copyText16(heads.secondDescription);
   if (info->firstDictionaryName == nullptr || info->firstDictionaryDescription == nullptr ||
       info->secondDictionaryName == nullptr || info->secondDictionaryDescription == nullptr) {
@@ -168,13 +164,9 @@ EngineResult DataPackageInstaller::readPackageHeader(uint32_t packageType, const
     return report(kResultMissingObject, __LINE__);
   }
   ScramblingFileAdapter adapter;
-  ZOMPalFile* file = package::openPackage(&adapter, packageType, packagePath);
-  if (file == nullptr) return reportWithText(kResultFileOpenFailed, __LINE__, packagePath);
-  PackageCursor cursor(file);
-  const EngineResult result =
-      readPackageHeaderFields(&cursor, packageType, packagePath, header, heads, initRecord);
-  const EngineResult closed = ZOMPal_CloseFileNoCommit(adapter.context(), file);
-  return result != kResultSuccess ? result : closed;
+  return package::readOpenPackage(&adapter, packageType, packagePath, [&](PackageCursor* cursor) {
+    return readPackageHeaderFields(cursor, packageType, packagePath, header, heads, initRecord);
+  });
 }
 
 EngineResult DataPackageInstaller::listPackageHeaders(uint32_t packageType, const char* folder,
@@ -192,46 +184,36 @@ EngineResult DataPackageInstaller::listPackageHeaders(uint32_t packageType, cons
   std::snprintf(pattern, sizeof pattern, "*%s",
                 packageType == kPackageTypeScrambled ? ".vqi" : ".vqp");
   ZOMPalContext context;
-  ZOMList* files = nullptr;
-  uint32_t found = 0;
-  if (ZOMPal_ListFiles(&context, folder, pattern, &files, &found) != kResultSuccess) {
-    return reportWithText(kInstallNoPackages, __LINE__, folder);
-  }
+  std::vector<std::string> names;
+  const EngineResult listed = listFolderFiles(&context, folder, pattern, &names);
+  if (listed == kResultOutOfMemory) return report(listed, __LINE__);
+  if (listed != kResultSuccess) return reportWithText(kInstallNoPackages, __LINE__, folder);
+  const auto found = static_cast<uint32_t>(names.size());
   std::unique_ptr<PackageHeaderInfo[]> records(new (kEngineAlloc) PackageHeaderInfo[found]);
   auto header = std::unique_ptr<PackageHeaderFields>(new (kEngineAlloc) PackageHeaderFields);
   auto heads = std::unique_ptr<PackageDictionaryHeads>(new (kEngineAlloc) PackageDictionaryHeads);
-  EngineResult result = records != nullptr && header != nullptr && heads != nullptr
-                            ? kResultSuccess
-                            : report(kResultOutOfMemory, __LINE__);
+  if (records == nullptr || header == nullptr || heads == nullptr) {
+    return report(kResultOutOfMemory, __LINE__);
+  }
   const size_t folderLength = std::strlen(folder);
-  ZOMListIterator it;
-  ZOMListIterator end;
-  ZOMList_Begin(files, &it);
-  ZOMList_End(files, &end);
-  for (uint32_t i = 0; result == kResultSuccess && !it.ops->equals(&it, &end);
-       it.ops->next(&it), ++i) {
-    const char* name = *static_cast<char**>(it.ops->value(&it));
-    if (folderLength + 1 + std::strlen(name) > kZOMPalPathCapacity - 1) {
-      result = reportWithText(kResultPathTooLong, __LINE__, name);
-      break;
+  for (uint32_t i = 0; i < found; ++i) {
+    const std::string& name = names[i];
+    if (folderLength + 1 + name.size() > kZOMPalPathCapacity - 1) {
+      return reportWithText(kResultPathTooLong, __LINE__, name.c_str());
     }
-    records[i].fileName = copyText(name);
-    if (records[i].fileName == nullptr) {
-      result = report(kResultOutOfMemory, __LINE__);
-      break;
-    }
+    records[i].fileName = duplicateInstallText(name.c_str());
+    if (records[i].fileName == nullptr) return report(kResultOutOfMemory, __LINE__);
     char path[kZOMPalPathCapacity];
-    std::snprintf(path, sizeof path, "%s/%s", folder, name);
+    std::snprintf(path, sizeof path, "%s/%s", folder, name.c_str());
     *header = PackageHeaderFields{};
     *heads = PackageDictionaryHeads{};
     if (readPackageHeader(packageType, path, header.get(), heads.get(), initRecord) !=
         kResultSuccess) {
       continue;  // a damaged package stays listed, invalid
     }
-    result = describe(&records[i], *header, *heads, installed);
+    const EngineResult described = describe(&records[i], *header, *heads, installed);
+    if (described != kResultSuccess) return described;
   }
-  ZOMList_Destroy(&files);
-  if (result != kResultSuccess) return result;
   *list = records.release();
   *count = found;
   return kResultSuccess;

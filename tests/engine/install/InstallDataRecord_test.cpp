@@ -9,24 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Utf16Lines.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 #include "support/ZOMUnicodeTables.h"
 
 namespace {
 
-// UTF-16 little-endian, each line followed by a line feed.
-std::string utf16Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (std::u16string line : lines) {
-    line += u'\n';
-    for (char16_t unit : line) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  return bytes;
-}
+using zomtest::utf16Lines;
 
 // Writes the file, making its folder first.
 void put(const std::string& path, const std::string& bytes) {

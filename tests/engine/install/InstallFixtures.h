@@ -26,7 +26,7 @@
 
 namespace installtest {
 
-// The image of a small compressed dictionary of the given id.
+// A small compressed dictionary of the given id, as its file is stored.
 inline std::vector<uint8_t> dictionaryImage(uint8_t id, int32_t dataVersion = 0x00070009) {
   dictionaryfile::DictionaryHeader header{.formatVersion = 3,
                                           .dataVersion = dataVersion,
@@ -37,7 +37,7 @@ inline std::vector<uint8_t> dictionaryImage(uint8_t id, int32_t dataVersion = 0x
   for (const char16_t* word : {u"about", u"beta", u"cat"}) EXPECT_TRUE(writer.addWord(word, 0));
   std::vector<uint8_t> image;
   EXPECT_TRUE(writer.finish(&image)) << writer.error();
-  return image;
+  return dictionaryfile::scrambleImage(image, 0);
 }
 
 inline std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }

@@ -150,6 +150,22 @@ ZOMPalFile* openPackage(ScramblingFileAdapter* adapter, uint32_t packageType, co
                                               : ZOMPal_OpenFileForRead(adapter->context(), path);
 }
 
+EngineResult skipEntry(PackageCursor* cursor, bool document, const char* path) {
+  uint32_t reserved = 0;
+  uint8_t length = 0;
+  uint32_t size = 0;
+  EngineResult result = kResultSuccess;
+  if (!document) {
+    result = cursor->u32(&reserved);
+    if (result == kResultSuccess) result = cursor->u8(&length);
+    if (result == kResultSuccess && length == 0) result = kResultBadArgument;
+    if (result == kResultSuccess) result = cursor->skip(2u * length);
+  }
+  if (result == kResultSuccess) result = cursor->u32(&size);
+  if (result == kResultSuccess) result = cursor->skip(size);
+  return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
+}
+
 EngineResult reportOpenFailure(const char* path) {
   return reportWithText(kResultFileOpenFailed, __LINE__, path);
 }
@@ -272,24 +288,11 @@ EngineResult extractData(ScramblingFileAdapter* adapter, PackageCursor* cursor, 
   return result;
 }
 
-EngineResult skipFileEntry(PackageCursor* cursor, const char* path) {
-  uint32_t reserved = 0;
-  uint8_t length = 0;
-  uint32_t size = 0;
-  EngineResult result = cursor->u32(&reserved);
-  if (result == kResultSuccess) result = cursor->u8(&length);
-  if (result == kResultSuccess && length == 0) result = kResultBadArgument;
-  if (result == kResultSuccess) result = cursor->skip(2u * length);
-  if (result == kResultSuccess) result = cursor->u32(&size);
-  if (result == kResultSuccess) result = cursor->skip(size);
-  return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
-}
-
 // One entry's body into its folder; name receives the name it was written under.
 EngineResult extractEntry(ScramblingFileAdapter* adapter, PackageCursor* cursor,
                           const EntryKind& kind, const InstallSet& set, uint16_t revision,
                           char* name, const char* path) {
-  if (kind.body == Body::kSkipped) return skipFileEntry(cursor, path);
+  if (kind.body == Body::kSkipped) return package::skipEntry(cursor, false, path);
   const char* folder = kind.folder(set);
   if (folder == nullptr || *folder == '\0') return report(kResultMissingObject, __LINE__);
   if (kind.body == Body::kDocument) {

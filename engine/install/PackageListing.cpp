@@ -53,22 +53,6 @@ EngineResult readDictionaryEntryHeader(PackageCursor* cursor, char* name, uint32
   return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
 }
 
-EngineResult skipEntry(PackageCursor* cursor, bool document, const char* path) {
-  uint32_t reserved = 0;
-  uint8_t length = 0;
-  uint32_t size = 0;
-  EngineResult result = kResultSuccess;
-  if (!document) {
-    result = cursor->u32(&reserved);
-    if (result == kResultSuccess) result = cursor->u8(&length);
-    if (result == kResultSuccess && length == 0) result = kResultBadArgument;
-    if (result == kResultSuccess) result = cursor->skip(2u * length);
-  }
-  if (result == kResultSuccess) result = cursor->u32(&size);
-  if (result == kResultSuccess) result = cursor->skip(size);
-  return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
-}
-
 EngineResult readPackageHeaderFields(PackageCursor* cursor, uint32_t packageType, const char* path,
                                      PackageHeaderFields* header, PackageDictionaryHeads* heads,
                                      const EngineInitRecord* initRecord) {
@@ -100,7 +84,7 @@ EngineResult readPackageHeaderFields(PackageCursor* cursor, uint32_t packageType
       result = readDictionaryEntryHeader(cursor, name, sizeof name, &version, described,
                                          description, path);
     } else {
-      result = skipEntry(cursor, kind == package::kKindDocument, path);
+      result = package::skipEntry(cursor, kind == package::kKindDocument, path);
     }
     if (result != kResultSuccess) return result;
   }

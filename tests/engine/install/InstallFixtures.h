@@ -100,6 +100,31 @@ class InstallFolder {
   zomtest::LoadedUnicodeData unicode_;
 };
 
+// A staging set made by the installer, released with the object.
+struct StagingSet {
+  EngineResult create() {
+    return DataPackageInstaller::createStagingSet(&sets, &contexts, &links, &dictionaries, &record,
+                                                  folder);
+  }
+  InstallSet set() const { return {sets, contexts, links, dictionaries, record}; }
+  StagingSet() = default;
+  StagingSet(const StagingSet&) = delete;
+  StagingSet& operator=(const StagingSet&) = delete;
+  ~StagingSet() {
+    delete links;
+    delete contexts;
+    delete sets;
+    delete dictionaries;
+    delete record;
+  }
+  DictionarySetManager* sets = nullptr;
+  ContextFileManager* contexts = nullptr;
+  LinkFileManager* links = nullptr;
+  DictionaryManager* dictionaries = nullptr;
+  InstallDataRecord* record = nullptr;
+  char folder[4096] = {};
+};
+
 // The managers of one data folder, as the engine keeps them (the user dictionary open).
 struct LiveManagers {
   explicit LiveManagers(const std::string& folder) {

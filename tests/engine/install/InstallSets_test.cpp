@@ -29,25 +29,7 @@ struct Backup {
   char folder[4096] = {};
 };
 
-struct Staging {
-  EngineResult create() {
-    return DataPackageInstaller::createStagingSet(&sets, &contexts, &links, &dictionaries, &record,
-                                                  folder);
-  }
-  ~Staging() {
-    delete links;
-    delete contexts;
-    delete sets;
-    delete dictionaries;
-    delete record;
-  }
-  DictionarySetManager* sets = nullptr;
-  ContextFileManager* contexts = nullptr;
-  LinkFileManager* links = nullptr;
-  DictionaryManager* dictionaries = nullptr;
-  InstallDataRecord* record = nullptr;
-  char folder[4096] = {};
-};
+using Staging = installtest::StagingSet;
 
 class InstallSetsTest : public testing::Test {
  protected:

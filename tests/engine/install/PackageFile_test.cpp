@@ -16,17 +16,12 @@ using packagefile::Package;
 class PackageFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(DataPackageInstaller::createStagingSet(&sets_, &contexts_, &links_, &dictionaries_,
-                                                     &record_, stagingFolder_),
-              kResultSuccess);
-    set_ = {sets_, contexts_, links_, dictionaries_, record_};
-  }
-  void TearDown() override {
-    delete links_;
-    delete contexts_;
-    delete sets_;
-    delete dictionaries_;
-    delete record_;
+    ASSERT_EQ(staging_.create(), kResultSuccess);
+    sets_ = staging_.sets;
+    links_ = staging_.links;
+    record_ = staging_.record;
+    stagingFolder_ = staging_.folder;
+    set_ = staging_.set();
   }
   EngineResult unpack(const Package& package, const char* name = "p.vqp") {
     header_ = PackageHeaderFields{};
@@ -42,12 +37,11 @@ class PackageFileTest : public testing::Test {
   DataPackageInstaller installer_;
   EngineInitRecord init_;
   EngineResourceFolders resources_;
+  installtest::StagingSet staging_;
   DictionarySetManager* sets_ = nullptr;
-  ContextFileManager* contexts_ = nullptr;
   LinkFileManager* links_ = nullptr;
-  DictionaryManager* dictionaries_ = nullptr;
   InstallDataRecord* record_ = nullptr;
-  char stagingFolder_[4096] = {};
+  const char* stagingFolder_ = nullptr;
   InstallSet set_;
   PackageHeaderFields header_;
 };

@@ -16,13 +16,6 @@ class PendingTransliterationTable final : public TransliterationTable {
   }
 };
 
-// pending: data package installer
-class PendingDataPackageInstaller final : public DataPackageInstaller {
- public:
-  EngineResult setAutoTextStore(DictionaryBase*) override { return kResultSuccess; }
-  EngineResult setMixedCasePatterns(MixedCasePatternTable*) override { return kResultSuccess; }
-};
-
 // pending: navigation word database
 class PendingNaviWordDatabase final : public NaviWordDatabase {
  public:
@@ -58,7 +51,7 @@ DictionaryManager* createDictionaryManager(void* hostContext) {
 
 constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
-    createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
+    createEngineObject<DataPackageInstaller>,
     createDictionaryManager,
     createEngineObject<DictionarySetManager>,
     createCjkBridge,

@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The language dictionaries of the default data set, in profile order (data/profile.txt):
+// engUS, korKR, chitw, chicn.
+constexpr size_t kDefaultLanguageDictionaries = 4;
+
 class CoreDefaultDataTest : public testing::Test {
  protected:
   void SetUp() override { fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive); }
@@ -100,14 +104,14 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
   OpenCore open(data_);
   ASSERT_EQ(open.opened(), kResultSuccess);
   PredictionCore* prediction = open.core().predictionCore();
-  ASSERT_EQ(prediction->languageDictionaryCount(), 2u) << "engUS, then korKR";
+  ASSERT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries);
   DictionaryInfo* english = nullptr;
   ASSERT_EQ(prediction->dictionarySetManager()->findDictionaryByName("engUS", &english),
             kResultSuccess);
   english->status = 8;
   EXPECT_EQ(open.core().applyProfileOrder(), kResultSuccess);
-  EXPECT_EQ(prediction->languageDictionaryCount(), 1u)
-      << "the first is skipped, the one after it still collected";
+  EXPECT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries - 1)
+      << "the first is skipped, the ones after it still collected";
 }
 
 // The profile's own failures are recorded and the open goes on in the default order.
@@ -138,7 +142,7 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     OpenCore open(data_);
     EXPECT_EQ(open.opened(), kResultSuccess);
     EXPECT_EQ(open.openedFlag(), 1);
-    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), 2u);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), kDefaultLanguageDictionaries);
   }
 }
 

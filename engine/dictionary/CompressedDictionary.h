@@ -268,7 +268,7 @@ class CompressedDictionary : public DictionaryBase {
   WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
   // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
   void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
-  CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  CjkBridgeInterface* cjkBridge() const override { return cjkBridge_; }
   CjkPhraseLookup* phraseLookup() const override;
   // Raises the character's count in the word's list when both are there; always 1.
   EngineResult countCharacterUse(WordId id, char16_t character);

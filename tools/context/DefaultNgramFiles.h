@@ -57,4 +57,11 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
 bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& pairsPath,
                          const std::string& triplesPath, std::string& error);
 
+// Prunes counts made elsewhere (pruneNgrams) and saves them as makeDefaultNgramFiles does, with
+// the dictionary at dictionaryPath, whose entries the WordIds name.
+bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts counts,
+                              const std::string& pairsPath, const std::string& triplesPath,
+                              const std::string& pairsTablePath,
+                              const std::string& triplesTablePath, std::string& error);
+
 }  // namespace contextfile

@@ -3,19 +3,27 @@
 // WordId is makeWordId(n, id). Texts are matched exactly as given; a Turkic dictionary only
 // reports Turkic casing, the caller does the lower-casing. Every lookup is recorded, and lookups
 // can be made to fail with a chosen result.
+//
+// MemoryDictionary is a dictionary of its own class. MemoryLanguageDictionary and
+// MemoryUserDictionary are a compressed and a user dictionary (their type tags are those
+// classes') whose lookups answer from memory in the same way; the operations of their classes
+// that no override replaces work on the real, empty dictionary underneath.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/UserDictionary.h"
 
 namespace test {
 
-class MemoryDictionary : public DictionaryBase {
+template <class Base>
+class BasicMemoryDictionary : public Base {
  public:
-  explicit MemoryDictionary(uint8_t id, bool turkic = false);
+  explicit BasicMemoryDictionary(uint8_t id, bool turkic = false);
 
   WordId add(const std::u16string& word, uint32_t wordClass = 0);
   void addAssociation(WordId word, uint16_t followingIndex, int16_t useCount,
@@ -40,6 +48,9 @@ class MemoryDictionary : public DictionaryBase {
   const char16_t* getLanguageCode() override { return nullptr; }
   EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
   const void* typeTag() const override;
+  EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
+    return DictionaryBase::lookupWordOfLength(text, length, out);
+  }
 
   // DictionaryBase.
   EngineResult getDataVersion(uint32_t* out) override;
@@ -79,5 +90,9 @@ class MemoryDictionary : public DictionaryBase {
   EngineResult failure_ = kResultSuccess;
   CjkBridge* bridge_ = nullptr;
 };
+
+using MemoryDictionary = BasicMemoryDictionary<DictionaryBase>;
+using MemoryLanguageDictionary = BasicMemoryDictionary<CompressedDictionary>;
+using MemoryUserDictionary = BasicMemoryDictionary<UserDictionary>;
 
 }  // namespace test

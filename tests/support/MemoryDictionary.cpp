@@ -105,7 +105,8 @@ EngineResult BasicMemoryDictionary<Base>::findWord(const char16_t* text, WordId*
 
 template <class Base>
 EngineResult BasicMemoryDictionary<Base>::mapCharacter(char16_t character, char16_t* out) {
-  if (out != nullptr) *out = character;
+  const auto mapped = baseCharacters_.find(character);
+  if (out != nullptr) *out = mapped != baseCharacters_.end() ? mapped->second : character;
   return kResultSuccess;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,12 @@ class BasicMemoryDictionary : public Base {
     return kResultNoHandler;
   }
   const char16_t* getDisplayName() override { return u"memory"; }
-  const char16_t* getLanguageCode() override { return nullptr; }
+  const char16_t* getLanguageCode() override {
+    return languageCode_.empty() ? nullptr : languageCode_.c_str();
+  }
+  void setLanguageCode(const std::u16string& code) { languageCode_ = code; }
+  // mapCharacter answers base for alternative from now on.
+  void mapToBase(char16_t alternative, char16_t base) { baseCharacters_[alternative] = base; }
   EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
   const void* typeTag() const override;
   EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
@@ -89,6 +95,8 @@ class BasicMemoryDictionary : public Base {
   std::vector<Replacement> replacements_;
   EngineResult failure_ = kResultSuccess;
   CjkBridge* bridge_ = nullptr;
+  std::u16string languageCode_;
+  std::map<char16_t, char16_t> baseCharacters_;
 };
 
 using MemoryDictionary = BasicMemoryDictionary<DictionaryBase>;

@@ -9,7 +9,8 @@
 //       characters; a phrase character's code is its entry index there. Without it the code is
 //       the character's own UTF-16 value.
 //
-// Every file is written beside its final name and renamed into place. Exit status: 0 success,
+// Numbers are written as the running engine reads them (byte-order conversion on). Every file
+// is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
 #include <cstdio>
 #include <fstream>
@@ -17,8 +18,9 @@
 #include <sstream>
 #include <string>
 
+#include "EngineByteOrder.h"
+#include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
-#include "dictionary/DictionaryWriter.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ bool parseRow(const std::string& line, cjktable::PhraseRow* row) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;
   int i = 2;
@@ -111,31 +113,16 @@ int main(int argc, char** argv) {
 
   std::map<char16_t, uint16_t> codes;
   if (!options.dictionaryPath.empty()) {
-    dictionaryfile::DictionaryHeader header;
+    cjktable::CharacterDictionaryHeader header;
     header.dataVersion = options.version;
     header.dictionaryId = static_cast<uint8_t>(options.dictionaryId);
     header.displayName = *cjktable::decodeUtf8(options.name);
     header.languageCode = *cjktable::decodeUtf8(options.language);
-    dictionaryfile::DictionaryWriter dictionary(header);
-    std::map<char16_t, bool> seen;
-    for (char16_t character : characters) {
-      if (seen.emplace(character, true).second) dictionary.addWord(std::u16string(1, character), 0);
-    }
-    std::vector<uint8_t> image;
     std::string error;
-    if (!dictionary.finish(&image) ||
-        !dictionaryfile::writeDictionaryFile(options.dictionaryPath, image, 0, &error)) {
-      std::fprintf(stderr, "cjk_table_tool: dictionary: %s%s\n", dictionary.error().c_str(),
-                   error.c_str());
+    if (!cjktable::writeCharacterDictionary(characters, header, options.dictionaryPath, &codes,
+                                            &error)) {
+      std::fprintf(stderr, "cjk_table_tool: dictionary: %s\n", error.c_str());
       return 2;
-    }
-    const auto& entries = dictionary.entries();
-    if (entries.size() >= 0xFFFF) {
-      std::fprintf(stderr, "cjk_table_tool: more characters than codes\n");
-      return 1;
-    }
-    for (size_t e = 0; e < entries.size(); ++e) {
-      codes[entries[e].text[0]] = static_cast<uint16_t>(e + 1);
     }
   }
   const auto codeOf = [&](char16_t character) -> std::optional<uint16_t> {
@@ -153,4 +140,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return runWithEngineByteOrder("cjk_table_tool", run, argc, argv);
 }

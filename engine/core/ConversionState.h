@@ -13,6 +13,7 @@
 
 #include "WideString.h"
 #include "WordId.h"
+#include "engine/cjk/ChineseConverter.h"
 #include "engine/core/PredictionRecords.h"
 
 inline constexpr uint64_t kChinesePhraseSlotCount = 20;
@@ -65,20 +66,9 @@ struct PhraseMatch {
 inline constexpr size_t kPhraseMatchCount = 50;
 void resetPhraseMatches(PhraseMatch* matches);
 
-// A view of one phrase table entry.
-struct PhraseTableEntry {
-  void clear();
-  const uint32_t* ids;
-  const char16_t* text;
-  uint16_t count;
-  uint16_t value;
-  uint8_t first;
-  uint8_t second;
-  uint8_t reserved[6];
-};
 PhraseTableEntry* phraseTableEntryAt(PhraseTableEntry* array, size_t index);
 // The pointer in the record's second field.
-inline const char16_t* pointerMember(const PhraseTableEntry& entry) { return entry.text; }
+inline const uint16_t* pointerMember(const PhraseTableEntry& entry) { return entry.usageIndexes; }
 
 // One conversion of a Japanese window.
 struct SegmentWord {

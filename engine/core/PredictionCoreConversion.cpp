@@ -16,11 +16,6 @@ EngineResult reported(EngineResult code, uint32_t line) {
   return code;
 }
 
-constexpr uint32_t kInputTypePinyinSentence = 64;
-constexpr uint32_t kInputTypeZhuyinSentence = 128;
-constexpr uint32_t kInputTypeKana = 256;
-constexpr uint32_t kInputTypeRomaji = 512;
-
 void clearChineseSlot(PhraseSlot& slot) {
   if (slot.entries.chinese != nullptr) {
     for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesAllocated); ++e) {
@@ -80,16 +75,6 @@ void resetPhraseMatches(PhraseMatch* matches) {
   for (size_t i = 0; i < kPhraseMatchCount; ++i) matches[i].reset();
 }
 
-void PhraseTableEntry::clear() {
-  ids = nullptr;
-  text = nullptr;
-  count = 0;
-  value = 0;
-  first = 0;
-  second = 0;
-  std::fill(std::begin(reserved), std::end(reserved), uint8_t{0});
-}
-
 PhraseTableEntry* phraseTableEntryAt(PhraseTableEntry* array, size_t index) {
   return array != nullptr ? array + index : nullptr;
 }
@@ -119,8 +104,7 @@ EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uin
 
 bool PredictionCore::japaneseInput() {
   const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
-  return currentLanguageId() == kDictionaryJapanese || type == kInputTypeKana ||
-         type == kInputTypeRomaji;
+  return currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(type);
 }
 
 EngineResult PredictionCore::createConversionCandidates() {

@@ -478,8 +478,8 @@ EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
 }
 
 EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
+  // The bridge keeps no input option of its own yet: the core's copy is the only one.
   inputTypeOption_ = value;
-  if (cjkBridge_ != nullptr) cjkBridge_->setInputOption(value);
   return kResultSuccess;
 }
 

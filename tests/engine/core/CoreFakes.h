@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "EngineAllocation.h"
@@ -62,29 +63,18 @@ class TestDictionaryManager final : public DictionaryManager {
   }
 };
 
-class FakeCjkBridge final : public CjkBridge {
- public:
-  explicit FakeCjkBridge(uint32_t type) : type_(type) {}
-  uint32_t inputType() override { return type_; }
-  EngineResult setInputOption(uint32_t) override { return kResultSuccess; }
-  EngineResult setEnglishMix(uint32_t) override { return kResultSuccess; }
-  EngineResult isEnglishMixActive(uint8_t* active) override {
-    *active = 1;
-    return kResultSuccess;
+// A CJK bridge without data whose input type is type: a set-up without a dictionary set makes a
+// Chinese type current. Null for a type no converter can take without data (the Japanese ones).
+inline std::unique_ptr<CjkBridge> bridgeOfType(uint32_t type) {
+  auto bridge = std::make_unique<CjkBridge>();
+  if (bridge->selectConverter(type) != kResultSuccess) return nullptr;
+  if (bridge->setUp(type, NarrowString("/nonexistent"), kDictionaryChineseTaiwan) !=
+          kResultSuccess ||
+      bridge->inputType() != type) {
+    return nullptr;
   }
-  EngineResult incrementPhraseCount(uint16_t, uint32_t) override { return kResultSuccess; }
-  const uint8_t* query(uint32_t, uint8_t, int32_t) override { return nullptr; }
-  EngineResult lookup(InputRecord*, uint64_t, uint32_t, uint16_t*) override {
-    return kResultSuccess;
-  }
-  EngineResult convert(uint32_t, uint8_t, char16_t*, uint32_t, uint32_t*, uint32_t,
-                       uint32_t) override {
-    return kResultSuccess;
-  }
-
- private:
-  uint32_t type_;
-};
+  return bridge;
+}
 
 // Counts the engine allocations made while it lives and refuses the one numbered refuse (from 1;
 // 0 refuses none).

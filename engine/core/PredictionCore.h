@@ -372,6 +372,27 @@ class PredictionCore : public EngineObject {
                                    uint64_t* second);
   EngineResult transliterationLookup(const char16_t* text, uint16_t length);
 
+  // User words and auto-texts (PredictionCoreUserWords.cpp). Each keeps the user dictionary,
+  // the auto-text store and the context caches consistent; 18 (reported) without the objects it
+  // needs. The out WordId of the two adds stays 0 whenever nothing was added.
+  EngineResult addUserWord(const char16_t* text, WordId* out);  // 111 a known word
+  EngineResult addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags);
+  EngineResult deleteUserWordById(WordId id);
+  EngineResult deleteUserWord(const char16_t* text, WordId* out);
+  EngineResult removeUserWords(uint8_t selector);
+  EngineResult exportUserWords(const char* path);
+  EngineResult importUserWords(const char* path);
+  EngineResult recordTypedCase(WordId id, const char16_t* text, uint64_t length, uint8_t flag);
+  EngineResult releaseUserWordListHandle(uint32_t handle);
+  EngineResult userWordsChangedSince(uint32_t handle, uint8_t* changed);
+  // Always 1; hands the manager the two WordId lists only when every key is a known word.
+  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
+                                    const char16_t* intended, uint64_t intendedCount);
+  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
+  EngineResult removeAutoText(const char16_t* shortcut);
+  EngineResult clearAutoTexts();
+  EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -548,8 +569,8 @@ class PredictionCore : public EngineObject {
   RecordArray<DictionaryBase*> languageDictionaries_;
   const uint8_t* languageIds_ = nullptr;
   uint16_t languageCount_ = 0;
-  DictionaryBase* userDictionary_ = nullptr;
-  DictionaryBase* autoTextStore_ = nullptr;  // owned
+  DictionaryBase* userDictionary_ = nullptr;  // a UserDictionary (checked when attached)
+  DictionaryBase* autoTextStore_ = nullptr;   // owned
   DictionaryManager* dictionaryManager_ = nullptr;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;

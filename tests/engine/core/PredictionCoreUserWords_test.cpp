@@ -11,6 +11,7 @@
 #include "engine/context/ContextCacheRegistry.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 #include "support/TempDir.h"
@@ -119,6 +120,53 @@ TEST_F(UserWordTest, AKeySubstitutionOfUnequalLengthsDoesNothing) {
   manager_->getPendingWordLists(&typed, &intended);
   EXPECT_TRUE(typed.empty());
   EXPECT_TRUE(intended.empty());
+}
+
+// A full first word set: the stalest half of the cached user words is forgotten and the add is
+// tried once more; with nothing cached to forget the second refusal stands.
+TEST_F(UserWordTest, AFullDictionaryForgetsCachedUserWordsAndRetriesOnce) {
+  WordId first = 0;
+  WordId second = 0;
+  ASSERT_EQ(core_.addUserWord(u"alpha", &first), kResultSuccess);
+  ASSERT_EQ(core_.addUserWord(u"beta", &second), kResultSuccess);
+  ASSERT_EQ(user_->setWordLimit(2, 0), kResultSuccess);
+  ASSERT_TRUE(user_->isFull());
+  WordId added = 0;
+  ASSERT_EQ(core_.addUserWord(u"gamma", &added), kResultSuccess);
+  EXPECT_NE(added, 0u);
+  EXPECT_LE(user_->wordCount(), 2u);
+  WordId found = 0;
+  EXPECT_EQ(user_->findWord(u"alpha", &found), kResultNotFound) << "the stalest word went";
+
+  ASSERT_EQ(user_->setWordLimit(0, 0), kResultSuccess);
+  ASSERT_EQ(manager_->removeWordFromCaches(added), kResultSuccess);
+  ASSERT_EQ(manager_->removeWordFromCaches(second), kResultSuccess);
+  added = 77;
+  EXPECT_EQ(core_.addUserWord(u"delta", &added), kUserResultFirstSetFull);
+  EXPECT_EQ(added, 0u);
+  added = 77;
+  EXPECT_EQ(core_.addUserWordChecked(u"delta", &added, 0), kUserResultFirstSetFull);
+  EXPECT_EQ(added, 0u);
+}
+
+TEST_F(UserWordTest, RemovingAnAutoTextPurgesItsWordFromTheCaches) {
+  ASSERT_EQ(core_.setAutoTextEnabled(1), kResultSuccess);
+  ASSERT_EQ(core_.addAutoText(u"brb", u"be right back"), kResultSuccess);
+  AutoTextRecord record{};
+  WordId id = 0;
+  ASSERT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultSuccess);
+  ASSERT_EQ(wordIdSlot(id), kDictionaryAutoText);
+  WordId word = 0;
+  ASSERT_EQ(core_.addUserWord(u"okay", &word), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(word, id, 1, kContextKindPairs, 3, 1), kResultSuccess);
+  uint16_t count = 0;
+  ASSERT_EQ(manager_->getPairCount(word, id, 1, kContextKindPairs, 0, &count), kResultSuccess);
+  ASSERT_EQ(count, 3);
+  ASSERT_EQ(core_.removeAutoText(u"brb"), kResultSuccess);
+  count = 0;
+  manager_->getPairCount(word, id, 1, kContextKindPairs, 0, &count);
+  EXPECT_EQ(count, 0) << "the pair with the auto-text's word is gone";
+  EXPECT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultNotFound);
 }
 
 }  // namespace

@@ -151,6 +151,38 @@ class TurkishCasingOff {
   TurkishCasingOff& operator=(const TurkishCasingOff&) = delete;
 };
 
+// What the suggestion pass hands the correction merge.
+struct CorrectionMergeRequest {
+  WordId previous = 0;  // the two words before the typed one
+  WordId beforePrevious = 0;
+  const char16_t* typed = nullptr;   // as entered
+  const char16_t* lookup = nullptr;  // the typed lookup text
+  uint64_t length = 0;               // units of both
+  CacheCollectionArgs collection;    // options, limit, context and output of the cache collections
+  uint8_t requestLanguage = 0;
+  uint8_t skipCacheWords = 0;  // 1: no cache words for short input
+  uint8_t firstLanguage = 0;   // the language whose cache words are tried first; 0 none
+};
+
+// What the fill from the correction lists reads of the typed text.
+struct CorrectionFill {
+  const char16_t* typed = nullptr;
+  uint64_t typedLength = 0;
+  uint64_t minimumLength = 0;  // shorter candidates of a typed prefix get no tail
+  uint16_t limit = 0;          // at most the capacity of the candidate array
+  uint64_t tailLength = 0;     // the typed tail's units; 0 none
+};
+
+// The sums and extremes of one merge.
+struct CorrectionTotals {
+  uint64_t countSum = 0;
+  uint64_t largestCount = 0;
+  uint64_t largestCost = 0;
+  uint64_t ceiling = 0;
+  double largestScore = 0.0;
+  double averageScore = 0.0;
+};
+
 class PredictionCore : public EngineObject {
  public:
   // Constructs with the allocation-failure protocol: null when any allocation of the construction
@@ -393,6 +425,29 @@ class PredictionCore : public EngineObject {
   EngineResult clearAutoTexts();
   EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
 
+  // Correction lists (PredictionCoreCorrections.cpp).
+  // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale
+  // record); 13 a null text or dictionary, or a text longer than a word.
+  EngineResult transformText(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
+  // The rule forms of the text in the current language; the out texts stay the core's.
+  EngineResult correctionTextsFor(const char16_t* text, uint64_t length, const char16_t** first,
+                                  const char16_t** second);
+  // Classifies the pair's edit into *kind (2 when both share a form and the model's kind-2
+  // probability beats the score); the result of the candidate's transform.
+  EngineResult checkCorrectionPair(const char16_t* typed, uint64_t typedLength,
+                                   const char16_t* candidate, uint64_t candidateLength,
+                                   int32_t* kind, double* value);
+  // Counts the kind of an accepted correction within the matrix tolerance.
+  EngineResult learnCorrectionKind(const WideString& typed, const WideString& accepted, uint8_t id);
+  EngineResult mergeCorrectionLists(const CorrectionMergeRequest& request, uint8_t* exactWord);
+  // Appends list words to the candidates from *count up to the limit; a word already among the
+  // candidates only passes its cost on.
+  EngineResult fillFromCorrectionLists(const CorrectionFill& fill, RankedSuggestion** candidates,
+                                       uint16_t* count);
+  const WideString& ruleForm(int which) const { return ruleForms_[which != 0 ? 1 : 0]; }
+  // 1: a typed word with associations is not an exact word.
+  void setAssociationLookup(uint8_t value) { associationLookup_ = value; }
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -542,6 +597,27 @@ class PredictionCore : public EngineObject {
   uint32_t suggestionCounters_[2] = {0, 0};
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];
+
+  // Correction-list steps.
+  EngineResult transformTyped(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
+  bool sharesTypedForm(EngineResult transformed) const;
+  EngineResult isTypedWord(const CorrectionMergeRequest& request, RankedListNode* node,
+                           bool* typedWord, bool* removed, uint8_t* exact);
+  EngineResult markExactWords(const CorrectionMergeRequest& request, uint8_t* exact,
+                              WordId* typedWord);
+  bool skipsCacheLanguage(const CorrectionMergeRequest& request, uint8_t id);
+  EngineResult addShortInputCacheWords(const CorrectionMergeRequest& request, WordId typedWord);
+  EngineResult scoreCorrectionNodes(const CorrectionMergeRequest& request,
+                                    DictionaryBase* dictionary, CorrectionTotals* totals);
+  void scoreContextNodes(CorrectionTotals* totals);
+  EngineResult liftPredictedWords(const CorrectionMergeRequest& request, uint64_t largestCount);
+  void combineScores(const CorrectionTotals& totals);
+  bool tailUnitAppends(WordId word, char16_t unit);
+  void markCorrectionCandidate(const CorrectionFill& fill, const RankedListNode& node,
+                               SuggestionWord& word);
+  WideString ruleForms_[2];   // of the last transformed text
+  WideString typedForms_[2];  // of the typed text
+  uint8_t associationLookup_ = 0;
 
   // Per-language tables, one entry a language of the list.
   const char16_t** languageCodes_ = nullptr;

@@ -54,6 +54,8 @@ struct LocaleRecord;
 class IntentEngine;
 class LocaleRegistry;
 class AutoTextStore;
+struct AutoTextRecord;
+struct UserWordListRecord;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
@@ -424,6 +426,17 @@ class PredictionCore : public EngineObject {
   EngineResult removeAutoText(const char16_t* shortcut);
   EngineResult clearAutoTexts();
   EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
+  EngineResult listUserWords(uint64_t position, uint64_t count,
+                             std::vector<UserWordListRecord>* list);
+  EngineResult getAutoText(const char16_t* shortcut, AutoTextRecord* record, WordId* id);
+  EngineResult listAutoTexts();  // the store lists nothing
+  EngineResult saveAutoTexts(const char* folder);
+  EngineResult loadAutoTexts(const char* folder);
+  // With a prefix the store merges that language's files; with null every language dictionary's
+  // prefix of the dictionary set, stopping at the first failure.
+  EngineResult importAutoTextFiles(const char* folder, const char* prefix);
+  // Takes the entries the named file holds out of the store and out of every cache.
+  EngineResult removeAutoTextsOfFile(const char* folder, const char* name);
 
   // Correction lists (PredictionCoreCorrections.cpp).
   // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale

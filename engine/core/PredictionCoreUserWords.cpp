@@ -11,6 +11,8 @@
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "engine/install/DictionaryInfo.h"
+#include "engine/install/DictionarySetManager.h"
 
 namespace {
 
@@ -231,4 +233,70 @@ EngineResult PredictionCore::countAutoTextUse(const char16_t* shortcut, int32_t 
   AutoTextStore* store = autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->addUse(shortcut, amount);
+}
+
+EngineResult PredictionCore::listUserWords(uint64_t position, uint64_t count,
+                                           std::vector<UserWordListRecord>* list) {
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  if (user == nullptr) return reported(kResultMissingObject, __LINE__);
+  const EngineResult result = user->listWords(list, position, count);
+  if (result != kResultSuccess && result != kResultNotFound) reported(result, __LINE__);
+  return result;
+}
+
+EngineResult PredictionCore::getAutoText(const char16_t* shortcut, AutoTextRecord* record,
+                                         WordId* id) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  return store->getEntry(shortcut, record, id);
+}
+
+EngineResult PredictionCore::listAutoTexts() {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  store->listEntries();
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::saveAutoTexts(const char* folder) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  return store->save(folder);
+}
+
+EngineResult PredictionCore::loadAutoTexts(const char* folder) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  return store->load(folder);
+}
+
+EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (prefix != nullptr) return store->mergeLanguageFiles(folder, prefix);
+  if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  std::vector<DictionaryInfo*> records;
+  EngineResult result = dictionarySetManager_->listDictionaries(&records);
+  for (DictionaryInfo* record : records) {
+    if (result != kResultSuccess) break;
+    // The language dictionaries only: their file names begin with the language prefix.
+    if (record == nullptr || record->dictionaryId == kDictionaryUser) continue;
+    result = store->mergeLanguageFiles(folder, record->name.cStr());
+  }
+  return result;
+}
+
+EngineResult PredictionCore::removeAutoTextsOfFile(const char* folder, const char* name) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr || dictionaryManager_ == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  std::vector<WordId> removed;
+  uint32_t count = 0;
+  EngineResult result = store->removeEntriesOfFile(folder, name, &removed, &count);
+  if (result != kResultSuccess) return reported(result, __LINE__);
+  for (WordId id : removed) {
+    result = dictionaryManager_->removeWordFromCaches(id);
+    if (result != kResultSuccess) return reported(result, __LINE__);
+  }
+  return kResultSuccess;
 }

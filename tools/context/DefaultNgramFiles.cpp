@@ -176,7 +176,7 @@ bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& p
   CompressedDictionary dictionary;
   uint8_t id = 0;
   uint32_t dataVersion = 0;
-  return openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error) &&
+  return openDictionary(dictionaryPath, &dictionary, &id, &dataVersion, error) &&
          saveEmpty(dictionary, id, dataVersion, kContextKindPairs, pairsPath, error) &&
          saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
 }

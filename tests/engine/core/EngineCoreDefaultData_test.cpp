@@ -114,6 +114,32 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
       << "the first is skipped, the ones after it still collected";
 }
 
+TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughTheBridge) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  PredictionCore* prediction = open.core().predictionCore();
+  ASSERT_NE(prediction->cjkBridge(), nullptr);
+  DictionarySetManager* set = prediction->dictionarySetManager();
+  struct Case {
+    const char* name;
+    bool bridged;
+  } cases[] = {{"chitw", true}, {"chicn", true}, {"engUS", false}, {"korKR", false}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      DictionaryInfo* record = nullptr;
+      ASSERT_EQ(set->findDictionaryByName(c.name, &record), kResultSuccess) << c.name;
+      ASSERT_NE(record->dictionary, nullptr) << c.name;
+      EXPECT_EQ(record->dictionary->cjkBridge(), c.bridged ? prediction->cjkBridge() : nullptr)
+          << c.name << " round " << round;
+    }
+    // An unload and a second open attach the bridge to the new dictionary objects again.
+    ASSERT_EQ(open.core().unloadLanguageData(), kResultSuccess);
+    uint8_t opened = 0;
+    ASSERT_EQ(open.core().openLanguageData(&opened, 0), kResultSuccess);
+  }
+}
+
 // The profile's own failures are recorded and the open goes on in the default order.
 TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
   zomtest::ScopedSystemContext context;

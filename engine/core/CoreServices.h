@@ -3,8 +3,8 @@
 //
 // The context-file and link-file managers are the context library's own (engine/context), the
 // dictionary manager with its state table the dictionary manager library's (engine/dictionary),
-// the dictionary set the installation library's (engine/install) and the CJK bridge the
-// conversion library's (engine/cjk); every other manager is reached
+// the dictionary set and the data package installer the installation library's (engine/install)
+// and the CJK bridge the conversion library's (engine/cjk); every other manager is reached
 // only through its class below. For those the built-in factory set
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
@@ -26,6 +26,7 @@
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
@@ -47,14 +48,6 @@ class TransliterationTable {
                                      RankedSuggestion** candidates, uint64_t* first,
                                      uint64_t* second) = 0;
   virtual EngineResult lookup(const char16_t* text, uint16_t length) = 0;
-};
-
-class DataPackageInstaller {
- public:
-  virtual ~DataPackageInstaller() = default;
-  // Set-up: the two stores of the prediction core that installing data changes.
-  virtual EngineResult setAutoTextStore(DictionaryBase* store) = 0;
-  virtual EngineResult setMixedCasePatterns(MixedCasePatternTable* table) = 0;
 };
 
 class NaviWordDatabase {
@@ -98,8 +91,8 @@ struct CoreFactories {
   NaviWordDatabase* (*createNaviWordDatabase)();
 };
 
-// The real prediction core, dictionary manager, dictionary set, CJK bridge, context-file and
-// link-file managers and key-map index, and stand-ins for everything else.
+// The real prediction core, dictionary manager, dictionary set, data package installer, CJK
+// bridge, context-file and link-file managers and key-map index, and stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
 // The auto-text store and the mixed-case pattern table of a new prediction core: an empty,

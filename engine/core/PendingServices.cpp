@@ -22,13 +22,6 @@ class PendingTransliterationTable final : public TransliterationTable {
   EngineResult lookup(const char16_t*, uint16_t) override { return kResultNoHandler; }
 };
 
-// pending: data package installer
-class PendingDataPackageInstaller final : public DataPackageInstaller {
- public:
-  EngineResult setAutoTextStore(DictionaryBase*) override { return kResultSuccess; }
-  EngineResult setMixedCasePatterns(MixedCasePatternTable*) override { return kResultSuccess; }
-};
-
 // pending: navigation word database
 class PendingNaviWordDatabase final : public NaviWordDatabase {
  public:
@@ -65,7 +58,7 @@ DictionaryManager* createDictionaryManager(void* hostContext) {
 
 constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
-    createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
+    createEngineObject<DataPackageInstaller>,
     createDictionaryManager,
     createEngineObject<DictionarySetManager>,
     createCjkBridge,

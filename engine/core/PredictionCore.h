@@ -210,6 +210,7 @@ class PredictionCore : public EngineObject {
   void setTraceDecoder(TraceDecoder* decoder) { traceDecoder_ = decoder; }
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
+  CjkBridge* cjkBridge() const { return cjkBridge_; }
   // Installs the language dictionaries (compressed dictionaries) in search order and the language
   // list, then rebuilds the language tables: 18 (reported) for a null list, 36 (reported) for a
   // null dictionary or one of another class (the dictionaries before it stay), 16 when the list

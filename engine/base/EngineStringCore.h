@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "EngineAllocation.h"
 
@@ -70,6 +71,13 @@ class StringCore {
     length_ = 0;
     capacity_ = 0;
     return buffer;
+  }
+
+  // Exchanges the two strings' buffers; allocates nothing.
+  void swapWith(StringCore& other) noexcept {
+    std::swap(length_, other.length_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(buffer_, other.buffer_);
   }
 
   // Takes a malloc'ed buffer of n + 1 characters holding n characters and a NUL.

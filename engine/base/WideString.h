@@ -35,6 +35,7 @@ class WideString : private engine_string::StringCore<char16_t> {
   static size_t unitsForBytes(size_t bytes) { return (bytes + 1) / 2 + 1; }
 
   using Core::adoptBuffer;
+  void swap(WideString& other) noexcept { swapWith(other); }
   using Core::allocate;
   using Core::clear;
   using Core::detachBuffer;

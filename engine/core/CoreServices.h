@@ -34,6 +34,7 @@ class KeyboardGeometry;
 class LinkedText;
 class LocaleRegistry;
 class PredictionCore;
+struct RankedSuggestion;
 class TokenNode;
 struct InputRecord;
 
@@ -42,12 +43,19 @@ class TransliterationTable {
   virtual ~TransliterationTable() = default;
   // 1 when the table maps the text to a word, else 3.
   virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
+  // Adds the transliterations of the lower-cased typed text to the working candidates.
+  virtual EngineResult addCandidates(const char16_t* text, uint64_t length,
+                                     RankedSuggestion** candidates, uint64_t* first,
+                                     uint64_t* second) = 0;
+  virtual EngineResult lookup(const char16_t* text, uint16_t length) = 0;
 };
 
 class NaviWordDatabase {
  public:
   virtual ~NaviWordDatabase() = default;
   virtual EngineResult clear() = 0;
+  // The entry the user selected in the navigation search; -1 for none.
+  virtual int32_t selectedIndex() = 0;
 };
 
 // The continuous-trace decoder; it reads the core's keyboard geometry.

@@ -132,7 +132,7 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
 
   predictionCore_ = factories_.createPredictionCore();
   if (predictionCore_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
-  EngineResult result = predictionCore_->setUp();
+  EngineResult result = predictionCore_->createCandidateTables();
   if (result != kResultSuccess) return result;
   if (localeRegistry_ != nullptr) predictionCore_->attachLocaleRegistry(localeRegistry_);
 

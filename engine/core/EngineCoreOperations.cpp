@@ -791,8 +791,8 @@ EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t*, uint16_t, 
   return kResultNoHandler;  // pending: candidate builders
 }
 
-uint8_t EngineCore::isAllDigits(const char16_t*) {
-  return 0;  // pending: settings of the prediction core
+uint8_t EngineCore::isAllDigits(const char16_t* text) {
+  return PredictionCore::isAllDigits(text) ? 1 : 0;
 }
 
 // Navigation words.

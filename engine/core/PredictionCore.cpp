@@ -3,6 +3,9 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/core/CoreServices.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/UserDictionary.h"
+#include "engine/keyboard/EditDistanceMatrix.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ EngineResult reported(EngineResult code, uint32_t line) {
 
 PredictionCore* PredictionCore::create() { return createEngineObject<PredictionCore>(); }
 
-PredictionCore::PredictionCore() {
+PredictionCore::PredictionCore() : builderServices_(&pendingBuilderServices()) {
   ZOMPal_InitContext(&palContext_);
   // The factories below clear the construction-failure flag, so a failure is collected here and
   // raised once at the end.
@@ -37,18 +40,20 @@ PredictionCore::~PredictionCore() {
   userDictionary_ = nullptr;
   dictionaryManager_ = nullptr;
   deleteWordTree();
-  // pending: the candidate tables, conversion state and sentence list are released here
+  releaseConversionState();
+  releasePhrasePairs();
+  releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
+  releaseTables(&tables_);
+  autoCorrectList_.release();
+  replacementPairs_.release();
+  EditDistanceMatrix::destroy(&editDistanceMatrix_);
+  releaseLanguageTables();
   languageDictionaries_.clear();
   languageIds_ = nullptr;
   languageCount_ = 0;
   delete autoTextStore_;
   delete mixedCasePatterns_;
   ZOMPal_ReleaseContext(&palContext_);
-}
-
-EngineResult PredictionCore::setUp() {
-  // pending: candidate tables
-  return kResultSuccess;
 }
 
 EngineResult PredictionCore::attachDictionaryManager(DictionaryManager* manager) {
@@ -65,7 +70,10 @@ EngineResult PredictionCore::attachDictionarySetManager(DictionarySetManager* ma
 
 EngineResult PredictionCore::attachUserDictionary(DictionaryBase* dictionary) {
   if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
-  // pending: user dictionary (only a user dictionary is accepted)
+  if (dictionary->typeTag() != UserDictionary::classTag()) {
+    userDictionary_ = nullptr;
+    return reported(kResultWrongDictionaryType, __LINE__);
+  }
   userDictionary_ = dictionary;
   return kResultSuccess;
 }
@@ -84,20 +92,24 @@ EngineResult PredictionCore::setLanguageModules(DictionaryBase* const* dictionar
   languageCount_ = count;
   languageDictionaries_.clear();
   for (uint16_t i = 0; i < count; ++i) {
-    if (dictionaries[i] == nullptr) return reported(kResultMissingObject, __LINE__);
+    // Only compressed dictionaries are language modules: the Korean and case operations use
+    // them as such.
+    if (dictionaries[i] == nullptr ||
+        dictionaries[i]->typeTag() != CompressedDictionary::classTag())
+      return reported(kResultWrongDictionaryType, __LINE__);
     if (!languageDictionaries_.append(dictionaries[i]))
       return reported(kResultOutOfMemory, __LINE__);
   }
-  // pending: language tables (rebuilt here)
-  return kResultSuccess;
+  return rebuildLanguageTables();
 }
 
 EngineResult PredictionCore::setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild) {
   if (count != 0 && ids == nullptr) return reported(kResultMissingObject, __LINE__);
   languageIds_ = ids;
   languageCount_ = count;
-  (void)rebuild;  // pending: language tables (rebuilt when asked)
-  return kResultSuccess;
+  if (rebuild == 0) return kResultSuccess;
+  suggestionCounters_[0] = suggestionCounters_[1] = 0;
+  return rebuildLanguageTables();
 }
 
 AutoTextStore* PredictionCore::autoTexts() {

@@ -25,12 +25,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "BestNList.h"
 #include "EngineResult.h"
+#include "RankedList.h"
 #include "WideString.h"
 #include "WordId.h"
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
+#include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/ConversionState.h"
+#include "engine/core/PredictionRecords.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/ReplacementPairTable.h"
 #include "input/EngineObject.h"
 
 class CjkBridge;
@@ -40,9 +48,14 @@ struct CommittedWordNode;
 class CountedWordList;
 class DictionaryManager;
 class DictionarySetManager;
+class EditDistanceMatrix;
+class KeyMap;
+struct LocaleRecord;
 class IntentEngine;
 class LocaleRegistry;
 class AutoTextStore;
+struct AutoTextRecord;
+struct UserWordListRecord;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
@@ -66,6 +79,64 @@ inline constexpr uint64_t kLookupMaxUnits = 254;
 // Units of a word text buffer, its NUL included.
 inline constexpr uint64_t kWordTextUnits = 255;
 
+// The candidate capacity of a new core, and the largest one a resize accepts: the combined count
+// (twice the capacity) is a 16-bit number.
+inline constexpr uint16_t kDefaultCandidateCapacity = 60;
+inline constexpr uint16_t kMaxCandidateCapacity = 1000;
+inline constexpr uint64_t kNextWordTableSize = 600;
+// The wrong dictionary class for the place it is attached to.
+inline constexpr EngineResult kResultWrongDictionaryType = 36;
+// A text that does not fit its buffer.
+inline constexpr EngineResult kResultTextTooLong = 67;
+// A null text.
+inline constexpr EngineResult kResultNullText = 110;
+// A word already known.
+inline constexpr EngineResult kResultWordKnown = 111;
+
+// The scoring parameters of options 99 to 110, in their stored order.
+struct ScoringParameters {
+  int32_t option109 = 1;
+  int32_t option110 = 255;
+  int32_t option100 = 1;
+  int32_t option104 = 0;
+  uint64_t option101 = 0;
+  double option102 = 0.2;
+  double option103 = 0.9;
+  int32_t option108 = 0;
+  uint64_t option105 = 0;
+  double option106 = 0.5;
+  double option107 = 0.9;
+  double option99 = 0.25;
+};
+
+// Options 130 and 131: adding a typed word no dictionary knows, and the promotion mode of the
+// best correction (0 no cost limit, 1 at most 2000, 2 at most 1000).
+struct TypedWordParameters {
+  int32_t addUnknownWord = 0;
+  int32_t promotionMode = 1;
+};
+
+// The candidate arrays and the tables sized by the capacity. A resize builds a complete new set
+// aside and swaps it in, so that a failure leaves the old set whole.
+struct CandidateTables {
+  CandidateTables() = default;
+  CandidateTables(const CandidateTables&) = delete;
+  CandidateTables& operator=(const CandidateTables&) = delete;
+  void swap(CandidateTables& other) noexcept;
+
+  uint16_t capacity = kDefaultCandidateCapacity;
+  uint16_t halfCapacity[2] = {kDefaultCandidateCapacity / 2, kDefaultCandidateCapacity / 2};
+  uint16_t combinedCount = kDefaultCandidateCapacity * 2;
+  RankedSuggestion** working = nullptr;
+  RankedSuggestion** secondPass = nullptr;
+  RankedSuggestion** wordPrediction = nullptr;
+  BestNList bestWords;
+  CacheCandidate* cacheCandidates = nullptr;
+  NextWordPrediction* nextWords = nullptr;
+  RankedList correctionList;
+  RankedList contextList;
+};
+
 // The committed-word tree starts afresh at the next commit once it holds this many words, so that
 // it cannot grow for ever.
 inline constexpr uint64_t kCommittedWordTreeCap = 4096;
@@ -82,6 +153,38 @@ class TurkishCasingOff {
   TurkishCasingOff& operator=(const TurkishCasingOff&) = delete;
 };
 
+// What the suggestion pass hands the correction merge.
+struct CorrectionMergeRequest {
+  WordId previous = 0;  // the two words before the typed one
+  WordId beforePrevious = 0;
+  const char16_t* typed = nullptr;   // as entered
+  const char16_t* lookup = nullptr;  // the typed lookup text
+  uint64_t length = 0;               // units of both
+  CacheCollectionArgs collection;    // options, limit, context and output of the cache collections
+  uint8_t requestLanguage = 0;
+  uint8_t skipCacheWords = 0;  // 1: no cache words for short input
+  uint8_t firstLanguage = 0;   // the language whose cache words are tried first; 0 none
+};
+
+// What the fill from the correction lists reads of the typed text.
+struct CorrectionFill {
+  const char16_t* typed = nullptr;
+  uint64_t typedLength = 0;
+  uint64_t minimumLength = 0;  // shorter candidates of a typed prefix get no tail
+  uint16_t limit = 0;          // at most the capacity of the candidate array
+  uint64_t tailLength = 0;     // the typed tail's units; 0 none
+};
+
+// The sums and extremes of one merge.
+struct CorrectionTotals {
+  uint64_t countSum = 0;
+  uint64_t largestCount = 0;
+  uint64_t largestCost = 0;
+  uint64_t ceiling = 0;
+  double largestScore = 0.0;
+  double averageScore = 0.0;
+};
+
 class PredictionCore : public EngineObject {
  public:
   // Constructs with the allocation-failure protocol: null when any allocation of the construction
@@ -94,11 +197,11 @@ class PredictionCore : public EngineObject {
   PredictionCore& operator=(const PredictionCore&) = delete;
 
   // Set-up. Objects attached here are not owned.
-  // Completes the core after construction; 1.
-  EngineResult setUp();
   // 18 (reported) for null.
   EngineResult attachDictionaryManager(DictionaryManager* manager);
   EngineResult attachDictionarySetManager(DictionarySetManager* manager);
+  // 18 (reported) for null; 36 (reported, no user dictionary afterwards) for a dictionary that is
+  // not a UserDictionary.
   EngineResult attachUserDictionary(DictionaryBase* dictionary);
   void detachUserDictionary() { userDictionary_ = nullptr; }
   EngineResult attachLocaleRegistry(LocaleRegistry* registry);
@@ -108,12 +211,14 @@ class PredictionCore : public EngineObject {
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
-  // Installs the language dictionaries in search order and the language list: 18 (reported) for a
-  // null list or a null dictionary (the dictionaries before it stay), 16 when the list cannot
-  // grow.
+  // Installs the language dictionaries (compressed dictionaries) in search order and the language
+  // list, then rebuilds the language tables: 18 (reported) for a null list, 36 (reported) for a
+  // null dictionary or one of another class (the dictionaries before it stay), 16 when the list
+  // cannot grow.
   EngineResult setLanguageModules(DictionaryBase* const* dictionaries, const uint8_t* ids,
                                   uint16_t count);
-  // Stores the language list (kept by the caller); 18 (reported) for null ids with a count.
+  // Stores the language list (kept by the caller), rebuilding the language tables when asked; 18
+  // (reported) for null ids with a count.
   EngineResult setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild);
   // 1 makes word lookups ask the transliteration table first.
   void setTransliterationEnabled(int32_t enabled) { transliterationEnabled_ = enabled; }
@@ -212,6 +317,214 @@ class PredictionCore : public EngineObject {
   void deleteWordTree();
   CommittedWordTree* committedWordTree() const { return committedWordTree_; }
 
+  // Candidate tables and settings (PredictionCoreSetUp.cpp).
+  // The three arrays, the shared tables and the edit-distance matrix; 1 or the first failure.
+  EngineResult createCandidateTables();
+  // 1; 13 (reported) for 0 or above kMaxCandidateCapacity; 16 when the new tables cannot be made,
+  // the old ones then staying in use.
+  EngineResult resizeCandidateTables(uint16_t capacity);
+  uint16_t candidateCapacity() const { return tables_.capacity; }
+  uint16_t halfCapacity(int which) const { return tables_.halfCapacity[which != 0 ? 1 : 0]; }
+  uint16_t combinedCount() const { return tables_.combinedCount; }
+  RankedSuggestion** workingCandidates() const { return tables_.working; }
+  RankedSuggestion** secondPassCandidates() const { return tables_.secondPass; }
+  RankedSuggestion** wordPredictionCandidates() const { return tables_.wordPrediction; }
+  RankedSuggestion** phraseCandidates() const { return phraseCandidates_; }
+  BestNList& bestWords() { return tables_.bestWords; }
+  CacheCandidate* cacheCandidates() const { return tables_.cacheCandidates; }
+  NextWordPrediction* nextWordTable() const { return tables_.nextWords; }
+  RankedList& correctionList() { return tables_.correctionList; }
+  RankedList& contextList() { return tables_.contextList; }
+  EditDistanceMatrix* editDistanceMatrix() const { return editDistanceMatrix_; }
+  EngineResult resetCandidates();
+  EngineResult resetSecondPassCandidates();
+  EngineResult resetWordPredictionCandidates();
+  EngineResult resetPhraseCompletionCandidates();
+  // count records behind a new pointer array: 13 (reported) for a null address or count 0; 16
+  // (reported, nothing left allocated).
+  EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
+  void releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
+  // The layout for the edit-distance matrix and the longest locale text; 18 for null.
+  EngineResult setKeyMap(const KeyMap* keyMap);
+  uint64_t longestLocaleText() const { return longestLocaleText_; }
+  EngineResult clearLanguages(uint8_t rebuild);
+  // The language code, LocaleRecord and sentence-start tables, one entry a language; 16.
+  EngineResult rebuildLanguageTables();
+  // 1; 3 (null) for an empty language list.
+  EngineResult currentLanguageCode(const char16_t** code);
+  // 1 found, 0 not (null).
+  EngineResult languageCodeFor(uint8_t id, const char16_t** code);
+  EngineResult languageCodeOfWord(WordId word, const char16_t** code);
+  const LocaleRecord* localeRecordOfLanguage(uint16_t index) const;
+  const LocaleRecord* defaultLocaleRecord() const { return defaultLocaleRecord_; }
+  DictionaryBase* koreanLanguageModule();
+  uint8_t isSentenceStart(TokenNode* node, WordId word);
+  EngineResult resetSentenceStartCache();
+  // The case requests of the current candidate request.
+  void setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise);
+  // Capitalises text (length units, room for capacity) by the case requests and the attribute
+  // byte: 1; 13; 16; 18 null or empty; 67 no room (both reported).
+  EngineResult applyCandidateCase(char16_t* text, uint64_t* length, uint64_t capacity,
+                                  uint8_t attribute, uint8_t sentenceStart);
+  // Each character of the NUL-terminated text to the user dictionary's base character, the case
+  // kept; 1; 110 null.
+  EngineResult mapTextCharacters(char16_t* text);
+  EngineResult selectLocaleRecordFor(DictionaryBase* dictionary);
+  void clearLocaleRecordCache();
+  const LocaleRecord* cachedLocaleRecord() const { return localeCacheRecord_; }
+  static bool isAllDigits(const char16_t* text);
+  static bool isDigitsOrPoints(const char16_t* text);
+
+  ScoringParameters& scoringParameters() { return scoringParameters_; }
+  TypedWordParameters& typedWordParameters() { return typedWordParameters_; }
+  int32_t& correctionParameters() { return correctionParameter_; }
+  // Each answers the previous value.
+  uint8_t setUseContextCandidates(uint8_t value);
+  uint8_t setUseShortInputCacheWords(uint8_t value);
+  uint8_t setCompletionOptionA(uint8_t value);
+  uint8_t setCompletionOptionB(uint8_t value);
+  EngineResult clearReplacementPairs();
+  // 16 (reported) when the table cannot be filled; null or empty lists leave it empty.
+  EngineResult setReplacementPairs(const ReplacementGroupList* groups);
+  EngineResult setReplacementPairList(const ReplacementPair* pairs, uint64_t count);
+  const ReplacementPairTable& replacementPairs() const { return replacementPairs_; }
+  EngineResult setAutoCorrectOption(uint32_t id, uint64_t value);
+  AutoCorrectList& autoCorrectList() { return autoCorrectList_; }
+  EngineResult loadAutoCorrectList(const char* folder, uint8_t useContextSubfolder);
+  EngineResult saveAutoCorrectList();
+  void setContextWeight(double weight) { appCategoryWeight_ = weight; }
+  double contextWeight() const { return appCategoryWeight_; }
+  void setOption240Flag(uint8_t value) { option240_ = value; }
+  EngineResult setAutoTextEnabled(uint8_t enabled);
+  EngineResult setInputTypeOption(uint32_t value);
+  void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
+  uint32_t languageOptionValue() const { return languageOptionValue_; }
+  uint8_t useContextCandidates() const { return useContextCandidates_; }
+  uint8_t useShortInputCacheWords() const { return useShortInputCacheWords_; }
+  // Adds the transliterations of the typed text (its first 254 units) to the working candidates;
+  // 18 without a table, 13 when the text cannot be lower-cased.
+  EngineResult addTransliterations(const char16_t* text, uint64_t length, uint64_t* first,
+                                   uint64_t* second);
+  EngineResult transliterationLookup(const char16_t* text, uint16_t length);
+
+  // User words and auto-texts (PredictionCoreUserWords.cpp). Each keeps the user dictionary,
+  // the auto-text store and the context caches consistent; 18 (reported) without the objects it
+  // needs. The out WordId of the two adds stays 0 whenever nothing was added.
+  EngineResult addUserWord(const char16_t* text, WordId* out);  // 111 a known word
+  EngineResult addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags);
+  EngineResult deleteUserWordById(WordId id);
+  EngineResult deleteUserWord(const char16_t* text, WordId* out);
+  EngineResult removeUserWords(uint8_t selector);
+  EngineResult exportUserWords(const char* path);
+  EngineResult importUserWords(const char* path);
+  EngineResult recordTypedCase(WordId id, const char16_t* text, uint64_t length, uint8_t flag);
+  EngineResult releaseUserWordListHandle(uint32_t handle);
+  EngineResult userWordsChangedSince(uint32_t handle, uint8_t* changed);
+  // Always 1; hands the manager the two WordId lists only when every key is a known word.
+  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
+                                    const char16_t* intended, uint64_t intendedCount);
+  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
+  EngineResult removeAutoText(const char16_t* shortcut);
+  EngineResult clearAutoTexts();
+  EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
+  EngineResult listUserWords(uint64_t position, uint64_t count,
+                             std::vector<UserWordListRecord>* list);
+  EngineResult getAutoText(const char16_t* shortcut, AutoTextRecord* record, WordId* id);
+  EngineResult listAutoTexts();  // the store lists nothing
+  EngineResult saveAutoTexts(const char* folder);
+  EngineResult loadAutoTexts(const char* folder);
+  // With a prefix the store merges that language's files; with null every language dictionary's
+  // prefix of the dictionary set, stopping at the first failure.
+  EngineResult importAutoTextFiles(const char* folder, const char* prefix);
+  // Takes the entries the named file holds out of the store and out of every cache.
+  EngineResult removeAutoTextsOfFile(const char* folder, const char* name);
+
+  // Correction lists (PredictionCoreCorrections.cpp).
+  // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale
+  // record); 13 a null text or dictionary, or a text longer than a word.
+  EngineResult transformText(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
+  // The rule forms of the text in the current language; the out texts stay the core's.
+  EngineResult correctionTextsFor(const char16_t* text, uint64_t length, const char16_t** first,
+                                  const char16_t** second);
+  // Classifies the pair's edit into *kind (2 when both share a form and the model's kind-2
+  // probability beats the score); the result of the candidate's transform.
+  EngineResult checkCorrectionPair(const char16_t* typed, uint64_t typedLength,
+                                   const char16_t* candidate, uint64_t candidateLength,
+                                   int32_t* kind, double* value);
+  // Counts the kind of an accepted correction within the matrix tolerance.
+  EngineResult learnCorrectionKind(const WideString& typed, const WideString& accepted, uint8_t id);
+  EngineResult mergeCorrectionLists(const CorrectionMergeRequest& request, uint8_t* exactWord);
+  // Appends list words to the candidates from *count up to the limit; a word already among the
+  // candidates only passes its cost on.
+  EngineResult fillFromCorrectionLists(const CorrectionFill& fill, RankedSuggestion** candidates,
+                                       uint16_t* count);
+  const WideString& ruleForm(int which) const { return ruleForms_[which != 0 ? 1 : 0]; }
+  // 1: a typed word with associations is not an exact word.
+  void setAssociationLookup(uint8_t value) { associationLookup_ = value; }
+
+  // The candidate builders' services; null restores the built-in set.
+  void setBuilderServices(CandidateBuilderServices* services);
+  CandidateBuilderServices& builderServices() { return *builderServices_; }
+
+  // Candidate arrays (PredictionCoreCandidates.cpp).
+  EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);
+  EngineResult fillKoreanCandidateText(RankedSuggestion* candidate);
+  EngineResult dropPhraseCandidates(const SuggestionPassRequest& request, RankedSuggestion** array,
+                                    uint16_t* count, uint16_t limit);
+  EngineResult compactCandidates(const SuggestionPassRequest& request, RankedSuggestion** array,
+                                 uint16_t* count, uint16_t limit);
+  EngineResult placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array, uint16_t* count,
+                                   uint8_t addUnknown, uint8_t fullList, uint16_t limit);
+  EngineResult promoteBestCorrection(uint16_t count, RankedSuggestion** array);
+  EngineResult promoteBestCorrectionKorean(uint16_t count, RankedSuggestion** array);
+  EngineResult placeSecondaryDictionaryWord(const CacheCollectionArgs& context,
+                                            RankedSuggestion** array, uint16_t* count);
+  EngineResult rankCandidates(TokenNode* previous, RankedSuggestion** array, uint16_t limit,
+                              uint16_t* count);
+  EngineResult rescoreByContext(WordId previous, RankedSuggestion** array, uint16_t count);
+  EngineResult rescoreByPairs(RankedSuggestion** array, uint16_t count);
+  EngineResult growPhrasePairs(uint64_t count);
+  void releasePhrasePairs();
+  PhraseCompletionPair* phrasePairs() const { return phrasePairs_; }
+  uint64_t phrasePairCount() const { return phrasePairCount_; }
+  uint64_t phrasePairsKept() const { return phrasePairsKept_; }
+  void setAllContexts(uint8_t value) { allContexts_ = value; }
+
+  // Conversion working state (PredictionCoreConversion.cpp).
+  EngineResult initConversionState();
+  EngineResult createConversionCandidates();
+  EngineResult createPhraseSlots();
+  EngineResult resetConversionInput();
+  EngineResult resetPhraseSlots(uint64_t first);
+  EngineResult resetConversionState();
+  EngineResult freePhraseSlots();
+  EngineResult freeAlphabeticPhraseSlots(uint64_t count);
+  EngineResult releaseConversionState();
+  EngineResult releaseConversionStateKeepingJapaneseSlots(uint64_t count);
+  EngineResult releaseConversionCandidates();
+  EngineResult resetConversionCandidates();
+  EngineResult createSentenceCandidates();
+  EngineResult releaseSentenceCandidates();
+  EngineResult resetSentenceCandidates();
+  EngineResult createSentenceLattice();
+  EngineResult freeSentenceLattice();
+  EngineResult resetSentenceLattice(uint64_t column);
+  EngineResult countMatchingSlotTexts(const WideString* texts, uint64_t count, uint64_t* matching);
+  EngineResult countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
+                                              uint64_t* matching);
+  // Frees the slot set that does not suit the current input and makes the one that does.
+  EngineResult matchPhraseSlotsToInput();
+  bool japaneseInput();
+  PhraseSlot* chinesePhraseSlots() const { return chinesePhraseSlots_; }
+  PhraseSlot* japanesePhraseSlots() const { return japanesePhraseSlots_; }
+  uint64_t phraseSlotCount() const { return phraseSlotCount_; }
+  void setPhraseSlotCount(uint64_t count) { phraseSlotCount_ = count; }
+  RankedSuggestion** conversionCandidates() const { return conversionCandidates_; }
+  RankedSuggestion** sentenceCandidates() const { return sentenceCandidates_; }
+  uint16_t sentenceCandidateCount() const { return sentenceCandidateCount_; }
+  SentenceLattice* sentenceLattice() const { return sentenceLattice_; }
+  ConversionInput& conversionInput() { return conversionInput_; }
+
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   DictionarySetManager* dictionarySetManager() const { return dictionarySetManager_; }
@@ -258,14 +571,96 @@ class PredictionCore : public EngineObject {
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
 
+  void releaseTables(CandidateTables* tables);
+  EngineResult createTables(CandidateTables* tables);
+  EngineResult createSharedTables(CandidateTables* tables);
+  void releaseLanguageTables();
+  uint8_t computeSentenceStart(TokenNode* node, const LocaleRecord* record, bool exceptions);
+  EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
+  EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
+  EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
+
   ZOMPalContext palContext_;
+
+  // Candidate tables and their settings.
+  CandidateTables tables_;
+  RankedSuggestion** phraseCandidates_ = nullptr;
+  PhraseCompletionPair* phrasePairs_ = nullptr;
+  uint64_t phrasePairCount_ = 0;
+  uint64_t phrasePairsKept_ = 0;
+  AutoCorrectList autoCorrectList_;
+  ReplacementPairTable replacementPairs_;
+  EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
+  const KeyMap* keyMap_ = nullptr;
+  CandidateBuilderServices* builderServices_ = nullptr;
+  ScoringParameters scoringParameters_;
+  TypedWordParameters typedWordParameters_;
+  int32_t correctionParameter_ = 0;
+  uint8_t useContextCandidates_ = 1;
+  uint8_t useShortInputCacheWords_ = 1;
+  uint8_t completionOptionA_ = 1;
+  uint8_t completionOptionB_ = 1;
+  uint8_t option240_ = 1;
+  uint8_t autoTextEnabled_ = 0;
+  uint32_t inputTypeOption_ = 0;
+  uint32_t languageOptionValue_ = 0;
+  uint8_t allContexts_ = 1;
+  uint8_t upperCaseRequest_ = 0;
+  uint8_t sentenceCaseRequest_ = 0;
+  uint8_t capitaliseRequest_ = 0;
+  uint32_t suggestionCounters_[2] = {0, 0};
+  TextSlot textSlots_[6];
+  ContextWordSlot contextWordSlots_[4];
+
+  // Correction-list steps.
+  EngineResult transformTyped(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
+  bool sharesTypedForm(EngineResult transformed) const;
+  EngineResult isTypedWord(const CorrectionMergeRequest& request, RankedListNode* node,
+                           bool* typedWord, bool* removed, uint8_t* exact);
+  EngineResult markExactWords(const CorrectionMergeRequest& request, uint8_t* exact,
+                              WordId* typedWord);
+  bool skipsCacheLanguage(const CorrectionMergeRequest& request, uint8_t id);
+  EngineResult addShortInputCacheWords(const CorrectionMergeRequest& request, WordId typedWord);
+  EngineResult scoreCorrectionNodes(const CorrectionMergeRequest& request,
+                                    DictionaryBase* dictionary, CorrectionTotals* totals);
+  void scoreContextNodes(CorrectionTotals* totals);
+  EngineResult liftPredictedWords(const CorrectionMergeRequest& request, uint64_t largestCount);
+  void combineScores(const CorrectionTotals& totals);
+  bool tailUnitAppends(WordId word, char16_t unit);
+  void markCorrectionCandidate(const CorrectionFill& fill, const RankedListNode& node,
+                               SuggestionWord& word);
+  WideString ruleForms_[2];   // of the last transformed text
+  WideString typedForms_[2];  // of the typed text
+  uint8_t associationLookup_ = 0;
+
+  // Per-language tables, one entry a language of the list.
+  const char16_t** languageCodes_ = nullptr;
+  const LocaleRecord** localeRecords_ = nullptr;
+  uint8_t (*sentenceStarts_)[2] = nullptr;  // {computed, value}
+  uint64_t languageTableCount_ = 0;
+  uint8_t languageLessStart_[2] = {0, 0};
+  const LocaleRecord* defaultLocaleRecord_ = nullptr;
+  uint64_t longestLocaleText_ = kWordTextUnits;
+  DictionaryBase* localeCacheDictionary_ = nullptr;
+  const LocaleRecord* localeCacheRecord_ = nullptr;
+
+  // Conversion working state.
+  PhraseSlot* chinesePhraseSlots_ = nullptr;
+  PhraseSlot* japanesePhraseSlots_ = nullptr;
+  uint64_t phraseSlotCount_ = 0;
+  RankedSuggestion** conversionCandidates_ = nullptr;
+  RankedSuggestion** sentenceCandidates_ = nullptr;
+  uint16_t sentenceCandidatesCapacity_ = 0;
+  uint16_t sentenceCandidateCount_ = 0;
+  SentenceLattice* sentenceLattice_ = nullptr;
+  ConversionInput conversionInput_;
 
   // Dictionaries and services (not owned unless marked).
   RecordArray<DictionaryBase*> languageDictionaries_;
   const uint8_t* languageIds_ = nullptr;
   uint16_t languageCount_ = 0;
-  DictionaryBase* userDictionary_ = nullptr;
-  DictionaryBase* autoTextStore_ = nullptr;  // owned
+  DictionaryBase* userDictionary_ = nullptr;  // a UserDictionary (checked when attached)
+  DictionaryBase* autoTextStore_ = nullptr;   // owned
   DictionaryManager* dictionaryManager_ = nullptr;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;

@@ -3,19 +3,28 @@
 // WordId is makeWordId(n, id). Texts are matched exactly as given; a Turkic dictionary only
 // reports Turkic casing, the caller does the lower-casing. Every lookup is recorded, and lookups
 // can be made to fail with a chosen result.
+//
+// MemoryDictionary is a dictionary of its own class. MemoryLanguageDictionary and
+// MemoryUserDictionary are a compressed and a user dictionary (their type tags are those
+// classes') whose lookups answer from memory in the same way; the operations of their classes
+// that no override replaces work on the real, empty dictionary underneath.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
+#include "engine/dictionary/UserDictionary.h"
 
 namespace test {
 
-class MemoryDictionary : public DictionaryBase {
+template <class Base>
+class BasicMemoryDictionary : public Base {
  public:
-  explicit MemoryDictionary(uint8_t id, bool turkic = false);
+  explicit BasicMemoryDictionary(uint8_t id, bool turkic = false);
 
   WordId add(const std::u16string& word, uint32_t wordClass = 0);
   void addAssociation(WordId word, uint16_t followingIndex, int16_t useCount,
@@ -37,9 +46,17 @@ class MemoryDictionary : public DictionaryBase {
     return kResultNoHandler;
   }
   const char16_t* getDisplayName() override { return u"memory"; }
-  const char16_t* getLanguageCode() override { return nullptr; }
+  const char16_t* getLanguageCode() override {
+    return languageCode_.empty() ? nullptr : languageCode_.c_str();
+  }
+  void setLanguageCode(const std::u16string& code) { languageCode_ = code; }
+  // mapCharacter answers base for alternative from now on.
+  void mapToBase(char16_t alternative, char16_t base) { baseCharacters_[alternative] = base; }
   EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
   const void* typeTag() const override;
+  EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out) override {
+    return DictionaryBase::lookupWordOfLength(text, length, out);
+  }
 
   // DictionaryBase.
   EngineResult getDataVersion(uint32_t* out) override;
@@ -78,6 +95,12 @@ class MemoryDictionary : public DictionaryBase {
   std::vector<Replacement> replacements_;
   EngineResult failure_ = kResultSuccess;
   CjkBridgeInterface* bridge_ = nullptr;
+  std::u16string languageCode_;
+  std::map<char16_t, char16_t> baseCharacters_;
 };
+
+using MemoryDictionary = BasicMemoryDictionary<DictionaryBase>;
+using MemoryLanguageDictionary = BasicMemoryDictionary<CompressedDictionary>;
+using MemoryUserDictionary = BasicMemoryDictionary<UserDictionary>;
 
 }  // namespace test

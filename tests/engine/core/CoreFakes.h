@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "EngineAllocation.h"
@@ -61,6 +62,19 @@ class TestDictionaryManager final : public DictionaryManager {
     ASSERT_EQ(setWordCount(id, value), kResultSuccess);
   }
 };
+
+// A CJK bridge without data whose input type is type: a set-up without a dictionary set makes a
+// Chinese type current. Null for a type no converter can take without data (the Japanese ones).
+inline std::unique_ptr<CjkBridge> bridgeOfType(uint32_t type) {
+  auto bridge = std::make_unique<CjkBridge>();
+  if (bridge->selectConverter(type) != kResultSuccess) return nullptr;
+  if (bridge->setUp(type, NarrowString("/nonexistent"), kDictionaryChineseTaiwan) !=
+          kResultSuccess ||
+      bridge->inputType() != type) {
+    return nullptr;
+  }
+  return bridge;
+}
 
 // Counts the engine allocations made while it lives and refuses the one numbered refuse (from 1;
 // 0 refuses none).

@@ -538,7 +538,7 @@ const std::vector<Slot>& slots() {
        },
        18, kReported, 19},
       {SLOT(159, isAllDigits), [](EngineInterface& e, Arguments&) { return e.isAllDigits(u"12"); },
-       0, kQuiet, 0},
+       1, kQuiet, 1},
       {SLOT(160, loadNaviDatabase),
        [](EngineInterface& e, Arguments& a) {
          return e.loadNaviDatabase("n.bin", &a.header, &a.shortValue);

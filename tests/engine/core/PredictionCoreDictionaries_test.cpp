@@ -19,6 +19,8 @@ namespace {
 
 using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
+using test::MemoryLanguageDictionary;
+using test::MemoryUserDictionary;
 
 constexpr uint8_t kSimplified = kDictionaryChineseSimplified;  // 68
 constexpr uint8_t kTaiwan = kDictionaryChineseTaiwan;          // 69
@@ -43,10 +45,10 @@ class DictionaryAccessTest : public testing::Test {
 
   // The dictionaries in search order, the language list in preference order; the manager holds
   // them all.
-  void use(std::vector<MemoryDictionary*> dictionaries, std::vector<uint8_t> ids) {
+  void use(std::vector<MemoryLanguageDictionary*> dictionaries, std::vector<uint8_t> ids) {
     dictionaries_.assign(dictionaries.begin(), dictionaries.end());
     ids_ = std::move(ids);
-    for (MemoryDictionary* dictionary : dictionaries) manager_.hold(dictionary);
+    for (MemoryLanguageDictionary* dictionary : dictionaries) manager_.hold(dictionary);
     ASSERT_EQ(core_->setLanguageModules(dictionaries_.data(), ids_.data(),
                                         static_cast<uint16_t>(dictionaries_.size())),
               kResultSuccess);
@@ -62,11 +64,11 @@ class DictionaryAccessTest : public testing::Test {
 
   std::unique_ptr<PredictionCore> core_;
   TestDictionaryManager manager_;
-  MemoryDictionary simplified_{kSimplified};
-  MemoryDictionary taiwan_{kTaiwan};
-  MemoryDictionary english_{kEnglish};
-  MemoryDictionary turkish_{kTurkish, true};
-  MemoryDictionary user_{kDictionaryUser};
+  MemoryLanguageDictionary simplified_{kSimplified};
+  MemoryLanguageDictionary taiwan_{kTaiwan};
+  MemoryLanguageDictionary english_{kEnglish};
+  MemoryLanguageDictionary turkish_{kTurkish, true};
+  MemoryUserDictionary user_{kDictionaryUser};
   std::vector<DictionaryBase*> dictionaries_;
   std::vector<uint8_t> ids_;
 };
@@ -159,6 +161,11 @@ TEST_F(DictionaryAccessTest, ATransliterationTableIsAskedFirstWhenSwitchedOn) {
       *out = 0x34000009;
       return kResultSuccess;
     }
+    EngineResult addCandidates(const char16_t*, uint64_t, RankedSuggestion**, uint64_t*,
+                               uint64_t*) override {
+      return kResultNoHandler;
+    }
+    EngineResult lookup(const char16_t*, uint16_t) override { return kResultNoHandler; }
   } table;
   english_.add(u"cat");
   use({&english_}, {kEnglish});
@@ -407,15 +414,15 @@ TEST_F(DictionaryAccessTest, AssociationUseIsCountedWhereTheWordLives) {
 // The first language's replacements, then dictionary 96's (or the second language's when the
 // first is 96): never more than two dictionaries.
 TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
-  MemoryDictionary follower(96);
-  MemoryDictionary third(70);
+  MemoryLanguageDictionary follower(96);
+  MemoryLanguageDictionary third(70);
   follower.addReplacement(u"btw", u"by the way");
   english_.addReplacement(u"btw", u"between");
   third.addReplacement(u"imo", u"in my opinion");
   taiwan_.addReplacement(u"idk", u"no idea");
   struct Case {
     const char* name;
-    std::vector<MemoryDictionary*> dictionaries;
+    std::vector<MemoryLanguageDictionary*> dictionaries;
     std::vector<uint8_t> ids;
     const char16_t* text;
     uint32_t count;
@@ -454,7 +461,7 @@ TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
        {0, 1, 0, 1}},
   };
   for (const Case& c : cases) {
-    for (MemoryDictionary* dictionary : {&english_, &follower, &third, &taiwan_})
+    for (MemoryLanguageDictionary* dictionary : {&english_, &follower, &third, &taiwan_})
       dictionary->replacementQueries = 0;
     use(c.dictionaries, c.ids);
     char16_t replacement[kWordTextUnits] = {u'?'};
@@ -476,7 +483,7 @@ TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
 }
 
 TEST_F(DictionaryAccessTest, TheConversionDictionaryFollowsTheInputType) {
-  MemoryDictionary japanese(kDictionaryJapanese);
+  MemoryLanguageDictionary japanese(kDictionaryJapanese);
   // Bridges without data: a set-up without a dictionary set makes the type current and loads
   // nothing.
   CjkBridge alphabetic;

@@ -24,6 +24,8 @@ namespace {
 
 using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
+using test::MemoryLanguageDictionary;
+using test::MemoryUserDictionary;
 
 constexpr uint8_t kUs = 2;
 constexpr uint8_t kUk = 9;
@@ -53,10 +55,10 @@ class WordTreeTest : public testing::Test {
     clearStatusQueue();
   }
 
-  void use(std::vector<MemoryDictionary*> dictionaries, std::vector<uint8_t> ids) {
+  void use(std::vector<MemoryLanguageDictionary*> dictionaries, std::vector<uint8_t> ids) {
     dictionaries_.assign(dictionaries.begin(), dictionaries.end());
     ids_ = std::move(ids);
-    for (MemoryDictionary* dictionary : dictionaries) manager_.hold(dictionary);
+    for (MemoryLanguageDictionary* dictionary : dictionaries) manager_.hold(dictionary);
     ASSERT_EQ(core_->setLanguageModules(dictionaries_.data(), ids_.data(),
                                         static_cast<uint16_t>(dictionaries_.size())),
               kResultSuccess);
@@ -108,8 +110,8 @@ class WordTreeTest : public testing::Test {
   zomtest::TempDir dir_;
   std::unique_ptr<PredictionCore> core_;
   TestDictionaryManager manager_;
-  MemoryDictionary us_{kUs};
-  MemoryDictionary uk_{kUk};
+  MemoryLanguageDictionary us_{kUs};
+  MemoryLanguageDictionary uk_{kUk};
   UserDictionary user_;
   TokenList list_;
   std::vector<DictionaryBase*> dictionaries_;
@@ -256,7 +258,7 @@ TEST_F(WordTreeTest, TheTreeStartsAfreshOnceItHoldsTheCap) {
 }
 
 TEST_F(WordTreeTest, ATurkicLanguageFindsItsCommittedWords) {
-  MemoryDictionary turkish{kTurkish, true};
+  MemoryLanguageDictionary turkish{kTurkish, true};
   const WordId river = turkish.add(u"irmak");
   use({&turkish}, {kTurkish});
   ASSERT_EQ(buildWords({u"IRMAK"}), kResultSuccess);

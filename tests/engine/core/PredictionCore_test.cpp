@@ -15,6 +15,8 @@ namespace {
 using coretest::AllocationCounter;
 using coretest::TestDictionaryManager;
 using test::MemoryDictionary;
+using test::MemoryLanguageDictionary;
+using test::MemoryUserDictionary;
 
 TEST(PredictionCoreLifeTest, ANewCoreHoldsItsStoresAndScratch) {
   std::unique_ptr<PredictionCore> core(PredictionCore::create());
@@ -32,7 +34,7 @@ TEST(PredictionCoreLifeTest, ANewCoreHoldsItsStoresAndScratch) {
   EXPECT_EQ(core->builderOption(), 1);
   EXPECT_EQ(core->contextOption(), 1);
   EXPECT_EQ(core->currentLanguageId(), 0);
-  EXPECT_EQ(core->setUp(), kResultSuccess);
+  EXPECT_EQ(core->createCandidateTables(), kResultSuccess);
 }
 
 // Every allocation of the construction in turn is refused: the factory answers null and nothing
@@ -59,8 +61,8 @@ TEST(PredictionCoreLifeTest, EachAllocationOfTheConstructionFailingInTurn) {
 
 TEST(PredictionCoreLifeTest, DestructionLeavesAttachedObjectsAlone) {
   TestDictionaryManager manager;
-  MemoryDictionary english(69);
-  MemoryDictionary user(kDictionaryUser);
+  MemoryLanguageDictionary english(69);
+  MemoryUserDictionary user(kDictionaryUser);
   LocaleRegistry registry;
   DictionaryBase* dictionaries[] = {&english};
   const uint8_t ids[] = {69};
@@ -81,14 +83,15 @@ TEST(PredictionCoreLifeTest, DestructionLeavesAttachedObjectsAlone) {
   EXPECT_EQ(user.findWord(u"still", &word), kResultNotFound);
 }
 
-TEST(PredictionCoreSetUpTest, NullObjectsAreRefusedAndReported) {
+TEST(PredictionCoreSetUpTest, NullOrWrongObjectsAreRefusedAndReported) {
   std::unique_ptr<PredictionCore> core(PredictionCore::create());
-  MemoryDictionary english(69);
+  MemoryLanguageDictionary english(69);
   DictionaryBase* withNull[] = {&english, nullptr};
   const uint8_t ids[] = {69, 70};
   struct Case {
     const char* name;
     EngineResult (*call)(PredictionCore&, DictionaryBase* const*, const uint8_t*);
+    EngineResult expected = kResultMissingObject;
   } cases[] = {
       {"user dictionary", [](PredictionCore& c, DictionaryBase* const*,
                              const uint8_t*) { return c.attachUserDictionary(nullptr); }},
@@ -96,8 +99,23 @@ TEST(PredictionCoreSetUpTest, NullObjectsAreRefusedAndReported) {
                                 const uint8_t*) { return c.attachDictionaryManager(nullptr); }},
       {"locale registry", [](PredictionCore& c, DictionaryBase* const*,
                              const uint8_t*) { return c.attachLocaleRegistry(nullptr); }},
-      {"a dictionary of the list", [](PredictionCore& c, DictionaryBase* const* d,
-                                      const uint8_t* i) { return c.setLanguageModules(d, i, 2); }},
+      {"a language module of another class",
+       [](PredictionCore& c, DictionaryBase* const*, const uint8_t* i) {
+         static MemoryUserDictionary user(kDictionaryUser);
+         DictionaryBase* list[] = {&user};
+         return c.setLanguageModules(list, i, 1);
+       },
+       kResultWrongDictionaryType},
+      {"a dictionary of the list",
+       [](PredictionCore& c, DictionaryBase* const* d, const uint8_t* i) {
+         return c.setLanguageModules(d, i, 2);
+       },
+       kResultWrongDictionaryType},
+      {"a user dictionary of another class",
+       [](PredictionCore& c, DictionaryBase* const* d, const uint8_t*) {
+         return c.attachUserDictionary(d[0]);
+       },
+       kResultWrongDictionaryType},
       {"the list of dictionaries",
        [](PredictionCore& c, DictionaryBase* const*, const uint8_t* i) {
          return c.setLanguageModules(nullptr, i, 2);
@@ -109,7 +127,7 @@ TEST(PredictionCoreSetUpTest, NullObjectsAreRefusedAndReported) {
   };
   for (const Case& c : cases) {
     clearStatusQueue();
-    EXPECT_EQ(c.call(*core, withNull, ids), kResultMissingObject) << c.name;
+    EXPECT_EQ(c.call(*core, withNull, ids), c.expected) << c.name;
     EngineStatusRecord report{};
     peekStatusReport(&report);
     EXPECT_EQ(report.moduleId, kStatusModulePredictionCore) << c.name;

@@ -1,0 +1,124 @@
+// The working records that phonetic and sentence conversion and phrase segmentation keep inside
+// the prediction core: phrase slots (one per segment of the typed reading), the matches of a
+// window of segments, the conversion input fields and the sentence lattice.
+//
+// Two phrase-slot sets exist, never both: 40 slots for Japanese input, whose entries carry the
+// WordIds of their first and last words, and 20 slots for every other input. A slot's entries
+// are the best paths (at most five used of the six allocated) that end at its position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "WideString.h"
+#include "WordId.h"
+#include "engine/cjk/ChineseConverter.h"
+#include "engine/core/PredictionRecords.h"
+
+inline constexpr uint64_t kChinesePhraseSlotCount = 20;
+inline constexpr uint64_t kJapanesePhraseSlotCount = 40;
+inline constexpr uint64_t kPhraseSlotEntriesAllocated = 6;
+inline constexpr uint64_t kPhraseSlotEntriesUsed = 5;
+inline constexpr size_t kPhraseSlotTextUnits = 50;
+inline constexpr uint64_t kSentenceLatticeColumns = 20;
+inline constexpr uint64_t kConversionCandidateCount = 5;
+inline constexpr uint16_t kCacheCandidateLimit = 60;
+
+// A path entry of a Chinese slot.
+struct ChinesePhraseEntry {
+  double score;
+  ChinesePhraseEntry* previous;  // in the slot of the position before the phrase; null at 0
+  char16_t text[31];
+};
+
+// A path entry of a Japanese slot.
+struct JapanesePhraseEntry {
+  double score;
+  uint32_t firstWordId;
+  uint32_t lastWordId;
+  JapanesePhraseEntry* previous;
+  char16_t text[32];
+};
+
+struct PhraseSlot {
+  char16_t text[kPhraseSlotTextUnits];  // the segment, at most 49 units and NUL
+  uint64_t entryCount;                  // at most kPhraseSlotEntriesUsed
+  union {
+    ChinesePhraseEntry* chinese;
+    JapanesePhraseEntry* japanese;
+  } entries;  // kPhraseSlotEntriesAllocated records once used; null before
+  uint64_t position;
+  uint64_t extra;  // kept by the 20-slot set, left as it is by every reset
+};
+
+// One conversion of a window of segments.
+struct PhraseMatch {
+  void reset();
+  double score;
+  uint64_t wordId;
+  uint64_t value;
+  char16_t text[31];
+  int32_t index;
+  uint32_t count;
+  uint8_t flag;
+};
+inline constexpr size_t kPhraseMatchCount = 50;
+void resetPhraseMatches(PhraseMatch* matches);
+
+PhraseTableEntry* phraseTableEntryAt(PhraseTableEntry* array, size_t index);
+// The pointer in the record's second field.
+inline const uint16_t* pointerMember(const PhraseTableEntry& entry) { return entry.usageIndexes; }
+
+// One conversion of a Japanese window.
+struct SegmentWord {
+  void clear();
+  double score;
+  uint32_t firstWordId;
+  uint32_t lastWordId;
+  uint64_t value;
+  char16_t text[61];
+};
+
+// The conversion input fields; their meaning is the converters'. Init and reset set them as
+// resetConversionInput and resetConversionState say.
+struct ConversionInput {
+  ConversionInput() = default;
+  ConversionInput(const ConversionInput&) = delete;
+  ConversionInput& operator=(const ConversionInput&) = delete;
+
+  std::vector<SegmentWord> records;
+  uint32_t keyPosition = 0;
+  uint16_t keyCount = 0;
+  int16_t selectedSegment = -1;
+  uint8_t segmentState = 0;
+  WideString reading;
+  WideString converted;
+  WideString pending;
+  uint8_t firstConversion = 0;
+  uint8_t partial = 0;
+  uint8_t committed = 0;
+  uint16_t segmentCount = 0;
+  uint32_t toneState = 0;
+  uint16_t cursor = 0;
+  uint16_t candidateLimit = kCacheCandidateLimit;
+  uint8_t englishMix = 0;
+  int16_t focusedCandidate = -1;
+  std::vector<uint32_t> segmentEnds;
+  std::vector<uint32_t> segmentKeys;
+  std::vector<WordId> lastWords;
+  SegmentationTables tables[2];
+  uint16_t counters[3] = {0, 0, 0};
+  uint32_t weights[4] = {1, 1, 1, 1};
+};
+
+// Stand-in of the whole-sentence conversion lattice: its columns and how many are in use.
+struct SentenceLattice {
+  uint64_t columns = kSentenceLatticeColumns;
+  uint64_t usedColumns = 0;
+};
+
+// Counts the leading segment texts that equal the 64-unit text records (at most recordCount - 1
+// pairs): 1, or 0 when a comparison fails.
+EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uint64_t* matching,
+                                const char16_t (*records)[64], uint64_t recordCount);

@@ -1,0 +1,319 @@
+// The conversion working state of the prediction core: phrase slots, conversion and sentence
+// candidates, the sentence lattice and the conversion input fields.
+#include <algorithm>
+#include <cstring>
+
+#include "EngineAllocation.h"
+#include "EngineStatus.h"
+#include "engine/core/CoreServices.h"
+#include "engine/core/PredictionCore.h"
+#include "zomsystem/zomstrings.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModulePredictionCore, line);
+  return code;
+}
+
+void clearChineseSlot(PhraseSlot& slot) {
+  if (slot.entries.chinese != nullptr) {
+    for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesAllocated); ++e) {
+      ChinesePhraseEntry& entry = slot.entries.chinese[e];
+      std::fill_n(entry.text, 6, u'\0');
+      entry.score = 0.0;
+      entry.previous = nullptr;
+    }
+  }
+  slot.entryCount = 0;
+  slot.text[0] = 0;
+}
+
+void clearJapaneseSlot(PhraseSlot& slot) {
+  if (slot.entries.japanese != nullptr) {
+    for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesUsed); ++e) {
+      JapanesePhraseEntry& entry = slot.entries.japanese[e];
+      std::fill_n(entry.text, 11, u'\0');
+      entry.score = 0.0;
+      entry.lastWordId = 0;
+    }
+  }
+  slot.entryCount = 0;
+  slot.text[0] = 0;
+}
+
+EngineResult countMatching(const WideString* texts, uint64_t textCount, uint64_t slotCount,
+                           const PhraseSlot* slots, uint64_t* matching) {
+  if (matching == nullptr) return kResultFalse;
+  *matching = 0;
+  if (slotCount <= 1 || slots == nullptr) return kResultSuccess;
+  for (uint64_t i = 0; i < textCount && i < slotCount; ++i) {
+    int32_t difference = 0;
+    const char16_t* text = texts[i].data() != nullptr ? texts[i].data() : u"";
+    if (ZOM_STATUS_FAILED(ZOMStrings_Compare16(text, slots[i].text, &difference)))
+      return kResultFalse;
+    if (difference != 0) break;
+    ++*matching;
+  }
+  return kResultSuccess;
+}
+
+}  // namespace
+
+void PhraseMatch::reset() {
+  score = 0.0;
+  wordId = 0;
+  value = 4294967295u;
+  std::fill_n(text, 5, u'\0');
+  index = -1;
+  count = 0;
+  flag = 0;
+}
+
+void resetPhraseMatches(PhraseMatch* matches) {
+  if (matches == nullptr) return;
+  for (size_t i = 0; i < kPhraseMatchCount; ++i) matches[i].reset();
+}
+
+PhraseTableEntry* phraseTableEntryAt(PhraseTableEntry* array, size_t index) {
+  return array != nullptr ? array + index : nullptr;
+}
+
+void SegmentWord::clear() {
+  score = 0.0;
+  firstWordId = 0;
+  lastWordId = 0;
+  value = 0;
+  std::fill(std::begin(text), std::end(text), u'\0');
+}
+
+EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uint64_t* matching,
+                                const char16_t (*records)[64], uint64_t recordCount) {
+  if (matching == nullptr) return kResultFalse;
+  *matching = 0;
+  if (recordCount <= 1 || records == nullptr) return kResultSuccess;
+  for (uint64_t i = 0; i < textCount && i + 1 < recordCount; ++i) {
+    int32_t difference = 0;
+    const char16_t* text = texts[i].data() != nullptr ? texts[i].data() : u"";
+    if (ZOM_STATUS_FAILED(ZOMStrings_Compare16(text, records[i], &difference))) return kResultFalse;
+    if (difference != 0) break;
+    ++*matching;
+  }
+  return kResultSuccess;
+}
+
+bool PredictionCore::japaneseInput() {
+  const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
+  return currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(type);
+}
+
+EngineResult PredictionCore::createConversionCandidates() {
+  if (conversionCandidates_ != nullptr) return kResultSuccess;
+  return createRankedSuggestionArray(&conversionCandidates_, kConversionCandidateCount);
+}
+
+EngineResult PredictionCore::createPhraseSlots() {
+  if (chinesePhraseSlots_ != nullptr || japanesePhraseSlots_ != nullptr) return kResultSuccess;
+  const bool japanese = japaneseInput();
+  const uint64_t count = japanese ? kJapanesePhraseSlotCount : kChinesePhraseSlotCount;
+  auto* slots = static_cast<PhraseSlot*>(engineMalloc(count * sizeof(PhraseSlot)));
+  if (slots == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  std::memset(static_cast<void*>(slots), 0, count * sizeof(PhraseSlot));
+  (japanese ? japanesePhraseSlots_ : chinesePhraseSlots_) = slots;
+  phraseSlotCount_ = 0;
+  return kResultSuccess;
+}
+
+// A slot set made for another kind of input would leave the segmentation without slots: a switch
+// between Japanese and other input replaces the set.
+EngineResult PredictionCore::matchPhraseSlotsToInput() {
+  const bool japanese = japaneseInput();
+  if (japanese && chinesePhraseSlots_ != nullptr) {
+    freeSlotSet(&chinesePhraseSlots_, kChinesePhraseSlotCount);
+  } else if (!japanese && japanesePhraseSlots_ != nullptr) {
+    freeSlotSet(&japanesePhraseSlots_, kJapanesePhraseSlotCount);
+  }
+  return createPhraseSlots();
+}
+
+EngineResult PredictionCore::resetConversionInput() {
+  ConversionInput& in = conversionInput_;
+  in.keyPosition = 0;
+  in.keyCount = 0;
+  in.selectedSegment = -1;
+  in.reading.clear();
+  in.firstConversion = 0;
+  in.partial = 0;
+  in.committed = 0;
+  in.segmentCount = 0;
+  in.candidateLimit = kCacheCandidateLimit;
+  in.englishMix = 0;
+  in.focusedCandidate = -1;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::initConversionState() {
+  EngineResult result = createConversionCandidates();
+  if (result != kResultSuccess) return result;
+  resetConversionInput();
+  result = matchPhraseSlotsToInput();
+  if (result != kResultSuccess) return result;
+  const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
+  if (type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence) {
+    result = createSentenceLattice();
+    if (result != kResultSuccess) return result;
+  }
+  return createSentenceCandidates();
+}
+
+EngineResult PredictionCore::resetPhraseSlots(uint64_t first) {
+  if (japanesePhraseSlots_ != nullptr) {
+    if (!japaneseInput()) return kResultSuccess;
+    for (uint64_t i = first; i < kJapanesePhraseSlotCount; ++i)
+      clearJapaneseSlot(japanesePhraseSlots_[i]);
+    return kResultSuccess;
+  }
+  if (chinesePhraseSlots_ == nullptr) return kResultSuccess;
+  for (uint64_t i = first; i < kChinesePhraseSlotCount; ++i)
+    clearChineseSlot(chinesePhraseSlots_[i]);
+  phraseSlotCount_ = first;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::resetConversionState() {
+  ConversionInput& in = conversionInput_;
+  for (SegmentWord& record : in.records) record.clear();
+  in.records.clear();
+  in.keyPosition = 0;
+  in.keyCount = 0;
+  in.selectedSegment = 0;
+  in.segmentState = 0;
+  in.reading.clear();
+  in.converted.clear();
+  in.pending.clear();
+  in.firstConversion = 1;
+  in.partial = 0;
+  in.committed = 0;
+  in.segmentCount = 0;
+  in.toneState = 0;
+  in.cursor = 0;
+  in.candidateLimit = kCacheCandidateLimit;
+  in.englishMix = 0;
+  in.focusedCandidate = -1;
+  in.segmentEnds.clear();
+  in.segmentKeys.clear();
+  in.lastWords.clear();
+  for (SegmentationTables& tables : in.tables) tables.clear();
+  std::fill(std::begin(in.counters), std::end(in.counters), uint16_t{0});
+  std::fill(std::begin(in.weights), std::end(in.weights), uint32_t{1});
+  resetSentenceCandidates();
+  sentenceCandidateCount_ = 0;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::freeSlotSet(PhraseSlot** slots, uint64_t count) {
+  if (*slots == nullptr) return kResultSuccess;
+  for (uint64_t i = 0; i < count; ++i) {
+    PhraseSlot& slot = (*slots)[i];
+    // Both entry forms are plain records allocated as one block each.
+    std::free(slot.entries.chinese);
+    slot.entries.chinese = nullptr;
+  }
+  std::free(*slots);
+  *slots = nullptr;
+  phraseSlotCount_ = 0;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::freePhraseSlots() {
+  freeSlotSet(&chinesePhraseSlots_, kChinesePhraseSlotCount);
+  return freeSlotSet(&japanesePhraseSlots_, kJapanesePhraseSlotCount);
+}
+
+EngineResult PredictionCore::freeAlphabeticPhraseSlots(uint64_t count) {
+  return freeSlotSet(&chinesePhraseSlots_, std::min(count, kChinesePhraseSlotCount));
+}
+
+EngineResult PredictionCore::releaseConversionState() {
+  const EngineResult candidates = releaseConversionCandidates();
+  const EngineResult reset = resetConversionState();
+  const EngineResult slots = freePhraseSlots();
+  const EngineResult lattice = freeSentenceLattice();
+  const EngineResult sentences = releaseSentenceCandidates();
+  for (EngineResult result : {sentences, lattice, slots, reset, candidates}) {
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::releaseConversionStateKeepingJapaneseSlots(uint64_t count) {
+  const EngineResult candidates = releaseConversionCandidates();
+  const EngineResult reset = resetConversionState();
+  const EngineResult slots = freeAlphabeticPhraseSlots(count);
+  const EngineResult lattice = freeSentenceLattice();
+  const EngineResult sentences = releaseSentenceCandidates();
+  for (EngineResult result : {sentences, lattice, slots, reset, candidates}) {
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::releaseConversionCandidates() {
+  releaseRankedSuggestionArray(&conversionCandidates_, kConversionCandidateCount);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::resetConversionCandidates() {
+  return resetRankedSuggestions(conversionCandidates_,
+                                conversionCandidates_ != nullptr ? kConversionCandidateCount : 0);
+}
+
+EngineResult PredictionCore::createSentenceCandidates() {
+  if (sentenceCandidates_ != nullptr) return kResultSuccess;
+  const EngineResult result = createRankedSuggestionArray(&sentenceCandidates_, tables_.capacity);
+  if (result != kResultSuccess) return result;
+  sentenceCandidatesCapacity_ = tables_.capacity;
+  sentenceCandidateCount_ = 0;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::releaseSentenceCandidates() {
+  releaseRankedSuggestionArray(&sentenceCandidates_, sentenceCandidatesCapacity_);
+  sentenceCandidatesCapacity_ = 0;
+  sentenceCandidateCount_ = 0;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::resetSentenceCandidates() {
+  return resetRankedSuggestions(sentenceCandidates_, sentenceCandidatesCapacity_);
+}
+
+EngineResult PredictionCore::createSentenceLattice() {
+  if (sentenceLattice_ != nullptr) return kResultSuccess;
+  sentenceLattice_ = new (kEngineAlloc) SentenceLattice();
+  return sentenceLattice_ != nullptr ? kResultSuccess : reported(kResultOutOfMemory, __LINE__);
+}
+
+EngineResult PredictionCore::freeSentenceLattice() {
+  delete sentenceLattice_;
+  sentenceLattice_ = nullptr;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::resetSentenceLattice(uint64_t column) {
+  if (sentenceLattice_ != nullptr)
+    sentenceLattice_->usedColumns = std::min(sentenceLattice_->usedColumns, column);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::countMatchingSlotTexts(const WideString* texts, uint64_t count,
+                                                    uint64_t* matching) {
+  return countMatching(texts, count, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
+                       chinesePhraseSlots_, matching);
+}
+
+EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
+                                                            uint64_t* matching) {
+  return countMatching(texts, count, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
+                       japanesePhraseSlots_, matching);
+}

@@ -1,0 +1,505 @@
+// The prediction core's candidate tables and their sizing, its language tables, the sentence-start
+// cache, case application and the option-backed settings.
+#include <algorithm>
+#include <cstring>
+
+#include "CharClass.h"
+#include "EngineAllocation.h"
+#include "EngineStatus.h"
+#include "Hangul.h"
+#include "UnicodeCase.h"
+#include "engine/core/CoreServices.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/UserDictionary.h"
+#include "engine/keyboard/EditDistanceMatrix.h"
+#include "input/LocaleRegistry.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModulePredictionCore, line);
+  return code;
+}
+
+template <typename T>
+T* allocateZeroed(uint64_t count) {
+  auto* block = static_cast<T*>(engineMalloc(count * sizeof(T)));
+  if (block != nullptr) std::memset(static_cast<void*>(block), 0, count * sizeof(T));
+  return block;
+}
+
+void swapLists(RankedList& a, RankedList& b) {
+  std::swap(a.head, b.head);
+  std::swap(a.tail, b.tail);
+  std::swap(a.count, b.count);
+  std::swap(a.capacity, b.capacity);
+  std::swap(a.frozenCount, b.frozenCount);
+}
+
+bool dictionaryHasId(DictionaryBase* dictionary, uint8_t id) {
+  uint8_t own = 0;
+  return dictionary != nullptr && dictionary->getDictionaryId(&own) == kResultSuccess && own == id;
+}
+
+}  // namespace
+
+void CandidateTables::swap(CandidateTables& other) noexcept {
+  std::swap(capacity, other.capacity);
+  std::swap(halfCapacity, other.halfCapacity);
+  std::swap(combinedCount, other.combinedCount);
+  std::swap(working, other.working);
+  std::swap(secondPass, other.secondPass);
+  std::swap(wordPrediction, other.wordPrediction);
+  std::swap(bestWords, other.bestWords);
+  std::swap(cacheCandidates, other.cacheCandidates);
+  std::swap(nextWords, other.nextWords);
+  swapLists(correctionList, other.correctionList);
+  swapLists(contextList, other.contextList);
+}
+
+EngineResult PredictionCore::createRankedSuggestionArray(RankedSuggestion*** array,
+                                                         uint64_t count) {
+  if (array == nullptr || count == 0) return reported(kResultBadArgument, __LINE__);
+  *array = new (kEngineAlloc) RankedSuggestion*[count];
+  if (*array == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  std::fill(*array, *array + count, nullptr);
+  for (uint64_t i = 0; i < count; ++i) {
+    (*array)[i] = new (kEngineAlloc) RankedSuggestion();
+    if ((*array)[i] == nullptr) {
+      releaseRankedSuggestionArray(array, count);
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+  }
+  return kResultSuccess;
+}
+
+void PredictionCore::releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) {
+  if (array == nullptr || *array == nullptr) return;
+  for (uint64_t i = 0; i < count; ++i) delete (*array)[i];
+  delete[] * array;
+  *array = nullptr;
+}
+
+EngineResult PredictionCore::createSharedTables(CandidateTables* tables) {
+  if (tables->combinedCount == 0) return reported(kResultBadArgument, __LINE__);
+  if (tables->bestWords.init(tables->combinedCount) != kResultSuccess)
+    return reported(kResultOutOfMemory, __LINE__);
+  tables->cacheCandidates = allocateZeroed<CacheCandidate>(tables->combinedCount);
+  tables->nextWords = allocateZeroed<NextWordPrediction>(kNextWordTableSize);
+  if (tables->cacheCandidates == nullptr || tables->nextWords == nullptr)
+    return reported(kResultOutOfMemory, __LINE__);
+  EngineResult result = tables->correctionList.create(tables->halfCapacity[0]);
+  if (result == kResultSuccess) result = tables->contextList.create(tables->halfCapacity[1]);
+  return result == kResultSuccess ? result : reported(result, __LINE__);
+}
+
+EngineResult PredictionCore::createTables(CandidateTables* tables) {
+  for (RankedSuggestion*** array :
+       {&tables->working, &tables->secondPass, &tables->wordPrediction}) {
+    const EngineResult result = createRankedSuggestionArray(array, tables->capacity);
+    if (result != kResultSuccess) return result;
+  }
+  return createSharedTables(tables);
+}
+
+void PredictionCore::releaseTables(CandidateTables* tables) {
+  for (RankedSuggestion*** array : {&tables->working, &tables->secondPass, &tables->wordPrediction})
+    releaseRankedSuggestionArray(array, tables->capacity);
+  std::free(tables->cacheCandidates);
+  tables->cacheCandidates = nullptr;
+  std::free(tables->nextWords);
+  tables->nextWords = nullptr;
+  tables->bestWords.release();
+  tables->correctionList.destroy();
+  tables->contextList.destroy();
+}
+
+EngineResult PredictionCore::createCandidateTables() {
+  EngineResult result = createTables(&tables_);
+  if (result != kResultSuccess) return result;
+  autoCorrectList_.init();
+  if (editDistanceMatrix_ == nullptr) {
+    result = EditDistanceMatrix::create(&editDistanceMatrix_);
+    if (result != kResultSuccess) return reported(result, __LINE__);
+    if (keyMap_ != nullptr) editDistanceMatrix_->setKeyMap(keyMap_);
+  }
+  return kResultSuccess;
+}
+
+// The new tables are made aside and take the old ones' place only when all of them stand. The
+// autocorrect statistics keep no capacity-sized storage and stay as they are, learned counts and
+// file path included.
+EngineResult PredictionCore::resizeCandidateTables(uint16_t capacity) {
+  if (capacity == 0 || capacity > kMaxCandidateCapacity)
+    return reported(kResultBadArgument, __LINE__);
+  if (capacity == tables_.capacity) return kResultSuccess;
+  CandidateTables fresh;
+  fresh.capacity = capacity;
+  fresh.halfCapacity[0] = fresh.halfCapacity[1] = capacity / 2;
+  fresh.combinedCount = static_cast<uint16_t>(capacity * 2);
+  const EngineResult result = createTables(&fresh);
+  if (result != kResultSuccess) {
+    releaseTables(&fresh);
+    return result;
+  }
+  releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
+  releaseConversionCandidates();
+  releaseSentenceCandidates();
+  tables_.swap(fresh);
+  releaseTables(&fresh);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::resetCandidates() {
+  return resetRankedSuggestions(tables_.working, tables_.working != nullptr ? tables_.capacity : 0);
+}
+
+EngineResult PredictionCore::resetSecondPassCandidates() {
+  return resetRankedSuggestions(tables_.secondPass,
+                                tables_.secondPass != nullptr ? tables_.capacity : 0);
+}
+
+EngineResult PredictionCore::resetWordPredictionCandidates() {
+  return resetRankedSuggestions(tables_.wordPrediction,
+                                tables_.wordPrediction != nullptr ? tables_.capacity : 0);
+}
+
+EngineResult PredictionCore::resetPhraseCompletionCandidates() {
+  return resetRankedSuggestions(phraseCandidates_,
+                                phraseCandidates_ != nullptr ? tables_.capacity : 0);
+}
+
+EngineResult PredictionCore::setKeyMap(const KeyMap* keyMap) {
+  if (keyMap == nullptr) return reported(kResultMissingObject, __LINE__);
+  keyMap_ = keyMap;
+  longestLocaleText_ = kWordTextUnits;
+  if (localeRegistry_ != nullptr && localeRegistry_->recordCount() != 0)
+    longestLocaleText_ = localeRegistry_->longestStringLength();
+  if (editDistanceMatrix_ != nullptr) editDistanceMatrix_->setKeyMap(keyMap);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::clearLanguages(uint8_t rebuild) {
+  languageDictionaries_.clear();
+  languageIds_ = nullptr;
+  languageCount_ = 0;
+  return rebuild != 0 ? rebuildLanguageTables() : kResultSuccess;
+}
+
+void PredictionCore::releaseLanguageTables() {
+  std::free(languageCodes_);
+  std::free(localeRecords_);
+  std::free(sentenceStarts_);
+  languageCodes_ = nullptr;
+  localeRecords_ = nullptr;
+  sentenceStarts_ = nullptr;
+  languageTableCount_ = 0;
+}
+
+EngineResult PredictionCore::rebuildLanguageTables() {
+  releaseLanguageTables();
+  defaultLocaleRecord_ = nullptr;
+  const uint16_t count = languageIds_ != nullptr ? languageCount_ : 0;
+  if (count != 0) {
+    languageCodes_ = allocateZeroed<const char16_t*>(count);
+    localeRecords_ = allocateZeroed<const LocaleRecord*>(count);
+    sentenceStarts_ = allocateZeroed<uint8_t[2]>(count);
+    if (languageCodes_ == nullptr || localeRecords_ == nullptr || sentenceStarts_ == nullptr) {
+      releaseLanguageTables();
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+    languageTableCount_ = count;
+  }
+  auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
+    for (DictionaryBase* module : languageDictionaries_) {
+      if (dictionaryHasId(module, id)) return module;
+    }
+    return nullptr;
+  };
+  const char16_t* defaultCode = nullptr;
+  for (uint16_t i = 0; i < count && defaultCode == nullptr; ++i) {
+    const uint8_t id = languageIds_[i];
+    if (id == 3 || id == kDictionaryUser) continue;
+    if (DictionaryBase* module = moduleOf(id)) defaultCode = module->getLanguageCode();
+  }
+  if (localeRegistry_ != nullptr && defaultCode != nullptr)
+    defaultLocaleRecord_ = localeRegistry_->findByLanguageTag(defaultCode);
+  for (uint16_t i = 0; i < count; ++i) {
+    DictionaryBase* module = moduleOf(languageIds_[i]);
+    if (module == nullptr) {
+      localeRecords_[i] = defaultLocaleRecord_;
+      continue;
+    }
+    languageCodes_[i] = module->getLanguageCode();
+    localeRecords_[i] = localeRegistry_ != nullptr && languageCodes_[i] != nullptr
+                            ? localeRegistry_->findByLanguageTag(languageCodes_[i])
+                            : nullptr;
+  }
+  languageLessStart_[0] = languageLessStart_[1] = 0;
+  return kResultSuccess;
+}
+
+const LocaleRecord* PredictionCore::localeRecordOfLanguage(uint16_t index) const {
+  return index < languageTableCount_ ? localeRecords_[index] : nullptr;
+}
+
+EngineResult PredictionCore::currentLanguageCode(const char16_t** code) {
+  if (code == nullptr) return reported(kResultMissingObject, __LINE__);
+  *code = nullptr;
+  if (languageTableCount_ == 0) return kResultNotFound;
+  for (uint64_t i = 0; i < languageTableCount_; ++i) {
+    if (isEnabled(languageIds_[i])) {
+      *code = languageCodes_[i];
+      return kResultSuccess;
+    }
+  }
+  *code = languageCodes_[0];
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::languageCodeFor(uint8_t id, const char16_t** code) {
+  if (code == nullptr) return kResultFalse;
+  *code = nullptr;
+  const bool anyLanguage = id == 0 || id == 3 || id == kDictionaryUser;
+  for (uint64_t i = 0; i < languageTableCount_; ++i) {
+    if (anyLanguage ? languageCodes_[i] != nullptr : languageIds_[i] == id) {
+      *code = languageCodes_[i];
+      return *code != nullptr ? kResultSuccess : kResultFalse;
+    }
+  }
+  return kResultFalse;
+}
+
+EngineResult PredictionCore::languageCodeOfWord(WordId word, const char16_t** code) {
+  return languageCodeFor(wordIdSlotByte(word), code);
+}
+
+// A list without a Korean module answers its last module: callers ask only for Korean words.
+DictionaryBase* PredictionCore::koreanLanguageModule() {
+  DictionaryBase* last = nullptr;
+  for (DictionaryBase* module : languageDictionaries_) {
+    if (module == nullptr) {
+      reportEngineStatus(kResultMissingObject, kStatusModulePredictionDictionaries, __LINE__);
+      return nullptr;
+    }
+    if (dictionaryHasId(module, kDictionaryKoreanB) || dictionaryHasId(module, kDictionaryKoreanS))
+      return module;
+    last = module;
+  }
+  return last;
+}
+
+uint8_t PredictionCore::computeSentenceStart(TokenNode* node, const LocaleRecord* record,
+                                             bool exceptions) {
+  if (!node->hasTokenKind6()) return 0;
+  if (exceptions && record != nullptr && node->token() != nullptr && node->token()->hasText()) {
+    const LocaleCharacterEntry* entry = localeRecordFindCharacter(record, node->token()->unitAt(0));
+    if (entry != nullptr && (entry->properties & 0x80) == 0) return 0;
+  }
+  return 1;
+}
+
+uint8_t PredictionCore::isSentenceStart(TokenNode* node, WordId word) {
+  const uint8_t language = wordIdSlotByte(word);
+  if (node == nullptr) return 1;
+  if (language == 0xFF) {
+    if (languageLessStart_[0] == 0) {
+      languageLessStart_[1] = computeSentenceStart(node, defaultLocaleRecord_, true);
+      languageLessStart_[0] = 1;
+    }
+    return languageLessStart_[1];
+  }
+  for (uint64_t i = 0; i < languageTableCount_; ++i) {
+    if (languageIds_[i] != language) continue;
+    if (sentenceStarts_[i][0] == 0) {
+      sentenceStarts_[i][1] = computeSentenceStart(node, localeRecords_[i], true);
+      sentenceStarts_[i][0] = 1;
+    }
+    return sentenceStarts_[i][1];
+  }
+  return 0;
+}
+
+EngineResult PredictionCore::resetSentenceStartCache() {
+  for (uint64_t i = 0; i < languageTableCount_; ++i) sentenceStarts_[i][0] = 0;
+  languageLessStart_[0] = 0;
+  return kResultSuccess;
+}
+
+void PredictionCore::setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise) {
+  upperCaseRequest_ = upper;
+  sentenceCaseRequest_ = sentence;
+  capitaliseRequest_ = capitalise;
+}
+
+EngineResult PredictionCore::upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity) {
+  auto* scratch = static_cast<char16_t*>(engineMalloc(capacity * sizeof(char16_t)));
+  if (scratch == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  EngineResult result = kResultSuccess;
+  const int64_t written = unicodeToUpperBuffer(text, *length, scratch, capacity);
+  if (written < 0) {
+    result = kResultTextTooLong;
+  } else if (written == 0) {
+    result = kResultBadArgument;
+  } else {
+    std::copy_n(scratch, written, text);
+    text[written] = 0;
+    *length = static_cast<uint64_t>(written);
+  }
+  std::free(scratch);
+  return result == kResultSuccess ? result : reported(result, __LINE__);
+}
+
+EngineResult PredictionCore::applyCandidateCase(char16_t* text, uint64_t* length, uint64_t capacity,
+                                                uint8_t attribute, uint8_t sentenceStart) {
+  if (text == nullptr || length == nullptr || *length == 0)
+    return reported(kResultMissingObject, __LINE__);
+  if (*length >= capacity) return reported(kResultTextTooLong, __LINE__);
+  if (upperCaseRequest_ != 0 && (attribute & kAttributeAllCapitals) != 0)
+    return upperCaseWhole(text, length, capacity);
+  const bool capitalised =
+      (attribute & kAttributeFirstCapital) != 0 ||
+      ((attribute & kAttributeCapitalised) != 0 && (attribute & kAttributeMixedCase) == 0);
+  const bool first = capitaliseRequest_ != 0 || (sentenceCaseRequest_ != 0 && sentenceStart != 0) ||
+                     (upperCaseRequest_ != 0 && capitalised);
+  if (!first) return kResultSuccess;
+  char16_t upper[2] = {};
+  if (unicodeToUpperChar(text[0], upper) == 1) {
+    text[0] = upper[0];
+    return kResultSuccess;
+  }
+  if (*length + 3 >= capacity) return reported(kResultTextTooLong, __LINE__);
+  std::copy_backward(text + 1, text + *length + 1, text + *length + 2);
+  text[0] = upper[0];
+  text[1] = upper[1];
+  *length += 1;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::mapTextCharacters(char16_t* text) {
+  if (text == nullptr) return kResultNullText;
+  for (char16_t* unit = text; *unit != 0; ++unit) {
+    const bool upper = unicodeIsUpperCase(*unit) != 0;
+    const char16_t lower = upper ? unicodeToLowerChar(*unit) : *unit;
+    char16_t base = lower;
+    if (userDictionary_ != nullptr) userDictionary_->mapCharacter(lower, &base);
+    if (base == lower) continue;
+    char16_t upperBase[2] = {};
+    *unit = upper && unicodeToUpperChar(base, upperBase) == 1 ? upperBase[0] : base;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::selectLocaleRecordFor(DictionaryBase* dictionary) {
+  if (dictionary == nullptr) return kResultBadArgument;
+  if (dictionary == localeCacheDictionary_ && localeCacheRecord_ != nullptr) return kResultSuccess;
+  const char16_t* code = dictionary->getLanguageCode();
+  const LocaleRecord* record = localeRegistry_ != nullptr && code != nullptr
+                                   ? localeRegistry_->findByLanguageTag(code)
+                                   : nullptr;
+  localeCacheDictionary_ = record != nullptr ? dictionary : nullptr;
+  localeCacheRecord_ = record;
+  return kResultSuccess;
+}
+
+void PredictionCore::clearLocaleRecordCache() {
+  localeCacheDictionary_ = nullptr;
+  localeCacheRecord_ = nullptr;
+}
+
+bool PredictionCore::isAllDigits(const char16_t* text) {
+  if (text == nullptr || text[0] == 0) return false;
+  for (; *text != 0; ++text) {
+    if (!unicodeIsDigit(*text)) return false;
+  }
+  return true;
+}
+
+bool PredictionCore::isDigitsOrPoints(const char16_t* text) {
+  if (text == nullptr || text[0] == 0) return false;
+  for (; *text != 0; ++text) {
+    if (*text != u'.' && !unicodeIsDigit(*text)) return false;
+  }
+  return true;
+}
+
+uint8_t PredictionCore::setUseContextCandidates(uint8_t value) {
+  return std::exchange(useContextCandidates_, value);
+}
+
+uint8_t PredictionCore::setUseShortInputCacheWords(uint8_t value) {
+  return std::exchange(useShortInputCacheWords_, value);
+}
+
+uint8_t PredictionCore::setCompletionOptionA(uint8_t value) {
+  return std::exchange(completionOptionA_, value);
+}
+
+uint8_t PredictionCore::setCompletionOptionB(uint8_t value) {
+  return std::exchange(completionOptionB_, value);
+}
+
+EngineResult PredictionCore::clearReplacementPairs() {
+  replacementPairs_.clear();
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::setReplacementPairs(const ReplacementGroupList* groups) {
+  replacementPairs_.clear();
+  if (groups == nullptr || groups->groupCount == 0) return kResultSuccess;
+  if (!replacementPairs_.fillFromGroups(*groups)) return reported(kResultOutOfMemory, __LINE__);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::setReplacementPairList(const ReplacementPair* pairs, uint64_t count) {
+  replacementPairs_.clear();
+  if (pairs == nullptr || count == 0) return kResultSuccess;
+  if (!replacementPairs_.fillFromPairs(pairs, count)) return reported(kResultOutOfMemory, __LINE__);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::setAutoCorrectOption(uint32_t id, uint64_t value) {
+  autoCorrectList_.setOptionValue(id, value);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::loadAutoCorrectList(const char* folder, uint8_t useContextSubfolder) {
+  return autoCorrectList_.load(folder, useContextSubfolder);
+}
+
+EngineResult PredictionCore::saveAutoCorrectList() { return autoCorrectList_.save(); }
+
+EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
+  autoTextEnabled_ = enabled;
+  if (AutoTextStore* store = autoTexts()) store->setEnabled(enabled);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
+  // The bridge keeps no input option of its own yet: the core's copy is the only one.
+  inputTypeOption_ = value;
+  return kResultSuccess;
+}
+
+// The text is lower-cased into a buffer of its own size: at most 254 units and the NUL.
+EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t length,
+                                                 uint64_t* first, uint64_t* second) {
+  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (text == nullptr || length == 0) return kResultBadArgument;
+  char16_t lowered[kWordTextUnits];
+  const uint64_t units = std::min<uint64_t>(length, kLookupMaxUnits);
+  if (unicodeToLowerBuffer(text, units, lowered, kWordTextUnits) < 0) return kResultBadArgument;
+  if (lowered[0] > 0x00FE) return kResultSuccess;
+  return transliterationTable_->addCandidates(lowered, units, tables_.working, first, second);
+}
+
+EngineResult PredictionCore::transliterationLookup(const char16_t* text, uint16_t length) {
+  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  return transliterationTable_->lookup(text, length);
+}
+
+void PredictionCore::setBuilderServices(CandidateBuilderServices* services) {
+  builderServices_ = services != nullptr ? services : &pendingBuilderServices();
+}

@@ -1,0 +1,104 @@
+// Helpers for tests of the prediction core's candidate arrays: a core with its tables, candidates
+// set by text and score, a token node holding a text, and builder services scripted per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/PredictionCore.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace coretest {
+
+inline std::unique_ptr<PredictionCore> coreWithTables() {
+  std::unique_ptr<PredictionCore> core(PredictionCore::create());
+  EXPECT_EQ(core->createCandidateTables(), kResultSuccess);
+  return core;
+}
+
+inline void setCandidate(RankedSuggestion* candidate, const std::u16string& text, double score,
+                         WordId word = 0, uint8_t attribute = 0) {
+  candidate->reset();
+  candidate->word.text.assign(text.c_str(), text.size());
+  candidate->word.textLength = text.size();
+  candidate->word.score = score;
+  candidate->word.wordId = word;
+  candidate->word.attribute = attribute;
+}
+
+inline std::vector<std::u16string> texts(RankedSuggestion* const* array, uint64_t count) {
+  std::vector<std::u16string> out;
+  for (uint64_t i = 0; i < count; ++i)
+    out.emplace_back(array[i]->word.text.data() != nullptr ? array[i]->word.text.data() : u"");
+  return out;
+}
+
+// A token node that owns a token of the kind with the text.
+inline std::unique_ptr<TokenNode> nodeOf(const std::u16string& text, uint8_t kind = kTokenWord,
+                                         WordId word = 0) {
+  auto* token = new Token();
+  token->assign(kind, text.c_str(), text.size());
+  token->setWordId(word);
+  return std::make_unique<TokenNode>(token);
+}
+
+// Builder services whose answers each test sets: texts by WordId, cache words, next words.
+class ScriptedBuilderServices final : public CandidateBuilderServices {
+ public:
+  struct Text {
+    WordId word;
+    std::u16string text;
+    uint8_t attribute;
+  };
+  std::vector<Text> wordTexts;
+  std::vector<CacheCandidate> cacheWords;
+  std::vector<CacheCandidate> nextWords;
+  int followingSearches = 0;
+
+  EngineResult fillCandidateText(PredictionCore&, SuggestionWord* word) override {
+    for (const Text& each : wordTexts) {
+      if (each.word != word->wordId) continue;
+      word->text.assign(each.text.c_str(), each.text.size());
+      word->textLength = each.text.size();
+      word->attribute = each.attribute;
+      return kResultSuccess;
+    }
+    return kResultNotFound;
+  }
+  EngineResult collectCacheCandidates(PredictionCore&, const CacheCollectionArgs&, uint8_t,
+                                      uint32_t, CacheCandidate* table, uint64_t capacity,
+                                      uint64_t* count) override {
+    return copy(cacheWords, table, capacity, count);
+  }
+  EngineResult collectNextWordsIntoCacheTable(PredictionCore&, WordId, WordId,
+                                              CacheCandidate* table, uint64_t capacity,
+                                              uint64_t* count) override {
+    return copy(nextWords, table, capacity, count);
+  }
+  EngineResult searchFollowingWord(PredictionCore&, const SuggestionPassRequest&,
+                                   RankedSuggestion*) override {
+    ++followingSearches;
+    return kResultNotFound;
+  }
+  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
+                               char16_t*) override {
+    return kResultNotFound;
+  }
+
+ private:
+  static EngineResult copy(const std::vector<CacheCandidate>& from, CacheCandidate* table,
+                           uint64_t capacity, uint64_t* count) {
+    *count = 0;
+    for (const CacheCandidate& each : from) {
+      if (*count == capacity) break;
+      table[(*count)++] = each;
+    }
+    return *count != 0 ? kResultSuccess : kResultNotFound;
+  }
+};
+
+}  // namespace coretest

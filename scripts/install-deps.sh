@@ -12,6 +12,7 @@ packages=(
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from
+  mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   # Benchmarks only (bench/base, bench/dictionary): marisa-trie to measure the succinct trie
   # and the compressed dictionary against, and the English and Traditional Chinese word lists the
   # tries are measured on. Tests never need them.

@@ -19,32 +19,6 @@ constexpr uint64_t kSegmentWindow = 50;
 constexpr uint64_t kMaxSegments = 40;
 constexpr size_t kLowerCapacity = 255;
 
-bool queryBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* count) {
-  *count = 0;
-  if (text == nullptr || length == 0 || length > kPhraseTextCapacity) return false;
-  uint32_t written = 0;
-  if (ZOMPal_Utf16ToUtf8(text, static_cast<uint32_t>(length), bytes,
-                         static_cast<uint32_t>(kQueryByteCapacity), &written) != kResultSuccess) {
-    return false;
-  }
-  *count = written;
-  return true;
-}
-
-// The key as UTF-16 within `capacity` units, NUL included; false when it does not fit.
-bool keyToText(const TrieKey& key, char16_t* text, uint64_t capacity, uint64_t* units) {
-  *units = 0;
-  if (text == nullptr || capacity == 0) return false;
-  uint32_t written = 0;
-  if (ZOMPal_Utf8ToUtf16(key.bytes(), static_cast<uint32_t>(key.length()), text,
-                         static_cast<uint32_t>(capacity - 1), &written) != kResultSuccess) {
-    return false;
-  }
-  text[written] = 0;
-  *units = written;
-  return true;
-}
-
 bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length) {
   if (out->segmentCount >= kSegmentCapacity) return false;
   Segment& segment = out->segment[out->segmentCount];
@@ -63,7 +37,7 @@ bool JapaneseConverter::keyInTrie(const SuccinctTrie& trie, const char16_t* text
                                   bool prefix, int64_t* keyId) const {
   char bytes[kQueryByteCapacity];
   uint64_t count = 0;
-  if (!queryBytes(text, length, bytes, &count)) return false;
+  if (!phrasefile::textToKeyBytes(text, length, bytes, &count)) return false;
   TrieCursor cursor;
   if (!cursor.setQuery(bytes, count)) return false;
   const bool found = prefix ? trie.predictiveSearch(cursor) : trie.lookup(cursor);
@@ -126,7 +100,7 @@ EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t le
   if (text == nullptr || length == 0 || list == nullptr) return kResultNotServed;
   char bytes[kQueryByteCapacity];
   uint64_t count = 0;
-  if (!queryBytes(text, length, bytes, &count)) return kResultFalse;
+  if (!phrasefile::textToKeyBytes(text, length, bytes, &count)) return kResultFalse;
   if (rjTries_ == nullptr || knTries_ == nullptr) return kResultNotFound;
   const uint16_t first = trieSelection == 2 ? 1 : 0;
   const uint16_t end = trieSelection == 1 ? 1 : arrayTrieCount_;
@@ -139,8 +113,8 @@ EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t le
       if (clearWhole) std::memset(&record, 0, sizeof record);
       uint64_t units = 0;
       // A key longer than the record's text field is left out, never cut.
-      if (!keyToText(cursor.key(), record.text, sizeof record.text / sizeof record.text[0],
-                     &units)) {
+      if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), record.text,
+                                      sizeof record.text / sizeof record.text[0], &units)) {
         continue;
       }
       record.firstId = static_cast<uint32_t>(cursor.key().id());
@@ -180,7 +154,9 @@ EngineResult JapaneseConverter::keyText(int64_t keyId, uint32_t, char16_t* text,
   }
   if (!found) return kResultFalse;
   uint64_t units = 0;
-  if (!keyToText(cursor.key(), text, capacity, &units)) return kResultFalse;
+  if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), text, capacity,
+                                  &units))
+    return kResultFalse;
   if (length != nullptr) *length = units;
   return kResultSuccess;
 }
@@ -249,7 +225,9 @@ EngineResult JapaneseConverter::listAllKeys(std::vector<char16_t*>* list, uint64
     if (!cursor.setQuery("", 0)) return kResultFalse;
     while (rjTries_[t].predictiveSearch(cursor)) {
       uint64_t units = 0;
-      if (!keyToText(cursor.key(), text, sizeof text / sizeof text[0], &units)) continue;
+      if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), text,
+                                      sizeof text / sizeof text[0], &units))
+        continue;
       auto* copy = static_cast<char16_t*>(engineMalloc((units + 1) * sizeof(char16_t)));
       if (copy == nullptr) {
         freeKeyList(list);

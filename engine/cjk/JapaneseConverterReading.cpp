@@ -59,34 +59,6 @@ bool isSingleN(const std::u16string& s) {
 
 }  // namespace
 
-// Turns a UTF-16 text into trie bytes; false when it does not fit or does not convert.
-static bool toKeyBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* count) {
-  *count = 0;
-  if (length == 0 || length > kPhraseTextCapacity) return false;
-  uint32_t written = 0;
-  if (ZOMPal_Utf16ToUtf8(text, static_cast<uint32_t>(length), bytes,
-                         static_cast<uint32_t>(kQueryByteCapacity), &written) != kResultSuccess) {
-    return false;
-  }
-  *count = written;
-  return true;
-}
-
-// The key bytes as UTF-16 within `capacity` units, NUL included; false when they do not fit.
-static bool fromKeyBytes(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
-                         uint64_t* units) {
-  *units = 0;
-  if (capacity == 0) return false;
-  uint32_t written = 0;
-  if (ZOMPal_Utf8ToUtf16(bytes, static_cast<uint32_t>(count), text,
-                         static_cast<uint32_t>(capacity - 1), &written) != kResultSuccess) {
-    return false;
-  }
-  text[written] = 0;
-  *units = written;
-  return true;
-}
-
 EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t learn) {
   if (record == nullptr) return kResultNotServed;
   char16_t* hiragana = record->kanaReading;
@@ -257,7 +229,7 @@ bool JapaneseConverter::findKeys(const char16_t* text, uint64_t length, std::vec
   char bytes[kQueryByteCapacity];
   uint64_t count = 0;
   SuccinctTrie* tries = triesOf(set);
-  if (tries == nullptr || !toKeyBytes(text, length, bytes, &count)) return false;
+  if (tries == nullptr || !phrasefile::textToKeyBytes(text, length, bytes, &count)) return false;
   if (startTrie > arrayTrieCount_) return false;
   const bool kana = set == kKanaSet;
   // The RJ set holds single segments: only its first trie is searched.
@@ -317,7 +289,8 @@ bool JapaneseConverter::matchKeys(const char16_t* text, uint64_t length,
     for (size_t k = 0; k < keys.size(); ++k) {
       char16_t key[kPhraseTextCapacity + 1];
       uint64_t units = 0;
-      if (!fromKeyBytes(keys[k].bytes.data(), keys[k].bytes.size(), key, sizeof key / 2, &units)) {
+      if (!phrasefile::keyBytesToText(keys[k].bytes.data(), keys[k].bytes.size(), key,
+                                      sizeof key / 2, &units)) {
         continue;
       }
       const bool exact = units == length;
@@ -390,7 +363,7 @@ EngineResult JapaneseConverter::emitCandidates(const WorkItemList* items,
     if (longMatch != nullptr) *longMatch = 1;
     char bytes[kQueryByteCapacity];
     uint64_t count = 0;
-    if (!toKeyBytes(buffer.textOf(item), item.textLength, bytes, &count)) continue;
+    if (!phrasefile::textToKeyBytes(buffer.textOf(item), item.textLength, bytes, &count)) continue;
     TrieCursor cursor;
     SuccinctTrie* tries = triesOf(set);
     if (tries == nullptr || !cursor.setQuery(bytes, count) ||

@@ -16,21 +16,6 @@ namespace {
 constexpr uint32_t kMaxExtraEntries = 0xFFFF;
 constexpr uint32_t kLargestSavedCount = 0xFFFFFFFE;
 
-// Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.
-void joinPath(char (&path)[kZOMPalPathCapacity], std::initializer_list<const char*> parts) {
-  std::memset(path, 0, sizeof path);
-  size_t used = 0;
-  for (const char* part : parts) {
-    const size_t n = std::strlen(part);
-    if (used + n >= sizeof path) {
-      std::memset(path, 0, sizeof path);
-      return;
-    }
-    std::memcpy(path + used, part, n);
-    used += n;
-  }
-}
-
 bool isJapaneseMode(uint32_t mode) {
   return mode == kInputTypeJapaneseA || mode == kInputTypeJapaneseB;
 }
@@ -53,19 +38,14 @@ void JapaneseConverter::release() {
 }
 
 bool JapaneseConverter::copyFolder(const NarrowString& folder) {
-  const char* text = folder.cStr() != nullptr ? folder.cStr() : "";
-  const size_t n = std::strlen(text);
-  std::memset(dataFolder_, 0, sizeof dataFolder_);
-  if (n >= sizeof dataFolder_) return false;
-  std::memcpy(dataFolder_, text, n);
-  return true;
+  return phrasefile::copyFolder(folder, dataFolder_);
 }
 
 void JapaneseConverter::buildDataPaths() {
-  joinPath(rjTablePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_RJ.iv"});
-  joinPath(rjBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_RJ"});
-  joinPath(knTablePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN.iv"});
-  joinPath(knBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN"});
+  phrasefile::joinPath(rjTablePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_RJ.iv"});
+  phrasefile::joinPath(rjBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_RJ"});
+  phrasefile::joinPath(knTablePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN.iv"});
+  phrasefile::joinPath(knBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN"});
 }
 
 void JapaneseConverter::configureTableSet(uint16_t dataVersion) {

@@ -38,6 +38,55 @@ EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tr
   return kResultSuccess;
 }
 
+void joinPath(char (&path)[kZOMPalPathCapacity], std::initializer_list<const char*> parts) {
+  std::memset(path, 0, sizeof path);
+  size_t used = 0;
+  for (const char* part : parts) {
+    const size_t n = std::strlen(part);
+    if (used + n >= sizeof path) {
+      std::memset(path, 0, sizeof path);
+      return;
+    }
+    std::memcpy(path + used, part, n);
+    used += n;
+  }
+}
+
+bool copyFolder(const NarrowString& folder, char (&out)[kZOMPalPathCapacity]) {
+  const char* text = folder.cStr() != nullptr ? folder.cStr() : "";
+  const size_t n = std::strlen(text);
+  std::memset(out, 0, sizeof out);
+  if (n >= sizeof out) return false;
+  std::memcpy(out, text, n);
+  return true;
+}
+
+bool textToKeyBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* count) {
+  *count = 0;
+  if (text == nullptr || length == 0 || length > kPhraseTextCapacity) return false;
+  uint32_t written = 0;
+  if (ZOMPal_Utf16ToUtf8(text, static_cast<uint32_t>(length), bytes,
+                         static_cast<uint32_t>(kQueryByteCapacity), &written) != kResultSuccess) {
+    return false;
+  }
+  *count = written;
+  return true;
+}
+
+bool keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
+                    uint64_t* units) {
+  *units = 0;
+  if (text == nullptr || capacity == 0) return false;
+  uint32_t written = 0;
+  if (ZOMPal_Utf8ToUtf16(bytes, static_cast<uint32_t>(count), text,
+                         static_cast<uint32_t>(capacity - 1), &written) != kResultSuccess) {
+    return false;
+  }
+  text[written] = 0;
+  *units = written;
+  return true;
+}
+
 EngineResult rewriteFileRange(const char* path, size_t offset, const ByteArray& bytes,
                               size_t expectedEnd) {
   if (path == nullptr || path[0] == 0) return kResultFileOpenFailed;

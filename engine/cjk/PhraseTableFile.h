@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "ByteArray.h"
@@ -21,6 +22,8 @@
 #include "EngineAllocation.h"
 #include "EngineResult.h"
 #include "FileOrderBytes.h"
+#include "NarrowString.h"
+#include "ZOMPal.h"
 #include "trie/SuccinctTrie.h"
 
 inline constexpr uint32_t kMaxTableCount = 6;
@@ -73,6 +76,21 @@ EngineResult checkSectionEnds(const uint32_t* ends, uint16_t count, size_t heade
 // Reads the key tries base + n + ".dic" (n = 1 .. count) as headerless images: 2 a file is
 // missing, 12 it cannot be opened, 25 it is empty, else the trie's own load result.
 EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tries);
+
+// Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.
+void joinPath(char (&path)[kZOMPalPathCapacity], std::initializer_list<const char*> parts);
+
+// Copies the folder's text into a cleared buffer; false (the buffer empty) when it does not fit.
+bool copyFolder(const NarrowString& folder, char (&out)[kZOMPalPathCapacity]);
+
+// A UTF-16 text of at most kPhraseTextCapacity units as UTF-8 trie bytes (kQueryByteCapacity);
+// false when it is empty, too long or does not convert.
+bool textToKeyBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* count);
+
+// Key bytes as UTF-16 within `capacity` units, NUL included; false when they do not fit or do not
+// decode.
+bool keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
+                    uint64_t* units);
 
 // Replaces bytes [offset, offset + size) of the file by `bytes`, writing the whole file aside and
 // renaming it into place. 12 when the file cannot be read or the range does not end at

@@ -9,12 +9,25 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIME_BUILD_TESTS=OFF \
   -DIME_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target ime_service ime_console unicode_data
+cmake --build build/release -j "$(nproc)" --target ime_service ime_console unicode_data default_data
 
 root="$PWD/devroot"
-mkdir -p "$root/data/hux/ime_rw/ime_base" "$root/qo/ime/ime_backup" "$root/debug/bootkpi" \
-  "$root/organiser"
-cp build/release/data/ZOMUnicodeData.bin "$root/data/hux/ime_rw/ime_base/"  # the engine needs it
+data="$root/data/hux/ime_rw/ime_base"
+backup="$root/qo/ime/ime_backup"
+mkdir -p "$data" "$backup" "$root/debug/bootkpi" "$root/organiser"
+# The default data set: whole into the backup directory a factory reset restores from; into the
+# data directory without touching what the engine writes there (the user's dictionary files, the
+# learned context, the profile, "ConfigSettings.dat", "cmplst.dat", the key map slots), while the
+# read-only language data are brought up to date with the build.
+set_data="build/release/data"
+rm -rf "$backup" && mkdir -p "$backup" && cp -R "$set_data/." "$backup/"
+cp -R -n "$set_data/." "$data/"
+for file in ZOMUnicodeData.bin language.bin appmapping.txt keymap_01.vqm Default_Profile.vqa \
+  'Dictionaries/*.vqd' 'Dictionaries/*.itn' 'Dictionaries/*.abn' 'Dictionaries/*.mcp' 'Lang/*.vqz'; do
+  for source in "$set_data"/$file; do
+    if [ -e "$source" ]; then cp "$source" "$data/${source#"$set_data"/}"; fi
+  done
+done
 # The service writes boot markers only into a marker file that already exists.
 [ -e "$root/debug/bootkpi/kpi_values" ] || : >"$root/debug/bootkpi/kpi_values"
 

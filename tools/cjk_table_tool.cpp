@@ -1,4 +1,4 @@
-// cjk_table_tool: makes a Chinese converter's data set from a text.
+// cjk_table_tool: makes a Chinese or Japanese converter's data set.
 //
 //   cjk_table_tool build [--version N] [--dictionary FILE --id N --language CODE --name NAME]
 //                        INPUT BASE
@@ -18,7 +18,8 @@
 //       COUNTS, the count table of the dictionary (entry index, spelling, count; lower cost,
 //       higher count) from which context_tool makes the word cache.
 //
-// Every file is written beside its final name and renamed into place. Exit status: 0 success,
+// Numbers are written as the running engine reads them (byte-order conversion on). Every file
+// is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include <sstream>
 #include <string>
 
+#include "EngineByteOrder.h"
+#include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/RomajiTable.h"
@@ -191,7 +194,7 @@ int makeJapanese(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;
@@ -238,31 +241,16 @@ int main(int argc, char** argv) {
 
   std::map<char16_t, uint16_t> codes;
   if (!options.dictionaryPath.empty()) {
-    dictionaryfile::DictionaryHeader header;
+    cjktable::CharacterDictionaryHeader header;
     header.dataVersion = options.version;
     header.dictionaryId = static_cast<uint8_t>(options.dictionaryId);
     header.displayName = *cjktable::decodeUtf8(options.name);
     header.languageCode = *cjktable::decodeUtf8(options.language);
-    dictionaryfile::DictionaryWriter dictionary(header);
-    std::map<char16_t, bool> seen;
-    for (char16_t character : characters) {
-      if (seen.emplace(character, true).second) dictionary.addWord(std::u16string(1, character), 0);
-    }
-    std::vector<uint8_t> image;
     std::string error;
-    if (!dictionary.finish(&image) ||
-        !dictionaryfile::writeDictionaryFile(options.dictionaryPath, image, 0, &error)) {
-      std::fprintf(stderr, "cjk_table_tool: dictionary: %s%s\n", dictionary.error().c_str(),
-                   error.c_str());
+    if (!cjktable::writeCharacterDictionary(characters, header, options.dictionaryPath, &codes,
+                                            &error)) {
+      std::fprintf(stderr, "cjk_table_tool: dictionary: %s\n", error.c_str());
       return 2;
-    }
-    const auto& entries = dictionary.entries();
-    if (entries.size() >= 0xFFFF) {
-      std::fprintf(stderr, "cjk_table_tool: more characters than codes\n");
-      return 1;
-    }
-    for (size_t e = 0; e < entries.size(); ++e) {
-      codes[entries[e].text[0]] = static_cast<uint16_t>(e + 1);
     }
   }
   const auto codeOf = [&](char16_t character) -> std::optional<uint16_t> {
@@ -280,4 +268,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   return 0;
+}
+
+int main(int argc, char** argv) {
+  return runWithEngineByteOrder("cjk_table_tool", run, argc, argv);
 }

@@ -12,6 +12,10 @@
 //       FOLDER (context/DefaultNgramFiles.h) and writes the pair cache, the three-word cache and
 //       a table of what each holds (entry indexes and count per line, tab-separated).
 //
+//   context_tool empty --dictionary DICTIONARY.vqd PAIRS.vqc TRIPLES.vqc
+//       Writes an empty pair cache and an empty three-word cache for a dictionary whose language
+//       has no counted n-grams.
+//
 // Each cache is made and saved by the engine's ContextCache, so OUTPUT is written exactly as the
 // engine writes it: scrambled with scheme 0, aside and renamed into place, so a failed run never
 // leaves a half-written file. Exit status: 0 success, 1 a count table that does not fit the
@@ -32,7 +36,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n"
                "       context_tool ngrams --dictionary DICTIONARY --wordnet FOLDER PAIRS TRIPLES "
-               "PAIRS_TABLE TRIPLES_TABLE\n");
+               "PAIRS_TABLE TRIPLES_TABLE\n"
+               "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
   return 2;
 }
 
@@ -62,9 +67,18 @@ int makeNgrams(char** argv) {
   });
 }
 
+int makeEmpty(char** argv) {
+  return withSystemContext([&](std::string& error) {
+    return contextfile::makeEmptyNgramFiles(argv[3], argv[4], argv[5], error);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "empty" && std::string(argv[2]) == "--dictionary") {
+    return makeEmpty(argv);
+  }
   if (argc == 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary" &&
       std::string(argv[4]) == "--wordnet") {
     return makeNgrams(argv);

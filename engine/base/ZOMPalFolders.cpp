@@ -58,6 +58,7 @@ EngineResult ZOMPal_FolderExists(ZOMPalContext* context, const char* path) {
 
 EngineResult ZOMPal_CreateFolder(ZOMPalContext*, const char* path) {
   if (path == nullptr || std::strlen(path) >= kZOMPalPathCapacity) return kResultBadArgument;
+  if (palStepFails(ZOMPalStep::kCreateFolder)) return kResultWriteFailed;
   const ZOMStatus status = ZOMDirManager_CreateDirectory(path);
   if (!ZOM_STATUS_FAILED(status)) return kResultSuccess;
   switch (reasonOf(status)) {
@@ -81,6 +82,7 @@ EngineResult ZOMPal_RemoveEmptyFolder(ZOMPalContext*, const char* path) {
 
 EngineResult ZOMPal_DeleteFolder(ZOMPalContext*, const char* path) {
   if (path == nullptr) return kResultSuccess;
+  if (palStepFails(ZOMPalStep::kDeleteFolder)) return kPalFolderNotRemoved;
   const ZOMStatus status = ZOMDirManager_DeleteDirectoryTree(path);
   if (!ZOM_STATUS_FAILED(status)) return kResultSuccess;
   switch (reasonOf(status)) {
@@ -97,6 +99,7 @@ EngineResult ZOMPal_DeleteFolder(ZOMPalContext*, const char* path) {
 
 EngineResult ZOMPal_DeleteFile(ZOMPalContext*, const char* path, uint32_t force) {
   if (path == nullptr) return kResultBadArgument;
+  if (palStepFails(ZOMPalStep::kDeleteFile)) return kResultBadArgument;
   const ZOMStatus status = ZOMFileManager_DeleteFile(path, force == 1 ? 1 : 0);
   if (!ZOM_STATUS_FAILED(status) || reasonOf(status) == kZOMReasonNotFound) return kResultSuccess;
   return reasonOf(status) == kZOMReasonAccessDenied ? kPalAccessDenied : kResultBadArgument;
@@ -105,6 +108,7 @@ EngineResult ZOMPal_DeleteFile(ZOMPalContext*, const char* path, uint32_t force)
 EngineResult ZOMPal_RenameFile(ZOMPalContext*, const char* from, const char* to,
                                uint32_t overwrite) {
   if (from == nullptr || to == nullptr) return kResultBadArgument;
+  if (palStepFails(ZOMPalStep::kRenameFile)) return kPalRenameFailed;
   const ZOMStatus status = ZOMFileManager_RenameFile(from, to, overwrite == 1 ? 1 : 0);
   return ZOM_STATUS_FAILED(status) ? palRenameResult(status) : kResultSuccess;
 }
@@ -112,6 +116,7 @@ EngineResult ZOMPal_RenameFile(ZOMPalContext*, const char* from, const char* to,
 EngineResult ZOMPal_CopyFile(ZOMPalContext* context, const char* from, const char* to,
                              uint32_t failIfExists) {
   if (from == nullptr || to == nullptr) return kResultBadArgument;
+  if (palStepFails(ZOMPalStep::kCopyFile)) return kResultFileOpenFailed;
   const uint32_t overwrite = failIfExists == 0 ? 1 : 0;
   if (overwrite && ZOMPal_FileExists(context, to) &&
       ZOM_STATUS_FAILED(ZOMFileManager_SetFileAccess(to, kZOMFileAccessReadWrite))) {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "BestNList.h"
 #include "CjkTypes.h"
 #include "ConversionWorkBuffer.h"
 #include "EngineResult.h"
@@ -24,8 +25,11 @@
 #include "PhraseTableFile.h"
 #include "ZOMPal.h"
 #include "engine/keyboard/KeyPrefixTable.h"
+#include "engine/keyboard/TraceKeyRecord.h"
 #include "trie/SuccinctTrie.h"
 
+class CompressedDictionary;
+class ContextCache;
 class DictionaryBase;
 class DictionaryManager;
 class DictionarySetManager;
@@ -75,6 +79,18 @@ class ChineseConverter {
   uint8_t sentenceMode() const { return sentenceMode_; }
   void setSentenceMode(uint32_t inputType);
   uint32_t englishMix() const { return englishMix_; }
+  // English words in Pinyin input: the flag, and whether mixing is on (the flag, while the
+  // English sub-dictionary and its context model are loaded and the type is Pinyin).
+  EngineResult setEnglishMix(uint32_t flag) {
+    englishMix_ = flag;
+    return kResultSuccess;
+  }
+  uint32_t isEnglishMixActive() const;
+  // The text of a word of the English sub-dictionary: 13 for id 0 or a null text, 18 without
+  // the sub-dictionary, else the dictionary's answer.
+  EngineResult englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);
+  const CompressedDictionary* englishDictionary() const { return englishDictionary_; }
+  const ContextCache* englishContext() const { return englishContext_; }
   void buildDataPaths(const char* prefix, uint32_t inputType);
   void configureTableSet(uint16_t dataVersion);
   EngineResult loadData();
@@ -99,10 +115,17 @@ class ChineseConverter {
                    int32_t* trieIndex);
   EngineResult findPhraseId(const char16_t* text, int64_t* keyId, uint32_t* flag,
                             int32_t* trieIndex);
+  EngineResult keyTextForCode(int64_t keyId, uint32_t fromTrie, int32_t trieIndex, char16_t* text,
+                              uint64_t capacity, uint64_t* length, uint16_t code,
+                              uint64_t* counter);
   EngineResult predictPhrases(const char16_t* text, uint64_t length,
                               std::vector<PhraseKeyRecord>* list, uint32_t trieSelection);
+  EngineResult predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                      std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
+  // Texts are engineMalloc'ed, one per key; freeKeyList releases them, whichever converter
+  // made the list.
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
-  void freeKeyList(std::vector<char16_t*>* list);
+  static void freeKeyList(std::vector<char16_t*>* list);
   const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser, int32_t trieIndex);
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
   EngineResult incrementPhraseCount(uint16_t usageIndex, uint8_t wordCount);
@@ -167,10 +190,18 @@ class ChineseConverter {
   bool queryBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* byteCount) const;
   EngineResult keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
                               uint64_t* length) const;
+  template <typename Record>
+  EngineResult predictKeys(const char16_t* text, uint64_t length, std::vector<Record>* list,
+                           uint32_t trieSelection);
   bool isKeyOfFirstTrie(const char16_t* text, uint64_t length, bool prefixOnly,
                         uint64_t* firstKeyLength = nullptr) const;
 
+  void dropEnglishData();
+
   ConversionWorkBuffer workBuffers_[3];
+  CompressedDictionary* englishDictionary_ = nullptr;  // owned
+  ContextCache* englishContext_ = nullptr;             // owned
+  BestNList englishContextList_;                       // capacity 5 once the context loads
   DictionaryBase* dictionary_ = nullptr;
   DictionaryManager* dictionaryManager_ = nullptr;
   uint32_t sectionEnds_[kMaxSectionCount] = {};

@@ -80,6 +80,46 @@ EngineResult ChineseConverter::keyTextWithLength(int64_t keyId, int32_t trieInde
   return result;
 }
 
+// The key text of a committed phrase's key, for the following-phrase search. With the flag
+// clear the key is a one-syllable key, and the committed character (code) is looked for among
+// its candidates; when it is not there, one more committed character is counted (counter). With
+// the flag set the counter becomes the phrase length of the key's entry.
+EngineResult ChineseConverter::keyTextForCode(int64_t keyId, uint32_t fromTrie, int32_t trieIndex,
+                                              char16_t* text, uint64_t capacity, uint64_t* length,
+                                              uint16_t code, uint64_t* counter) {
+  if (loaded_ != 1 || tries_ == nullptr || trieIndex < 0 || trieIndex >= trieCount_ ||
+      trieIndex >= arrayTrieCount_) {
+    return kResultNotInitialised;
+  }
+  if (keyId == -1) return kResultNotFound;
+  if (keyId < 0 || keyId > INT32_MAX || counter == nullptr) return kResultFalse;
+  TrieCursor cursor;
+  cursor.setQueryId(static_cast<int32_t>(keyId));
+  bool found = tries_[trieIndex].reverseLookup(cursor);
+  const auto id = static_cast<uint64_t>(keyId);
+  if (fromTrie == 0) {
+    bool hit = false;
+    const std::vector<PhraseTableEntry>& singles = phraseTables_[0];
+    if (found && id < singles.size() && singles[id].codes != nullptr) {
+      const PhraseTableEntry& entry = singles[id];
+      for (uint16_t i = 0; i < entry.count && !hit; ++i) hit = entry.codes[i] == code;
+    }
+    if (!found || !hit) {
+      cursor.setQueryId(static_cast<int32_t>(keyId));
+      found = tries_[trieIndex].reverseLookup(cursor);
+      ++*counter;
+    }
+  }
+  if (!found) return kResultFalse;
+  if (fromTrie != 0) {
+    const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
+    if (id < table.size() && table[id].codes != nullptr && table[id].count > 0) {
+      *counter = table[id].length;
+    }
+  }
+  return keyBytesToText(cursor.key().bytes(), cursor.key().length(), text, capacity, length);
+}
+
 EngineResult ChineseConverter::phraseText(int64_t keyId, uint32_t, char16_t* text, uint64_t* length,
                                           int32_t trieIndex) {
   return keyText(keyId, 0, text, kPhraseTextCapacity, length, trieIndex);
@@ -116,9 +156,9 @@ EngineResult ChineseConverter::findPhraseId(const char16_t* text, int64_t* keyId
   return exactLookup(text, length, flag, keyId, trieIndex) ? kResultSuccess : kResultNotFound;
 }
 
-EngineResult ChineseConverter::predictPhrases(const char16_t* text, uint64_t length,
-                                              std::vector<PhraseKeyRecord>* list,
-                                              uint32_t trieSelection) {
+template <typename Record>
+EngineResult ChineseConverter::predictKeys(const char16_t* text, uint64_t length,
+                                           std::vector<Record>* list, uint32_t trieSelection) {
   if (text == nullptr || length == 0 || list == nullptr) return kResultNotServed;
   if (loaded_ != 1 || tries_ == nullptr) return kResultNotFound;
   char bytes[kQueryByteCapacity];
@@ -130,7 +170,7 @@ EngineResult ChineseConverter::predictPhrases(const char16_t* text, uint64_t len
     TrieCursor cursor;
     if (!cursor.setQuery(bytes, count)) return kResultFalse;
     while (tries_[t].predictiveSearch(cursor)) {
-      PhraseKeyRecord record{};
+      Record record{};
       uint64_t units = 0;
       // A key longer than the record's text field is left out, never cut.
       if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), record.text,
@@ -145,6 +185,18 @@ EngineResult ChineseConverter::predictPhrases(const char16_t* text, uint64_t len
     }
   }
   return list->empty() ? kResultNotFound : kResultSuccess;
+}
+
+EngineResult ChineseConverter::predictPhrases(const char16_t* text, uint64_t length,
+                                              std::vector<PhraseKeyRecord>* list,
+                                              uint32_t trieSelection) {
+  return predictKeys(text, length, list, trieSelection);
+}
+
+EngineResult ChineseConverter::predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                                      std::vector<TraceKeyRecord>* list,
+                                                      uint32_t trieSelection) {
+  return predictKeys(text, length, list, trieSelection);
 }
 
 EngineResult ChineseConverter::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {

@@ -4,6 +4,8 @@
 
 #include "ChineseConverter.h"
 #include "EngineAllocation.h"
+#include "engine/context/ContextCache.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/install/DictionarySetManager.h"
 
@@ -50,6 +52,28 @@ const char* methodSuffix(uint32_t inputType) {
 ChineseConverter::~ChineseConverter() {
   unload();
   freeArrays();
+  dropEnglishData();
+}
+
+void ChineseConverter::dropEnglishData() {
+  delete englishContext_;
+  englishContext_ = nullptr;
+  englishContextList_.release();
+  delete englishDictionary_;
+  englishDictionary_ = nullptr;
+}
+
+uint32_t ChineseConverter::isEnglishMixActive() const {
+  const bool loaded = englishDictionary_ != nullptr && englishContext_ != nullptr;
+  return loaded && inputMode_ == kInputTypePinyin ? englishMix_ : 0;
+}
+
+EngineResult ChineseConverter::englishWordText(uint32_t wordId, char16_t* text,
+                                               uint8_t* attribute) {
+  if (wordId == 0 || text == nullptr) return kResultBadArgument;
+  if (englishDictionary_ == nullptr) return kResultMissingObject;
+  uint8_t ignored = 0;
+  return englishDictionary_->getWord(wordId, text, attribute != nullptr ? attribute : &ignored);
 }
 
 bool ChineseConverter::copyDirectory(const NarrowString& directory) {
@@ -66,6 +90,7 @@ EngineResult ChineseConverter::setUp(uint32_t inputType, const NarrowString& dat
 
 EngineResult ChineseConverter::loadLanguage(uint32_t inputType, uint8_t languageId) {
   if (loaded_ == 1) close();
+  dropEnglishData();
   loaded_ = 0;
   inputMode_ = inputType;
   if (inputType == 1) {

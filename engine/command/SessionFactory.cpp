@@ -2,6 +2,9 @@
 
 #include "engine/base/EngineAllocation.h"
 
+// Weak: null in a program that does not link the engine session in.
+extern const SessionServices* linkedSessionServices() __attribute__((weak));
+
 namespace {
 
 // Every operation answers 19; the framework gives up on its status.
@@ -35,12 +38,20 @@ EngineResult noUserDataFiles(const char*) { return kResultNoHandler; }
 constexpr SessionServices kUnavailableServices = {createUnavailableSession, noUserDataFolders,
                                                   noUserDataFiles};
 
-const SessionServices* gServices = &kUnavailableServices;
+// Null: the built-in services.
+const SessionServices* gServices = nullptr;
+
+const SessionServices& builtInServices() {
+  if (linkedSessionServices != nullptr) {
+    if (const SessionServices* linked = linkedSessionServices(); linked != nullptr) return *linked;
+  }
+  return kUnavailableServices;
+}
 
 }  // namespace
 
-const SessionServices& sessionServices() { return *gServices; }
-
-void setSessionServices(const SessionServices* services) {
-  gServices = services != nullptr ? services : &kUnavailableServices;
+const SessionServices& sessionServices() {
+  return gServices != nullptr ? *gServices : builtInServices();
 }
+
+void setSessionServices(const SessionServices* services) { gServices = services; }

@@ -1,9 +1,10 @@
 // Where the framework's engine session comes from, and the two user-data operations that the
 // engine's destruction runs after the session is gone.
 //
-// The built-in services stand for an engine whose session cannot be made yet: the session they
-// create reports 19 (no handler) from every operation, so creating the engine fails cleanly with
-// 0xC1020006. Tests and the engine's own session replace them.
+// The built-in services are the engine session's when the executable links the engine whole (the
+// object library `engine`, which defines linkedSessionServices). Without it they stand for an
+// engine whose session cannot be made: the session they create reports 19 (no handler) from every
+// operation, so creating the engine fails cleanly with 0xC1020006. Tests replace them at will.
 #pragma once
 
 #include "engine/command/EngineOperations.h"
@@ -23,3 +24,7 @@ const SessionServices& sessionServices();
 // Installs services that outlive their use; null brings back the built-in ones. Only while no
 // engine exists.
 void setSessionServices(const SessionServices* services);
+
+// Defined only by the object library that links the engine session in (the framework refers to it
+// weakly, so a program without it still links and gets the unavailable services).
+const SessionServices* linkedSessionServices();

@@ -2,8 +2,9 @@
 // the core and its prediction core call on them, and the one factory set that makes them.
 //
 // The context-file and link-file managers are the context library's own (engine/context), the
-// dictionary manager with its state table the dictionary manager library's (engine/dictionary) and
-// the dictionary set the installation library's (engine/install); every other manager is reached
+// dictionary manager with its state table the dictionary manager library's (engine/dictionary),
+// the dictionary set and the data package installer the installation library's (engine/install)
+// and the CJK bridge the conversion library's (engine/cjk); every other manager is reached
 // only through its class below. For those the built-in factory set
 // (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
 // EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
@@ -18,12 +19,14 @@
 
 #include "EngineResult.h"
 #include "WordId.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
 
 class KeyMapIndex;
@@ -34,41 +37,11 @@ class PredictionCore;
 class TokenNode;
 struct InputRecord;
 
-// The front of the Chinese and Japanese converters.
-class CjkBridge {
- public:
-  virtual ~CjkBridge() = default;
-  // 1 alphabetic, 2 Pinyin, 4 Zhuyin, 8 Cangjie, 16 stroke, 32 quick Cangjie, 64 Pinyin sentence,
-  // 128 Zhuyin sentence, 256 and 512 Japanese.
-  virtual uint32_t inputType() = 0;
-  virtual EngineResult setInputOption(uint32_t value) = 0;
-  virtual EngineResult setEnglishMix(uint32_t value) = 0;
-  virtual EngineResult isEnglishMixActive(uint8_t* active) = 0;
-  virtual EngineResult incrementPhraseCount(uint16_t index, uint32_t count) = 0;
-  // One key count per character of a conversion candidate; null when there is none.
-  virtual const uint8_t* query(uint32_t index, uint8_t option, int32_t position) = 0;
-  virtual EngineResult lookup(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
-                              uint16_t* mark) = 0;
-  virtual EngineResult convert(uint32_t index, uint8_t severalReadings, char16_t* buffer,
-                               uint32_t capacity, uint32_t* written, uint32_t readingCount,
-                               uint32_t value) = 0;
-};
-
-inline constexpr uint32_t kInputTypeAlphabetic = 1;
-
 class TransliterationTable {
  public:
   virtual ~TransliterationTable() = default;
   // 1 when the table maps the text to a word, else 3.
   virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
-};
-
-class DataPackageInstaller {
- public:
-  virtual ~DataPackageInstaller() = default;
-  // Set-up: the two stores of the prediction core that installing data changes.
-  virtual EngineResult setAutoTextStore(DictionaryBase* store) = 0;
-  virtual EngineResult setMixedCasePatterns(MixedCasePatternTable* table) = 0;
 };
 
 class NaviWordDatabase {
@@ -110,8 +83,8 @@ struct CoreFactories {
   NaviWordDatabase* (*createNaviWordDatabase)();
 };
 
-// The real prediction core, dictionary manager, dictionary set, context-file and link-file
-// managers and key-map index, and stand-ins for everything else.
+// The real prediction core, dictionary manager, dictionary set, data package installer, CJK
+// bridge, context-file and link-file managers and key-map index, and stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
 // The auto-text store and the mixed-case pattern table of a new prediction core: an empty,

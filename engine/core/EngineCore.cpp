@@ -157,10 +157,8 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
   if (linkFileManager_ == nullptr || contextFileManager_ == nullptr)
     return reported(kResultOutOfMemory, __LINE__);
 
-  result = dataInstaller_->setAutoTextStore(predictionCore_->autoTextStore());
-  if (result == kResultSuccess)
-    result = dataInstaller_->setMixedCasePatterns(predictionCore_->mixedCasePatterns());
-  if (result != kResultSuccess) return result;
+  dataInstaller_->setAutoTextStore(predictionCore_->autoTexts());
+  dataInstaller_->setMixedCasePatternTable(predictionCore_->mixedCasePatterns());
 
   keyMapIndex_ = factories_.createKeyMapIndex();
   traceDecoder_ = factories_.createTraceDecoder();

@@ -83,6 +83,9 @@ class EngineCore : public EngineInterface {
   // The open dictionaries in list order to the prediction core with the profile order; a record
   // whose status is not 0 is reported (18) and skipped, the ones after it are still collected.
   EngineResult applyProfileOrder();
+  // The user's auto-text store and the mixed-case patterns of the "Dictionaries" folder; any
+  // failure gives 56.
+  EngineResult loadTextExtras();
 
   // Start-up, key maps and language data.
   EngineResult loadKeyMap() override;

@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineCore.h"
 #include "engine/dictionary/DictionaryDumps.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "engine/install/DictionaryInfo.h"
 #include "engine/install/DictionarySetManager.h"
 
@@ -49,8 +50,20 @@ EngineResult EngineCore::dumpDictionaryEntries(const char* folder) {
   return result != kResultSuccess ? result : ::dumpDictionaryEntries(folder, dictionaries);
 }
 
-EngineResult EngineCore::dumpContextCaches(const char*) {
-  return kResultNoHandler;  // pending: the cache links of the real dictionary manager
+EngineResult EngineCore::dumpContextCaches(const char* folder) {
+  if (dictionarySetManager_ == nullptr || dictionaryManager_ == nullptr) {
+    return kResultMissingObject;
+  }
+  std::vector<DumpedDictionary> dictionaries;
+  EngineResult result = dumpedDictionaries(dictionarySetManager_, &dictionaries);
+  for (size_t i = 0; result == kResultSuccess && i < dictionaries.size(); ++i) {
+    uint8_t id = 0;
+    result = dictionaries[i].dictionary->getDictionaryId(&id);
+    if (result == kResultSuccess) {
+      result = dictionaryManager_->dumpContextStores(folder, dictionaries[i].name, id);
+    }
+  }
+  return result;
 }
 
 EngineResult EngineCore::dumpKeyMap(const char* folder) {

@@ -10,6 +10,7 @@
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/AutoTextStore.h"
 
 namespace {
 
@@ -171,18 +172,21 @@ EngineResult EngineCore::saveUserFiles() {
     return kResultSuccess;
   // Every file is tried: one that cannot be written must not cost the others what was learned.
   EngineResult first = kResultSuccess;
+  const auto keep = [&first](EngineResult result) {
+    if (result == kResultSuccess) return;
+    reported(result, __LINE__);
+    if (first == kResultSuccess) first = result;
+  };
   // Nothing to save before the language data opened the user dictionary.
   DictionaryInfo* user = nullptr;
   if (dictionarySetManager_->getUserDictionaryInfo(&user) == kResultSuccess &&
       user->dictionary != nullptr) {
-    first = dictionarySetManager_->saveUserDictionary();
+    keep(dictionarySetManager_->saveUserDictionary());
   }
-  const EngineResult caches = dictionaryManager_->saveCaches();
-  if (caches != kResultSuccess) {
-    reported(caches, __LINE__);
-    if (first == kResultSuccess) first = caches;
-  }
-  // pending: the auto-text store and the navigation frequencies are saved here once they exist
+  keep(dictionaryManager_->saveCaches());
+  AutoTextStore* autoTexts = predictionCore_ != nullptr ? predictionCore_->autoTexts() : nullptr;
+  if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
+  // pending: the navigation frequencies are saved here once the navigation word database exists
   return first == kResultSuccess ? first : reported(kResultUserFilesNotSaved, __LINE__);
 }
 

@@ -8,12 +8,16 @@
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/AutoTextStore.h"
+#include "engine/dictionary/MixedCasePatternTable.h"
 #include "input/KeyMapIndex.h"
 #include "input/LocaleRegistry.h"
 
 namespace {
 
 constexpr char kLocalePattern[] = "*.abn";
+// What the open answers when the auto-text store or the mixed-case patterns fail to load.
+constexpr EngineResult kResultTextExtrasNotLoaded = 56;
 // The record statuses the core sets when a dictionary's context file fails.
 constexpr int32_t kStatusContextFailed = 8;
 constexpr int32_t kStatusContextTooNew = 9;
@@ -94,10 +98,25 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
     return result;
   }
   if (opened != nullptr) *opened = openedFlag;
-  // pending: the auto-text stores, the mixed-case patterns and the autocorrect list load here,
-  // then the intents engine attaches to the dictionaries; none of them exists yet
+  result = loadTextExtras();
+  if (result != kResultSuccess) return result;
+  // pending: the prediction core loads the autocorrect list from the user-data folder here once
+  // it owns one, and only when that succeeds the intents engine attaches to the dictionaries
   languageDataOpen_ = 1;
   return contexts;
+}
+
+EngineResult EngineCore::loadTextExtras() {
+  AutoTextStore* autoTexts = predictionCore_->autoTexts();
+  if (autoTexts != nullptr && autoTexts->load(profileFolder_.cStr()) != kResultSuccess)
+    return reported(kResultTextExtrasNotLoaded, __LINE__);
+  // pending: the language auto-text files of the "Dictionaries" folder are merged here once the
+  // data installer names their language prefix
+  MixedCasePatternTable* patterns = predictionCore_->mixedCasePatterns();
+  if (patterns != nullptr &&
+      patterns->loadFolder(dictionarySetManager_->dictionariesFolder()) != kResultSuccess)
+    return reported(kResultTextExtrasNotLoaded, __LINE__);
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::openDictionaryContexts() {

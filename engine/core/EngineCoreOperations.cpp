@@ -604,7 +604,7 @@ const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_
     missing(__LINE__);
     return nullptr;
   }
-  return cjkBridge_->query(index, option, position);
+  return cjkBridge_->selectionKeyCounts(index, option, position);
 }
 
 EngineResult EngineCore::setInputMode(uint32_t) {
@@ -614,7 +614,7 @@ EngineResult EngineCore::setInputMode(uint32_t) {
 
 EngineResult EngineCore::setCjkInputOption(uint32_t value) {
   if (cjkBridge_ == nullptr) return kResultSuccess;
-  return cjkBridge_->setInputOption(value);
+  return cjkBridge_->setFuzzySyllableMask(value);
 }
 
 EngineResult EngineCore::setEnglishMix(uint32_t value) {
@@ -624,7 +624,9 @@ EngineResult EngineCore::setEnglishMix(uint32_t value) {
 
 EngineResult EngineCore::isEnglishMixActive(uint8_t* active) {
   if (active != nullptr) *active = 0;
-  if (cjkBridge_ != nullptr) cjkBridge_->isEnglishMixActive(active);
+  if (cjkBridge_ != nullptr && active != nullptr) {
+    *active = cjkBridge_->isEnglishMixActive() != 0 ? 1 : 0;
+  }
   return kResultSuccess;
 }
 
@@ -651,15 +653,15 @@ EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t co
 EngineResult EngineCore::cjkBridgeLookup(InputRecord* input, uint64_t keyPosition,
                                          uint32_t toneState, uint16_t* mark) {
   if (cjkBridge_ == nullptr) return missing(__LINE__);
-  return cjkBridge_->lookup(input, keyPosition, toneState, mark);
+  return cjkBridge_->toneMarkForInput(input, keyPosition, toneState, mark);
 }
 
 EngineResult EngineCore::cjkBridgeConvert(uint32_t index, uint8_t severalReadings, char16_t* buffer,
                                           uint32_t capacity, uint32_t* written,
                                           uint32_t readingCount, uint32_t value) {
   if (cjkBridge_ == nullptr) return missing(__LINE__);
-  return cjkBridge_->convert(index, severalReadings, buffer, capacity, written, readingCount,
-                             value);
+  return cjkBridge_->selectionReading(index, severalReadings, buffer, capacity, written,
+                                      readingCount, value);
 }
 
 EngineResult EngineCore::findUserReading(UserReadingQuery*) {

@@ -7,27 +7,6 @@
 
 namespace {
 
-// pending: CJK conversion bridge
-class PendingCjkBridge final : public CjkBridge {
- public:
-  uint32_t inputType() override { return kInputTypeAlphabetic; }
-  EngineResult setInputOption(uint32_t) override { return kResultNoHandler; }
-  EngineResult setEnglishMix(uint32_t) override { return kResultNoHandler; }
-  EngineResult isEnglishMixActive(uint8_t* active) override {
-    if (active != nullptr) *active = 0;
-    return kResultNoHandler;
-  }
-  EngineResult incrementPhraseCount(uint16_t, uint32_t) override { return kResultNoHandler; }
-  const uint8_t* query(uint32_t, uint8_t, int32_t) override { return nullptr; }
-  EngineResult lookup(InputRecord*, uint64_t, uint32_t, uint16_t*) override {
-    return kResultNoHandler;
-  }
-  EngineResult convert(uint32_t, uint8_t, char16_t*, uint32_t, uint32_t*, uint32_t,
-                       uint32_t) override {
-    return kResultNoHandler;
-  }
-};
-
 // pending: transliteration tables
 class PendingTransliterationTable final : public TransliterationTable {
  public:
@@ -35,13 +14,6 @@ class PendingTransliterationTable final : public TransliterationTable {
     if (out != nullptr) *out = 0;
     return kResultNoHandler;
   }
-};
-
-// pending: data package installer
-class PendingDataPackageInstaller final : public DataPackageInstaller {
- public:
-  EngineResult setAutoTextStore(DictionaryBase*) override { return kResultSuccess; }
-  EngineResult setMixedCasePatterns(MixedCasePatternTable*) override { return kResultSuccess; }
 };
 
 // pending: navigation word database
@@ -79,10 +51,10 @@ DictionaryManager* createDictionaryManager(void* hostContext) {
 
 constexpr CoreFactories kPendingFactories = {
     PredictionCore::create,
-    createStandIn<DataPackageInstaller, PendingDataPackageInstaller>,
+    createEngineObject<DataPackageInstaller>,
     createDictionaryManager,
     createEngineObject<DictionarySetManager>,
-    createStandIn<CjkBridge, PendingCjkBridge>,
+    createCjkBridge,
     createStandIn<TransliterationTable, PendingTransliterationTable>,
     createEngineObject<LinkFileManager>,
     createEngineObject<ContextFileManager>,

@@ -34,6 +34,7 @@
 #include "input/EngineObject.h"
 
 class CjkBridge;
+class CjkBridgeInterface;
 class CommittedWordTree;
 struct CommittedWordNode;
 class CountedWordList;
@@ -185,7 +186,7 @@ class PredictionCore : public EngineObject {
                                    uint32_t* count);
   // The conversion handle of the first dictionary the current input type converts with: 1 found,
   // 0 none, 18 for a null out.
-  EngineResult findConversionDictionary(CjkBridge** handle);
+  EngineResult findConversionDictionary(CjkBridgeInterface** handle);
   void topJapaneseCandidate(uint64_t* count, WordId* word) const;
   // Turkish casing on exactly when the dictionary of the word's slot (else id, else the current
   // language) uses Turkic casing; 1.

@@ -400,11 +400,11 @@ EngineResult PredictionCore::findReplacementText(const char16_t* text,
   return replacementsOf(kReplacementFollower, text, replacement, count);
 }
 
-EngineResult PredictionCore::findConversionDictionary(CjkBridge** handle) {
+EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handle) {
   if (handle == nullptr) return reported(kResultMissingObject, __LINE__);
   *handle = nullptr;
   const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
-  const bool japanese = type == 256 || type == 512;
+  const bool japanese = isJapaneseInputType(type);
   const bool chinese = type == 2 || type == 4 || type == 8 || type == 16;
   if (!japanese && !chinese) return kResultFalse;
   for (DictionaryBase* dictionary : languageDictionaries_) {

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "EngineAllocation.h"
+#include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
@@ -92,6 +93,10 @@ EngineResult CompressedDictionary::open(const char* path) {
     result = 9;
   } else if (path == nullptr) {
     result = 7;
+  } else if (ZOMSystem_GetContext() == nullptr) {
+    // The file's big-endian numbers are converted through the system context's byte order;
+    // without one every number would be misread and a sound file refused for the wrong reason.
+    result = kResultNotInitialised;
   } else {
     // Read-only: nothing ever writes a language dictionary, and its folder may be read-only.
     ZOMPalFile* file = fileAdapter_.openForReading(path, static_cast<int32_t>(scramblingScheme_));

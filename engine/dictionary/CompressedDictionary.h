@@ -130,9 +130,10 @@ class CompressedDictionary : public DictionaryBase {
 
   // DictionaryInterface.
   EngineResult getDictionaryId(uint8_t* out) override;
-  // 9 already loaded, 7 no path, 12 the file cannot be opened, 11 a file that fails a check or
-  // ends early, 0 an entry or block count of 0, 26 a newer format, 16 no memory; 1. The language
-  // flags are computed again whatever the result.
+  // 9 already loaded, 7 no path, 15 no system context (its byte order reads the file), 12 the
+  // file cannot be opened, 11 a file that fails a check or ends early, 0 an entry or block count
+  // of 0, 26 a newer format, 16 no memory; 1. The language flags are computed again whatever the
+  // result.
   EngineResult open(const char* path) override;
   EngineResult openUserFiles(const char*, const char*, const char*) override {
     return kResultSuccess;
@@ -267,7 +268,7 @@ class CompressedDictionary : public DictionaryBase {
   WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
   // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
   void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
-  CjkBridgeInterface* cjkBridge() const { return cjkBridge_; }
+  CjkBridgeInterface* cjkBridge() const override { return cjkBridge_; }
   CjkPhraseLookup* phraseLookup() const override;
   // Raises the character's count in the word's list when both are there; always 1.
   EngineResult countCharacterUse(WordId id, char16_t character);

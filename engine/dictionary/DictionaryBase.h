@@ -25,7 +25,7 @@
 #include "WordId.h"
 #include "engine/dictionary/DictionaryInterface.h"
 
-class CjkBridge;
+class CjkBridgeInterface;
 class KeyMapIndex;
 struct KeyMapIndexEntry;
 class TextFileWriter;
@@ -135,7 +135,7 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
   // NUL among its first length units), 13 a bad argument. Here findWord of a terminated copy.
   virtual EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out);
   // The bridge to the converter of a Chinese or Japanese dictionary; none here.
-  virtual CjkBridge* cjkBridge() { return nullptr; }
+  virtual CjkBridgeInterface* cjkBridge() const { return nullptr; }
 
   // CorrectionDictionary: the length through getWord, no entry range (19) and no CJK bridge,
   // unless the concrete class knows better.

@@ -131,6 +131,10 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   EngineResult saveCachesAs(const char* const* paths, uint64_t pathCount);
   void releaseCaches();
   void clearDictionaries();
+  // One dump file per cache linked to the id, in link order, each named after name and the kind
+  // the cache is linked as (ContextStoreDump.h): 1, also when none is linked; else the first
+  // failure, 110 for a name that could lead out of the folder. Files written before stay.
+  EngineResult dumpContextStores(const char* folder, const char* name, uint8_t id) const;
 
   // --- Lookups ---
   DictionaryBase* findDictionary(uint8_t id);

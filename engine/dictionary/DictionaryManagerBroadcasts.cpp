@@ -342,6 +342,9 @@ EngineResult DictionaryManager::updatePairCount(WordId first, WordId next, uint3
                                                 uint16_t kind, int32_t change, uint8_t force) {
   if (!isPairOrTriple(kind)) return kResultNotInitialised;
   const EngineResult result = firstOf(kind, [&](ContextCache* cache) {
+    // A cache keeps the sequences that start with its own dictionary's words: without this test
+    // the first cache of the kind would take every sequence learned.
+    if (!cache->ownsWordId(first)) return kResultNotFound;
     if (change < 0) {
       return cache->lowerPairCount(first, next, context, static_cast<uint32_t>(-(int64_t)change));
     }
@@ -356,6 +359,7 @@ EngineResult DictionaryManager::updateTripleCount(WordId first, WordId second, W
                                                   uint8_t force) {
   if (kind != kContextKindTriples) return kResultNotInitialised;
   const EngineResult result = firstOf(kind, [&](ContextCache* cache) {
+    if (!cache->ownsWordId(first)) return kResultNotFound;
     if (change < 0) {
       return cache->lowerTripleCount(first, second, third, context,
                                      static_cast<uint32_t>(-(int64_t)change));
@@ -392,6 +396,7 @@ EngineResult DictionaryManager::insertPair(WordId first, WordId next, uint32_t c
                                            uint16_t kind, int32_t value) {
   if (!isPairOrTriple(kind)) return kResultNotInitialised;
   return firstOf(kind, [&](ContextCache* cache) {
+    if (!cache->ownsWordId(first)) return kResultNotFound;
     uint16_t count = 0;
     if (cache->getPairCount(first, next, context, &count) == kResultSuccess) return kResultRefused;
     return cache->addPairCount(first, next, context, static_cast<uint32_t>(std::max(value, 0)), 1);
@@ -402,6 +407,7 @@ EngineResult DictionaryManager::insertTriple(WordId first, WordId second, WordId
                                              uint32_t context, uint16_t kind, int32_t value) {
   if (kind != kContextKindTriples) return kResultNotInitialised;
   return firstOf(kind, [&](ContextCache* cache) {
+    if (!cache->ownsWordId(first)) return kResultNotFound;
     uint16_t count = 0;
     if (cache->getTripleCount(first, second, third, context, &count) == kResultSuccess) {
       return kResultRefused;

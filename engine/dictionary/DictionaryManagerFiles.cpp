@@ -1,10 +1,13 @@
 // The dictionary manager's context files: opening them as caches (with the recovery of a damaged
-// file), closing, saving and releasing them.
+// file), closing, saving, releasing and dumping them.
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "EngineStatus.h"
 #include "ScramblingFileAdapter.h"
 #include "ZOMPal.h"
+#include "engine/context/ContextStoreDump.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "zomsystem/zomstrings.h"
 
@@ -286,4 +289,17 @@ void DictionaryManager::clearDictionaries() {
   releaseCaches();
   dictionaries_.clear();
   stateTable_.reset();
+}
+
+EngineResult DictionaryManager::dumpContextStores(const char* folder, const char* name,
+                                                  uint8_t id) const {
+  std::vector<DumpedContextStore> stores;
+  try {
+    for (const CacheLink& link : links_) {
+      if (link.id == id) stores.push_back({link.cache, static_cast<uint16_t>(link.kind)});
+    }
+  } catch (const std::bad_alloc&) {
+    return kResultOutOfMemory;
+  }
+  return dumpContextStoreFiles(folder, name, stores);
 }

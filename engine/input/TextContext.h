@@ -65,6 +65,19 @@ struct LineLimits {
   uint64_t maxLineBreaks = 0;
 };
 
+// The word around the cursor as describeRange finds it, in offsets from the context's start.
+struct MarkedRange {
+  uint64_t start = 0;
+  uint64_t end = 0;             // the word's end
+  uint64_t alternativeEnd = 0;  // the cursor, kept within [start, end]: the part typed so far
+  uint64_t span = 0;            // end - start
+  uint8_t flag = 0;             // 1 when the cursor is at the word's start: insert, delete nothing
+  const TokenNode* node = nullptr;  // the cursor word's node
+};
+
+// Mode bit of describeRange: the word takes the punctuation joined to it on either side.
+inline constexpr uint32_t kMarkedRangeJoin = 0x1;
+
 // Kinds 1 and 3 to 10.
 bool isWordLikeKind(uint8_t kind);
 // Looks at most count nodes back from node (node included) for the first with a kind 1, 4, 8, 9
@@ -171,6 +184,9 @@ class TextContext : public TokenList {
   EngineResult wordStart(TextPosition* out, uint8_t* atStart, bool include) const;
   EngineResult wordEnd(TextPosition* out, bool include) const;
   bool hasCursorWord() const;
+  // The word around the cursor (wordBounds, with the punctuation runs for kMarkedRangeJoin): 1;
+  // 18 for a null range; a failure of the bounds.
+  EngineResult describeRange(MarkedRange* range, uint32_t mode) const;
   // The input tokens of the stretch take the word ids of the context words they match.
   EngineResult carryWordIds();
   // Writes composition characters that differ back into the cursor word and the input list.

@@ -105,6 +105,23 @@ EngineResult TextContext::wordBounds(TextPosition* start, TextPosition* end, uin
   return result == kResultSuccess ? wordEnd(end, include) : result;
 }
 
+EngineResult TextContext::describeRange(MarkedRange* range, uint32_t mode) const {
+  if (range == nullptr) return kResultMissingObject;
+  *range = MarkedRange{};
+  TextPosition start;
+  TextPosition end;
+  uint8_t atStart = 0;
+  const EngineResult result = wordBounds(&start, &end, &atStart, (mode & kMarkedRangeJoin) != 0);
+  if (result != kResultSuccess) return result;
+  range->start = start.offset;
+  range->end = end.offset < start.offset ? start.offset : end.offset;
+  range->alternativeEnd = std::clamp(cursorWord_.offset, range->start, range->end);
+  range->span = range->end - range->start;
+  range->flag = atStart;
+  range->node = cursorWord_.node;
+  return kResultSuccess;
+}
+
 EngineResult TextContext::wordStart(TextPosition* out, uint8_t* atStart, bool include) const {
   if (out == nullptr || atStart == nullptr) return kResultMissingObject;
   *atStart = 0;

@@ -52,6 +52,14 @@ enum class ZOMReplaceStep {
   kRestoreBackup,    // backup name -> renamed old file, after the new file could not take its
                      // place
   kDeleteBackup,
+  // The data-file adapter's own file and folder operations (engine/base/ZOMPal.h), each asked
+  // once before it runs, so that a test can fail the n-th operation of a longer run (an
+  // installation moving files between folders) and see what it leaves.
+  kCreateFolder,
+  kDeleteFolder,
+  kDeleteFile,
+  kRenameFile,
+  kCopyFile,
 };
 
 // Returns true to make the step fail. Only tests install a hook. It is process-wide and

@@ -13,10 +13,16 @@ constexpr char kEndMarker[] = "getVersionInfo (2001): ";
 void ConsoleServiceTest::SetUp() {
   // The console listens before the service starts, as the HMI does on the head unit.
   ASSERT_TRUE(console_.open());
+  startService();
+}
+
+void ConsoleServiceTest::startService() {
+  const size_t before = console_.packetsReceived();
   service_ = std::make_unique<test::ServiceProcess>(
       serviceBinary_, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
                                                          {"IME_IPC_DIR", ipcDir_}});
-  ASSERT_TRUE(console_.waitForPackets(1, std::chrono::seconds(10))) << "no start-up packet";
+  ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)))
+      << "no start-up packet";
 }
 
 ConsoleServiceTest::Lines ConsoleServiceTest::repliesTo(const std::string& line) {

@@ -21,6 +21,8 @@ class ConsoleServiceTest : public ::testing::Test {
   using Lines = std::vector<std::string>;
 
   void SetUp() override;
+  // Starts the service (again, once the previous one has ended) and waits for its greeting.
+  void startService();
 
   // Runs the console command `line` and returns the decoded replies it brought. A getVersionInfo
   // request follows it: the service answers in order, so its reply marks the end of what `line`

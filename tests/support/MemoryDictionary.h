@@ -23,7 +23,7 @@ class MemoryDictionary : public DictionaryBase {
   void addReplacement(const std::u16string& text, const std::u16string& replacement);
   // findWord answers result from now on (1 and 3 restore the normal answers).
   void failLookupsWith(EngineResult result) { failure_ = result; }
-  void setBridge(CjkBridge* bridge) { bridge_ = bridge; }
+  void setBridge(CjkBridgeInterface* bridge) { bridge_ = bridge; }
   int16_t useCount(WordId word, uint16_t followingIndex) const;
 
   // The texts findWord was asked for, in order.
@@ -55,7 +55,7 @@ class MemoryDictionary : public DictionaryBase {
   EngineResult countAssociationUse(WordId id, uint16_t followingIndex, uint32_t value) override;
   EngineResult findReplacement(const char16_t* text, char16_t replacement[255],
                                uint32_t* count) override;
-  CjkBridge* cjkBridge() override { return bridge_; }
+  CjkBridgeInterface* cjkBridge() const override { return bridge_; }
 
  private:
   struct Entry {
@@ -77,7 +77,7 @@ class MemoryDictionary : public DictionaryBase {
   std::vector<Association> associations_;
   std::vector<Replacement> replacements_;
   EngineResult failure_ = kResultSuccess;
-  CjkBridge* bridge_ = nullptr;
+  CjkBridgeInterface* bridge_ = nullptr;
 };
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineAllocation.h"
+#include "engine/core/ContextWordList.h"
 
 namespace test {
 
@@ -139,6 +140,56 @@ EngineResult RecordingCore::selectCasingForWord(uint8_t, WordId) {
 }
 
 EngineResult RecordingCore::learnCommittedWord(TokenNode*) { return record("learnCommittedWord"); }
+
+EngineResult RecordingCore::setCjkInputOption(uint32_t value) {
+  return record("setCjkInputOption " + std::to_string(value));
+}
+
+EngineResult RecordingCore::collectContextWords(TokenNode* node, ContextWordList* words,
+                                                uint8_t force) {
+  if (node != nullptr && node->token() != nullptr && words != nullptr) {
+    words->words.push_back(node->token()->text());
+  }
+  return record("collectContextWords " + std::to_string(force));
+}
+
+EngineResult RecordingCore::learnForIntentsA(TokenNode*) { return record("learnForIntentsA"); }
+
+EngineResult RecordingCore::learnForIntentsB(TokenNode*, uint8_t option) {
+  return record("learnForIntentsB " + std::to_string(option));
+}
+
+EngineResult RecordingCore::learnForIntentsC(TokenNode*, void* argument) {
+  if (argument != nullptr) *static_cast<double*>(argument) = 0.5;
+  return record("learnForIntentsC");
+}
+
+EngineResult RecordingCore::loadIntentsWithOptions(const char*, const char*, const char*,
+                                                   uint8_t compiledOnly) {
+  return record("loadIntentsWithOptions " + std::to_string(compiledOnly));
+}
+
+EngineResult RecordingCore::matchCase(char16_t*) { return record("matchCase"); }
+
+EngineResult RecordingCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
+                                         int32_t* known) {
+  if (known != nullptr) *known = 0;
+  return record("learnCjkWord");
+}
+
+EngineResult RecordingCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
+  return record("addCjkUserWord");
+}
+
+EngineResult RecordingCore::convertReadingToSentence(const char16_t*, uint64_t count, char16_t*,
+                                                     uint64_t) {
+  return record("convertReadingToSentence " + std::to_string(count));
+}
+
+EngineResult RecordingCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
+  return record("phraseUse " + std::to_string(index) + " " + std::to_string(userFlag) + " " +
+                std::to_string(count));
+}
 
 EngineResult RecordingCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   *languageId = 0;

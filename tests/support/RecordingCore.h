@@ -81,6 +81,23 @@ class RecordingCore : public EngineCore {
   EngineResult resetCaseFolding() override { return kResultSuccess; }
   EngineResult learnCommittedWord(TokenNode* node) override;
   EngineResult findContextLanguage(TokenNode* node, uint8_t* languageId) override;
+  // The forwarded intent and CJK operations record their name; collectContextWords appends the
+  // node's text, learnForIntentsC writes 0.5 into its argument.
+  EngineResult setCjkInputOption(uint32_t value) override;
+  EngineResult collectContextWords(TokenNode* node, ContextWordList* words, uint8_t force) override;
+  EngineResult learnForIntentsA(TokenNode* last) override;
+  EngineResult learnForIntentsB(TokenNode* last, uint8_t option) override;
+  EngineResult learnForIntentsC(TokenNode* last, void* argument) override;
+  EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                      const char* fileVersion, uint8_t compiledOnly) override;
+  EngineResult matchCase(char16_t* text) override;
+  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
+                            const char16_t* reading, int32_t* known) override;
+  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading,
+                              const char16_t* text) override;
+  EngineResult convertReadingToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
+                                        uint64_t capacity) override;
+  EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) override;
 
  private:
   EngineResult record(const std::string& operation);

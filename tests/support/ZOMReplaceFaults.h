@@ -69,6 +69,16 @@ inline const char* stepName(ZOMReplaceStep step) {
       return "RestoreBackup";
     case ZOMReplaceStep::kDeleteBackup:
       return "DeleteBackup";
+    case ZOMReplaceStep::kCreateFolder:
+      return "CreateFolder";
+    case ZOMReplaceStep::kDeleteFolder:
+      return "DeleteFolder";
+    case ZOMReplaceStep::kDeleteFile:
+      return "DeleteFile";
+    case ZOMReplaceStep::kRenameFile:
+      return "RenameFile";
+    case ZOMReplaceStep::kCopyFile:
+      return "CopyFile";
   }
   return "?";
 }

@@ -21,7 +21,7 @@ std::string dataPath(const std::string& name) {
 }
 
 const char* const kDataFiles[] = {"en-US_QWERTY.txt", "zh-TW_Zhuyin.txt", "ja-JP_Kana.txt",
-                                  "ko-KR_Dubeolsik.txt"};
+                                  "ko-KR_Dubeolsik.txt", "zh-CN_Pinyin.txt"};
 
 struct LayoutDeleter {
   void operator()(KeyboardLayout* layout) const { KeyboardLayout::destroy(layout); }

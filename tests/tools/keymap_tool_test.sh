@@ -18,7 +18,7 @@ fail() {
 
 "$tool" vqz "$work" "$data"/*.txt > "$work/out" || fail "vqz"
 for name in api_kmp_en-US_QWERTY_Standard api_kmp_zh-TW_Zhuyin_Standard api_kmp_ja-JP_Kana_JIS \
-    api_kmp_ko-KR_Dubeolsik_2Set; do
+    api_kmp_ko-KR_Dubeolsik_2Set api_kmp_zh-CN_Pinyin_QWERTY; do
   [ -s "$work/$name.vqz" ] || fail "no $name.vqz"
   grep -q "$name.vqz" "$work/out" || fail "$name.vqz not reported"
 done

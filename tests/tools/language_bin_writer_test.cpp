@@ -24,7 +24,7 @@ TEST_F(LanguageBinWriterTest, DefaultLanguagesLoad) {
   ASSERT_EQ(run(std::string(IME_SOURCE_DIR) + "/tools/data/languages.txt", outputPath()), 0);
   LanguageList list;
   ASSERT_TRUE(list.load(dir_.path().c_str()));
-  ASSERT_EQ(list.languageCount(), 4u);
+  ASSERT_EQ(list.languageCount(), 5u);
   const uint32_t chinese = list.keyForLanguageId(69);
   TagPair pair{};
   ASSERT_TRUE(list.pairForKey(chinese, &pair));
@@ -36,6 +36,8 @@ TEST_F(LanguageBinWriterTest, DefaultLanguagesLoad) {
   // English shares its id with the English dictionary's id byte.
   ASSERT_TRUE(list.findCodeText(list.keyForLanguageId(2), code, 6));
   EXPECT_EQ(std::u16string(code), u"en-US");
+  ASSERT_TRUE(list.findCodeText(list.keyForLanguageId(68), code, 6));
+  EXPECT_EQ(std::u16string(code), u"zh-CN");
 }
 
 TEST_F(LanguageBinWriterTest, RecordsAreSortedAndLinesMayEndInCrLf) {

@@ -145,7 +145,41 @@ bool saveTriples(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVers
   return writeTable(tablePath, table, error);
 }
 
+bool openDictionary(CompressedDictionary& dictionary, const std::string& path, uint8_t* id,
+                    uint32_t* dataVersion, std::string& error) {
+  if (dictionary.open(path.c_str()) != kResultSuccess ||
+      dictionary.getDictionaryId(id) != kResultSuccess ||
+      dictionary.getDataVersion(dataVersion) != kResultSuccess) {
+    error = "cannot open the dictionary " + path;
+    return false;
+  }
+  return true;
+}
+
+bool saveEmpty(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion, uint16_t kind,
+               const std::string& path, std::string& error) {
+  CachePtr cache(ContextCache::create(nullptr, id, 0, kind));
+  EngineResult result =
+      cache == nullptr ? kResultOutOfMemory : cache->initFollowerStore(&dictionary, dataVersion);
+  if (result == kResultSuccess) result = cache->saveAs(path.c_str(), 0);
+  if (result != kResultSuccess) {
+    error = "cannot make the empty cache " + path + " (" + std::to_string(result) + ")";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& pairsPath,
+                         const std::string& triplesPath, std::string& error) {
+  CompressedDictionary dictionary;
+  uint8_t id = 0;
+  uint32_t dataVersion = 0;
+  return openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error) &&
+         saveEmpty(dictionary, id, dataVersion, kContextKindPairs, pairsPath, error) &&
+         saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
+}
 
 void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts) {
   std::istringstream lines(text);
@@ -184,6 +218,15 @@ void pruneNgrams(NgramCounts* counts) {
   for (auto& entry : counts->triples) entry.second = std::min(entry.second, kRescaleFollowersAbove);
 }
 
+static bool pruneAndSave(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
+                         NgramCounts* counts, const std::string& pairsPath,
+                         const std::string& triplesPath, const std::string& pairsTablePath,
+                         const std::string& triplesTablePath, std::string& error) {
+  pruneNgrams(counts);
+  return savePairs(dictionary, id, dataVersion, *counts, pairsPath, pairsTablePath, error) &&
+         saveTriples(dictionary, id, dataVersion, *counts, triplesPath, triplesTablePath, error);
+}
+
 bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
                            const std::string& pairsPath, const std::string& triplesPath,
                            const std::string& pairsTablePath, const std::string& triplesTablePath,
@@ -191,12 +234,7 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
   CompressedDictionary dictionary;
   uint8_t id = 0;
   uint32_t dataVersion = 0;
-  if (dictionary.open(dictionaryPath.c_str()) != kResultSuccess ||
-      dictionary.getDictionaryId(&id) != kResultSuccess ||
-      dictionary.getDataVersion(&dataVersion) != kResultSuccess) {
-    error = "cannot open the dictionary " + dictionaryPath;
-    return false;
-  }
+  if (!openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error)) return false;
   struct Lookup {
     CompressedDictionary* dictionary;
     std::unordered_map<std::string, WordId> known;
@@ -222,9 +260,20 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     countGlosses(text, lookup, &words, &counts);
   }
-  pruneNgrams(&counts);
-  return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
-         saveTriples(dictionary, id, dataVersion, counts, triplesPath, triplesTablePath, error);
+  return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
+                      triplesTablePath, error);
+}
+
+bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts counts,
+                              const std::string& pairsPath, const std::string& triplesPath,
+                              const std::string& pairsTablePath,
+                              const std::string& triplesTablePath, std::string& error) {
+  CompressedDictionary dictionary;
+  uint8_t id = 0;
+  uint32_t dataVersion = 0;
+  if (!openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error)) return false;
+  return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
+                      triplesTablePath, error);
 }
 
 }  // namespace contextfile

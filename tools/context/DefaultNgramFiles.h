@@ -50,4 +50,18 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
                            const std::string& pairsTablePath, const std::string& triplesTablePath,
                            std::string& error);
 
+// Prunes counts made elsewhere (pruneNgrams) and saves them as makeDefaultNgramFiles does, with
+// the dictionary at dictionaryPath, whose entries the WordIds name.
+bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts counts,
+                              const std::string& pairsPath, const std::string& triplesPath,
+                              const std::string& pairsTablePath,
+                              const std::string& triplesTablePath, std::string& error);
+
+// Saves an empty pair cache to pairsPath and an empty three-word cache to triplesPath for the
+// dictionary, for a language without counted n-grams: the engine opens every one of a
+// dictionary's three context files. The system context must be attached with its byte-order flag
+// set. False with a message on any failure.
+bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& pairsPath,
+                         const std::string& triplesPath, std::string& error);
+
 }  // namespace contextfile

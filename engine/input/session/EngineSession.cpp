@@ -83,7 +83,8 @@ EngineResult EngineSession::createMembers() {
   }
   inputList_->setLineBreakReplacement(kLineSeparator);
   setContextLimits();
-  vietnameseComposer_ = createVietnameseComposer();
+  vietnameseComposer_ = factories_.createComposer != nullptr ? factories_.createComposer()
+                                                             : createVietnameseComposer();
   if (vietnameseComposer_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
   languageOption_ = 0;
   intentsEnabled_ = 0;
@@ -231,6 +232,7 @@ void EngineSession::syncKeyReferences() {
 
 EngineResult EngineSession::dumpDebugState(uint32_t kind) {
   if (checkTracePrinter() != kResultSuccess) return kResultNoHandler;
+  if (inputList_ == nullptr || context_ == nullptr) return kResultNoManager;
   setTraceLevel(kind);
   switch (kind) {
     case 1:
@@ -247,8 +249,11 @@ EngineResult EngineSession::dumpDebugState(uint32_t kind) {
       syncKeyReferences();
       composition_.markedRange(nullptr, nullptr);
       return composition_.trace();
+    case 32:
+      return compositionRangeLine();
+    case 64:
+      return cursorLine();
     default:
-      // pending: the composition range and cursor lines (32, 64)
       return kResultNoHandler;
   }
 }

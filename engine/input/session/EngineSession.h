@@ -110,6 +110,8 @@ struct SessionFactories {
   EngineCore* (*createCore)(void* context);
   void* coreContext;
   ZOMStatus (*createLock)(ZOMCritSection** section);
+  // The Vietnamese composer through the construction-failure protocol; null: the engine's own.
+  VietnameseComposer* (*createComposer)() = nullptr;
 };
 
 const SessionFactories& defaultSessionFactories();
@@ -283,7 +285,16 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult currentLanguageId(uint8_t* out);
   const char16_t* currentLanguageTag() { return localeLanguageTag(); }
   bool usesWideSpacing();
+  // The word around the cursor relative to the composition's start: start, the end of its part
+  // typed so far, and flag 1 when the cursor is at the word's start; mode kMarkedRangeJoin takes
+  // the joined punctuation in. An empty composition gives 0, 0, flag 1; an empty input list 15.
   EngineResult getMarkedRange(uint64_t* start, uint64_t* end, uint8_t* flag, uint32_t mode);
+  // The whole word's length; flag 1 when its token holds an emoji.
+  EngineResult getMarkedSpan(uint64_t* out, uint32_t mode, uint8_t* flag);
+  // Whether the text context's current token carries a WordId.
+  bool currentTokenHasWordId() const;
+  // In a word-based language sets the current input node's flag: false without a node.
+  bool setCurrentNodeFlag(uint32_t flag);
   EngineResult emojiTokenLength(uint64_t* out) const;
   EngineResult getTextUpToCursor(WideString* out) const;
   EngineResult getInputText(WideString* out) const;
@@ -293,6 +304,9 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   bool isSentenceStart();
   EngineResult setIntentsEnabled(uint32_t value);
   EngineResult setLanguageOption(uint32_t value);
+  EngineResult setCjkInputOption(uint32_t value);
+  // Empties words, then has the core collect the context words before the current context node.
+  EngineResult collectContextWords(ContextWordList* words);
   uint32_t getLanguageOption() const { return languageOption_; }
   EngineResult finishCurrentWord(uint32_t how);
   EngineResult learnTokensUpTo(TokenNode* first, TokenNode* stop);
@@ -302,6 +316,16 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   // replaced whole.
   static constexpr uint64_t kMaxEditTableCells = 1048576;
   EngineResult lookupNodeWordId(TokenNode* node, uint32_t mode);
+
+  // --- Intent analysis and case matching, forwarded to the core (79 without one).
+  EngineResult learnForIntentsA(TokenNode* node);
+  EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
+  // sentiment is set to 0; the core is asked only for a single word after another node, else 1.
+  EngineResult learnForIntentsC(double* sentiment);
+  // 15 unless the intents were enabled with 1.
+  EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                      const char* fileVersion, uint8_t compiledOnly);
+  EngineResult matchCase(char16_t* text);
   EngineResult dump(uint32_t type);
   EngineResult dumpAll();
   EngineResult dumpToken(const Token* token, int32_t index);
@@ -341,6 +365,21 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
                           uint8_t* spaceBefore);
   EngineResult toneLookup(uint16_t* mark);
+  // One unit of a token-node chain's text: the unit at index of node's token goes to out (0 when
+  // there is none) and index advances; the node to go on with is returned: node itself, or at
+  // the end of its text the next node with index 0. Nodes without text are passed over.
+  static TokenNode* nextTextUnit(TokenNode* node, char16_t* out, uint64_t* index);
+
+  // --- CJK conversions, forwarded to the core (79 without one).
+  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
+                            const char16_t* reading, int32_t* known);
+  // After the core's answer the key lengths, the commit history and the selected segment are
+  // cleared, whatever the answer.
+  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading, const char16_t* text);
+  // The typed keys converted as one sentence into sentence (capacity units).
+  EngineResult convertSentence(char16_t* sentence, uint64_t capacity);
+  EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count);
+
   void setCrLfMode(uint8_t flag) {
     if (inputList_ != nullptr) inputList_->setCrLfFold(flag);
   }
@@ -390,6 +429,10 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void clearCommittedPieces();
   EngineResult applyCompositionState();
   uint64_t contextWordCount() const;
+  // The context's node at the cursor (the cursor word's), null until the context was rebuilt.
+  TokenNode* contextCursorNode() const {
+    return context_ != nullptr ? context_->cursorWord().node : nullptr;
+  }
   EngineResult cursorLine();
   EngineResult compositionRangeLine();
 

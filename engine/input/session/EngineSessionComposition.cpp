@@ -63,7 +63,7 @@ EngineResult EngineSession::syncAfterInsert(uint64_t position, char16_t characte
 }
 
 EngineResult EngineSession::syncAfterDelete(uint64_t position, uint64_t count) {
-  if (!composition_.coversPosition(position) && composition_.start() != position) {
+  if (!composition_.coversPosition(position)) {
     return rebuildComposition();
   }
   if (composition_.length() == 0) return rebuildComposition();

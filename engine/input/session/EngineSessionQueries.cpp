@@ -6,6 +6,7 @@
 
 #include "CharClass.h"
 #include "TraceOutput.h"
+#include "engine/core/ContextWordList.h"
 #include "input/session/EngineSession.h"
 
 namespace {
@@ -78,10 +79,10 @@ bool EngineSession::usesWideSpacing() {
   return record == nullptr || record->version > 3;
 }
 
-// Word-like nodes from the current context node back to the last sentence end.
+// Word-like context nodes from the cursor's back to the last sentence end.
 uint64_t EngineSession::contextWordCount() const {
   uint64_t count = 0;
-  for (const TokenNode* n = context_->currentPosition().node; n != nullptr; n = n->previous()) {
+  for (const TokenNode* n = contextCursorNode(); n != nullptr; n = n->previous()) {
     const uint8_t kind = n->kind();
     if (kind == kTokenBoundary || kind == kTokenSentenceEnd) break;
     if (kind == kTokenWord || kind == kTokenAbbreviation || kind == kTokenCjkRun ||
@@ -94,7 +95,8 @@ uint64_t EngineSession::contextWordCount() const {
 
 bool EngineSession::isSentenceStart() {
   if (inputList_ == nullptr || inputList_->isEmpty() || context_ == nullptr) return true;
-  const TokenNode* node = context_->currentPosition().node;
+  if (context_->currentPosition().node == nullptr) return true;
+  const TokenNode* node = contextCursorNode();
   if (node == nullptr || node->token() == nullptr) return true;
   if (node->kind() == kTokenSentenceEnd && startsWithLineBreak(node->token())) return true;
   return contextWordCount() == 0;
@@ -102,24 +104,63 @@ bool EngineSession::isSentenceStart() {
 
 EngineResult EngineSession::getMarkedRange(uint64_t* start, uint64_t* end, uint8_t* flag,
                                            uint32_t mode) {
-  (void)mode;
   if (start == nullptr || end == nullptr || flag == nullptr) return kResultBadArgument;
   if (composition_.length() == 0) {
     *start = *end = 0;
     *flag = 1;
     return kResultSuccess;
   }
-  if (inputList_ == nullptr || inputList_->isEmpty()) return kResultNotInitialised;
-  uint64_t rangeStart = 0;
-  uint64_t rangeEnd = 0;
-  const EngineResult result = context_->rangeInTokenOffsets(&rangeStart, &rangeEnd);
+  if (inputList_ == nullptr || inputList_->isEmpty() || context_ == nullptr) {
+    return kResultNotInitialised;
+  }
+  MarkedRange range;
+  const EngineResult result = context_->describeRange(&range, mode);
   if (result != kResultSuccess) return result;
+  // Context offsets to composition offsets. The list keeps no pending edit, so the end is the
+  // part typed so far. A word reaching back before the composition starts at 0, never wraps.
   const uint64_t base = context_->rangeStart().offset;
-  const int64_t d = static_cast<int64_t>(composition_.start()) - static_cast<int64_t>(base);
-  *start = static_cast<uint64_t>(static_cast<int64_t>(rangeStart) - d);
-  *end = static_cast<uint64_t>(static_cast<int64_t>(rangeEnd) - d);
-  *flag = 0;
+  auto relative = [&](uint64_t offset) {
+    const uint64_t at = base + offset;
+    return at > composition_.start() ? at - composition_.start() : 0;
+  };
+  *start = relative(range.start);
+  *end = relative(range.alternativeEnd);
+  *flag = range.flag;
   return kResultSuccess;
+}
+
+EngineResult EngineSession::getMarkedSpan(uint64_t* out, uint32_t mode, uint8_t* flag) {
+  if (out == nullptr || flag == nullptr) return kResultBadArgument;
+  *out = 0;
+  *flag = 0;
+  if (inputList_ == nullptr || inputList_->isEmpty() || context_ == nullptr) {
+    return kResultNotInitialised;
+  }
+  MarkedRange range;
+  const EngineResult result = context_->describeRange(&range, mode);
+  if (result != kResultSuccess) return result;
+  *out = range.span;
+  const Token* token = range.node != nullptr ? range.node->token() : nullptr;
+  if (token != nullptr && token->hasText()) {
+    const char16_t* units = token->text().data();
+    for (size_t i = 0; i < token->textLength(); ++i) {
+      if (unicodeIsEmoji(units[i])) *flag = 1;
+    }
+  }
+  return kResultSuccess;
+}
+
+bool EngineSession::currentTokenHasWordId() const {
+  const TokenNode* node = contextCursorNode();
+  return node != nullptr && node->token() != nullptr && node->token()->wordId() != 0;
+}
+
+bool EngineSession::setCurrentNodeFlag(uint32_t flag) {
+  TokenNode* node = inputList_ != nullptr ? inputList_->current() : nullptr;
+  if (!isWordLanguageAOrI(node)) return true;
+  if (node == nullptr) return false;
+  node->setFlag(flag);
+  return true;
 }
 
 EngineResult EngineSession::emojiTokenLength(uint64_t* out) const {
@@ -269,6 +310,52 @@ EngineResult EngineSession::setLanguageOption(uint32_t value) {
   languageOption_ = value;
   if (engineCore_ == nullptr) return kResultNoManager;
   return engineCore_->setLanguageOption(value);
+}
+
+EngineResult EngineSession::setCjkInputOption(uint32_t value) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->setCjkInputOption(value);
+}
+
+EngineResult EngineSession::collectContextWords(ContextWordList* words) {
+  if (words == nullptr) return kResultBadArgument;
+  words->words.clear();
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->collectContextWords(contextCursorNode(), words, 0);
+}
+
+EngineResult EngineSession::learnForIntentsA(TokenNode* node) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->learnForIntentsA(node);
+}
+
+EngineResult EngineSession::learnForIntentsB(TokenNode* node, uint8_t option) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->learnForIntentsB(node, option);
+}
+
+EngineResult EngineSession::learnForIntentsC(double* sentiment) {
+  if (sentiment == nullptr) return kResultBadArgument;
+  *sentiment = 0;
+  TokenNode* node = contextCursorNode();
+  if (node == nullptr || node->previous() == nullptr || contextWordCount() != 1) {
+    return kResultSuccess;
+  }
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->learnForIntentsC(node, sentiment);
+}
+
+EngineResult EngineSession::loadIntentsWithOptions(const char* folder,
+                                                   const char* dictionaryVersion,
+                                                   const char* fileVersion, uint8_t compiledOnly) {
+  if (intentsEnabled_ != 1) return kResultNotInitialised;
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->loadIntentsWithOptions(folder, dictionaryVersion, fileVersion, compiledOnly);
+}
+
+EngineResult EngineSession::matchCase(char16_t* text) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->matchCase(text);
 }
 
 EngineResult EngineSession::learnTokensUpTo(TokenNode* first, TokenNode* stop) {
@@ -462,19 +549,7 @@ EngineResult EngineSession::compositionRangeLine() {
   return traceLineFormat("Cr: O%lld, S%lld, E%lld, F%lld", offset, start, end, flag);
 }
 
-EngineResult EngineSession::dump(uint32_t type) {
-  if (checkTracePrinter() != kResultSuccess) return kResultNoHandler;
-  if (inputList_ == nullptr || context_ == nullptr) return kResultNoManager;
-  setTraceLevel(type);
-  switch (type) {
-    case 32:
-      return compositionRangeLine();
-    case 64:
-      return cursorLine();
-    default:
-      return dumpDebugState(type);
-  }
-}
+EngineResult EngineSession::dump(uint32_t type) { return dumpDebugState(type); }
 
 EngineResult EngineSession::dumpAll() {
   EngineResult result = kResultSuccess;

@@ -327,3 +327,48 @@ bool EngineSession::punctuationSpacing(char16_t c, char16_t* text, size_t capaci
   text[n] = 0;
   return written;
 }
+
+TokenNode* EngineSession::nextTextUnit(TokenNode* node, char16_t* out, uint64_t* index) {
+  if (out != nullptr) *out = 0;
+  if (index == nullptr) return nullptr;
+  while (node != nullptr && (node->token() == nullptr || *index >= node->token()->textLength())) {
+    node = node->next();
+    *index = 0;
+  }
+  if (node == nullptr) return nullptr;
+  const Token* token = node->token();
+  if (out != nullptr) *out = token->text().data()[*index];
+  if (++*index < token->textLength()) return node;
+  *index = 0;
+  return node->next();
+}
+
+// --- CJK conversions of the core.
+
+EngineResult EngineSession::learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
+                                         const char16_t* reading, int32_t* known) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->learnCjkWord(first, second, text, reading, known);
+}
+
+EngineResult EngineSession::addCjkUserWord(const char16_t* word, const char16_t* reading,
+                                           const char16_t* text) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  const EngineResult result = engineCore_->addCjkUserWord(word, reading, text);
+  std::memset(&input_.pieceLengths, 0, sizeof input_.pieceLengths);
+  std::memset(input_.commitHistory, 0, sizeof input_.commitHistory);
+  input_.commitCount = 0;
+  input_.selectedSegment = -1;
+  return result;
+}
+
+EngineResult EngineSession::convertSentence(char16_t* sentence, uint64_t capacity) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->convertReadingToSentence(input_.keyBuffer, input_.keyCount, sentence,
+                                               capacity);
+}
+
+EngineResult EngineSession::phraseUse(uint16_t index, uint8_t userFlag, uint8_t count) {
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->phraseUse(index, userFlag, count);
+}

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "NarrowString.h"
 #include "ZOMPal.h"
+#include "ZOMPalFaultHook.h"
 #include "engine/base/ZOMPalTestSupport.h"
+#include "support/ZOMReplaceFaults.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 #include "zomsystem/zomstrings.h"
@@ -217,6 +220,38 @@ TEST_F(ZOMPalFoldersTest, CopyingFiles) {
   EXPECT_EQ(info.st_mode & 0777, 0770u);
   EXPECT_EQ(ZOMPal_CopyFile(&context_, (dir_ / "none").c_str(), (dir_ / "x").c_str(), 0), 13);
   EXPECT_EQ(ZOMPal_CopyFile(&context_, nullptr, (dir_ / "x").c_str(), 0), 13);
+}
+
+// Each file and folder operation asks the fault hook once before it runs; failed there, it
+// answers as the system's failure would and changes nothing.
+TEST_F(ZOMPalFoldersTest, FaultHookFailsEachFileAndFolderOperation) {
+  writeFile(dir_ / "a", "A");
+  ASSERT_EQ(mkdir((dir_ / "d").c_str(), 0770), 0);
+  const struct {
+    ZOMPalStep step;
+    EngineResult result;
+    std::function<EngineResult()> run;
+  } cases[] = {
+      {ZOMPalStep::kCreateFolder, 10,
+       [&] { return ZOMPal_CreateFolder(&context_, (dir_ / "new").c_str()); }},
+      {ZOMPalStep::kDeleteFolder, 32,
+       [&] { return ZOMPal_DeleteFolder(&context_, (dir_ / "d").c_str()); }},
+      {ZOMPalStep::kDeleteFile, 13,
+       [&] { return ZOMPal_DeleteFile(&context_, (dir_ / "a").c_str(), 1); }},
+      {ZOMPalStep::kRenameFile, 62,
+       [&] { return ZOMPal_RenameFile(&context_, (dir_ / "a").c_str(), (dir_ / "b").c_str(), 1); }},
+      {ZOMPalStep::kCopyFile, 12,
+       [&] { return ZOMPal_CopyFile(&context_, (dir_ / "a").c_str(), (dir_ / "c").c_str(), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zomtest::stepName(c.step));
+    {
+      zomtest::BasicFaultInjector<&ZOMPal_SetFaultHook> faults({c.step});
+      EXPECT_EQ(c.run(), c.result);
+      EXPECT_EQ(faults.seen(), std::vector<ZOMPalStep>{c.step});
+    }
+    EXPECT_EQ(entries(dir_.path()), (std::vector<std::string>{"a", "d"}));
+  }
 }
 
 TEST_F(ZOMPalFoldersTest, TemporaryFolderComesFromTheSystemContext) {

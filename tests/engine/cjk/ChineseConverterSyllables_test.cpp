@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SegmentTexts.h"
 #include "cjk/ChineseTableWriter.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
@@ -43,15 +44,6 @@ class SplitFixture {
   fs::path folder_;
 };
 
-std::vector<std::u16string> texts(const SegmentArray& segments) {
-  std::vector<std::u16string> out;
-  for (uint64_t i = 0; i < segments.segmentCount; ++i) {
-    const WideString& text = segments.segment[i].text;
-    out.emplace_back(text.constPointerAt(0), text.length());
-  }
-  return out;
-}
-
 const std::vector<Key> kPinyinKeys = {
     {"xian", 4, u"先"},  {"xi", 2, u"西"},  {"an", 2, u"安"},
     {"fang", 4, u"方"},  {"fan", 3, u"反"}, {"gan", 3, u"感"},
@@ -77,7 +69,7 @@ TEST(ChineseConverterSyllables, PinyinSplitsByLongestMatchUnlessAShorterSyllable
     auto segments = std::make_unique<SegmentArray>();
     ASSERT_EQ(fixture.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
               kResultSuccess);
-    EXPECT_EQ(texts(*segments), c.segments);
+    EXPECT_EQ(segmentTexts(*segments), c.segments);
     for (size_t i = 0; i < c.complete.size() && i < segments->segmentCount; ++i) {
       EXPECT_EQ(segments->segment[i].flag, c.complete[i]) << i;
       EXPECT_EQ(segments->index[i], c.segments[i].size());
@@ -96,7 +88,7 @@ TEST(ChineseConverterSyllables, ApostrophesSeparatePieces) {
   auto segments = std::make_unique<SegmentArray>();
   ASSERT_EQ(fixture.converter.splitReadingAtApostrophes(u"xi'an", 5, segments.get()),
             kResultSuccess);
-  EXPECT_EQ(texts(*segments), (std::vector<std::u16string>{u"xi", u"an"}));
+  EXPECT_EQ(segmentTexts(*segments), (std::vector<std::u16string>{u"xi", u"an"}));
   EXPECT_EQ(segments->segment[0].value, 1u);
   EXPECT_EQ(segments->segment[1].value, 0u);
   auto leading = std::make_unique<SegmentArray>();
@@ -123,7 +115,7 @@ TEST(ChineseConverterSyllables, TheLongestSegmentFollowsTheInputType) {
   for (const Case& c : cases) {
     auto segments = std::make_unique<SegmentArray>();
     ASSERT_EQ(c.converter->splitSyllables(u"日月日", 3, segments.get()), kResultSuccess);
-    EXPECT_EQ(texts(*segments), c.segments);
+    EXPECT_EQ(segmentTexts(*segments), c.segments);
   }
 }
 
@@ -144,7 +136,7 @@ TEST(ChineseConverterSyllables, AnUnknownStrokeMatchesAnyStroke) {
     ASSERT_EQ(
         fixture.converter.segmentByApostrophes(c.reading.data(), c.reading.size(), segments.get()),
         kResultSuccess);
-    EXPECT_EQ(texts(*segments), c.segments);
+    EXPECT_EQ(segmentTexts(*segments), c.segments);
   }
 }
 

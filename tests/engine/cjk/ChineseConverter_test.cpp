@@ -8,114 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "CjkTestData.h"
 #include "EngineAllocation.h"
-#include "cjk/ChineseTableWriter.h"
-#include "engine/dictionary/DictionaryBase.h"
 #include "zomsystem/zomfilereplace.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A language dictionary that only names its id and data version.
-class VersionDictionary final : public DictionaryBase {
- public:
-  VersionDictionary(uint8_t id, uint32_t version) : id_(id), version_(version) {}
-  EngineResult getDictionaryId(uint8_t* out) override {
-    *out = id_;
-    return kResultSuccess;
-  }
-  EngineResult open(const char*) override { return kResultNoHandler; }
-  EngineResult openUserFiles(const char*, const char*, const char*) override {
-    return kResultNoHandler;
-  }
-  const char16_t* getDisplayName() override { return nullptr; }
-  const char16_t* getLanguageCode() override { return nullptr; }
-  EngineResult loadImvFile(const char*) override { return kResultNoHandler; }
-  const void* typeTag() const override { return this; }
-  EngineResult getDataVersion(uint32_t* out) override {
-    *out = version_;
-    return kResultSuccess;
-  }
-  EngineResult getWord(WordId, char16_t*, uint8_t*) override { return kResultNotFound; }
-  EngineResult findWord(const char16_t*, WordId*) override { return kResultNotFound; }
-  EngineResult mapCharacter(char16_t c, char16_t* out) override {
-    *out = c;
-    return kResultSuccess;
-  }
-  EngineResult hasPrefix(const char16_t*, uint16_t, uint32_t*) override { return kResultNotFound; }
-  uint16_t findSpecialCharacter(char16_t, uint16_t*) override { return 0; }
-  EngineResult dumpSummary(TextFileWriter*, uint64_t) override { return kResultNoHandler; }
-  EngineResult dumpEntries(TextFileWriter*) override { return kResultNoHandler; }
-
- private:
-  uint8_t id_;
-  uint32_t version_;
-};
-
-struct Row {
-  const char* key;
-  std::vector<uint8_t> syllables;
-  std::u16string phrase;
-  uint32_t count;
-};
-
-const std::vector<Row> kZhuyinRows = {
-    {"ㄓㄨㄥ", {3}, u"中", 100},
-    {"ㄓㄨㄥ", {3}, u"鐘", 50},
-    {"ㄍㄨㄛˊ", {4}, u"國", 80},
-    {"ㄓㄨㄥㄍㄨㄛˊ", {3, 4}, u"中國", 90},
-    {"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊ", {3, 4, 3}, u"中國人", 40},
-    {"ㄓㄨㄥㄍㄨㄛˊㄖㄣˊㄇㄣˊ", {3, 4, 3, 3}, u"中國人們", 100000},
-};
-
-const std::vector<Row> kPinyinRows = {
-    {"xian", {4}, u"先", 100},       {"xian", {2, 2}, u"西安", 60},
-    {"fangan", {4, 2}, u"方案", 70}, {"fangan", {3, 3}, u"反感", 50},
-    {"fang", {4}, u"方", 10},        {"fan", {3}, u"反", 10},
-    {"gan", {3}, u"感", 10},         {"an", {2}, u"安", 10},
-    {"xi", {2}, u"西", 10},          {"zhong", {5}, u"中", 10},
-    {"guo", {3}, u"國", 10},         {"zhongguo", {5, 3}, u"中國", 10},
-};
-
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = fs::temp_directory_path() /
-            ("cjk_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    fs::create_directories(path_ / "Dictionaries");
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
-
-std::vector<uint8_t> readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-// Writes the set under Dictionaries/<stem> with each character as its own code.
-std::vector<uint8_t> writeSet(const fs::path& folder, const std::string& stem, uint16_t version,
-                              const std::vector<Row>& rows) {
-  cjktable::ChineseTableWriter writer(version);
-  for (const Row& row : rows) {
-    EXPECT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
-  }
-  EXPECT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> { return c; }));
-  const std::string base = (folder / "Dictionaries" / stem).string();
-  EXPECT_TRUE(writer.write(base, base + ".iv"));
-  return writer.table();
-}
+using namespace cjktest;
 
 // Sets the converter up for the type and loads the set of the bound dictionary's version.
 EngineResult load(ChineseConverter& converter, const fs::path& folder, uint32_t inputType,
@@ -472,6 +371,123 @@ TEST(ChineseConverter, SetUpRefusesOverlongPathsAndUnknownLanguagesFallBack) {
   converter.unloadData();
   converter.close();
   EXPECT_EQ(converter.loadedTableCount(), 0);
+}
+
+TEST(ChineseConverter, KeyTextForCodeCountsCommittedCharactersNotAmongTheCandidates) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  char16_t text[kPhraseTextCapacity];
+  uint64_t length = 0;
+  uint64_t counter = 1;
+  EXPECT_EQ(converter.keyTextForCode(0, 0, 0, text, kPhraseTextCapacity, &length, u'中', &counter),
+            kResultNotInitialised)
+      << "nothing loaded";
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  const Found zhong = find(converter, u"ㄓㄨㄥ");
+  const Found zhongguo = find(converter, u"ㄓㄨㄥㄍㄨㄛˊ");
+  ASSERT_EQ(zhong.result, kResultSuccess);
+  ASSERT_EQ(zhongguo.result, kResultSuccess);
+
+  struct Case {
+    const char* name;
+    int64_t key;
+    uint32_t fromTrie;
+    int32_t trie;
+    char16_t code;
+    uint64_t counterBefore;
+    EngineResult result;
+    uint64_t counterAfter;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"the character is a candidate of the key", zhong.id, 0, 0, u'中', 1, kResultSuccess, 1,
+       u"ㄓㄨㄥ"},
+      {"the second candidate counts too", zhong.id, 0, 0, u'鐘', 1, kResultSuccess, 1, u"ㄓㄨㄥ"},
+      {"another character: one more committed", zhong.id, 0, 0, u'國', 1, kResultSuccess, 2,
+       u"ㄓㄨㄥ"},
+      {"a phrase key: the entry's length", zhongguo.id, 1, 1, u'中', 5, kResultSuccess, 2,
+       u"ㄓㄨㄥㄍㄨㄛˊ"},
+      {"no key", -1, 0, 0, u'中', 1, kResultNotFound, 1, u""},
+      {"trie out of range", zhong.id, 0, 5, u'中', 1, kResultNotInitialised, 1, u""},
+      {"an id the trie lacks", 999, 1, 0, u'中', 1, kResultFalse, 1, u""},
+  };
+  for (const Case& c : cases) {
+    counter = c.counterBefore;
+    length = 0;
+    EXPECT_EQ(converter.keyTextForCode(c.key, c.fromTrie, c.trie, text, kPhraseTextCapacity,
+                                       &length, c.code, &counter),
+              c.result)
+        << c.name;
+    EXPECT_EQ(counter, c.counterAfter) << c.name;
+    if (c.result == kResultSuccess) {
+      EXPECT_EQ(std::u16string(text, length), c.text) << c.name;
+    }
+  }
+}
+
+TEST(ChineseConverter, TracePredictionFindsTheSameKeysAsPhrasePrediction) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_PY", 2, kPinyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypePinyin, &dictionary), kResultSuccess);
+  for (const uint32_t selection : {0u, 1u, 2u}) {
+    SCOPED_TRACE(selection);
+    std::vector<PhraseKeyRecord> phrases;
+    std::vector<TraceKeyRecord> traces;
+    const EngineResult result = converter.predictPhrases(u"xi", 2, &phrases, selection);
+    EXPECT_EQ(converter.predictPhrasesForTrace(u"xi", 2, &traces, selection), result);
+    ASSERT_EQ(traces.size(), phrases.size());
+    for (size_t i = 0; i < traces.size(); ++i) {
+      EXPECT_EQ(traces[i].firstId, phrases[i].firstId);
+      EXPECT_EQ(traces[i].lastId, traces[i].firstId);
+      EXPECT_EQ(traces[i].trieIndex, phrases[i].trieIndex);
+      EXPECT_EQ(std::u16string(traces[i].text, traces[i].textLength),
+                std::u16string(phrases[i].text, phrases[i].textLength));
+      EXPECT_EQ(traces[i].text[traces[i].textLength], 0);
+      EXPECT_EQ(traces[i].flags, 0u);
+      EXPECT_EQ(traces[i].score, 0.0);
+    }
+  }
+  std::vector<TraceKeyRecord> traces;
+  EXPECT_EQ(converter.predictPhrasesForTrace(u"q", 1, &traces, 0), kResultNotFound);
+  EXPECT_EQ(converter.predictPhrasesForTrace(nullptr, 1, &traces, 0), kResultNotServed);
+  EXPECT_EQ(converter.predictPhrasesForTrace(u"x", 1, nullptr, 0), kResultNotServed);
+}
+
+TEST(ChineseConverter, TraceRecordsOrderLongerKeysFirstThenLowerScores) {
+  TraceKeyRecord shortLow{};
+  shortLow.textLength = 2;
+  shortLow.score = 1.0;
+  TraceKeyRecord shortHigh = shortLow;
+  shortHigh.score = 5.0;
+  TraceKeyRecord longHigh = shortHigh;
+  longHigh.textLength = 4;
+  EXPECT_TRUE(comparePhraseMatchItems(longHigh, shortLow));
+  EXPECT_FALSE(comparePhraseMatchItems(shortLow, longHigh));
+  EXPECT_TRUE(comparePhraseMatchItems(shortLow, shortHigh));
+  EXPECT_FALSE(comparePhraseMatchItems(shortHigh, shortLow));
+  EXPECT_FALSE(comparePhraseMatchItems(shortLow, shortLow));
+}
+
+TEST(ChineseConverter, EnglishMixingNeedsPinyinAndItsData) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, kZhuyinRows);
+  VersionDictionary dictionary(69, 2);
+  ChineseConverter converter;
+  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+  EXPECT_EQ(converter.setEnglishMix(1), kResultSuccess);
+  EXPECT_EQ(converter.englishMix(), 1u);
+  EXPECT_EQ(converter.isEnglishMixActive(), 0u) << "Zhuyin";
+  EXPECT_EQ(converter.englishDictionary(), nullptr);
+  EXPECT_EQ(converter.englishContext(), nullptr);
+  char16_t text[kPhraseTextCapacity];
+  uint8_t attribute = 0;
+  EXPECT_EQ(converter.englishWordText(0, text, &attribute), kResultBadArgument);
+  EXPECT_EQ(converter.englishWordText(5, nullptr, &attribute), kResultBadArgument);
+  EXPECT_EQ(converter.englishWordText(5, text, &attribute), kResultMissingObject);
 }
 
 }  // namespace

@@ -62,30 +62,6 @@ class TestDictionaryManager final : public DictionaryManager {
   }
 };
 
-class FakeCjkBridge final : public CjkBridge {
- public:
-  explicit FakeCjkBridge(uint32_t type) : type_(type) {}
-  uint32_t inputType() override { return type_; }
-  EngineResult setInputOption(uint32_t) override { return kResultSuccess; }
-  EngineResult setEnglishMix(uint32_t) override { return kResultSuccess; }
-  EngineResult isEnglishMixActive(uint8_t* active) override {
-    *active = 1;
-    return kResultSuccess;
-  }
-  EngineResult incrementPhraseCount(uint16_t, uint32_t) override { return kResultSuccess; }
-  const uint8_t* query(uint32_t, uint8_t, int32_t) override { return nullptr; }
-  EngineResult lookup(InputRecord*, uint64_t, uint32_t, uint16_t*) override {
-    return kResultSuccess;
-  }
-  EngineResult convert(uint32_t, uint8_t, char16_t*, uint32_t, uint32_t*, uint32_t,
-                       uint32_t) override {
-    return kResultSuccess;
-  }
-
- private:
-  uint32_t type_;
-};
-
 // Counts the engine allocations made while it lives and refuses the one numbered refuse (from 1;
 // 0 refuses none).
 class AllocationCounter {

@@ -1,16 +1,21 @@
 // The engine core's debug dumps over the dictionary set of a data folder with two dictionaries
-// of the project's writer.
+// of the project's writer, and the context caches the core's dictionary manager holds for them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreFakes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryDumps.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "engine/install/DictionarySetFixtures.h"
+#include "support/MemoryDictionary.h"
 
 namespace {
 
@@ -36,8 +41,35 @@ class CoreDumpTest : public testing::Test {
   }
   std::string out() const { return data_.path() + "/out"; }
 
+  DictionaryInfo* record(const char* name) {
+    std::vector<DictionaryInfo*> records;
+    EXPECT_EQ(set_->listDictionaries(&records), kResultSuccess);
+    for (DictionaryInfo* r : records) {
+      if (std::string(r->name.cStr()) == name) return r;
+    }
+    ADD_FAILURE() << name;
+    return nullptr;
+  }
+
+  // An empty pair cache of the dictionary, written to a file and opened by the core's manager.
+  void addPairCache(DictionaryBase* dictionary, uint8_t id) {
+    const std::string file = data_.path() + "/pairs_" + std::to_string(id) + ".vqc";
+    ContextCache cache(nullptr, id, 0, kContextKindPairs);
+    ASSERT_EQ(cache.initFollowerStore(dictionary, 0), kResultSuccess);
+    ASSERT_EQ(cache.saveAs(file.c_str(), 0), kResultSuccess);
+    const uint8_t* first = nullptr;
+    const uint8_t* third = nullptr;
+    uint16_t second = 0;
+    uint8_t status = 0;
+    ASSERT_EQ(core_.dictionaryManager()->openContextFile(file.c_str(), dictionary, &first, &second,
+                                                         &third, &status),
+              kResultSuccess);
+  }
+
   settest::DataFolder data_;
   EngineCreateSettings settings_ = coretest::creationSettings();
+  // Outlives the core, whose manager lists it.
+  test::MemoryDictionary german_{5};
   EngineCore core_;
   DictionarySetManager* set_ = nullptr;
 };
@@ -69,9 +101,42 @@ TEST_F(CoreDumpTest, EveryOpenDictionaryOfTheSetIsDumped) {
 TEST_F(CoreDumpTest, KeyMapAndContextCaches) {
   ASSERT_EQ(core_.dumpKeyMap(out().c_str()), kResultSuccess);
   EXPECT_TRUE(std::filesystem::exists(out() + "/keymap.tab"));
-  EXPECT_EQ(core_.dumpContextCaches(out().c_str()), kResultNoHandler);
+  EXPECT_EQ(core_.dumpContextCaches(out().c_str()), kResultSuccess) << "no cache: no file";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out()), {}), 1);
   EXPECT_EQ(core_.dumpDictionaries((out() + "/missing").c_str()) == kResultSuccess, false)
       << "a folder that cannot take the files fails the dump";
+}
+
+// One file per cache of every open dictionary: German is closed in the set, so the cache the
+// manager still holds for its id is left out.
+TEST_F(CoreDumpTest, ContextCachesOfTheOpenDictionaries) {
+  addPairCache(record("engUS")->dictionary.get(), 2);
+  ASSERT_EQ(set_->closeDictionaryByName("deuDE"), kResultSuccess);
+  addPairCache(&german_, 5);
+  DictionaryManager* manager = core_.dictionaryManager();
+  ASSERT_EQ(
+      manager->updatePairCount(makeWordId(1, 2), makeWordId(3, 2), 1, kContextKindPairs, 4, 0),
+      kResultSuccess);
+  ASSERT_EQ(
+      manager->updatePairCount(makeWordId(1, 5), makeWordId(2, 5), 1, kContextKindPairs, 4, 0),
+      kResultSuccess);
+  ASSERT_EQ(core_.dumpContextCaches(out().c_str()), kResultSuccess);
+  EXPECT_EQ(zomtest::readFile(out() + "/engUS_context_1.tab"),
+            "\xEF\xBB\xBF"
+            "AppCtxt\tEntry\tEntryDict\tAssocEntry\tAssocDict\tFrequency\tLevel\r\n"
+            "1\t33554433\t2\t33554435\t2\t4\t2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(out() + "/deuDE_context_1.tab"));
+}
+
+TEST_F(CoreDumpTest, ContextDumpRefusesARecordNameLeadingOutOfTheFolder) {
+  addPairCache(record("engUS")->dictionary.get(), 2);
+  for (const char* name : {"../engUS", "sub/engUS", "sub\\engUS"}) {
+    ASSERT_TRUE(record("engUS")->name.assign(name));
+    EXPECT_EQ(core_.dumpContextCaches(out().c_str()), kDumpBadName) << name;
+    ASSERT_TRUE(record(name)->name.assign("engUS"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_.path() + "/engUS_context_1.tab"));
+  EXPECT_TRUE(std::filesystem::is_empty(out()));
 }
 
 }  // namespace

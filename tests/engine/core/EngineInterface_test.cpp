@@ -442,7 +442,7 @@ const std::vector<Slot>& slots() {
       {SLOT(124, setInputMode), [](EngineInterface& e, Arguments&) { return e.setInputMode(2); },
        18, kReported, 19},
       {SLOT(125, setCjkInputOption),
-       [](EngineInterface& e, Arguments&) { return e.setCjkInputOption(1); }, 1, kQuiet, 19},
+       [](EngineInterface& e, Arguments&) { return e.setCjkInputOption(1); }, 1, kQuiet, 1},
       {SLOT(126, setEnglishMix), [](EngineInterface& e, Arguments&) { return e.setEnglishMix(1); },
        1, kQuiet, 1},
       {SLOT(127, isEnglishMixActive),
@@ -456,18 +456,19 @@ const std::vector<Slot>& slots() {
          return e.learnCjkWord(1, 2, u"t", u"r", &a.signedValue);
        },
        18, kReported, 19},
+      // The bridge has no converter until an input mode selects one.
       {SLOT(130, phraseUse), [](EngineInterface& e, Arguments&) { return e.phraseUse(3, 0, 1); },
-       18, kReported, 19},
+       18, kReported, 18},
       {SLOT(131, cjkBridgeLookup),
        [](EngineInterface& e, Arguments& a) {
          return e.cjkBridgeLookup(nullptr, 0, 0, &a.shortValue);
        },
-       18, kReported, 19},
+       18, kReported, 15},
       {SLOT(132, cjkBridgeConvert),
        [](EngineInterface& e, Arguments& a) {
          return e.cjkBridgeConvert(0, 0, a.buffer, 61, &a.value, 1, 256);
        },
-       18, kReported, 19},
+       18, kReported, 15},
       // Initialised, the core has no user dictionary until the user data is opened.
       {SLOT(133, findUserReading),
        [](EngineInterface& e, Arguments&) { return e.findUserReading(nullptr); }, 18, kQuiet, 18},

@@ -23,6 +23,9 @@ TEST_F(CompressedDictionaryAttachmentsTest, HoldsTheBridgeAndOwnsThePrefixIndex)
   prefixtest::FakeCjkBridge bridge({});
   dictionary.setCjkBridge(&bridge);
   EXPECT_EQ(dictionary.cjkBridge(), &bridge);
+  // The prediction core finds a conversion dictionary's bridge through the base class.
+  const DictionaryBase& base = dictionary;
+  EXPECT_EQ(base.cjkBridge(), &bridge);
   dictionary.setCjkBridge(nullptr);
   EXPECT_EQ(dictionary.cjkBridge(), nullptr);
 

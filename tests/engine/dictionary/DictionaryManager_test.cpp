@@ -1,10 +1,12 @@
 // The dictionary manager: state table, registration and links, context-file recovery, the
-// broadcasts over the caches, sums over application contexts and saving.
+// broadcasts over the caches, sums over application contexts, saving and the dumps of the caches
+// (compared with the checked-in files of dumps/).
 #include "engine/dictionary/DictionaryManager.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "UserDictionaryFixtures.h"
 #include "ZOMPalFaultHook.h"
+#include "engine/dictionary/DictionaryDumps.h"
 #include "support/ContextFileImages.h"
 #include "support/MemoryDictionary.h"
 #include "support/ZOMReplaceFaults.h"
@@ -315,6 +318,46 @@ TEST_F(ManagerTest, BroadcastSkeleton) {
   best.release();
 }
 
+// Every sequence goes to the cache of its first word's dictionary, however the caches were
+// registered: the English caches come first here and take none of the user's sequences.
+TEST_F(ManagerTest, SequencesGoToTheCacheOfTheirFirstWord) {
+  writeDictionaryFile(path("eng_1.vqc"), kContextKindPairs);
+  writeDictionaryFile(path("eng_2.vqc"), kContextKindTriples);
+  ASSERT_EQ(open(path("eng_1.vqc"), &english_), kResultSuccess);
+  ASSERT_EQ(open(path("eng_2.vqc"), &english_), kResultSuccess);
+  addUserCaches();
+  const WordId a = userWord(u"alpha");
+  const WordId b = userWord(u"beta");
+  const WordId e = makeWordId(4, kEnglish);
+  const struct {
+    const char* name;
+    EngineResult (*run)(DictionaryManager&, WordId, WordId, WordId);
+  } cases[] = {
+      {"update a pair", [](DictionaryManager& m, WordId x, WordId y,
+                           WordId) { return m.updatePairCount(x, y, 1, kContextKindPairs, 2, 0); }},
+      {"insert a pair", [](DictionaryManager& m, WordId x, WordId,
+                           WordId z) { return m.insertPair(x, z, 1, kContextKindPairs, 2); }},
+      {"update a triple",
+       [](DictionaryManager& m, WordId x, WordId y, WordId z) {
+         return m.updateTripleCount(x, y, z, 1, kContextKindTriples, 2, 0);
+       }},
+      {"insert a triple",
+       [](DictionaryManager& m, WordId x, WordId y, WordId z) {
+         return m.insertTriple(x, z, y, 1, kContextKindTriples, 2);
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(*manager_, a, b, e), kResultSuccess) << c.name;
+  for (const char* file : {"eng_1.vqc", "eng_2.vqc"}) {
+    EXPECT_EQ(manager_->findCacheByPath(path(file).c_str())->entryCount(), 0u) << file;
+  }
+  for (const char* file : {"User_1.vqc", "User_2.vqc"}) {
+    EXPECT_EQ(manager_->findCacheByPath(path(file).c_str())->entryCount(), 1u) << file;
+  }
+  EXPECT_EQ(manager_->updatePairCount(makeWordId(1, 9), a, 1, kContextKindPairs, 1, 0),
+            kResultNotFound)
+      << "no cache of the first word's dictionary";
+}
+
 TEST_F(ManagerTest, SumsOverApplicationContextsSaturate) {
   addUserCaches();
   const WordId a = userWord(u"alpha");
@@ -432,6 +475,68 @@ TEST_F(ManagerTest, CapacityReachesLaterWordCaches) {
   addUserCaches();
   EXPECT_EQ(manager_->cacheCapacity(), 50);
   EXPECT_EQ(manager_->findWordCache(kDictionaryUser)->bestList().capacity, 50);
+}
+
+// --- Dumps of the context caches ---
+
+// Caches learned through the manager's broadcasts, dumped per dictionary id: only the caches linked
+// to the id, each in the file of the kind it is linked as.
+TEST_F(ManagerTest, DumpsTheCachesLinkedToOneDictionary) {
+  writeDictionaryFile(path("eng_1.vqc"), kContextKindPairs);
+  ASSERT_EQ(open(path("eng_1.vqc"), &english_), kResultSuccess);
+  addUserCaches();
+  const WordId alpha = userWord(u"alpha");
+  const WordId beta = userWord(u"beta");
+  ASSERT_EQ(manager_->setWordCount(alpha, 4), kResultSuccess);
+  ASSERT_EQ(manager_->setWordCount(beta, 9), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(alpha, beta, 1, kContextKindPairs, 3, 0), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(makeWordId(1, kEnglish), makeWordId(2, kEnglish), 2,
+                                      kContextKindPairs, 5, 0),
+            kResultSuccess);
+  ASSERT_EQ(manager_->updateTripleCount(alpha, beta, makeWordId(3, kEnglish), 1,
+                                        kContextKindTriples, 2, 0),
+            kResultSuccess);
+
+  const std::string out = path("out");
+  fs::create_directories(out);
+  ASSERT_EQ(manager_->dumpContextStores(out.c_str(), "engUS", kEnglish), kResultSuccess);
+  ASSERT_EQ(manager_->dumpContextStores(out.c_str(), "User", kDictionaryUser), kResultSuccess);
+  for (const char* file :
+       {"engUS_context_1.tab", "User_context_0.tab", "User_context_1.tab", "User_context_2.tab"}) {
+    EXPECT_EQ(zomtest::readFile(out + "/" + file),
+              zomtest::readFile(std::string(IME_DUMP_GOLDEN_DIR) + "/" + file))
+        << file;
+  }
+  EXPECT_FALSE(fs::exists(out + "/engUS_context_0.tab")) << "no word cache linked to English";
+
+  EXPECT_EQ(manager_->dumpContextStores(out.c_str(), "none", 9), kResultSuccess);
+  ASSERT_EQ(manager_->closeContextFile(path("eng_1.vqc").c_str()), kResultSuccess);
+  fs::remove(out + "/engUS_context_1.tab");
+  EXPECT_EQ(manager_->dumpContextStores(out.c_str(), "engUS", kEnglish), kResultSuccess);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 3)
+      << "an id without links and a closed cache write nothing";
+}
+
+TEST_F(ManagerTest, ContextDumpFailuresEndTheWalk) {
+  addUserCaches();
+  const std::string out = path("out");
+  fs::create_directories(out);
+  for (const char* name : {"../User", "sub/User", "sub\\User", "..", ""}) {
+    EXPECT_EQ(manager_->dumpContextStores(out.c_str(), name, kDictionaryUser), kDumpBadName)
+        << name;
+  }
+  EXPECT_EQ(manager_->dumpContextStores(nullptr, "User", kDictionaryUser), kDumpBadName);
+  EXPECT_FALSE(fs::exists(path("User_context_0.tab"))) << "nothing lands outside the folder";
+  EXPECT_TRUE(fs::is_empty(out));
+
+  EXPECT_NE(manager_->dumpContextStores((out + "/missing").c_str(), "User", kDictionaryUser),
+            kResultSuccess)
+      << "a file that cannot be opened ends the walk";
+  // A folder where the second file is a directory: the first file stays, the walk ends there.
+  fs::create_directories(out + "/User_context_1.tab");
+  EXPECT_NE(manager_->dumpContextStores(out.c_str(), "User", kDictionaryUser), kResultSuccess);
+  EXPECT_TRUE(fs::exists(out + "/User_context_0.tab"));
+  EXPECT_FALSE(fs::exists(out + "/User_context_2.tab"));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ uint32_t bits(const LocaleRegistry& registry, const char16_t* tag, char16_t char
 TEST(DefaultDataTest, EveryLocaleFileLoads) {
   LocaleRegistry registry;
   ASSERT_EQ(registry.loadFolder(IME_DEFAULT_DATA_DIR "/Dictionaries", "*.abn"), kResultSuccess);
-  EXPECT_EQ(registry.recordCount(), 5u);
+  EXPECT_EQ(registry.recordCount(), 6u);
   EXPECT_EQ(registry.currentRecord()->language, kLocaleLanguageMis);
-  for (const char16_t* tag : {u"engus", u"korkr", u"jpnjp", u"chitw"}) {
+  for (const char16_t* tag : {u"engus", u"korkr", u"jpnjp", u"chitw", u"chicn"}) {
     const LocaleRecord* record = registry.findByLanguageTag(tag);
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->language, kLocaleLanguageMul);
@@ -29,6 +29,7 @@ TEST(DefaultDataTest, EveryLocaleFileLoads) {
   EXPECT_EQ(bits(registry, u"engus", u'?') & 0x81, 0x81u);
   EXPECT_EQ(bits(registry, u"jpnjp", u'\u3002') & 0x81, 0x81u);
   EXPECT_EQ(bits(registry, u"chitw", u'\uFF01') & 0x81, 0x81u);
+  EXPECT_EQ(bits(registry, u"chicn", u'\u3002') & 0x81, 0x81u);
   EXPECT_EQ(bits(registry, u"frafr", u'\u0964') & 0x81, 0x81u) << "Devanagari danda, from mul";
   // The apostrophe joins English words but not Korean ones.
   EXPECT_EQ(bits(registry, u"engus", u'\''), 0x2u);

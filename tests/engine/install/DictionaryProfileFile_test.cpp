@@ -8,6 +8,7 @@
 
 #include "ZOMPalFaultHook.h"
 #include "engine/install/DictionarySetFixtures.h"
+#include "support/Utf16Lines.h"
 #include "support/ZOMReplaceFaults.h"
 
 namespace {
@@ -18,18 +19,7 @@ using settest::profileOrderOf;
 
 using PalFaults = zomtest::BasicFaultInjector<&ZOMPal_SetFaultHook>;
 
-// UTF-16 little-endian, each line followed by a line feed.
-std::string utf16Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (std::u16string line : lines) {
-    line += u'\n';
-    for (char16_t unit : line) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
-    }
-  }
-  return bytes;
-}
+using zomtest::utf16Lines;
 
 std::string profileOf(const std::vector<std::u16string>& names) {
   std::vector<std::u16string> lines = {u"[PROFILEVER]", u"1"};

@@ -11,6 +11,7 @@
 
 #include "Hangul.h"
 #include "SessionFixture.h"
+#include "ToolKeyMaps.h"
 
 namespace {
 
@@ -174,6 +175,63 @@ TEST_F(SessionHangulTest, TheCompositionIsTheWordAtTheCursor) {
   EXPECT_EQ(composition.start(), 0u);
   EXPECT_EQ(composition.end(), 2u);
   EXPECT_EQ(session->hangulJamoCount(), 3) << "the jamo of the last syllable";
+}
+
+// The stroke keypad (keyboard type 12) of a key map written by keymap_tool: vowels are built
+// from the strokes ㅣ, ㆍ, ㅡ and ‥ into the syllable before the cursor, and a backspace takes a
+// built vowel back one stroke.
+class SessionKeypadTest : public sessiontest::SessionFixture {
+ protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    ASSERT_TRUE(sessiontest::loadToolKeyMap(
+        dir_, IME_SOURCE_DIR "/tests/engine/input/session/ko-KR_StrokeKeypad.txt", "keypad.vqm",
+        &index_));
+    ASSERT_EQ(index_.keyboardType(), kKeyboardTypeStrokeKeypad);
+    script_.keyMapIndex = &index_;
+  }
+  void type(EngineSession& session, const std::u16string& jamo) {
+    for (char16_t c : jamo) {
+      uint64_t count = 0;
+      ASSERT_NE(index_.findByCharacterOrLower(c, &count), nullptr) << "a key of the keypad";
+      KeyEvent event{kKeyFlagHangul, c, 0, 0};
+      ASSERT_EQ(session.processKey(&event, kClassifyCharacter, nullptr), kResultSuccess);
+    }
+  }
+
+  zomtest::TempDir dir_;
+  KeyMapIndex index_;
+};
+
+TEST_F(SessionKeypadTest, StrokesBuildTheVowelOfTheSyllableBefore) {
+  struct Case {
+    const char* name;
+    std::u16string jamo;
+    std::u16string typed;
+    std::u16string afterBackspace;
+  };
+  const Case cases[] = {
+      {"a dot after the vertical stroke makes a", u"ㄱㅣ\u318D", u"가", u"기"},
+      {"a second dot makes ya", u"ㄱㅣ\u318D\u318D", u"갸", u"가"},
+      {"a dot before the vertical stroke makes eo", u"ㅇ\u318Dㅣ", u"어", u"ㅇ"},
+      {"two dots before the vertical stroke make yeo", u"ㅇ\u2025ㅣ", u"여", u"ㅇ"},
+      {"a dot over the horizontal stroke makes o", u"ㅅ\u318Dㅡ", u"소", u"ㅅ"},
+      {"a dot under the horizontal stroke makes u", u"ㄱㅡ\u318D", u"구", u"그"},
+      {"a vertical stroke after a makes ae", u"ㄴㅣ\u318Dㅣ", u"내", u"나"},
+      {"a final after a built vowel", u"ㄱㅣ\u318Dㅇ", u"강", u"가"},
+      {"a final moves on before a vowel", u"ㄱㅣ\u318Dㄴㅣ", u"가니", u"가ㄴ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto session = makeSession();
+    type(*session, c.jamo);
+    EXPECT_EQ(inputText(*session), c.typed);
+    const InputSequence& composition = session->composition();
+    EXPECT_EQ(std::u16string(composition.text().data(), composition.length()), c.typed)
+        << "the composition is the word typed";
+    ASSERT_EQ(session->deleteAround(1, 0, 0), kResultSuccess);
+    EXPECT_EQ(inputText(*session), c.afterBackspace);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "SessionFixture.h"
+#include "ToolKeyMaps.h"
 #include "TraceOutput.h"
 #include "input/KeyMapIndex.h"
+#include "input/session/VietnameseComposer.h"
 #include "support/KeyMapFiles.h"
 
 namespace {
@@ -271,33 +273,167 @@ TEST_F(SessionKeysTest, ReplaceTextEndsWithTheNewText) {
   EXPECT_EQ(session_->replaceText(WideString(u"a"), 2, 0), kResultNotInitialised);
 }
 
-// Random keys, moves and deletions: after each step the composition is the word at the cursor
-// and the input record's positions hold.
+// A composer whose tables turn a doubled "aa" before the cursor into "â"; it notes every word
+// it was asked about as prefix|word.
+struct ComposerLog {
+  std::vector<std::u16string> asked;
+  int invalidated = 0;
+};
+ComposerLog* gComposerLog = nullptr;
+
+class DoubledVowelComposer final : public VietnameseComposer {
+ public:
+  uint32_t mode() const override { return mode_; }
+  void setMode(uint32_t mode) override {
+    mode_ = mode;
+    built_ = true;
+  }
+  uint32_t pendingState() const override { return pending_; }
+  void setPendingState(uint32_t state) override { pending_ = state; }
+  bool tablesBuilt() const override { return built_; }
+  void invalidateTables() override {
+    built_ = false;
+    ++gComposerLog->invalidated;
+  }
+  bool compose(const char16_t* prefix, size_t prefixLength, size_t wordLength,
+               char16_t* word) override {
+    const std::u16string typed(prefix, prefixLength);
+    const std::u16string whole(word, wordLength);
+    gComposerLog->asked.push_back(typed + u"|" + whole);
+    if (typed.size() < 2 || typed.substr(typed.size() - 2) != u"aa") return false;
+    const std::u16string composed =
+        typed.substr(0, typed.size() - 2) + u"\u00E2" + whole.substr(prefixLength);
+    std::copy(composed.begin(), composed.end(), word);
+    word[composed.size()] = 0;
+    return true;
+  }
+
+ private:
+  uint32_t mode_ = 1;
+  uint32_t pending_ = 0;
+  bool built_ = false;
+};
+
+VietnameseComposer* createDoubledVowelComposer() { return new DoubledVowelComposer; }
+
+class SessionVietnameseTest : public SessionKeysTest {
+ protected:
+  void SetUp() override {
+    SessionKeysTest::SetUp();
+    gComposerLog = &log_;
+    factories_ = test::recordingFactories(&script_);
+    factories_.createComposer = createDoubledVowelComposer;
+    session_ = std::make_unique<EngineSession>(nullptr, "/data", &settings_, factories_);
+    script_.languageId = 42;
+    ASSERT_EQ(session_->setVietnameseMode(2), kResultSuccess);
+  }
+  void TearDown() override {
+    session_.reset();
+    gComposerLog = nullptr;
+    SessionKeysTest::TearDown();
+  }
+  uint64_t cursor() {
+    uint64_t at = 0;
+    session_->getCursorPosition(&at);
+    return at;
+  }
+
+  ComposerLog log_;
+};
+
+TEST_F(SessionVietnameseTest, TheWordIsRecomposedAroundTheCursor) {
+  for (char16_t c : std::u16string(u"caa")) ASSERT_EQ(key(c), kResultSuccess);
+  EXPECT_EQ(typed(), u"c\u00E2");
+  EXPECT_EQ(text(session_->composition().text()), u"c\u00E2");
+  EXPECT_EQ(cursor(), 2u);
+  EXPECT_EQ(log_.asked, (std::vector<std::u16string>{u"ca|ca", u"caa|caa"}))
+      << "asked only from the second character of the word on";
+
+  session_ = std::make_unique<EngineSession>(nullptr, "/data", &settings_, factories_);
+  ASSERT_EQ(session_->setVietnameseMode(2), kResultSuccess);
+  for (char16_t c : std::u16string(u"cn")) ASSERT_EQ(key(c), kResultSuccess);
+  ASSERT_EQ(session_->setCursorPosition(1), kResultSuccess);
+  for (char16_t c : std::u16string(u"aa")) ASSERT_EQ(key(c), kResultSuccess);
+  EXPECT_EQ(typed(), u"c\u00E2n");
+  EXPECT_EQ(cursor(), 2u) << "back before the characters that followed the cursor";
+  EXPECT_EQ(text(session_->composition().text()), u"c\u00E2n");
+}
+
+TEST_F(SessionVietnameseTest, NothingIsRecomposedWhenTheComposerMayNotAsk) {
+  struct Case {
+    const char* name;
+    uint32_t mode;
+    uint8_t language;
+    uint32_t flags;
+    bool learning;
+  };
+  const Case cases[] = {
+      {"composer mode 1", 1, 42, 0, true},
+      {"another language", 2, 2, 0, true},
+      {"a key that must not be learned", 2, 42, kKeyFlagNoLearning, true},
+      {"learning off", 2, 42, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_.reset();
+    log_ = ComposerLog{};
+    session_ = std::make_unique<EngineSession>(nullptr, "/data", &settings_, factories_);
+    ASSERT_EQ(session_->setVietnameseMode(c.mode), kResultSuccess);
+    session_->setOptionFlags(c.learning ? kSessionOptionLearning : 0);
+    script_.languageId = c.language;
+    for (char16_t u : std::u16string(u"caa")) ASSERT_EQ(key(u, c.flags), kResultSuccess);
+    EXPECT_EQ(typed(), u"caa");
+    EXPECT_TRUE(log_.asked.empty());
+    session_->setOptionFlags(kSessionOptionLearning);
+    session_.reset();
+    const int closing = c.language == 42 ? 1 : 0;  // the tables were still built
+    EXPECT_EQ(log_.invalidated - closing, c.language != 42 ? 1 : 0)
+        << "another language drops the built tables once";
+  }
+}
+
+// Random keys of the English key map (by character and by key code), spaces, punctuation, moves
+// and deletions: after each step the composition is exactly the word a fresh rebuild finds at
+// the cursor, and the input record's positions hold.
 TEST_F(SessionKeysTest, RandomScriptsKeepTheCompositionOnTheCursorWord) {
+  KeyMapIndex english;
+  ASSERT_TRUE(sessiontest::loadToolKeyMap(dir_, IME_SOURCE_DIR "/data/keyboard/en-US_QWERTY.txt",
+                                          "english.vqm", &english));
+  script_.keyMapIndex = &english;
   std::mt19937 random(37);
-  const std::u16string alphabet = u"abcd ,.";
+  const std::u16string letters = u"qwertyuiopasdfghjklzxcvbnm";
+  const std::u16string others = u" ,.'";
   for (int script = 0; script < 40; ++script) {
+    SCOPED_TRACE("script " + std::to_string(script));
     session_ = makeSession();
     for (int step = 0; step < 60; ++step) {
-      const int action = random() % 10;
-      if (action < 7) {
-        key(alphabet[random() % alphabet.size()], kKeyFlagNoLearning);
-      } else if (action == 7) {
-        session_->deleteAround(1 + random() % 2, random() % 2, 0);
+      const int action = random() % 12;
+      if (action < 6) {
+        const char16_t c = letters[random() % letters.size()];
+        uint64_t count = 0;
+        const KeyMapIndexEntry* entry = english.findByCharacter(c, &count);
+        ASSERT_NE(entry, nullptr);
+        const bool byCode = random() % 2 == 0;
+        key(c, kKeyFlagNoLearning | (byCode ? kKeyFlagByKeyCode : 0), byCode ? entry->keyCode : 0);
+      } else if (action < 8) {
+        key(others[random() % others.size()], kKeyFlagNoLearning);
+      } else if (action < 10) {
+        session_->deleteAround(random() % 3, random() % 2, 0);
       } else {
         uint64_t length = 0;
         session_->getTextLength(&length);
         session_->setCursorPosition(random() % (length + 1));
       }
-      const InputSequence& actual = session_->composition();
-      const std::u16string all = typed();
       const InputRecord& in = session_->input();
       EXPECT_LE(in.keyCursor, in.keyCount);
       EXPECT_LE(in.compositionCursor, in.compositionLength);
-      if (actual.length() != 0) {
-        ASSERT_LE(actual.start() + actual.length(), all.size());
-        EXPECT_EQ(all.substr(actual.start(), actual.length()), text(actual.text()));
-      }
+      const InputSequence& composition = session_->composition();
+      const std::u16string kept = text(composition.text());
+      const uint64_t keptStart = composition.start();
+      if (kept.empty()) continue;
+      ASSERT_EQ(session_->rebuildComposition(), kResultSuccess);
+      EXPECT_EQ(text(composition.text()), kept) << "after step " << step;
+      EXPECT_EQ(composition.start(), keptStart) << "after step " << step;
     }
   }
 }

@@ -1,0 +1,6 @@
+// Makes the engine session the framework's built-in session services: a program that links this
+// object library creates real engines through ZOMEngine_Create.
+#include "engine/command/SessionFactory.h"
+#include "input/session/EngineSessionServices.h"
+
+const SessionServices* linkedSessionServices() { return &engineSessionServices(); }

@@ -1,0 +1,350 @@
+// The bridge's converter choice and its forwarding to the active converter.
+#include "CjkBridge.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "EngineAllocation.h"
+
+namespace {
+
+constexpr EngineResult kMissing = kResultMissingObject;
+constexpr EngineResult kNotBuilt = kResultNotInitialised;
+
+bool wordCountFits(uint32_t wordCount) { return wordCount <= 0xFF; }
+
+}  // namespace
+
+bool isJapaneseInputType(uint32_t inputType) {
+  return inputType == kInputTypeJapaneseKana || inputType == kInputTypeJapanese ||
+         inputType == kInputTypeJapaneseService;
+}
+
+ChineseConverter* createChineseConverter() { return createEngineObject<ChineseConverter>(); }
+
+CjkBridge* createCjkBridge() { return createEngineObject<CjkBridge>(); }
+
+CjkBridge::~CjkBridge() {
+  dropChinese();
+  dropJapanese();
+}
+
+void CjkBridge::dropChinese() {
+  delete chinese_;
+  chinese_ = nullptr;
+}
+
+void CjkBridge::dropJapanese() {
+  destroyJapaneseConverter(japanese_);
+  japanese_ = nullptr;
+}
+
+bool CjkBridge::hasServingConverter() const {
+  return converterKind_ == 1 ? chinese_ != nullptr : japanese_ != nullptr;
+}
+
+EngineResult CjkBridge::selectConverter(uint32_t inputType) {
+  if (inputType == kInputTypeAlphabetic) return kResultNotServed;
+  if (isJapaneseInputType(inputType)) {
+    if (japanese_ == nullptr) japanese_ = createJapaneseConverter();
+    if (japanese_ == nullptr) return kResultOutOfMemory;
+    dropChinese();
+    converterKind_ = 0;
+    return kResultSuccess;
+  }
+  if (chinese_ == nullptr) chinese_ = createChineseConverter();
+  if (chinese_ == nullptr) return kResultOutOfMemory;
+  converterKind_ = 1;
+  dropJapanese();
+  return kResultSuccess;
+}
+
+EngineResult CjkBridge::setFuzzySyllableMask(uint32_t mask) {
+  fuzzyMask_ = mask;
+  if (ChineseConverter* chinese = servingChinese()) chinese->setFuzzyMask(mask);
+  return kResultSuccess;
+}
+
+uint8_t CjkBridge::languageId() const {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->languageId();
+  return fallbackLanguageId_;
+}
+
+EngineResult CjkBridge::attachDictionarySet(DictionarySetManager** manager, uint8_t languageId) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->attachDictionarySet(manager, languageId);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::setUp(uint32_t inputType, const NarrowString& dataDirectory,
+                              uint8_t languageId) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kResultSuccess;
+  const EngineResult result = chinese->setUp(inputType, dataDirectory, languageId);
+  if (result == kResultSuccess) {
+    inputType_ = inputType;
+    dataReady_ = 1;
+  }
+  return result;
+}
+
+EngineResult CjkBridge::loadLanguage(uint32_t inputType, uint8_t languageId) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->loadLanguage(inputType, languageId);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::dictionaryLanguage(uint8_t* out) {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->dictionaryLanguage(out);
+  if (out != nullptr) *out = 0;
+  return kMissing;
+}
+
+EngineResult CjkBridge::setDictionaryManager(DictionaryManager* manager) {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->setDictionaryManager(manager);
+  return kMissing;
+}
+
+EngineResult CjkBridge::setDictionary(DictionaryBase* dictionary) {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->setDictionary(dictionary);
+  return kMissing;
+}
+
+DictionaryBase* CjkBridge::dictionary() const {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->dictionary();
+  return nullptr;
+}
+
+EngineResult CjkBridge::reloadData() {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  if (dataReady_ != 0) chinese->unloadData();
+  const EngineResult result = chinese->loadData();
+  if (result == kResultSuccess) dataReady_ = 1;
+  return result;
+}
+
+void CjkBridge::close() {
+  if (ChineseConverter* chinese = servingChinese()) chinese->close();
+  dataReady_ = 0;
+}
+
+void CjkBridge::unloadData() {
+  if (ChineseConverter* chinese = servingChinese()) chinese->unloadData();
+}
+
+EngineResult CjkBridge::reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->reloadFromFolder(inputType, dataDirectory);
+  }
+  return kMissing;
+}
+
+bool CjkBridge::isLoadedFor(uint32_t inputType) const {
+  const ChineseConverter* chinese = servingChinese();
+  return chinese != nullptr && chinese->isLoadedFor(inputType);
+}
+
+EngineResult CjkBridge::setDictionaryPaths(const char* prefix, uint32_t inputType) {
+  if (chinese_ != nullptr && prefix != nullptr) chinese_->buildDataPaths(prefix, inputType);
+  return kResultSuccess;
+}
+
+EngineResult CjkBridge::incrementPhraseCount(uint16_t usageIndex, uint32_t wordCount) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  // A count above a byte would otherwise wrap into the range of a valid one.
+  if (!wordCountFits(wordCount)) return kResultCountOutOfRange;
+  return chinese->incrementPhraseCount(usageIndex, static_cast<uint8_t>(wordCount));
+}
+
+EngineResult CjkBridge::phraseCount(uint16_t usageIndex, uint16_t* count, uint32_t wordCount) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  if (!wordCountFits(wordCount)) return kResultCountOutOfRange;
+  return chinese->phraseCount(usageIndex, count, static_cast<uint8_t>(wordCount));
+}
+
+EngineResult CjkBridge::keyText(int64_t keyId, uint32_t flag, char16_t* text, uint64_t capacity,
+                                uint64_t* length, int32_t trieIndex) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->keyText(keyId, flag, text, capacity, length, trieIndex);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::phraseText(int64_t keyId, uint32_t ignored, char16_t* text,
+                                   uint64_t* length, int32_t trieIndex) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->phraseText(keyId, ignored, text, length, trieIndex);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::findPhraseId(const char16_t* text, uint32_t* id, uint32_t* flag,
+                                     int32_t* trieIndex, uint32_t) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  if (id == nullptr) return kResultNotServed;
+  int64_t keyId = -1;
+  const EngineResult result = chinese->findPhraseId(text, &keyId, flag, trieIndex);
+  *id = static_cast<uint32_t>(keyId);
+  return result;
+}
+
+EngineResult CjkBridge::predictPhrases(const char16_t* text, uint64_t length,
+                                       std::vector<PhraseKeyRecord>* list, uint32_t trieSelection) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictPhrases(text, length, list, trieSelection);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                               std::vector<TraceKeyRecord>* list,
+                                               uint32_t trieSelection) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictPhrasesForTrace(text, length, list, trieSelection);
+  }
+  return kMissing;
+}
+
+const uint8_t* CjkBridge::phraseAttributes(int64_t keyId, uint32_t fromUser, int32_t trieIndex) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->phraseAttributes(keyId, fromUser, trieIndex);
+  }
+  return nullptr;
+}
+
+EngineResult CjkBridge::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->listAllKeys(list, count);
+  return kMissing;
+}
+
+void CjkBridge::freeKeyList(std::vector<char16_t*>* list) { ChineseConverter::freeKeyList(list); }
+
+EngineResult CjkBridge::collectAllWords(CjkWordList* list, uint32_t) {
+  if (list == nullptr) return kResultNotServed;
+  list->words = nullptr;
+  list->count = 0;
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  const EngineResult result = listAllKeys(&keys, &count);
+  if (result != kResultSuccess) {
+    freeKeyList(&keys);
+    return result;
+  }
+  auto* words = static_cast<char16_t**>(engineMalloc(keys.size() * sizeof(char16_t*)));
+  if (words == nullptr) {
+    freeKeyList(&keys);
+    return kResultOutOfMemory;
+  }
+  std::copy(keys.begin(), keys.end(), words);
+  list->words = words;
+  list->count = keys.size();
+  return kResultSuccess;
+}
+
+void CjkBridge::releaseWordList(CjkWordList* list) {
+  if (list == nullptr || list->words == nullptr) return;
+  for (uint64_t i = list->count; i > 0; --i) std::free(list->words[i - 1]);
+  std::free(list->words);
+  list->words = nullptr;
+  list->count = 0;
+}
+
+EngineResult CjkBridge::splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->splitSyllables(text, length, out);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::segmentByApostrophes(const char16_t* reading, uint64_t length,
+                                             SegmentArray* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->segmentByApostrophes(reading, length, out);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->phraseEntry(keyId, trieIndex, out);
+  }
+  return kMissing;
+}
+
+bool CjkBridge::arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const {
+  if (servingChinese() == nullptr || array == nullptr) return false;
+  return std::find(array, array + count, value) != array + count;
+}
+
+EngineResult CjkBridge::isTwoLetterInitial(const char16_t* syllable, int32_t* flag) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->isTwoLetterInitial(syllable, flag);
+  }
+  return kMissing;
+}
+
+uint32_t CjkBridge::isEnglishMixActive() const {
+  const ChineseConverter* chinese = servingChinese();
+  return chinese != nullptr ? chinese->isEnglishMixActive() : 0;
+}
+
+EngineResult CjkBridge::setEnglishMix(uint32_t flag) {
+  if (ChineseConverter* chinese = servingChinese()) return chinese->setEnglishMix(flag);
+  return kMissing;
+}
+
+void CjkBridge::englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute) {
+  if (ChineseConverter* chinese = servingChinese())
+    chinese->englishWordText(wordId, text, attribute);
+}
+
+EngineResult CjkBridge::setPassThrough(uint32_t) { return kResultSuccess; }
+
+EngineResult CjkBridge::buildKanaReading(InputRecord*, uint32_t) { return kMissing; }
+
+EngineResult CjkBridge::isSymbolText(const char16_t*) { return kMissing; }
+
+EngineResult CjkBridge::isWideSymbolText(const char16_t*) { return kMissing; }
+
+EngineResult CjkBridge::nextToneMark(const char16_t*, uint64_t, uint8_t, uint16_t* mark) {
+  if (mark != nullptr) *mark = 0;
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
+EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vector<uint32_t>* out) {
+  if (out != nullptr) out->clear();
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
+EngineResult CjkBridge::findDictionaryCandidates(const char16_t*, uint64_t, int32_t,
+                                                 EditDistanceMatrix*, uint8_t,
+                                                 std::vector<PhraseKeyRecord>*,
+                                                 std::vector<PhraseKeyRecord>*, RankedList*,
+                                                 RankedList*, WordCountSource*, uint8_t*) {
+  return hasServingConverter() ? kNotBuilt : kMissing;
+}
+
+EngineResult CjkBridge::findPrefixCompletions(KeyedToken*, std::vector<PhraseKeyRecord>*, uint8_t,
+                                              uint32_t, void*, uint8_t, uint8_t) {
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
+const uint8_t* CjkBridge::selectionKeyCounts(uint32_t, uint8_t, int32_t) { return nullptr; }
+
+EngineResult CjkBridge::toneMarkForInput(InputRecord*, uint64_t, uint32_t, uint16_t* mark) {
+  if (mark != nullptr) *mark = 0;
+  return kNotBuilt;
+}
+
+EngineResult CjkBridge::selectionReading(uint32_t, uint8_t, char16_t* buffer, uint32_t capacity,
+                                         uint32_t* written, uint32_t, uint32_t) {
+  if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+  if (written != nullptr) *written = 0;
+  return kNotBuilt;
+}

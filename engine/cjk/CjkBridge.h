@@ -1,0 +1,170 @@
+// CjkBridge: the one object through which the engine reaches the CJK converters. It owns at most
+// one converter at a time: a ChineseConverter for the Chinese input types (2, 4, 8, 16, 32, 64,
+// 128) or a JapaneseConverter for the Japanese ones (256, 512, and 1024, which the service sets for
+// its Japanese mode). selectConverter makes and replaces them; everything else forwards to the
+// active one (the Chinese one while converterKind is 1).
+//
+// Answers without a serving converter: when the converter that would serve a call does not exist,
+// or the call is one the active converter does not offer, the call answers a fixed value: 18 for
+// most, and for a few the value noted beside them (missing*). Calls without a result do nothing.
+// No JapaneseConverter can be made yet (createJapaneseConverter yields none), so every call the
+// Japanese converter would serve answers that way.
+//
+// Operations whose conversion work is not built yet answer 15 (not initialised) while a converter
+// serves them; they are grouped at the end of the class.
+//
+// Created by the engine core (createCjkBridge), handed to the prediction core and to the Chinese
+// and Japanese dictionaries (as their CjkBridgeInterface), destroyed with the core. Used under the
+// engine-wide lock only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "EngineResult.h"
+#include "NarrowString.h"
+#include "engine/cjk/ChineseConverter.h"
+#include "engine/dictionary/CjkBridgeInterface.h"
+#include "engine/keyboard/TraceKeyRecord.h"
+
+class DictionaryBase;
+class DictionaryManager;
+class DictionarySetManager;
+class JapaneseConverter;
+struct InputRecord;
+struct SegmentArray;
+
+inline constexpr uint32_t kInputTypeAlphabetic = 1;
+inline constexpr uint32_t kInputTypeJapaneseKana = 256;
+inline constexpr uint32_t kInputTypeJapanese = 512;
+inline constexpr uint32_t kInputTypeJapaneseService = 1024;
+
+bool isJapaneseInputType(uint32_t inputType);
+
+// The converter factories: null when memory runs out.
+ChineseConverter* createChineseConverter();
+JapaneseConverter* createJapaneseConverter();
+void destroyJapaneseConverter(JapaneseConverter* converter);
+
+class CjkBridge final : public CjkBridgeInterface {
+ public:
+  CjkBridge() = default;
+  ~CjkBridge() override;
+  CjkBridge(const CjkBridge&) = delete;
+  CjkBridge& operator=(const CjkBridge&) = delete;
+
+  // Converter choice. Type 1 changes nothing (110); a Japanese type makes the Japanese converter
+  // and then drops the Chinese one, any other type the reverse; 16 when the wanted converter cannot
+  // be made (the other one then stays). Nothing is loaded here.
+  EngineResult selectConverter(uint32_t inputType);
+  uint32_t inputType() const override { return inputType_; }
+  bool isChineseActive() const { return converterKind_ != 0; }
+  ChineseConverter* chineseConverter() const { return chinese_; }
+  JapaneseConverter* japaneseConverter() const { return japanese_; }
+
+  // Set-up and data. setUp with a serving converter that answers 1 makes the type current and
+  // the data ready; without one it answers 1 and changes nothing.
+  EngineResult setFuzzySyllableMask(uint32_t mask);  // always 1
+  uint32_t fuzzyMask() const { return fuzzyMask_; }
+  uint8_t languageId() const;  // missing: 0
+  EngineResult attachDictionarySet(DictionarySetManager** manager, uint8_t languageId);
+  EngineResult setUp(uint32_t inputType, const NarrowString& dataDirectory, uint8_t languageId);
+  EngineResult loadLanguage(uint32_t inputType, uint8_t languageId);
+  EngineResult dictionaryLanguage(uint8_t* out);  // missing: out 0
+  EngineResult setDictionaryManager(DictionaryManager* manager);
+  EngineResult setDictionary(DictionaryBase* dictionary);
+  DictionaryBase* dictionary() const;  // missing: null
+  EngineResult reloadData();
+  uint8_t isLoaded() const { return dataReady_; }
+  void close();  // writes the converter's usage counts back; the data is no longer ready
+  void unloadData();
+  EngineResult reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory);
+  bool isLoadedFor(uint32_t inputType) const;  // missing: false
+  // Names the data files of whichever converter exists after prefix and type; 1.
+  EngineResult setDictionaryPaths(const char* prefix, uint32_t inputType);
+
+  // Phrase lookups and usage counts. A word count above 255 is refused with 117.
+  EngineResult incrementPhraseCount(uint16_t usageIndex, uint32_t wordCount);
+  EngineResult phraseCount(uint16_t usageIndex, uint16_t* count, uint32_t wordCount);
+  EngineResult keyText(int64_t keyId, uint32_t flag, char16_t* text, uint64_t capacity,
+                       uint64_t* length, int32_t trieIndex);
+  EngineResult phraseText(int64_t keyId, uint32_t ignored, char16_t* text, uint64_t* length,
+                          int32_t trieIndex);
+  EngineResult findPhraseId(const char16_t* text, uint32_t* id, uint32_t* flag, int32_t* trieIndex,
+                            uint32_t mode) override;
+  EngineResult predictPhrases(const char16_t* text, uint64_t length,
+                              std::vector<PhraseKeyRecord>* list, uint32_t trieSelection) override;
+  EngineResult predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                      std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
+  const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser,
+                                  int32_t trieIndex);  // missing: null
+  EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
+  // Frees what listAllKeys handed out, also after the converter that made it has gone.
+  void freeKeyList(std::vector<char16_t*>* list);
+  EngineResult collectAllWords(CjkWordList* list, uint32_t inputType) override;
+  void releaseWordList(CjkWordList* list) override;
+  EngineResult splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out);
+
+  // Chinese only.
+  EngineResult segmentByApostrophes(const char16_t* reading, uint64_t length, SegmentArray* out);
+  EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
+  bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
+  EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);
+  uint32_t isEnglishMixActive() const;  // missing: 0
+  EngineResult setEnglishMix(uint32_t flag);
+  void englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);
+
+  // Japanese only.
+  EngineResult setPassThrough(uint32_t flag);  // missing: 1
+  EngineResult buildKanaReading(InputRecord* input, uint32_t flag);
+  EngineResult isSymbolText(const char16_t* text);
+  EngineResult isWideSymbolText(const char16_t* text);
+
+  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
+  // The tone mark to put after a Zhuyin reading (Chinese only).
+  EngineResult nextToneMark(const char16_t* reading, uint64_t length, uint8_t counter,
+                            uint16_t* mark);
+  // Next English words after a typed word (Chinese only).
+  EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
+                                   std::vector<uint32_t>* out);
+  // Error-tolerant completions of a Chinese or Japanese dictionary.
+  EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
+                                        EditDistanceMatrix* matrix, uint8_t emptyText,
+                                        std::vector<PhraseKeyRecord>* candidates,
+                                        std::vector<PhraseKeyRecord>* results, RankedList* whole,
+                                        RankedList* completions, WordCountSource* counts,
+                                        uint8_t* state) override;
+  // Phrases whose readings begin with a mistyped key sequence (Chinese only).
+  EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
+                                     uint8_t searchFlag, uint32_t reserved, void* extra,
+                                     uint8_t firstFlag, uint8_t secondFlag) override;
+  // The engine core's three conversion queries. Key counts per character of a selected
+  // conversion candidate: null until built.
+  const uint8_t* selectionKeyCounts(uint32_t index, uint8_t option, int32_t position);
+  // The tone mark for the keys of an input record at a key position.
+  EngineResult toneMarkForInput(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
+                                uint16_t* mark);
+  // The reading text of a selected conversion candidate.
+  EngineResult selectionReading(uint32_t index, uint8_t severalReadings, char16_t* buffer,
+                                uint32_t capacity, uint32_t* written, uint32_t readingCount,
+                                uint32_t value);
+
+ private:
+  // The Chinese converter when it is the active one.
+  ChineseConverter* servingChinese() const { return converterKind_ == 1 ? chinese_ : nullptr; }
+  // Whether any converter would serve a call for both engines.
+  bool hasServingConverter() const;
+  void dropChinese();
+  void dropJapanese();
+
+  uint32_t inputType_ = kInputTypeAlphabetic;
+  uint32_t fuzzyMask_ = 0;
+  uint8_t fallbackLanguageId_ = 0;
+  uint8_t dataReady_ = 0;
+  uint32_t converterKind_ = 0;
+  ChineseConverter* chinese_ = nullptr;    // owned
+  JapaneseConverter* japanese_ = nullptr;  // owned
+};
+
+// The engine core's factory: null when memory runs out.
+CjkBridge* createCjkBridge();

@@ -1,0 +1,250 @@
+// DataPackageInstaller: changes the language data of the data directory. It lists the data
+// packages of a folder (".vqi" scrambled, type 2; ".vqp" plain, type 1), reads a package into a
+// working copy of the data directory, and runs an installation:
+//
+//   live set     the engine's own managers, with a fresh install-data record of its folders
+//   backup set   "<temp>/QVRBackup": everything taken out of the live folders, to be put back
+//   staging set  "<temp>/QVRTemp": the package's contents before they are merged
+//
+// A run saves the live caches and user dictionary, builds the three sets, unpacks the package
+// into the staging set, then runs the swap chain (user data upgrade, translation dictionary
+// swap, link file swap, install-data moves, upgrade marks cleared). Any failure in the chain
+// runs the restore steps; the run ends with 58 (failed, data restored) or 59 (the restore failed
+// too). Until the upgrade and swap steps exist the default chain and restore steps move nothing
+// and succeed; InstallationSteps lets tests put steps of their own in their place.
+//
+// The backup folder may hold the only copy of replaced files: after a failed restore it is kept
+// as "QVRBackup.prev" (replacing an older one) rather than deleted, and a non-empty "QVRBackup"
+// found when a backup set is made (a run cut off by a power loss) is kept the same way. Nothing
+// recovers from it automatically.
+//
+// The installer owns no dictionaries: every operation is handed the managers it works on. Names
+// taken from a package must be plain file names (isPlainFileName) or the package is refused
+// with 13. Language module files are data: the engine never loads or runs them. Every failure is
+// reported with the data installer's module id. Not thread-safe: the engine lock serialises
+// every call.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "EngineResult.h"
+#include "engine/install/InstallDataRecord.h"
+#include "engine/install/PackageHeaderInfo.h"
+#include "input/EngineObject.h"
+
+class AutoTextStore;
+class ContextFileManager;
+class DictionaryManager;
+class DictionarySetManager;
+class LinkFileManager;
+class MixedCasePatternTable;
+struct ZOMPalFile;
+
+// Results of the installer beyond the engine-wide ones.
+inline constexpr EngineResult kInstallTempFolderMissing = 30;
+inline constexpr EngineResult kInstallFolderNotRemoved = 32;
+inline constexpr EngineResult kInstallNoPackages = 37;
+inline constexpr EngineResult kInstallFailed = 58;
+inline constexpr EngineResult kInstallRestoreFailed = 59;
+inline constexpr EngineResult kInstallBadPackage = 60;
+inline constexpr EngineResult kInstallWrongVersion = 61;
+inline constexpr EngineResult kInstallMoveFailed = 62;
+
+inline constexpr uint32_t kPackageTypePlain = 1;      // ".vqp"
+inline constexpr uint32_t kPackageTypeScrambled = 2;  // ".vqi"
+
+// The engine's version as packages must match it, and the key map folder it was started with.
+struct EngineInitRecord {
+  uint8_t majorVersion = 8;
+  uint8_t minorVersion = 0;
+  const char* keyMapFolder = nullptr;
+};
+
+// The resource folders the engine was started with.
+struct EngineResourceFolders {
+  const char* languageModuleFolder = nullptr;
+  const char* helpFolder = nullptr;
+  const char* keyboardFolder = nullptr;
+  const char* imageFolder = nullptr;
+  const char* stringMapFolder = nullptr;
+};
+
+// One working copy of the language data; the dictionary manager is absent in the backup set.
+struct InstallSet {
+  DictionarySetManager* dictionarySets = nullptr;
+  ContextFileManager* contextFiles = nullptr;
+  LinkFileManager* linkFiles = nullptr;
+  DictionaryManager* dictionaries = nullptr;
+  InstallDataRecord* installData = nullptr;
+};
+
+// What the header of a package says, filled while a package is unpacked.
+struct PackageHeaderFields {
+  char mainDictionaryName[4096] = {};  // the first kind 1 entry's name up to its last "."
+  char16_t language[4096] = {};
+  char16_t title[4096] = {};
+  uint8_t dictionaryId = 0;
+  uint16_t inputMethodMask = 1;  // 1 unless the package gives one
+  char16_t shortText[33] = {};
+};
+
+// The heads of a package's first two dictionary entries, as the listing reads them.
+struct PackageDictionaryHeads {
+  char firstName[4096] = {};
+  uint32_t firstVersion = 0;
+  char16_t firstDescription[kPackageDescriptionUnits] = {};
+  char secondName[4096] = {};
+  uint32_t secondVersion = 0;
+  char16_t secondDescription[kPackageDescriptionUnits] = {};
+};
+
+// What one installation run is given and what it gives back.
+struct InstallationArguments {
+  uint32_t packageKind = kPackageTypeScrambled;  // 2 scrambled, anything else plain
+  const char* packagePath = nullptr;
+  const char* engineFolder = nullptr;  // the root of the live data
+  uint8_t carryLearnedCounts = 0;
+  uint8_t keepDroppedWords = 0;
+  DictionarySetManager* dictionarySets = nullptr;
+  ContextFileManager* contextFiles = nullptr;
+  LinkFileManager* linkFiles = nullptr;
+  DictionaryManager* dictionaries = nullptr;
+  const EngineInitRecord* initRecord = nullptr;
+  const EngineResourceFolders* resourceFolders = nullptr;
+  uint8_t* languageModuleStaged = nullptr;  // out, optional
+  char* lastDictionaryName = nullptr;       // out, optional: 6 bytes
+};
+
+// The state of one run that its chain and restore steps share.
+struct InstallRun {
+  const InstallationArguments* arguments = nullptr;
+  InstallSet live;
+  InstallSet staging;
+  InstallSet backup;
+  const PackageHeaderFields* header = nullptr;
+  const char* installDataFolder = nullptr;  // <engine folder>/InstallData
+};
+
+class DataPackageInstaller;
+
+// The swap chain and the restore steps of a run, in their order.
+struct InstallationSteps {
+  using Step = EngineResult (*)(DataPackageInstaller* installer, InstallRun* run);
+  Step upgradeUserData;
+  Step swapTranslationDictionaries;
+  Step swapLinkFiles;
+  Step moveInstallDataFiles;
+  Step restoreContextFiles;
+  Step restoreDictionaries;
+  Step restoreTranslationDictionaries;
+  Step restoreLinkFiles;
+  Step restoreInstallData;
+  Step restoreProfile;
+};
+
+// Keeps a backup folder that still holds files as <folder>.prev (replacing an older one), and
+// reports it; an empty or missing folder is left alone. 1, or 32, 62 or 33 when it cannot.
+EngineResult keepBackupFolder(const char* folder);
+
+class DataPackageInstaller : public EngineObject {
+ public:
+  DataPackageInstaller();
+  ~DataPackageInstaller() = default;
+  DataPackageInstaller(const DataPackageInstaller&) = delete;
+  DataPackageInstaller& operator=(const DataPackageInstaller&) = delete;
+
+  void setAutoTextStore(AutoTextStore* store) { autoTextStore_ = store; }
+  void setMixedCasePatternTable(MixedCasePatternTable* table) { mixedCaseTable_ = table; }
+  AutoTextStore* autoTextStore() const { return autoTextStore_; }
+  MixedCasePatternTable* mixedCasePatternTable() const { return mixedCaseTable_; }
+  // The steps every later run uses; defaultSteps() restores the installer's own.
+  void setInstallationSteps(const InstallationSteps& steps) { steps_ = steps; }
+  static const InstallationSteps& defaultSteps();
+
+  // --- Files (DataPackageInstaller.cpp) ---
+  // folder + "/" + name, with "d" (forDeletion) or else "i" (forInstallation) appended; a new
+  // text the caller frees with delete[]. 18 missing argument, 33 too long, 16.
+  static EngineResult buildFilePath(const char* folder, const char* name, char** path);
+  static EngineResult buildFilePathWithSuffix(const char* folder, const char* name,
+                                              uint8_t forDeletion, uint8_t forInstallation,
+                                              char** path);
+  // Renames source/name over target/name; a missing source is no failure (moved unchanged).
+  // 18, 33, 16, or 62 when the rename fails.
+  static EngineResult moveFileBetweenFolders(const char* sourceFolder, const char* targetFolder,
+                                             const char* name, uint8_t* moved);
+  // One flag per non-empty name: 1 moved, 0 no source file.
+  static EngineResult moveFilesBetweenFolders(const char* sourceFolder, const char* targetFolder,
+                                              const std::vector<const char*>& names,
+                                              std::vector<uint8_t>* moved);
+  // Empties the upgrade tables and the index range; 1.
+  EngineResult resetUpgradeState();
+  uint32_t firstUpgradeIndex() const { return firstUpgradeIndex_; }
+  uint32_t lastUpgradeIndex() const { return lastUpgradeIndex_; }
+
+  // --- Working sets (InstallSets.cpp) ---
+  static EngineResult createLiveInstallRecord(InstallDataRecord** record, const char* dataFolder,
+                                              const char* dictionariesFolder,
+                                              const char* contextFolder,
+                                              const EngineInitRecord* initRecord,
+                                              const EngineResourceFolders* folders);
+  // The caller owns the objects and deletes the folder whose path the buffer holds.
+  static EngineResult createBackupSet(DictionarySetManager** sets, ContextFileManager** contexts,
+                                      LinkFileManager** links, InstallDataRecord** record,
+                                      char folder[4096]);
+  static EngineResult createStagingSet(DictionarySetManager** sets, ContextFileManager** contexts,
+                                       LinkFileManager** links, DictionaryManager** dictionaries,
+                                       InstallDataRecord** record, char folder[4096]);
+  // The upgrade mark of every language dictionary back to 0.
+  static EngineResult clearUpgradeMarks(DictionarySetManager* sets);
+
+  // --- Package file (PackageFile.cpp) ---
+  // Extracts every entry into the set, then rescans its dictionaries, translation dictionaries
+  // and link files and gives every dictionary a context set (upgrade mark 2 when the package
+  // brought its context files, else 1).
+  EngineResult unpackIntoStagingSet(uint32_t packageType, const InstallSet& set,
+                                    const char* packagePath, PackageHeaderFields* header,
+                                    const EngineInitRecord* initRecord,
+                                    const EngineResourceFolders* folders);
+  EngineResult extractPackageFile(uint32_t packageType, const InstallSet& set,
+                                  const char* packagePath, PackageHeaderFields* header,
+                                  const EngineInitRecord* initRecord,
+                                  const EngineResourceFolders* folders);
+  static EngineResult splitPackageVersion(uint32_t word, uint8_t* major, uint8_t* minor,
+                                          uint16_t* revision);
+  static EngineResult checkPackageVersion(const EngineInitRecord* initRecord, uint32_t word,
+                                          uint8_t major, uint8_t minor, uint16_t revision,
+                                          const char* packagePath);
+  static bool matchesEngineVersion(const EngineInitRecord* initRecord, uint8_t major,
+                                   uint8_t minor);
+
+  // --- Listing (PackageListing.cpp) ---
+  // 1 with an array of count records (valid or not); 37 when the folder holds no package of the
+  // type; 18, 16, 33 (nothing returned).
+  EngineResult listPackageHeaders(uint32_t packageType, const char* folder,
+                                  PackageHeaderInfo** list, uint32_t* count,
+                                  DictionarySetManager* installed, LinkFileManager* links,
+                                  const EngineInitRecord* initRecord);
+  EngineResult readPackageHeader(uint32_t packageType, const char* packagePath,
+                                 PackageHeaderFields* header, PackageDictionaryHeads* heads,
+                                 const EngineInitRecord* initRecord);
+
+  // --- Installation (InstallationDriver.cpp) ---
+  // runInstallation, then resetUpgradeState whatever it returned.
+  EngineResult install(const InstallationArguments& arguments);
+  EngineResult runInstallation(const InstallationArguments& arguments);
+  EngineResult restoreInstallation(InstallRun* run);
+
+ private:
+  AutoTextStore* autoTextStore_ = nullptr;
+  MixedCasePatternTable* mixedCaseTable_ = nullptr;
+  uint32_t firstUpgradeIndex_ = 0;
+  uint32_t lastUpgradeIndex_ = 0;
+  // The run's upgrade tables: old entry index to new word id, and the user words found in the
+  // new dictionary, split by elision, and staying user words.
+  std::vector<uint32_t> upgradeIdMap_;
+  std::vector<uint32_t> wordsFoundInNew_;
+  std::vector<uint32_t> wordsSplitByElision_;
+  std::vector<uint32_t> wordsKept_;
+  InstallationSteps steps_;
+};

@@ -1,0 +1,167 @@
+// The Chinese data sets of the default data set, as the converter reads them: each input method
+// finds its well-known phrases, and Pinyin readings split into the data's syllables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "SegmentTexts.h"
+#include "WordId.h"
+#include "engine/cjk/ChineseConverter.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/input/session/SessionRecords.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+struct Language {
+  const char* stem;
+  uint8_t id;
+};
+
+constexpr Language kTaiwan{"chitw", kLanguageTraditionalChinese};
+constexpr Language kChina{"chicn", kLanguageSimplifiedChinese};
+
+// A converter loaded with one input method of a default data set, over its language dictionary.
+class DefaultSet {
+ public:
+  DefaultSet(const Language& language, uint32_t inputType) : language_(language) {
+    const std::string folder = IME_CHINESE_DATA_DIR;
+    const std::string dictionary = folder + "/Dictionaries/" + language.stem + ".vqd";
+    opened_ = dictionary_.open(dictionary.c_str());
+    if (opened_ != kResultSuccess) return;
+    EXPECT_EQ(converter.setUp(inputType, NarrowString(folder.c_str()), language.id),
+              kResultSuccess);
+    converter.setDictionary(&dictionary_);
+    loaded_ = converter.loadData();
+  }
+
+  EngineResult opened() const { return opened_ != kResultSuccess ? opened_ : loaded_; }
+
+  // The candidates of an exact key, most frequent first, with the trie that holds it.
+  std::vector<std::u16string> candidates(const std::u16string& key, int32_t* trie) {
+    int64_t id = -1;
+    uint32_t flag = 0;
+    *trie = -1;
+    PhraseTableEntry entry{};
+    if (converter.findPhraseId(key.c_str(), &id, &flag, trie) != kResultSuccess ||
+        converter.phraseEntry(id, *trie, &entry) != kResultSuccess) {
+      return {};
+    }
+    std::vector<std::u16string> phrases;
+    for (uint16_t c = 0; c < entry.count; ++c) {
+      std::u16string phrase;
+      for (uint8_t k = 0; k < entry.length; ++k) {
+        char16_t text[kWordBufferUnits] = {};
+        const WordId word = makeWordId(entry.codes[c * entry.length + k], language_.id);
+        if (dictionary_.getWord(word, text, nullptr) != kResultSuccess) return {};
+        phrase += text;
+      }
+      phrases.push_back(phrase);
+    }
+    return phrases;
+  }
+
+  ChineseConverter converter;
+
+ private:
+  // The engine reads its data files with the system context's byte-order flag set.
+  zomtest::ScopedSystemContext context_;
+  Language language_;
+  CompressedDictionary dictionary_;
+  EngineResult opened_ = kResultNotInitialised;
+  EngineResult loaded_ = kResultNotInitialised;
+};
+
+struct LookupCase {
+  const char* name;
+  Language language;
+  uint32_t inputType;
+  std::u16string key;
+  int32_t trie;
+  std::u16string phrase;
+  // The phrase stands first among the key's candidates (else anywhere among them).
+  bool first;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.name; }
+
+class ChineseDefaultDataLookup : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(ChineseDefaultDataLookup, KeyHoldsPhrase) {
+  const LookupCase& c = GetParam();
+  DefaultSet set(c.language, c.inputType);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  EXPECT_EQ(set.converter.trieCount(), 5);
+  int32_t trie = -1;
+  const std::vector<std::u16string> phrases = set.candidates(c.key, &trie);
+  ASSERT_FALSE(phrases.empty());
+  EXPECT_EQ(trie, c.trie);
+  if (c.first) {
+    EXPECT_EQ(phrases.front(), c.phrase);
+  } else {
+    EXPECT_NE(std::find(phrases.begin(), phrases.end(), c.phrase), phrases.end());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DefaultData, ChineseDefaultDataLookup,
+    testing::Values(
+        // Two syllables, each with its tone mark (none for the first tone): the second trie.
+        LookupCase{"ZhuyinWord", kTaiwan, kInputTypeZhuyin, u"ㄓㄨㄥㄍㄨㄛˊ", 1, u"中國", true},
+        LookupCase{"ZhuyinCharacter", kTaiwan, kInputTypeZhuyin, u"ㄓㄨㄥ", 0, u"中", true},
+        // A polyphone under its second reading.
+        LookupCase{"ZhuyinSecondReading", kTaiwan, kInputTypeZhuyin, u"ㄏㄤˊ", 0, u"行", false},
+        LookupCase{"ZhuyinNeutralTone", kTaiwan, kInputTypeZhuyin, u"ㄇㄚ˙", 0, u"嗎", false},
+        // The word as Taiwan writes it, not only character by character.
+        LookupCase{"ZhuyinTaiwanWord", kTaiwan, kInputTypeZhuyin, u"ㄖㄨㄢˇㄊㄧˇ", 1, u"軟體",
+                   true},
+        LookupCase{"PinyinWord", kTaiwan, kInputTypePinyin, u"zhongguo", 1, u"中國", true},
+        LookupCase{"PinyinUmlautAsV", kTaiwan, kInputTypePinyin, u"lv", 0, u"綠", false},
+        // Unihan's kCangjie WIRM: 田 戈 口 一.
+        LookupCase{"Cangjie", kTaiwan, kInputTypeCangjie, u"田戈口一", 0, u"國", true},
+        LookupCase{"QuickCangjie", kTaiwan, kInputTypeQuickCangjie, u"田一", 0, u"國", false},
+        LookupCase{"Stroke", kTaiwan, kInputTypeStroke, u"丨乛一丨", 0, u"中", true},
+        LookupCase{"SimplifiedPinyin", kChina, kInputTypePinyin, u"zhongguo", 1, u"中国", true},
+        LookupCase{"SimplifiedPinyinCharacter", kChina, kInputTypePinyin, u"guo", 0, u"国", false}),
+    [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
+
+TEST(ChineseDefaultData, PinyinSplitsIntoSyllables) {
+  struct Case {
+    Language language;
+    std::u16string reading;
+    std::vector<std::u16string> syllables;
+  };
+  const Case cases[] = {
+      {kTaiwan, u"zhongguo", {u"zhong", u"guo"}},
+      {kChina, u"zhongguo", {u"zhong", u"guo"}},
+      {kChina, u"xianzai", {u"xian", u"zai"}},
+      {kChina, u"fangan", {u"fan", u"gan"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language.stem) + " " +
+                 std::string(c.reading.begin(), c.reading.end()));
+    DefaultSet set(c.language, kInputTypePinyin);
+    ASSERT_EQ(set.opened(), kResultSuccess);
+    auto segments = std::make_unique<SegmentArray>();
+    ASSERT_EQ(set.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
+              kResultSuccess);
+    EXPECT_EQ(segmentTexts(*segments), c.syllables);
+  }
+}
+
+// The Zhuyin set holds at least 100,000 words of two or more characters.
+TEST(ChineseDefaultData, ZhuyinSetHoldsManyWords) {
+  DefaultSet set(kTaiwan, kInputTypeZhuyin);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  uint64_t words = 0;
+  for (size_t t = 1; t < set.converter.trieCount(); ++t) {
+    for (const PhraseTableEntry& entry : *set.converter.phraseTable(t)) words += entry.count;
+  }
+  EXPECT_GE(words, 100000u);
+}
+
+}  // namespace

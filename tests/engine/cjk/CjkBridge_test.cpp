@@ -1,0 +1,372 @@
+#include "engine/cjk/CjkBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CjkTestData.h"
+#include "EngineAllocation.h"
+#include "engine/input/session/SessionRecords.h"
+
+namespace {
+
+using namespace cjktest;
+
+// What a call answered, as one number: a result, a bool, or whether a pointer was given.
+using Call = std::function<int64_t(CjkBridge&)>;
+
+struct Answer {
+  const char* name;
+  Call call;
+  int64_t expected;
+};
+
+std::vector<Answer> missingConverterAnswers() {
+  static char16_t text[kPhraseTextCapacity];
+  static uint64_t length = 0;
+  static uint16_t count = 0;
+  static uint8_t byte = 7;
+  static uint32_t id = 0;
+  static uint32_t flag = 0;
+  static int32_t trie = 0;
+  static int32_t signedFlag = 0;
+  static uint16_t mark = 0;
+  static std::vector<PhraseKeyRecord> phrases;
+  static std::vector<TraceKeyRecord> traces;
+  static std::vector<char16_t*> keys;
+  static std::vector<uint32_t> words;
+  static CjkWordList list;
+  static SegmentArray segments;
+  static PhraseTableEntry entry;
+  static const uint16_t units[] = {1, 2, 3};
+  return {
+      {"setFuzzySyllableMask", [](CjkBridge& b) { return b.setFuzzySyllableMask(3); }, 1},
+      {"languageId", [](CjkBridge& b) { return b.languageId(); }, 0},
+      {"attachDictionarySet",
+       [](CjkBridge& b) { return b.attachDictionarySet(nullptr, kLanguageTraditionalChinese); },
+       18},
+      {"setUp",
+       [](CjkBridge& b) {
+         return b.setUp(kInputTypeZhuyin, NarrowString("/nonexistent"),
+                        kLanguageTraditionalChinese);
+       },
+       1},
+      {"loadLanguage", [](CjkBridge& b) { return b.loadLanguage(kInputTypeZhuyin, 69); }, 18},
+      {"dictionaryLanguage", [](CjkBridge& b) { return b.dictionaryLanguage(&byte) * 1000 + byte; },
+       18000},
+      {"setDictionaryManager", [](CjkBridge& b) { return b.setDictionaryManager(nullptr); }, 18},
+      {"setDictionary", [](CjkBridge& b) { return b.setDictionary(nullptr); }, 18},
+      {"dictionary", [](CjkBridge& b) { return b.dictionary() != nullptr; }, 0},
+      {"reloadData", [](CjkBridge& b) { return b.reloadData(); }, 18},
+      {"isLoaded", [](CjkBridge& b) { return b.isLoaded(); }, 0},
+      {"reloadFromFolder",
+       [](CjkBridge& b) {
+         return b.reloadFromFolder(kInputTypeZhuyin, NarrowString("/nonexistent"));
+       },
+       18},
+      {"isLoadedFor", [](CjkBridge& b) { return b.isLoadedFor(kInputTypeZhuyin); }, 0},
+      {"setDictionaryPaths", [](CjkBridge& b) { return b.setDictionaryPaths("chitw", 4); }, 1},
+      {"incrementPhraseCount", [](CjkBridge& b) { return b.incrementPhraseCount(1, 3); }, 18},
+      {"phraseCount", [](CjkBridge& b) { return b.phraseCount(1, &count, 3); }, 18},
+      {"keyText", [](CjkBridge& b) { return b.keyText(0, 0, text, 255, &length, 0); }, 18},
+      {"phraseText", [](CjkBridge& b) { return b.phraseText(0, 0, text, &length, 0); }, 18},
+      {"findPhraseId", [](CjkBridge& b) { return b.findPhraseId(u"a", &id, &flag, &trie, 0); }, 18},
+      {"predictPhrases", [](CjkBridge& b) { return b.predictPhrases(u"a", 1, &phrases, 0); }, 18},
+      {"predictPhrasesForTrace",
+       [](CjkBridge& b) { return b.predictPhrasesForTrace(u"a", 1, &traces, 0); }, 18},
+      {"phraseAttributes", [](CjkBridge& b) { return b.phraseAttributes(0, 0, 0) != nullptr; }, 0},
+      {"listAllKeys", [](CjkBridge& b) { return b.listAllKeys(&keys, &length); }, 18},
+      {"collectAllWords", [](CjkBridge& b) { return b.collectAllWords(&list, 4); }, 18},
+      {"splitSyllables", [](CjkBridge& b) { return b.splitSyllables(u"a", 1, &segments); }, 18},
+      {"segmentByApostrophes",
+       [](CjkBridge& b) { return b.segmentByApostrophes(u"a", 1, &segments); }, 18},
+      {"phraseEntry", [](CjkBridge& b) { return b.phraseEntry(0, 0, &entry); }, 18},
+      {"arrayContains", [](CjkBridge& b) { return b.arrayContains(units, 3, 2); }, 0},
+      {"isTwoLetterInitial", [](CjkBridge& b) { return b.isTwoLetterInitial(u"zh", &signedFlag); },
+       18},
+      {"isEnglishMixActive", [](CjkBridge& b) { return b.isEnglishMixActive(); }, 0},
+      {"setEnglishMix", [](CjkBridge& b) { return b.setEnglishMix(1); }, 18},
+      {"setPassThrough", [](CjkBridge& b) { return b.setPassThrough(1); }, 1},
+      {"buildKanaReading", [](CjkBridge& b) { return b.buildKanaReading(nullptr, 0); }, 18},
+      {"isSymbolText", [](CjkBridge& b) { return b.isSymbolText(u"!"); }, 18},
+      {"isWideSymbolText", [](CjkBridge& b) { return b.isWideSymbolText(u"!"); }, 18},
+      {"nextToneMark", [](CjkBridge& b) { return b.nextToneMark(u"a", 1, 0, &mark); }, 18},
+      {"predictEnglishWords", [](CjkBridge& b) { return b.predictEnglishWords(u"a", 1, &words); },
+       18},
+      {"findDictionaryCandidates",
+       [](CjkBridge& b) {
+         return b.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                           nullptr, nullptr, nullptr);
+       },
+       18},
+      {"findPrefixCompletions",
+       [](CjkBridge& b) { return b.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0); },
+       18},
+  };
+}
+
+TEST(CjkBridge, AnswersWithoutAServingConverter) {
+  // A new bridge has no converter; a Japanese type cannot make one here.
+  CjkBridge fresh;
+  CjkBridge japanese;
+  EXPECT_EQ(japanese.selectConverter(kInputTypeJapanese), kResultOutOfMemory);
+  for (CjkBridge* bridge : {&fresh, &japanese}) {
+    for (const Answer& answer : missingConverterAnswers()) {
+      EXPECT_EQ(answer.call(*bridge), answer.expected) << answer.name;
+    }
+    EXPECT_EQ(bridge->inputType(), kInputTypeAlphabetic) << "setUp without a converter";
+    EXPECT_EQ(bridge->fuzzyMask(), 3u);
+    EXPECT_EQ(bridge->chineseConverter(), nullptr);
+    EXPECT_EQ(bridge->japaneseConverter(), nullptr);
+    EXPECT_FALSE(bridge->isChineseActive());
+    // Calls without a result do nothing.
+    bridge->close();
+    bridge->unloadData();
+    char16_t text[4] = {u'x'};
+    uint8_t attribute = 9;
+    bridge->englishWordText(1, text, &attribute);
+    EXPECT_EQ(text[0], u'x');
+    EXPECT_EQ(attribute, 9);
+  }
+}
+
+TEST(CjkBridge, SelectionCreatesKeepsAndRefusesConverters) {
+  CjkBridge bridge;
+  EXPECT_EQ(bridge.selectConverter(kInputTypeAlphabetic), kResultNotServed);
+  EXPECT_EQ(bridge.chineseConverter(), nullptr);
+
+  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyin), kResultSuccess);
+  ChineseConverter* chinese = bridge.chineseConverter();
+  ASSERT_NE(chinese, nullptr);
+  EXPECT_TRUE(bridge.isChineseActive());
+  EXPECT_EQ(bridge.inputType(), kInputTypeAlphabetic) << "selecting loads nothing";
+  EXPECT_FALSE(chinese->loaded());
+
+  struct Step {
+    const char* name;
+    uint32_t type;
+    EngineResult result;
+  };
+  const Step steps[] = {
+      {"alphabetic keeps the Chinese converter", kInputTypeAlphabetic, kResultNotServed},
+      {"another Chinese type keeps the same converter", kInputTypePinyin, kResultSuccess},
+      {"a Japanese type that cannot be made keeps it", kInputTypeJapaneseKana, kResultOutOfMemory},
+      {"the service's Japanese mode too", kInputTypeJapaneseService, kResultOutOfMemory},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(bridge.selectConverter(step.type), step.result) << step.name;
+    EXPECT_EQ(bridge.chineseConverter(), chinese) << step.name;
+    EXPECT_TRUE(bridge.isChineseActive()) << step.name;
+  }
+  // The mask reaches the converter that stayed.
+  EXPECT_EQ(bridge.setFuzzySyllableMask(0x21), kResultSuccess);
+  EXPECT_EQ(chinese->fuzzyMask(), 0x21u);
+
+  // The Chinese converter cannot be made: 16, and nothing changes.
+  CjkBridge starved;
+  setEngineAllocationHook([](size_t, void*) { return false; }, nullptr);
+  const EngineResult starvedResult = starved.selectConverter(kInputTypePinyin);
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(starvedResult, kResultOutOfMemory);
+  EXPECT_EQ(starved.chineseConverter(), nullptr);
+  EXPECT_FALSE(starved.isChineseActive());
+}
+
+TEST(CjkBridge, DataPathsFollowTheTypeAndEndWithThePrefixOtherwise) {
+  TempFolder folder;
+  CjkBridge bridge;
+  ASSERT_EQ(bridge.selectConverter(kInputTypeCangjie), kResultSuccess);
+  ASSERT_EQ(bridge.setUp(kInputTypeCangjie, NarrowString(folder.path().c_str()), 69),
+            kResultSuccess);
+  EXPECT_EQ(bridge.inputType(), kInputTypeCangjie);
+  EXPECT_EQ(bridge.languageId(), 69);
+  const std::string base = (folder.path() / "Dictionaries").string() + "/";
+  struct Case {
+    uint32_t type;
+    const char* trie;
+    const char* table;
+  };
+  const Case cases[] = {
+      {kInputTypePinyinSentence, "chitw_PY", "chitw_PY.iv"},
+      {kInputTypeStroke, "chitw_BH", "chitw_BH.iv"},
+      {kInputTypeQuickCangjie, "chitw_QCJ", "chitw_QCJ.iv"},
+      {3, "chitw", "chitw"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bridge.setDictionaryPaths("chitw", c.type), kResultSuccess);
+    EXPECT_EQ(bridge.chineseConverter()->basePath(), base + c.trie) << c.type;
+    EXPECT_EQ(bridge.chineseConverter()->tablePath(), base + c.table) << c.type;
+  }
+}
+
+class LoadedBridgeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    writeSet(folder_.path(), "chicn_PY", 2,
+             {{"xian", {4}, u"先", 100},
+              {"xi", {2}, u"西", 10},
+              {"an", {2}, u"安", 10},
+              {"xian", {2, 2}, u"西安", 60},
+              {"zhongguoren", {5, 3, 3}, u"中國人", 7}});
+    ASSERT_EQ(bridge_.selectConverter(kInputTypePinyin), kResultSuccess);
+    ASSERT_EQ(bridge_.setUp(kInputTypePinyin, NarrowString(folder_.path().c_str()),
+                            kLanguageSimplifiedChinese),
+              kResultSuccess);
+    ASSERT_EQ(bridge_.setDictionary(&dictionary_), kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  }
+
+  TempFolder folder_;
+  VersionDictionary dictionary_{kLanguageSimplifiedChinese, 2};
+  CjkBridge bridge_;
+};
+
+TEST_F(LoadedBridgeTest, ForwardsLookupsToTheChineseConverter) {
+  EXPECT_EQ(bridge_.isLoaded(), 1);
+  EXPECT_TRUE(bridge_.isLoadedFor(kInputTypePinyin));
+  EXPECT_FALSE(bridge_.isLoadedFor(kInputTypeZhuyin));
+  EXPECT_EQ(bridge_.dictionary(), &dictionary_);
+  uint8_t language = 0;
+  EXPECT_EQ(bridge_.dictionaryLanguage(&language), kResultSuccess);
+  EXPECT_EQ(language, kLanguageSimplifiedChinese);
+
+  // Through the interface the key-prefix tables use.
+  CjkPhraseLookup& lookup = bridge_;
+  uint32_t id = 0;
+  uint32_t flag = 9;
+  int32_t trie = 9;
+  ASSERT_EQ(lookup.findPhraseId(u"xian", &id, &flag, &trie, 0), kResultSuccess);
+  EXPECT_EQ(trie, 0);
+  EXPECT_EQ(flag, 0u);
+  char16_t text[kPhraseTextCapacity];
+  uint64_t length = 0;
+  ASSERT_EQ(bridge_.phraseText(id, 0, text, &length, trie), kResultSuccess);
+  EXPECT_EQ(std::u16string(text, length), u"xian");
+  ASSERT_EQ(bridge_.keyText(id, 0, text, kPhraseTextCapacity, &length, trie), kResultSuccess);
+  EXPECT_EQ(std::u16string(text, length), u"xian");
+  EXPECT_EQ(lookup.findPhraseId(u"xyz", &id, &flag, &trie, 0), kResultNotFound);
+  EXPECT_EQ(id, UINT32_MAX);
+
+  std::vector<PhraseKeyRecord> phrases;
+  EXPECT_EQ(lookup.predictPhrases(u"xi", 2, &phrases, 0), kResultSuccess);
+  std::vector<TraceKeyRecord> traces;
+  EXPECT_EQ(bridge_.predictPhrasesForTrace(u"xi", 2, &traces, 0), kResultSuccess);
+  EXPECT_EQ(traces.size(), phrases.size());
+  EXPECT_EQ(phrases.size(), 3u) << "xi, xian, and xi'an in the two-syllable trie";
+
+  PhraseTableEntry entry;
+  ASSERT_EQ(bridge_.findPhraseId(u"xian", &id, &flag, &trie, 0), kResultSuccess);
+  ASSERT_EQ(bridge_.phraseEntry(id, trie, &entry), kResultSuccess);
+  EXPECT_EQ(entry.codes[0], u'先');
+  const uint8_t* attributes = bridge_.phraseAttributes(id, 0, trie);
+  ASSERT_NE(attributes, nullptr);
+  EXPECT_EQ(attributes[0], 4);
+  EXPECT_TRUE(bridge_.arrayContains(entry.codes, entry.count, u'先'));
+  EXPECT_FALSE(bridge_.arrayContains(entry.codes, entry.count, u'西'));
+
+  SegmentArray segments{};
+  EXPECT_EQ(bridge_.splitSyllables(u"xian", 4, &segments), kResultSuccess);
+  int32_t twoLetters = 0;
+  EXPECT_EQ(bridge_.isTwoLetterInitial(u"zh", &twoLetters), kResultSuccess);
+  EXPECT_EQ(twoLetters, 1);
+  EXPECT_EQ(bridge_.isEnglishMixActive(), 0u) << "no English data";
+}
+
+TEST_F(LoadedBridgeTest, HandsOutEveryKeyAndTakesTheListBack) {
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  ASSERT_EQ(bridge_.listAllKeys(&keys, &count), kResultSuccess);
+  std::vector<std::u16string> listed(keys.begin(), keys.end());
+  bridge_.freeKeyList(&keys);
+  EXPECT_TRUE(keys.empty());
+
+  CjkWordList words;
+  ASSERT_EQ(bridge_.collectAllWords(&words, kInputTypePinyin), kResultSuccess);
+  ASSERT_EQ(words.count, count);
+  std::vector<std::u16string> collected(words.words, words.words + words.count);
+  EXPECT_EQ(collected, listed);
+  std::sort(collected.begin(), collected.end());
+  EXPECT_EQ(collected,
+            (std::vector<std::u16string>{u"an", u"xi", u"xian", u"xian", u"zhongguoren"}));
+  // The list outlives the converter that made it.
+  bridge_.close();
+  EXPECT_EQ(bridge_.isLoaded(), 0);
+  bridge_.releaseWordList(&words);
+  EXPECT_EQ(words.words, nullptr);
+  EXPECT_EQ(words.count, 0u);
+  bridge_.releaseWordList(&words);
+  EXPECT_EQ(bridge_.collectAllWords(&words, kInputTypePinyin), kResultNotInitialised);
+  EXPECT_EQ(words.words, nullptr);
+}
+
+TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
+  struct Case {
+    const char* name;
+    uint32_t wordCount;
+    EngineResult result;
+  };
+  const Case cases[] = {
+      {"three syllables", 3, kResultSuccess},
+      {"two syllables have no counts", 2, kResultCountOutOfRange},
+      {"259 is not three", 259, kResultCountOutOfRange},
+      {"a large count", 0x10003, kResultCountOutOfRange},
+  };
+  for (const Case& c : cases) {
+    uint16_t before = 0;
+    const EngineResult read = bridge_.phraseCount(1, &before, c.wordCount);
+    EXPECT_EQ(bridge_.incrementPhraseCount(1, c.wordCount), c.result) << c.name;
+    EXPECT_EQ(read, c.result) << c.name;
+    if (c.result == kResultSuccess) {
+      uint16_t after = 0;
+      ASSERT_EQ(bridge_.phraseCount(1, &after, c.wordCount), kResultSuccess);
+      EXPECT_EQ(after, before + 1) << c.name;
+    }
+  }
+}
+
+TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
+  uint16_t mark = 7;
+  EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultNotInitialised);
+  EXPECT_EQ(mark, 0);
+  std::vector<uint32_t> words{1};
+  EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNotInitialised);
+  EXPECT_TRUE(words.empty());
+  std::vector<PhraseKeyRecord> phrases;
+  EXPECT_EQ(bridge_.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                             nullptr, nullptr, nullptr),
+            kResultNotInitialised);
+  EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
+            kResultNotInitialised);
+  EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 0), nullptr);
+  EXPECT_EQ(bridge_.toneMarkForInput(nullptr, 0, 0, &mark), kResultNotInitialised);
+  char16_t buffer[61] = {u'x'};
+  uint32_t written = 5;
+  EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_EQ(written, 0u);
+}
+
+TEST_F(LoadedBridgeTest, SetUpTwiceKeepsTheDataAndCloseWritesCountsBack) {
+  const fs::path table = folder_.path() / "Dictionaries" / "chicn_PY.iv";
+  const auto before = readBytes(table);
+  ASSERT_EQ(bridge_.setUp(kInputTypePinyin, NarrowString(folder_.path().c_str()),
+                          kLanguageSimplifiedChinese),
+            kResultSuccess);
+  EXPECT_TRUE(bridge_.isLoadedFor(kInputTypePinyin));
+  EXPECT_EQ(readBytes(table), before) << "nothing written on a repeated set-up";
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  bridge_.close();
+  EXPECT_FALSE(bridge_.isLoadedFor(kInputTypePinyin));
+  const auto after = readBytes(table);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_NE(after, before);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  uint16_t count = 0;
+  ASSERT_EQ(bridge_.phraseCount(1, &count, 3), kResultSuccess);
+  EXPECT_EQ(count, 8) << "7 seeded, one use";
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The engine core over a copy of the default data set the build makes, opened the way the engine
+// opens it: the dictionary set of the user-data folder, then the whole language data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CoreFakes.h"
+#include "ZOMPalFaultHook.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/AutoTextStore.h"
+#include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/install/DictionarySetManager.h"
+#include "support/ZOMTempDir.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CoreDefaultDataTest : public testing::Test {
+ protected:
+  void SetUp() override { fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive); }
+
+  zomtest::TempDir dir_;
+  std::string data_ = dir_ / "data";
+};
+
+TEST_F(CoreDefaultDataTest, TheSetOpensTheDefaultDictionariesOnlyWithTheSystemLayerReady) {
+  {
+    DictionarySetManager set(0);
+    ASSERT_EQ(set.setDataFolder(data_.c_str(), 0, 1), kResultSuccess);
+    EXPECT_EQ(set.openDictionaryByName("engUS"), kResultNotInitialised)
+        << "without the system context the file's numbers cannot be read in their order";
+  }
+  zomtest::ScopedSystemContext context;
+  DictionarySetManager set(0);
+  ASSERT_EQ(set.setDataFolder(data_.c_str(), 0, 1), kResultSuccess);
+  for (const char* name : {"engUS", "korKR"}) {
+    EXPECT_EQ(set.openDictionaryByName(name), kResultSuccess) << name;
+  }
+}
+
+// A core on the copy, opened as the engine's session opens it, with the auto-texts enabled (the
+// option that enables them comes with the suggestion settings).
+class OpenCore {
+ public:
+  explicit OpenCore(const std::string& data) : lang_(data + "/Lang") {
+    settings_.keyMapFolder = lang_.c_str();
+    settings_.flatLayout = 0;
+    EXPECT_EQ(core_.initialize(nullptr, data.c_str(), &settings_), kResultSuccess);
+    EXPECT_EQ(core_.changeDataFolder(data.c_str()), kResultSuccess);
+    autoTexts()->setEnabled(1);
+    opened_ = core_.openLanguageData(&openedFlag_, 0);
+  }
+  ~OpenCore() {
+    core_.unloadLanguageData();
+    core_.close();
+  }
+
+  EngineCore& core() { return core_; }
+  AutoTextStore* autoTexts() { return core_.predictionCore()->autoTexts(); }
+  EngineResult opened() const { return opened_; }
+  uint8_t openedFlag() const { return openedFlag_; }
+
+ private:
+  std::string lang_;
+  EngineCreateSettings settings_ = coretest::creationSettings();
+  EngineCore core_;
+  EngineResult opened_ = 0;
+  uint8_t openedFlag_ = 0;
+};
+
+TEST_F(CoreDefaultDataTest, TheCoreOpensTheLanguageDataWithItsTextExtras) {
+  zomtest::ScopedSystemContext context;
+  {
+    OpenCore open(data_);
+    ASSERT_EQ(open.opened(), kResultSuccess);
+    EXPECT_EQ(open.openedFlag(), 1);
+    EngineCore& core = open.core();
+    EXPECT_EQ(core.keyMapLoaded(), 1);
+    char16_t word[kPatternWordUnits];
+    EXPECT_NE(
+        core.predictionCore()->mixedCasePatterns()->applyPattern(WordId{0x02000001}, word, u"a"), 0)
+        << "the English mixed-case patterns of Dictionaries/ are loaded";
+    ASSERT_EQ(open.autoTexts()->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
+    ASSERT_EQ(core.saveUserData(1), kResultSuccess);
+  }
+  EXPECT_TRUE(fs::exists(data_ + "/Dictionaries/User.vqr")) << "the save writes the auto-texts";
+  OpenCore reopened(data_);
+  ASSERT_EQ(reopened.opened(), kResultSuccess);
+  WordId id = 0;
+  EXPECT_EQ(reopened.autoTexts()->findId(u"ty", &id), kResultSuccess)
+      << "the next open loads the user's auto-texts";
+}
+
+TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrderAlone) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  PredictionCore* prediction = open.core().predictionCore();
+  ASSERT_EQ(prediction->languageDictionaryCount(), 2u) << "engUS, then korKR";
+  DictionaryInfo* english = nullptr;
+  ASSERT_EQ(prediction->dictionarySetManager()->findDictionaryByName("engUS", &english),
+            kResultSuccess);
+  english->status = 8;
+  EXPECT_EQ(open.core().applyProfileOrder(), kResultSuccess);
+  EXPECT_EQ(prediction->languageDictionaryCount(), 1u)
+      << "the first is skipped, the one after it still collected";
+}
+
+// The profile's own failures are recorded and the open goes on in the default order.
+TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
+  zomtest::ScopedSystemContext context;
+  struct Case {
+    const char* name;
+    std::u16string profile;  // empty: no profile file
+    EngineResult read;
+  } cases[] = {
+      {"no profile", u"", kResultNothingFound},
+      {"another version", u"[PROFILEVER]\n2\n[DICTNAME]\nkorKR\n", 53},
+      {"a name before the version", u"[DICTNAME]\nkorKR\n[PROFILEVER]\n1\n", 54},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = data_ + "/Profile.vqa";
+    fs::remove(path);
+    if (!c.profile.empty()) {
+      zomtest::writeFile(path, std::string(reinterpret_cast<const char*>(c.profile.data()),
+                                           c.profile.size() * sizeof(char16_t)));
+    }
+    {
+      DictionarySetManager set(0);
+      ASSERT_EQ(set.setDataFolder(data_.c_str(), 0, 1), kResultSuccess);
+      ASSERT_EQ(set.readProfile(), c.read);
+    }
+    OpenCore open(data_);
+    EXPECT_EQ(open.opened(), kResultSuccess);
+    EXPECT_EQ(open.openedFlag(), 1);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), 2u);
+  }
+}
+
+bool failRenameIntoPlace(ZOMPalStep step, void*) { return step == ZOMPalStep::kRenameIntoPlace; }
+
+TEST_F(CoreDefaultDataTest, AUserFileWhoseReplacementFailsKeepsItsOldContent) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  ASSERT_EQ(open.autoTexts()->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
+  ASSERT_EQ(open.core().saveUserData(1), kResultSuccess);
+  const std::string path = data_ + "/Dictionaries/User.vqr";
+  const std::string before = zomtest::readFile(path);
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_EQ(open.autoTexts()->addEntry(u"bw", u"by the way", 0, 1, 0), kResultSuccess);
+  ZOMPal_SetFaultHook(&failRenameIntoPlace, nullptr);
+  const EngineResult saved = open.core().saveUserData(1);
+  ZOMPal_SetFaultHook(nullptr, nullptr);
+  EXPECT_EQ(saved, 56);
+  EXPECT_EQ(zomtest::readFile(path), before) << "written aside, never over the old file";
+  EXPECT_EQ(open.core().saveUserData(1), kResultSuccess) << "the next save writes it";
+  EXPECT_NE(zomtest::readFile(path), before);
+}
+
+}  // namespace

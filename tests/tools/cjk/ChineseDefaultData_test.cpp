@@ -1,0 +1,105 @@
+#include "cjk/ChineseDefaultData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace cjkdata {
+namespace {
+
+const char kWords[] =
+    "中国 100 ns\n中 50 n\n行 30 v\n银行 80 n\n銀行 80 n\nAT&T 3 nz\n六个字的词语 5 n\n";
+const char kReadings[] =
+    "# comment\nU+4E2D\tkMandarin\tzhōng\nU+56FD\tkMandarin\tguó\nU+884C\tkMandarin\txíng\n"
+    "U+94F6\tkMandarin\tyín\nU+9280\tkMandarin\tyín\nU+20000\tkMandarin\thē\n"
+    "U+4E2D\tkDefinition\tcentral\n";
+const char kCangjie[] = "U+884C\tkCangjie\tHONN\nU+4E2D\tkCangjie\tL\n";
+const char kTerra[] =
+    "---\nname: terra_pinyin\n...\n\n# a comment\n行\thang2\t10%\n行\txing2\t90%\n"
+    "行\txing4\t0%\n銀行\tyin2 hang2\n";
+const char kStrokes[] = "---\n...\n中\tszhs\n中\tszhs\n";
+
+bool hasRow(const MethodRows& method, const std::string& key, std::vector<uint8_t> syllables,
+            const std::u16string& phrase, uint32_t count) {
+  return std::any_of(method.rows.begin(), method.rows.end(), [&](const cjktable::PhraseRow& row) {
+    return row.key == key && row.syllables == syllables && row.phrase == phrase &&
+           row.count == count;
+  });
+}
+
+TEST(ChineseSources, SimplifiedPinyinFromWordsAndUnihan) {
+  ChineseSources sources(Script::kSimplified);
+  std::string error;
+  ASSERT_TRUE(sources.readWords(kWords, &error)) << error;
+  sources.readUnihanReadings(kReadings);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 1u);
+  const MethodRows& pinyin = methods[0];
+  EXPECT_EQ(pinyin.suffix, "_PY");
+  EXPECT_TRUE(hasRow(pinyin, "zhongguo", {5, 3}, u"中国", 100));
+  EXPECT_TRUE(hasRow(pinyin, "yinxing", {3, 4}, u"银行", 80));
+  EXPECT_TRUE(hasRow(pinyin, "zhong", {5}, u"中", 50));
+  // A character of a word that jieba does not list alone counts 1.
+  EXPECT_TRUE(hasRow(pinyin, "guo", {3}, u"国", 1));
+  // Not Chinese, too long, or beyond the Basic Multilingual Plane: left out.
+  for (const auto& row : pinyin.rows) {
+    EXPECT_LE(row.phrase.size(), kMaxWordLength);
+    EXPECT_NE(row.key, "he");
+  }
+  EXPECT_EQ(sources.characterCount(u'中'), 50u);
+  EXPECT_EQ(sources.characterCount(u'国'), 1u);
+}
+
+TEST(ChineseSources, TraditionalMethodsUseRimeReadingsAndCodes) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords(kWords, &error)) << error;
+  sources.readUnihanReadings(kReadings);
+  sources.readUnihanCangjie(kCangjie);
+  sources.readTerraPinyin(kTerra);
+  sources.readStrokes(kStrokes);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 5u);
+  const MethodRows& zhuyin = methods[0];
+  EXPECT_EQ(zhuyin.suffix, "_ZY");
+  // rime's word reading, not the characters' first readings; the shares of 行's readings.
+  EXPECT_TRUE(hasRow(zhuyin, "ㄧㄣˊㄏㄤˊ", {3, 3}, u"銀行", 80));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄏㄤˊ", {3}, u"行", 3));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄒㄧㄥˊ", {4}, u"行", 27));
+  EXPECT_FALSE(hasRow(zhuyin, "ㄒㄧㄥˋ", {4}, u"行", 1));
+  EXPECT_TRUE(hasRow(methods[1], "yinhang", {3, 4}, u"銀行", 80));
+  EXPECT_EQ(methods[2].suffix, "_CJ");
+  EXPECT_TRUE(hasRow(methods[2], "竹人弓弓", {4}, u"行", 30));
+  EXPECT_EQ(methods[3].suffix, "_QCJ");
+  EXPECT_TRUE(hasRow(methods[3], "竹弓", {2}, u"行", 30));
+  EXPECT_EQ(methods[4].suffix, "_BH");
+  // A stroke order listed twice is one row.
+  EXPECT_EQ(std::count_if(methods[4].rows.begin(), methods[4].rows.end(),
+                          [](const auto& row) { return row.phrase == u"中"; }),
+            1);
+  EXPECT_TRUE(hasRow(methods[4], "丨乛一丨", {4}, u"中", 50));
+}
+
+TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("誰 10 r\n", &error));
+  sources.readUnihanReadings("U+8AB0\tkMandarin\tshéi shuí\n");
+  EXPECT_TRUE(hasRow(sources.makeRows()[1], "shui", {4}, u"誰", 10));
+  ChineseSources simplified(Script::kSimplified);
+  ASSERT_TRUE(simplified.readWords("誰 10 r\n", &error));
+  simplified.readUnihanReadings("U+8AB0\tkMandarin\tshéi shuí\n");
+  EXPECT_TRUE(hasRow(simplified.makeRows()[0], "shei", {4}, u"誰", 10));
+}
+
+TEST(ChineseSources, RefusesAWordLineWithoutCount) {
+  ChineseSources sources(Script::kSimplified);
+  std::string error;
+  EXPECT_FALSE(sources.readWords("中国 1\n中\n", &error));
+  EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace cjkdata

@@ -1,0 +1,191 @@
+// chinese_data_tool: makes the Chinese data sets of the default data (cjk/ChineseDefaultData.h).
+//
+//   chinese_data_tool --script traditional|simplified --words FILE --unihan FOLDER
+//                     [--terra FILE] [--strokes FILE] --stem STEM --id N --language CODE
+//                     --name NAME DATA COUNTS
+//       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
+//       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
+//       STEM + suffix ".iv"; into DATA/Context/ the dictionary's word, pair and three-word caches
+//       STEM_0.vqc, STEM_1.vqc, STEM_2.vqc; into COUNTS/ their tables STEM.tsv, STEM_1.tsv,
+//       STEM_2.tsv. Prints the phrases and keys of each input method.
+//
+// Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
+// not make a data set, 2 bad usage or a file that cannot be read or written.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "EngineByteOrder.h"
+#include "WordId.h"
+#include "cjk/CharacterDictionary.h"
+#include "cjk/ChineseDefaultData.h"
+#include "context/DefaultContextFile.h"
+#include "context/DefaultNgramFiles.h"
+#include "dictionary/DictionaryDescription.h"
+
+namespace {
+
+// Word cache counts are 16 bits: the square root keeps jieba's order of the common characters
+// where their raw counts would all saturate.
+constexpr double kCountScale = 50.0;
+constexpr uint32_t kMaxCachedCount = 30000;
+
+struct Options {
+  std::map<std::string, std::string> values;
+  std::string data;
+  std::string counts;
+
+  const std::string& operator[](const std::string& name) { return values[name]; }
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: chinese_data_tool --script traditional|simplified --words FILE --unihan "
+               "FOLDER [--terra FILE] [--strokes FILE] --stem STEM --id N --language CODE --name "
+               "NAME DATA COUNTS\n");
+  return 2;
+}
+
+uint32_t cachedCount(uint32_t count) {
+  const double scaled = std::sqrt(static_cast<double>(count)) * kCountScale;
+  return std::min<uint32_t>(static_cast<uint32_t>(scaled), kMaxCachedCount);
+}
+
+// The pairs and triples of characters inside the kept words, each word weighing by its count.
+contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
+                                         const std::map<char16_t, uint16_t>& codes,
+                                         uint8_t dictionaryId) {
+  contextfile::NgramCounts counts;
+  for (const auto& [word, count] : sources.keptWords()) {
+    std::vector<WordId> ids;
+    for (char16_t c : word) {
+      const auto code = codes.find(c);
+      if (code == codes.end()) break;
+      ids.push_back(makeWordId(code->second, dictionaryId));
+    }
+    if (ids.size() != word.size()) continue;
+    const uint32_t weight = 1 + std::min<uint32_t>(count, 100000) / 1000;
+    for (size_t i = 0; i + 1 < ids.size(); ++i) {
+      counts.pairs[{ids[i], ids[i + 1]}] += weight;
+      if (i + 2 < ids.size()) counts.triples[{ids[i], ids[i + 1], ids[i + 2]}] += weight;
+    }
+  }
+  return counts;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// The word, pair and three-word caches, made through the engine's ContextCache.
+bool writeCaches(const cjkdata::ChineseSources& sources, const std::map<char16_t, uint16_t>& codes,
+                 uint8_t dictionaryId, const std::string& dictionaryPath,
+                 const std::string& contextBase, const std::string& countsBase) {
+  std::vector<contextfile::CountRow> rows;
+  std::string table;
+  for (const auto& [character, code] : codes) {
+    const std::string spelling = dictionaryfile::encodeUtf8(std::u16string(1, character));
+    const uint32_t count = cachedCount(sources.characterCount(character));
+    rows.push_back({code, spelling, count});
+    table += std::to_string(code) + "\t" + spelling + "\t" + std::to_string(count) + "\n";
+  }
+  std::string error;
+  const bool made =
+      writeText(countsBase + ".tsv", table) &&
+      contextfile::makeDefaultContextFile(dictionaryPath, rows, contextBase + "_0.vqc", error) &&
+      contextfile::makeNgramFilesFromCounts(
+          dictionaryPath, characterNgrams(sources, codes, dictionaryId), contextBase + "_1.vqc",
+          contextBase + "_2.vqc", countsBase + "_1.tsv", countsBase + "_2.tsv", error);
+  if (!made) std::fprintf(stderr, "chinese_data_tool: caches: %s\n", error.c_str());
+  return made;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Options options;
+  int i = 1;
+  for (; i + 1 < argc && std::string(argv[i]).starts_with("--"); i += 2) {
+    options.values[argv[i] + 2] = argv[i + 1];
+  }
+  if (argc - i != 2) return usage();
+  options.data = argv[i];
+  options.counts = argv[i + 1];
+  const std::string script = options["script"];
+  if ((script != "traditional" && script != "simplified") || options["words"].empty() ||
+      options["unihan"].empty() || options["stem"].empty() || options["id"].empty()) {
+    return usage();
+  }
+
+  cjkdata::ChineseSources sources(script == "traditional" ? cjkdata::Script::kTraditional
+                                                          : cjkdata::Script::kSimplified);
+  std::string error;
+  if (!sources.load({options["words"], options["unihan"], options["terra"], options["strokes"]},
+                    &error)) {
+    std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
+    return 2;
+  }
+  const std::vector<cjkdata::MethodRows> methods = sources.makeRows();
+
+  std::u16string characters;
+  for (const auto& method : methods) {
+    for (const auto& row : method.rows) characters += row.phrase;
+  }
+  cjktable::CharacterDictionaryHeader header;
+  header.dataVersion = 2;
+  header.dictionaryId = static_cast<uint8_t>(std::stoul(options["id"]));
+  dictionaryfile::decodeUtf8(options["language"], &header.languageCode);
+  dictionaryfile::decodeUtf8(options["name"], &header.displayName);
+  const std::string stem = options["stem"];
+  const std::string dictionaries = options.data + "/Dictionaries/";
+  const std::string dictionaryPath = dictionaries + stem + ".vqd";
+  std::map<char16_t, uint16_t> codes;
+  if (!cjktable::writeCharacterDictionary(characters, header, dictionaryPath, &codes, &error)) {
+    std::fprintf(stderr, "chinese_data_tool: dictionary: %s\n", error.c_str());
+    return 2;
+  }
+  const auto codeOf = [&](char16_t character) -> std::optional<uint16_t> {
+    const auto found = codes.find(character);
+    if (found == codes.end()) return std::nullopt;
+    return found->second;
+  };
+  for (const auto& method : methods) {
+    cjktable::ChineseTableWriter writer(header.dataVersion);
+    std::set<std::u16string> phrases;
+    for (const auto& row : method.rows) {
+      if (!writer.add(row)) {
+        std::fprintf(stderr, "chinese_data_tool: %s: %s\n", method.suffix.c_str(),
+                     writer.error().c_str());
+        return 1;
+      }
+      phrases.insert(row.phrase);
+    }
+    if (!writer.finish(codeOf)) {
+      std::fprintf(stderr, "chinese_data_tool: %s: %s\n", method.suffix.c_str(),
+                   writer.error().c_str());
+      return 1;
+    }
+    const std::string base = dictionaries + stem + method.suffix;
+    if (!writer.write(base, base + ".iv")) {
+      std::fprintf(stderr, "chinese_data_tool: cannot write %s\n", base.c_str());
+      return 2;
+    }
+    uint64_t keys = 0;
+    for (uint16_t t = 0; t < writer.trieCount(); ++t) keys += writer.trie(t).numKeys();
+    std::printf("%s%s: %zu phrases (%zu texts), %llu keys\n", stem.c_str(), method.suffix.c_str(),
+                method.rows.size(), phrases.size(), static_cast<unsigned long long>(keys));
+  }
+  return writeCaches(sources, codes, header.dictionaryId, dictionaryPath,
+                     options.data + "/Context/" + stem, options.counts + "/" + stem)
+             ? 0
+             : 2;
+}
+
+int main(int argc, char** argv) {
+  return runWithEngineByteOrder("chinese_data_tool", run, argc, argv);
+}

@@ -1,0 +1,345 @@
+#include "cjk/ChineseDefaultData.h"
+
+#include <bzlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "dictionary/DictionaryDescription.h"
+
+namespace cjkdata {
+
+namespace {
+
+// A reading share below this many percent is a rare reading a character is not offered under.
+constexpr uint32_t kMinSharePercent = 5;
+
+bool isHan(char16_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool isUnifiedIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
+
+std::vector<std::string> split(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  return fields;
+}
+
+// "U+4E2D" -> 0x4E2D; nullopt outside the Basic Multilingual Plane or for anything else.
+std::optional<char16_t> unihanCharacter(const std::string& field) {
+  if (field.size() < 6 || field.size() > 7 || field.compare(0, 2, "U+") != 0) return std::nullopt;
+  char* end = nullptr;
+  const unsigned long code = std::strtoul(field.c_str() + 2, &end, 16);
+  if (*end != '\0' || code > 0xFFFF) return std::nullopt;
+  return static_cast<char16_t>(code);
+}
+
+// The one character of a rime table's first field; nullopt for a longer text.
+std::optional<std::u16string> hanText(const std::string& field) {
+  std::u16string text;
+  if (!dictionaryfile::decodeUtf8(field, &text) || text.empty()) return std::nullopt;
+  for (char16_t c : text) {
+    if (!isHan(c)) return std::nullopt;
+  }
+  return text;
+}
+
+// Calls `line` for each line of a rime table's body (after its "..." line), comments skipped.
+template <typename Line>
+void forEachRimeLine(const std::string& text, Line line) {
+  std::istringstream in(text);
+  std::string row;
+  bool body = false;
+  while (std::getline(in, row)) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (!body) {
+      body = row == "...";
+      continue;
+    }
+    if (row.empty() || row[0] == '#') continue;
+    line(split(row, '\t'));
+  }
+}
+
+void addKeyRow(std::vector<cjktable::PhraseRow>* rows, const std::u16string& key,
+               std::vector<uint8_t> syllables, const std::u16string& phrase, uint32_t count) {
+  rows->push_back({dictionaryfile::encodeUtf8(key), std::move(syllables), phrase, count});
+}
+
+// The Pinyin key (letters) and the Zhuyin key (letters and tone marks) of a reading, with the
+// length of each syllable; false when a syllable has no Zhuyin.
+bool phoneticKeys(const std::vector<Syllable>& syllables, std::u16string* pinyin,
+                  std::vector<uint8_t>* pinyinLengths, std::u16string* zhuyin,
+                  std::vector<uint8_t>* zhuyinLengths) {
+  for (const Syllable& syllable : syllables) {
+    const auto key = zhuyinKey(syllable);
+    if (!key) return false;
+    zhuyin->append(*key);
+    zhuyinLengths->push_back(static_cast<uint8_t>(key->size()));
+    pinyin->append(syllable.letters.begin(), syllable.letters.end());
+    pinyinLengths->push_back(static_cast<uint8_t>(syllable.letters.size()));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> readSourceFile(const std::string& path, std::string* error) {
+  if (!path.ends_with(".bz2")) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      *error = "cannot read " + path;
+      return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+  int status = BZ_OK;
+  BZFILE* bz = file ? BZ2_bzReadOpen(&status, file.get(), 0, 0, nullptr, 0) : nullptr;
+  if (bz == nullptr || status != BZ_OK) {
+    if (bz != nullptr) BZ2_bzReadClose(&status, bz);
+    *error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[1 << 16];
+  while (status == BZ_OK) {
+    const int read = BZ2_bzRead(&status, bz, buffer, sizeof buffer);
+    if (read > 0) text.append(buffer, static_cast<size_t>(read));
+  }
+  const bool complete = status == BZ_STREAM_END;
+  BZ2_bzReadClose(&status, bz);
+  if (!complete) {
+    *error = "cannot decompress " + path;
+    return std::nullopt;
+  }
+  return text;
+}
+
+bool ChineseSources::readWords(const std::string& text, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  for (uint64_t number = 1; std::getline(in, line); ++number) {
+    const std::vector<std::string> fields = split(line, ' ');
+    if (line.empty()) continue;
+    if (fields.size() < 2) {
+      *error = "words line " + std::to_string(number) + ": not \"word count [tag]\"";
+      return false;
+    }
+    const auto word = hanText(fields[0]);
+    if (!word || word->size() > kMaxWordLength) continue;
+    const auto count = static_cast<uint32_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
+    // Two words may convert to one: the more frequent one's count stands.
+    uint32_t& stored = words_[*word];
+    stored = std::max(stored, count);
+  }
+  return true;
+}
+
+void ChineseSources::readUnihanReadings(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = split(line, '\t');
+    if (fields.size() != 3 || fields[1] != "kMandarin") continue;
+    const auto character = unihanCharacter(fields[0]);
+    if (!character) continue;
+    const std::vector<std::string> values = split(fields[2], ' ');
+    const std::string& value =
+        script_ == Script::kTraditional && values.size() > 1 ? values[1] : values.front();
+    characters_[*character].mandarin = parseMarkedPinyin(value);
+  }
+}
+
+void ChineseSources::readUnihanCangjie(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = split(line, '\t');
+    if (fields.size() != 3 || fields[1] != "kCangjie") continue;
+    const auto character = unihanCharacter(fields[0]);
+    if (character) characters_[*character].cangjie = fields[2];
+  }
+}
+
+void ChineseSources::readTerraPinyin(const std::string& text) {
+  forEachRimeLine(text, [&](const std::vector<std::string>& fields) {
+    if (fields.size() < 2) return;
+    const auto word = hanText(fields[0]);
+    if (!word || word->size() > kMaxWordLength) return;
+    std::vector<Syllable> syllables;
+    for (const std::string& part : split(fields[1], ' ')) {
+      const auto syllable = parseNumberedPinyin(part);
+      if (!syllable) return;
+      syllables.push_back(*syllable);
+    }
+    if (syllables.size() != word->size()) return;
+    if (word->size() > 1) {
+      // The first reading listed is the common one.
+      wordReadings_.emplace(*word, std::move(syllables));
+      return;
+    }
+    uint32_t percent = 100;
+    if (fields.size() > 2 && fields[2].ends_with('%')) {
+      percent = static_cast<uint32_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
+    }
+    characters_[(*word)[0]].shares.emplace_back(syllables.front(), percent);
+  });
+}
+
+void ChineseSources::readStrokes(const std::string& text) {
+  forEachRimeLine(text, [&](const std::vector<std::string>& fields) {
+    if (fields.size() < 2) return;
+    const auto character = hanText(fields[0]);
+    if (!character || character->size() != 1) return;
+    auto& strokes = characters_[(*character)[0]].strokes;
+    if (std::find(strokes.begin(), strokes.end(), fields[1]) == strokes.end()) {
+      strokes.push_back(fields[1]);
+    }
+  });
+}
+
+bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
+  const auto words = readSourceFile(paths.words, error);
+  if (!words || !readWords(*words, error)) return false;
+  const auto readings = readSourceFile(paths.unihanFolder + "/Unihan_Readings.txt.bz2", error);
+  if (!readings) return false;
+  readUnihanReadings(*readings);
+  const auto cangjie =
+      readSourceFile(paths.unihanFolder + "/Unihan_DictionaryLikeData.txt.bz2", error);
+  if (!cangjie) return false;
+  readUnihanCangjie(*cangjie);
+  if (!paths.terraPinyin.empty()) {
+    const auto terra = readSourceFile(paths.terraPinyin, error);
+    if (!terra) return false;
+    readTerraPinyin(*terra);
+  }
+  if (!paths.strokes.empty()) {
+    const auto strokes = readSourceFile(paths.strokes, error);
+    if (!strokes) return false;
+    readStrokes(*strokes);
+  }
+  return true;
+}
+
+uint32_t ChineseSources::characterCount(char16_t character) const {
+  const auto found = words_.find(std::u16string(1, character));
+  return found == words_.end() ? 1 : std::max<uint32_t>(found->second, 1);
+}
+
+std::map<char16_t, uint32_t> ChineseSources::offeredCharacters() const {
+  std::map<char16_t, uint32_t> counts;
+  for (const auto& [word, count] : words_) {
+    for (char16_t c : word) {
+      if (!characterReadings(c).empty()) counts[c] = characterCount(c);
+    }
+  }
+  for (const auto& [c, data] : characters_) {
+    if (isUnifiedIdeograph(c) && data.mandarin) counts[c] = characterCount(c);
+  }
+  return counts;
+}
+
+std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t character) const {
+  const auto found = characters_.find(character);
+  if (found == characters_.end()) return {};
+  const uint32_t count = characterCount(character);
+  std::vector<Reading> readings;
+  for (const auto& [syllable, percent] : found->second.shares) {
+    if (percent < kMinSharePercent) continue;
+    const uint64_t share = static_cast<uint64_t>(count) * percent / 100;
+    readings.push_back({{syllable}, static_cast<uint32_t>(std::max<uint64_t>(share, 1))});
+  }
+  if (readings.empty() && found->second.mandarin) {
+    readings.push_back({{*found->second.mandarin}, count});
+  }
+  return readings;
+}
+
+std::optional<std::vector<Syllable>> ChineseSources::wordReading(const std::u16string& word) const {
+  const auto listed = wordReadings_.find(word);
+  if (listed != wordReadings_.end()) return listed->second;
+  std::vector<Syllable> syllables;
+  for (char16_t c : word) {
+    const auto found = characters_.find(c);
+    if (found == characters_.end() || !found->second.mandarin) return std::nullopt;
+    syllables.push_back(*found->second.mandarin);
+  }
+  return syllables;
+}
+
+std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
+  std::vector<std::pair<std::u16string, uint32_t>> kept[kMaxWordLength + 1];
+  for (const auto& [word, count] : words_) {
+    if (word.size() > 1) kept[word.size()].emplace_back(word, count);
+  }
+  std::vector<std::pair<std::u16string, uint32_t>> all;
+  for (auto& words : kept) {
+    // Most frequent first, ties in text order, so that the cut is the same on every run.
+    std::stable_sort(words.begin(), words.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    if (!words.empty() && words.front().first.size() > 2 && words.size() > kMaxPhrasesPerLength) {
+      words.resize(kMaxPhrasesPerLength);
+    }
+    all.insert(all.end(), words.begin(), words.end());
+  }
+  return all;
+}
+
+std::vector<MethodRows> ChineseSources::makeRows() const {
+  MethodRows zhuyin{"_ZY", {}};
+  MethodRows pinyin{"_PY", {}};
+  MethodRows cangjie{"_CJ", {}};
+  MethodRows quick{"_QCJ", {}};
+  MethodRows stroke{"_BH", {}};
+  auto addReading = [&](const std::vector<Syllable>& syllables, const std::u16string& phrase,
+                        uint32_t count) {
+    std::u16string pinyinKey;
+    std::u16string zhuyinKey;
+    std::vector<uint8_t> pinyinLengths;
+    std::vector<uint8_t> zhuyinLengths;
+    if (!phoneticKeys(syllables, &pinyinKey, &pinyinLengths, &zhuyinKey, &zhuyinLengths)) return;
+    addKeyRow(&pinyin.rows, pinyinKey, std::move(pinyinLengths), phrase, count);
+    addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
+  };
+  for (const auto& [character, count] : offeredCharacters()) {
+    const std::u16string phrase(1, character);
+    for (const Reading& reading : characterReadings(character)) {
+      addReading(reading.syllables, phrase, reading.count);
+    }
+    const Character& data = characters_.at(character);
+    if (const auto radicals = cangjieRadicals(data.cangjie)) {
+      addKeyRow(&cangjie.rows, *radicals, {static_cast<uint8_t>(radicals->size())}, phrase, count);
+      const std::u16string quickKey = quickCangjieKey(*radicals);
+      addKeyRow(&quick.rows, quickKey, {static_cast<uint8_t>(quickKey.size())}, phrase, count);
+    }
+    for (const std::string& letters : data.strokes) {
+      const auto strokes = strokeKey(letters);
+      // A syllable length is one byte and the engine files stroke keys by that sum.
+      if (!strokes || strokes->size() >= 255) continue;
+      addKeyRow(&stroke.rows, *strokes, {static_cast<uint8_t>(strokes->size())}, phrase, count);
+    }
+  }
+  for (const auto& [word, count] : keptWords()) {
+    if (const auto syllables = wordReading(word)) addReading(*syllables, word, count);
+  }
+  if (script_ == Script::kSimplified) return {std::move(pinyin)};
+  std::vector<MethodRows> methods;
+  methods.push_back(std::move(zhuyin));
+  methods.push_back(std::move(pinyin));
+  methods.push_back(std::move(cangjie));
+  methods.push_back(std::move(quick));
+  methods.push_back(std::move(stroke));
+  return methods;
+}
+
+}  // namespace cjkdata

@@ -1,0 +1,99 @@
+// The Chinese data sets of the default data: the phrases of every input method of one Chinese
+// language, made from Debian's word and character data.
+//
+// Sources, each read as it is installed:
+// - words: jieba's dict.txt ("word count tag" per line; for Traditional Chinese converted by
+//   OpenCC's s2twp first), words of 1 to 5 CJK characters of the Basic Multilingual Plane;
+// - Unihan: kMandarin (Unihan_Readings.txt; the second, Taiwanese value when there are two and
+//   the language is Traditional) and kCangjie (Unihan_DictionaryLikeData.txt), read from the
+//   ".bz2" files unicode-data ships, or from plain text files;
+// - Traditional only: rime's terra_pinyin.dict.yaml (word readings, and the readings of a
+//   character with their share), and rime's stroke.dict.yaml (stroke orders).
+//
+// Phrases: every character of a word and every CJK Unified Ideograph with a kMandarin reading
+// under each of its readings, and every word of 2 to 5 characters under its reading (rime's word
+// reading when it lists the word, else its characters' kMandarin readings). A word's count is
+// jieba's; a character's is its count as a word of its own (1 when jieba does not list it alone),
+// shared out by rime's reading shares. The usage-count tables hold at most 65,535 phrases of a
+// length, so only the kMaxPhrasesPerLength most frequent words of 3, 4 and 5 characters are kept.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "cjk/ChineseReadings.h"
+#include "cjk/ChineseTableWriter.h"
+
+namespace cjkdata {
+
+inline constexpr size_t kMaxPhrasesPerLength = 65000;
+inline constexpr size_t kMaxWordLength = 5;
+
+enum class Script { kTraditional, kSimplified };
+
+struct SourcePaths {
+  std::string words;
+  std::string unihanFolder;
+  std::string terraPinyin;  // Traditional only; empty: none
+  std::string strokes;      // Traditional only; empty: none
+};
+
+// One input method's data set: its file suffix and its phrases.
+struct MethodRows {
+  std::string suffix;
+  std::vector<cjktable::PhraseRow> rows;
+};
+
+// The contents of a file, decompressed when its name ends in ".bz2"; nullopt with a message when
+// it cannot be read.
+std::optional<std::string> readSourceFile(const std::string& path, std::string* error);
+
+class ChineseSources {
+ public:
+  explicit ChineseSources(Script script) : script_(script) {}
+
+  // Each reader takes the text of its source; false with a message at the first bad line.
+  bool readWords(const std::string& text, std::string* error);
+  void readUnihanReadings(const std::string& text);
+  void readUnihanCangjie(const std::string& text);
+  void readTerraPinyin(const std::string& text);
+  void readStrokes(const std::string& text);
+  // Reads every source that `paths` names.
+  bool load(const SourcePaths& paths, std::string* error);
+
+  // The phrases of each input method: Zhuyin, Pinyin, Cangjie, quick Cangjie and stroke for
+  // Traditional Chinese, Pinyin for Simplified.
+  std::vector<MethodRows> makeRows() const;
+  // A character's count: its count as a word of its own, 1 when not listed alone.
+  uint32_t characterCount(char16_t character) const;
+  // The kept words of 2 to 5 characters, each with its count.
+  std::vector<std::pair<std::u16string, uint32_t>> keptWords() const;
+
+ private:
+  struct Character {
+    std::optional<Syllable> mandarin;
+    std::vector<std::pair<Syllable, uint32_t>> shares;  // rime's readings, percent
+    std::string cangjie;
+    std::vector<std::string> strokes;
+  };
+  struct Reading {
+    std::vector<Syllable> syllables;
+    uint32_t count;
+  };
+
+  // The characters offered on their own, each with its count.
+  std::map<char16_t, uint32_t> offeredCharacters() const;
+  std::vector<Reading> characterReadings(char16_t character) const;
+  std::optional<std::vector<Syllable>> wordReading(const std::u16string& word) const;
+
+  Script script_;
+  std::map<char16_t, Character> characters_;
+  std::map<std::u16string, uint32_t> words_;
+  std::unordered_map<std::u16string, std::vector<Syllable>> wordReadings_;
+};
+
+}  // namespace cjkdata

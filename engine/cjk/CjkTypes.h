@@ -13,8 +13,8 @@ inline constexpr uint32_t kInputTypeStroke = 16;
 inline constexpr uint32_t kInputTypeQuickCangjie = 32;
 inline constexpr uint32_t kInputTypePinyinSentence = 64;
 inline constexpr uint32_t kInputTypeZhuyinSentence = 128;
-inline constexpr uint32_t kInputTypeJapaneseA = 256;
-inline constexpr uint32_t kInputTypeJapaneseB = 512;
+inline constexpr uint32_t kInputTypeJapaneseKana = 256;
+inline constexpr uint32_t kInputTypeJapanese = 512;
 
 inline constexpr uint8_t kLanguageSimplifiedChinese = 68;
 inline constexpr uint8_t kLanguageTraditionalChinese = 69;

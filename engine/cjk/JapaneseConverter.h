@@ -193,7 +193,7 @@ class JapaneseConverter {
   EngineResult readSections(const uint8_t* image, size_t size, const uint32_t* ends,
                             size_t* position, bool kana);
   bool isKanaMode() const {
-    return inputMode_ == kInputTypeJapaneseA || inputMode_ == kInputTypeJapaneseB;
+    return inputMode_ == kInputTypeJapaneseKana || inputMode_ == kInputTypeJapanese;
   }
   SuccinctTrie* triesOf(uint32_t set) const { return set == kKanaSet ? knTries_ : rjTries_; }
   JapanesePhraseTable* tablesOf(uint32_t set) const {

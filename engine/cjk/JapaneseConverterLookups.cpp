@@ -56,7 +56,7 @@ uint8_t JapaneseConverter::lookupPhrase(const char16_t* text, uint64_t length, u
   if (text == nullptr || length == 0 || rjTries_ == nullptr) return 0;
   for (uint16_t t = 0; t < arrayTrieCount_; ++t) {
     int64_t id = -1;
-    if (inputMode_ == kInputTypeJapaneseB && t == 0) {
+    if (inputMode_ == kInputTypeJapanese && t == 0) {
       for (const bool prefix : {false, true}) {
         if (keyInTrie(rjTries_[0], text, length, prefix, &id)) {
           if (trieNumber != nullptr) *trieNumber = 1;
@@ -144,7 +144,7 @@ EngineResult JapaneseConverter::keyText(int64_t keyId, uint32_t, char16_t* text,
   TrieCursor cursor;
   cursor.setQueryId(static_cast<int32_t>(keyId));
   bool found = false;
-  if (inputMode_ == kInputTypeJapaneseB && set != kKanaSet && trieIndex >= 1) {
+  if (inputMode_ == kInputTypeJapanese && set != kKanaSet && trieIndex >= 1) {
     found = rjTries_[trieIndex - 1].reverseLookup(cursor);
   }
   if (!found) {

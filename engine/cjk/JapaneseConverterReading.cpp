@@ -67,7 +67,7 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
   std::memset(hiragana, 0, kReadingUnits * sizeof(char16_t));
   std::memset(katakana, 0, kReadingUnits * sizeof(char16_t));
   std::memset(typed, 0, kReadingUnits * sizeof(char16_t));
-  const bool modeA = inputMode_ == kInputTypeJapaneseA;
+  const bool modeA = inputMode_ == kInputTypeJapaneseKana;
   const SegmentArray& segments = record->segments;
   const uint64_t segmentCount = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
   EngineResult result = kResultNotFound;
@@ -153,7 +153,7 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
       }
     }
   }
-  if (inputMode_ == kInputTypeJapaneseB) {
+  if (inputMode_ == kInputTypeJapanese) {
     const std::u16string reading(hiragana, measure(hiragana));
     size_t position = 0;
     while (position < reading.size()) {
@@ -402,7 +402,7 @@ bool JapaneseConverter::addEntryRange(const char16_t* text, WordCandidateList* o
   if (compressed->findPrefixRange(text, n, &first, &last, 1, 0, nullptr) != kResultSuccess) {
     return false;
   }
-  const bool skipSmall = inputMode_ == kInputTypeJapaneseB && n == 1 &&
+  const bool skipSmall = inputMode_ == kInputTypeJapanese && n == 1 &&
                          hasClass(text[0], kCharClassKanaContractionHead);
   bool added = false;
   for (uint32_t index = first & 0xFFFFFF; index <= (last & 0xFFFFFF); ++index) {
@@ -496,7 +496,7 @@ EngineResult JapaneseConverter::buildCandidates(
         found |= addEntryRange(record->displayReading, predictions, dictionaryId, maxPredictions);
       }
     }
-    if (inputMode_ == kInputTypeJapaneseB) {
+    if (inputMode_ == kInputTypeJapanese) {
       found |= addEntryRange(record->mappedReading, predictions, dictionaryId, maxPredictions);
     }
   }

@@ -17,7 +17,7 @@ constexpr uint32_t kMaxExtraEntries = 0xFFFF;
 constexpr uint32_t kLargestSavedCount = 0xFFFFFFFE;
 
 bool isJapaneseMode(uint32_t mode) {
-  return mode == kInputTypeJapaneseA || mode == kInputTypeJapaneseB;
+  return mode == kInputTypeJapaneseKana || mode == kInputTypeJapanese;
 }
 
 }  // namespace
@@ -328,7 +328,7 @@ void JapaneseConverter::freeArrays() {
 }
 
 void JapaneseConverter::close() {
-  if (inputMode_ == kInputTypeJapaneseA && loaded_ == 1) saveUsageCounts();
+  if (inputMode_ == kInputTypeJapaneseKana && loaded_ == 1) saveUsageCounts();
   unloadTables();
   loaded_ = 0;
 }

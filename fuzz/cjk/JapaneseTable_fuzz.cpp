@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string table = setup.folder.file("Dictionaries/jpnjp_KN.iv");
   CHECK(FuzzTempFolder::write(table, data, size));
   JapaneseConverter converter;
-  CHECK(converter.setUp(kInputTypeJapaneseA, NarrowString(setup.folder.file("").c_str()),
+  CHECK(converter.setUp(kInputTypeJapaneseKana, NarrowString(setup.folder.file("").c_str()),
                         kLanguageJapanese) == kResultSuccess);
   if (converter.loadData() == kResultSuccess) readEverything(converter);
   converter.close();

@@ -122,7 +122,9 @@ class DataSet {
     for (const auto& [key, kana] : kRomaji) {
       const auto units = static_cast<uint8_t>(std::string(key).size());
       EXPECT_TRUE(writer.add({key, {units}, {kana.first}, 2}));
-      if (kana.second != kana.first) EXPECT_TRUE(writer.add({key, {units}, {kana.second}, 1}));
+      if (kana.second != kana.first) {
+        EXPECT_TRUE(writer.add({key, {units}, {kana.second}, 1}));
+      }
     }
     finish(writer, "jpnjp_RJ");
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "JapaneseConverterFixtures.h"
+#include "SegmentTexts.h"
 #include "engine/cjk/JapaneseConverter.h"
 #include "engine/input/session/SessionRecords.h"
 
@@ -44,50 +45,50 @@ TEST(JapaneseKanaReading, Cases) {
   };
   const Case cases[] = {
       {"hiragana and katakana fill",
-       kInputTypeJapaneseB,
+       kInputTypeJapanese,
        0,
        {u"to", u"u", u"kyo", u"u"},
        u"とうきょう",
        u"トウキョウ",
        kResultSuccess},
       {"type 256 keeps the typed segments",
-       kInputTypeJapaneseA,
+       kInputTypeJapaneseKana,
        0,
        {u"to", u"u"},
        u"tou",
        u"tou",
        kResultSuccess},
       {"n before a segment, 512",
-       kInputTypeJapaneseB,
+       kInputTypeJapanese,
        0,
        {u"ka", u"n", u"ka"},
        u"かんか",
        u"カンカ",
        kResultSuccess},
       {"n as the last segment, 512",
-       kInputTypeJapaneseB,
+       kInputTypeJapanese,
        0,
        {u"ka", u"n"},
        u"かn",
        u"カn",
        kResultNotFound},
       {"n before a segment, 256",
-       kInputTypeJapaneseA,
+       kInputTypeJapaneseKana,
        0,
        {u"ka", u"n", u"ka"},
        u"kanka",
        u"kanka",
        kResultSuccess},
       {"an unknown segment is copied",
-       kInputTypeJapaneseB,
+       kInputTypeJapanese,
        0,
        {u"zz"},
        u"zz",
        u"zz",
        kResultNotFound},
-      {"small kana", kInputTypeJapaneseB, 0, {u"ka", u"xa"}, u"かぁ", u"カァ", kResultSuccess},
+      {"small kana", kInputTypeJapanese, 0, {u"ka", u"xa"}, u"かぁ", u"カァ", kResultSuccess},
       {"pass-through gives the typed spelling",
-       kInputTypeJapaneseB,
+       kInputTypeJapanese,
        1,
        {u"to", u"u"},
        u"tou",
@@ -111,7 +112,7 @@ TEST(JapaneseKanaReading, Cases) {
 TEST(JapaneseKanaReading, LookupLimits) {
   DataSet data;
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseB), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapanese), kResultSuccess);
   WordCandidateList exact, prefix;
   uint8_t more = 0, longMatch = 0;
   SegmentArray many;
@@ -139,7 +140,7 @@ TEST(JapaneseKanaReading, LookupLimits) {
 TEST(JapaneseCandidates, ToukyouConvertsToTokyo) {
   DataSet data;
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseB), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapanese), kResultSuccess);
   InputRecord record;
   setSegments(&record, {u"to", u"u", u"kyo", u"u"});
   WordCandidateList predictions, conversions, user;
@@ -170,14 +171,10 @@ TEST(JapaneseCandidates, ToukyouConvertsToTokyo) {
 TEST(JapaneseLookups, SegmentsAndPhraseIds) {
   DataSet data;
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseB), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapanese), kResultSuccess);
   SegmentArray segments;
   ASSERT_EQ(converter.splitSyllables(u"toukyou", 7, &segments, kRomajiSet), kResultSuccess);
-  std::vector<std::u16string> split;
-  for (uint64_t i = 0; i < segments.segmentCount; ++i) {
-    split.emplace_back(segments.segment[i].text.data(), segments.segment[i].text.length());
-  }
-  EXPECT_EQ(split, (std::vector<std::u16string>{u"to", u"u", u"kyo", u"u"}));
+  EXPECT_EQ(segmentTexts(segments), (std::vector<std::u16string>{u"to", u"u", u"kyo", u"u"}));
 
   struct Case {
     std::u16string text;
@@ -191,7 +188,9 @@ TEST(JapaneseLookups, SegmentsAndPhraseIds) {
     uint8_t flag = 9;
     EXPECT_EQ(converter.lookupPhrase(c.text.data(), c.text.size(), &flag, &id, &trie), c.result);
     EXPECT_EQ(trie, c.trieNumber);
-    if (c.trieNumber == -1) EXPECT_EQ(id, 0xFFFFFFFF);
+    if (c.trieNumber == -1) {
+      EXPECT_EQ(id, 0xFFFFFFFF);
+    }
   }
   const uint8_t attributes[] = {5, 1, 0};
   const uint32_t words[] = {data.indexOf(u"東京"), data.indexOf(u"都")};

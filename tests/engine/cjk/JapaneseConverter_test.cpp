@@ -61,13 +61,13 @@ TEST(JapaneseConverter, FullAndSmallSetsRoundTrip) {
     SCOPED_TRACE(c.version);
     DataSet data(c.version);
     JapaneseConverter converter;
-    ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+    ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
     EXPECT_EQ(converter.tableCount(), c.tables);
     EXPECT_EQ(converter.sectionCount(), c.sections);
     EXPECT_EQ(converter.countTableCount(), c.countTables);
     EXPECT_EQ(converter.trieCount(), c.tries);
-    EXPECT_EQ(converter.isLoadedFor(kInputTypeJapaneseA), 1);
-    EXPECT_EQ(converter.isLoadedFor(kInputTypeJapaneseB), 0);
+    EXPECT_EQ(converter.isLoadedFor(kInputTypeJapaneseKana), 1);
+    EXPECT_EQ(converter.isLoadedFor(kInputTypeJapanese), 0);
     EXPECT_TRUE(fs::exists(data.folder() / "Dictionaries" /
                            ("jpnjp_KN" + std::to_string(c.tries) + ".dic")));
     int32_t trie = -1;
@@ -93,17 +93,17 @@ TEST(JapaneseConverter, FullAndSmallSetsRoundTrip) {
 TEST(JapaneseConverter, LanguageAndModeSwitches) {
   DataSet data;
   JapaneseConverter converter;
-  EXPECT_EQ(converter.setUp(kInputTypeJapaneseA, NarrowString(data.folder().c_str()), 68),
+  EXPECT_EQ(converter.setUp(kInputTypeJapaneseKana, NarrowString(data.folder().c_str()), 68),
             kResultSuccess);
   EXPECT_EQ(converter.inputMode(), 1u);
   EXPECT_FALSE(converter.loaded());
 
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   const uint32_t usage = threeWordUsage(converter);
   ASSERT_EQ(converter.incrementPhraseCount(usage, 3), kResultSuccess);
   const std::vector<uint8_t> before = readBytes(data.knTable());
   // 256 to 512 and back keeps the tables and writes nothing.
-  for (uint32_t mode : {kInputTypeJapaneseB, kInputTypeJapaneseA, kInputTypeJapaneseB}) {
+  for (uint32_t mode : {kInputTypeJapanese, kInputTypeJapaneseKana, kInputTypeJapanese}) {
     EXPECT_EQ(converter.loadLanguage(mode, kLanguageJapanese), kResultSuccess);
     EXPECT_EQ(converter.isLoadedFor(mode), 1);
     uint32_t count = 0;
@@ -120,13 +120,13 @@ TEST(JapaneseConverter, LanguageAndModeSwitches) {
 TEST(JapaneseConverter, CountsAreSavedOnCloseIn256AndSaturate) {
   DataSet data;
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   const uint32_t usage = threeWordUsage(converter);
   const size_t size = readBytes(data.knTable()).size();
   for (int i = 0; i < 70000; ++i) converter.incrementPhraseCount(usage, 3);
   converter.close();
   EXPECT_EQ(readBytes(data.knTable()).size(), size);
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   uint32_t count = 0;
   ASSERT_EQ(converter.phraseCount(usage, &count, 3), kResultSuccess);
   // Above 16 bits the saved count stays at its largest, never wraps to a small one.
@@ -136,7 +136,7 @@ TEST(JapaneseConverter, CountsAreSavedOnCloseIn256AndSaturate) {
 TEST(JapaneseConverter, UsageCountRanges) {
   DataSet data;
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   const uint32_t usage = threeWordUsage(converter);
   const uint32_t size = static_cast<uint32_t>(converter.usageCounts(0)->size());
   struct Case {
@@ -165,7 +165,7 @@ TEST(JapaneseConverter, CountsSurviveAFailedWriteAtEachStep) {
     SCOPED_TRACE(static_cast<int>(step));
     DataSet data;
     JapaneseConverter converter;
-    ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+    ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
     converter.incrementPhraseCount(threeWordUsage(converter), 3);
     const std::vector<uint8_t> before = readBytes(data.knTable());
     {
@@ -183,7 +183,7 @@ TEST(JapaneseConverter, MissingKanaTableLeavesTheRomajiSetAlone) {
   DataSet data;
   fs::remove(data.knTable());
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   EXPECT_TRUE(converter.loaded());
   EXPECT_FALSE(converter.hasKanaTables());
   uint32_t count = 0;
@@ -238,7 +238,7 @@ TEST(JapaneseConverter, DamagedTablesAreRefused) {
     }
     writeBytes(data.knTable(), bytes);
     JapaneseConverter converter;
-    EXPECT_EQ(data.load(converter, kInputTypeJapaneseA), c.expected);
+    EXPECT_EQ(data.load(converter, kInputTypeJapaneseKana), c.expected);
     EXPECT_FALSE(converter.loaded());
     EXPECT_FALSE(converter.hasTables());
   }
@@ -253,7 +253,7 @@ TEST(JapaneseConverter, ASectionStopsAtItsEndOffset) {
   put32(bytes, extraSection + 2, 1);
   writeBytes(data.knTable(), bytes);
   JapaneseConverter converter;
-  ASSERT_EQ(data.load(converter, kInputTypeJapaneseA), kResultSuccess);
+  ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
   const JapanesePhraseTable& extra = converter.extraTable(kKanaSet);
   ASSERT_EQ(extra.size(), 1u);
   EXPECT_EQ(extra[0].count, 0);

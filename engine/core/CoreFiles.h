@@ -1,4 +1,5 @@
-// Walks the files of a folder that match a wildcard pattern, in listing order.
+// Walks the files of a folder that match a wildcard pattern, in listing order, and copies them
+// between folders.
 #pragma once
 
 #include <cstring>
@@ -6,6 +7,8 @@
 #include "EngineResult.h"
 #include "NarrowString.h"
 #include "ZOMPal.h"
+#include "engine/core/CoreReports.h"
+#include "engine/core/EngineCore.h"
 #include "zomcollections/zomlist.h"
 
 // visit(name) is called for each file name (without folder) until it answers other than 1, which
@@ -42,4 +45,32 @@ inline bool buildCorePath(NarrowString* path, const char* folder, const char* na
   const bool separator = folderLength != 0 && folder[folderLength - 1] != '/';
   return path->assign(folder) && (!separator || path->append("/")) &&
          path->append(name, nameLength) && path->append(extension);
+}
+
+// A name that stays inside the folder it was listed in: no separator, not "." or "..".
+inline bool isPlainFileName(const char* name) {
+  return name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strcmp(name, ".") != 0 &&
+         std::strcmp(name, "..") != 0;
+}
+
+// Copies every file of from that matches the pattern into to, replacing what is there; a pattern
+// that matches nothing copies nothing and succeeds. A listed name that would lead out of either
+// folder is skipped.
+inline EngineResult copyFilesByPattern(ZOMPalContext* context, const char* from, const char* to,
+                                       const char* pattern) {
+  using corereports::reported;
+  using corereports::reportedPath;
+  const EngineResult result = forEachListedFile(context, from, pattern, [&](const char* name) {
+    if (!isPlainFileName(name)) return kResultSuccess;
+    NarrowString source;
+    NarrowString target;
+    if (!buildCorePath(&source, from, name, std::strlen(name), "") ||
+        !buildCorePath(&target, to, name, std::strlen(name), ""))
+      return reported(kResultOutOfMemory, __LINE__);
+    if (source.length() > kCorePathMaxLength || target.length() > kCorePathMaxLength)
+      return reportedPath(kResultPathTooLong, __LINE__, target.cStr());
+    const EngineResult copied = ZOMPal_CopyFile(context, source.cStr(), target.cStr(), 0);
+    return copied == kResultSuccess ? copied : reportedPath(copied, __LINE__, source.cStr());
+  });
+  return result == kResultNothingFound ? kResultSuccess : result;
 }

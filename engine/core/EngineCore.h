@@ -76,6 +76,14 @@ class EngineCore : public EngineInterface {
   EngineResult saveUserFiles();
   // The settings' defaults with the folders under the user-data and data folders.
   EngineResult resetFolderDefaults();
+  // Copies a whole user data set (dictionaries with their context, correction and reading files,
+  // converter files, translation dictionaries, the profile, locale, auto-text and mixed-case files,
+  // link files) from source into the target managers' folders. The source is read as a folder of
+  // default data, with or without subfolders; one without dictionaries is no failure. 18 a
+  // missing argument, 30 no source folder; the first other failure stops the import and is
+  // returned, with what was copied before it left in place.
+  EngineResult importDataSet(const char* source, DictionarySetManager* targetSet,
+                             ContextFileManager* targetContexts, LinkFileManager* targetLinks);
   // Language data (EngineCoreLanguageData.cpp).
   EngineResult openUserContext();
   EngineResult openDictionaryContexts();

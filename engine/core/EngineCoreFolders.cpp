@@ -27,24 +27,6 @@ constexpr uint8_t kInstallKindDefaults = 9;
 
 using corereports::reported;
 using corereports::reportedPath;
-// Copies every file of from that matches the pattern into to, replacing what is there; a pattern
-// that matches nothing copies nothing and succeeds.
-EngineResult copyFilesByPattern(ZOMPalContext* context, const char* from, const char* to,
-                                const char* pattern) {
-  const EngineResult result = forEachListedFile(context, from, pattern, [&](const char* name) {
-    NarrowString source;
-    NarrowString target;
-    if (!buildCorePath(&source, from, name, std::strlen(name), "") ||
-        !buildCorePath(&target, to, name, std::strlen(name), ""))
-      return reported(kResultOutOfMemory, __LINE__);
-    if (source.length() > kCorePathMaxLength || target.length() > kCorePathMaxLength)
-      return reportedPath(kResultPathTooLong, __LINE__, target.cStr());
-    const EngineResult copied = ZOMPal_CopyFile(context, source.cStr(), target.cStr(), 0);
-    return copied == kResultSuccess ? copied : reportedPath(copied, __LINE__, source.cStr());
-  });
-  return result == kResultNothingFound ? kResultSuccess : result;
-}
-
 }  // namespace
 
 EngineResult EngineCore::buildFolderPath(const char* parent, const char* name, NarrowString* path) {

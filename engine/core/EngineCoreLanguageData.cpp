@@ -39,9 +39,23 @@ bool isTolerableProfileResult(EngineResult result) {
   return result == 52 || result == 53 || result == 54 || result == kResultNothingFound;
 }
 
+// The Japanese and Chinese dictionaries, whose lookups go through the converters.
+bool usesCjkBridge(uint8_t id) { return id == 67 || id == 68 || id == 69 || id == 195; }
+
 // Context file results kept while the next file of the set opens.
 bool isTolerableFileResult(EngineResult result) {
   return result == 64 || result == 65 || result == 66 || result == 69 || result == 73;
+}
+
+// Before the set deletes its dictionaries: none keeps the bridge, and the bridge keeps none of
+// them as its converter's dictionary.
+void detachCjkBridge(DictionarySetManager* set, CjkBridge* bridge) {
+  std::vector<DictionaryInfo*> records;
+  if (set->listDictionaries(&records) == kResultSuccess) {
+    for (DictionaryInfo* record : records)
+      if (record->dictionary != nullptr) record->dictionary->setCjkBridge(nullptr);
+  }
+  if (bridge != nullptr && bridge->dictionary() != nullptr) bridge->setDictionary(nullptr);
 }
 
 }  // namespace
@@ -153,7 +167,7 @@ EngineResult EngineCore::openDictionaryContext(DictionaryInfo* record, ContextFi
   if (result != kResultSuccess) return result;
   DictionaryBase* dictionary = record->dictionary.get();
   if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
-  // pending: Chinese and Japanese dictionaries (ids 67, 68, 69, 195) receive the CJK bridge here
+  dictionary->setCjkBridge(usesCjkBridge(record->dictionaryId) ? cjkBridge_ : nullptr);
   EngineResult kept = kResultSuccess;
   for (const NarrowString& path : set->paths) {
     if (path.isEmpty()) continue;
@@ -255,6 +269,7 @@ EngineResult EngineCore::unloadLanguageData() {
   if (initialised_ == 0 || profileFolder_.isEmpty()) return kResultFalse;
   if (dictionaryManager_ == nullptr || dictionarySetManager_ == nullptr)
     return reported(kResultMissingObject, __LINE__);
+  detachCjkBridge(dictionarySetManager_, cjkBridge_);
   EngineResult (DictionarySetManager::*const steps[])() = {
       &DictionarySetManager::closeUserDictionary, &DictionarySetManager::closeAllDictionaries,
       &DictionarySetManager::closeAllTranslationDictionaries,

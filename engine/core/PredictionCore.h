@@ -107,6 +107,7 @@ class PredictionCore : public EngineObject {
   void setTraceDecoder(TraceDecoder* decoder) { traceDecoder_ = decoder; }
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
+  CjkBridge* cjkBridge() const { return cjkBridge_; }
   // Installs the language dictionaries in search order and the language list: 18 (reported) for a
   // null list or a null dictionary (the dictionaries before it stay), 16 when the list cannot
   // grow.

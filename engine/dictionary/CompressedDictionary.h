@@ -267,7 +267,7 @@ class CompressedDictionary : public DictionaryBase {
   void setPrefixIndex(WordPrefixIndex* index);
   WordPrefixIndex* prefixIndex() const { return prefixIndex_.get(); }
   // The engine core's bridge, not owned; null for dictionaries other than Chinese and Japanese.
-  void setCjkBridge(CjkBridgeInterface* bridge) { cjkBridge_ = bridge; }
+  void setCjkBridge(CjkBridgeInterface* bridge) override { cjkBridge_ = bridge; }
   CjkBridgeInterface* cjkBridge() const override { return cjkBridge_; }
   CjkPhraseLookup* phraseLookup() const override;
   // Raises the character's count in the word's list when both are there; always 1.

@@ -134,8 +134,10 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
   // of the dictionary's language: 1 found, 3 absent (also a text of more than 254 units or with a
   // NUL among its first length units), 13 a bad argument. Here findWord of a terminated copy.
   virtual EngineResult lookupWordOfLength(const char16_t* text, uint64_t length, WordId* out);
-  // The bridge to the converter of a Chinese or Japanese dictionary; none here.
+  // The bridge to the converter of a Chinese or Japanese dictionary; none here, and a bridge
+  // handed to a dictionary that cannot use one is not kept.
   virtual CjkBridgeInterface* cjkBridge() const { return nullptr; }
+  virtual void setCjkBridge(CjkBridgeInterface*) {}
 
   // CorrectionDictionary: the length through getWord, no entry range (19) and no CJK bridge,
   // unless the concrete class knows better.

@@ -127,7 +127,11 @@ EngineResult DictionarySetManager::writeProfileContent(ZOMPalFile* file) {
 
 EngineResult DictionarySetManager::writeProfile() {
   if (profileFilePath_.isEmpty()) return report(kResultMissingObject, __LINE__);
-  const char* path = profileFilePath_.cStr();
+  return writeProfileAs(profileFilePath_.cStr());
+}
+
+EngineResult DictionarySetManager::writeProfileAs(const char* path) {
+  if (path == nullptr || path[0] == '\0') return report(kResultMissingObject, __LINE__);
   profileFile_ = ZOMPal_CreateTextFile(&context_, path);
   if (profileFile_ == nullptr) {
     reportWithText(kResultWriteFailed, __LINE__, path);

@@ -167,6 +167,8 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   // The profile file (DictionaryProfileFile.cpp).
   EngineResult readProfile();
   EngineResult writeProfile();
+  // This set's profile order written to another set's profile file (an imported data set's).
+  EngineResult writeProfileAs(const char* path);
   EngineResult writeProfileContent(ZOMPalFile* file);
   EngineResult copyDefaultProfile(const char* fromFolder, const char* toFolder);
 

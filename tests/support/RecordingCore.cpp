@@ -139,7 +139,16 @@ EngineResult RecordingCore::selectCasingForWord(uint8_t, WordId) {
   return record("selectCasingForWord");
 }
 
-EngineResult RecordingCore::learnCommittedWord(TokenNode*) { return record("learnCommittedWord"); }
+EngineResult RecordingCore::learnCommittedWord(TokenNode* node) {
+  script_->learnedKinds.push_back(node != nullptr ? node->kind() : kTokenCleared);
+  return record("learnCommittedWord");
+}
+
+EngineResult RecordingCore::getWordSource(WordId word, DictionaryInterface** source) {
+  script_->wordSourcesAsked.push_back(word);
+  if (source != nullptr) *source = nullptr;
+  return kResultNotFound;
+}
 
 EngineResult RecordingCore::setCjkInputOption(uint32_t value) {
   return record("setCjkInputOption " + std::to_string(value));

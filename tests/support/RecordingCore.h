@@ -32,8 +32,10 @@ struct CoreScript {
   std::vector<uint32_t> optionFlagsSet;  // every record setOptions was given, by its flags
   KeyMapIndex* keyMapIndex = nullptr;
   uint8_t languageId = 0;
-  std::vector<uint16_t> toneMarks;  // cjkBridgeLookup's answers in turn; none left: 3
-  std::u16string kanaReading;       // what buildKanaReading writes
+  std::vector<uint16_t> toneMarks;       // cjkBridgeLookup's answers in turn; none left: 3
+  std::u16string kanaReading;            // what buildKanaReading writes
+  std::vector<uint8_t> learnedKinds;     // the token kind of each node learnCommittedWord was given
+  std::vector<WordId> wordSourcesAsked;  // each WordId getWordSource was asked about
   int liveCores = 0;
 
   int indexOf(const std::string& operation) const;
@@ -78,6 +80,8 @@ class RecordingCore : public EngineCore {
   EngineResult buildKanaReading(InputRecord* input) override;
   EngineResult lookupWordIdFromText(WordId* word, const WideString* text, uint8_t flag) override;
   EngineResult selectCasingForWord(uint8_t id, WordId word) override;
+  // Records the WordId; no dictionary answers (3).
+  EngineResult getWordSource(WordId word, DictionaryInterface** source) override;
   EngineResult resetCaseFolding() override { return kResultSuccess; }
   EngineResult learnCommittedWord(TokenNode* node) override;
   EngineResult findContextLanguage(TokenNode* node, uint8_t* languageId) override;

@@ -273,8 +273,8 @@ bool EngineSession::isWordLanguageAOrI(const TokenNode* node) {
 const char16_t* EngineSession::localeLanguageTag() {
   if (engineCore_ == nullptr) return nullptr;
   WordId word = currentWordId_;
-  if (context_ != nullptr && context_->currentPosition().node != nullptr) {
-    const Token* token = context_->currentPosition().node->token();
+  if (contextCursorNode() != nullptr) {
+    const Token* token = contextCursorNode()->token();
     if (token != nullptr && token->wordId() != 0) word = token->wordId();
   }
   if (word == 0) return nullptr;

@@ -3,6 +3,7 @@
 //
 // Invariants after each operation: keyCursor <= keyCount <= 254 with the key buffer terminated
 // at keyCount; compositionCursor <= compositionLength = length of the composition text.
+#include <algorithm>
 #include <cstring>
 
 #include "EngineStatus.h"
@@ -342,9 +343,11 @@ EngineResult EngineSession::endIfEmpty() {
 
 EngineResult EngineSession::learnPairsAround(uint64_t before, uint64_t after) {
   if (inputList_ == nullptr || context_ == nullptr) return kResultSuccess;
-  TokenNode* node = context_->currentPosition().node;
+  // Pairs are learned over the context's words, whose kinds the pair learning reads; the walk
+  // covers the deleted range in the context's own tokens.
+  TokenNode* node = contextCursorNode();
   if (node == nullptr || node->token() == nullptr) return kResultSuccess;
-  const uint64_t offset = context_->currentPosition().offsetInToken;
+  const uint64_t offset = std::min<uint64_t>(context_->cursorWord().offsetInToken, node->length());
   if (offset >= before && node->length() - offset >= after) return learnNode(node, 1, 1, 0);
   TokenNode* first = node;
   for (uint64_t covered = offset; covered < before && first->previous() != nullptr;) {
@@ -411,8 +414,10 @@ EngineResult EngineSession::learnNode(TokenNode* node, uint8_t first, uint8_t se
 
 EngineResult EngineSession::learnPairForNode(TokenNode* node, uint32_t mode) {
   if (node == nullptr || node->token() == nullptr) return kResultSuccess;
-  TokenNode* previous = TextContext::previousWordLikeNode(node);
-  TokenNode* earlier = previous != nullptr ? TextContext::previousWordLikeNode(previous) : nullptr;
+  // The word-like nodes before node, never node itself (the search includes its start node).
+  TokenNode* previous = TextContext::previousWordLikeNode(node->previous());
+  TokenNode* earlier =
+      previous != nullptr ? TextContext::previousWordLikeNode(previous->previous()) : nullptr;
   for (TokenNode* n : {previous, earlier}) {
     if (n != nullptr && n->token() != nullptr && n->token()->wordId() == 0) {
       lookupNodeWordId(n, mode);

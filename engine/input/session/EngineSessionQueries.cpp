@@ -382,7 +382,9 @@ EngineResult EngineSession::finishCurrentWord(uint32_t how) {
   }
   const bool split = inputList_->offsetInToken() != inputList_->current()->length();
   if (split) inputList_->splitAtCursor();
-  TokenNode* contextNode = context_ != nullptr ? context_->currentPosition().node : nullptr;
+  // The core learns the context's word at the cursor: its kinds are the context's, not the
+  // typed list's (a line break there is a sentence end, a CJK run one word).
+  TokenNode* contextNode = contextCursorNode();
   if (contextNode != nullptr) {
     mark(contextNode);
     const EngineResult learned = learnTokensUpTo(contextNode, contextNode);
@@ -520,7 +522,7 @@ EngineResult EngineSession::cursorLine() {
   EngineResult result = traceLineFormat("EC%d EL%d", static_cast<int>(inputList_->cursor()),
                                         static_cast<int>(inputList_->textLength()));
   if (result != kResultSuccess || context_->isEmpty()) return result;
-  const TokenNode* nodes[3] = {context_->currentPosition().node, nullptr, nullptr};
+  const TokenNode* nodes[3] = {contextCursorNode(), nullptr, nullptr};
   for (int i = 1; i < 3 && nodes[i - 1] != nullptr; ++i) nodes[i] = nodes[i - 1]->previous();
   for (int i = 2; i >= 0 && result == kResultSuccess; --i) {
     if (nodes[i] != nullptr) result = dumpToken(nodes[i]->token(), i);

@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The language dictionaries of the default data set, in profile order (data/profile.txt):
+// engUS, korKR, chitw, chicn.
+constexpr size_t kDefaultLanguageDictionaries = 4;
+
 class CoreDefaultDataTest : public testing::Test {
  protected:
   void SetUp() override { fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive); }
@@ -100,14 +104,40 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
   OpenCore open(data_);
   ASSERT_EQ(open.opened(), kResultSuccess);
   PredictionCore* prediction = open.core().predictionCore();
-  ASSERT_EQ(prediction->languageDictionaryCount(), 2u) << "engUS, then korKR";
+  ASSERT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries);
   DictionaryInfo* english = nullptr;
   ASSERT_EQ(prediction->dictionarySetManager()->findDictionaryByName("engUS", &english),
             kResultSuccess);
   english->status = 8;
   EXPECT_EQ(open.core().applyProfileOrder(), kResultSuccess);
-  EXPECT_EQ(prediction->languageDictionaryCount(), 1u)
-      << "the first is skipped, the one after it still collected";
+  EXPECT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries - 1)
+      << "the first is skipped, the ones after it still collected";
+}
+
+TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughTheBridge) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  PredictionCore* prediction = open.core().predictionCore();
+  ASSERT_NE(prediction->cjkBridge(), nullptr);
+  DictionarySetManager* set = prediction->dictionarySetManager();
+  struct Case {
+    const char* name;
+    bool bridged;
+  } cases[] = {{"chitw", true}, {"chicn", true}, {"engUS", false}, {"korKR", false}};
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      DictionaryInfo* record = nullptr;
+      ASSERT_EQ(set->findDictionaryByName(c.name, &record), kResultSuccess) << c.name;
+      ASSERT_NE(record->dictionary, nullptr) << c.name;
+      EXPECT_EQ(record->dictionary->cjkBridge(), c.bridged ? prediction->cjkBridge() : nullptr)
+          << c.name << " round " << round;
+    }
+    // An unload and a second open attach the bridge to the new dictionary objects again.
+    ASSERT_EQ(open.core().unloadLanguageData(), kResultSuccess);
+    uint8_t opened = 0;
+    ASSERT_EQ(open.core().openLanguageData(&opened, 0), kResultSuccess);
+  }
 }
 
 // The profile's own failures are recorded and the open goes on in the default order.
@@ -138,7 +168,7 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     OpenCore open(data_);
     EXPECT_EQ(open.opened(), kResultSuccess);
     EXPECT_EQ(open.openedFlag(), 1);
-    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), 2u);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), kDefaultLanguageDictionaries);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "SessionFixture.h"
 #include "TraceOutput.h"
@@ -104,6 +105,85 @@ TEST_F(SessionQueriesTest, DumpLinesDescribeTheCursorAndTheComposition) {
   EXPECT_NE(trace.text().find("0: Of5 LC"), std::string::npos) << trace.text();
   EXPECT_EQ(session_->dump(3), kResultNoHandler);
   EXPECT_EQ(session_->dumpToken(nullptr, 0), kResultMissingObject);
+}
+
+// Shapes whose typed tokens and context tokens carry different kinds: a line break is typed kind
+// 4 (the context's abbreviation) and becomes the context's sentence end 6; a CJK character is
+// typed kind 5 (the context's boundary punctuation) and becomes a context run of kind 8. What the
+// session reads as the context's node at the cursor must be the context's own.
+struct KindShape {
+  const char* name;
+  std::u16string text;
+  uint8_t typedKind;
+  uint8_t contextKind;
+};
+const KindShape kKindShapes[] = {
+    {"a line break", u"ab\n", kTokenLineBreak, kTokenSentenceEnd},
+    {"a CJK character", u"ab\u4E2D", kTokenCjk, kTokenCjkRun},
+};
+
+TEST_F(SessionQueriesTest, TheContextsWordAtTheCursorIsFinishedLearnedAndDumped) {
+  for (const KindShape& c : kKindShapes) {
+    SCOPED_TRACE(c.name);
+    session_ = makeSession();
+    type(c.text);
+    describe();
+    ASSERT_EQ(session_->inputList()->current()->kind(), c.typedKind);
+    const TokenNode* word = session_->textContext()->cursorWord().node;
+    ASSERT_NE(word, nullptr);
+    ASSERT_EQ(word->kind(), c.contextKind);
+
+    test::TraceRecorder trace;
+    ASSERT_EQ(session_->dump(64), kResultSuccess);
+    const std::string expected = "0: L01 T0" + std::to_string(c.contextKind) + " ";
+    EXPECT_NE(trace.text().find(expected), std::string::npos) << trace.text();
+
+    session_->textContext()->cursorWord().node->token()->setWordId(0x01000007);
+    session_->inputList()->current()->token()->setWordId(0x01000009);
+    script_.wordSourcesAsked.clear();
+    EXPECT_EQ(session_->currentLanguageTag(), nullptr);
+    EXPECT_EQ(script_.wordSourcesAsked, std::vector<WordId>{0x01000007});
+
+    script_.learnedKinds.clear();
+    ASSERT_EQ(session_->finishCurrentWord(0), kResultSuccess);
+    EXPECT_EQ(script_.learnedKinds, std::vector<uint8_t>{c.contextKind});
+    EXPECT_EQ(word->state(), kWordStateClosed) << "no punctuation: the mark is state 4";
+  }
+}
+
+// Pair learning around a deleted range hands the core context nodes: the word with the context's
+// word-like nodes before it.
+class KindRecordingLearner : public PairLearner {
+ public:
+  EngineResult learnPairFromTokens(TokenNode* earlier, TokenNode* previous,
+                                   TokenNode* node) override {
+    auto kind = [](const TokenNode* n) { return n != nullptr ? n->kind() : kTokenCleared; };
+    pairs.push_back({kind(earlier), kind(previous), kind(node)});
+    return kResultSuccess;
+  }
+  EngineResult learnPairFromToken(TokenNode*, TokenNode*, TokenNode*, uint32_t) override {
+    return kResultSuccess;
+  }
+  EngineResult setLearningContext(WordId) override { return kResultSuccess; }
+  std::vector<std::vector<uint8_t>> pairs;
+};
+
+TEST_F(SessionQueriesTest, DeletionLearnsPairsOverTheContextsTokens) {
+  for (const KindShape& c : kKindShapes) {
+    SCOPED_TRACE(c.name);
+    session_ = makeSession();
+    KindRecordingLearner learner;
+    session_->setPairLearner(&learner);
+    type(c.text + u"cd");
+    describe();
+    WordId id = 0x01000001;
+    for (TokenNode* n = session_->textContext()->firstNode(); n != nullptr; n = n->next()) {
+      n->token()->setWordId(id++);
+    }
+    ASSERT_EQ(session_->deleteAround(1, 0, 1), kResultSuccess);
+    const std::vector<std::vector<uint8_t>> expected{{kTokenWord, c.contextKind, kTokenWord}};
+    EXPECT_EQ(learner.pairs, expected);
+  }
 }
 
 TEST_F(SessionQueriesTest, NextTextUnitWalksTheChainsText) {

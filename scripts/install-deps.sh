@@ -12,6 +12,7 @@ packages=(
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from
+  mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev

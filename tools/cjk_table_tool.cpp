@@ -1,4 +1,4 @@
-// cjk_table_tool: makes a Chinese converter's data set from a text.
+// cjk_table_tool: makes a Chinese or Japanese converter's data set.
 //
 //   cjk_table_tool build [--version N] [--dictionary FILE --id N --language CODE --name NAME]
 //                        INPUT BASE
@@ -9,9 +9,19 @@
 //       characters; a phrase character's code is its entry index there. Without it the code is
 //       the character's own UTF-16 value.
 //
+//   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv [--depfile FILE] OUTPUT
+//       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
+//       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP) and the fixed texts of
+//       JapaneseDefaultData.h; the RJ set jpnjp_RJ (each romaji segment: its hiragana word, then
+//       its katakana word); the KN set jpnjp_KN (each hiragana reading: the surfaces with that
+//       reading by ascending cost; single words, so the tries of longer phrases stay empty); and
+//       COUNTS, the count table of the dictionary (entry index, spelling, count; lower cost,
+//       higher count) from which context_tool makes the word cache.
+//
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -21,6 +31,10 @@
 #include "EngineByteOrder.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
+#include "cjk/JapaneseDefaultData.h"
+#include "cjk/RomajiTable.h"
+#include "dictionary/DictionaryDescription.h"
+#include "dictionary/DictionaryWriter.h"
 
 namespace {
 
@@ -37,7 +51,9 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
-               "CODE --name NAME] INPUT BASE\n");
+               "CODE --name NAME] INPUT BASE\n"
+               "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv [--depfile "
+               "FILE] OUTPUT\n");
   return 2;
 }
 
@@ -65,9 +81,121 @@ bool parseRow(const std::string& line, cjktable::PhraseRow* row) {
   return true;
 }
 
+bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string, uint32_t>& index,
+              const std::string& base) {
+  const bool ok = writer.finish([&](const std::u16string& word) -> std::optional<uint32_t> {
+    const auto found = index.find(word);
+    if (found == index.end()) return std::nullopt;
+    return found->second;
+  });
+  if (!ok || !writer.write(base, base + ".iv")) {
+    std::fprintf(stderr, "cjk_table_tool: %s: %s\n", base.c_str(), writer.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+int makeJapanese(int argc, char** argv) {
+  std::string ipadic;
+  std::string counts;
+  std::string depfile;
+  int i = 2;
+  for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--ipadic") {
+      ipadic = argv[i + 1];
+    } else if (name == "--counts") {
+      counts = argv[i + 1];
+    } else if (name == "--depfile") {
+      depfile = argv[i + 1];
+    } else {
+      return usage();
+    }
+  }
+  if (argc - i != 1 || ipadic.empty() || counts.empty()) return usage();
+  const std::string folder = argv[i];
+  std::vector<cjktable::IpadicEntry> entries;
+  std::vector<std::string> filesRead;
+  std::string error;
+  if (!cjktable::readIpadic(ipadic, &entries, &filesRead, error)) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
+    return 2;
+  }
+  // The lowest cost of each surface gives its count.
+  std::map<std::u16string, int32_t> costs;
+  for (const auto& entry : entries) {
+    const auto [it, added] = costs.emplace(entry.surface, entry.cost);
+    if (!added) it->second = std::min(it->second, entry.cost);
+  }
+  std::map<std::u16string, uint32_t> wordCounts;
+  for (const auto& [surface, cost] : costs) wordCounts[surface] = cjktable::countOfCost(cost);
+  for (const auto& word : cjktable::fixedJapaneseWords()) wordCounts.emplace(word, 1);
+
+  dictionaryfile::DictionaryHeader header;
+  header.dataVersion = 2u << 16;
+  header.dictionaryId = 67;
+  header.displayName = u"Japanese";
+  header.languageCode = u"jpnjp";
+  dictionaryfile::DictionaryWriter dictionary(header);
+  size_t skipped = 0;
+  for (const auto& [word, count] : wordCounts) {
+    if (!dictionary.addWord(word, 0)) ++skipped;
+  }
+  std::vector<uint8_t> image;
+  if (!dictionary.finish(&image) ||
+      !dictionaryfile::writeDictionaryFile(folder + "/jpnjp.vqd", image, 0, &error)) {
+    std::fprintf(stderr, "cjk_table_tool: dictionary: %s%s\n", dictionary.error().c_str(),
+                 error.c_str());
+    return 2;
+  }
+  std::map<std::u16string, uint32_t> index;
+  std::ofstream table(counts, std::ios::trunc);
+  const auto& words = dictionary.entries();
+  for (size_t e = 0; e < words.size(); ++e) {
+    index[words[e].text] = static_cast<uint32_t>(e + 1);
+    table << e + 1 << '\t' << dictionaryfile::encodeUtf8(words[e].text) << '\t'
+          << wordCounts[words[e].text] << '\n';
+  }
+  if (!table.flush()) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", counts.c_str());
+    return 2;
+  }
+
+  cjktable::PhraseTableWriter romaji(2, cjktable::kJapaneseLayout);
+  for (const auto& segment : cjktable::romajiTable()) {
+    const auto units = static_cast<uint8_t>(segment.romaji.size());
+    romaji.add({segment.romaji, {units}, {segment.hiragana}, 2});
+    if (segment.katakana != segment.hiragana) {
+      romaji.add({segment.romaji, {units}, {segment.katakana}, 1});
+    }
+  }
+  cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
+  for (const auto& entry : entries) {
+    if (entry.reading.size() > 255 || index.count(entry.surface) == 0) continue;
+    kana.add({dictionaryfile::encodeUtf8(entry.reading),
+              {static_cast<uint8_t>(entry.reading.size())},
+              {entry.surface},
+              cjktable::countOfCost(entry.cost)});
+  }
+  if (!writeSet(romaji, index, folder + "/jpnjp_RJ") ||
+      !writeSet(kana, index, folder + "/jpnjp_KN")) {
+    return 2;
+  }
+  if (!depfile.empty()) {
+    std::ofstream deps(depfile, std::ios::trunc);
+    deps << folder << "/jpnjp.vqd:";
+    for (const auto& file : filesRead) deps << ' ' << file;
+    deps << '\n';
+  }
+  std::printf("cjk_table_tool: %zu IPADIC rows, %zu words (%zu refused)\n", entries.size(),
+              words.size(), skipped);
+  return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;
   int i = 2;

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "BestNList.h"
+#include "CjkTypes.h"
 #include "ConversionWorkBuffer.h"
 #include "EngineResult.h"
 #include "NarrowString.h"
+#include "PhraseTableFile.h"
 #include "ZOMPal.h"
 #include "engine/keyboard/KeyPrefixTable.h"
 #include "engine/keyboard/TraceKeyRecord.h"
@@ -33,45 +35,8 @@ class DictionaryManager;
 class DictionarySetManager;
 struct SegmentArray;
 
-inline constexpr uint32_t kInputTypePinyin = 2;
-inline constexpr uint32_t kInputTypeZhuyin = 4;
-inline constexpr uint32_t kInputTypeCangjie = 8;
-inline constexpr uint32_t kInputTypeStroke = 16;
-inline constexpr uint32_t kInputTypeQuickCangjie = 32;
-inline constexpr uint32_t kInputTypePinyinSentence = 64;
-inline constexpr uint32_t kInputTypeZhuyinSentence = 128;
-
-inline constexpr uint8_t kLanguageSimplifiedChinese = 68;
-inline constexpr uint8_t kLanguageTraditionalChinese = 69;
-inline constexpr uint8_t kLanguageHongKongChinese = 195;
-inline constexpr uint8_t kLanguageJapanese = 67;
-
-// Results of the converter beyond the engine-wide ones.
-inline constexpr EngineResult kResultKeyTrieMissing = 2;
-inline constexpr EngineResult kResultTrieOutOfRange = 5;
-inline constexpr EngineResult kResultKeyTrieEmpty = 25;
-inline constexpr EngineResult kResultNotServed = 110;  // null argument, or a type not served
-inline constexpr EngineResult kResultCountOutOfRange = 117;
-
-inline constexpr uint32_t kMaxTableCount = 6;
-inline constexpr uint32_t kMaxSectionCount = 9;
-inline constexpr uint32_t kMaxTrieCount = 5;
-inline constexpr uint32_t kStrokeSumLimit = 255;
-// Queries turned into trie bytes share one bound.
-inline constexpr size_t kQueryByteCapacity = 1024;
-inline constexpr size_t kPhraseTextCapacity = 255;
-
-// One key's phrase entry. codes and usageIndexes point into the blocks of their section, which
-// the converter owns; codes are held in host order.
-struct PhraseTableEntry {
-  const uint16_t* codes = nullptr;         // count x length character codes
-  const uint16_t* usageIndexes = nullptr;  // count indexes; only when length > 2
-  uint16_t count = 0;
-  uint16_t extraIndex = 0xFFFF;
-  uint8_t length = 0;
-  uint8_t hasExtra = 0;
-  uint8_t attributes[kMaxTableCount] = {};  // syllable lengths, zero-filled
-};
+// One key's phrase entry: u16 character codes.
+using PhraseTableEntry = PhraseEntry<uint16_t>;
 
 // Pinyin keys are one byte per typed letter, every other method's keys UTF-8.
 bool isPinyinType(uint32_t inputType);
@@ -209,19 +174,13 @@ class ChineseConverter {
   const char* dataDirectory() const { return dataDirectory_; }
 
  private:
-  struct SectionBlocks {
-    uint16_t* codes = nullptr;
-    uint16_t* usageIndexes = nullptr;
-  };
+  using SectionBlocks = ::SectionBlocks<uint16_t>;
   using StrokeLists = std::vector<std::vector<uint32_t>>;  // 255 lists per trie
 
   EngineResult readSection(const uint8_t* image, size_t size, size_t* position,
                            std::vector<PhraseTableEntry>* target, uint32_t sectionEnd,
-                           uint32_t entryCount, SectionBlocks* blocks, StrokeLists* strokeIndex,
+                           uint32_t entryCount, StrokeLists* strokeIndex,
                            StrokeLists* strokeExtraIndex);
-  EngineResult readUsageTable(const uint8_t* image, size_t* position, std::vector<uint16_t>* target,
-                              uint32_t sectionEnd);
-  EngineResult checkSectionEnds(uint32_t fileSize, size_t headerBytes) const;
   void freeArrays();
   void freeBlocks();
   bool createTries();

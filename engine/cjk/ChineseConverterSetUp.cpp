@@ -47,21 +47,6 @@ const char* methodSuffix(uint32_t inputType) {
   }
 }
 
-// Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.
-void joinPath(char (&path)[kZOMPalPathCapacity], std::initializer_list<const char*> parts) {
-  std::memset(path, 0, sizeof path);
-  size_t used = 0;
-  for (const char* part : parts) {
-    const size_t n = std::strlen(part);
-    if (used + n >= sizeof path) {
-      std::memset(path, 0, sizeof path);
-      return;
-    }
-    std::memcpy(path + used, part, n);
-    used += n;
-  }
-}
-
 }  // namespace
 
 ChineseConverter::~ChineseConverter() {
@@ -92,12 +77,7 @@ EngineResult ChineseConverter::englishWordText(uint32_t wordId, char16_t* text,
 }
 
 bool ChineseConverter::copyDirectory(const NarrowString& directory) {
-  const char* text = directory.cStr() != nullptr ? directory.cStr() : "";
-  const size_t n = std::strlen(text);
-  std::memset(dataDirectory_, 0, sizeof dataDirectory_);
-  if (n >= sizeof dataDirectory_) return false;
-  std::memcpy(dataDirectory_, text, n);
-  return true;
+  return phrasefile::copyFolder(directory, dataDirectory_);
 }
 
 EngineResult ChineseConverter::setUp(uint32_t inputType, const NarrowString& dataDirectory,
@@ -192,9 +172,9 @@ void ChineseConverter::setSentenceMode(uint32_t inputType) {
 
 void ChineseConverter::buildDataPaths(const char* prefix, uint32_t inputType) {
   const char* suffix = methodSuffix(inputType);
-  joinPath(basePath_, {dataDirectory_, "/", "Dictionaries", "/", prefix, suffix});
-  joinPath(tablePath_,
-           {dataDirectory_, "/", "Dictionaries", "/", prefix, suffix, *suffix != 0 ? ".iv" : ""});
+  phrasefile::joinPath(basePath_, {dataDirectory_, "/", "Dictionaries", "/", prefix, suffix});
+  phrasefile::joinPath(tablePath_, {dataDirectory_, "/", "Dictionaries", "/", prefix, suffix,
+                                    *suffix != 0 ? ".iv" : ""});
 }
 
 void ChineseConverter::configureTableSet(uint16_t dataVersion) {

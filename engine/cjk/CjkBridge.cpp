@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "EngineAllocation.h"
+#include "JapaneseConverter.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ bool isJapaneseInputType(uint32_t inputType) {
 
 ChineseConverter* createChineseConverter() { return createEngineObject<ChineseConverter>(); }
 
+JapaneseConverter* createJapaneseConverter() { return createEngineObject<JapaneseConverter>(); }
+
+void destroyJapaneseConverter(JapaneseConverter* converter) { delete converter; }
+
 CjkBridge* createCjkBridge() { return createEngineObject<CjkBridge>(); }
 
 CjkBridge::~CjkBridge() {
@@ -37,6 +42,11 @@ void CjkBridge::dropChinese() {
 void CjkBridge::dropJapanese() {
   destroyJapaneseConverter(japanese_);
   japanese_ = nullptr;
+}
+
+uint32_t CjkBridge::japaneseSet() const {
+  return japanese_ != nullptr && japanese_->inputMode() == kInputTypeJapaneseKana ? kKanaSet
+                                                                                  : kRomajiSet;
 }
 
 bool CjkBridge::hasServingConverter() const {
@@ -67,6 +77,7 @@ EngineResult CjkBridge::setFuzzySyllableMask(uint32_t mask) {
 
 uint8_t CjkBridge::languageId() const {
   if (ChineseConverter* chinese = servingChinese()) return chinese->languageId();
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->languageId();
   return fallbackLanguageId_;
 }
 
@@ -74,14 +85,22 @@ EngineResult CjkBridge::attachDictionarySet(DictionarySetManager** manager, uint
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->attachDictionarySet(manager, languageId);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->attachDictionarySet(manager, languageId);
+  }
   return kMissing;
 }
 
 EngineResult CjkBridge::setUp(uint32_t inputType, const NarrowString& dataDirectory,
                               uint8_t languageId) {
-  ChineseConverter* chinese = servingChinese();
-  if (chinese == nullptr) return kResultSuccess;
-  const EngineResult result = chinese->setUp(inputType, dataDirectory, languageId);
+  EngineResult result = kResultSuccess;
+  if (ChineseConverter* chinese = servingChinese()) {
+    result = chinese->setUp(inputType, dataDirectory, languageId);
+  } else if (JapaneseConverter* japanese = servingJapanese()) {
+    result = japanese->setUp(inputType, dataDirectory, languageId);
+  } else {
+    return kResultSuccess;
+  }
   if (result == kResultSuccess) {
     inputType_ = inputType;
     dataReady_ = 1;
@@ -93,84 +112,119 @@ EngineResult CjkBridge::loadLanguage(uint32_t inputType, uint8_t languageId) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->loadLanguage(inputType, languageId);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->loadLanguage(inputType, languageId);
+  }
   return kMissing;
 }
 
 EngineResult CjkBridge::dictionaryLanguage(uint8_t* out) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->dictionaryLanguage(out);
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->dictionaryLanguage(out);
   if (out != nullptr) *out = 0;
   return kMissing;
 }
 
 EngineResult CjkBridge::setDictionaryManager(DictionaryManager* manager) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->setDictionaryManager(manager);
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->setDictionaryManager(manager);
+  }
   return kMissing;
 }
 
 EngineResult CjkBridge::setDictionary(DictionaryBase* dictionary) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->setDictionary(dictionary);
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->setDictionary(dictionary);
   return kMissing;
 }
 
 DictionaryBase* CjkBridge::dictionary() const {
   if (ChineseConverter* chinese = servingChinese()) return chinese->dictionary();
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->dictionary();
   return nullptr;
 }
 
 EngineResult CjkBridge::reloadData() {
-  ChineseConverter* chinese = servingChinese();
-  if (chinese == nullptr) return kMissing;
-  if (dataReady_ != 0) chinese->unloadData();
-  const EngineResult result = chinese->loadData();
+  EngineResult result = kMissing;
+  if (ChineseConverter* chinese = servingChinese()) {
+    if (dataReady_ != 0) chinese->unloadData();
+    result = chinese->loadData();
+  } else if (JapaneseConverter* japanese = servingJapanese()) {
+    if (dataReady_ != 0) japanese->unloadData();
+    result = japanese->loadData();
+  }
   if (result == kResultSuccess) dataReady_ = 1;
   return result;
 }
 
 void CjkBridge::close() {
   if (ChineseConverter* chinese = servingChinese()) chinese->close();
+  if (JapaneseConverter* japanese = servingJapanese()) japanese->close();
   dataReady_ = 0;
 }
 
 void CjkBridge::unloadData() {
   if (ChineseConverter* chinese = servingChinese()) chinese->unloadData();
+  if (JapaneseConverter* japanese = servingJapanese()) japanese->unloadData();
 }
 
 EngineResult CjkBridge::reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->reloadFromFolder(inputType, dataDirectory);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->reloadFromFolder(inputType, dataDirectory);
+  }
   return kMissing;
 }
 
 bool CjkBridge::isLoadedFor(uint32_t inputType) const {
-  const ChineseConverter* chinese = servingChinese();
-  return chinese != nullptr && chinese->isLoadedFor(inputType);
+  if (const ChineseConverter* chinese = servingChinese()) return chinese->isLoadedFor(inputType);
+  const JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr && japanese->isLoadedFor(inputType) != 0;
 }
 
 EngineResult CjkBridge::setDictionaryPaths(const char* prefix, uint32_t inputType) {
   if (chinese_ != nullptr && prefix != nullptr) chinese_->buildDataPaths(prefix, inputType);
+  // The Japanese data sets have one name ("jpnjp"), whatever the prefix.
+  if (japanese_ != nullptr && prefix != nullptr) japanese_->buildDataPaths();
   return kResultSuccess;
 }
 
 EngineResult CjkBridge::incrementPhraseCount(uint16_t usageIndex, uint32_t wordCount) {
-  ChineseConverter* chinese = servingChinese();
-  if (chinese == nullptr) return kMissing;
+  if (!hasServingConverter()) return kMissing;
   // A count above a byte would otherwise wrap into the range of a valid one.
   if (!wordCountFits(wordCount)) return kResultCountOutOfRange;
-  return chinese->incrementPhraseCount(usageIndex, static_cast<uint8_t>(wordCount));
+  const auto words = static_cast<uint8_t>(wordCount);
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->incrementPhraseCount(usageIndex, words);
+  }
+  return servingJapanese()->incrementPhraseCount(usageIndex, words);
 }
 
 EngineResult CjkBridge::phraseCount(uint16_t usageIndex, uint16_t* count, uint32_t wordCount) {
-  ChineseConverter* chinese = servingChinese();
-  if (chinese == nullptr) return kMissing;
+  if (!hasServingConverter()) return kMissing;
   if (!wordCountFits(wordCount)) return kResultCountOutOfRange;
-  return chinese->phraseCount(usageIndex, count, static_cast<uint8_t>(wordCount));
+  const auto words = static_cast<uint8_t>(wordCount);
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->phraseCount(usageIndex, count, words);
+  }
+  if (count == nullptr) return kResultNotServed;
+  uint32_t wide = 0;
+  const EngineResult result = servingJapanese()->phraseCount(usageIndex, &wide, words);
+  // Saved counts never exceed 16 bits; a count raised past them in memory reads as the maximum.
+  *count = static_cast<uint16_t>(std::min<uint32_t>(wide, 0xFFFF));
+  return result;
 }
 
 EngineResult CjkBridge::keyText(int64_t keyId, uint32_t flag, char16_t* text, uint64_t capacity,
                                 uint64_t* length, int32_t trieIndex) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->keyText(keyId, flag, text, capacity, length, trieIndex);
+  }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->keyText(keyId, flag, text, capacity, length, trieIndex, japaneseSet());
   }
   return kMissing;
 }
@@ -180,14 +234,23 @@ EngineResult CjkBridge::phraseText(int64_t keyId, uint32_t ignored, char16_t* te
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->phraseText(keyId, ignored, text, length, trieIndex);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->phraseText(keyId, ignored, text, length, trieIndex);
+  }
   return kMissing;
 }
 
 EngineResult CjkBridge::findPhraseId(const char16_t* text, uint32_t* id, uint32_t* flag,
                                      int32_t* trieIndex, uint32_t) {
-  ChineseConverter* chinese = servingChinese();
-  if (chinese == nullptr) return kMissing;
+  if (!hasServingConverter()) return kMissing;
   if (id == nullptr) return kResultNotServed;
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    uint8_t found = 0;
+    const EngineResult result = japanese->findPhraseId(text, id, &found, trieIndex);
+    if (flag != nullptr) *flag = found;
+    return result;
+  }
+  ChineseConverter* chinese = servingChinese();
   int64_t keyId = -1;
   const EngineResult result = chinese->findPhraseId(text, &keyId, flag, trieIndex);
   *id = static_cast<uint32_t>(keyId);
@@ -198,6 +261,9 @@ EngineResult CjkBridge::predictPhrases(const char16_t* text, uint64_t length,
                                        std::vector<PhraseKeyRecord>* list, uint32_t trieSelection) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->predictPhrases(text, length, list, trieSelection);
+  }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->predictPhrases(text, length, list, trieSelection);
   }
   return kMissing;
 }
@@ -215,11 +281,15 @@ const uint8_t* CjkBridge::phraseAttributes(int64_t keyId, uint32_t fromUser, int
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->phraseAttributes(keyId, fromUser, trieIndex);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->phraseAttributes(keyId, fromUser, trieIndex);
+  }
   return nullptr;
 }
 
 EngineResult CjkBridge::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->listAllKeys(list, count);
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->listAllKeys(list, count);
   return kMissing;
 }
 
@@ -258,6 +328,9 @@ void CjkBridge::releaseWordList(CjkWordList* list) {
 EngineResult CjkBridge::splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->splitSyllables(text, length, out);
+  }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->splitSyllables(text, length, out, japaneseSet());
   }
   return kMissing;
 }
@@ -304,13 +377,27 @@ void CjkBridge::englishWordText(uint32_t wordId, char16_t* text, uint8_t* attrib
     chinese->englishWordText(wordId, text, attribute);
 }
 
-EngineResult CjkBridge::setPassThrough(uint32_t) { return kResultSuccess; }
+EngineResult CjkBridge::setPassThrough(uint32_t flag) {
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->setPassThrough(flag);
+  return kResultSuccess;
+}
 
-EngineResult CjkBridge::buildKanaReading(InputRecord*, uint32_t) { return kMissing; }
+EngineResult CjkBridge::buildKanaReading(InputRecord* input, uint32_t flag) {
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr) return kMissing;
+  // The converter takes a byte; any non-zero flag asks for learning.
+  return japanese->buildKanaReading(input, flag != 0 ? 1 : 0);
+}
 
-EngineResult CjkBridge::isSymbolText(const char16_t*) { return kMissing; }
+EngineResult CjkBridge::isSymbolText(const char16_t* text) {
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->isSymbolText(text);
+  return kMissing;
+}
 
-EngineResult CjkBridge::isWideSymbolText(const char16_t*) { return kMissing; }
+EngineResult CjkBridge::isWideSymbolText(const char16_t* text) {
+  if (JapaneseConverter* japanese = servingJapanese()) return japanese->isWideSymbolText(text);
+  return kMissing;
+}
 
 EngineResult CjkBridge::nextToneMark(const char16_t*, uint64_t, uint8_t, uint16_t* mark) {
   if (mark != nullptr) *mark = 0;

@@ -7,8 +7,8 @@
 // Answers without a serving converter: when the converter that would serve a call does not exist,
 // or the call is one the active converter does not offer, the call answers a fixed value: 18 for
 // most, and for a few the value noted beside them (missing*). Calls without a result do nothing.
-// No JapaneseConverter can be made yet (createJapaneseConverter yields none), so every call the
-// Japanese converter would serve answers that way.
+// The Japanese converter has no trace-list prediction yet: predictPhrasesForTrace answers 18 while
+// it is the active one.
 //
 // Operations whose conversion work is not built yet answer 15 (not initialised) while a converter
 // serves them; they are grouped at the end of the class.
@@ -35,8 +35,6 @@ struct InputRecord;
 struct SegmentArray;
 
 inline constexpr uint32_t kInputTypeAlphabetic = 1;
-inline constexpr uint32_t kInputTypeJapaneseKana = 256;
-inline constexpr uint32_t kInputTypeJapanese = 512;
 inline constexpr uint32_t kInputTypeJapaneseService = 1024;
 
 bool isJapaneseInputType(uint32_t inputType);
@@ -152,6 +150,10 @@ class CjkBridge final : public CjkBridgeInterface {
  private:
   // The Chinese converter when it is the active one.
   ChineseConverter* servingChinese() const { return converterKind_ == 1 ? chinese_ : nullptr; }
+  // The Japanese converter when it is the active one.
+  JapaneseConverter* servingJapanese() const { return converterKind_ == 1 ? nullptr : japanese_; }
+  // The Japanese data set that lookups search: the kana set in input type 256, else romaji.
+  uint32_t japaneseSet() const;
   // Whether any converter would serve a call for both engines.
   bool hasServingConverter() const;
   void dropChinese();

@@ -124,15 +124,25 @@ bool worthwhile(const Match& match) {
   return bits < 9 * uint64_t{match.length};
 }
 
-// Hash chains over the positions of the input whose next four bytes are known.
+// Hash chains over the positions of the input whose next four bytes are known. One finder serves
+// each thread, and a new input empties only the buckets the last one filled: filling all 64 Ki
+// heads for each of the many small sub-blocks of a dictionary of kanji words took most of its
+// writer's time.
 class ChainFinder {
  public:
-  explicit ChainFinder(std::span<const uint8_t> input)
-      : input_(input), head_(size_t{1} << kHashBits, kNoPosition), previous_(input.size()) {}
+  ChainFinder() : head_(size_t{1} << kHashBits, kNoPosition) {}
+
+  void reset(std::span<const uint8_t> input) {
+    for (uint32_t hash : filled_) head_[hash] = kNoPosition;
+    filled_.clear();
+    input_ = input;
+    previous_.assign(input.size(), 0);
+  }
 
   void insert(size_t position) {
     if (position + kMinMatch > input_.size()) return;
     const uint32_t hash = hashAt(position);
+    if (head_[hash] == kNoPosition) filled_.push_back(hash);
     previous_[position] = head_[hash];
     head_[hash] = static_cast<uint32_t>(position);
   }
@@ -167,6 +177,7 @@ class ChainFinder {
   std::span<const uint8_t> input_;
   std::vector<uint32_t> head_;
   std::vector<uint32_t> previous_;
+  std::vector<uint32_t> filled_;  // the buckets whose head is set
 };
 
 }  // namespace
@@ -216,7 +227,8 @@ bool briefLzPack(std::span<const uint8_t> input, std::vector<uint8_t>* stream) {
     out.reserve(input.size() / 2 + 16);
     out.push_back(input[0]);
     TagWriter tags(&out);
-    ChainFinder finder(input);
+    thread_local ChainFinder finder;
+    finder.reset(input);
     finder.insert(0);
     size_t position = 1;
     Match current = finder.find(position);

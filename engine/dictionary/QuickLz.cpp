@@ -128,9 +128,16 @@ bool decompressItems(std::span<const uint8_t> in, std::span<uint8_t> out) {
 
 // The compressor's match finder: 4096 buckets of the last 16 positions whose first three bytes
 // hash to the bucket, with a wrapping count of insertions per bucket.
+// Only the counts are cleared for a new input: a bucket's slot is read only once its count shows
+// it written (slots fill in order, and a count wraps only after all 16 are written). One finder
+// serves each thread: making and clearing the 256 KiB of positions for each of the many small
+// sub-blocks of a dictionary of kanji words took most of its writer's time.
 class MatchFinder {
  public:
-  explicit MatchFinder(std::span<const uint8_t> input) : input_(input) {}
+  void reset(std::span<const uint8_t> input) {
+    input_ = input;
+    std::memset(counts_, 0, sizeof counts_);
+  }
 
   static uint32_t hashOf(uint32_t threeBytes) { return (threeBytes ^ (threeBytes >> 12)) & 0xFFF; }
   uint32_t threeBytesAt(size_t position) const {
@@ -168,7 +175,7 @@ class MatchFinder {
 
  private:
   std::span<const uint8_t> input_;
-  uint32_t positions_[4096][16] = {};
+  uint32_t positions_[4096][16];  // not cleared, see above
   uint8_t counts_[4096] = {};
 };
 
@@ -222,7 +229,9 @@ class ControlWords {
 // header; false when the input does not compress well enough.
 bool compressItems(std::span<const uint8_t> input, size_t base, std::vector<uint8_t>* out) {
   const size_t size = input.size();
-  auto finder = std::make_unique<MatchFinder>(input);
+  thread_local std::unique_ptr<MatchFinder> finder;
+  if (!finder) finder = std::make_unique<MatchFinder>();
+  finder->reset(input);
   ControlWords control(out);
   size_t position = 0;
   while (position + kTailLength <= size) {

@@ -1,18 +1,14 @@
-// The writer of a Chinese converter's data set: one headerless key trie per phrase length
-// (base + n + ".dic") and the phrase table file (".iv"). The layout is described at the top of
-// ChineseTableWriter.cpp; the engine only reads these files, and rewrites the usage counts.
+// The writer of a Chinese converter's data set: the phrase table writer (PhraseTableWriter.h)
+// with u16 character codes, fed one phrase of single characters per row.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "trie/SuccinctTrie.h"
+#include "PhraseTableWriter.h"
 
 namespace cjktable {
 
@@ -31,65 +27,26 @@ using CodeOf = std::function<std::optional<uint16_t>(char16_t)>;
 
 class ChineseTableWriter {
  public:
-  // Data version 1 makes the small set (4 tries, 5 phrase sections, 2 usage tables), any other
-  // the full set (5, 6, 3).
-  explicit ChineseTableWriter(uint16_t dataVersion);
+  explicit ChineseTableWriter(uint16_t dataVersion) : writer_(dataVersion, kChineseLayout) {}
 
-  uint16_t trieCount() const { return trieCount_; }
-  uint16_t tableCount() const { return trieCount_ + 1; }
-  uint16_t countTableCount() const { return trieCount_ - 2; }
-  uint16_t sectionCount() const { return tableCount() + countTableCount(); }
+  uint16_t trieCount() const { return writer_.trieCount(); }
+  uint16_t tableCount() const { return writer_.tableCount(); }
+  uint16_t countTableCount() const { return writer_.countTableCount(); }
+  uint16_t sectionCount() const { return writer_.sectionCount(); }
 
-  // Refuses an empty key, a syllable count of 0 or above trieCount(), syllable lengths that do
-  // not add up to the key, a phrase whose length differs from the syllable count, and any row
-  // after finish. A phrase given twice under one reading and split keeps the larger count.
   bool add(const PhraseRow& row);
-  // Builds the tries and the table image.
   bool finish(const CodeOf& codeOf);
-  // Writes base + n + ".dic" for every trie and the table file, each replaced safely.
-  bool write(const std::string& basePath, const std::string& tablePath) const;
+  bool write(const std::string& basePath, const std::string& tablePath) const {
+    return writer_.write(basePath, tablePath);
+  }
 
-  const std::vector<uint8_t>& table() const { return table_; }
-  const SuccinctTrie& trie(size_t i) const { return tries_[i]; }
-  // After finish: offset of each section end field's value, for tests that damage a file.
-  const std::vector<uint32_t>& sectionEnds() const { return sectionEnds_; }
-  const std::string& error() const { return error_; }
+  const std::vector<uint8_t>& table() const { return writer_.table(); }
+  const SuccinctTrie& trie(size_t i) const { return writer_.trie(i); }
+  const std::vector<uint32_t>& sectionEnds() const { return writer_.sectionEnds(); }
+  const std::string& error() const { return writer_.error(); }
 
  private:
-  struct Candidate {
-    std::u16string phrase;
-    uint32_t count;
-  };
-  struct Split {
-    std::vector<uint8_t> syllables;
-    std::vector<Candidate> candidates;
-    uint32_t best = 0;
-  };
-  struct Entry {
-    const Split* split = nullptr;
-    uint32_t trie = 0;
-    std::optional<uint16_t> extra;
-    const std::string* key = nullptr;
-  };
-
-  bool fail(std::string message);
-  bool buildTries(std::vector<std::map<std::string, uint32_t>>* ids);
-  uint16_t usageIndex(uint32_t trie, const std::string& key, const Split& split,
-                      const Candidate& candidate);
-
-  uint16_t trieCount_;
-  // Per trie: key -> its splits, best first once finished.
-  std::vector<std::map<std::string, std::vector<Split>>> keys_;
-  std::unique_ptr<SuccinctTrie[]> tries_;
-  std::vector<std::vector<uint16_t>> usageCounts_;
-  std::map<std::pair<std::pair<uint32_t, std::string>, std::u16string>, uint16_t> usageIndexes_;
-  std::vector<uint8_t> table_;
-  std::vector<uint32_t> sectionEnds_;
-  bool finished_ = false;
-  std::string error_;
+  PhraseTableWriter writer_;
 };
-
-// "a", "b" -> the UTF-16 text; nullopt when the bytes are not UTF-8.
-std::optional<std::u16string> decodeUtf8(const std::string& text);
 
 }  // namespace cjktable

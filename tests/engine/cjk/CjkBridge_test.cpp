@@ -9,11 +9,22 @@
 
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
+#include "JapaneseConverterFixtures.h"
+#include "SegmentTexts.h"
+#include "engine/cjk/JapaneseConverter.h"
 #include "engine/input/session/SessionRecords.h"
 
 namespace {
 
 using namespace cjktest;
+
+// Runs a selection while every engine allocation fails.
+EngineResult selectStarved(CjkBridge& bridge, uint32_t inputType) {
+  setEngineAllocationHook([](size_t, void*) { return false; }, nullptr);
+  const EngineResult result = bridge.selectConverter(inputType);
+  setEngineAllocationHook(nullptr, nullptr);
+  return result;
+}
 
 // What a call answered, as one number: a result, a bool, or whether a pointer was given.
 using Call = std::function<int64_t(CjkBridge&)>;
@@ -109,10 +120,10 @@ std::vector<Answer> missingConverterAnswers() {
 }
 
 TEST(CjkBridge, AnswersWithoutAServingConverter) {
-  // A new bridge has no converter; a Japanese type cannot make one here.
+  // A new bridge has no converter; the other one's Japanese converter could not be made.
   CjkBridge fresh;
   CjkBridge japanese;
-  EXPECT_EQ(japanese.selectConverter(kInputTypeJapanese), kResultOutOfMemory);
+  EXPECT_EQ(selectStarved(japanese, kInputTypeJapanese), kResultOutOfMemory);
   for (CjkBridge* bridge : {&fresh, &japanese}) {
     for (const Answer& answer : missingConverterAnswers()) {
       EXPECT_EQ(answer.call(*bridge), answer.expected) << answer.name;
@@ -157,7 +168,10 @@ TEST(CjkBridge, SelectionCreatesKeepsAndRefusesConverters) {
       {"the service's Japanese mode too", kInputTypeJapaneseService, kResultOutOfMemory},
   };
   for (const Step& step : steps) {
-    EXPECT_EQ(bridge.selectConverter(step.type), step.result) << step.name;
+    const bool starve = step.result == kResultOutOfMemory;
+    EXPECT_EQ(starve ? selectStarved(bridge, step.type) : bridge.selectConverter(step.type),
+              step.result)
+        << step.name;
     EXPECT_EQ(bridge.chineseConverter(), chinese) << step.name;
     EXPECT_TRUE(bridge.isChineseActive()) << step.name;
   }
@@ -165,12 +179,26 @@ TEST(CjkBridge, SelectionCreatesKeepsAndRefusesConverters) {
   EXPECT_EQ(bridge.setFuzzySyllableMask(0x21), kResultSuccess);
   EXPECT_EQ(chinese->fuzzyMask(), 0x21u);
 
+  // A Japanese type replaces the Chinese converter; a Chinese type then makes a fresh one with
+  // nothing loaded and drops the Japanese converter.
+  for (uint32_t type : {kInputTypeJapaneseKana, kInputTypeJapanese, kInputTypeJapaneseService}) {
+    ASSERT_EQ(bridge.selectConverter(type), kResultSuccess) << type;
+    EXPECT_EQ(bridge.chineseConverter(), nullptr) << type;
+    EXPECT_NE(bridge.japaneseConverter(), nullptr) << type;
+    EXPECT_FALSE(bridge.isChineseActive()) << type;
+  }
+  JapaneseConverter* japanese = bridge.japaneseConverter();
+  EXPECT_EQ(bridge.selectConverter(kInputTypeAlphabetic), kResultNotServed);
+  EXPECT_EQ(bridge.japaneseConverter(), japanese) << "alphabetic keeps the Japanese converter";
+  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyin), kResultSuccess);
+  EXPECT_EQ(bridge.japaneseConverter(), nullptr);
+  ASSERT_NE(bridge.chineseConverter(), nullptr);
+  EXPECT_FALSE(bridge.chineseConverter()->loaded());
+  EXPECT_TRUE(bridge.isChineseActive());
+
   // The Chinese converter cannot be made: 16, and nothing changes.
   CjkBridge starved;
-  setEngineAllocationHook([](size_t, void*) { return false; }, nullptr);
-  const EngineResult starvedResult = starved.selectConverter(kInputTypePinyin);
-  setEngineAllocationHook(nullptr, nullptr);
-  EXPECT_EQ(starvedResult, kResultOutOfMemory);
+  EXPECT_EQ(selectStarved(starved, kInputTypePinyin), kResultOutOfMemory);
   EXPECT_EQ(starved.chineseConverter(), nullptr);
   EXPECT_FALSE(starved.isChineseActive());
 }
@@ -367,6 +395,94 @@ TEST_F(LoadedBridgeTest, SetUpTwiceKeepsTheDataAndCloseWritesCountsBack) {
   uint16_t count = 0;
   ASSERT_EQ(bridge_.phraseCount(1, &count, 3), kResultSuccess);
   EXPECT_EQ(count, 8) << "7 seeded, one use";
+}
+
+}  // namespace
+
+namespace {
+
+// A bridge whose Japanese converter is loaded on a small data set in the romaji mode (512).
+class JapaneseBridgeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(bridge_.selectConverter(kInputTypeJapanese), kResultSuccess);
+    japanese_ = bridge_.japaneseConverter();
+    ASSERT_NE(japanese_, nullptr);
+    ASSERT_EQ(
+        bridge_.setUp(kInputTypeJapanese, NarrowString(data_.folder().c_str()), kLanguageJapanese),
+        kResultSuccess);
+    ASSERT_EQ(bridge_.setDictionary(data_.dictionary()), kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  }
+
+  japanesetest::DataSet data_;
+  CjkBridge bridge_;
+  JapaneseConverter* japanese_ = nullptr;
+};
+
+TEST_F(JapaneseBridgeTest, ForwardsToTheJapaneseConverter) {
+  EXPECT_EQ(bridge_.inputType(), kInputTypeJapanese);
+  EXPECT_EQ(bridge_.isLoaded(), 1);
+  EXPECT_TRUE(bridge_.isLoadedFor(kInputTypeJapanese));
+  EXPECT_FALSE(bridge_.isLoadedFor(kInputTypeZhuyin));
+  EXPECT_EQ(bridge_.languageId(), kLanguageJapanese);
+  EXPECT_EQ(bridge_.dictionary(), data_.dictionary());
+  uint8_t language = 0;
+  EXPECT_EQ(bridge_.dictionaryLanguage(&language), kResultSuccess);
+  EXPECT_EQ(language, kLanguageJapanese);
+
+  SegmentArray segments;
+  ASSERT_EQ(bridge_.splitSyllables(u"toukyou", 7, &segments), kResultSuccess);
+  EXPECT_EQ(segmentTexts(segments), (std::vector<std::u16string>{u"to", u"u", u"kyo", u"u"}));
+
+  // The romaji set serves type 512: "kyo" is a key whose text comes back by its id.
+  uint32_t id = 0;
+  uint32_t flag = 9;
+  int32_t trie = -1;
+  ASSERT_EQ(bridge_.findPhraseId(u"kyo", &id, &flag, &trie, 0), kResultSuccess);
+  ASSERT_EQ(trie, 1);
+  char16_t text[kPhraseTextCapacity] = {};
+  uint64_t length = 0;
+  ASSERT_EQ(bridge_.keyText(id, 0, text, kPhraseTextCapacity, &length, trie), kResultSuccess);
+  EXPECT_EQ(std::u16string(text, length), u"kyo");
+  EXPECT_EQ(bridge_.findPhraseId(u"qqq", &id, &flag, &trie, 0), kResultNotFound);
+
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  ASSERT_EQ(bridge_.listAllKeys(&keys, &count), kResultSuccess);
+  EXPECT_EQ(count, japanesetest::kRomaji.size());
+  bridge_.freeKeyList(&keys);
+  EXPECT_TRUE(keys.empty());
+
+  EXPECT_EQ(bridge_.setPassThrough(1), kResultSuccess);
+  EXPECT_EQ(japanese_->passThrough(), 1u);
+  EXPECT_EQ(bridge_.isSymbolText(u"!?"), japanese_->isSymbolText(u"!?"));
+  EXPECT_EQ(bridge_.isWideSymbolText(u"！"), japanese_->isWideSymbolText(u"！"));
+}
+
+TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMissing) {
+  uint16_t count = 0;
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(bridge_.phraseCount(1, &count, 3), kResultSuccess);
+  uint32_t direct = 0;
+  ASSERT_EQ(japanese_->phraseCount(1, &direct, 3), kResultSuccess);
+  EXPECT_EQ(count, direct);
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(bridge_.phraseCount(1, &count, 2), kResultCountOutOfRange);
+  EXPECT_EQ(bridge_.phraseCount(1, &count, 256), kResultCountOutOfRange);
+
+  int32_t signedFlag = 0;
+  uint16_t mark = 0;
+  SegmentArray segments;
+  EXPECT_EQ(bridge_.isTwoLetterInitial(u"zh", &signedFlag), kResultMissingObject);
+  EXPECT_EQ(bridge_.segmentByApostrophes(u"a'b", 3, &segments), kResultMissingObject);
+  EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultMissingObject);
+  EXPECT_EQ(bridge_.setEnglishMix(1), kResultMissingObject);
+  EXPECT_EQ(bridge_.isEnglishMixActive(), 0u);
+
+  bridge_.close();
+  EXPECT_EQ(bridge_.isLoaded(), 0);
+  EXPECT_FALSE(japanese_->loaded());
 }
 
 }  // namespace

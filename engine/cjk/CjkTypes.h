@@ -1,0 +1,35 @@
+// Input types, language ids and results shared by the CJK converters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "EngineResult.h"
+
+inline constexpr uint32_t kInputTypePinyin = 2;
+inline constexpr uint32_t kInputTypeZhuyin = 4;
+inline constexpr uint32_t kInputTypeCangjie = 8;
+inline constexpr uint32_t kInputTypeStroke = 16;
+inline constexpr uint32_t kInputTypeQuickCangjie = 32;
+inline constexpr uint32_t kInputTypePinyinSentence = 64;
+inline constexpr uint32_t kInputTypeZhuyinSentence = 128;
+inline constexpr uint32_t kInputTypeJapaneseKana = 256;
+inline constexpr uint32_t kInputTypeJapanese = 512;
+
+inline constexpr uint8_t kLanguageSimplifiedChinese = 68;
+inline constexpr uint8_t kLanguageTraditionalChinese = 69;
+inline constexpr uint8_t kLanguageHongKongChinese = 195;
+inline constexpr uint8_t kLanguageJapanese = 67;
+
+// Results of the converter beyond the engine-wide ones.
+inline constexpr EngineResult kResultKeyTrieMissing = 2;
+inline constexpr EngineResult kResultTrieOutOfRange = 5;
+inline constexpr EngineResult kResultKeyTrieEmpty = 25;
+inline constexpr EngineResult kResultNotServed = 110;  // null argument, or a type not served
+inline constexpr EngineResult kResultCountOutOfRange = 117;
+inline constexpr EngineResult kResultNoForm = 89;  // no numeral, no keys: the form cannot be made
+
+inline constexpr uint32_t kStrokeSumLimit = 255;
+// Queries turned into trie bytes share one bound.
+inline constexpr size_t kQueryByteCapacity = 1024;
+inline constexpr size_t kPhraseTextCapacity = 255;

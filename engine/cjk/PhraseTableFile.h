@@ -1,0 +1,211 @@
+// The phrase table files (".iv") and key tries (".dic") that both converters read, and the one
+// way their usage counts are written back. The layout is described at the top of
+// tools/cjk/PhraseTableWriter.cpp, which writes them; the Chinese files carry u16 cells and a u16
+// count in each usage table, the Japanese files u32 cells and a u32 count.
+//
+// Everything read is untrusted: an entry header is refused before it reaches the entry when it
+// names more attribute values than an entry holds or more than the table count, and a section's
+// cell and usage-index totals must fit into the bytes left to its end before either block is
+// allocated. Nothing is read past a section's end offset.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "ByteArray.h"
+#include "CjkTypes.h"
+#include "EngineAllocation.h"
+#include "EngineResult.h"
+#include "FileOrderBytes.h"
+#include "NarrowString.h"
+#include "ZOMPal.h"
+#include "trie/SuccinctTrie.h"
+
+inline constexpr uint32_t kMaxTableCount = 6;
+inline constexpr uint32_t kMaxSectionCount = 9;
+inline constexpr uint32_t kMaxTrieCount = 5;
+inline constexpr size_t kTableRecordBytes = 50;
+
+// One key's phrase entry. codes and usageIndexes point into the blocks of their section, which
+// the converter owns; both are held in host order.
+template <typename Cell>
+struct PhraseEntry {
+  const Cell* codes = nullptr;         // count x length cells, row by row
+  const Cell* usageIndexes = nullptr;  // count indexes; only when length > 2
+  uint16_t count = 0;
+  uint16_t extraIndex = 0xFFFF;
+  uint8_t length = 0;
+  uint8_t hasExtra = 0;
+  uint8_t attributes[kMaxTableCount] = {};  // one byte per syllable or word, zero-filled
+};
+
+// The two blocks that every entry of one section points into.
+template <typename Cell>
+struct SectionBlocks {
+  Cell* codes = nullptr;
+  Cell* usageIndexes = nullptr;
+  void free() {
+    std::free(codes);
+    std::free(usageIndexes);
+    codes = nullptr;
+    usageIndexes = nullptr;
+  }
+};
+
+namespace phrasefile {
+
+inline bool readCell(FileOrderReader& reader, uint16_t* cell) { return reader.read16(cell); }
+inline bool readCell(FileOrderReader& reader, uint32_t* cell) { return reader.read32(cell); }
+
+template <typename Cell>
+Cell* allocateCells(uint64_t cells) {
+  auto* block = static_cast<Cell*>(engineMalloc(static_cast<size_t>(cells) * sizeof(Cell)));
+  if (block != nullptr) std::memset(block, 0, static_cast<size_t>(cells) * sizeof(Cell));
+  return block;
+}
+
+// Checks that the section end offsets rise from the header's end and stay inside the file.
+EngineResult checkSectionEnds(const uint32_t* ends, uint16_t count, size_t headerBytes,
+                              size_t fileSize);
+
+// Reads the key tries base + n + ".dic" (n = 1 .. count) as headerless images: 2 a file is
+// missing, 12 it cannot be opened, 25 it is empty, else the trie's own load result.
+EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tries);
+
+// Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.
+void joinPath(char (&path)[kZOMPalPathCapacity], std::initializer_list<const char*> parts);
+
+// Copies the folder's text into a cleared buffer; false (the buffer empty) when it does not fit.
+bool copyFolder(const NarrowString& folder, char (&out)[kZOMPalPathCapacity]);
+
+// A UTF-16 text of at most kPhraseTextCapacity units as UTF-8 trie bytes (kQueryByteCapacity);
+// false when it is empty, too long or does not convert.
+bool textToKeyBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* count);
+
+// Key bytes as UTF-16 within `capacity` units, NUL included; false when they do not fit or do not
+// decode.
+bool keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
+                    uint64_t* units);
+
+// Replaces bytes [offset, offset + size) of the file by `bytes`, writing the whole file aside and
+// renaming it into place. 12 when the file cannot be read or the range does not end at
+// `expectedEnd` inside it, 0 when the replacement fails (the old file then stays whole).
+EngineResult rewriteFileRange(const char* path, size_t offset, const ByteArray& bytes,
+                              size_t expectedEnd);
+
+}  // namespace phrasefile
+
+// Reads one phrase section's entries from `*position` up to `sectionEnd` into the first entries
+// of `target` (already sized to the entry count and zeroed): headers while fewer than the count
+// are read and the end is not reached, then the cells, then the usage indexes. 23 when a header is
+// damaged, the totals do not fit before the end, or the section does not end exactly there; 16
+// without memory. On success `blocks` owns the two blocks and `*read` the entries read.
+template <typename Cell>
+EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* position,
+                               uint32_t sectionEnd, uint32_t entryCount, uint16_t tableCount,
+                               std::vector<PhraseEntry<Cell>>* target, SectionBlocks<Cell>* blocks,
+                               uint32_t* read) {
+  *read = 0;
+  if (entryCount == 0) return kResultSuccess;
+  if (*position > sectionEnd || sectionEnd > size) return kResultBadFileHeader;
+  FileOrderReader reader(image, sectionEnd);
+  reader.seek(*position);
+  uint64_t codeTotal = 0;
+  uint64_t usageTotal = 0;
+  uint32_t n = 0;
+  for (; n < entryCount && reader.position() != sectionEnd; ++n) {
+    PhraseEntry<Cell>& entry = (*target)[n];
+    uint16_t length = 0;
+    if (!reader.read16(&length) || length == 0 || length > tableCount || length > kMaxTableCount) {
+      return kResultBadFileHeader;
+    }
+    entry.length = static_cast<uint8_t>(length);
+    for (uint16_t s = 0; s < length; ++s) {
+      uint16_t attribute = 0;
+      if (!reader.read16(&attribute)) return kResultBadFileHeader;
+      entry.attributes[s] = static_cast<uint8_t>(attribute);
+    }
+    uint8_t flag = 0;
+    if (!reader.read8(&flag)) return kResultBadFileHeader;
+    entry.hasExtra = flag == 1 ? 1 : 0;
+    if (flag == 1 && !reader.read16(&entry.extraIndex)) return kResultBadFileHeader;
+    if (!reader.read16(&entry.count)) return kResultBadFileHeader;
+    codeTotal += uint64_t{entry.count} * length;
+    if (length > 2) usageTotal += entry.count;
+  }
+  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
+  if (codeTotal > 0 && (blocks->codes = phrasefile::allocateCells<Cell>(codeTotal)) == nullptr) {
+    return kResultOutOfMemory;
+  }
+  if (usageTotal > 0 &&
+      (blocks->usageIndexes = phrasefile::allocateCells<Cell>(usageTotal)) == nullptr) {
+    blocks->free();
+    return kResultOutOfMemory;
+  }
+  Cell* codes = blocks->codes;
+  for (uint32_t i = 0; i < n; ++i) {
+    PhraseEntry<Cell>& entry = (*target)[i];
+    const uint64_t cells = uint64_t{entry.count} * entry.length;
+    for (uint64_t c = 0; c < cells; ++c) phrasefile::readCell(reader, &codes[c]);
+    entry.codes = cells > 0 ? codes : nullptr;
+    codes += cells;
+  }
+  Cell* indexes = blocks->usageIndexes;
+  for (uint32_t i = 0; i < n; ++i) {
+    PhraseEntry<Cell>& entry = (*target)[i];
+    if (entry.length <= 2) continue;
+    for (uint16_t c = 0; c < entry.count; ++c) phrasefile::readCell(reader, &indexes[c]);
+    entry.usageIndexes = entry.count > 0 ? indexes : nullptr;
+    indexes += entry.count;
+  }
+  *position = reader.position();
+  *read = n;
+  if (reader.position() != sectionEnd) {
+    blocks->free();
+    return kResultBadFileHeader;
+  }
+  return kResultSuccess;
+}
+
+// Reads one usage-count table: its entry count as a CountField, then 16-bit counts while fewer
+// than that are read and the end is not reached.
+template <typename CountField, typename Value>
+EngineResult readUsageCountTable(const uint8_t* image, size_t* position, uint32_t sectionEnd,
+                                 std::vector<Value>* target) {
+  if (*position > sectionEnd) return kResultBadFileHeader;
+  FileOrderReader reader(image, sectionEnd);
+  reader.seek(*position);
+  CountField n = 0;
+  if (!phrasefile::readCell(reader, &n)) return kResultBadData;
+  target->clear();
+  // Room for no more entries than the bytes to the end can hold, whatever the count promises.
+  target->reserve(static_cast<size_t>(std::min<uint64_t>(n, reader.left() / 2)));
+  uint16_t count = 0;
+  while (target->size() < n && reader.position() != sectionEnd && reader.read16(&count)) {
+    target->push_back(count);
+  }
+  *position = reader.position();
+  return kResultSuccess;
+}
+
+// The usage tables as the loader reads them: each its entry count as a CountField, then every
+// count as u16 in file order; a count that does not fit 16 bits is stored as 0xFFFF.
+template <typename CountField, typename Value>
+bool encodeUsageCountTables(const std::vector<Value>* tables, uint16_t tableCount, ByteArray* out) {
+  FileOrderWriter writer(out);
+  for (uint16_t k = 0; k < tableCount; ++k) {
+    const std::vector<Value>& table = tables[k];
+    if (sizeof(CountField) == 2) {
+      writer.put16(static_cast<uint16_t>(table.size()));
+    } else {
+      writer.put32(static_cast<uint32_t>(table.size()));
+    }
+    for (Value count : table) writer.put16(count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+  }
+  return writer.ok();
+}

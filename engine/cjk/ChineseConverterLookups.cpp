@@ -203,36 +203,19 @@ EngineResult ChineseConverter::listAllKeys(std::vector<char16_t*>* list, uint64_
   if (list == nullptr || count == nullptr) return kResultNotServed;
   *count = 0;
   if (tries_ == nullptr || loaded_ != 1) return kResultNotInitialised;
-  char16_t text[kQueryByteCapacity + 1];
+  const auto decode = [this](const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
+                             uint64_t* units) {
+    return keyBytesToText(bytes, count, text, capacity, units) == kResultSuccess;
+  };
   for (uint16_t t = 0; t + 1 < tableCount_ && t < arrayTrieCount_; ++t) {
-    TrieCursor cursor;
-    cursor.setQuery("", 0);
-    while (tries_[t].predictiveSearch(cursor)) {
-      uint64_t units = 0;
-      if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), text,
-                         sizeof text / sizeof text[0], &units) != kResultSuccess) {
-        continue;
-      }
-      auto* copy = static_cast<char16_t*>(engineMalloc((units + 1) * sizeof(char16_t)));
-      if (copy == nullptr) {
-        freeKeyList(list);
-        return kResultOutOfMemory;
-      }
-      std::memcpy(copy, text, (units + 1) * sizeof(char16_t));
-      list->push_back(copy);
-    }
+    const EngineResult result = phrasefile::appendTrieKeys(tries_[t], decode, list);
+    if (result != kResultSuccess) return result;
   }
   *count = list->size();
   return list->empty() ? kResultFalse : kResultSuccess;
 }
 
-void ChineseConverter::freeKeyList(std::vector<char16_t*>* list) {
-  if (list == nullptr) return;
-  while (!list->empty()) {
-    std::free(list->back());
-    list->pop_back();
-  }
-}
+void ChineseConverter::freeKeyList(std::vector<char16_t*>* list) { phrasefile::freeKeyList(list); }
 
 const uint8_t* ChineseConverter::phraseAttributes(int64_t keyId, uint32_t fromUser,
                                                   int32_t trieIndex) {

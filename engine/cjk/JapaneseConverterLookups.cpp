@@ -219,35 +219,16 @@ EngineResult JapaneseConverter::listAllKeys(std::vector<char16_t*>* list, uint64
   if (list == nullptr || count == nullptr) return kResultNotServed;
   *count = 0;
   if (rjTries_ == nullptr) return kResultNotInitialised;
-  char16_t text[kQueryByteCapacity + 1];
   for (uint16_t t = 0; t < arrayTrieCount_; ++t) {
-    TrieCursor cursor;
-    if (!cursor.setQuery("", 0)) return kResultFalse;
-    while (rjTries_[t].predictiveSearch(cursor)) {
-      uint64_t units = 0;
-      if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), text,
-                                      sizeof text / sizeof text[0], &units))
-        continue;
-      auto* copy = static_cast<char16_t*>(engineMalloc((units + 1) * sizeof(char16_t)));
-      if (copy == nullptr) {
-        freeKeyList(list);
-        return kResultOutOfMemory;
-      }
-      std::memcpy(copy, text, (units + 1) * sizeof(char16_t));
-      list->push_back(copy);
-    }
+    const EngineResult result =
+        phrasefile::appendTrieKeys(rjTries_[t], phrasefile::keyBytesToText, list);
+    if (result != kResultSuccess) return result;
   }
   *count = list->size();
   return list->empty() ? kResultFalse : kResultSuccess;
 }
 
-void JapaneseConverter::freeKeyList(std::vector<char16_t*>* list) {
-  if (list == nullptr) return;
-  while (!list->empty()) {
-    std::free(list->back());
-    list->pop_back();
-  }
-}
+void JapaneseConverter::freeKeyList(std::vector<char16_t*>* list) { phrasefile::freeKeyList(list); }
 
 bool JapaneseConverter::wordExists(const char16_t* text) const {
   WordId id = 0;

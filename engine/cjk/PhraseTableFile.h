@@ -92,6 +92,41 @@ bool textToKeyBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t
 bool keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
                     uint64_t* units);
 
+// Frees the key copies of a list filled by appendTrieKeys (or a converter's listAllKeys) and
+// empties it.
+inline void freeKeyList(std::vector<char16_t*>* list) {
+  if (list == nullptr) return;
+  while (!list->empty()) {
+    std::free(list->back());
+    list->pop_back();
+  }
+}
+
+// Appends a heap copy of every key of `trie` that `decode(bytes, count, text, capacity, &units)`
+// turns into text (keys it refuses are skipped). On an allocation failure the whole list is
+// freed and 3 (out of memory) returned.
+template <typename Decode>
+EngineResult appendTrieKeys(const SuccinctTrie& trie, Decode decode, std::vector<char16_t*>* list) {
+  char16_t text[kQueryByteCapacity + 1];
+  TrieCursor cursor;
+  if (!cursor.setQuery("", 0)) return kResultFalse;
+  while (trie.predictiveSearch(cursor)) {
+    uint64_t units = 0;
+    if (!decode(cursor.key().bytes(), cursor.key().length(), text, sizeof text / sizeof text[0],
+                &units)) {
+      continue;
+    }
+    auto* copy = static_cast<char16_t*>(engineMalloc((units + 1) * sizeof(char16_t)));
+    if (copy == nullptr) {
+      freeKeyList(list);
+      return kResultOutOfMemory;
+    }
+    std::memcpy(copy, text, (units + 1) * sizeof(char16_t));
+    list->push_back(copy);
+  }
+  return kResultSuccess;
+}
+
 // Replaces bytes [offset, offset + size) of the file by `bytes`, writing the whole file aside and
 // renaming it into place. 12 when the file cannot be read or the range does not end at
 // `expectedEnd` inside it, 0 when the replacement fails (the old file then stays whole).

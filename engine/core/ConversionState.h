@@ -26,18 +26,18 @@ inline constexpr uint64_t kConversionCandidateCount = 5;
 inline constexpr uint16_t kCacheCandidateLimit = 60;
 
 // A path entry of a Chinese slot.
-struct ChinesePhraseEntry {
+struct ChineseSlotEntry {
   double score;
-  ChinesePhraseEntry* previous;  // in the slot of the position before the phrase; null at 0
+  ChineseSlotEntry* previous;  // in the slot of the position before the phrase; null at 0
   char16_t text[31];
 };
 
 // A path entry of a Japanese slot.
-struct JapanesePhraseEntry {
+struct JapaneseSlotEntry {
   double score;
   uint32_t firstWordId;
   uint32_t lastWordId;
-  JapanesePhraseEntry* previous;
+  JapaneseSlotEntry* previous;
   char16_t text[32];
 };
 
@@ -45,8 +45,8 @@ struct PhraseSlot {
   char16_t text[kPhraseSlotTextUnits];  // the segment, at most 49 units and NUL
   uint64_t entryCount;                  // at most kPhraseSlotEntriesUsed
   union {
-    ChinesePhraseEntry* chinese;
-    JapanesePhraseEntry* japanese;
+    ChineseSlotEntry* chinese;
+    JapaneseSlotEntry* japanese;
   } entries;  // kPhraseSlotEntriesAllocated records once used; null before
   uint64_t position;
   uint64_t extra;  // kept by the 20-slot set, left as it is by every reset

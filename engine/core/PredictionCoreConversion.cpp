@@ -19,7 +19,7 @@ EngineResult reported(EngineResult code, uint32_t line) {
 void clearChineseSlot(PhraseSlot& slot) {
   if (slot.entries.chinese != nullptr) {
     for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesAllocated); ++e) {
-      ChinesePhraseEntry& entry = slot.entries.chinese[e];
+      ChineseSlotEntry& entry = slot.entries.chinese[e];
       std::fill_n(entry.text, 6, u'\0');
       entry.score = 0.0;
       entry.previous = nullptr;
@@ -32,7 +32,7 @@ void clearChineseSlot(PhraseSlot& slot) {
 void clearJapaneseSlot(PhraseSlot& slot) {
   if (slot.entries.japanese != nullptr) {
     for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesUsed); ++e) {
-      JapanesePhraseEntry& entry = slot.entries.japanese[e];
+      JapaneseSlotEntry& entry = slot.entries.japanese[e];
       std::fill_n(entry.text, 11, u'\0');
       entry.score = 0.0;
       entry.lastWordId = 0;

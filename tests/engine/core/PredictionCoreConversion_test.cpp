@@ -4,6 +4,7 @@
 
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
+#include "engine/cjk/JapaneseConverterFixtures.h"
 #include "engine/core/PredictionCore.h"
 
 namespace {
@@ -90,11 +91,22 @@ TEST(ConversionStateTest, AlphabeticInputFreesSlotsAndLattice) {
   EXPECT_EQ(core->phraseSlotCount(), 0u);
 }
 
+// A bridge whose Japanese converter is set up for kana input over a small data set.
+std::unique_ptr<CjkBridge> japaneseBridge(const japanesetest::DataSet& data) {
+  auto bridge = std::make_unique<CjkBridge>();
+  EXPECT_EQ(bridge->selectConverter(kInputTypeJapaneseKana), kResultSuccess);
+  EXPECT_EQ(
+      bridge->setUp(kInputTypeJapaneseKana, NarrowString(data.folder().c_str()), kLanguageJapanese),
+      kResultSuccess);
+  EXPECT_EQ(bridge->inputType(), kInputTypeJapaneseKana);
+  return bridge;
+}
+
 // A slot set made for Japanese input would leave Chinese segmentation without slots.
 TEST(ConversionStateTest, TheSlotSetFollowsTheInputType) {
   auto core = coreWithTables();
-  auto japanese = bridgeOfType(256);
-  if (japanese == nullptr) GTEST_SKIP() << "no Japanese converter takes a set-up without data";
+  japanesetest::DataSet data;
+  auto japanese = japaneseBridge(data);
   core->setCjkBridge(japanese.get());
   ASSERT_EQ(core->initConversionState(), kResultSuccess);
   ASSERT_NE(core->japanesePhraseSlots(), nullptr);

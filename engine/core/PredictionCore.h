@@ -56,6 +56,8 @@ class LocaleRegistry;
 class AutoTextStore;
 struct AutoTextRecord;
 struct UserWordListRecord;
+struct PageRequest;
+struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
@@ -420,6 +422,15 @@ class PredictionCore : public EngineObject {
   EngineResult recordTypedCase(WordId id, const char16_t* text, uint64_t length, uint8_t flag);
   EngineResult releaseUserWordListHandle(uint32_t handle);
   EngineResult userWordsChangedSince(uint32_t handle, uint8_t* changed);
+  // A page of the user words' texts as the user dictionary pages them
+  // (PredictionCoreUserWordPages.cpp). While Japanese is the current language, a word whose
+  // conversions span several dictionary words lists one text per conversion instead of its reading;
+  // *page.count stays the number of words and *extra grows by the texts beyond one per word. Every
+  // text lies in the page's one buffer (UserDictionary::releaseWordPage frees the page); a failure
+  // leaves no page. 18 (reported) without a user dictionary; else the listing's result or the
+  // failure of a conversion's word text.
+  EngineResult listUserWordTextsByText(const PageRequest& page, uint64_t* extra);
+  EngineResult listUserWordTextsById(const PageRequest& page, uint64_t* extra);
   // Always 1; hands the manager the two WordId lists only when every key is a known word.
   EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
                                     const char16_t* intended, uint64_t intendedCount);
@@ -570,6 +581,10 @@ class PredictionCore : public EngineObject {
                                       uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
+  EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);
+  EngineResult appendConversionTexts(const char16_t* text, UserWordPageTexts* page,
+                                     uint64_t* added);
+  EngineResult expandConversions(const PageRequest& page, uint64_t* extra);
 
   void releaseTables(CandidateTables* tables);
   EngineResult createTables(CandidateTables* tables);

@@ -1,6 +1,7 @@
 // The correction lists over a small English dictionary held in memory: the exact typed word and
 // the cache words for short input, the promotion modes of the context words, the cost share of an
-// edit, the tolerance of learning a correction's kind, and the fill of the candidate array, which
+// edit, the rule forms that make a pair one word written two ways, the tolerance of learning a
+// correction's kind, and the fill of the candidate array, which
 // never reads past a text nor grows one beyond a word.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include "CoreFakes.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
+#include "input/LocaleRegistry.h"
+#include "locale/LocaleDescription.h"
+#include "locale/LocaleFileWriter.h"
 #include "support/DefaultLocaleData.h"
 #include "support/MemoryDictionary.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -164,6 +169,68 @@ TEST_F(CorrectionListTest, OneEditRanksBelowTheExactWord) {
   ASSERT_EQ(corrections.size(), 2u);
   EXPECT_EQ(static_cast<WordId>(corrections[0]->item), cat_);
   EXPECT_GT(corrections[0]->score, corrections[1]->score);
+}
+
+// An English locale file whose rules write 'c' and 'k' alike, so that "kat" and "cat" share their
+// first rule form; 'u' has a form of its own.
+std::filesystem::path writeSoundAlikeLocale(const test::TempDir& dir) {
+  localefile::LocaleFileModel model;
+  std::string error;
+  EXPECT_TRUE(
+      localefile::parseLocaleDescription("language eng\nregion US\n"
+                                         "rule a first=a\n"
+                                         "rule c first=k\n"
+                                         "rule k first=k\n"
+                                         "rule t first=t\n"
+                                         "rule u first=u\n",
+                                         nullptr, model, error))
+      << error;
+  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
+  return dir.write("engUS.abn", std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItHigher) {
+  test::TempDir dir;
+  LocaleRegistry registry;
+  ASSERT_EQ(registry.loadFile(writeSoundAlikeLocale(dir).c_str()), kResultSuccess);
+  ASSERT_EQ(core_->attachLocaleRegistry(&registry), kResultSuccess);
+  core_->clearLocaleRecordCache();
+  const char16_t* first = nullptr;
+  const char16_t* second = nullptr;
+  ASSERT_EQ(core_->correctionTextsFor(u"cat", 3, &first, &second), kResultSuccess);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::u16string(first), u"kat");
+
+  ASSERT_EQ(core_->autoCorrectList().setDefaultCounts(), kResultSuccess);
+  core_->autoCorrectList().recomputeProbabilities();
+  const double kindTwo = core_->autoCorrectList().probabilities()[2];
+  struct Case {
+    const char* name;
+    const char16_t* typed;
+    const char16_t* candidate;
+    bool zeroModel;  // a model without statistics rates kind 2 at 0
+    bool kindTwo;
+  };
+  const Case cases[] = {
+      {"shared forms, rated higher", u"kat", u"cat", false, true},
+      {"different forms", u"kut", u"cat", false, false},
+      {"shared forms, a model that rates kind 2 at 0", u"kat", u"cat", true, false},
+  };
+  for (const Case& c : cases) {
+    if (c.zeroModel) core_->autoCorrectList().init();
+    int32_t kind = -1;
+    double score = -1;
+    ASSERT_EQ(core_->checkCorrectionPair(c.typed, 3, c.candidate, 3, &kind, &score), kResultSuccess)
+        << c.name;
+    if (c.kindTwo) {
+      ASSERT_LT(score, kindTwo) << c.name << ": the edit's own score stays below kind 2's";
+      EXPECT_EQ(kind, 2) << c.name;
+    } else {
+      EXPECT_NE(kind, 2) << c.name;
+    }
+  }
+  core_->attachLocaleRegistry(const_cast<LocaleRegistry*>(&textmodel::defaultLocales()));
+  core_->clearLocaleRecordCache();
 }
 
 TEST_F(CorrectionListTest, LearningAKindBeyondTheToleranceChangesNothing) {

@@ -1,5 +1,6 @@
 // The prediction core's candidate arrays: keeping complete candidates, dropping phrases, the
-// typed word first, promoting the best correction, context rescoring, sorting and the pair store.
+// typed word first, promoting the best correction, keeping the secondary dictionary's best word
+// second, context rescoring, sorting and the pair store.
 #include <gtest/gtest.h>
 
 #include "CoreCandidates.h"
@@ -183,6 +184,79 @@ TEST(CandidateArrayTest, PromotionMovesTheBestCorrectionWithinItsCostLimit) {
     EXPECT_EQ((array[c.index]->word.flags & 0x40) != 0, c.shown)
         << c.index << (c.korean ? " Korean mode " : " mode ") << c.mode;
   }
+}
+
+// The best word of dictionary 96 keeps the second place: one already listed moves there, else the
+// cache's best word takes the last place (or a free one) and moves there.
+TEST(CandidateArrayTest, TheSecondaryDictionarysBestWordTakesTheSecondPlace) {
+  auto core = coreWithTables();
+  TestDictionaryManager manager;
+  core->attachDictionaryManager(&manager);
+  MemoryUserDictionary user(kDictionaryUser);
+  ASSERT_EQ(core->attachUserDictionary(&user), kResultSuccess);
+  MemoryLanguageDictionary secondary(kDictionaryIntents);
+  const WordId best = secondary.add(u"weather");
+  const WordId other = secondary.add(u"wealth");
+  DictionaryBase* modules[] = {&secondary};
+  const uint8_t ids[] = {kDictionaryIntents};
+  ASSERT_EQ(core->setLanguageModules(modules, ids, 1), kResultSuccess);
+  coretest::ScriptedBuilderServices services;
+  core->setBuilderServices(&services);
+  RankedSuggestion** array = core->workingCandidates();
+  const uint16_t capacity = core->candidateCapacity();
+  struct Case {
+    const char* name;
+    Texts listed;
+    WordId listedWord;  // the WordId of the last listed candidate; 0 none
+    std::vector<CacheCandidate> cacheWords;
+    uint16_t count;  // on entry; 0: the listed count
+    Texts expected;
+    uint16_t expectedCount;
+  };
+  const Case cases[] = {
+      {"a listed word of the dictionary moves up",
+       {u"a", u"b", u"c", u"wealth"},
+       other,
+       {},
+       0,
+       {u"a", u"wealth", u"b", u"c"},
+       4},
+      {"the best word listed by its text moves up",
+       {u"a", u"b", u"Weather"},
+       0,
+       {{best, 3}},
+       0,
+       {u"a", u"Weather", u"b"},
+       3},
+      {"the best word joins in a free place",
+       {u"a", u"b", u"c"},
+       0,
+       {{best, 3}},
+       0,
+       {u"a", u"weather", u"b", u"c"},
+       4},
+      {"a full list gives up its last place",
+       {u"a", u"b", u"c"},
+       0,
+       {{best, 3}},
+       capacity,
+       {u"a", u"weather", u"b"},
+       capacity},
+      {"no cache word changes nothing", {u"a", u"b", u"c"}, 0, {}, 0, {u"a", u"b", u"c"}, 3},
+      {"two candidates leave no place to take", {u"a"}, 0, {{best, 3}}, 0, {u"a"}, 1},
+  };
+  for (const Case& c : cases) {
+    for (uint16_t i = 0; i < capacity; ++i) setCandidate(array[i], u"x", 0);
+    for (size_t i = 0; i < c.listed.size(); ++i) setCandidate(array[i], c.listed[i], 1);
+    if (c.listedWord != 0) array[c.listed.size() - 1]->word.wordId = c.listedWord;
+    if (c.count == capacity) setCandidate(array[capacity - 1], u"c", 1);
+    services.cacheWords = c.cacheWords;
+    uint16_t count = c.count != 0 ? c.count : static_cast<uint16_t>(c.listed.size());
+    ASSERT_EQ(core->placeSecondaryDictionaryWord({}, array, &count), kResultSuccess) << c.name;
+    EXPECT_EQ(count, c.expectedCount) << c.name;
+    EXPECT_EQ(texts(array, c.expected.size()), c.expected) << c.name;
+  }
+  core->setBuilderServices(nullptr);
 }
 
 TEST(CandidateArrayTest, ContextCountsLiftCandidatesAboveTheRest) {

@@ -1,6 +1,8 @@
 // The prediction core's candidate tables and their sizing, language tables, sentence-start cache,
-// case application and character mapping.
+// case application, character mapping and the transliterations of the typed text.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
@@ -197,6 +199,59 @@ TEST(CaseTest, MappingTextCharactersKeepsTheirCase) {
   EXPECT_EQ(text[0], u'E') << "upper case kept";
   EXPECT_EQ(text[2], u'e');
   core->detachUserDictionary();
+}
+
+// A transliteration table that keeps what it was handed.
+class RecordingTransliterations final : public TransliterationTable {
+ public:
+  EngineResult findWordId(const char16_t*, WordId*) override { return kResultNotFound; }
+  EngineResult addCandidates(const char16_t* text, uint64_t length, RankedSuggestion** candidates,
+                             uint64_t*, uint64_t*) override {
+    ++calls;
+    received.assign(text, length);
+    array = candidates;
+    return kResultSuccess;
+  }
+  EngineResult lookup(const char16_t*, uint16_t) override { return kResultNotFound; }
+
+  int calls = 0;
+  std::u16string received;
+  RankedSuggestion** array = nullptr;
+};
+
+TEST(TransliterationTest, TheTypedTextIsLowerCasedWithinAWord) {
+  auto core = coreWithTables();
+  uint64_t first = 0;
+  uint64_t second = 0;
+  EXPECT_EQ(core->addTransliterations(u"A", 1, &first, &second), kResultMissingObject);
+  RecordingTransliterations table;
+  core->attachTransliterationTable(&table);
+  struct Case {
+    const char* name;
+    std::u16string typed;
+    int calls;  // 0: the table is not asked
+    std::u16string handed;
+  };
+  const Case cases[] = {
+      {"a short word", u"HeLLo", 1, u"hello"},
+      // Lower-casing into a buffer sized by twice the length would overrun the word buffer here.
+      {"above 127 units", std::u16string(200, u'Q'), 1, std::u16string(200, u'q')},
+      {"beyond a word: its first 254 units", std::u16string(300, u'Z'), 1,
+       std::u16string(254, u'z')},
+      {"a first letter within Latin-1", u"\u00C0b", 1, u"\u00E0b"},
+      {"a first letter beyond Latin-1", u"\u0178b", 0, u""},
+  };
+  for (const Case& c : cases) {
+    table.calls = 0;
+    table.received.clear();
+    EXPECT_EQ(core->addTransliterations(c.typed.c_str(), c.typed.size(), &first, &second),
+              kResultSuccess)
+        << c.name;
+    EXPECT_EQ(table.calls, c.calls) << c.name;
+    EXPECT_EQ(table.received, c.handed) << c.name;
+    if (c.calls != 0) EXPECT_EQ(table.array, core->workingCandidates()) << c.name;
+  }
+  EXPECT_EQ(core->addTransliterations(u"", 0, &first, &second), kResultBadArgument);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ class EngineCore : public EngineInterface {
   // Autocorrection and forgetting.
   EngineResult applyAutoCorrection(const char16_t* typed, uint64_t typedLength,
                                    const char16_t* candidate, uint64_t candidateLength,
-                                   int32_t* editKind, uint32_t* value) override;
+                                   int32_t* editKind, double* score) override;
   EngineResult findAutoCorrection(const WideString* typed, const WideString* accepted,
                                   int8_t slot) override;
   EngineResult getAutoCorrectionText(const char16_t* text, uint64_t length, const char16_t** first,

@@ -102,12 +102,6 @@ EngineResult EngineCore::clearNaviEntries() {
   return kResultNoHandler;  // pending: navigation word database
 }
 
-EngineResult EngineCore::learnKeySubstitution(const char16_t*, uint64_t, const char16_t*,
-                                              uint64_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
 EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   if (languageId != nullptr) *languageId = 0;
   if (predictionCore_ == nullptr) return kResultFalse;
@@ -122,73 +116,6 @@ EngineResult EngineCore::buildSuggestions(TokenNode*, CandidateRequest*) {
 EngineResult EngineCore::buildWordSuggestions(TokenNode*, uint32_t, KeySuggestionRequest*) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: context words and word lists
-}
-
-// User words.
-
-EngineResult EngineCore::listUserWords(UserWordList*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::deleteUserWordById(WordId) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::deleteUserWord(const char16_t*, WordId*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::addUserWord(const char16_t*, WordId*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::addUserWordChecked(const char16_t*, WordId*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::removeUserWords(uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::unsupportedOperation() {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->unsupportedOperation();
-}
-
-EngineResult EngineCore::exportUserWords(const char*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::importUserWords(const char*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::selectUserWordRange(UserWordListing*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::hasUserWords(UserWordListing*, uint8_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::findUserWordsByText(UserWordPageRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::findUserWordsById(UserWordPageRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
 }
 
 EngineResult EngineCore::buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t,
@@ -270,36 +197,6 @@ EngineResult EngineCore::removePackageWithFolder(uint8_t, uint16_t, uint8_t*,
 EngineResult EngineCore::learnWordPair(const char16_t*, const char16_t*) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: context words and word lists
-}
-
-EngineResult EngineCore::addAutoText(const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
-}
-
-EngineResult EngineCore::removeAutoText(const char16_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
-}
-
-EngineResult EngineCore::getAutoText(const char16_t*, AutoTextResult**, uint32_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
-}
-
-EngineResult EngineCore::clearAutoTexts() {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
-}
-
-EngineResult EngineCore::listAutoTexts(AutoTextListing*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
-}
-
-EngineResult EngineCore::countAutoTextUse(const char16_t*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: auto-text store
 }
 
 EngineResult EngineCore::learnWordTriple(WordId, WordId, WordId) {
@@ -527,30 +424,6 @@ EngineResult EngineCore::applyDictionaryStates() {
 }
 
 // Autocorrection and forgetting.
-
-EngineResult EngineCore::applyAutoCorrection(const char16_t*, uint64_t, const char16_t*, uint64_t,
-                                             int32_t*, uint32_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: correction lists of the prediction core
-}
-
-EngineResult EngineCore::findAutoCorrection(const WideString*, const WideString*, int8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: correction lists of the prediction core
-}
-
-EngineResult EngineCore::getAutoCorrectionText(const char16_t*, uint64_t, const char16_t** first,
-                                               const char16_t** second) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  if (first != nullptr) *first = nullptr;
-  if (second != nullptr) *second = nullptr;
-  return kResultNoHandler;  // pending: correction lists of the prediction core
-}
-
-EngineResult EngineCore::matchCase(char16_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: settings of the prediction core
-}
 
 EngineResult EngineCore::forgetWordInContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);

@@ -241,7 +241,7 @@ class EngineInterface : public EngineObject {
   // Autocorrection and forgetting.
   virtual EngineResult applyAutoCorrection(const char16_t* typed, uint64_t typedLength,  // 109
                                            const char16_t* candidate, uint64_t candidateLength,
-                                           int32_t* editKind, uint32_t* value) = 0;
+                                           int32_t* editKind, double* score) = 0;
   virtual EngineResult findAutoCorrection(const WideString* typed,  // 110
                                           const WideString* accepted, int8_t slot) = 0;
   virtual EngineResult getAutoCorrectionText(const char16_t* text, uint64_t length,  // 111

@@ -12,14 +12,12 @@
 
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
+#include "SoundAlikeLocale.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/LocaleRegistry.h"
-#include "locale/LocaleDescription.h"
-#include "locale/LocaleFileWriter.h"
 #include "support/DefaultLocaleData.h"
 #include "support/MemoryDictionary.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -171,28 +169,10 @@ TEST_F(CorrectionListTest, OneEditRanksBelowTheExactWord) {
   EXPECT_GT(corrections[0]->score, corrections[1]->score);
 }
 
-// An English locale file whose rules write 'c' and 'k' alike, so that "kat" and "cat" share their
-// first rule form; 'u' has a form of its own.
-std::filesystem::path writeSoundAlikeLocale(const test::TempDir& dir) {
-  localefile::LocaleFileModel model;
-  std::string error;
-  EXPECT_TRUE(
-      localefile::parseLocaleDescription("language eng\nregion US\n"
-                                         "rule a first=a\n"
-                                         "rule c first=k\n"
-                                         "rule k first=k\n"
-                                         "rule t first=t\n"
-                                         "rule u first=u\n",
-                                         nullptr, model, error))
-      << error;
-  const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
-  return dir.write("engUS.abn", std::string(bytes.begin(), bytes.end()));
-}
-
 TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItHigher) {
   test::TempDir dir;
   LocaleRegistry registry;
-  ASSERT_EQ(registry.loadFile(writeSoundAlikeLocale(dir).c_str()), kResultSuccess);
+  ASSERT_EQ(registry.loadFile(coretest::writeSoundAlikeLocale(dir).c_str()), kResultSuccess);
   ASSERT_EQ(core_->attachLocaleRegistry(&registry), kResultSuccess);
   core_->clearLocaleRecordCache();
   const char16_t* first = nullptr;

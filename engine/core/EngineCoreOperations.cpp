@@ -648,9 +648,9 @@ EngineResult EngineCore::setInputTypeOption(uint32_t) {
   return kResultNoHandler;  // pending: settings of the prediction core
 }
 
-EngineResult EngineCore::setAutoTextEnabled(uint32_t) {
+EngineResult EngineCore::setAutoTextEnabled(uint32_t value) {
   if (predictionCore_ == nullptr) return kResultSuccess;
-  return kResultNoHandler;  // pending: auto-text store
+  return predictionCore_->setAutoTextEnabled(value != 0 ? 1 : 0);
 }
 
 EngineResult EngineCore::setRestoreSourceFolder(const char* folder) {

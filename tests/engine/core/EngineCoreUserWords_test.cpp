@@ -142,7 +142,7 @@ TEST_F(EngineCoreUserWordTest, PagesOfTheListingTellWhenTheyAreStale) {
 }
 
 TEST_F(EngineCoreUserWordTest, AutoTextsAreAddedReadCountedAndRemoved) {
-  ASSERT_EQ(prediction_->setAutoTextEnabled(1), kResultSuccess);
+  ASSERT_EQ(core_.setAutoTextEnabled(1), kResultSuccess);
   ASSERT_EQ(core_.addAutoText(u"omw", u"on my way"), kResultSuccess);
   AutoTextResult result;
   AutoTextResult* entry = &result;

@@ -529,7 +529,7 @@ const std::vector<Slot>& slots() {
       {SLOT(155, setInputTypeOption),
        [](EngineInterface& e, Arguments&) { return e.setInputTypeOption(1); }, 18, kReported, 19},
       {SLOT(156, setAutoTextEnabled),
-       [](EngineInterface& e, Arguments&) { return e.setAutoTextEnabled(1); }, 1, kQuiet, 19},
+       [](EngineInterface& e, Arguments&) { return e.setAutoTextEnabled(1); }, 1, kQuiet, 1},
       {SLOT(157, setRestoreSourceFolder),
        [](EngineInterface& e, Arguments&) { return e.setRestoreSourceFolder("/r"); }, 1, kQuiet,
        1},

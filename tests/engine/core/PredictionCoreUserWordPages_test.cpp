@@ -117,6 +117,31 @@ TEST_F(UserWordPageTest, JapaneseWordsOfSeveralDictionaryWordsListTheirConversio
       << "added order";
 }
 
+// Whichever engine allocation of the listing fails, the answer is 16 with no page left behind
+// (the leak checker sees the rest); once none fails the page is whole.
+TEST_F(UserWordPageTest, AFailedAllocationLeavesNoPage) {
+  for (int refuse = 1;; ++refuse) {
+    Page page;
+    EngineResult result = 0;
+    int seen = 0;
+    {
+      coretest::AllocationCounter counter(refuse);
+      result = core_.listUserWordTextsByText(page.request(0, 2), &page.extra);
+      seen = counter.seen();
+    }
+    if (refuse > seen) {
+      ASSERT_GT(refuse, 1) << "the listing allocates";
+      ASSERT_EQ(result, kResultSuccess);
+      EXPECT_EQ(page.texts().size(), 4u);
+      break;
+    }
+    EXPECT_EQ(result, kResultOutOfMemory) << "allocation " << refuse;
+    EXPECT_EQ(page.pointers, nullptr) << "allocation " << refuse;
+    EXPECT_EQ(page.buffer, nullptr) << "allocation " << refuse;
+    ASSERT_EQ(user_->releaseListHandle(page.handle), kResultSuccess);
+  }
+}
+
 TEST_F(UserWordPageTest, OtherLanguagesListTheReadings) {
   const uint8_t english[] = {'E'};
   ASSERT_EQ(core_.setLanguageList(english, 1, 1), kResultSuccess);

@@ -125,14 +125,15 @@ EngineResult PredictionCore::appendConversionTexts(const char16_t* text, UserWor
 
 EngineResult PredictionCore::expandConversions(const PageRequest& page, uint64_t* extra) {
   UserWordPageTexts texts;
-  uint64_t added = 0;
+  uint64_t beyondOne = 0;
   for (uint64_t i = 0; i < *page.count; ++i) {
     const char16_t* text = (*page.pointers)[i];
+    uint64_t added = 0;
     const EngineResult result = appendConversionTexts(text, &texts, &added);
     if (result != kResultSuccess) return result;
     if (added == 0 && !texts.add(text, std::char_traits<char16_t>::length(text)))
       return kResultOutOfMemory;
-    if (added > 1) *extra += added - 1;
+    if (added > 1) beyondOne += added - 1;
   }
   std::unique_ptr<char16_t[]> buffer(new (kEngineAlloc) char16_t[texts.units.size() + 1]);
   std::unique_ptr<char16_t*[]> pointers(new (kEngineAlloc) char16_t*[texts.offsets.size() + 1]);
@@ -143,5 +144,6 @@ EngineResult PredictionCore::expandConversions(const PageRequest& page, uint64_t
   UserDictionary::releaseWordPage(*page.pointers, *page.buffer);
   *page.pointers = pointers.release();
   *page.buffer = buffer.release();
+  *extra += beyondOne;
   return kResultSuccess;
 }

@@ -138,6 +138,7 @@ TEST_F(UserWordPageTest, AFailedAllocationLeavesNoPage) {
     EXPECT_EQ(result, kResultOutOfMemory) << "allocation " << refuse;
     EXPECT_EQ(page.pointers, nullptr) << "allocation " << refuse;
     EXPECT_EQ(page.buffer, nullptr) << "allocation " << refuse;
+    EXPECT_EQ(page.extra, 0u) << "allocation " << refuse;
     ASSERT_EQ(user_->releaseListHandle(page.handle), kResultSuccess);
   }
 }

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The language dictionaries of the default data set, in profile order (data/profile.txt):
-// engUS, korKR, chitw, chicn.
-constexpr size_t kDefaultLanguageDictionaries = 4;
+// engUS, korKR, chitw, chicn, jpnjp.
+constexpr size_t kDefaultLanguageDictionaries = 5;
 
 class CoreDefaultDataTest : public testing::Test {
  protected:
@@ -114,7 +114,8 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
       << "the first is skipped, the ones after it still collected";
 }
 
-TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughTheBridge) {
+TEST_F(CoreDefaultDataTest,
+       OnlyTheChineseAndJapaneseDictionariesReachTheConvertersThroughTheBridge) {
   zomtest::ScopedSystemContext context;
   OpenCore open(data_);
   ASSERT_EQ(open.opened(), kResultSuccess);
@@ -124,7 +125,8 @@ TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughT
   struct Case {
     const char* name;
     bool bridged;
-  } cases[] = {{"chitw", true}, {"chicn", true}, {"engUS", false}, {"korKR", false}};
+  } cases[] = {
+      {"chitw", true}, {"chicn", true}, {"jpnjp", true}, {"engUS", false}, {"korKR", false}};
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
       DictionaryInfo* record = nullptr;
@@ -168,7 +170,8 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     OpenCore open(data_);
     EXPECT_EQ(open.opened(), kResultSuccess);
     EXPECT_EQ(open.openedFlag(), 1);
-    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), kDefaultLanguageDictionaries);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(),
+              kDefaultLanguageDictionaries);
   }
 }
 

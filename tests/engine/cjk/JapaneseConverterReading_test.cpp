@@ -13,17 +13,6 @@ namespace {
 
 using japanesetest::DataSet;
 
-void setSegments(InputRecord* record, const std::vector<std::u16string>& segments) {
-  record->segments.reset();
-  record->keyCount = 0;
-  for (const std::u16string& s : segments) {
-    Segment& segment = record->segments.segment[record->segments.segmentCount];
-    segment.text.assign(s.data(), s.size());
-    record->segments.index[record->segments.segmentCount++] = s.size();
-    record->keyCount += s.size();
-  }
-}
-
 std::vector<std::u16string> texts(const DataSet& data, const WordCandidateList& list) {
   std::vector<std::u16string> out;
   for (const WordCandidate& c : list) {

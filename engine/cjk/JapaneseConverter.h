@@ -11,8 +11,9 @@
 // tools/cjk/PhraseTableWriter.cpp (layout 4/4).
 //
 // The kana reading (romaji segments to hiragana and katakana) and the conversion candidates are
-// in JapaneseConverterReading.cpp, the phrase lookups in JapaneseConverterLookups.cpp, the
-// numeral and date-word tables in JapaneseNumerals.cpp.
+// in JapaneseConverterReading.cpp, the phrase lookups in JapaneseConverterLookups.cpp, next-phrase
+// prediction in JapaneseConverterPrediction.cpp, the numeral and date-word tables in
+// JapaneseNumerals.cpp. The service's input type 1024 is kept as set and converts as 512.
 //
 // States: created -> set up: off (mode 1 or another language) or loaded (256/512). Switching
 // between 256 and 512 while loaded keeps the data. Used under the engine-wide lock only.

@@ -110,6 +110,11 @@ std::vector<Answer> missingConverterAnswers() {
                                           nullptr, 0, 0, 0, 0, 0, 10);
        },
        18},
+      {"buildPhraseCandidates",
+       [](CjkBridge& b) {
+         return b.buildPhraseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
+       },
+       18},
       {"digitsToKanjiNumber", [](CjkBridge& b) { return b.digitsToKanjiNumber(u"1", text); }, 18},
       {"digitsToKanjiDigits", [](CjkBridge& b) { return b.digitsToKanjiDigits(u"1", text); }, 18},
       {"groupDigits", [](CjkBridge& b) { return b.groupDigits(u"1234", u',', text); }, 18},
@@ -369,6 +374,7 @@ TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
 
 TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   uint16_t mark = 7;
+  char16_t buffer[61] = {};
   EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultNotInitialised);
   EXPECT_EQ(mark, 0);
   std::vector<uint32_t> words{1};
@@ -380,9 +386,17 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
             kResultNotInitialised);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
             kResultNotInitialised);
+  InputRecord record;
+  WordCandidateList next, longer;
+  const std::vector<uint64_t> keys = {0};
+  EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
+            kResultNotInitialised);
+  // The Japanese tables and numerals are not served while the Chinese converter is active.
+  EXPECT_EQ(bridge_.dateWordTable(), nullptr);
+  EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);
   EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 0), nullptr);
   EXPECT_EQ(bridge_.toneMarkForInput(nullptr, 0, 0, &mark), kResultNotInitialised);
-  char16_t buffer[61] = {u'x'};
+  buffer[0] = u'x';
   uint32_t written = 5;
   EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
   EXPECT_EQ(buffer[0], 0);

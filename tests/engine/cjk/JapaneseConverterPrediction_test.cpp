@@ -32,13 +32,7 @@ class JapanesePrediction : public testing::Test {
   }
 
   std::vector<std::u16string> texts(const WordCandidateList& list) {
-    std::vector<std::u16string> out;
-    for (const WordCandidate& c : list) {
-      std::u16string text;
-      for (uint8_t i = 0; i < c.unitCount; ++i) text += data_.wordOf(c.unitIds[i]);
-      out.push_back(text);
-    }
-    return out;
+    return japanesetest::texts(data_, list);
   }
 
   DataSet data_;

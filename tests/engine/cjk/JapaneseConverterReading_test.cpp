@@ -12,16 +12,7 @@
 namespace {
 
 using japanesetest::DataSet;
-
-std::vector<std::u16string> texts(const DataSet& data, const WordCandidateList& list) {
-  std::vector<std::u16string> out;
-  for (const WordCandidate& c : list) {
-    std::u16string text;
-    for (uint8_t i = 0; i < c.unitCount; ++i) text += data.wordOf(c.unitIds[i]);
-    out.push_back(text);
-  }
-  return out;
-}
+using japanesetest::texts;
 
 TEST(JapaneseKanaReading, Cases) {
   struct Case {

@@ -274,6 +274,9 @@ EngineResult CjkBridge::predictPhrasesForTrace(const char16_t* text, uint64_t le
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->predictPhrasesForTrace(text, length, list, trieSelection);
   }
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->predictPhrasesForTrace(text, length, list, trieSelection);
+  }
   return kMissing;
 }
 
@@ -397,6 +400,67 @@ EngineResult CjkBridge::isSymbolText(const char16_t* text) {
 EngineResult CjkBridge::isWideSymbolText(const char16_t* text) {
   if (JapaneseConverter* japanese = servingJapanese()) return japanese->isWideSymbolText(text);
   return kMissing;
+}
+
+EngineResult CjkBridge::buildJapaneseCandidates(
+    InputRecord* input, WordCandidateList* predictions, WordCandidateList* conversions,
+    WordCandidateList* userList, uint8_t* moreFlag, uint8_t workBufferChoice, uint32_t ignored,
+    uint8_t dictionaryId, uint8_t exactOnly, uint8_t* longMatch, uint8_t learn, uint8_t ignoredByte,
+    uint8_t addPrefixWords, uint32_t ignored2, uint8_t clearLists, uint64_t maxPredictions) {
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr) return kMissing;
+  return japanese->buildCandidates(input, predictions, conversions, userList, moreFlag,
+                                   workBufferChoice, ignored, dictionaryId, exactOnly, longMatch,
+                                   learn, ignoredByte, addPrefixWords, ignored2, clearLists,
+                                   maxPredictions);
+}
+
+EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyIds,
+                                              const uint32_t* history, InputRecord* input,
+                                              WordCandidateList* next, WordCandidateList* longer,
+                                              uint32_t code, uint8_t dictionaryId,
+                                              uint32_t checkHistory) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->buildPhraseCandidates(keyIds, history, input, next, longer, code, dictionaryId,
+                                           checkHistory);
+  }
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
+EngineResult CjkBridge::digitsToKanjiNumber(const char16_t* digits, char16_t* out) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->digitsToKanjiNumber(digits, out);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::digitsToKanjiDigits(const char16_t* digits, char16_t* out) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->digitsToKanjiDigits(digits, out);
+  }
+  return kMissing;
+}
+
+EngineResult CjkBridge::groupDigits(const char16_t* digits, char16_t separator, char16_t* out) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->groupDigits(digits, separator, out);
+  }
+  return kMissing;
+}
+
+std::map<std::u16string, uint32_t>* CjkBridge::dateWordTable() const {
+  JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr ? &japanese->dateWordMap() : nullptr;
+}
+
+std::map<std::u16string, uint64_t>* CjkBridge::numberReadingTable() const {
+  JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr ? &japanese->numberWordMap() : nullptr;
+}
+
+std::map<std::u16string, std::u16string>* CjkBridge::readingCache() const {
+  JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr ? &japanese->readingCache() : nullptr;
 }
 
 EngineResult CjkBridge::nextToneMark(const char16_t*, uint64_t, uint8_t, uint16_t* mark) {

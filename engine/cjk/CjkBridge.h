@@ -7,9 +7,6 @@
 // Answers without a serving converter: when the converter that would serve a call does not exist,
 // or the call is one the active converter does not offer, the call answers a fixed value: 18 for
 // most, and for a few the value noted beside them (missing*). Calls without a result do nothing.
-// The Japanese converter has no trace-list prediction yet: predictPhrasesForTrace answers 18 while
-// it is the active one.
-//
 // Operations whose conversion work is not built yet answer 15 (not initialised) while a converter
 // serves them; they are grouped at the end of the class.
 //
@@ -19,12 +16,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "EngineResult.h"
 #include "NarrowString.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
+#include "engine/dictionary/WordCandidate.h"
 #include "engine/keyboard/TraceKeyRecord.h"
 
 class DictionaryBase;
@@ -35,7 +35,6 @@ struct InputRecord;
 struct SegmentArray;
 
 inline constexpr uint32_t kInputTypeAlphabetic = 1;
-inline constexpr uint32_t kInputTypeJapaneseService = 1024;
 
 bool isJapaneseInputType(uint32_t inputType);
 
@@ -117,6 +116,29 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult buildKanaReading(InputRecord* input, uint32_t flag);
   EngineResult isSymbolText(const char16_t* text);
   EngineResult isWideSymbolText(const char16_t* text);
+  // The conversion candidates of the typed keys; the arguments are the converter's
+  // buildCandidates'.
+  EngineResult buildJapaneseCandidates(InputRecord* input, WordCandidateList* predictions,
+                                       WordCandidateList* conversions, WordCandidateList* userList,
+                                       uint8_t* moreFlag, uint8_t workBufferChoice,
+                                       uint32_t ignored, uint8_t dictionaryId, uint8_t exactOnly,
+                                       uint8_t* longMatch, uint8_t learn, uint8_t ignoredByte,
+                                       uint8_t addPrefixWords, uint32_t ignored2,
+                                       uint8_t clearLists, uint64_t maxPredictions);
+  // Words that continue the committed ones, from the Japanese converter's phrase tables (the
+  // Chinese converter's continuations are not built yet: 15).
+  EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
+                                     InputRecord* input, WordCandidateList* next,
+                                     WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
+                                     uint32_t checkHistory);
+  // Numeral forms into caller buffers of 50 units (15 for grouped digits).
+  EngineResult digitsToKanjiNumber(const char16_t* digits, char16_t* out);
+  EngineResult digitsToKanjiDigits(const char16_t* digits, char16_t* out);
+  EngineResult groupDigits(const char16_t* digits, char16_t separator, char16_t* out);
+  // The converter's tables while it is the active one, else null.
+  std::map<std::u16string, uint32_t>* dateWordTable() const;
+  std::map<std::u16string, uint64_t>* numberReadingTable() const;
+  std::map<std::u16string, std::u16string>* readingCache() const;
 
   // Not built yet: 15 while a converter serves them, the missing answer otherwise.
   // The tone mark to put after a Zhuyin reading (Chinese only).

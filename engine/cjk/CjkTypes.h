@@ -15,6 +15,8 @@ inline constexpr uint32_t kInputTypePinyinSentence = 64;
 inline constexpr uint32_t kInputTypeZhuyinSentence = 128;
 inline constexpr uint32_t kInputTypeJapaneseKana = 256;
 inline constexpr uint32_t kInputTypeJapanese = 512;
+// The service's Japanese mode: reported back as set, converted as 512.
+inline constexpr uint32_t kInputTypeJapaneseService = 1024;
 
 inline constexpr uint8_t kLanguageSimplifiedChinese = 68;
 inline constexpr uint8_t kLanguageTraditionalChinese = 69;

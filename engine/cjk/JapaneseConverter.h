@@ -11,8 +11,9 @@
 // tools/cjk/PhraseTableWriter.cpp (layout 4/4).
 //
 // The kana reading (romaji segments to hiragana and katakana) and the conversion candidates are
-// in JapaneseConverterReading.cpp, the phrase lookups in JapaneseConverterLookups.cpp, the
-// numeral and date-word tables in JapaneseNumerals.cpp.
+// in JapaneseConverterReading.cpp, the phrase lookups in JapaneseConverterLookups.cpp, next-phrase
+// prediction in JapaneseConverterPrediction.cpp, the numeral and date-word tables in
+// JapaneseNumerals.cpp. The service's input type 1024 is kept as set and converts as 512.
 //
 // States: created -> set up: off (mode 1 or another language) or loaded (256/512). Switching
 // between 256 and 512 while loaded keeps the data. Used under the engine-wide lock only.
@@ -32,6 +33,7 @@
 #include "ZOMPal.h"
 #include "engine/dictionary/WordCandidate.h"
 #include "engine/keyboard/KeyPrefixTable.h"
+#include "engine/keyboard/TraceKeyRecord.h"
 #include "trie/SuccinctTrie.h"
 
 class DictionaryBase;
@@ -126,10 +128,24 @@ class JapaneseConverter {
   EngineResult findPhraseId(const char16_t* text, uint32_t* id, uint8_t* flag, int32_t* trieNumber);
   EngineResult predictPhrases(const char16_t* text, uint64_t length,
                               std::vector<PhraseKeyRecord>* list, uint32_t trieSelection);
+  EngineResult predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                      std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
   EngineResult keyText(int64_t keyId, uint32_t ignored, char16_t* text, uint64_t capacity,
                        uint64_t* length, int32_t trieIndex, uint32_t set);
   EngineResult phraseText(int64_t keyId, uint32_t ignored, char16_t* text, uint64_t* length,
                           int32_t trieIndex);
+  // The text of key k of KN trie t. Without fromTrie, k is a one-word key, and when the committed
+  // code is not among its words one more committed word is counted; with it the counter becomes
+  // the word count of the key's entry.
+  EngineResult keyTextForCode(int64_t keyId, uint32_t fromTrie, int32_t trieIndex, char16_t* text,
+                              uint64_t capacity, uint64_t* length, uint32_t code,
+                              uint64_t* counter);
+  // Next-phrase prediction after the committed words (their WordIds in `history`, read under the
+  // key ids): one-word continuations into `next`, longer ones into `longer`.
+  EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
+                                     InputRecord* record, WordCandidateList* next,
+                                     WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
+                                     uint32_t checkHistory);
   const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser, int32_t trieIndex);
   EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
                               const uint32_t* entryIndexes, uint8_t* found);
@@ -192,22 +208,28 @@ class JapaneseConverter {
   EngineResult readTableFile(bool kana, ZOMPalFile* file);
   EngineResult readSections(const uint8_t* image, size_t size, const uint32_t* ends,
                             size_t* position, bool kana);
-  bool isKanaMode() const {
-    return inputMode_ == kInputTypeJapaneseKana || inputMode_ == kInputTypeJapanese;
+  bool isKanaMode() const { return inputMode_ == kInputTypeJapaneseKana || isRomajiMode(); }
+  // Input type 512, or the service's 1024, which converts as 512 but is kept as set.
+  bool isRomajiMode() const {
+    return inputMode_ == kInputTypeJapanese || inputMode_ == kInputTypeJapaneseService;
   }
   SuccinctTrie* triesOf(uint32_t set) const { return set == kKanaSet ? knTries_ : rjTries_; }
   JapanesePhraseTable* tablesOf(uint32_t set) const {
     return set == kKanaSet ? knTables_ : rjTables_;
   }
   const JapanesePhraseEntry* entryOf(uint32_t set, int32_t trieIndex, int64_t keyId) const;
+  template <typename Record>
+  EngineResult predictKeys(const char16_t* text, uint64_t length, std::vector<Record>* list,
+                           uint32_t trieSelection);
   bool findKeys(const char16_t* text, uint64_t length, std::vector<FoundKey>* keys,
                 uint8_t exactOnly, uint32_t startTrie, int32_t* outTrie, uint32_t set,
                 uint64_t maxKeys);
   bool addMatch(const char16_t* key, uint64_t keyLength, ConversionWorkBuffer* buffer,
                 int64_t keyId, uint8_t words, const uint8_t* attributes, uint32_t kind,
                 int32_t trieIndex);
+  // Appends the cells of a row from `firstCell` on as one candidate.
   void appendRow(const JapanesePhraseEntry& entry, uint16_t row, int64_t keyId, uint32_t usageIndex,
-                 uint8_t dictionaryId, WordCandidateList* out) const;
+                 uint8_t dictionaryId, WordCandidateList* out, uint8_t firstCell = 0) const;
   bool wordExists(const char16_t* text) const;
   bool keyInTrie(const SuccinctTrie& trie, const char16_t* text, uint64_t length, bool prefix,
                  int64_t* keyId) const;

@@ -56,7 +56,7 @@ uint8_t JapaneseConverter::lookupPhrase(const char16_t* text, uint64_t length, u
   if (text == nullptr || length == 0 || rjTries_ == nullptr) return 0;
   for (uint16_t t = 0; t < arrayTrieCount_; ++t) {
     int64_t id = -1;
-    if (inputMode_ == kInputTypeJapanese && t == 0) {
+    if (isRomajiMode() && t == 0) {
       for (const bool prefix : {false, true}) {
         if (keyInTrie(rjTries_[0], text, length, prefix, &id)) {
           if (trieNumber != nullptr) *trieNumber = 1;
@@ -94,9 +94,12 @@ EngineResult JapaneseConverter::findPhraseId(const char16_t* text, uint32_t* id,
   return kResultSuccess;
 }
 
-EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t length,
-                                               std::vector<PhraseKeyRecord>* list,
-                                               uint32_t trieSelection) {
+// Keys of each KN trie of the selection that start with the text; a KN trie without any falls
+// back to the first RJ trie, whose keys end the search. Both record types start from zero: the
+// later-trie flag stays 0.
+template <typename Record>
+EngineResult JapaneseConverter::predictKeys(const char16_t* text, uint64_t length,
+                                            std::vector<Record>* list, uint32_t trieSelection) {
   if (text == nullptr || length == 0 || list == nullptr) return kResultNotServed;
   char bytes[kQueryByteCapacity];
   uint64_t count = 0;
@@ -104,13 +107,12 @@ EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t le
   if (rjTries_ == nullptr || knTries_ == nullptr) return kResultNotFound;
   const uint16_t first = trieSelection == 2 ? 1 : 0;
   const uint16_t end = trieSelection == 1 ? 1 : arrayTrieCount_;
-  auto collect = [&](const SuccinctTrie& trie, uint32_t number, bool clearWhole) {
+  auto collect = [&](const SuccinctTrie& trie, uint32_t number) {
     TrieCursor cursor;
     if (!cursor.setQuery(bytes, count)) return false;
     bool any = false;
     while (trie.predictiveSearch(cursor)) {
-      PhraseKeyRecord record{};
-      if (clearWhole) std::memset(&record, 0, sizeof record);
+      Record record{};
       uint64_t units = 0;
       // A key longer than the record's text field is left out, never cut.
       if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), record.text,
@@ -128,10 +130,22 @@ EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t le
     return any;
   };
   for (uint16_t t = first; t < end; ++t) {
-    if (collect(knTries_[t], t + 1u, false)) continue;
-    if (collect(rjTries_[0], 1, true)) break;
+    if (collect(knTries_[t], t + 1u)) continue;
+    if (collect(rjTries_[0], 1)) break;
   }
   return list->empty() ? kResultNotFound : kResultSuccess;
+}
+
+EngineResult JapaneseConverter::predictPhrases(const char16_t* text, uint64_t length,
+                                               std::vector<PhraseKeyRecord>* list,
+                                               uint32_t trieSelection) {
+  return predictKeys(text, length, list, trieSelection);
+}
+
+EngineResult JapaneseConverter::predictPhrasesForTrace(const char16_t* text, uint64_t length,
+                                                       std::vector<TraceKeyRecord>* list,
+                                                       uint32_t trieSelection) {
+  return predictKeys(text, length, list, trieSelection);
 }
 
 EngineResult JapaneseConverter::keyText(int64_t keyId, uint32_t, char16_t* text, uint64_t capacity,
@@ -144,7 +158,7 @@ EngineResult JapaneseConverter::keyText(int64_t keyId, uint32_t, char16_t* text,
   TrieCursor cursor;
   cursor.setQueryId(static_cast<int32_t>(keyId));
   bool found = false;
-  if (inputMode_ == kInputTypeJapanese && set != kKanaSet && trieIndex >= 1) {
+  if (isRomajiMode() && set != kKanaSet && trieIndex >= 1) {
     found = rjTries_[trieIndex - 1].reverseLookup(cursor);
   }
   if (!found) {

@@ -153,7 +153,7 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
       }
     }
   }
-  if (inputMode_ == kInputTypeJapanese) {
+  if (isRomajiMode()) {
     const std::u16string reading(hiragana, measure(hiragana));
     size_t position = 0;
     while (position < reading.size()) {
@@ -323,14 +323,14 @@ bool JapaneseConverter::matchKeys(const char16_t* text, uint64_t length,
 }
 
 void JapaneseConverter::appendRow(const JapanesePhraseEntry& entry, uint16_t row, int64_t keyId,
-                                  uint32_t usageIndex, uint8_t dictionaryId,
-                                  WordCandidateList* out) const {
+                                  uint32_t usageIndex, uint8_t dictionaryId, WordCandidateList* out,
+                                  uint8_t firstCell) const {
   WordCandidate candidate;
   candidate.init();
-  for (uint8_t j = 0; j < entry.length; ++j) {
-    candidate.unitIds[j] = entry.codes[size_t{row} * entry.length + j];
+  for (uint8_t j = firstCell; j < entry.length; ++j) {
+    candidate.unitIds[j - firstCell] = entry.codes[size_t{row} * entry.length + j];
   }
-  candidate.unitCount = entry.length;
+  candidate.unitCount = static_cast<uint8_t>(entry.length - firstCell);
   candidate.wordId = static_cast<uint64_t>(keyId) & 0xFFFFFFFFu;
   candidate.value = usageIndex;
   candidate.dictionaryId = dictionaryId;
@@ -402,8 +402,8 @@ bool JapaneseConverter::addEntryRange(const char16_t* text, WordCandidateList* o
   if (compressed->findPrefixRange(text, n, &first, &last, 1, 0, nullptr) != kResultSuccess) {
     return false;
   }
-  const bool skipSmall = inputMode_ == kInputTypeJapanese && n == 1 &&
-                         hasClass(text[0], kCharClassKanaContractionHead);
+  const bool skipSmall =
+      isRomajiMode() && n == 1 && hasClass(text[0], kCharClassKanaContractionHead);
   bool added = false;
   for (uint32_t index = first & 0xFFFFFF; index <= (last & 0xFFFFFF); ++index) {
     if (index == 0) continue;
@@ -478,7 +478,8 @@ EngineResult JapaneseConverter::buildCandidates(
     const EngineResult result = user->predictFromReadings(
         composition.data() != nullptr ? composition.data() : u"", composition.length(), &segments,
         userList, &other, static_cast<uint8_t>(record->converterFlag), workBufferChoice,
-        static_cast<int32_t>(inputMode_), exactOnly, nullptr, dictionaryId);
+        static_cast<int32_t>(isRomajiMode() ? kInputTypeJapanese : inputMode_), exactOnly, nullptr,
+        dictionaryId);
     if (result != kResultSuccess && result != kResultNotFound) return stepResult;
     for (const WordCandidate& candidate : other) userList->append(candidate);
     if (result == kResultSuccess) found = true;
@@ -496,7 +497,7 @@ EngineResult JapaneseConverter::buildCandidates(
         found |= addEntryRange(record->displayReading, predictions, dictionaryId, maxPredictions);
       }
     }
-    if (inputMode_ == kInputTypeJapanese) {
+    if (isRomajiMode()) {
       found |= addEntryRange(record->mappedReading, predictions, dictionaryId, maxPredictions);
     }
   }

@@ -17,7 +17,8 @@ constexpr uint32_t kMaxExtraEntries = 0xFFFF;
 constexpr uint32_t kLargestSavedCount = 0xFFFFFFFE;
 
 bool isJapaneseMode(uint32_t mode) {
-  return mode == kInputTypeJapaneseKana || mode == kInputTypeJapanese;
+  return mode == kInputTypeJapaneseKana || mode == kInputTypeJapanese ||
+         mode == kInputTypeJapaneseService;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "RomajiTable.h"
 
+#include <string_view>
+
 namespace cjktable {
 
 namespace {
@@ -46,6 +48,12 @@ constexpr Row kRows[] = {
     {"xwa", u"ゎ"},   {"lwa", u"ゎ"},   {"xka", u"ゕ"},   {"xke", u"ゖ"},   {"-", u"ー"},
 };
 
+// A doubled leading consonant stands for a small tsu before the segment ("kka" is っか, "tchi"
+// is っち). "n" is left out: "nn" is ん.
+bool takesSmallTsu(char first) {
+  return std::string_view("bcdfghjkmprstvwyz").find(first) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::u16string toKatakana(const std::u16string& hiragana) {
@@ -67,8 +75,16 @@ std::u16string toHiragana(const std::u16string& katakana) {
 const std::vector<RomajiSegment>& romajiTable() {
   static const std::vector<RomajiSegment> table = [] {
     std::vector<RomajiSegment> rows;
-    for (const Row& row : kRows)
+    for (const Row& row : kRows) {
       rows.push_back({row.romaji, row.hiragana, toKatakana(row.hiragana)});
+    }
+    for (const Row& row : kRows) {
+      const std::string romaji = row.romaji;
+      if (!takesSmallTsu(romaji[0])) continue;
+      const std::u16string hiragana = u"っ" + std::u16string(row.hiragana);
+      const char doubled = romaji.compare(0, 2, "ch") == 0 ? 't' : romaji[0];
+      rows.push_back({doubled + romaji, hiragana, toKatakana(hiragana)});
+    }
     return rows;
   }();
   return table;

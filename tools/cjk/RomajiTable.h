@@ -1,5 +1,6 @@
 // The romaji table of the default Japanese RJ set: each typed segment (Hepburn and wapuro
-// spellings, small kana with x or l, "nn") with its hiragana; the katakana is derived from it.
+// spellings, small kana with x or l, "nn", a doubled consonant for a small tsu) with its hiragana;
+// the katakana is derived from it.
 #pragma once
 
 #include <string>

@@ -53,6 +53,8 @@ void InputRecord::reset() {
   prefixLength = 0;
   std::memset(commitHistory, 0, sizeof commitHistory);
   commitCount = 0;
+  lastCommittedKeyId = -1;
+  userWordFlag = 0;
 }
 
 void InputRecord::deleteSentenceCandidates() {

@@ -107,6 +107,10 @@ struct InputRecord {
   uint64_t prefixLength;
   CommitRecord commitHistory[kCommitHistoryCapacity];
   uint64_t commitCount;
+  // The key id the last committed item was read under (-1 none), and 1 when that item came from
+  // the user dictionary: phrase prediction then reads its text there.
+  int32_t lastCommittedKeyId;
+  uint32_t userWordFlag;
 
   InputRecord() { reset(); }
   ~InputRecord() { release(); }

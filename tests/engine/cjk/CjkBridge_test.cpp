@@ -104,6 +104,23 @@ std::vector<Answer> missingConverterAnswers() {
       {"buildKanaReading", [](CjkBridge& b) { return b.buildKanaReading(nullptr, 0); }, 18},
       {"isSymbolText", [](CjkBridge& b) { return b.isSymbolText(u"!"); }, 18},
       {"isWideSymbolText", [](CjkBridge& b) { return b.isWideSymbolText(u"!"); }, 18},
+      {"buildJapaneseCandidates",
+       [](CjkBridge& b) {
+         return b.buildJapaneseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 67, 0,
+                                          nullptr, 0, 0, 0, 0, 0, 10);
+       },
+       18},
+      {"buildPhraseCandidates",
+       [](CjkBridge& b) {
+         return b.buildPhraseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
+       },
+       18},
+      {"digitsToKanjiNumber", [](CjkBridge& b) { return b.digitsToKanjiNumber(u"1", text); }, 18},
+      {"digitsToKanjiDigits", [](CjkBridge& b) { return b.digitsToKanjiDigits(u"1", text); }, 18},
+      {"groupDigits", [](CjkBridge& b) { return b.groupDigits(u"1234", u',', text); }, 18},
+      {"dateWordTable", [](CjkBridge& b) { return b.dateWordTable() != nullptr; }, 0},
+      {"numberReadingTable", [](CjkBridge& b) { return b.numberReadingTable() != nullptr; }, 0},
+      {"readingCache", [](CjkBridge& b) { return b.readingCache() != nullptr; }, 0},
       {"nextToneMark", [](CjkBridge& b) { return b.nextToneMark(u"a", 1, 0, &mark); }, 18},
       {"predictEnglishWords", [](CjkBridge& b) { return b.predictEnglishWords(u"a", 1, &words); },
        18},
@@ -357,6 +374,7 @@ TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
 
 TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   uint16_t mark = 7;
+  char16_t buffer[61] = {};
   EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultNotInitialised);
   EXPECT_EQ(mark, 0);
   std::vector<uint32_t> words{1};
@@ -368,9 +386,17 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
             kResultNotInitialised);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
             kResultNotInitialised);
+  InputRecord record;
+  WordCandidateList next, longer;
+  const std::vector<uint64_t> keys = {0};
+  EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
+            kResultNotInitialised);
+  // The Japanese tables and numerals are not served while the Chinese converter is active.
+  EXPECT_EQ(bridge_.dateWordTable(), nullptr);
+  EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);
   EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 0), nullptr);
   EXPECT_EQ(bridge_.toneMarkForInput(nullptr, 0, 0, &mark), kResultNotInitialised);
-  char16_t buffer[61] = {u'x'};
+  buffer[0] = u'x';
   uint32_t written = 5;
   EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
   EXPECT_EQ(buffer[0], 0);
@@ -483,6 +509,81 @@ TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMiss
   bridge_.close();
   EXPECT_EQ(bridge_.isLoaded(), 0);
   EXPECT_FALSE(japanese_->loaded());
+}
+
+TEST_F(JapaneseBridgeTest, HandsOutCandidatesNumeralsAndTables) {
+  InputRecord record;
+  setSegments(&record, {u"to", u"u", u"kyo", u"u"});
+  WordCandidateList predictions, conversions, user;
+  uint8_t more = 0, longMatch = 0;
+  ASSERT_EQ(bridge_.buildJapaneseCandidates(&record, &predictions, &conversions, &user, &more, 1, 0,
+                                            kLanguageJapanese, 0, &longMatch, 1, 0, 1, 0, 1, 20),
+            kResultSuccess);
+  ASSERT_FALSE(conversions.empty());
+  EXPECT_EQ(data_.wordOf(conversions[0].unitIds[0]), u"東京");
+
+  char16_t out[50] = {};
+  ASSERT_EQ(bridge_.digitsToKanjiNumber(u"21000105", out), kResultSuccess);
+  EXPECT_EQ(std::u16string(out), u"二千十五");
+  ASSERT_EQ(bridge_.digitsToKanjiDigits(u"2024", out), kResultSuccess);
+  EXPECT_EQ(std::u16string(out), u"二〇二四");
+  ASSERT_EQ(bridge_.groupDigits(u"1234", u',', out), kResultSuccess);
+  EXPECT_EQ(std::u16string(out), u"1,234");
+
+  EXPECT_EQ(bridge_.dateWordTable(), &japanese_->dateWordMap());
+  EXPECT_EQ(bridge_.numberReadingTable(), &japanese_->numberWordMap());
+  EXPECT_EQ(bridge_.readingCache(), &japanese_->readingCache());
+  EXPECT_FALSE(bridge_.readingCache()->empty()) << "the reading above was learned";
+}
+
+TEST_F(JapaneseBridgeTest, TracePredictionListsWhatPhrasePredictionLists) {
+  for (uint32_t selection : {0u, 1u, 2u}) {
+    SCOPED_TRACE(selection);
+    std::vector<PhraseKeyRecord> phrases;
+    std::vector<TraceKeyRecord> traces;
+    const EngineResult phrased = bridge_.predictPhrases(u"k", 1, &phrases, selection);
+    ASSERT_EQ(bridge_.predictPhrasesForTrace(u"k", 1, &traces, selection), phrased);
+    ASSERT_EQ(traces.size(), phrases.size());
+    for (size_t i = 0; i < traces.size(); ++i) {
+      EXPECT_EQ(std::u16string(traces[i].text), std::u16string(phrases[i].text));
+      EXPECT_EQ(traces[i].firstId, phrases[i].firstId);
+      EXPECT_EQ(traces[i].trieIndex, phrases[i].trieIndex);
+      EXPECT_EQ(traces[i].flags, 0u);
+    }
+  }
+  std::vector<TraceKeyRecord> traces;
+  ASSERT_EQ(bridge_.predictPhrasesForTrace(u"きょう", 3, &traces, 0), kResultSuccess);
+  EXPECT_EQ(std::u16string(traces.front().text), u"きょう");
+  EXPECT_EQ(bridge_.predictPhrasesForTrace(nullptr, 0, &traces, 0), kResultNotServed);
+}
+
+// The service's Japanese mode 1024 is kept as the type set and converts as the romaji mode 512;
+// like 512, closing it never writes the usage counts back.
+TEST(JapaneseBridge, TheServiceModeConvertsAsTheRomajiMode) {
+  japanesetest::DataSet data;
+  const std::vector<uint8_t> before = readBytes(data.knTable());
+  CjkBridge bridge;
+  ASSERT_EQ(bridge.selectConverter(kInputTypeJapaneseService), kResultSuccess);
+  ASSERT_EQ(bridge.setUp(kInputTypeJapaneseService, NarrowString(data.folder().c_str()),
+                         kLanguageJapanese),
+            kResultSuccess);
+  ASSERT_EQ(bridge.setDictionary(data.dictionary()), kResultSuccess);
+  ASSERT_EQ(bridge.reloadData(), kResultSuccess);
+  EXPECT_EQ(bridge.inputType(), kInputTypeJapaneseService);
+  EXPECT_TRUE(bridge.isLoadedFor(kInputTypeJapaneseService));
+
+  InputRecord record;
+  setSegments(&record, {u"ka", u"n", u"ka"});
+  ASSERT_EQ(bridge.buildKanaReading(&record, 1), kResultSuccess);
+  EXPECT_EQ(std::u16string(record.kanaReading), u"かんか") << "kana, as in 512";
+  uint32_t id = 0;
+  uint32_t flag = 0;
+  int32_t trie = -1;
+  EXPECT_EQ(bridge.findPhraseId(u"kyo", &id, &flag, &trie, 0), kResultSuccess)
+      << "the romaji keys answer first, as in 512";
+  ASSERT_EQ(bridge.incrementPhraseCount(1, 3), kResultSuccess);
+  bridge.close();
+  EXPECT_EQ(readBytes(data.knTable()), before);
 }
 
 }  // namespace

@@ -147,4 +147,15 @@ class DataSet {
   std::vector<uint32_t> knEnds_;
 };
 
+// The texts of the candidates, their words joined.
+inline std::vector<std::u16string> texts(const DataSet& data, const WordCandidateList& list) {
+  std::vector<std::u16string> out;
+  for (const WordCandidate& c : list) {
+    std::u16string text;
+    for (uint8_t i = 0; i < c.unitCount; ++i) text += data.wordOf(c.unitIds[i]);
+    out.push_back(text);
+  }
+  return out;
+}
+
 }  // namespace japanesetest

@@ -12,27 +12,7 @@
 namespace {
 
 using japanesetest::DataSet;
-
-void setSegments(InputRecord* record, const std::vector<std::u16string>& segments) {
-  record->segments.reset();
-  record->keyCount = 0;
-  for (const std::u16string& s : segments) {
-    Segment& segment = record->segments.segment[record->segments.segmentCount];
-    segment.text.assign(s.data(), s.size());
-    record->segments.index[record->segments.segmentCount++] = s.size();
-    record->keyCount += s.size();
-  }
-}
-
-std::vector<std::u16string> texts(const DataSet& data, const WordCandidateList& list) {
-  std::vector<std::u16string> out;
-  for (const WordCandidate& c : list) {
-    std::u16string text;
-    for (uint8_t i = 0; i < c.unitCount; ++i) text += data.wordOf(c.unitIds[i]);
-    out.push_back(text);
-  }
-  return out;
-}
+using japanesetest::texts;
 
 TEST(JapaneseKanaReading, Cases) {
   struct Case {

@@ -1,4 +1,5 @@
-// The texts of a split's segments, in order, for comparing a split with what is expected.
+// The texts of a split's segments, in order, for comparing a split with what is expected, and an
+// input record's segments set from texts.
 #pragma once
 
 #include <string>
@@ -13,4 +14,16 @@ inline std::vector<std::u16string> segmentTexts(const SegmentArray& segments) {
     out.emplace_back(text.constPointerAt(0), text.length());
   }
   return out;
+}
+
+// The record's typed input as these segments, with its typed length.
+inline void setSegments(InputRecord* record, const std::vector<std::u16string>& segments) {
+  record->segments.reset();
+  record->keyCount = 0;
+  for (const std::u16string& s : segments) {
+    Segment& segment = record->segments.segment[record->segments.segmentCount];
+    segment.text.assign(s.data(), s.size());
+    record->segments.index[record->segments.segmentCount++] = s.size();
+    record->keyCount += s.size();
+  }
 }

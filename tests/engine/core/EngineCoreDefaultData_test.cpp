@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
@@ -20,8 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The language dictionaries of the default data set, in profile order (data/profile.txt):
-// engUS, korKR, chitw, chicn.
-constexpr size_t kDefaultLanguageDictionaries = 4;
+// engUS, korKR, chitw, chicn, and jpnjp unless the build leaves the Japanese data out.
+constexpr bool kJapaneseData = IME_DEFAULT_JAPANESE_DATA != 0;
+constexpr size_t kDefaultLanguageDictionaries = kJapaneseData ? 5 : 4;
 
 class CoreDefaultDataTest : public testing::Test {
  protected:
@@ -114,7 +116,8 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
       << "the first is skipped, the ones after it still collected";
 }
 
-TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughTheBridge) {
+TEST_F(CoreDefaultDataTest,
+       OnlyTheChineseAndJapaneseDictionariesReachTheConvertersThroughTheBridge) {
   zomtest::ScopedSystemContext context;
   OpenCore open(data_);
   ASSERT_EQ(open.opened(), kResultSuccess);
@@ -124,7 +127,9 @@ TEST_F(CoreDefaultDataTest, OnlyTheChineseDictionariesReachTheConvertersThroughT
   struct Case {
     const char* name;
     bool bridged;
-  } cases[] = {{"chitw", true}, {"chicn", true}, {"engUS", false}, {"korKR", false}};
+  };
+  std::vector<Case> cases = {{"chitw", true}, {"chicn", true}, {"engUS", false}, {"korKR", false}};
+  if (kJapaneseData) cases.push_back({"jpnjp", true});
   for (int round = 0; round < 2; ++round) {
     for (const Case& c : cases) {
       DictionaryInfo* record = nullptr;
@@ -168,7 +173,8 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     OpenCore open(data_);
     EXPECT_EQ(open.opened(), kResultSuccess);
     EXPECT_EQ(open.openedFlag(), 1);
-    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(), kDefaultLanguageDictionaries);
+    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(),
+              kDefaultLanguageDictionaries);
   }
 }
 

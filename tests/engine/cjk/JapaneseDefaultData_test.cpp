@@ -1,0 +1,135 @@
+// The Japanese data set of the default data set, as the converter reads it: romaji splits into
+// the RJ set's segments, readings convert through the KN set, and every numeral form the
+// converter makes is a word of jpnjp.vqd.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SegmentTexts.h"
+#include "WordId.h"
+#include "engine/cjk/JapaneseConverter.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/input/session/SessionRecords.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+// The converter loaded in the romaji mode over the default Japanese set.
+class DefaultJapanese : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string folder = IME_JAPANESE_DATA_DIR;
+    ASSERT_EQ(dictionary_.open((folder + "/Dictionaries/jpnjp.vqd").c_str()), kResultSuccess);
+    ASSERT_EQ(converter_.setUp(kInputTypeJapanese, NarrowString(folder.c_str()), kLanguageJapanese),
+              kResultSuccess);
+    converter_.setDictionary(&dictionary_);
+    ASSERT_EQ(converter_.loadData(), kResultSuccess);
+    ASSERT_TRUE(converter_.hasKanaTables());
+  }
+
+  std::u16string wordText(uint32_t index) {
+    char16_t text[kWordBufferUnits] = {};
+    if (dictionary_.getWord(makeWordId(index, kLanguageJapanese), text, nullptr) !=
+        kResultSuccess) {
+      return u"?";
+    }
+    return text;
+  }
+
+  std::vector<std::u16string> texts(const WordCandidateList& list) {
+    std::vector<std::u16string> out;
+    for (const WordCandidate& candidate : list) {
+      std::u16string text;
+      for (uint8_t i = 0; i < candidate.unitCount; ++i) text += wordText(candidate.unitIds[i]);
+      out.push_back(text);
+    }
+    return out;
+  }
+
+  bool isWord(const std::u16string& text) {
+    WordId id = 0;
+    return dictionary_.findWord(text.c_str(), &id) == kResultSuccess && id != 0;
+  }
+
+  // The engine reads its data files with the system context's byte-order flag set.
+  zomtest::ScopedSystemContext context_;
+  CompressedDictionary dictionary_;
+  JapaneseConverter converter_;
+};
+
+TEST_F(DefaultJapanese, RomajiSplitsAndReadsAsKana) {
+  struct Case {
+    std::u16string typed;
+    std::vector<std::u16string> segments;
+    std::u16string hiragana, katakana;
+  };
+  const Case cases[] = {
+      {u"toukyou", {u"to", u"u", u"kyo", u"u"}, u"とうきょう", u"トウキョウ"},
+      // A doubled consonant is one segment with a small tsu in front.
+      {u"kka", {u"kka"}, u"っか", u"ッカ"},
+      {u"kitte", {u"ki", u"tte"}, u"きって", u"キッテ"},
+      {u"matcha", {u"ma", u"tcha"}, u"まっちゃ", u"マッチャ"},
+      {u"shinnbunn", {u"shi", u"nn", u"bu", u"nn"}, u"しんぶん", u"シンブン"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    SegmentArray split;
+    ASSERT_EQ(converter_.splitSyllables(c.typed.c_str(), c.typed.size(), &split, kRomajiSet),
+              kResultSuccess);
+    EXPECT_EQ(segmentTexts(split), c.segments);
+    InputRecord record;
+    setSegments(&record, c.segments);
+    EXPECT_EQ(converter_.buildKanaReading(&record, 0), kResultSuccess);
+    EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
+    EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
+  }
+}
+
+TEST_F(DefaultJapanese, ReadingsConvertToTheirWords) {
+  struct Case {
+    std::vector<std::u16string> segments;
+    std::u16string word;
+  };
+  const Case cases[] = {
+      {{u"to", u"u", u"kyo", u"u"}, u"東京"},
+      {{u"ni", u"ho", u"nn"}, u"日本"},
+      {{u"ka", u"n", u"ji"}, u"漢字"},
+  };
+  for (const Case& c : cases) {
+    InputRecord record;
+    setSegments(&record, c.segments);
+    WordCandidateList predictions, conversions, user;
+    uint8_t more = 0, longMatch = 0;
+    ASSERT_EQ(converter_.buildCandidates(&record, &predictions, &conversions, &user, &more, 1, 0,
+                                         kLanguageJapanese, 0, &longMatch, 0, 0, 1, 0, 1, 20),
+              kResultSuccess);
+    const std::vector<std::u16string> converted = texts(conversions);
+    EXPECT_NE(std::find(converted.begin(), converted.end(), c.word), converted.end())
+        << std::u16string(record.kanaReading).size();
+    for (const WordCandidate& candidate : conversions) {
+      EXPECT_EQ(candidate.dictionaryId, kLanguageJapanese);
+    }
+  }
+}
+
+TEST_F(DefaultJapanese, NumberReadingsGiveTheirSevenForms) {
+  WordCandidateList list;
+  ASSERT_EQ(converter_.readingToNumberCandidates(u"にせんにじゅう", &list), kResultSuccess);
+  std::vector<std::u16string> made = texts(list);
+  // Each form is inserted in front of the ones before it.
+  std::reverse(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::u16string>{u"2020", u"２０２０", u"２，０２０", u"2‚020",
+                                               u"弐千弐拾", u"二千二十", u"二〇二〇"}));
+}
+
+TEST_F(DefaultJapanese, EveryNumeralFormIsADictionaryWord) {
+  for (const auto& [digits, kanji] : converter_.numeralTable()) {
+    EXPECT_TRUE(isWord(std::u16string(1, kanji))) << static_cast<uint32_t>(kanji);
+    for (char16_t digit : digits) EXPECT_TRUE(isWord(std::u16string(1, digit)));
+  }
+  for (const char16_t* separator : {u"，", u"‚"}) EXPECT_TRUE(isWord(separator));
+}
+
+}  // namespace

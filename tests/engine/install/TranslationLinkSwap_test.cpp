@@ -23,10 +23,10 @@ class TranslationLinkSwapTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(staging_.create(), kResultSuccess);
-    ASSERT_EQ(DataPackageInstaller::createBackupSet(&backup_.sets, &backup_.contexts,
-                                                    &backup_.links, &backup_.record,
-                                                    backup_.folder),
-              kResultSuccess);
+    ASSERT_EQ(
+        DataPackageInstaller::createBackupSet(&backup_.sets, &backup_.contexts, &backup_.links,
+                                              &backup_.record, backup_.folder),
+        kResultSuccess);
   }
 
   InstallFolder data_;
@@ -44,9 +44,9 @@ TEST_F(TranslationLinkSwapTest, TranslationDictionariesAreReplacedOrMovedIn) {
   writeBytes(staged + "/engDE.vqd", dictionaryBytes(20, {u"haus", u"maus"}, u"deuDE"));
   writeBytes(staged + "/engFR.vqd", dictionaryBytes(21, {u"chat"}, u"fraFR"));
 
-  ASSERT_EQ(DataPackageInstaller::swapTranslationDictionaries(&live_.sets, staging_.sets,
-                                                              backup_.sets),
-            kResultSuccess);
+  ASSERT_EQ(
+      DataPackageInstaller::swapTranslationDictionaries(&live_.sets, staging_.sets, backup_.sets),
+      kResultSuccess);
   const struct {
     const char* what;
     DictionarySetManager* sets;
@@ -70,9 +70,9 @@ TEST_F(TranslationLinkSwapTest, TranslationDictionariesAreReplacedOrMovedIn) {
       EXPECT_TRUE(zomtest::pathExists(record->filePath.cStr()));
     }
   }
-  EXPECT_EQ(zomtest::readFile(backup_.sets->translationDictionariesFolder() +
-                              std::string("/engDE.vqd")),
-            std::string(oldGerman.begin(), oldGerman.end()));
+  EXPECT_EQ(
+      zomtest::readFile(backup_.sets->translationDictionariesFolder() + std::string("/engDE.vqd")),
+      std::string(oldGerman.begin(), oldGerman.end()));
   EXPECT_FALSE(zomtest::pathExists(staged + "/engDE.vqd"));
   EXPECT_FALSE(zomtest::pathExists(staged + "/engFR.vqd"));
 }

@@ -219,6 +219,7 @@ class UpgradeWorld {
       int32_t count;
     } pairs[] = {
         {old(1), old(5), 1, 5},           // about zebra: zebra renumbered
+        {old(1), old(4), 1, 2},           // about dog: a weaker follower
         {old(3), learned_.elided, 2, 3},  // cat l'homme: the follower splits
         {learned_.elided, old(4), 1, 2},  // l'homme dog: the first word splits
         {learned_.zyx, old(4), 2, 4},     // zyx dog: a kept user word

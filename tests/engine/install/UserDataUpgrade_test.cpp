@@ -170,6 +170,11 @@ const CountCase kCounts[] = {
     {"split rest", [](const Learned&) { return std::vector<WordId>{kNewHomme}; }, 0, 4, 4},
     {"kept user word", [](const Learned& l) { return std::vector<WordId>{l.zyx}; }, 0, 2, 2},
     {"new word untouched", [](const Learned&) { return std::vector<WordId>{old(1)}; }, 0, 0, 0},
+    {"weaker follower",
+     [](const Learned&) {
+       return std::vector<WordId>{kNewAbout, kNewDog};
+     },
+     1, 2, 0},
     {"renumbered follower",
      [](const Learned&) {
        return std::vector<WordId>{kNewAbout, kNewZebra};
@@ -359,6 +364,86 @@ TEST_F(UserDataUpgradeTest, ACountThatCannotBeCarriedFailsTheTransfer) {
   EXPECT_NE(installer_.transferLearnedCounts(dictionaryOf(world_.staging_.sets, kEnglish), nullptr,
                                              empty.get(), old.get(), {}, 0, kContextSlotWords, 1),
             kResultSuccess);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole installation of a newer English package, made as package_tool makes it, over a data
+// folder where the user has learned words and pairs.
+TEST(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionary) {
+  UpgradeWorld world;
+  packagefile::Package package;
+  package.entries.push_back({.kind = 1,
+                             .word = 0x00080001,
+                             .name = "engUS.vqd",
+                             .description = u"English",
+                             .data = dictionaryBytes(kEnglish, kNewWords)});
+  localefile::LocaleFileModel locale;
+  locale.language = u"eng";
+  locale.region = u"US";
+  locale.strings = {u"l"};
+  package.entries.push_back(
+      {.kind = 14, .name = "engUS.abn", .data = localefile::writeLocaleFile(locale)});
+  package.entries.push_back({.kind = 4, .data = installtest::bytes("{\\rtf1 licence}")});
+  const std::string work = world.data_ / "work";
+  std::filesystem::create_directories(work);
+  std::string error;
+  ASSERT_TRUE(packagefile::addEmptyContextFiles(&package, work, &error)) << error;
+  const std::string path = world.data_.writePackage("packages/english.vqp", package);
+
+  const std::string folder = world.data_.path();
+  const std::string keymaps = world.data_ / "Keyboard";
+  EngineInitRecord init{.keyMapFolder = keymaps.c_str()};
+  EngineResourceFolders resources{folder.c_str(), folder.c_str(), keymaps.c_str(), folder.c_str(),
+                                  folder.c_str()};
+  InstallationArguments arguments;
+  arguments.packageKind = 1;
+  arguments.packagePath = path.c_str();
+  arguments.engineFolder = folder.c_str();
+  arguments.carryLearnedCounts = 1;
+  arguments.dictionarySets = &world.live_->sets;
+  arguments.contextFiles = &world.live_->contexts;
+  arguments.linkFiles = &world.live_->links;
+  arguments.dictionaries = world.live_->dictionaries.get();
+  arguments.initRecord = &init;
+  arguments.resourceFolders = &resources;
+  DataPackageInstaller installer;
+  ASSERT_EQ(installer.install(arguments), kResultSuccess);
+
+  auto caches = world.reopenLiveCaches();
+  const Learned& l = world.learned_;
+  const struct {
+    const char* what;
+    WordId id;
+    uint32_t count;
+  } words[] = {{"about", kNewAbout, 7}, {"cat", kNewCat, 3},   {"dog", kNewDog, 5},
+               {"emu", kNewEmu, 6},     {"l'", kNewElided, 4}, {"homme", kNewHomme, 4},
+               {"zyx", l.zyx, 2}};
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.what);
+    uint32_t count = 0;
+    EXPECT_EQ(caches->getWordCount(w.id, &count), kResultSuccess);
+    EXPECT_EQ(count, w.count);
+  }
+  caches->setCurrentLanguageId(kEnglish);
+  BestNList predictions;
+  ASSERT_EQ(predictions.init(10), kResultSuccess);
+  std::vector<WordId> followers;
+  if (caches->collectContextPredictions(kNewAbout, 1, 2, &predictions, 0, nullptr, 0) ==
+          kResultSuccess &&
+      predictions.sort() != nullptr) {
+    for (uint16_t i = 0; i < predictions.count; ++i) followers.push_back(predictions.entries[i].id);
+  }
+  predictions.release();
+  EXPECT_EQ(followers, (std::vector<WordId>{kNewZebra, kNewDog}));
+  DictionarySetManager& live = world.live_->sets;
+  EXPECT_EQ(userWord(live, u"emu"), 0u);
+  EXPECT_EQ(userWord(live, u"l'homme"), 0u);
+  EXPECT_EQ(userWord(live, u"zyx"), l.zyx);
+  EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRBackup"));
+  EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRTemp"));
 }
 
 }  // namespace

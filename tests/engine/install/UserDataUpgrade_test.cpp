@@ -447,3 +447,43 @@ TEST(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionary)
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the n-th file rename, copy or deletion (0: none) and counts them.
+struct FileStepFaults {
+  int failAt = 0;
+  int seen = 0;
+  static bool hook(ZOMPalStep step, void* user) {
+    auto* self = static_cast<FileStepFaults*>(user);
+    if (step != ZOMPalStep::kRenameFile && step != ZOMPalStep::kCopyFile &&
+        step != ZOMPalStep::kDeleteFile) {
+      return false;
+    }
+    return ++self->seen == self->failAt;
+  }
+};
+
+EngineResult upgradeWithFaults(FileStepFaults* faults) {
+  UpgradeWorld world;
+  world.stage();
+  DataPackageInstaller installer;
+  ZOMPal_SetFaultHook(&FileStepFaults::hook, faults);
+  const EngineResult result =
+      installer.upgradeUserData(world.live(), world.staging(), world.backup(), 1, 0, 1, nullptr);
+  ZOMPal_SetFaultHook(nullptr, nullptr);
+  return result;
+}
+
+TEST(UserDataUpgradeFaultTest, EveryFailingFileStepFailsTheUpgrade) {
+  FileStepFaults clean;
+  ASSERT_EQ(upgradeWithFaults(&clean), kResultSuccess);
+  ASSERT_GT(clean.seen, 0);
+  for (int n = 1; n <= clean.seen; ++n) {
+    SCOPED_TRACE(n);
+    FileStepFaults faults{n, 0};
+    EXPECT_NE(upgradeWithFaults(&faults), kResultSuccess);
+  }
+}
+
+}  // namespace

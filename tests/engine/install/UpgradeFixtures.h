@@ -40,7 +40,7 @@ inline constexpr WordId kNewHomme = makeWordId(6, kEnglish);
 inline constexpr WordId kNewElided = makeWordId(7, kEnglish);
 inline constexpr WordId kNewZebra = makeWordId(8, kEnglish);
 
-inline constexpr uint32_t kFillerWords = 290;
+inline constexpr uint32_t kFillerWords = 300;
 
 inline const std::vector<std::u16string> kOldWords = {u"about", u"beta", u"cat", u"dog", u"zebra"};
 inline const std::vector<std::u16string> kNewWords = {u"aardvark", u"about", u"cat", u"dog",

@@ -487,3 +487,38 @@ TEST(UserDataUpgradeFaultTest, EveryFailingFileStepFailsTheUpgrade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A follower list holds at most 300 followers, and the transfer's arrays hold exactly that many.
+TEST(UserDataUpgradeLimitTest, AWordsFullFollowerListIsCarriedWhole) {
+  UpgradeWorld world;
+  {
+    auto caches = world.reopenLiveCaches();
+    for (uint32_t i = 0; i < kTransferFollowers; ++i) {
+      ASSERT_EQ(caches->updatePairCount(world.learned_.zyx, old(6 + i), 3, 2, 2, 1),
+                kResultSuccess);
+    }
+    uint32_t held = 0;
+    ASSERT_EQ(caches->countFollowersInContext(world.learned_.zyx, 3, 2, &held), kResultSuccess);
+    ASSERT_EQ(held, kTransferFollowers);
+    ASSERT_EQ(caches->forceSaveCaches(), kResultSuccess);
+  }
+  world.stage();
+  DataPackageInstaller installer;
+  ASSERT_EQ(
+      installer.upgradeUserData(world.live(), world.staging(), world.backup(), 1, 0, 1, nullptr),
+      kResultSuccess);
+  auto caches = world.reopenLiveCaches();
+  uint32_t carried = 0;
+  EXPECT_EQ(caches->countFollowersInContext(world.learned_.zyx, 3, 2, &carried), kResultSuccess);
+  EXPECT_EQ(carried, kTransferFollowers);
+  uint16_t count = 0;
+  // The filler words moved three places on in the new dictionary.
+  EXPECT_EQ(
+      caches->getPairCount(world.learned_.zyx, makeWordId(9 + 299, kEnglish), 3, 2, 0, &count),
+      kResultSuccess);
+  EXPECT_EQ(count, 2u);
+}
+
+}  // namespace

@@ -13,8 +13,12 @@ using installer::reportWithText;
 
 namespace {
 
-// The restore steps and the install-data moves are not built yet: they move nothing and succeed.
+// The install-data moves are not built yet: they move nothing and succeed.
 EngineResult nothingToDo(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
+
+// Nothing is put back yet. A restore that claimed success would have the run delete the backup
+// folder, which may hold the only copy of the user's replaced files: failing, it keeps them.
+EngineResult notRestored(DataPackageInstaller*, InstallRun*) { return kResultNoHandler; }
 
 EngineResult upgradeUserDataStep(DataPackageInstaller* installer, InstallRun* run) {
   const InstallationArguments& a = *run->arguments;
@@ -36,9 +40,9 @@ EngineResult swapLinkFilesStep(DataPackageInstaller*, InstallRun* run) {
 constexpr InstallationSteps kDefaultSteps = {
     upgradeUserDataStep, swapTranslationDictionariesStep,
     swapLinkFilesStep,   nothingToDo,
-    nothingToDo,         nothingToDo,
-    nothingToDo,         nothingToDo,
-    nothingToDo,         nothingToDo,
+    notRestored,         notRestored,
+    notRestored,         notRestored,
+    notRestored,         notRestored,
 };
 
 // Reports the rename failure with both paths.

@@ -10,8 +10,9 @@
 // into the staging set, then runs the swap chain (user data upgrade, translation dictionary
 // swap, link file swap, install-data moves, upgrade marks cleared). Any failure in the chain
 // runs the restore steps; the run ends with 58 (failed, data restored) or 59 (the restore failed
-// too). Until the upgrade and swap steps exist the default chain and restore steps move nothing
-// and succeed; InstallationSteps lets tests put steps of their own in their place.
+// too). Until the install-data moves and the restore steps exist, the moves do nothing and the
+// restore steps fail, so that a failed run keeps its backup folder; InstallationSteps lets tests
+// put steps of their own in their place.
 //
 // The backup folder may hold the only copy of replaced files: after a failed restore it is kept
 // as "QVRBackup.prev" (replacing an older one) rather than deleted, and a non-empty "QVRBackup"

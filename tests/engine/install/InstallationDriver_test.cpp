@@ -17,12 +17,19 @@ using installtest::InstallFolder;
 using installtest::snapshot;
 
 // The run itself is under test here, not the upgrade of the user data (UserDataUpgrade_test.cpp):
-// the fixture's data has no context files to carry over, so the upgrade step moves nothing.
-EngineResult upgradeNothing(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
+// the fixture's data has no context files to carry over, so the upgrade step moves nothing, and
+// the restore steps put nothing back and succeed.
+EngineResult nothingToDo(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
 
 InstallationSteps runSteps() {
   InstallationSteps steps = DataPackageInstaller::defaultSteps();
-  steps.upgradeUserData = upgradeNothing;
+  steps.upgradeUserData = nothingToDo;
+  for (InstallationSteps::Step* restore :
+       {&steps.restoreContextFiles, &steps.restoreDictionaries,
+        &steps.restoreTranslationDictionaries, &steps.restoreLinkFiles, &steps.restoreInstallData,
+        &steps.restoreProfile}) {
+    *restore = nothingToDo;
+  }
   return steps;
 }
 

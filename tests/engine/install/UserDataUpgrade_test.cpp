@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ZOMPalFaultHook.h"
+#include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/install/UpgradeFixtures.h"
 #include "package/PackageContextFiles.h"
 #include "support/ZOMReplaceFaults.h"
@@ -136,6 +137,21 @@ TEST_F(UserDataUpgradeTest, WordIdsTranslate) {
     WordId a1 = 1, b1 = 1, a2 = 1, b2 = 1;
     EXPECT_EQ(installer_.translateWordIdPair(c.a, c.b, &a1, &b1, &a2, &b2), c.result);
     EXPECT_EQ(std::vector<WordId>({a1, b1, a2, b2}), std::vector<WordId>({c.a1, c.b1, c.a2, c.b2}));
+  }
+}
+
+TEST_F(UserDataUpgradeTest, ADictionaryWithoutAnOldOneStartsFromEmptyTables) {
+  ASSERT_EQ(remap(0), kResultSuccess);
+  DictionarySetManager& live = world_.live_->sets;
+  uint8_t changed = 0;
+  ASSERT_EQ(installer_.remapDictionaryWords(
+                nullptr, dictionaryOf(world_.staging_.sets, kEnglish), userOf(live), others_,
+                world_.staging_.record->localesFolder(), &live, 0, &changed),
+            kResultSuccess);
+  for (WordId id : {WordId{0}, old(1), world_.learned_.emu}) {
+    WordId first = 1, second = 1;
+    EXPECT_EQ(installer_.translateWordId(id, &first, &second), kResultNotFound) << id;
+    EXPECT_EQ(first, 0u);
   }
 }
 
@@ -372,45 +388,56 @@ namespace {
 
 // A whole installation of a newer English package, made as package_tool makes it, over a data
 // folder where the user has learned words and pairs.
-TEST(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionary) {
-  UpgradeWorld world;
-  packagefile::Package package;
-  package.entries.push_back({.kind = 1,
-                             .word = 0x00080001,
-                             .name = "engUS.vqd",
-                             .description = u"English",
-                             .data = dictionaryBytes(kEnglish, kNewWords)});
-  localefile::LocaleFileModel locale;
-  locale.language = u"eng";
-  locale.region = u"US";
-  locale.strings = {u"l"};
-  package.entries.push_back(
-      {.kind = 14, .name = "engUS.abn", .data = localefile::writeLocaleFile(locale)});
-  package.entries.push_back({.kind = 4, .data = installtest::bytes("{\\rtf1 licence}")});
-  const std::string work = world.data_ / "work";
-  std::filesystem::create_directories(work);
-  std::string error;
-  ASSERT_TRUE(packagefile::addEmptyContextFiles(&package, work, &error)) << error;
-  const std::string path = world.data_.writePackage("packages/english.vqp", package);
+class UserDataUpgradeInstallTest : public testing::Test {
+ protected:
+  // brokenPairs: the package's pair file of the dictionary does not load.
+  EngineResult install(bool brokenPairs = false) {
+    packagefile::Package package;
+    if (brokenPairs) {
+      package.entries.push_back({.kind = 2, .name = "engUS_1.vqc", .data = {1, 2, 3, 4}});
+    }
+    package.entries.push_back({.kind = 1,
+                               .word = 0x00080001,
+                               .name = "engUS.vqd",
+                               .description = u"English",
+                               .data = dictionaryBytes(kEnglish, kNewWords)});
+    localefile::LocaleFileModel locale;
+    locale.language = u"eng";
+    locale.region = u"US";
+    locale.strings = {u"l"};
+    package.entries.push_back(
+        {.kind = 14, .name = "engUS.abn", .data = localefile::writeLocaleFile(locale)});
+    package.entries.push_back({.kind = 4, .data = installtest::bytes("{\\rtf1 licence}")});
+    const std::string work = world.data_ / "work";
+    std::filesystem::create_directories(work);
+    std::string error;
+    EXPECT_TRUE(packagefile::addEmptyContextFiles(&package, work, &error)) << error;
+    const std::string path = world.data_.writePackage("packages/english.vqp", package);
+    arguments.packageKind = 1;
+    arguments.packagePath = path.c_str();
+    arguments.engineFolder = folder.c_str();
+    arguments.carryLearnedCounts = 1;
+    arguments.dictionarySets = &world.live_->sets;
+    arguments.contextFiles = &world.live_->contexts;
+    arguments.linkFiles = &world.live_->links;
+    arguments.dictionaries = world.live_->dictionaries.get();
+    arguments.initRecord = &init;
+    arguments.resourceFolders = &resources;
+    return installer.install(arguments);
+  }
 
-  const std::string folder = world.data_.path();
-  const std::string keymaps = world.data_ / "Keyboard";
+  UpgradeWorld world;
+  std::string folder = world.data_.path();
+  std::string keymaps = world.data_ / "Keyboard";
   EngineInitRecord init{.keyMapFolder = keymaps.c_str()};
   EngineResourceFolders resources{folder.c_str(), folder.c_str(), keymaps.c_str(), folder.c_str(),
                                   folder.c_str()};
   InstallationArguments arguments;
-  arguments.packageKind = 1;
-  arguments.packagePath = path.c_str();
-  arguments.engineFolder = folder.c_str();
-  arguments.carryLearnedCounts = 1;
-  arguments.dictionarySets = &world.live_->sets;
-  arguments.contextFiles = &world.live_->contexts;
-  arguments.linkFiles = &world.live_->links;
-  arguments.dictionaries = world.live_->dictionaries.get();
-  arguments.initRecord = &init;
-  arguments.resourceFolders = &resources;
   DataPackageInstaller installer;
-  ASSERT_EQ(installer.install(arguments), kResultSuccess);
+};
+
+TEST_F(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionary) {
+  ASSERT_EQ(install(), kResultSuccess);
 
   auto caches = world.reopenLiveCaches();
   const Learned& l = world.learned_;
@@ -444,6 +471,15 @@ TEST(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionary)
   EXPECT_EQ(userWord(live, u"zyx"), l.zyx);
   EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRBackup"));
   EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRTemp"));
+}
+
+// Nothing puts replaced files back yet: a run that fails once the user's files have moved keeps
+// the backup folder, and says that the data was not restored.
+TEST_F(UserDataUpgradeInstallTest, AFailedUpgradeKeepsTheBackup) {
+  // The word counts are swapped in before the pairs fail to load.
+  EXPECT_EQ(install(true), kInstallRestoreFailed);
+  EXPECT_TRUE(zomtest::pathExists(world.data_ / "QVRBackup.prev/Dictionaries/User.vqu"));
+  EXPECT_TRUE(zomtest::pathExists(world.data_ / "QVRBackup.prev/Context/engUS_0.vqc"));
 }
 
 }  // namespace
@@ -519,6 +555,60 @@ TEST(UserDataUpgradeLimitTest, AWordsFullFollowerListIsCarriedWhole) {
       caches->getPairCount(world.learned_.zyx, makeWordId(9 + 299, kEnglish), 3, 2, 0, &count),
       kResultSuccess);
   EXPECT_EQ(count, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the stores of the converter's user data.
+class CountingBridge : public CjkBridgeInterface {
+ public:
+  EngineResult collectAllWords(CjkWordList*, uint32_t) override { return kResultFalse; }
+  void releaseWordList(CjkWordList* list) override { *list = CjkWordList{}; }
+  uint32_t inputType() const override { return 0; }
+  EngineResult predictPhrases(const char16_t*, uint64_t, std::vector<PhraseKeyRecord>*,
+                              uint32_t) override {
+    return kResultNotFound;
+  }
+  EngineResult findPhraseId(const char16_t*, uint32_t*, uint32_t*, int32_t*, uint32_t) override {
+    return kResultNotFound;
+  }
+  EngineResult saveUserData() override {
+    ++saves;
+    return kResultSuccess;
+  }
+  int saves = 0;
+};
+
+TEST(UserDataUpgradeSwapTest, AReplacedChineseDictionaryStoresItsConverterDataFirst) {
+  installtest::InstallFolder data;
+  const auto oldBytes = dictionaryBytes(68, {u"ba", u"ma"}, u"chiTW");
+  writeBytes(data / "Dictionaries/chiTW.vqd", oldBytes);
+  installtest::LiveManagers live(data.path());
+  installtest::StagingSet staging;
+  installtest::StagingSet backup;
+  ASSERT_EQ(staging.create(), kResultSuccess);
+  ASSERT_EQ(DataPackageInstaller::createBackupSet(&backup.sets, &backup.contexts, &backup.links,
+                                                  &backup.record, backup.folder),
+            kResultSuccess);
+  writeBytes(staging.sets->dictionariesFolder() + std::string("/chiTW.vqd"),
+             dictionaryBytes(68, {u"ba", u"ma", u"pa"}, u"chiTW"));
+  ASSERT_EQ(staging.sets->scanDictionaries(), kResultSuccess);
+  DictionaryInfo* record = nullptr;
+  ASSERT_EQ(live.sets.findDictionaryById(68, &record, 1, 0), kResultSuccess);
+  CountingBridge bridge;
+  record->dictionary->setCjkBridge(&bridge);
+
+  ASSERT_EQ(DataPackageInstaller::swapDictionaryFiles(&live.sets, staging.sets, backup.sets,
+                                                      &live.contexts, 68, 1),
+            kResultSuccess);
+  EXPECT_EQ(bridge.saves, 1);
+  EXPECT_EQ(zomtest::readFile(backup.sets->dictionariesFolder() + std::string("/chiTW.vqd")),
+            std::string(oldBytes.begin(), oldBytes.end()));
+  ASSERT_EQ(live.sets.findDictionaryByName("chiTW", &record), kResultSuccess);
+  EXPECT_EQ(record->upgradeMark, kUpgradeMarkReplacedOld);
+  EXPECT_EQ(record->status, kDictionaryStatusOpen);
 }
 
 }  // namespace

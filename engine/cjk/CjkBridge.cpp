@@ -164,6 +164,17 @@ void CjkBridge::close() {
   dataReady_ = 0;
 }
 
+EngineResult CjkBridge::saveUserData() {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese != nullptr && chinese->loaded()) return chinese->writeBackUsageCounts();
+  // As close: only the kana data keeps usage counts.
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese != nullptr && japanese->isLoadedFor(kInputTypeJapaneseKana) == 1) {
+    return japanese->saveUsageCounts();
+  }
+  return kResultSuccess;
+}
+
 void CjkBridge::unloadData() {
   if (ChineseConverter* chinese = servingChinese()) chinese->unloadData();
   if (JapaneseConverter* japanese = servingJapanese()) japanese->unloadData();

@@ -74,6 +74,8 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult reloadData();
   uint8_t isLoaded() const { return dataReady_; }
   void close();  // writes the converter's usage counts back; the data is no longer ready
+  // Writes the usage counts back and keeps the data ready.
+  EngineResult saveUserData() override;
   void unloadData();
   EngineResult reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory);
   bool isLoadedFor(uint32_t inputType) const;  // missing: false

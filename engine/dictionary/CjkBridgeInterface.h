@@ -36,6 +36,9 @@ class CjkBridgeInterface : public CjkPhraseLookup {
   virtual void releaseWordList(CjkWordList* list) = 0;
   // The current input type code.
   virtual uint32_t inputType() const = 0;
+  // Writes the active converter's user data (its usage counts) to its files, leaving the data
+  // loaded; called before the dictionary's file is replaced. 1 when there is nothing to write.
+  virtual EngineResult saveUserData() { return kResultSuccess; }
 
   // The dictionary's candidates for typed text, as a compressed dictionary's corrections take
   // their arguments: 1 found, 3 none. A bridge without a converter answers 19.

@@ -13,13 +13,36 @@ using installer::reportWithText;
 
 namespace {
 
-// Until the user data upgrade and the file swaps exist, a run moves nothing in and has nothing
-// to restore.
+// The install-data moves are not built yet: they move nothing and succeed.
 EngineResult nothingToDo(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
 
+// Nothing is put back yet. A restore that claimed success would have the run delete the backup
+// folder, which may hold the only copy of the user's replaced files: failing, it keeps them.
+EngineResult notRestored(DataPackageInstaller*, InstallRun*) { return kResultNoHandler; }
+
+EngineResult upgradeUserDataStep(DataPackageInstaller* installer, InstallRun* run) {
+  const InstallationArguments& a = *run->arguments;
+  const uint16_t mask = run->header != nullptr ? run->header->inputMethodMask : 1;
+  return installer->upgradeUserData(run->live, run->staging, run->backup, a.carryLearnedCounts,
+                                    a.keepDroppedWords, mask, a.lastDictionaryName);
+}
+
+EngineResult swapTranslationDictionariesStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::swapTranslationDictionaries(
+      run->live.dictionarySets, run->staging.dictionarySets, run->backup.dictionarySets);
+}
+
+EngineResult swapLinkFilesStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::swapLinkFiles(run->live.linkFiles, run->staging.linkFiles,
+                                             run->backup.linkFiles);
+}
+
 constexpr InstallationSteps kDefaultSteps = {
-    nothingToDo, nothingToDo, nothingToDo, nothingToDo, nothingToDo,
-    nothingToDo, nothingToDo, nothingToDo, nothingToDo, nothingToDo,
+    upgradeUserDataStep, swapTranslationDictionariesStep,
+    swapLinkFilesStep,   nothingToDo,
+    notRestored,         notRestored,
+    notRestored,         notRestored,
+    notRestored,         notRestored,
 };
 
 // Reports the rename failure with both paths.
@@ -147,11 +170,14 @@ EngineResult DataPackageInstaller::moveFilesBetweenFolders(const char* sourceFol
 }
 
 EngineResult DataPackageInstaller::resetUpgradeState() {
-  upgradeIdMap_.clear();
-  wordsFoundInNew_.clear();
-  wordsSplitByElision_.clear();
-  wordsKept_.clear();
-  firstUpgradeIndex_ = 0;
-  lastUpgradeIndex_ = 0;
+  entryMap_.clear();
+  movedUserWords_.clear();
+  splitUserWords_.clear();
+  keptUserWords_.clear();
+  userWords_.clear();
+  userWordTexts_.clear();
+  firstOldEntry_ = 0;
+  lastOldEntry_ = 0;
+  replacedExisting_ = false;
   return kResultSuccess;
 }

@@ -10,8 +10,9 @@
 // into the staging set, then runs the swap chain (user data upgrade, translation dictionary
 // swap, link file swap, install-data moves, upgrade marks cleared). Any failure in the chain
 // runs the restore steps; the run ends with 58 (failed, data restored) or 59 (the restore failed
-// too). Until the upgrade and swap steps exist the default chain and restore steps move nothing
-// and succeed; InstallationSteps lets tests put steps of their own in their place.
+// too). Until the install-data moves and the restore steps exist, the moves do nothing and the
+// restore steps fail, so that a failed run keeps its backup folder; InstallationSteps lets tests
+// put steps of their own in their place.
 //
 // The backup folder may hold the only copy of replaced files: after a failed restore it is kept
 // as "QVRBackup.prev" (replacing an older one) rather than deleted, and a non-empty "QVRBackup"
@@ -29,17 +30,25 @@
 #include <vector>
 
 #include "EngineResult.h"
+#include "WordId.h"
 #include "engine/install/InstallDataRecord.h"
 #include "engine/install/PackageHeaderInfo.h"
 #include "input/EngineObject.h"
 
 class AutoTextStore;
+class CompressedDictionary;
 class ContextFileManager;
+class DictionaryBase;
+class DictionaryInfo;
 class DictionaryManager;
 class DictionarySetManager;
 class LinkFileManager;
 class MixedCasePatternTable;
+class UserDictionary;
 struct ZOMPalFile;
+struct ContextFileSet;
+struct LocaleStringItem;
+class NarrowString;
 
 // Results of the installer beyond the engine-wide ones.
 inline constexpr EngineResult kInstallTempFolderMissing = 30;
@@ -50,6 +59,38 @@ inline constexpr EngineResult kInstallRestoreFailed = 59;
 inline constexpr EngineResult kInstallBadPackage = 60;
 inline constexpr EngineResult kInstallWrongVersion = 61;
 inline constexpr EngineResult kInstallMoveFailed = 62;
+inline constexpr EngineResult kInstallCopyFailed = 63;
+inline constexpr EngineResult kInstallCachesNotSaved = 56;
+inline constexpr EngineResult kInstallUserCacheNotLoaded = 45;
+inline constexpr EngineResult kInstallStagingUserCacheNotMade = 49;
+inline constexpr EngineResult kInstallNotCompressed = 36;
+inline constexpr EngineResult kInstallContextFileNotMoved = 24;
+inline constexpr EngineResult kInstallUserContextNotCopied = 12;
+
+// Upgrade marks of dictionary records during a run, which the restore reads.
+inline constexpr int32_t kUpgradeMarkNew = 1;
+inline constexpr int32_t kUpgradeMarkBothPresent = 2;
+inline constexpr int32_t kUpgradeMarkMovedIn = 3;
+inline constexpr int32_t kUpgradeMarkReplacedOld = 4;
+inline constexpr int32_t kUpgradeMarkInBackup = 5;
+// States of link-file entries during a run.
+inline constexpr uint32_t kLinkEntryAdded = 4;
+inline constexpr uint32_t kLinkEntryReplaced = 5;
+inline constexpr uint32_t kLinkEntryBackup = 6;
+
+// Context slots 1 (word counts), 2 (pairs) and 3 (three-word contexts) are the three files of a
+// context-file set, whose paths are indexed from 0: every slot reaches its file through these.
+inline constexpr uint16_t kContextSlotWords = 1;
+inline constexpr uint16_t kContextSlotPairs = 2;
+inline constexpr uint16_t kContextSlotTriples = 3;
+constexpr uint32_t contextFileIndex(uint16_t slot) { return slot - 1u; }
+// The set's path of the slot (1 to 3).
+const NarrowString& contextSlotPath(const ContextFileSet& set, uint16_t slot);
+
+// The followers of one word and context that take part in a count transfer.
+inline constexpr uint16_t kTransferFollowers = 300;
+// The application contexts whose pair and three-word tables a transfer walks, 1 to 5.
+inline constexpr uint32_t kTransferContexts = 5;
 
 inline constexpr uint32_t kPackageTypePlain = 1;      // ".vqp"
 inline constexpr uint32_t kPackageTypeScrambled = 2;  // ".vqi"
@@ -179,8 +220,8 @@ class DataPackageInstaller : public EngineObject {
                                               std::vector<uint8_t>* moved);
   // Empties the upgrade tables and the index range; 1.
   EngineResult resetUpgradeState();
-  uint32_t firstUpgradeIndex() const { return firstUpgradeIndex_; }
-  uint32_t lastUpgradeIndex() const { return lastUpgradeIndex_; }
+  uint32_t firstUpgradeIndex() const { return firstOldEntry_; }
+  uint32_t lastUpgradeIndex() const { return lastOldEntry_; }
 
   // --- Working sets (InstallSets.cpp) ---
   static EngineResult createLiveInstallRecord(InstallDataRecord** record, const char* dataFolder,
@@ -235,16 +276,147 @@ class DataPackageInstaller : public EngineObject {
   EngineResult runInstallation(const InstallationArguments& arguments);
   EngineResult restoreInstallation(InstallRun* run);
 
+  // --- User data upgrade (UserDataUpgrade.cpp) ---
+  // Backs up the user dictionary, the profile and every context file, then upgrades every
+  // staging dictionary in list order and writes the live user dictionary back; the profile is
+  // written only when no live dictionary was replaced. nameBuffer (6 bytes, optional) receives
+  // the first five characters of the dictionary being upgraded.
+  EngineResult upgradeUserData(const InstallSet& live, const InstallSet& staging,
+                               const InstallSet& backup, uint8_t carryLearnedCounts,
+                               uint8_t keepDroppedWords, uint16_t inputMethodMask,
+                               char* nameBuffer);
+  EngineResult upgradeDictionary(const InstallSet& live, const InstallSet& staging,
+                                 const InstallSet& backup, uint8_t id, uint8_t carryLearnedCounts,
+                                 uint8_t keepDroppedWords, uint16_t inputMethodMask);
+  // A backup copy never replaces a file: 63 when the target exists or the copy fails.
+  static EngineResult backupProfileFile(DictionarySetManager* live, DictionarySetManager* backup);
+  static EngineResult backupContextFiles(const std::vector<DictionaryInfo*>& records,
+                                         ContextFileManager* live, ContextFileManager* backup);
+  static EngineResult replaceContextFile(DictionarySetManager* live, DictionaryInfo* newRecord,
+                                         uint16_t slot, ContextFileManager* liveContexts,
+                                         ContextFileManager* stagingContexts);
+  static EngineResult swapDictionaryFiles(DictionarySetManager* live, DictionarySetManager* staging,
+                                          DictionarySetManager* backup,
+                                          ContextFileManager* liveContexts, uint8_t id,
+                                          uint16_t inputMethodMask);
+  bool replacedExisting() const { return replacedExisting_; }
+  // For dictionary 96 only, deletes the compiled model from the "Dictionaries" folder: 1 deleted
+  // or absent, 13 not deleted, 18 without manager; other ids 1.
+  static EngineResult deleteCompiledIntentsModel(uint8_t id, DictionarySetManager* sets);
+  static EngineResult deleteCompiledSentimentModel(uint8_t id, DictionarySetManager* sets);
+
+  // --- Context caches of the upgrade (UpgradeContextCaches.cpp) ---
+  // Fills the live manager with the old data of the slot and the staging manager with the new
+  // (slot 2 loads slot 3 too); both are emptied again on failure.
+  static EngineResult openContextCachesForMerge(
+      const std::vector<DictionaryInfo*>& liveRecords, DictionaryBase* liveUser,
+      ContextFileManager* liveContexts, DictionaryManager* liveManager, DictionaryInfo* installed,
+      DictionaryBase* stagingUser, ContextFileManager* stagingContexts,
+      DictionaryManager* stagingManager, uint16_t slot);
+  // The dictionary objects of every record whose id is not id, in order: 1, 13, 16, 18.
+  static EngineResult collectOtherDictionaries(const std::vector<DictionaryInfo*>& records,
+                                               std::vector<DictionaryBase*>* out, uint8_t id);
+
+  // --- Word id remapping and user word migration (UpgradeWordMap.cpp) ---
+  EngineResult remapDictionaryWords(CompressedDictionary* oldDictionary,
+                                    CompressedDictionary* newDictionary, UserDictionary* user,
+                                    const std::vector<DictionaryBase*>& others,
+                                    const char* localesFolder, DictionarySetManager* live,
+                                    uint8_t keepDroppedWords, uint8_t* idsChanged);
+  EngineResult mapOldEntries(CompressedDictionary* oldDictionary,
+                             CompressedDictionary* newDictionary, UserDictionary* user,
+                             uint8_t keepDroppedWords, uint8_t* idsChanged);
+  EngineResult migrateUserWords(CompressedDictionary* newDictionary, UserDictionary* user,
+                                const std::vector<DictionaryBase*>& others,
+                                DictionarySetManager* live, const char* localesFolder,
+                                uint8_t keepDroppedWords, uint8_t* idsChanged);
+  // The word's id in the new dictionary, else the other dictionaries' hit that ranks first in
+  // the profile order, else the user dictionary's (when given): 1 with the id, 3 none.
+  static EngineResult resolveWordId(const char16_t* text, uint64_t length,
+                                    CompressedDictionary* newDictionary, UserDictionary* user,
+                                    const std::vector<DictionaryBase*>& others,
+                                    const uint8_t* order, int32_t orderCount, WordId* out);
+  // 1 with the new id (0: no place in the new data) and, for a split user word, the rest's id;
+  // 3 for an id the upgrade does not move (both outputs 0).
+  EngineResult translateWordId(WordId id, WordId* first, WordId* second) const;
+  // 3 only when both ids answer 3; an id that answers 3 then has 0 outputs.
+  EngineResult translateWordIdPair(WordId a, WordId b, WordId* a1, WordId* b1, WordId* a2,
+                                   WordId* b2) const;
+  const std::vector<uint32_t>& entryMap() const { return entryMap_; }
+  struct MovedUserWord {
+    WordId oldId;
+    WordId newId;
+  };
+  struct SplitUserWord {
+    WordId oldId;
+    WordId prefixId;
+    WordId restId;
+  };
+  const std::vector<MovedUserWord>& movedUserWords() const { return movedUserWords_; }
+  const std::vector<SplitUserWord>& splitUserWords() const { return splitUserWords_; }
+  const std::vector<WordId>& keptUserWords() const { return keptUserWords_; }
+
+  // --- Learned count transfer (LearnedCountTransfer.cpp) ---
+  // Raises the new data's counts of slot k to the old ones, never lowering one.
+  EngineResult transferLearnedCounts(CompressedDictionary* newDictionary,
+                                     CompressedDictionary* oldDictionary,
+                                     DictionaryManager* newManager, DictionaryManager* oldManager,
+                                     const std::vector<DictionaryBase*>& others,
+                                     uint8_t carryLearnedCounts, uint16_t slot, uint8_t idsChanged);
+
+  // --- Translation dictionary and link file swap (TranslationLinkSwap.cpp) ---
+  static EngineResult swapTranslationDictionaries(DictionarySetManager* live,
+                                                  DictionarySetManager* staging,
+                                                  DictionarySetManager* backup);
+  static EngineResult swapLinkFiles(LinkFileManager* live, LinkFileManager* staging,
+                                    LinkFileManager* backup);
+
  private:
+  struct UserWordItem {
+    WordId id;
+    uint8_t attribute;
+    size_t textStart;  // into the run's text pool
+    uint32_t length;
+  };
+  EngineResult migrateUserWord(CompressedDictionary* newDictionary, UserDictionary* user,
+                               const LocaleStringItem* prefixes, uint64_t prefixCount,
+                               const std::vector<DictionaryBase*>& others, const uint8_t* order,
+                               int32_t orderCount, uint8_t keepDroppedWords,
+                               const UserWordItem& word, const char16_t* text, bool* moved);
+  EngineResult transferUserWordCounts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                      uint16_t slot);
+  EngineResult transferDictionaryCounts(CompressedDictionary* oldDictionary,
+                                        DictionaryManager* newManager,
+                                        DictionaryManager* oldManager, uint16_t slot,
+                                        uint8_t idsChanged);
+  EngineResult transferWordCount(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                 WordId oldId, WordId newId);
+  EngineResult transferContexts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                WordId oldId, WordId newId, uint16_t slot, bool translate);
+  EngineResult transferTripleContexts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                      WordId oldId, WordId newId, bool translate);
+  EngineResult addPairCount(DictionaryManager* newManager, WordId newId, WordId follower,
+                            uint32_t context, uint32_t count, uint16_t slot);
+  EngineResult addTripleCount(DictionaryManager* newManager, WordId newId, WordId first,
+                              WordId second, uint32_t context, uint32_t count);
+  EngineResult transferSplitPairs(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                  WordId userId, WordId prefixId, WordId restId);
+  EngineResult renumberDictionaryContexts(DictionaryBase* dictionary, DictionaryManager* newManager,
+                                          uint16_t slot);
+  EngineResult renumberFollowers(DictionaryManager* newManager, WordId word, uint16_t slot);
+
   AutoTextStore* autoTextStore_ = nullptr;
   MixedCasePatternTable* mixedCaseTable_ = nullptr;
-  uint32_t firstUpgradeIndex_ = 0;
-  uint32_t lastUpgradeIndex_ = 0;
-  // The run's upgrade tables: old entry index to new word id, and the user words found in the
-  // new dictionary, split by elision, and staying user words.
-  std::vector<uint32_t> upgradeIdMap_;
-  std::vector<uint32_t> wordsFoundInNew_;
-  std::vector<uint32_t> wordsSplitByElision_;
-  std::vector<uint32_t> wordsKept_;
+  // The run's upgrade tables. entryMap_[i] is the new id of the old entry firstOldEntry_ + i
+  // (0: no place in the new data); both bounds are 0 without an old dictionary.
+  uint32_t firstOldEntry_ = 0;
+  uint32_t lastOldEntry_ = 0;
+  std::vector<uint32_t> entryMap_;
+  std::vector<MovedUserWord> movedUserWords_;
+  std::vector<SplitUserWord> splitUserWords_;
+  std::vector<WordId> keptUserWords_;
+  std::vector<UserWordItem> userWords_;
+  std::vector<char16_t> userWordTexts_;
+  bool replacedExisting_ = false;
   InstallationSteps steps_;
 };

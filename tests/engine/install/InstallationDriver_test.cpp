@@ -16,10 +16,28 @@ namespace {
 using installtest::InstallFolder;
 using installtest::snapshot;
 
+// The run itself is under test here, not the upgrade of the user data (UserDataUpgrade_test.cpp):
+// the fixture's data has no context files to carry over, so the upgrade step moves nothing, and
+// the restore steps put nothing back and succeed.
+EngineResult nothingToDo(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
+
+InstallationSteps runSteps() {
+  InstallationSteps steps = DataPackageInstaller::defaultSteps();
+  steps.upgradeUserData = nothingToDo;
+  for (InstallationSteps::Step* restore :
+       {&steps.restoreContextFiles, &steps.restoreDictionaries,
+        &steps.restoreTranslationDictionaries, &steps.restoreLinkFiles, &steps.restoreInstallData,
+        &steps.restoreProfile}) {
+    *restore = nothingToDo;
+  }
+  return steps;
+}
+
 // Public: the table of cases below arranges the fixture through a pointer to it.
 class InstallationDriverTest : public testing::Test {
  public:
   void SetUp() override {
+    installer_.setInstallationSteps(runSteps());
     const std::vector<uint8_t> image = installtest::dictionaryImage(2);
     data_.put("Dictionaries/engUS.vqd", std::string(image.begin(), image.end()));
     data_.put("Context/engUS_0.vqc", "counts");
@@ -155,7 +173,7 @@ TEST_F(InstallationDriverTest, ChainResultsAreMapped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    InstallationSteps steps = DataPackageInstaller::defaultSteps();
+    InstallationSteps steps = runSteps();
     steps.swapTranslationDictionaries = c.translationSwap;
     if (c.restoreDictionaries != nullptr) steps.restoreDictionaries = c.restoreDictionaries;
     installer_.setInstallationSteps(steps);

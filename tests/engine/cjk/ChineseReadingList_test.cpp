@@ -1,0 +1,50 @@
+// Multi-reading conversion: every reading of the ordered list is converted once, in key order,
+// by the whole-reading pass or (with an apostrophe) by segments.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ChineseFixtures.h"
+
+namespace {
+
+using namespace cjktest;
+
+ReadingListEntry entry(const std::u16string& text) {
+  ReadingListEntry e;
+  text.copy(e.text, text.size());
+  e.length = static_cast<uint16_t>(text.size());
+  return e;
+}
+
+TEST(ChineseReadingList, ReadingsAreConvertedOnceInKeyOrder) {
+  auto set = pinyinSet();
+  ReadingList list;
+  list[7] = entry(u"fang'an");
+  list[2] = entry(u"zhongguo");
+  list[1] = entry(u"xian");
+  WordCandidateList exact, completions;
+  uint8_t phrase = 0, segmented = 0, extra = 0;
+  InputRecord record;
+  EXPECT_EQ(set->converter.convertReadingList(&list, &completions, &exact, &phrase, 0, &segmented,
+                                              0, &extra, 69, 0, 0, &record),
+            kResultSuccess);
+  EXPECT_EQ(phrasesOf(exact), (std::vector<std::u16string>{u"先", u"西安", u"中國"}));
+  // The apostrophe sends fang'an to the segmented pass, where only the fang'an split fits.
+  EXPECT_EQ(phrasesOf(completions), std::vector<std::u16string>{u"方案"});
+  EXPECT_EQ(segmented, 1);
+  for (const auto& [key, reading] : list) EXPECT_EQ(reading.done, 1) << key;
+
+  // Done readings are not converted again.
+  WordCandidateList again, againCompletions;
+  EXPECT_EQ(set->converter.convertReadingList(&list, &againCompletions, &again, &phrase, 0,
+                                              &segmented, 0, &extra, 69, 0, 1, &record),
+            kResultNotFound);
+  EXPECT_TRUE(again.empty());
+  EXPECT_EQ(set->converter.convertReadingList(nullptr, &againCompletions, &again, &phrase, 0,
+                                              &segmented, 0, &extra, 69, 0, 0, &record),
+            kResultNotServed);
+}
+
+}  // namespace

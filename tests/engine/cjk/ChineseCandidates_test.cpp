@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "ChineseUserReadings.h"
 
 namespace {
 
@@ -184,6 +185,23 @@ TEST(ChineseCandidates, APhraseLongerThanTheSegmentsIsHeldBack) {
   EXPECT_EQ(unchecked.result, kResultSuccess);
   EXPECT_EQ(phrasesOf(unchecked.completions), std::vector<std::u16string>{u"西安"});
   EXPECT_EQ(unchecked.moreFlag, 0);
+}
+
+TEST(ChineseCandidates, AUserDictionaryHitAloneGivesCandidatesAndPhraseFlag) {
+  auto set = zhuyinSet();
+  UserReadings user;
+  // ㄅㄚ is no key of the set; the user has 八 under it.
+  user.add(u"ㄅㄚ", {u'八'}, {2}, kInputTypeZhuyin, 69);
+  set->converter.setDictionaryManager(user.manager());
+  auto record = typedRecord(u"ㄅㄚ", {{u"ㄅㄚ"}});
+  const Build b = build(set->converter, record.get());
+  EXPECT_EQ(b.result, kResultSuccess);
+  EXPECT_EQ(b.phraseFlag, 1);
+  EXPECT_EQ(userCandidates(b.exact) + userCandidates(b.completions), 1u);
+  auto unknown = typedRecord(u"ㄆㄚ", {{u"ㄆㄚ"}});
+  const Build none = build(set->converter, unknown.get());
+  EXPECT_EQ(none.result, kResultNotFound);
+  EXPECT_EQ(none.phraseFlag, 0);
 }
 
 TEST(ChineseCandidates, BadInputIsRefusedAndKeepReadingKeepsTheReading) {

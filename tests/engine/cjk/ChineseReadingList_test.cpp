@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "ChineseUserReadings.h"
 
 namespace {
 
@@ -45,6 +46,45 @@ TEST(ChineseReadingList, ReadingsAreConvertedOnceInKeyOrder) {
   EXPECT_EQ(set->converter.convertReadingList(nullptr, &againCompletions, &again, &phrase, 0,
                                               &segmented, 0, &extra, 69, 0, 0, &record),
             kResultNotServed);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace cjktest;
+
+// xi and zhongguo are user words; the list holds both readings.
+struct UserListCase {
+  const char* name;
+  uint8_t found;
+  size_t userWords;
+};
+
+TEST(ChineseReadingList, TheUserIsAskedPerReadingOrOnceWithTheFirstReading) {
+  const UserListCase cases[] = {
+      {"per reading when no reading was found under a key id", 0, 2},
+      // Once, over the first reading with its own length: only xi's word.
+      {"once after the loop when readings were found under key ids", 1, 1},
+  };
+  for (const UserListCase& c : cases) {
+    auto set = pinyinSet();
+    UserReadings user;
+    user.add(u"xi", {u'兮'}, {2}, kInputTypePinyin, 68);
+    user.add(u"zhongguo", {u'钟', u'国'}, {5, 3}, kInputTypePinyin, 68);
+    set->converter.setDictionaryManager(user.manager());
+    ReadingList list;
+    list[1] = entry(u"xi");
+    list[2] = entry(u"zhongguo");
+    WordCandidateList exact, completions;
+    uint8_t phrase = 0, segmented = 0, extra = 0;
+    InputRecord record;
+    EXPECT_EQ(set->converter.convertReadingList(&list, &completions, &exact, &phrase, 0, &segmented,
+                                                0, &extra, 68, 0, c.found, &record),
+              kResultSuccess)
+        << c.name;
+    EXPECT_EQ(userCandidates(exact) + userCandidates(completions), c.userWords) << c.name;
+  }
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
         const bool last = j + 1 == segmentCount;
         fits = l == s || (last && l < s);
         if (!fits && inputMode_ == kInputTypeZhuyinSentence) {
-          const char16_t* text = segmentText(segments, j);
-          fits = (l == s + 1 && text[l - 1] == kToneLight) ||
+          const WideString& text = segments.segment[j].text;
+          fits = (l == s + 1 && text.length() >= l && *text.constPointerAt(l - 1) == kToneLight) ||
                  (s == l + 1 && q + s <= match.textLength && isZhuyinToneMark(key[q + s - 1]) &&
                   pass.spaceTone == 0);
         }

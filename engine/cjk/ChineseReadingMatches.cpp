@@ -13,6 +13,14 @@ namespace {
 
 constexpr uint64_t kExactListStep = 5;
 
+// The list a key goes to: by exact or completion, and by one character or more.
+uint32_t matchListOf(bool exact, bool phrase) {
+  if (exact)
+    return phrase ? ConversionWorkBuffer::kPhraseExact : ConversionWorkBuffer::kSingleExact;
+  return phrase ? ConversionWorkBuffer::kPhraseCompletions
+                : ConversionWorkBuffer::kSingleCompletions;
+}
+
 }  // namespace
 
 bool ChineseConverter::keyTextOf(const TrieKey& key, char16_t* text, uint64_t* length) const {
@@ -37,11 +45,7 @@ uint8_t ChineseConverter::addReadingMatch(const char16_t* text, uint64_t length,
                                           uint8_t kind, int32_t trieIndex, uint64_t readingLength) {
   if (buffer == nullptr || !buffer->isReady()) return 0;
   const bool phrase = characters > 1;
-  const uint32_t which =
-      kind == 1 ? (phrase ? ConversionWorkBuffer::kPhraseExact : ConversionWorkBuffer::kSingleExact)
-                : (phrase ? ConversionWorkBuffer::kPhraseCompletions
-                          : ConversionWorkBuffer::kSingleCompletions);
-  WorkItemList* list = buffer->lists[which];
+  WorkItemList* list = buffer->lists[matchListOf(kind == 1, phrase)];
   if (list == nullptr || list->count >= list->capacity) return 0;
   ReadingMatch& match = list->items[list->count];
   match.keyId = keyId;
@@ -155,10 +159,7 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
       if (!keyTextOf(key, text, &units)) continue;
       const bool exact = units == length || (!pinyin && isZhuyinInputType(inputMode_) &&
                                              units > length && isZhuyinToneMark(text[length]));
-      const uint32_t which = exact ? (trie > 0 ? ConversionWorkBuffer::kPhraseExact
-                                               : ConversionWorkBuffer::kSingleExact)
-                                   : (trie > 0 ? ConversionWorkBuffer::kPhraseCompletions
-                                               : ConversionWorkBuffer::kSingleCompletions);
+      const uint32_t which = matchListOf(exact, trie > 0);
       if (!roomForMatch(buffer, which, keys - k, exact)) break;
       const PhraseTableEntry* entry = entryAt(trie, key.id());
       if (entry == nullptr) continue;
@@ -222,10 +223,7 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
     } else if ((exactOnly != 0 && fromShorter == 0) || spaceTone == 5) {
       continue;
     }
-    const uint32_t which = toExact ? (trie > 0 ? ConversionWorkBuffer::kPhraseExact
-                                               : ConversionWorkBuffer::kSingleExact)
-                                   : (trie > 0 ? ConversionWorkBuffer::kPhraseCompletions
-                                               : ConversionWorkBuffer::kSingleCompletions);
+    const uint32_t which = matchListOf(toExact, trie > 0);
     if (!roomForMatch(buffer, which, keys - k, toExact)) break;
     const PhraseTableEntry* entry = entryAt(trie, key.id());
     if (entry == nullptr) continue;

@@ -91,36 +91,20 @@ TEST(ChineseCandidates, EmissionOrderAndExtraLinks) {
     uint8_t extraFlag;
     uint8_t phraseFlag;
   };
+  // clang-format off
   const Case cases[] = {
       // 先 links to the two-syllable 西安 under the same reading.
-      {"a single character and its extra phrase",
-       u"xian",
-       {{u"xian"}},
-       1,
-       {u"先", u"西安"},
-       {},
-       1,
-       0},
+      {"a single character and its extra phrase", u"xian", {{u"xian"}}, 1,
+       {u"先", u"西安"}, {}, 1, 0},
       {"converted text takes no extra link", u"xian", {{u"xian"}}, 6, {u"先"}, {}, 0, 0},
       // fang'an links to its second split fan'gan; the key's own entry differs from it.
-      {"a phrase and its second split",
-       u"fangan",
-       {{u"fang"}, {u"an"}},
-       1,
-       {u"方案", u"反感", u"方案"},
-       {},
-       1,
-       1},
-      {"phrases complete a reading before single characters",
-       u"zhongguo",
-       {{u"zhong"}, {u"guo"}},
-       1,
-       {u"中國"},
-       {},
-       0,
-       1},
+      {"a phrase and its second split", u"fangan", {{u"fang"}, {u"an"}}, 1,
+       {u"方案", u"反感", u"方案"}, {}, 1, 1},
+      {"phrases complete a reading before single characters", u"zhongguo",
+       {{u"zhong"}, {u"guo"}}, 1, {u"中國"}, {}, 0, 1},
       {"completions of the first trie", u"zh", {{u"zh", 0}}, 1, {}, {u"張", u"中"}, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto record = typedRecord(c.reading, c.segments);
     record->compositionType = c.source;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "EngineAllocation.h"
 
 namespace {
 
@@ -39,102 +40,46 @@ Lists listsOf(const ConversionWorkBuffer& buffer) {
   return lists;
 }
 
+// The search: fromShorter, exactOnly, startLength, allLengths, spaceTone.
+struct Search {
+  uint8_t fromShorter, exactOnly;
+  int32_t startLength;
+  uint8_t allLengths, spaceTone;
+};
+
 struct MatchCase {
   const char* name;
   bool pinyin;
   std::u16string reading;
-  uint8_t fromShorter, exactOnly;
-  int32_t startLength;
-  uint8_t allLengths, spaceTone;
+  Search search;
   uint8_t result;
   Lists expected;
 };
 
 TEST(ChineseReadingMatches, KeysAreSortedIntoTheFourLists) {
+  // clang-format off
   const MatchCase cases[] = {
-      {"zh collects the one-syllable keys it begins",
-       true,
-       u"zh",
-       0,
-       0,
-       1,
-       0,
-       0,
-       1,
+      {"zh collects the one-syllable keys it begins", true, u"zh", {0, 0, 1, 0, 0}, 1,
        {{{u"zhang", 0, 0}, {u"zhong", 0, 0}}, {}, {}, {}}},
-      {"exact only walks up to the first trie holding the reading",
-       true,
-       u"zhongguo",
-       0,
-       1,
-       1,
-       0,
-       0,
-       1,
-       {{}, {}, {}, {{u"zhongguo", 1, 0}}}},
-      {"exact only stops at the shortest trie",
-       true,
-       u"xian",
-       0,
-       1,
-       1,
-       0,
-       0,
-       1,
+      {"exact only walks up to the first trie holding the reading", true, u"zhongguo",
+       {0, 1, 1, 0, 0}, 1, {{}, {}, {}, {{u"zhongguo", 1, 0}}}},
+      {"exact only stops at the shortest trie", true, u"xian", {0, 1, 1, 0, 0}, 1,
        {{}, {}, {{u"xian", 0, 0}}, {}}},
       // All lengths goes on trie after trie; the fourth trie has no key, which ends it with 0.
-      {"all lengths from the second trie up",
-       true,
-       u"zhongguo",
-       0,
-       0,
-       2,
-       1,
-       0,
-       0,
+      {"all lengths from the second trie up", true, u"zhongguo", {0, 0, 2, 1, 0}, 0,
        {{}, {{u"zhongguoren", 2, 0}}, {}, {{u"zhongguo", 1, 0}}}},
-      {"a key with its tone mark is exact and tone-complete",
-       false,
-       u"ㄇㄚ",
-       0,
-       0,
-       1,
-       0,
-       0,
-       1,
+      {"a key with its tone mark is exact and tone-complete", false, u"ㄇㄚ", {0, 0, 1, 0, 0}, 1,
        {{}, {}, {{u"ㄇㄚ", 0, 0}, {u"ㄇㄚˇ", 0, 1}}, {}}},
-      {"the space tone takes no key that needs a mark",
-       false,
-       u"ㄇㄚ",
-       0,
-       0,
-       1,
-       0,
-       5,
-       1,
+      {"the space tone takes no key that needs a mark", false, u"ㄇㄚ", {0, 0, 1, 0, 5}, 1,
        {{}, {}, {{u"ㄇㄚ", 0, 0}}, {}}},
-      {"the space tone takes no completion", false, u"ㄓㄨ", 0, 0, 1, 0, 5, 0, {{}, {}, {}, {}}},
-      {"a Zhuyin prefix is a completion",
-       false,
-       u"ㄓㄨ",
-       0,
-       0,
-       1,
-       0,
-       0,
-       1,
+      {"the space tone takes no completion", false, u"ㄓㄨ", {0, 0, 1, 0, 5}, 0,
+       {{}, {}, {}, {}}},
+      {"a Zhuyin prefix is a completion", false, u"ㄓㄨ", {0, 0, 1, 0, 0}, 1,
        {{{u"ㄓㄨㄥ", 0, 0}}, {}, {}, {}}},
-      {"a typed reading without its last mark matches the phrase",
-       false,
-       u"ㄓㄨㄥㄍㄨㄛ",
-       0,
-       0,
-       2,
-       0,
-       0,
-       1,
-       {{}, {}, {}, {{u"ㄓㄨㄥㄍㄨㄛˊ", 1, 1}}}},
+      {"a typed reading without its last mark matches the phrase", false, u"ㄓㄨㄥㄍㄨㄛ",
+       {0, 0, 2, 0, 0}, 1, {{}, {}, {}, {{u"ㄓㄨㄥㄍㄨㄛˊ", 1, 1}}}},
   };
+  // clang-format on
   auto pinyin = pinyinSet();
   auto zhuyin = zhuyinSet();
   for (const MatchCase& c : cases) {
@@ -146,12 +91,41 @@ TEST(ChineseReadingMatches, KeysAreSortedIntoTheFourLists) {
         c.reading.size() > 3 && !c.pinyin ? c.reading.substr(0, 3) : c.reading;
     int32_t trie = -7;
     EXPECT_EQ(converter.findReadingMatches(c.reading.c_str(), c.reading.size(), &buffer,
-                                           c.fromShorter, c.exactOnly, c.startLength, &trie,
-                                           segment.c_str(), c.allLengths, c.spaceTone, 1, 0),
+                                           c.search.fromShorter, c.search.exactOnly,
+                                           c.search.startLength, &trie, segment.c_str(),
+                                           c.search.allLengths, c.search.spaceTone, 1, 0),
               c.result)
         << c.name;
     EXPECT_EQ(listsOf(buffer), c.expected) << c.name;
   }
+}
+
+bool refuseAllocation(size_t, void*) { return false; }
+
+TEST(ChineseReadingMatches, AListThatCannotGrowEndsTheSearchKeepingWhatItHas) {
+  // 1001 one-syllable keys zaaa, zaab, ...: one more than the completion list holds.
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1001; ++i) {
+    keys.push_back({'z', static_cast<char>('a' + i / 676), static_cast<char>('a' + i / 26 % 26),
+                    static_cast<char>('a' + i % 26)});
+  }
+  std::vector<Row> rows;
+  for (const std::string& key : keys) rows.push_back({key.c_str(), {4}, u"字", 1});
+  auto set = pinyinSet(rows);
+  ConversionWorkBuffer& buffer = set->converter.workBuffer(1);
+  ASSERT_EQ(buffer.init(), kResultSuccess);
+  int32_t trie = -7;
+  setEngineAllocationHook(refuseAllocation, nullptr);
+  const uint8_t found =
+      set->converter.findReadingMatches(u"z", 1, &buffer, 0, 0, 1, &trie, u"z", 0, 0, 1, 0);
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(set->converter.matchListResult(), kResultOutOfMemory);
+  EXPECT_EQ(buffer.lists[ConversionWorkBuffer::kSingleCompletions]->count, 1000u);
+  // Given memory, the list grows and takes every key.
+  EXPECT_EQ(set->converter.findReadingMatches(u"z", 1, &buffer, 0, 0, 1, &trie, u"z", 0, 0, 1, 0),
+            1);
+  EXPECT_EQ(buffer.lists[ConversionWorkBuffer::kSingleCompletions]->count, 1001u);
 }
 
 TEST(ChineseReadingMatches, StrokeSearchesSkipKeysBelowTheMinimum) {

@@ -90,6 +90,26 @@ TEST(ChineseToneMarks, OnlyMarksThatMakeAKnownReadingAreOffered) {
   }
 }
 
+TEST(ChineseToneMarks, PhraseKeysAreJudgedByTheEntriesOfTheirOwnTrie) {
+  // ㄇㄚㄇㄚ is typed without marks. In the second trie ㄇㄚˇㄇㄚ matches it fully, and its one
+  // phrase also stands under ㄇㄚˇㄇㄚ˙: no mark is chosen there. The third trie's keys only
+  // continue the reading; their entries have two phrases each, and must not be taken for the
+  // entry of a second-trie key of the same id.
+  std::vector<Row> rows = zhuyinConversionRows();
+  rows.push_back({"ㄇㄚˇㄇㄚ", {3, 2}, u"馬媽", 10});
+  rows.push_back({"ㄇㄚˇㄇㄚ˙", {3, 3}, u"馬媽", 10});
+  const std::pair<const char*, std::vector<uint8_t>> longer[] = {{"ㄇㄚˇㄇㄚˇㄇㄚ", {3, 3, 2}},
+                                                                 {"ㄇㄚˇㄇㄚˇㄇㄚˇ", {3, 3, 3}}};
+  for (const auto& [key, syllables] : longer) {
+    rows.push_back({key, syllables, u"馬馬媽", 10});
+    rows.push_back({key, syllables, u"媽馬馬", 5});
+  }
+  LoadedSet set("chitw_ZY", kLanguageTraditionalChinese, kInputTypeZhuyin, rows);
+  uint16_t mark = 0;
+  EXPECT_EQ(set.converter.nextToneMark(u"ㄇㄚㄇㄚ", 4, 0, &mark), kResultNotFound);
+  EXPECT_EQ(mark, kToneLight);
+}
+
 TEST(ChineseToneMarks, CandidateCodesListAndCompareAnEntrysPhrases) {
   auto set = zhuyinSet();
   ChineseConverter& converter = set->converter;

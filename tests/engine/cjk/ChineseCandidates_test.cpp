@@ -157,6 +157,53 @@ TEST(ChineseCandidates, SkipRulesAndTheSegmentedPass) {
   EXPECT_EQ(set->converter.convertWholeReading(ChinesePassArgs{}), kResultNotServed);
 }
 
+TEST(ChineseCandidates, TheInputTypeAndTheFirstSegmentChooseThePasses) {
+  // a is a syllable of its own here.
+  std::vector<Row> rows = pinyinConversionRows();
+  rows.push_back({"a", {1}, u"啊", 1});
+  auto pinyin = pinyinSet(rows);
+  LoadedSet stroke("chitw_BH", kLanguageTraditionalChinese, kInputTypeStroke, kStrokeRows);
+  struct Case {
+    const char* name;
+    ChineseConverter* converter;
+    std::u16string reading;
+    std::vector<Piece> segments;
+    uint8_t exactReading;
+    EngineResult result;
+    std::vector<std::u16string> exact;
+    std::vector<std::u16string> completions;
+    uint8_t segmentedFlag;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // A complete one-letter first syllable in a longer reading skips the whole reading an.
+      // The segmented pass finds no two-syllable key beginning with a; it was tried.
+      {"a one-letter syllable that goes on", &pinyin->converter, u"an", {{u"a"}, {u"n", 0}}, 0,
+       kResultNotFound, {}, {}, 1},
+      {"the same reading as one syllable", &pinyin->converter, u"an", {{u"an"}}, 0,
+       kResultSuccess, {u"安"}, {}, 0},
+      // An exact reading takes no completion, and the segmented pass uses phrases only.
+      {"an exact reading that is no key", &pinyin->converter, u"zh", {{u"zh", 0}}, 1,
+       kResultNotFound, {}, {}, 0},
+      {"the same reading collecting completions", &pinyin->converter, u"zh", {{u"zh", 0}}, 0,
+       kResultSuccess, {}, {u"張", u"中"}, 0},
+      // A stroke reading that begins with an unknown stroke goes to the wildcard builder.
+      {"an unknown first stroke", &stroke.converter, u"?丨", {{u"?"}, {u"丨"}}, 0,
+       kResultNotFound, {}, {}, 0},
+      {"a stroke reading as a whole", &stroke.converter, u"一丨", {{u"一丨"}}, 0,
+       kResultSuccess, {u"十"}, {u"土"}, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    auto record = typedRecord(c.reading, c.segments);
+    const Build b = build(*c.converter, record.get(), 0, c.exactReading);
+    EXPECT_EQ(b.result, c.result) << c.name;
+    EXPECT_EQ(phrasesOf(b.exact), c.exact) << c.name;
+    EXPECT_EQ(phrasesOf(b.completions), c.completions) << c.name;
+    EXPECT_EQ(b.segmentedFlag, c.segmentedFlag) << c.name;
+  }
+}
+
 TEST(ChineseCandidates, APhraseLongerThanTheSegmentsIsHeldBack) {
   auto set = zhuyinSet();
   // ㄒㄧ is the first syllable of ㄒㄧㄢ (西安): with the segment check on it is held back.

@@ -7,6 +7,11 @@
 // phraseTables[i] is the entry of key id k of trie i. The file formats are described at the top
 // of tools/cjk/ChineseTableWriter.cpp, which writes them.
 //
+// Candidate building sorts the keys that fit a typed reading into the match lists of a work
+// buffer, then turns them into WordCandidates whose units are the phrase's character codes and
+// whose word id is the key id. The work buffers, a trie cursor and a key batch are kept from one
+// request to the next, so a request allocates nothing once they have grown.
+//
 // States: empty (inputMode 1) -> set up (a Chinese type, dictionary bound, paths built) -> loaded.
 // close writes the usage counts of long phrases back into the table file (replacing it safely);
 // unloadData and the destructor do not write. Used under the engine-wide lock only.

@@ -1,0 +1,3 @@
+#include "intents/WordTokenizer.h"
+
+WordTokenizer::~WordTokenizer() = default;

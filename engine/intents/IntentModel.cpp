@@ -175,14 +175,8 @@ EngineResult IntentModel::tokenizePhrase(const char16_t* text, WordIdSequence* i
   tokenizer.setText(text, -1);
   tokenizer.rewind();
   bool pluralFound = false;
-  while (tokenizer.nextSimpleToken()) {
-    const char16_t* start = nullptr;
-    size_t length = 0;
-    uint8_t kind = 0;
-    if (!tokenizer.currentToken(&start, &length, &kind) || kind != 1) continue;
-    WideString lowered;
-    lowered.assignLower(start, length);
-    std::u16string word(lowered.data(), lowered.length());
+  std::u16string word;
+  while (nextLowerCaseWord(tokenizer, &word)) {
     const WordId id = findWordId(referenceDictionary_, word);
     if (id == 0) {
       if (!registerWords) {

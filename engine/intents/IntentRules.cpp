@@ -504,14 +504,8 @@ EngineResult IntentModel::parseRuleLine(const char16_t* line, std::vector<RuleIt
   tokenizer.rewind();
   uint8_t pendingMinimum = 0;
   uint8_t pendingMaximum = 0;
-  while (tokenizer.nextSimpleToken()) {
-    const char16_t* start = nullptr;
-    size_t length = 0;
-    uint8_t kind = 0;
-    if (!tokenizer.currentToken(&start, &length, &kind) || kind != 1) continue;
-    WideString lowered;
-    lowered.assignLower(start, length);
-    const std::u16string run(lowered.data(), lowered.length());
+  std::u16string run;
+  while (nextLowerCaseWord(tokenizer, &run)) {
     if (run[0] == u'$' || run[0] == u'@') {
       const auto found = typeIdsByName_.find(run.substr(1));
       if (found == typeIdsByName_.end() || found->second == 0) return kResultBadFileHeader;

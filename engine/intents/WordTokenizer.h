@@ -3,6 +3,8 @@
 // into the same simple runs wherever it is read.
 #pragma once
 
+#include <string>
+
 #include "input/Tokenizer.h"
 
 class WordTokenizer : public Tokenizer {
@@ -10,3 +12,7 @@ class WordTokenizer : public Tokenizer {
   WordTokenizer() = default;
   ~WordTokenizer() override;
 };
+
+// Scans on to the next word (a simple run of kind 1: neither line break nor space or control
+// character) and gives it lower-cased; false at the end of the text.
+bool nextLowerCaseWord(WordTokenizer& tokenizer, std::u16string* word);

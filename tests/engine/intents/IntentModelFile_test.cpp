@@ -33,15 +33,8 @@ std::vector<std::u16string> wordsOf(const Lines& lines) {
     WordTokenizer tokenizer;
     tokenizer.setText(line.c_str(), static_cast<int64_t>(line.size()));
     tokenizer.rewind();
-    while (tokenizer.nextSimpleToken()) {
-      const char16_t* start = nullptr;
-      size_t length = 0;
-      uint8_t kind = 0;
-      if (!tokenizer.currentToken(&start, &length, &kind) || kind != 1) continue;
-      WideString lowered;
-      lowered.assignLower(start, length);
-      words.emplace_back(lowered.data(), lowered.length());
-    }
+    std::u16string word;
+    while (nextLowerCaseWord(tokenizer, &word)) words.push_back(word);
   }
   return words;
 }

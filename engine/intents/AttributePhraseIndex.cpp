@@ -49,38 +49,35 @@ void AttributePhraseIndex::clear() {
 }
 
 EngineResult AttributePhraseIndex::write(QvrWriter& writer) const {
-  EngineResult result = writer.putTrie(trie_);
-  if (result == kResultSuccess) result = writer.put32(static_cast<uint32_t>(groups_.size()));
+  writer.putTrie(trie_);
+  writer.put32(static_cast<uint32_t>(groups_.size()));
   for (const auto& [id, keys] : groups_) {
-    if (result == kResultSuccess) result = writer.put8(id);
-    if (result == kResultSuccess) result = writer.put32(static_cast<uint32_t>(keys.size()));
-    for (const int32_t key : keys) {
-      if (result == kResultSuccess) result = writer.put32(static_cast<uint32_t>(key));
-    }
+    writer.put8(id);
+    writer.put32(static_cast<uint32_t>(keys.size()));
+    for (const int32_t key : keys) writer.put32(static_cast<uint32_t>(key));
   }
-  return result;
+  return writer.status();
 }
 
 EngineResult AttributePhraseIndex::read(QvrReader& reader) {
   clear();
   uint32_t groups = 0;
-  EngineResult result = reader.getTrie(&trie_);
-  if (result == kResultSuccess) result = reader.get32(&groups);
-  if (result == kResultSuccess) result = reader.expect(groups, 5);
-  for (uint32_t g = 0; result == kResultSuccess && g < groups; ++g) {
+  reader.getTrie(&trie_);
+  reader.get32(&groups);
+  reader.expect(groups, 5);
+  for (uint32_t g = 0; reader.ok() && g < groups; ++g) {
     uint8_t id = 0;
     uint32_t n = 0;
-    result = reader.get8(&id);
-    if (result == kResultSuccess) result = reader.get32(&n);
-    if (result == kResultSuccess) result = reader.expect(n, 4);
-    for (uint32_t i = 0; result == kResultSuccess && i < n; ++i) {
+    reader.get8(&id);
+    reader.get32(&n);
+    reader.expect(n, 4);
+    for (uint32_t i = 0; i < n && reader.ok(); ++i) {
       uint32_t key = 0;
-      result = reader.get32(&key);
-      if (result != kResultSuccess) break;
+      if (reader.get32(&key) != kResultSuccess) break;
       attributeByKey_.emplace(key, id);
       groups_[id].push_back(static_cast<int32_t>(key));
     }
   }
-  if (result != kResultSuccess) clear();
-  return result;
+  if (!reader.ok()) clear();
+  return reader.status();
 }

@@ -45,90 +45,73 @@ uint32_t decimalValue(const std::u16string& text) {
   return static_cast<uint32_t>(value);
 }
 
-// Runs the steps in order and stops at the first result other than 1.
-template <typename... Steps>
-EngineResult inOrder(Steps&&... steps) {
-  EngineResult result = kResultSuccess;
-  ((result == kResultSuccess ? (result = steps(), 0) : 0), ...);
-  return result;
-}
+uint32_t countOf(size_t size) { return static_cast<uint32_t>(size); }
 
 }  // namespace
 
 EngineResult IntentModelFile::write(const IntentModel& model, QvrWriter& out) {
-  EngineResult result =
-      inOrder([&] { return out.put32(kIntentFormatVersion); },
-              [&] { return out.putText(model.dictionaryVersionText_); },
-              [&] { return out.putText(model.fileVersionText_); },
-              [&] { return out.put32(static_cast<uint32_t>(model.intentNames_.size())); });
+  out.put32(kIntentFormatVersion);
+  out.putText(model.dictionaryVersionText_);
+  out.putText(model.fileVersionText_);
+  out.put32(countOf(model.intentNames_.size()));
   for (const auto& [id, name] : model.intentNames_) {
-    result = inOrder([&] { return result; }, [&] { return out.put32(id); },
-                     [&] { return out.putText(name); });
+    out.put32(id);
+    out.putText(name);
   }
-  if (result == kResultSuccess) result = out.put32(static_cast<uint32_t>(model.categories_.size()));
+  out.put32(countOf(model.categories_.size()));
   for (const auto& [id, entry] : model.categories_) {
-    result =
-        inOrder([&] { return result; }, [&] { return out.put32(id); },
-                [&] { return out.put32(entry.code); }, [&] { return out.putText(entry.name); });
+    out.put32(id);
+    out.put32(entry.code);
+    out.putText(entry.name);
   }
   for (const IdRange* range : {&model.timePhraseRange_, &model.atypeRange_, &model.typeRange_}) {
-    result = inOrder([&] { return result; }, [&] { return out.put32(range->first); },
-                     [&] { return out.put32(range->count); });
+    out.put32(range->first);
+    out.put32(range->count);
   }
-  if (result == kResultSuccess) result = out.put32(static_cast<uint32_t>(model.typesById_.size()));
+  out.put32(countOf(model.typesById_.size()));
   for (const auto& [id, entry] : model.typesById_) {
-    result = inOrder([&] { return result; }, [&] { return out.put16(id); },
-                     [&] { return out.put8(entry.code); }, [&] { return out.putText(entry.name); });
+    out.put16(id);
+    out.put8(entry.code);
+    out.putText(entry.name);
   }
-  result = inOrder([&] { return result; }, [&] { return model.ruleIds_.write(out); },
-                   [&] { return model.ruleBuildTree_.write(out); },
-                   [&] { return model.wordIndex_.write(out); },
-                   [&] { return model.categoryPhrases_.write(out); },
-                   [&] { return out.put32(static_cast<uint32_t>(model.trending_.size())); });
-  for (const auto& entry : model.trending_) {
-    if (result == kResultSuccess) result = out.put32(entry.first);
-  }
-  if (result == kResultSuccess)
-    result = out.put32(static_cast<uint32_t>(model.categoryIntents_.size()));
+  model.ruleIds_.write(out);
+  model.ruleBuildTree_.write(out);
+  model.wordIndex_.write(out);
+  model.categoryPhrases_.write(out);
+  out.put32(countOf(model.trending_.size()));
+  for (const auto& entry : model.trending_) out.put32(entry.first);
+  out.put32(countOf(model.categoryIntents_.size()));
   for (const auto& [id, intents] : model.categoryIntents_) {
-    if (result != kResultSuccess) return result;
-    if (intents.size() > UINT8_MAX) return kResultFalse;
-    result = inOrder([&] { return out.put32(id); },
-                     [&] { return out.put8(static_cast<uint8_t>(intents.size())); });
-    for (const int32_t intent : intents) {
-      if (result == kResultSuccess) result = out.put8(static_cast<uint8_t>(intent));
-    }
+    if (intents.size() > UINT8_MAX) return out.fail(kResultFalse);
+    out.put32(id);
+    out.put8(static_cast<uint8_t>(intents.size()));
+    for (const int32_t intent : intents) out.put8(static_cast<uint8_t>(intent));
   }
-  result =
-      inOrder([&] { return result; }, [&] { return model.attributePhrases_.write(out); },
-              [&] { return out.put32(static_cast<uint32_t>(model.categoryAttributeIds_.size())); });
+  model.attributePhrases_.write(out);
+  out.put32(countOf(model.categoryAttributeIds_.size()));
   for (const auto& [id, attributes] : model.categoryAttributeIds_) {
-    result = inOrder([&] { return result; }, [&] { return out.put32(id); },
-                     [&] { return out.put32(static_cast<uint32_t>(attributes.size())); });
-    for (const uint8_t attribute : attributes) {
-      if (result == kResultSuccess) result = out.put8(attribute);
-    }
+    out.put32(id);
+    out.put32(countOf(attributes.size()));
+    for (const uint8_t attribute : attributes) out.put8(attribute);
   }
-  if (result == kResultSuccess)
-    result = out.put32(static_cast<uint32_t>(model.attributeRanges_.size()));
+  out.put32(countOf(model.attributeRanges_.size()));
   for (const AttributeRange& range : model.attributeRanges_) {
-    result =
-        inOrder([&] { return result; }, [&] { return out.putText(range.name); },
-                [&] { return out.put8(range.minimum); }, [&] { return out.put8(range.maximum); });
+    out.putText(range.name);
+    out.put8(range.minimum);
+    out.put8(range.maximum);
   }
-  return result;
+  return out.status();
 }
 
 EngineResult IntentModelFile::readVersions(IntentModel* model, QvrReader& in,
                                            const char16_t* expectedDictionaryVersion,
                                            const char16_t* expectedFileVersion) {
   uint32_t version = 0;
-  EngineResult result = in.get32(&version);
-  if (result != kResultSuccess) return result;
+  if (in.get32(&version) != kResultSuccess) return in.status();
   if (version != kIntentFormatVersion) return kResultIntentsFormatVersion;
   model->formatVersion_ = version;
-  result = in.getText(&model->dictionaryVersionText_, kQvrShortTextLimit);
-  if (result != kResultSuccess) return result;
+  if (in.getText(&model->dictionaryVersionText_, kQvrShortTextLimit) != kResultSuccess)
+    return in.status();
   model->dictionaryVersion_ = decimalValue(model->dictionaryVersionText_);
   if (expectedDictionaryVersion != nullptr &&
       versionTextsDiffer(expectedDictionaryVersion, model->dictionaryVersionText_))
@@ -136,9 +119,10 @@ EngineResult IntentModelFile::readVersions(IntentModel* model, QvrReader& in,
   uint32_t dataVersion = 0;
   model->referenceDictionary_->getDataVersion(&dataVersion);
   if (model->dictionaryVersion_ != dataVersion) return kResultIntentsDictionaryVersion;
-  result = in.getText(&model->fileVersionText_, kQvrShortTextLimit);
-  if (result != kResultSuccess) return result;
+  if (in.getText(&model->fileVersionText_, kQvrShortTextLimit) != kResultSuccess)
+    return in.status();
   model->fileVersion_ = decimalValue(model->fileVersionText_);
+  // An expected text whose value is 0 accepts any file version.
   if (expectedFileVersion != nullptr && decimalValue(expectedFileVersion) != 0 &&
       versionTextsDiffer(expectedFileVersion, model->fileVersionText_))
     return kResultIntentsFileVersion;
@@ -147,105 +131,111 @@ EngineResult IntentModelFile::readVersions(IntentModel* model, QvrReader& in,
 
 EngineResult IntentModelFile::readNames(IntentModel* model, QvrReader& in) {
   uint32_t count = 0;
-  EngineResult result =
-      inOrder([&] { return in.get32(&count); }, [&] { return in.expect(count, 8); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 8);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
     std::u16string name;
-    result = inOrder([&] { return in.get32(&id); },
-                     [&] { return in.getText(&name, kQvrShortTextLimit); });
+    in.get32(&id);
+    in.getText(&name, kQvrShortTextLimit);
     model->intentNames_.emplace(id, std::move(name));
   }
-  result = inOrder([&] { return result; }, [&] { return in.get32(&count); },
-                   [&] { return in.expect(count, 12); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 12);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
     CategoryEntry entry;
-    result = inOrder([&] { return in.get32(&id); }, [&] { return in.get32(&entry.code); },
-                     [&] { return in.getText(&entry.name, kQvrLongTextLimit); });
+    in.get32(&id);
+    in.get32(&entry.code);
+    in.getText(&entry.name, kQvrLongTextLimit);
     model->categories_.emplace(id, std::move(entry));
   }
   for (IdRange* range : {&model->timePhraseRange_, &model->atypeRange_, &model->typeRange_}) {
-    result = inOrder([&] { return result; }, [&] { return in.get32(&range->first); },
-                     [&] { return in.get32(&range->count); });
+    in.get32(&range->first);
+    in.get32(&range->count);
   }
-  result = inOrder([&] { return result; }, [&] { return in.get32(&count); },
-                   [&] { return in.expect(count, 7); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 7);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint16_t id = 0;
     TypeEntry entry;
-    result = inOrder([&] { return in.get16(&id); }, [&] { return in.get8(&entry.code); },
-                     [&] { return in.getText(&entry.name, kQvrLongTextLimit); });
+    in.get16(&id);
+    in.get8(&entry.code);
+    in.getText(&entry.name, kQvrLongTextLimit);
     model->typeIdsByName_.emplace(entry.name, id);
     model->typesById_.emplace(id, std::move(entry));
   }
-  return result;
+  return in.status();
 }
 
 EngineResult IntentModelFile::readLists(IntentModel* model, QvrReader& in) {
   uint32_t count = 0;
-  EngineResult result =
-      inOrder([&] { return in.get32(&count); }, [&] { return in.expect(count, 4); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 4);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
-    result = in.get32(&id);
-    if (result != kResultSuccess) break;
+    if (in.get32(&id) != kResultSuccess) break;
     const auto category = model->categories_.find(id);
     // A trending category must be defined: the model would otherwise name a category it lacks.
     if (category == model->categories_.end()) return kResultFalse;
     model->trending_.emplace(id, category->second);
   }
-  result = inOrder([&] { return result; }, [&] { return in.get32(&count); },
-                   [&] { return in.expect(count, 5); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 5);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
     uint8_t n = 0;
-    result = inOrder([&] { return in.get32(&id); }, [&] { return in.get8(&n); },
-                     [&] { return in.expect(n, 1); });
+    in.get32(&id);
+    in.get8(&n);
+    in.expect(n, 1);
     std::vector<int32_t> intents;
-    for (uint8_t k = 0; result == kResultSuccess && k < n; ++k) {
+    for (uint8_t k = 0; k < n && in.ok(); ++k) {
       uint8_t intent = 0;
-      result = in.get8(&intent);
+      in.get8(&intent);
       intents.push_back(intent);
     }
     model->categoryIntents_.emplace(id, std::move(intents));
   }
-  result = inOrder([&] { return result; }, [&] { return model->attributePhrases_.read(in); },
-                   [&] { return in.get32(&count); }, [&] { return in.expect(count, 8); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  model->attributePhrases_.read(in);
+  in.get32(&count);
+  in.expect(count, 8);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
     uint32_t n = 0;
-    result = inOrder([&] { return in.get32(&id); }, [&] { return in.get32(&n); },
-                     [&] { return in.expect(n, 1); });
+    in.get32(&id);
+    in.get32(&n);
+    in.expect(n, 1);
     std::vector<uint8_t> attributes;
-    for (uint32_t k = 0; result == kResultSuccess && k < n; ++k) {
+    for (uint32_t k = 0; k < n && in.ok(); ++k) {
       uint8_t attribute = 0;
-      result = in.get8(&attribute);
+      in.get8(&attribute);
       attributes.push_back(attribute);
     }
     model->categoryAttributeIds_.emplace(id, std::move(attributes));
   }
-  result = inOrder([&] { return result; }, [&] { return in.get32(&count); },
-                   [&] { return in.expect(count, 6); });
-  for (uint32_t i = 0; result == kResultSuccess && i < count; ++i) {
+  in.get32(&count);
+  in.expect(count, 6);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
     AttributeRange range;
-    result =
-        inOrder([&] { return in.getText(&range.name, kQvrLongTextLimit); },
-                [&] { return in.get8(&range.minimum); }, [&] { return in.get8(&range.maximum); });
+    in.getText(&range.name, kQvrLongTextLimit);
+    in.get8(&range.minimum);
+    in.get8(&range.maximum);
     model->attributeRanges_.push_back(std::move(range));
   }
-  return result;
+  return in.status();
 }
 
 EngineResult IntentModelFile::read(IntentModel* model, QvrReader& in,
                                    const char16_t* expectedDictionaryVersion,
                                    const char16_t* expectedFileVersion) {
-  return inOrder(
-      [&] { return readVersions(model, in, expectedDictionaryVersion, expectedFileVersion); },
-      [&] { return readNames(model, in); }, [&] { return model->ruleIds_.read(in); },
-      [&] { return model->ruleTree_.read(in, model->formatVersion_); },
-      [&] { return model->wordIndex_.read(in); }, [&] { return model->categoryPhrases_.read(in); },
-      [&] { return readLists(model, in); });
+  EngineResult result = readVersions(model, in, expectedDictionaryVersion, expectedFileVersion);
+  if (result == kResultSuccess) result = readNames(model, in);
+  if (result == kResultSuccess) result = model->ruleIds_.read(in);
+  if (result == kResultSuccess) result = model->ruleTree_.read(in, model->formatVersion_);
+  if (result == kResultSuccess) result = model->wordIndex_.read(in);
+  if (result == kResultSuccess) result = model->categoryPhrases_.read(in);
+  if (result == kResultSuccess) result = readLists(model, in);
+  return result;
 }
 
 EngineResult IntentModel::save(const char* path) const {

@@ -2,8 +2,16 @@
 
 #include "trie/SuccinctTrie.h"
 
+EngineResult QvrWriter::keep(EngineResult result) {
+  if (status_ == kResultSuccess) status_ = result;
+  return status_;
+}
+
+EngineResult QvrWriter::fail(EngineResult result) { return keep(result); }
+
 EngineResult QvrWriter::putBytes(const uint8_t* bytes, uint32_t count) {
-  return ZOMPal_Write(context_, file_, count, bytes);
+  if (status_ != kResultSuccess) return status_;
+  return keep(ZOMPal_Write(context_, file_, count, bytes));
 }
 
 EngineResult QvrWriter::put8(uint8_t value) { return putBytes(&value, 1); }
@@ -20,23 +28,26 @@ EngineResult QvrWriter::put32(uint32_t value) {
 }
 
 EngineResult QvrWriter::putText(const std::u16string& text) {
-  if (text.size() > UINT32_MAX / 2) return kResultWriteFailed;
-  const EngineResult result = put32(static_cast<uint32_t>(text.size()));
-  if (result != kResultSuccess) return result;
-  if (text.empty()) return kResultBadArgument;
-  for (const char16_t unit : text) {
-    const EngineResult written = put16(unit);
-    if (written != kResultSuccess) return written;
-  }
-  return kResultSuccess;
+  if (text.size() > UINT32_MAX / 2) return fail(kResultWriteFailed);
+  put32(static_cast<uint32_t>(text.size()));
+  // The adapter refuses to write no units; so does this writer.
+  if (text.empty()) return fail(kResultBadArgument);
+  for (const char16_t unit : text) put16(unit);
+  return status_;
 }
 
 EngineResult QvrWriter::putTrie(const SuccinctTrie& trie) {
-  if (trie.firstLayer() != nullptr) return trie.write(file_);
+  if (status_ != kResultSuccess) return status_;
+  if (trie.firstLayer() != nullptr) return keep(trie.write(file_));
   SuccinctTrie empty;
   TrieKeyBatch none;
-  if (empty.build(none, 0) != kTrieSuccess) return kResultOutOfMemory;
-  return empty.write(file_);
+  if (empty.build(none, 0) != kTrieSuccess) return fail(kResultOutOfMemory);
+  return keep(empty.write(file_));
+}
+
+EngineResult QvrReader::keep(EngineResult result) {
+  if (status_ == kResultSuccess) status_ = result;
+  return status_;
 }
 
 uint64_t QvrReader::bytesLeft() const {
@@ -46,50 +57,49 @@ uint64_t QvrReader::bytesLeft() const {
   return size - file_->position;
 }
 
-EngineResult QvrReader::expect(uint64_t count, uint64_t recordBytes) const {
-  const uint64_t left = bytesLeft();
-  if (recordBytes != 0 && count > left / recordBytes) return kResultBadData;
+EngineResult QvrReader::expect(uint64_t count, uint64_t recordBytes) {
+  if (status_ != kResultSuccess) return status_;
+  if (recordBytes != 0 && count > bytesLeft() / recordBytes) return keep(kResultBadData);
   return kResultSuccess;
 }
 
 EngineResult QvrReader::getBytes(uint8_t* bytes, uint32_t count) {
-  return ZOMPal_Read(context_, file_, count, bytes);
+  if (status_ != kResultSuccess) return status_;
+  return keep(ZOMPal_Read(context_, file_, count, bytes));
 }
 
 EngineResult QvrReader::get8(uint8_t* value) { return getBytes(value, 1); }
 
 EngineResult QvrReader::get16(uint16_t* value) {
-  uint8_t bytes[2];
-  const EngineResult result = getBytes(bytes, sizeof bytes);
-  if (result == kResultSuccess) *value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-  return result;
+  uint8_t bytes[2] = {};
+  getBytes(bytes, sizeof bytes);
+  *value = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  return status_;
 }
 
 EngineResult QvrReader::get32(uint32_t* value) {
-  uint8_t bytes[4];
-  const EngineResult result = getBytes(bytes, sizeof bytes);
-  if (result == kResultSuccess) {
-    *value = uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
-             (uint32_t{bytes[3]} << 24);
-  }
-  return result;
+  uint8_t bytes[4] = {};
+  getBytes(bytes, sizeof bytes);
+  *value = uint32_t{bytes[0]} | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) |
+           (uint32_t{bytes[3]} << 24);
+  return status_;
 }
 
 EngineResult QvrReader::getText(std::u16string* text, uint32_t limit) {
   uint32_t length = 0;
-  EngineResult result = get32(&length);
-  if (result != kResultSuccess) return result;
-  if (length > limit) return kResultBadFileHeader;
-  result = expect(length, 2);
-  if (result != kResultSuccess) return result;
+  get32(&length);
+  if (status_ == kResultSuccess && length > limit) return keep(kResultBadFileHeader);
+  if (expect(length, 2) != kResultSuccess) return status_;
   text->assign(length, u'\0');
-  for (uint32_t i = 0; i < length; ++i) {
+  for (uint32_t i = 0; i < length && status_ == kResultSuccess; ++i) {
     uint16_t unit = 0;
-    result = get16(&unit);
-    if (result != kResultSuccess) return result;
+    get16(&unit);
     (*text)[i] = static_cast<char16_t>(unit);
   }
-  return kResultSuccess;
+  return status_;
 }
 
-EngineResult QvrReader::getTrie(SuccinctTrie* trie) { return trie->read(file_); }
+EngineResult QvrReader::getTrie(SuccinctTrie* trie) {
+  if (status_ != kResultSuccess) return status_;
+  return keep(trie->read(file_));
+}

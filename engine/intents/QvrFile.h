@@ -3,6 +3,9 @@
 // Every number is little-endian and is encoded byte by byte, whatever the host's order. A text
 // field is a u32 count of UTF-16 units followed by the units, without terminator.
 //
+// Both sides are sticky: after the first failure every later call does nothing and answers that
+// failure again, so a sequence of fields can be written or read and checked once at its end.
+//
 // The reader trusts nothing it reads: a count or a text length is checked against the bytes left
 // in the file before anything is allocated for it (11 when the file cannot hold it, as for any
 // read past the end), and a text longer than its field's limit gives 23.
@@ -31,12 +34,17 @@ class QvrWriter {
   EngineResult putText(const std::u16string& text);
   // The trie's image; a trie that was never built is written as the image of an empty trie.
   EngineResult putTrie(const SuccinctTrie& trie);
+  // Ends the writing with result (a record the file cannot hold), unless it failed before.
+  EngineResult fail(EngineResult result);
+  EngineResult status() const { return status_; }
 
  private:
   EngineResult putBytes(const uint8_t* bytes, uint32_t count);
+  EngineResult keep(EngineResult result);
 
   ZOMPalContext* context_;
   ZOMPalFile* file_;
+  EngineResult status_ = kResultSuccess;
 };
 
 class QvrReader {
@@ -49,12 +57,16 @@ class QvrReader {
   EngineResult getText(std::u16string* text, uint32_t limit);
   EngineResult getTrie(SuccinctTrie* trie);
   // 1 when the file still holds count records of at least recordBytes bytes each, else 11.
-  EngineResult expect(uint64_t count, uint64_t recordBytes) const;
+  EngineResult expect(uint64_t count, uint64_t recordBytes);
+  bool ok() const { return status_ == kResultSuccess; }
+  EngineResult status() const { return status_; }
 
  private:
   EngineResult getBytes(uint8_t* bytes, uint32_t count);
+  EngineResult keep(EngineResult result);
   uint64_t bytesLeft() const;
 
   ZOMPalContext* context_;
   ZOMPalFile* file_;
+  EngineResult status_ = kResultSuccess;
 };

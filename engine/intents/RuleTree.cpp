@@ -59,14 +59,11 @@ void RuleBuildNode::sortLists() {
 }
 
 EngineResult RuleBuildNode::writeRecord(QvrWriter& writer) const {
-  if (outcomes.size() > kMaxRuleOutcomes) return kResultFalse;
-  EngineResult result = writer.put32(key);
-  if (result == kResultSuccess) result = writer.put8(static_cast<uint8_t>(outcomes.size()));
-  for (const uint32_t outcome : outcomes) {
-    if (result == kResultSuccess) result = writer.put32(outcome);
-  }
-  if (result == kResultSuccess) result = writer.put8(distanceRange);
-  return result;
+  if (outcomes.size() > kMaxRuleOutcomes) return writer.fail(kResultFalse);
+  writer.put32(key);
+  writer.put8(static_cast<uint8_t>(outcomes.size()));
+  for (const uint32_t outcome : outcomes) writer.put32(outcome);
+  return writer.put8(distanceRange);
 }
 
 RuleBuildNode* RuleBuildTree::root() {
@@ -199,27 +196,23 @@ EngineResult RuleTree::read(QvrReader& reader, uint32_t formatVersion) {
 EngineResult RuleTree::readSubtree(QvrReader& reader, uint32_t formatVersion, RuleNode* node,
                                    uint32_t depth) {
   if (formatVersion != kFormatVersion || depth > kMaxRuleDepth + 1) return kResultBadFileHeader;
-  EngineResult result = reader.get32(&node->key);
-  if (result == kResultSuccess) result = reader.get8(&node->outcomeCount);
-  if (result == kResultSuccess) result = reader.expect(node->outcomeCount, 4);
-  if (result != kResultSuccess) return result;
+  reader.get32(&node->key);
+  reader.get8(&node->outcomeCount);
+  if (reader.expect(node->outcomeCount, 4) != kResultSuccess) return reader.status();
   node->outcomes = std::make_unique<uint32_t[]>(node->outcomeCount);
-  for (uint8_t i = 0; result == kResultSuccess && i < node->outcomeCount; ++i) {
-    result = reader.get32(&node->outcomes[i]);
-  }
+  for (uint8_t i = 0; i < node->outcomeCount; ++i) reader.get32(&node->outcomes[i]);
   uint32_t children = 0;
-  if (result == kResultSuccess) result = reader.get8(&node->distanceRange);
-  if (result == kResultSuccess) result = reader.get32(&children);
-  if (result != kResultSuccess) return result;
+  reader.get8(&node->distanceRange);
+  if (reader.get32(&children) != kResultSuccess) return reader.status();
   if (children > kMaxRuleChildren) return kResultBadFileHeader;
   // Every child record takes at least 10 bytes.
-  result = reader.expect(children, 10);
-  if (result != kResultSuccess || children == 0) return result;
+  if (reader.expect(children, 10) != kResultSuccess || children == 0) return reader.status();
   node->children = std::make_unique<std::unique_ptr<RuleNode>[]>(children);
   for (uint32_t i = 0; i < children; ++i) {
     node->children[i] = std::make_unique<RuleNode>();
     node->childCount = static_cast<uint16_t>(i + 1);
-    result = readSubtree(reader, formatVersion, node->children[i].get(), depth + 1);
+    const EngineResult result =
+        readSubtree(reader, formatVersion, node->children[i].get(), depth + 1);
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;

@@ -48,20 +48,18 @@ int64_t findSequence(const SuccinctTrie& trie, std::span<const uint32_t> ids, ui
 template <typename List, typename ReadItem>
 EngineResult readLists(QvrReader& reader, uint32_t count, uint64_t itemBytes, ReadItem readItem,
                        std::vector<List>* lists) {
-  EngineResult result = reader.expect(count, 1);
-  if (result != kResultSuccess) return result;
+  if (reader.expect(count, 1) != kResultSuccess) return reader.status();
   lists->resize(count);
   for (List& list : *lists) {
     uint8_t n = 0;
-    result = reader.get8(&n);
-    if (result == kResultSuccess) result = reader.expect(n, itemBytes);
-    for (uint8_t i = 0; result == kResultSuccess && i < n; ++i) {
+    reader.get8(&n);
+    reader.expect(n, itemBytes);
+    for (uint8_t i = 0; i < n && reader.ok(); ++i) {
       list.emplace_back();
-      result = readItem(&list.back());
+      readItem(&list.back());
     }
-    if (result != kResultSuccess) return result;
   }
-  return kResultSuccess;
+  return reader.status();
 }
 
 }  // namespace
@@ -87,29 +85,24 @@ void RuleIdTable::clear() {
 }
 
 EngineResult RuleIdTable::write(QvrWriter& writer) const {
-  EngineResult result = writer.putTrie(trie_);
-  if (result == kResultSuccess) result = writer.put32(count_);
+  writer.putTrie(trie_);
+  writer.put32(count_);
   for (const std::vector<uint16_t>& list : lists_) {
-    if (result != kResultSuccess) return result;
-    if (list.size() > UINT8_MAX) return kResultFalse;
-    result = writer.put8(static_cast<uint8_t>(list.size()));
-    for (const uint16_t id : list) {
-      if (result == kResultSuccess) result = writer.put16(id);
-    }
+    if (list.size() > UINT8_MAX) return writer.fail(kResultFalse);
+    writer.put8(static_cast<uint8_t>(list.size()));
+    for (const uint16_t id : list) writer.put16(id);
   }
-  return result;
+  return writer.status();
 }
 
 EngineResult RuleIdTable::read(QvrReader& reader) {
   clear();
-  EngineResult result = reader.getTrie(&trie_);
-  if (result == kResultSuccess) result = reader.get32(&count_);
-  if (result == kResultSuccess) {
-    result = readLists(
-        reader, count_, 2, [&reader](uint16_t* id) { return reader.get16(id); }, &lists_);
-  }
-  if (result != kResultSuccess) clear();
-  return result;
+  reader.getTrie(&trie_);
+  reader.get32(&count_);
+  readLists(
+      reader, count_, 2, [&reader](uint16_t* id) { reader.get16(id); }, &lists_);
+  if (!reader.ok()) clear();
+  return reader.status();
 }
 
 EngineResult CategoryPhraseTable::build(const CategoryPhraseMap& map) {
@@ -208,41 +201,37 @@ void CategoryPhraseTable::clear() {
 }
 
 EngineResult CategoryPhraseTable::write(QvrWriter& writer) const {
-  EngineResult result = writer.put32(count_);
-  if (result != kResultSuccess || count_ == 0) return result;
-  result = writer.putTrie(trie_);
+  // Without keys only the count is written: no trie, no lists and no threshold.
+  writer.put32(count_);
+  if (count_ == 0) return writer.status();
+  writer.putTrie(trie_);
   for (const std::vector<CategoryWeight>& list : lists_) {
-    if (result != kResultSuccess) return result;
-    if (list.size() > UINT8_MAX) return kResultFalse;
-    result = writer.put8(static_cast<uint8_t>(list.size()));
+    if (list.size() > UINT8_MAX) return writer.fail(kResultFalse);
+    writer.put8(static_cast<uint8_t>(list.size()));
     for (const CategoryWeight& item : list) {
-      if (result == kResultSuccess) result = writer.put32(item.category);
-      if (result == kResultSuccess) result = writer.put8(item.weight);
+      writer.put32(item.category);
+      writer.put8(item.weight);
     }
   }
-  if (result == kResultSuccess) result = writer.put32(threshold_);
-  return result;
+  return writer.put32(threshold_);
 }
 
 EngineResult CategoryPhraseTable::read(QvrReader& reader) {
   clear();
   uint32_t count = 0;
-  EngineResult result = reader.get32(&count);
-  if (result != kResultSuccess || count == 0) return result;
-  result = reader.getTrie(&trie_);
-  if (result == kResultSuccess) {
-    result = readLists(
-        reader, count, 5,
-        [&reader](CategoryWeight* item) {
-          const EngineResult got = reader.get32(&item->category);
-          return got == kResultSuccess ? reader.get8(&item->weight) : got;
-        },
-        &lists_);
-  }
-  if (result == kResultSuccess) result = reader.get32(&threshold_);
-  if (result != kResultSuccess) {
+  if (reader.get32(&count) != kResultSuccess || count == 0) return reader.status();
+  reader.getTrie(&trie_);
+  readLists(
+      reader, count, 5,
+      [&reader](CategoryWeight* item) {
+        reader.get32(&item->category);
+        reader.get8(&item->weight);
+      },
+      &lists_);
+  reader.get32(&threshold_);
+  if (!reader.ok()) {
     clear();
-    return result;
+    return reader.status();
   }
   count_ = count;
   return kResultSuccess;

@@ -72,6 +72,12 @@ char16_t* findLast(char16_t* line, char16_t unit) {
   return found;
 }
 
+// The text after the line's first blank; empty when it has none.
+const char16_t* afterFirstBlank(char16_t* line) {
+  char16_t* blank = findFirst(line, kBlank);
+  return blank != nullptr ? blank + 1 : u"";
+}
+
 // The text after the line's last blank; empty when it has none.
 const char16_t* afterLastBlank(char16_t* line) {
   char16_t* blank = findLast(line, kBlank);
@@ -406,12 +412,10 @@ EngineResult IntentRulesReader::readSections() {
         [this](char16_t* line, size_t) { return onRuleLine(line); },
         [this](char16_t* line, size_t, EngineResult*) {
           if (startsWith(line, u"#category_intent")) {
-            category_ = static_cast<uint32_t>(numberAt(
-                findFirst(line, kBlank) != nullptr ? findFirst(line, kBlank) + 1 : u"", 0));
+            category_ = static_cast<uint32_t>(numberAt(afterFirstBlank(line), 0));
             intent_ = static_cast<uint32_t>(numberAt(afterLastBlank(line), 0));
           } else if (startsWith(line, u"#category")) {
-            char16_t* blank = findFirst(line, kBlank);
-            category_ = static_cast<uint32_t>(numberAt(blank != nullptr ? blank + 1 : u"", 0));
+            category_ = static_cast<uint32_t>(numberAt(afterFirstBlank(line), 0));
             intent_ = 0;
           } else if (startsWith(line, u"#intent")) {
             intent_ = static_cast<uint32_t>(numberAt(afterLastBlank(line), 0));

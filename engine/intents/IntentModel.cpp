@@ -31,7 +31,7 @@ void pluralForm(std::u16string* word) {
   const char16_t last = (*word)[n - 1];
   if (last == u'y' && !(n > 1 && isVowel((*word)[n - 2]))) {
     word->replace(n - 1, 1, u"ies");
-  } else if (last == u's' ||
+  } else if (last == u's' || last == u'x' ||
              (n > 1 && last == u'h' && ((*word)[n - 2] == u'c' || (*word)[n - 2] == u's'))) {
     word->append(u"es");
   } else {

@@ -38,8 +38,8 @@ inline constexpr EngineResult kResultIntentsDictionaryVersion = 121;
 inline constexpr EngineResult kResultIntentsFileVersion = 122;
 inline constexpr EngineResult kResultIntentsFormatVersion = 123;
 
-// The plural of a lower-case word, in place: "y" after a consonant -> "ies"; "s", "ch", "sh" ->
-// "es"; anything else (a "y" after a vowel too) -> "s". Nothing for an empty word.
+// The plural of a lower-case word, in place: "y" after a consonant -> "ies"; "s", "x", "ch",
+// "sh" -> "es"; anything else (a "y" after a vowel too) -> "s". Nothing for an empty word.
 void pluralForm(std::u16string* word);
 
 // True when the texts differ other than in letter case.

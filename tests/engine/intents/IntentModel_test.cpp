@@ -19,7 +19,7 @@ TEST(PluralFormTest, EndingsTakeTheirPlural) {
     const char16_t* word;
     const char16_t* plural;
   } cases[] = {
-      {u"city", u"cities"}, {u"box", u"boxs"},  {u"church", u"churches"},
+      {u"city", u"cities"}, {u"box", u"boxes"}, {u"church", u"churches"},
       {u"dish", u"dishes"}, {u"bus", u"buses"}, {u"day", u"days"},
       {u"key", u"keys"},    {u"y", u"ies"},     {u"h", u"hs"},
       {u"car", u"cars"},    {u"", u""},

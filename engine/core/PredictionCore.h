@@ -33,6 +33,8 @@
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
 #include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
@@ -40,6 +42,7 @@
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
 #include "input/EngineObject.h"
+#include "input/TokenNode.h"
 
 class CjkBridge;
 class CjkBridgeInterface;
@@ -462,6 +465,26 @@ class PredictionCore : public EngineObject {
   // 1: a typed word with associations is not an exact word.
   void setAssociationLookup(uint8_t value) { associationLookup_ = value; }
 
+  // The candidate build request (PredictionCoreBuild.cpp). The session's request for the word at
+  // the cursor: node names the caller's current token (the build may set it to null), offset the
+  // cursor inside it. 18 (reported) without request, dictionary manager or user dictionary; 1 for
+  // an offset above 254 or an emoji run outside conversion; 119 more than 15 segments or a traced
+  // word of 30 units or more; else the result of the builder that ran.
+  EngineResult buildCandidates(InputRecord* input, TokenNode** node, int32_t offset,
+                               CandidateRequest* request);
+  // The marker WordId ("XXY" of the current language) when there is at most one context word.
+  EngineResult updateSentenceStartContext(TokenNode* previous, TokenNode* earlier);
+  WordId sentenceStartWordId() const { return sentenceStartWordId_; }
+  uint8_t atSentenceStart() const { return atSentenceStart_; }
+  uint8_t oneContextWord() const { return oneContextWord_; }
+  CandidateRequestState& requestState() { return requestState_; }
+  void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
+  // The builders the requests hand their work to; null restores the built-in set.
+  void setCandidateBuilders(CandidateBuilders* builders) {
+    candidateBuilders_ = builders != nullptr ? builders : &pendingCandidateBuilders();
+  }
+  CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -546,6 +569,24 @@ class PredictionCore : public EngineObject {
 
  private:
   class FoundListGuard;
+  struct BuildWords;
+
+  // Build request steps (PredictionCoreBuild.cpp).
+  EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
+  EngineResult closedByLanguage(Token* token, bool* closed);
+  EngineResult placeContextWords(TokenNode** node, int32_t offset, uint32_t type,
+                                 BuildWords* words);
+  EngineResult findFollowingWord(TokenNode* current, WordId* following);
+  EngineResult fillLocalWord(TokenNode* current, int32_t offset, PooledKeyedTokenNode* local);
+  EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
+  EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
+                                 bool traced, uint32_t type, PooledKeyedTokenNode* local);
+  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
+  void updatePaging(EngineResult built, const BuildContext& context);
+  EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
+  CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
+  CandidateRequestState requestState_;
 
   bool isEnabled(uint8_t id);
   DictionaryBase* managedDictionary(uint8_t id);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BestNList.h"
@@ -32,6 +33,7 @@
 #include "WordId.h"
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
+#include "engine/context/NgramWeightTree.h"
 #include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
@@ -485,6 +487,29 @@ class PredictionCore : public EngineObject {
   }
   CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
 
+  // Learning from committed text (PredictionCoreLearning.cpp). Counts rise by 2 per committed
+  // word (4 in mode 2) in the word caches, and for the pair and the triple it ends under the
+  // category option; modes 1 and 4 gather half counts in a learning batch committed at the end.
+  // 18 (reported) without the dictionary manager or the user dictionary; a full user dictionary
+  // (34), a skipped word (120) and a refused change (109) never fail a commit.
+  EngineResult learnCommittedTokens(TokenNode* first, const CountedWordList* exclusions,
+                                    uint32_t mode, uint32_t ignored, uint32_t source);
+  EngineResult learnCommittedWord(TokenNode* node);
+  EngineResult learnWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  uint32_t option, uint32_t increment);
+  EngineResult batchWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  double weight);
+  // The reverse of learning. Every step runs and the first failure is returned; 110 for a
+  // missing node or token. A word whose count reaches 0 leaves the caches (and a user word the
+  // user dictionary).
+  EngineResult forgetWordInContext(TokenNode* earlier, TokenNode* previous, TokenNode* node,
+                                   uint32_t mode);
+  EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
+                                      uint32_t mode);
+  EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
+  void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+  void setNaviMode(uint8_t mode) { naviMode_ = mode; }
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -587,6 +612,20 @@ class PredictionCore : public EngineObject {
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
   CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
   CandidateRequestState requestState_;
+
+  // Learning steps (PredictionCoreLearning.cpp).
+  void deleteLearningBatch();
+  EngineResult commitLearningBatch(uint32_t option);
+  uint32_t substitutionIncrement(const std::vector<WordId>& learned, uint32_t increment,
+                                 uint32_t option);
+  EngineResult raiseSequence(const std::vector<WordId>& words, uint32_t option, uint32_t increment,
+                             bool substitution);
+  EngineResult resolveCommittedToken(Token* token, const CountedWordList* exclusions, uint32_t mode,
+                                     bool* treeUsable, uint8_t* mayAdd, uint8_t language);
+  EngineResult addCommittedWord(TokenNode* node, uint8_t* language, bool* emojiWord);
+  std::unique_ptr<NgramWeightTree> learningBatch_;
+  std::vector<WordId> pendingTyped_;
+  std::vector<WordId> pendingIntended_;
 
   bool isEnabled(uint8_t id);
   DictionaryBase* managedDictionary(uint8_t id);

@@ -11,8 +11,7 @@ std::vector<uint32_t> requestDictionaryIds(uint64_t count, const uint32_t* ids) 
   return list;
 }
 
-void CandidateRequestState::copyFrom(uint32_t flags, uint32_t mask, uint64_t idCount,
-                                     const uint32_t* ids) {
+void CandidateRequestState::copyFrom(uint32_t flags, uint32_t mask) {
   const auto bit = [&](uint32_t which, uint8_t* to) {
     if ((mask & which) != 0) *to = (flags & which) != 0 ? 1 : 0;
   };
@@ -23,7 +22,6 @@ void CandidateRequestState::copyFrom(uint32_t flags, uint32_t mask, uint64_t idC
   bit(kRequestFlag2000, &flag2000);
   bit(kRequestFlag20000, &flag20000);
   if ((mask & kRequestFlag1000) != 0) notFlag1000 = (flags & kRequestFlag1000) != 0 ? 0 : 1;
-  restrictIds = requestDictionaryIds(idCount, ids);
 }
 
 bool CandidateBuilders::isContextToken(const Token* token, bool strict) {

@@ -83,7 +83,9 @@ struct CandidateRequestState {
   int64_t pageLimit = -1;
   uint8_t sentenceListSwitches[2] = {0, 0};
   uint8_t discardSentences = 0;
+  // Set by the CJK builder from request bit 0x8000000; the association queries answer only at 1.
+  uint8_t associationSwitch = 0;
 
-  // Copies the request bits the core reads (the ones of mask only) and the dictionary ids.
-  void copyFrom(uint32_t flags, uint32_t mask, uint64_t idCount, const uint32_t* ids);
+  // Copies the request bits the core reads, the ones of mask only.
+  void copyFrom(uint32_t flags, uint32_t mask);
 };

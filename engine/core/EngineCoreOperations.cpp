@@ -46,35 +46,9 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
 
 // Learning and candidates.
 
-EngineResult EngineCore::learnCommittedTokens(TokenNode*, CountedWordList*, uint32_t, uint32_t,
-                                              uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnCommittedWord(TokenNode*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::buildCandidates(InputRecord*, TokenNode*, uint32_t, CandidateRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: candidate build request
-}
-
-EngineResult EngineCore::collectContextWords(TokenNode*, ContextWordList*, uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
 EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::fillWordList(WordListRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
 }
 
 EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t* text) {
@@ -112,16 +86,6 @@ EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   if (languageId != nullptr) *languageId = 0;
   if (predictionCore_ == nullptr) return kResultFalse;
   return kResultNoHandler;  // pending: candidate builders
-}
-
-EngineResult EngineCore::buildSuggestions(TokenNode*, CandidateRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
-EngineResult EngineCore::buildWordSuggestions(TokenNode*, uint32_t, KeySuggestionRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
 }
 
 // User words.
@@ -267,11 +231,6 @@ EngineResult EngineCore::removePackageWithFolder(uint8_t, uint16_t, uint8_t*,
 
 // Word pairs and auto-texts.
 
-EngineResult EngineCore::learnWordPair(const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
 EngineResult EngineCore::addAutoText(const char16_t*, const char16_t*) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: auto-text store
@@ -302,11 +261,6 @@ EngineResult EngineCore::countAutoTextUse(const char16_t*, uint32_t) {
   return kResultNoHandler;  // pending: auto-text store
 }
 
-EngineResult EngineCore::learnWordTriple(WordId, WordId, WordId) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
 EngineResult EngineCore::installDataRequest(const InstallRequest*, uint32_t, uint32_t, uint8_t*) {
   if (dataInstaller_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: language list and data installation
@@ -324,31 +278,6 @@ EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t 
   if (dictionaryManager_ == nullptr) return missing(__LINE__);
   return dictionaryManager_->collectUserWordUsage(list != nullptr ? &list->entries : nullptr,
                                                   order);
-}
-
-EngineResult EngineCore::getUserDictionarySize(uint32_t*, uint32_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::setUserDictionaryCapacity(uint32_t, uint32_t) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::setUserDictionaryEnabled(uint32_t) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::getUserDictionaryEnabled(uint32_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::isUserDictionaryFull(uint8_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::getWordSource(WordId, DictionaryInterface** source) {
@@ -430,18 +359,6 @@ EngineResult EngineCore::findWordInActiveDictionaries(const char16_t*, char16_t*
   return kResultNoHandler;  // pending: context words and word lists
 }
 
-EngineResult EngineCore::lookupWordIdFromText(WordId* word, const WideString*, uint8_t) {
-  if (predictionCore_ == nullptr) return kResultNoManager;
-  if (word != nullptr) *word = 0;
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::getWordText(WideString* text, WordId) {
-  if (predictionCore_ == nullptr) return kResultNoManager;
-  if (text != nullptr) text->clear();
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
 EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* text,
                                                uint32_t mode) {
   if (word != nullptr) *word = 0;
@@ -462,16 +379,6 @@ const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
   if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
   return kResultNoHandler;  // pending: settings of the prediction core
-}
-
-EngineResult EngineCore::enableAllDictionaries() {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::restrictDictionaries(const CandidateRequest*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::clearWordLists() {
@@ -550,16 +457,6 @@ EngineResult EngineCore::getAutoCorrectionText(const char16_t*, uint64_t, const 
 EngineResult EngineCore::matchCase(char16_t*) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: settings of the prediction core
-}
-
-EngineResult EngineCore::forgetWordInContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::forgetFollowingContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
 }
 
 EngineResult EngineCore::setProtectedWord(WordId word) {

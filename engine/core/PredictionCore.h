@@ -37,6 +37,7 @@
 #include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
@@ -508,6 +509,29 @@ class PredictionCore : public EngineObject {
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
   void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+
+  // Context words, word lists and associations (PredictionCoreContextWords.cpp). 18 (reported)
+  // for a missing request, dictionary manager or user dictionary.
+  // Suggestions for the word at node that is already in the text.
+  EngineResult buildSuggestions(TokenNode* node, CandidateRequest* request);
+  // Suggestions for the word at node typed up to offset; bit 0x40000 lets a separator under the
+  // cursor give way to the word before it. 1 for an offset above 254; 81 a composition token
+  // that is not keyed.
+  EngineResult buildWordSuggestions(TokenNode* node, int32_t offset, KeySuggestionRequest* request);
+  // The token's text, then the previous word's and the one before it: at most three.
+  EngineResult collectContextWords(TokenNode* node, ContextWordList* words, uint8_t force);
+  // The association dictionary's best words of score above 1, best first, at most 60; 0 when no
+  // cache holds any.
+  EngineResult fillWordList(WordListRequest* request);
+  // Associates second with the word first once, one use above the word's most used association.
+  EngineResult learnWordPair(const char16_t* first, const char16_t* second);
+  // The most used association of the word that has a text; 1 and WordId 0 while the association
+  // switch is off.
+  EngineResult firstAssociation(WordId word, WordId* out, char16_t text[kWordTextUnits]);
+  EngineResult findActiveReplacementText(const char16_t* text, char16_t replacement[kWordTextUnits],
+                                         uint32_t* count);
+  // An emoji run whose replacement text is a word becomes that word; 1.
+  EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
   void setNaviMode(uint8_t mode) { naviMode_ = mode; }
 
   // The candidate builders' services; null restores the built-in set.
@@ -623,6 +647,11 @@ class PredictionCore : public EngineObject {
   EngineResult resolveCommittedToken(Token* token, const CountedWordList* exclusions, uint32_t mode,
                                      bool* treeUsable, uint8_t* mayAdd, uint8_t language);
   EngineResult addCommittedWord(TokenNode* node, uint8_t* language, bool* emojiWord);
+  EngineResult findWordAndEarlier(TokenNode* node, BuildContext* context);
+  // The first length units of token into the local node (a keyed copy of a composition token);
+  // with apostrophe, a whole abbreviation ends in an apostrophe instead of its period.
+  EngineResult fillKeyedCopy(const Token& token, size_t length, bool apostrophe,
+                             PooledKeyedTokenNode* local);
   std::unique_ptr<NgramWeightTree> learningBatch_;
   std::vector<WordId> pendingTyped_;
   std::vector<WordId> pendingIntended_;

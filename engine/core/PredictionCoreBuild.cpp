@@ -20,7 +20,6 @@ EngineResult reported(EngineResult code, uint32_t line) {
 }
 
 constexpr EngineResult kResultInputTooLong = 119;
-constexpr EngineResult kResultNotKeyed = 81;
 constexpr int32_t kMaxCursorOffset = 254;
 constexpr uint64_t kMaxSegments = 15;
 constexpr uint64_t kMaxTracedWordUnits = 30;
@@ -230,14 +229,8 @@ EngineResult PredictionCore::fillLocalWord(TokenNode* current, int32_t offset,
                                            PooledKeyedTokenNode* local) {
   const Token& token = *current->token();
   KeyedToken& copy = local->embedded();
-  bool copied = false;
-  if (token.kind() == kTokenComposition) {
-    if (token.typeTag() != KeyedToken::classTag()) return kResultNotKeyed;
-    copied = copy.assignFromKeyed(static_cast<const KeyedToken&>(token), offset);
-  } else {
-    copied = copy.assignFromPrefix(token, offset);
-  }
-  if (!copied) return reported(kResultOutOfMemory, __LINE__);
+  const EngineResult copied = fillKeyedCopy(token, static_cast<size_t>(offset), false, local);
+  if (copied != kResultSuccess) return copied;
   if (token.kind() != kTokenAbbreviation) return kResultSuccess;
   if (static_cast<size_t>(offset) < token.textLength()) {
     copy.setKind(kTokenWord);
@@ -297,7 +290,8 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   words.current = node != nullptr ? *node : nullptr;
   if (!converting && words.current != nullptr && words.current->kind() == kTokenEmoji)
     return kResultSuccess;
-  requestState_.copyFrom(request->flags, ~0u, request->restrictIdCount, request->restrictIds);
+  requestState_.copyFrom(request->flags, ~0u);
+  requestState_.restrictIds = requestDictionaryIds(request->restrictIdCount, request->restrictIds);
 
   if (words.current != nullptr && words.current->state() == kWordStateProcessed &&
       type == kInputTypeAlphabetic) {

@@ -480,13 +480,6 @@ EngineResult EngineCore::clearIntents() {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::setLanguageOption(uint32_t) {
-  if (transliterationTable_ == nullptr || dictionarySetManager_ == nullptr ||
-      predictionCore_ == nullptr)
-    return kResultMissingObject;
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
 EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: sentence conversion of the prediction core
@@ -502,11 +495,6 @@ const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_
     return nullptr;
   }
   return cjkBridge_->selectionKeyCounts(index, option, position);
-}
-
-EngineResult EngineCore::setInputMode(uint32_t) {
-  if (cjkBridge_ == nullptr || predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
 }
 
 EngineResult EngineCore::setCjkInputOption(uint32_t value) {
@@ -574,32 +562,9 @@ EngineResult EngineCore::resetRequestState() {
 
 // Application categories.
 
-EngineResult EngineCore::addAppMapping(const char*, uint32_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::setAppMapping(const char*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::getAppCategoryFor(const char*, uint32_t*) {
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
 uint32_t EngineCore::defaultAppCategory() { return appCategoryMap_.defaultCategory(); }
 
 uint32_t EngineCore::currentAppCategory() { return appCategoryMap_.currentCategory(); }
-
-EngineResult EngineCore::setCurrentAppCategory(uint32_t) {
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::setAppMapState(uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
 
 EngineResult EngineCore::setAppCategoryOption(uint32_t value) {
   if (predictionCore_ == nullptr) return missing(__LINE__);

@@ -529,7 +529,7 @@ EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const
 EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
   if (userFlag != 0) {
     if (predictionCore_ == nullptr) return missing(__LINE__);
-    return kResultNoHandler;  // pending: learning from committed text
+    return predictionCore_->countReadingUse(static_cast<uint16_t>(index));
   }
   if (cjkBridge_ == nullptr) return missing(__LINE__);
   return cjkBridge_->incrementPhraseCount(static_cast<uint16_t>(index), count);
@@ -622,9 +622,9 @@ EngineResult EngineCore::loadIntentsWithOptions(const char*, const char*, const 
   return kResultNoHandler;  // pending: options, input modes, categories and intents
 }
 
-EngineResult EngineCore::buildKanaReading(InputRecord*) {
+EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: learning from committed text
+  return predictionCore_->buildKanaReading(input);
 }
 
 EngineResult EngineCore::setIntentsValue(uint32_t) {

@@ -509,6 +509,16 @@ class PredictionCore : public EngineObject {
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
   void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+  // CJK entries (PredictionCoreCjkWords.cpp). The entry indexes of the current language's words
+  // that make up the characters (at most 20; Japanese characters extend to longer words): 110
+  // missing arguments or more than 20 characters, 18 without that dictionary, 2 a word of another
+  // language, 3 a character no word covers.
+  EngineResult splitIntoDictionaryEntries(const char16_t* characters, uint64_t count,
+                                          uint32_t* entries, uint8_t* id, uint64_t* found);
+  // One more use of a user reading; 117 for an entry beyond the readings.
+  EngineResult countReadingUse(uint16_t entry);
+  // The kana reading of the typed keys through the CJK bridge; 18 without input or bridge.
+  EngineResult buildKanaReading(InputRecord* input);
 
   // Context words, word lists and associations (PredictionCoreContextWords.cpp). 18 (reported)
   // for a missing request, dictionary manager or user dictionary.

@@ -522,7 +522,7 @@ const std::vector<Slot>& slots() {
        },
        18, kReported, 19},
       {SLOT(153, buildKanaReading),
-       [](EngineInterface& e, Arguments&) { return e.buildKanaReading(nullptr); }, 18, kQuiet, 19},
+       [](EngineInterface& e, Arguments&) { return e.buildKanaReading(nullptr); }, 18, kQuiet, 18},
       {SLOT(154, setIntentsValue),
        [](EngineInterface& e, Arguments&) { return e.setIntentsValue(1); }, 18, kReported, 19},
       {SLOT(155, setInputTypeOption),

@@ -323,4 +323,30 @@ TEST_F(LearningTest, MissingObjects) {
   EXPECT_EQ(core_.learnCommittedWord(nullptr), kResultMissingObject);
 }
 
+TEST_F(LearningTest, SplittingCharactersIntoDictionaryEntries) {
+  uint32_t entries[20] = {};
+  uint8_t id = 0;
+  uint64_t found = 0;
+  const std::u16string many(21, u'x');
+  EXPECT_EQ(core_.splitIntoDictionaryEntries(many.c_str(), 21, entries, &id, &found), 110);
+
+  std::unique_ptr<CompressedDictionary> chinese = dictionary(69, {u"\u4e2d", u"\u6587"});
+  languages({chinese.get()}, {69});
+  ASSERT_EQ(core_.splitIntoDictionaryEntries(u"\u6587\u4e2d", 2, entries, &id, &found),
+            kResultSuccess);
+  EXPECT_EQ(found, 2u);
+  EXPECT_EQ(id, 69);
+  WordId word = 0;
+  ASSERT_EQ(chinese->findWord(u"\u6587", &word), kResultSuccess);
+  EXPECT_EQ(entries[0], wordIdIndex(word));
+
+  std::unique_ptr<CompressedDictionary> latin = dictionary(5, {u"a"});
+  languages({latin.get()}, {5});
+  EXPECT_EQ(core_.splitIntoDictionaryEntries(u"a", 1, entries, &id, &found), 2)
+      << "a word outside the Chinese and Japanese languages";
+  EXPECT_EQ(core_.splitIntoDictionaryEntries(u"b", 1, entries, &id, &found), kResultNotFound);
+  languages({english_.get()}, {kEnglish});
+  EXPECT_EQ(core_.countReadingUse(0), 117) << "no user reading yet";
+}
+
 }  // namespace

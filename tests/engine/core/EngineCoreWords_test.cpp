@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreFakes.h"
+#include "InitialisedCore.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -16,19 +16,12 @@
 
 namespace {
 
-class CoreWordsTest : public testing::Test {
+class CoreWordsTest : public coretest::InitialisedCoreTest {
  protected:
   void SetUp() override {
-    zomtest::writeFile(dir_ / "appmapping.txt", "default:sms\n");
-    settings_.keyMapFolder = keyMapFolder_.c_str();
-    settings_.flatLayout = 0;
-    for (const char* sub : {"Dictionaries", "TranslationDictionaries", "Context", "Links"})
-      std::filesystem::create_directories(dir_ / (std::string("QVRProfile/") + sub));
-    std::filesystem::create_directories(dir_ / "Lang");
+    coretest::InitialisedCoreTest::SetUp();
     zomtest::writeFile(dir_ / "keymap_01.vqm",
                        "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
-    ASSERT_EQ(core_.initialize(nullptr, dir_.path().c_str(), &settings_), kResultSuccess);
-    ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
     uint8_t opened = 0;
     ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
     prediction_ = core_.predictionCore();
@@ -50,10 +43,6 @@ class CoreWordsTest : public testing::Test {
     return user_->findWord(word, &id) == kResultSuccess;
   }
 
-  zomtest::TempDir dir_;
-  std::string keyMapFolder_ = dir_ / "Lang";
-  EngineCreateSettings settings_ = coretest::creationSettings();
-  EngineCore core_;
   PredictionCore* prediction_ = nullptr;
   UserDictionary* user_ = nullptr;
 };

@@ -7,44 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "EngineStatus.h"
-#include "engine/context/ContextCacheRegistry.h"
-#include "engine/core/PredictionCore.h"
-#include "engine/dictionary/DictionaryManager.h"
-#include "engine/dictionary/UserDictionaryFixtures.h"
+#include "LearningFixture.h"
 
 namespace {
 
-class ContextWordsTest : public testing::Test {
+class ContextWordsTest : public learningtest::LearningFixture {
  protected:
-  ContextWordsTest() {
-    ContextCacheRegistry::instance().reset();
-    user_ = files_.open();
-    manager_.reset(DictionaryManager::create(nullptr));
-    for (uint16_t kind = 1; kind <= 3; ++kind) {
-      const std::string path = files_.dir().path() + "/User_" + std::to_string(kind - 1) + ".vqc";
-      EXPECT_EQ(manager_->addUserContextCache(kind, path.c_str(), user_.get()), kResultSuccess);
-    }
-    EXPECT_EQ(core_.attachDictionaryManager(manager_.get()), kResultSuccess);
-    EXPECT_EQ(core_.attachUserDictionary(user_.get()), kResultSuccess);
-  }
   ~ContextWordsTest() override {
     for (SuggestionEntry* entry : output_) delete entry;
-    manager_.reset();
-    ContextCacheRegistry::instance().reset();
-    clearStatusQueue();
   }
   std::vector<WordAssociation> associationsOf(const char16_t* word) {
-    WordId id = 0;
     std::vector<WordAssociation> list;
-    if (user_->findWord(word, &id) == kResultSuccess) core_.collectAssociations(id, &list);
+    if (id(word) != 0) core_.collectAssociations(id(word), &list);
     return list;
   }
 
-  usertest::UserFiles files_;
-  std::unique_ptr<UserDictionary> user_;
-  std::unique_ptr<DictionaryManager> manager_;
-  PredictionCore core_;
   SuggestionEntryList output_;
 };
 
@@ -90,22 +67,11 @@ TEST_F(ContextWordsTest, NoWordsOfTheAssociationDictionaryLeaveTheListEmpty) {
 }
 
 TEST_F(ContextWordsTest, ContextWordsAndTheEmojiReplacement) {
-  std::vector<std::unique_ptr<PooledTokenNode>> nodes;
-  const std::pair<uint8_t, std::u16string> specs[] = {{1, u"big"}, {2, u" "}, {9, u"\u2764"}};
-  for (const auto& [kind, text] : specs) {
-    auto node = std::make_unique<PooledTokenNode>();
-    node->setHeapFlag(0);
-    node->embedded().assign(kind, text.data(), text.size());
-    nodes.push_back(std::move(node));
-  }
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    nodes[i]->linkAside(i > 0 ? nodes[i - 1].get() : nullptr,
-                        i + 1 < nodes.size() ? nodes[i + 1].get() : nullptr);
-  }
+  chain({{1, u"big"}, {2, u" "}, {9, u"\u2764"}});
   ContextWordList words;
-  ASSERT_EQ(core_.collectContextWords(nodes[2].get(), &words, 0), kResultSuccess);
+  ASSERT_EQ(core_.collectContextWords(nodes_[2].get(), &words, 0), kResultSuccess);
   EXPECT_TRUE(words.words.empty()) << "an emoji run gives no context words";
-  ASSERT_EQ(core_.collectContextWords(nodes[0].get(), &words, 0), kResultSuccess);
+  ASSERT_EQ(core_.collectContextWords(nodes_[0].get(), &words, 0), kResultSuccess);
   ASSERT_EQ(words.words.size(), 1u);
   EXPECT_EQ(std::u16string(words.words[0].data(), words.words[0].length()), u"big");
 
@@ -113,9 +79,9 @@ TEST_F(ContextWordsTest, ContextWordsAndTheEmojiReplacement) {
   ASSERT_EQ(user_->addWordText(u"love", &love, 0), kResultSuccess);
   ASSERT_EQ(manager_->setReplacementText(WideString(u"\u2764"), WideString(u"love")),
             kResultSuccess);
-  ASSERT_EQ(core_.replaceEmojiToken(nodes[2].get(), 0), kResultSuccess);
-  EXPECT_EQ(nodes[2]->kind(), kTokenWord) << "the emoji run became a word";
-  EXPECT_EQ(nodes[2]->embedded().wordId(), love);
+  ASSERT_EQ(core_.replaceEmojiToken(nodes_[2].get(), 0), kResultSuccess);
+  EXPECT_EQ(nodes_[2]->kind(), kTokenWord) << "the emoji run became a word";
+  EXPECT_EQ(nodes_[2]->embedded().wordId(), love);
 }
 
 }  // namespace

@@ -642,6 +642,7 @@ class PredictionCore : public EngineObject {
                                  bool traced, uint32_t type, PooledKeyedTokenNode* local);
   EngineResult writeSentenceBack(InputRecord* input);
   EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
+  EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
   CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();

@@ -60,6 +60,7 @@ EngineResult writeKeysBack(InputRecord* input, const WideString& text) {
   if (!input->compositionText.assign(text.data(), text.length())) return kResultOutOfMemory;
   input->keyCount = text.length();
   input->keyCursor = std::min<uint64_t>(input->keyCursor, text.length());
+  input->compositionLength = text.length();
   return kResultSuccess;
 }
 
@@ -313,7 +314,7 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   }
   result = placeContextWords(node, offset, type, &words);
   if (result != kResultSuccess) return result;
-  if (!isJapaneseType(type)) updateSentenceStartContext(words.previous, words.earlier);
+  updateSentenceStartContext(words.previous, words.earlier);
 
   BuildContext context;
   context.earlier = words.earlier;
@@ -401,6 +402,20 @@ EngineResult PredictionCore::writeSentenceBack(InputRecord* input) {
       !text.append(input->keyBuffer + first.length(), typed - first.length()))
     return reported(kResultOutOfMemory, __LINE__);
   return writeKeysBack(input, text);
+}
+
+// The entry's reading with the typed keys beyond it becomes the keys and the composition.
+EngineResult PredictionCore::writeReadingBack(InputRecord* input, const SuggestionEntry& entry) {
+  const uint64_t length = std::min<uint64_t>(entry.readingLength, kSuggestionReadingUnits - 1);
+  WideString text;
+  if (!text.assign(entry.reading, length)) return reported(kResultOutOfMemory, __LINE__);
+  const uint64_t typed = std::min<uint64_t>(input->keyCount, kInputBufferUnits - 1);
+  if (typed > length && !text.append(input->keyBuffer + length, typed - length))
+    return reported(kResultOutOfMemory, __LINE__);
+  const uint64_t cursor = input->keyCursor;
+  const EngineResult result = writeKeysBack(input, text);
+  input->keyCursor = std::min<uint64_t>(cursor, text.length());
+  return result;
 }
 
 EngineResult PredictionCore::writeTraceBack(InputRecord* input, CandidateRequest* request) {
@@ -519,6 +534,15 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
     if (request->candidates->front() == nullptr) return kResultMissingObject;
     const EngineResult appended = appendSentenceEntries(input, request);
     if (appended != kResultSuccess) return appended;
+    // Without the CJK input option the first entry's reading becomes the typed keys again.
+    const SuggestionEntry* first = request->candidates->front();
+    if (cjkBridge_ != nullptr && cjkBridge_->fuzzyMask() == 0 &&
+        first->kind != kSuggestionKeySequence) {
+      const uint64_t cursor = input->keyCursor;
+      const EngineResult written = writeReadingBack(input, *first);
+      if (written != kResultSuccess) return written;
+      if (cursor < first->readingLength && input->keepSegmentation == 0) return kResultFalse;
+    }
   }
   if (requestState_.discardSentences == 0) {
     for (SentenceCandidate*& sentence : temporary.list) {

@@ -77,6 +77,7 @@ class RecordingBuilders final : public CandidateBuilders {
     return record("navi", c);
   }
   EngineResult buildJapaneseConversion(PredictionCore&, const BuildContext& c) override {
+    c.request->candidates->push_back(new SuggestionEntry(1, u"kana", 4, 0));
     return record("japanese", c);
   }
   EngineResult buildCjkConversion(PredictionCore&, const BuildContext& c) override {
@@ -338,6 +339,35 @@ TEST_F(BuildRequestTest, TraceForAlphabeticAndForZhuyinInput) {
   builders_.decodedWord = std::u16string(30, u'w');
   EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), 119);
   EXPECT_EQ(builders_.builders(), "trace");
+}
+
+TEST_F(BuildRequestTest, ConversionBuildersAndTheFinalPage) {
+  MemoryLanguageDictionary japanese{67};
+  languages({&japanese}, {67});
+  TokenNode* current = nullptr;
+  builders_.type = 256;
+  request_.flags = kRequestConversion;
+  request_.listLimit = 5;
+  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_EQ(builders_.builders(), "japanese");
+  ASSERT_EQ(output_.size(), 1u);
+  EXPECT_EQ(output_.back()->entryFlag, 1) << "a Japanese list shorter than the limit ends";
+
+  clearOutput();
+  builders_.calls.clear();
+  request_.listLimit = 1;
+  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_EQ(output_.back()->entryFlag, 0);
+
+  builders_.calls.clear();
+  languages({&english_}, {kEnglish});
+  builders_.type = 4;
+  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_EQ(builders_.builders(), "cjk") << "Chinese input converts";
+  builders_.calls.clear();
+  request_.flags = 0;
+  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_EQ(builders_.builders(), "suggestions") << "without the conversion bit";
 }
 
 TEST_F(BuildRequestTest, KoreanNavigationWordsFirst) {

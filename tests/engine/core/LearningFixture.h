@@ -26,7 +26,7 @@ namespace learningtest {
 
 constexpr uint8_t kEnglish = 2;
 
-struct Spec {
+struct Committed {
   uint8_t kind;
   std::u16string text;
 };
@@ -101,12 +101,12 @@ class LearningFixture : public testing::Test {
               kResultSuccess);
   }
   // A committed chain, typed; returns its first node.
-  TokenNode* chain(const std::vector<Spec>& specs) {
+  TokenNode* chain(const std::vector<Committed>& shapes) {
     nodes_.clear();
-    for (const Spec& spec : specs) {
+    for (const Committed& shape : shapes) {
       auto node = std::make_unique<PooledTokenNode>();
       node->setHeapFlag(0);
-      node->embedded().assign(spec.kind, spec.text.data(), spec.text.size());
+      node->embedded().assign(shape.kind, shape.text.data(), shape.text.size());
       nodes_.push_back(std::move(node));
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -133,9 +133,9 @@ class LearningFixture : public testing::Test {
     manager_->getTripleCount(a, b, c, 1, kContextKindTriples, 0, &value);
     return value;
   }
-  EngineResult commit(const std::vector<Spec>& specs, uint32_t mode = 0,
+  EngineResult commit(const std::vector<Committed>& shapes, uint32_t mode = 0,
                       const CountedWordList* exclusions = nullptr) {
-    return core_.learnCommittedTokens(chain(specs), exclusions, mode, 0, 1);
+    return core_.learnCommittedTokens(chain(shapes), exclusions, mode, 0, 1);
   }
 
   zomtest::ScopedSystemContext context_;

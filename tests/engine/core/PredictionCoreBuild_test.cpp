@@ -121,7 +121,7 @@ class RecordingBuilders final : public CandidateBuilders {
   }
 };
 
-struct TokenSpec {
+struct TokenShape {
   uint8_t kind;
   std::u16string text;
   uint32_t state = 0;
@@ -155,17 +155,17 @@ class BuildRequestTest : public testing::Test {
               kResultSuccess);
   }
   // The chain of tokens, linked in order; words known to English get their WordIds.
-  void chain(const std::vector<TokenSpec>& specs) {
+  void chain(const std::vector<TokenShape>& shapes) {
     nodes_.clear();
-    for (const TokenSpec& spec : specs) {
+    for (const TokenShape& shape : shapes) {
       auto node = std::make_unique<PooledTokenNode>();
       node->setHeapFlag(0);
-      node->embedded().assign(spec.kind, spec.text.data(), spec.text.size());
+      node->embedded().assign(shape.kind, shape.text.data(), shape.text.size());
       WordId id = 0;
-      if (english_.findWord(spec.text.c_str(), &id) == kResultSuccess)
+      if (english_.findWord(shape.text.c_str(), &id) == kResultSuccess)
         node->embedded().setWordId(id);
-      node->setState(spec.state);
-      node->setFlag(spec.flag);
+      node->setState(shape.state);
+      node->setFlag(shape.flag);
       nodes_.push_back(std::move(node));
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -199,7 +199,7 @@ TEST_F(BuildRequestTest, DecisionTable) {
   english_.add(u"hello");
   struct Case {
     const char* name = "";
-    std::vector<TokenSpec> tokens = {};
+    std::vector<TokenShape> tokens = {};
     int current = -1;  // index of the current token, -1 none
     int32_t offset = 0;
     uint32_t type = 1;

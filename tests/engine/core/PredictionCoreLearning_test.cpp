@@ -10,8 +10,8 @@
 
 namespace {
 
+using learningtest::Committed;
 using learningtest::kEnglish;
-using learningtest::Spec;
 using LearningTest = learningtest::LearningFixture;
 
 TEST_F(LearningTest, WordsPairsTriplesAndTheSentenceStart) {

@@ -48,6 +48,14 @@ class TransliterationTable {
                                      RankedSuggestion** candidates, uint64_t* first,
                                      uint64_t* second) = 0;
   virtual EngineResult lookup(const char16_t* text, uint16_t length) = 0;
+  // The table of one language: loaded from the user-data folder for the named dictionary, then
+  // tied to the dictionary set; reset drops it. A table that cannot do this answers 19.
+  virtual bool holdsLanguage(uint8_t) const { return false; }
+  virtual EngineResult load(const char*, const char*, uint8_t) { return kResultNoHandler; }
+  virtual EngineResult attachDictionarySet(DictionarySetManager*, uint8_t) {
+    return kResultNoHandler;
+  }
+  virtual void reset() {}
 };
 
 class NaviWordDatabase {

@@ -116,7 +116,7 @@ class EngineCore : public EngineInterface {
   EngineResult learnCommittedTokens(TokenNode* first, CountedWordList* exclusions, uint32_t mode,
                                     uint32_t value, uint32_t source) override;
   EngineResult learnCommittedWord(TokenNode* node) override;
-  EngineResult buildCandidates(InputRecord* input, TokenNode* firstToken, uint32_t tokenCount,
+  EngineResult buildCandidates(InputRecord* input, TokenNode** node, uint32_t offset,
                                CandidateRequest* request) override;
   EngineResult collectContextWords(TokenNode* node, ContextWordList* words, uint8_t force) override;
   EngineResult addNameEntries(const NameEntry* entries, uint64_t count) override;
@@ -331,6 +331,9 @@ class EngineCore : public EngineInterface {
   uint16_t naviValue() override;
 
  private:
+  // Clears the WordIds of the first 5 tokens from first on whose dictionaries are disabled (all
+  // of them without a state table).
+  void filterDisabledWords(TokenNode* first);
   EngineResult resolveDataFolder(const char* folder);
   EngineResult createManagers(const char* givenFolder);
   // Deletes every manager in the order of destruction and clears the pointers.

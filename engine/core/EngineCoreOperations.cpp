@@ -46,35 +46,9 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
 
 // Learning and candidates.
 
-EngineResult EngineCore::learnCommittedTokens(TokenNode*, CountedWordList*, uint32_t, uint32_t,
-                                              uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnCommittedWord(TokenNode*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::buildCandidates(InputRecord*, TokenNode*, uint32_t, CandidateRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: candidate build request
-}
-
-EngineResult EngineCore::collectContextWords(TokenNode*, ContextWordList*, uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
 EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: user word operations of the prediction core
-}
-
-EngineResult EngineCore::fillWordList(WordListRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
 }
 
 EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t* text) {
@@ -106,16 +80,6 @@ EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   if (languageId != nullptr) *languageId = 0;
   if (predictionCore_ == nullptr) return kResultFalse;
   return kResultNoHandler;  // pending: candidate builders
-}
-
-EngineResult EngineCore::buildSuggestions(TokenNode*, CandidateRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
-EngineResult EngineCore::buildWordSuggestions(TokenNode*, uint32_t, KeySuggestionRequest*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
 }
 
 EngineResult EngineCore::buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t,
@@ -192,18 +156,6 @@ EngineResult EngineCore::removePackageWithFolder(uint8_t, uint16_t, uint8_t*,
   return kResultNoHandler;  // pending: language list and data installation
 }
 
-// Word pairs and auto-texts.
-
-EngineResult EngineCore::learnWordPair(const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: context words and word lists
-}
-
-EngineResult EngineCore::learnWordTriple(WordId, WordId, WordId) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
 EngineResult EngineCore::installDataRequest(const InstallRequest*, uint32_t, uint32_t, uint8_t*) {
   if (dataInstaller_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: language list and data installation
@@ -221,31 +173,6 @@ EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t 
   if (dictionaryManager_ == nullptr) return missing(__LINE__);
   return dictionaryManager_->collectUserWordUsage(list != nullptr ? &list->entries : nullptr,
                                                   order);
-}
-
-EngineResult EngineCore::getUserDictionarySize(uint32_t*, uint32_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::setUserDictionaryCapacity(uint32_t, uint32_t) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::setUserDictionaryEnabled(uint32_t) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::getUserDictionaryEnabled(uint32_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::isUserDictionaryFull(uint8_t*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::getWordSource(WordId, DictionaryInterface** source) {
@@ -327,18 +254,6 @@ EngineResult EngineCore::findWordInActiveDictionaries(const char16_t*, char16_t*
   return kResultNoHandler;  // pending: context words and word lists
 }
 
-EngineResult EngineCore::lookupWordIdFromText(WordId* word, const WideString*, uint8_t) {
-  if (predictionCore_ == nullptr) return kResultNoManager;
-  if (word != nullptr) *word = 0;
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::getWordText(WideString* text, WordId) {
-  if (predictionCore_ == nullptr) return kResultNoManager;
-  if (text != nullptr) text->clear();
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
 EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* text,
                                                uint32_t mode) {
   if (word != nullptr) *word = 0;
@@ -359,16 +274,6 @@ const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
   if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
   return kResultNoHandler;  // pending: settings of the prediction core
-}
-
-EngineResult EngineCore::enableAllDictionaries() {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::restrictDictionaries(const CandidateRequest*) {
-  if (dictionaryManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::clearWordLists() {
@@ -423,17 +328,7 @@ EngineResult EngineCore::applyDictionaryStates() {
   return dictionaryManager_->applyDictionaryStates();
 }
 
-// Autocorrection and forgetting.
-
-EngineResult EngineCore::forgetWordInContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::forgetFollowingContext(TokenNode*, TokenNode*, TokenNode*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
+// Protected words and the current language.
 
 EngineResult EngineCore::setProtectedWord(WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
@@ -456,13 +351,6 @@ EngineResult EngineCore::clearIntents() {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::setLanguageOption(uint32_t) {
-  if (transliterationTable_ == nullptr || dictionarySetManager_ == nullptr ||
-      predictionCore_ == nullptr)
-    return kResultMissingObject;
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
 EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: sentence conversion of the prediction core
@@ -478,11 +366,6 @@ const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_
     return nullptr;
   }
   return cjkBridge_->selectionKeyCounts(index, option, position);
-}
-
-EngineResult EngineCore::setInputMode(uint32_t) {
-  if (cjkBridge_ == nullptr || predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
 }
 
 EngineResult EngineCore::setCjkInputOption(uint32_t value) {
@@ -517,7 +400,7 @@ EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const
 EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
   if (userFlag != 0) {
     if (predictionCore_ == nullptr) return missing(__LINE__);
-    return kResultNoHandler;  // pending: learning from committed text
+    return predictionCore_->countReadingUse(static_cast<uint16_t>(index));
   }
   if (cjkBridge_ == nullptr) return missing(__LINE__);
   return cjkBridge_->incrementPhraseCount(static_cast<uint16_t>(index), count);
@@ -550,32 +433,9 @@ EngineResult EngineCore::resetRequestState() {
 
 // Application categories.
 
-EngineResult EngineCore::addAppMapping(const char*, uint32_t*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::setAppMapping(const char*, uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::getAppCategoryFor(const char*, uint32_t*) {
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
 uint32_t EngineCore::defaultAppCategory() { return appCategoryMap_.defaultCategory(); }
 
 uint32_t EngineCore::currentAppCategory() { return appCategoryMap_.currentCategory(); }
-
-EngineResult EngineCore::setCurrentAppCategory(uint32_t) {
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::setAppMapState(uint32_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
 
 EngineResult EngineCore::setAppCategoryOption(uint32_t value) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
@@ -633,9 +493,9 @@ EngineResult EngineCore::loadIntentsWithOptions(const char*, const char*, const 
   return kResultNoHandler;  // pending: options, input modes, categories and intents
 }
 
-EngineResult EngineCore::buildKanaReading(InputRecord*) {
+EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: learning from committed text
+  return predictionCore_->buildKanaReading(input);
 }
 
 EngineResult EngineCore::setIntentsValue(uint32_t) {

@@ -79,9 +79,10 @@ class EngineInterface : public EngineObject {
   // Learning and candidates.
   virtual EngineResult learnCommittedTokens(TokenNode* first, CountedWordList* exclusions,  // 15
                                             uint32_t mode, uint32_t value, uint32_t source) = 0;
-  virtual EngineResult learnCommittedWord(TokenNode* node) = 0;                    // 16: 18 rep.
-  virtual EngineResult buildCandidates(InputRecord* input, TokenNode* firstToken,  // 17: 18 rep.
-                                       uint32_t tokenCount, CandidateRequest* request) = 0;
+  virtual EngineResult learnCommittedWord(TokenNode* node) = 0;  // 16: 18 rep.
+  // node: the caller's current token, which the build may set to null; offset: the cursor in it.
+  virtual EngineResult buildCandidates(InputRecord* input, TokenNode** node,  // 17: 18 rep.
+                                       uint32_t offset, CandidateRequest* request) = 0;
   virtual EngineResult collectContextWords(TokenNode* node, ContextWordList* words,  // 18
                                            uint8_t force) = 0;
   virtual EngineResult addNameEntries(const NameEntry* entries, uint64_t count) = 0;  // 19

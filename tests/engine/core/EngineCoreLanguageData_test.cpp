@@ -5,31 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "CoreFakes.h"
+#include "InitialisedCore.h"
 #include "ZOMPalFaultHook.h"
 #include "engine/core/EngineCore.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
 
-class CoreLanguageDataTest : public testing::Test {
- protected:
-  void SetUp() override {
-    zomtest::writeFile(dir_ / "appmapping.txt", "default:sms\n");
-    settings_.keyMapFolder = keyMapFolder_.c_str();
-    settings_.flatLayout = 0;
-    for (const char* sub : {"Dictionaries", "TranslationDictionaries", "Context", "Links"})
-      std::filesystem::create_directories(dir_ / (std::string("QVRProfile/") + sub));
-    std::filesystem::create_directories(dir_ / "Lang");
-    ASSERT_EQ(core_.initialize(nullptr, dir_.path().c_str(), &settings_), kResultSuccess);
-    ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
-  }
-
-  zomtest::TempDir dir_;
-  std::string keyMapFolder_ = dir_ / "Lang";
-  EngineCreateSettings settings_ = coretest::creationSettings();
-  EngineCore core_;
-};
+using CoreLanguageDataTest = coretest::InitialisedCoreTest;
 
 TEST_F(CoreLanguageDataTest, TheOpenNeedsAKeyMapAndHoldsTheFolderUntilTheUnload) {
   uint8_t opened = 9;

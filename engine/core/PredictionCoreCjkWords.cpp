@@ -1,0 +1,77 @@
+// The small CJK learning entries of the prediction core: a text split into the entries of the
+// current language's dictionary, the use count of a user reading and the kana reading of the
+// typed keys.
+#include "EngineStatus.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModulePredictionLearning, line);
+  return code;
+}
+
+constexpr EngineResult kResultMissingArgument = 110;
+constexpr EngineResult kResultOtherLanguage = 2;
+constexpr uint64_t kMaxSplitCharacters = 20;
+constexpr uint8_t kJapanese = 67;
+constexpr uint32_t kKanaInputType = 512;
+
+bool isCjk(uint8_t id) { return id == 67 || id == 68 || id == 69 || id == 195; }
+
+}  // namespace
+
+EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characters, uint64_t count,
+                                                        uint32_t* entries, uint8_t* id,
+                                                        uint64_t* found) {
+  if (characters == nullptr || entries == nullptr || id == nullptr || found == nullptr ||
+      count > kMaxSplitCharacters) {
+    return kResultMissingArgument;
+  }
+  *found = 0;
+  const uint8_t language = currentLanguageId();
+  DictionaryBase* dictionary = nullptr;
+  for (uint16_t i = 0; i < languageCount_ && i < languageDictionaries_.count(); ++i) {
+    if (languageIds_[i] == language) dictionary = languageDictionaries_[i];
+  }
+  if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
+  uint64_t position = 0;
+  while (position < count) {
+    char16_t text[kMaxSplitCharacters + 1] = {characters[position], 0};
+    WordId word = 0;
+    uint64_t used = 1;
+    EngineResult result = dictionary->findWord(text, &word);
+    if (result == kResultNotFound && language == kJapanese) {
+      // A character that is no word alone is extended until the longer text is one.
+      while (result == kResultNotFound && position + used < count) {
+        text[used] = characters[position + used];
+        ++used;
+        text[used] = 0;
+        uint8_t wanted = 0;
+        result = lookupWordIdInDictionary(text, &word, &wanted);
+      }
+    }
+    if (result != kResultSuccess) return result;
+    if (!isCjk(wordIdSlotByte(word))) return kResultOtherLanguage;
+    entries[(*found)++] = wordIdIndex(word);
+    position += used;
+  }
+  *id = language;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::countReadingUse(uint16_t entry) {
+  if (userDictionary_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  return static_cast<UserDictionary*>(userDictionary_)->countReadingUse(entry);
+}
+
+EngineResult PredictionCore::buildKanaReading(InputRecord* input) {
+  if (input == nullptr) return reported(kResultMissingObject, __LINE__);
+  input->segments.segmentCount = 0;
+  const EngineResult result = candidateBuilders().prepareInputKeys(*this, input, kKanaInputType);
+  if (result != kResultSuccess) return result;
+  if (cjkBridge_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  return cjkBridge_->buildKanaReading(input, 0);
+}

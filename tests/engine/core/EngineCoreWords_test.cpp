@@ -1,0 +1,143 @@
+// The engine core's word operations over an open user-data folder: the user dictionary's size,
+// capacity and state, the dictionary restriction of a candidate request and the word lookups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InitialisedCore.h"
+#include "engine/core/CandidateRequest.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
+#include "support/ZOMTempDir.h"
+
+namespace {
+
+class CoreWordsTest : public coretest::InitialisedCoreTest {
+ protected:
+  void SetUp() override {
+    coretest::InitialisedCoreTest::SetUp();
+    zomtest::writeFile(dir_ / "keymap_01.vqm",
+                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+    uint8_t opened = 0;
+    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+    prediction_ = core_.predictionCore();
+    user_ = core_.dictionaryManager()->userDictionary();
+    ASSERT_NE(user_, nullptr);
+  }
+
+  WordId add(const char16_t* word) {
+    WordId id = 0;
+    EXPECT_EQ(prediction_->addUserWord(word, &id), kResultSuccess);
+    return id;
+  }
+  bool cached(const char16_t* word) {
+    uint32_t count = 0;
+    return core_.dictionaryManager()->getWordCountByText(word, &count) == kResultSuccess;
+  }
+  bool known(const char16_t* word) {
+    WordId id = 0;
+    return user_->findWord(word, &id) == kResultSuccess;
+  }
+
+  PredictionCore* prediction_ = nullptr;
+  UserDictionary* user_ = nullptr;
+};
+
+TEST_F(CoreWordsTest, CapacityTrimsTheNewestWordsWithoutACachedTrace) {
+  const std::vector<const char16_t*> words = {u"amber", u"birch", u"cedar", u"delta", u"ember"};
+  for (const char16_t* word : words) add(word);
+  uint32_t count = 0, limit = 0;
+  ASSERT_EQ(core_.getUserDictionarySize(&count, &limit), kResultSuccess);
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(limit, 10000u);
+
+  EXPECT_EQ(core_.setUserDictionaryCapacity(0, 1), kResultBadArgument) << "0 would empty it";
+  EXPECT_EQ(user_->wordCount(), 5u);
+  ASSERT_EQ(core_.setUserDictionaryCapacity(9, 1), kResultSuccess);
+  EXPECT_EQ(user_->wordCount(), 5u) << "above the count nothing goes";
+
+  ASSERT_EQ(core_.setUserDictionaryCapacity(3, 1), kResultSuccess);
+  ASSERT_EQ(core_.getUserDictionarySize(&count, &limit), kResultSuccess);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(limit, 3u);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const bool kept = i < 3;
+    EXPECT_EQ(known(words[i]), kept) << i;
+    EXPECT_EQ(cached(words[i]), kept) << i << ": no cached trace of a removed word";
+  }
+  uint8_t full = 0;
+  ASSERT_EQ(core_.isUserDictionaryFull(&full), kResultSuccess);
+  EXPECT_EQ(full, 1);
+}
+
+TEST_F(CoreWordsTest, EnabledStateAndWordLookups) {
+  uint32_t state = 9;
+  ASSERT_EQ(core_.setUserDictionaryEnabled(0), kResultSuccess);
+  ASSERT_EQ(core_.getUserDictionaryEnabled(&state), kResultSuccess);
+  EXPECT_EQ(state, 0u);
+  ASSERT_EQ(core_.setUserDictionaryEnabled(1), kResultSuccess);
+
+  const WordId fjord = add(u"fjord");
+  WordId found = 0;
+  const WideString text(u"fjord");
+  EXPECT_EQ(core_.lookupWordIdFromText(&found, &text, 0), kResultSuccess);
+  EXPECT_EQ(found, fjord);
+  WideString back;
+  ASSERT_EQ(core_.getWordText(&back, fjord), kResultSuccess);
+  EXPECT_EQ(std::u16string(back.data(), back.length()), u"fjord");
+  const WideString unknown(u"zzzq");
+  EXPECT_EQ(core_.lookupWordIdFromText(&found, &unknown, 0), kResultNotFound);
+  EXPECT_EQ(found, 0u);
+}
+
+TEST_F(CoreWordsTest, RestrictionToTheListedDictionaries) {
+  DictionaryStateTable* table = core_.dictionaryStateTable();
+  ASSERT_NE(table, nullptr);
+  CandidateRequest request;
+  const uint32_t ids[] = {2, 5, 0};
+  request.restrictIds = ids;
+  request.restrictIdCount = 3;
+  EXPECT_EQ(core_.restrictDictionaries(&request), kResultFalse) << "without flag 0x200";
+  EXPECT_TRUE(table->isEnabled(9));
+
+  request.flags = kRequestRestrictDictionaries;
+  ASSERT_EQ(core_.restrictDictionaries(&request), kResultSuccess);
+  EXPECT_TRUE(table->isEnabled(2));
+  EXPECT_TRUE(table->isEnabled(5));
+  EXPECT_TRUE(table->isDisabled(9));
+
+  // The words of a disabled dictionary lose their WordIds in the first five tokens only.
+  std::vector<std::unique_ptr<PooledTokenNode>> nodes;
+  for (int i = 0; i < 6; ++i) {
+    auto node = std::make_unique<PooledTokenNode>();
+    node->setHeapFlag(0);
+    node->embedded().assign(1, u"w", 1);
+    node->embedded().setWordId(makeWordId(1, i == 1 ? 2 : 9));
+    nodes.push_back(std::move(node));
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i]->linkAside(i > 0 ? nodes[i - 1].get() : nullptr,
+                        i + 1 < nodes.size() ? nodes[i + 1].get() : nullptr);
+  }
+  SuggestionEntryList output;
+  request.candidates = &output;
+  request.restrictIds = ids + 2;
+  TokenNode* first = nodes[0].get();
+  core_.buildCandidates(nullptr, &first, 0, &request);
+  EXPECT_NE(nodes[0]->embedded().wordId(), 0u) << "an empty id list filters nothing";
+
+  request.restrictIds = ids;
+  first = nodes[0].get();
+  core_.buildCandidates(nullptr, &first, 0, &request);
+  const WordId expected[] = {0, makeWordId(1, 2), 0, 0, 0, makeWordId(1, 9)};
+  for (size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->embedded().wordId(), expected[i]);
+
+  ASSERT_EQ(core_.enableAllDictionaries(), kResultSuccess);
+  EXPECT_TRUE(table->isEnabled(9));
+}
+
+}  // namespace

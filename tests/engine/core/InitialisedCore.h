@@ -1,0 +1,36 @@
+// An engine core initialised over a temporary data folder with the user-data subfolders, an
+// application mapping file and an empty key map folder, with the user-data folder selected: the
+// starting point of the tests that open the language data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CoreFakes.h"
+#include "engine/core/EngineCore.h"
+#include "support/ZOMTempDir.h"
+
+namespace coretest {
+
+class InitialisedCoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    zomtest::writeFile(dir_ / "appmapping.txt", "default:sms\n");
+    settings_.keyMapFolder = keyMapFolder_.c_str();
+    settings_.flatLayout = 0;
+    for (const char* sub : {"Dictionaries", "TranslationDictionaries", "Context", "Links"})
+      std::filesystem::create_directories(dir_ / (std::string("QVRProfile/") + sub));
+    std::filesystem::create_directories(dir_ / "Lang");
+    ASSERT_EQ(core_.initialize(nullptr, dir_.path().c_str(), &settings_), kResultSuccess);
+    ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
+  }
+
+  zomtest::TempDir dir_;
+  std::string keyMapFolder_ = dir_ / "Lang";
+  EngineCreateSettings settings_ = creationSettings();
+  EngineCore core_;
+};
+
+}  // namespace coretest

@@ -30,10 +30,16 @@ struct CacheCandidate {
   uint32_t count;
 };
 
-// One record of the next-word table; its fields are the builders'.
+// One record of the next-word table.
 struct NextWordPrediction {
-  uint8_t bytes[40];
+  uint32_t wordId;
+  int32_t orderKey;  // a cache result's order key, carried as the candidate's length key
+  double score;
+  double secondValue;
+  double nearScore;  // the score for the nearest context word
+  double extra;
 };
+static_assert(sizeof(NextWordPrediction) == 40, "next-word tables step by 40 bytes");
 
 // The arguments of a cache collection that the suggestion pass hands through the core.
 struct CacheCollectionArgs {

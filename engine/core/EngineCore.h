@@ -34,6 +34,8 @@ inline constexpr EngineResult kResultNoPackages = 40;
 inline constexpr EngineResult kResultSystemPathFailed = 30;
 // The options that change the key map: a variant (u8), a custom key map record.
 inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
+// Whether learning takes tokens made only of digits and punctuation: a 4-byte value.
+inline constexpr uint32_t kOptionNumericLearning = 250;
 
 class EngineCore : public EngineInterface {
  public:
@@ -236,6 +238,9 @@ class EngineCore : public EngineInterface {
   // Options by number, casing and the dictionary states.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
+  // Option 250; 13 without a prediction core or for a value that is not 4 bytes.
+  EngineResult setNumericLearningOption(uint32_t size, const void* value);
+  EngineResult numericLearningOption(uint32_t size, void* value);
   EngineResult selectCasingForWord(uint8_t id, WordId word) override;
   EngineResult resetCaseFolding() override;
   DictionaryStateTable* dictionaryStateTable() override;

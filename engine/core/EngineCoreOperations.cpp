@@ -500,11 +500,30 @@ EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value
     if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
     return setKeyMapVariant(*static_cast<const uint8_t*>(value));
   }
+  if (id == kOptionNumericLearning) return setNumericLearningOption(size, value);
   return kResultNoHandler;
 }
 
-EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {
+EngineResult EngineCore::getOption(uint32_t id, uint32_t size, void* value) {
+  if (id == kOptionNumericLearning) return numericLearningOption(size, value);
   return kResultNoHandler;  // pending: options by number
+}
+
+EngineResult EngineCore::setNumericLearningOption(uint32_t size, const void* value) {
+  if (predictionCore_ == nullptr || value == nullptr || size != sizeof(uint32_t))
+    return kResultBadArgument;
+  uint32_t number = 0;
+  std::memcpy(&number, value, sizeof number);
+  predictionCore_->setNumericLearning(number != 0 ? 1 : 0);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::numericLearningOption(uint32_t size, void* value) {
+  if (predictionCore_ == nullptr || value == nullptr || size != sizeof(uint32_t))
+    return kResultBadArgument;
+  const uint32_t number = predictionCore_->numericLearning();
+  std::memcpy(value, &number, sizeof number);
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {

@@ -36,6 +36,7 @@
 #include "engine/core/ConversionState.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
+#include "engine/core/SuggestionSourceState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
@@ -59,6 +60,17 @@ struct UserWordListRecord;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
+class Token;
+class KeyedToken;
+class SuggestionList;
+struct InputRecord;
+struct ContextFilter;
+struct ContextPredictionRequest;
+struct CacheCandidateRequest;
+struct CacheCollection;
+struct NgramCandidateWord;
+struct AutoCorrectKey;
+struct LocaleStringItem;
 class TraceDecoder;
 class TransliterationTable;
 
@@ -525,6 +537,93 @@ class PredictionCore : public EngineObject {
   SentenceLattice* sentenceLattice() const { return sentenceLattice_; }
   ConversionInput& conversionInput() { return conversionInput_; }
 
+  // Suggestion sources (engine/candidates).
+  // Token kind sets of the context walks.
+  static bool isWordTokenKind(uint8_t kind, bool strict);
+  static bool isContextToken(const Token* token, bool strict);
+  static bool isContextTokenKind(uint8_t kind);
+  static bool nodeHasContextToken(const TokenNode* node);
+  static bool previousWordEquals(const TokenNode* node, const char16_t* text);
+  // The nearest context word at or before node: *found its node, *word its WordId (0 when it is
+  // no dictionary word), *dictionaryId its language unless the caller gave one. 18 for a null
+  // argument; lookup failures are returned.
+  EngineResult findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
+                                TokenNode** found);
+  // The language of the words at and before node as a dictionary id byte.
+  EngineResult findContextLanguage(TokenNode* node, uint8_t* dictionaryId);
+  // Whether the token before a context word marks a change of language.
+  EngineResult checkLanguageSwitch(TokenNode* previous, TokenNode* node, TokenNode* next,
+                                   uint8_t dictionaryId, uint8_t* switched);
+  uint8_t numericLearning() const { return learnNumbers_; }
+  void setNumericLearning(uint8_t value) { learnNumbers_ = value != 0 ? 1 : 0; }
+  // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
+  // failure of listing or loading (an empty folder is success).
+  EngineResult loadMixedCasePatterns(const char* folder, const void* unused);
+  // out := source with the stored capitals of the word (user bitmap or pattern table); out is
+  // written only when 1 is returned.
+  EngineResult applyStoredCase(WordId word, char16_t out[kWordTextUnits], const char16_t* source);
+  EngineResult clearRecentWords();
+  // The input type the CJK bridge reports; alphabetic without a bridge.
+  uint32_t currentInputType() const;
+  void setKeyMapIndex(const KeyMapIndex* index) { sources_.keyMapIndex = index; }
+
+  // Appending to a request's output list, with the page-cache record.
+  EngineResult addCandidate(const char16_t* text, SuggestionList* list, const InputRecord* input,
+                            int32_t kind, uint8_t samePage, uint8_t listUntouched, int32_t id);
+  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
+  EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
+                                          BestNList* list, NextWordPrediction* table);
+  EngineResult prepareTypedVariants(const InputRecord* input);
+  const char16_t* nextTypedVariant(int* index);
+  void markTypedVariantUsed(int index);
+  EngineResult addUserWordCompletions(SuggestionList* list, const InputRecord* input,
+                                      uint64_t* added, uint64_t limit, uint8_t samePage);
+  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
+
+  // N-gram context scoring.
+  EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                uint16_t* count, const ContextFilter* filter, uint8_t noInput,
+                                NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFollowers(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                  uint16_t* count, NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFilteredFollowers(uint32_t category, WordId first, WordId second,
+                                          uint16_t maxCount, uint16_t* count,
+                                          const ContextFilter* filter, NextWordPrediction* table,
+                                          uint8_t extension);
+  EngineResult mergeFollowerScores(BestNList* followers, uint16_t maxCount, uint16_t* count,
+                                   uint8_t extension, NextWordPrediction* table, double weight);
+  EngineResult classifySegmentByNgrams(const NextWordPrediction* list, uint16_t listCount,
+                                       WordId beforePrevious, NgramCandidateWord* record);
+  // The weight of counts found under the application category.
+  double categoryWeight(uint32_t category) const;
+
+  // Context predictions and cache candidates.
+  EngineResult addContextPredictions(const ContextPredictionRequest& request,
+                                     RankedSuggestion** candidates, uint16_t capacity,
+                                     uint16_t* count);
+  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
+  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
+                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
+                                       int mode);
+  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
+                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                                     uint16_t* count, int mode);
+  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
+                                  RankedSuggestion** candidates, uint16_t capacity,
+                                  uint16_t* count);
+
+  // Autocorrect-list and locale-string sources.
+  EngineResult addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed, uint64_t length,
+                                        uint32_t keyed, RankedSuggestion** candidates,
+                                        uint16_t limit, uint16_t* count);
+  bool startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key);
+  EngineResult collectLocaleStringCandidates(KeyedToken* token,
+                                             std::vector<const LocaleStringItem*>* list);
+  bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
+                           uint64_t typedLength) const;
+
+  SuggestionSourceState& sourceState() { return sources_; }
+
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   DictionarySetManager* dictionarySetManager() const { return dictionarySetManager_; }
@@ -695,6 +794,9 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+
+  // The suggestion sources' working state.
+  SuggestionSourceState sources_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BestNList.h"
@@ -32,7 +33,10 @@
 #include "WordId.h"
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
+#include "engine/context/NgramWeightTree.h"
 #include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
@@ -41,6 +45,7 @@
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
 #include "input/EngineObject.h"
+#include "input/TokenNode.h"
 
 class CjkBridge;
 class CjkBridgeInterface;
@@ -474,6 +479,49 @@ class PredictionCore : public EngineObject {
   // 1: a typed word with associations is not an exact word.
   void setAssociationLookup(uint8_t value) { associationLookup_ = value; }
 
+  // The candidate build request (PredictionCoreBuild.cpp). The session's request for the word at
+  // the cursor: node names the caller's current token (the build may set it to null), offset the
+  // cursor inside it. 18 (reported) without request, dictionary manager or user dictionary; 1 for
+  // an offset above 254 or an emoji run outside conversion; 119 more than 15 segments or a traced
+  // word of 30 units or more; else the result of the builder that ran.
+  EngineResult buildCandidates(InputRecord* input, TokenNode** node, int32_t offset,
+                               CandidateRequest* request);
+  // The marker WordId ("XXY" of the current language) when there is at most one context word.
+  EngineResult updateSentenceStartContext(TokenNode* previous, TokenNode* earlier);
+  WordId sentenceStartWordId() const { return sentenceStartWordId_; }
+  uint8_t atSentenceStart() const { return atSentenceStart_; }
+  uint8_t oneContextWord() const { return oneContextWord_; }
+  CandidateRequestState& requestState() { return requestState_; }
+  void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
+  // The builders the requests hand their work to; null restores the built-in set.
+  void setCandidateBuilders(CandidateBuilders* builders) {
+    candidateBuilders_ = builders != nullptr ? builders : &pendingCandidateBuilders();
+  }
+  CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
+
+  // Learning from committed text (PredictionCoreLearning.cpp). Counts rise by 2 per committed
+  // word (4 in mode 2) in the word caches, and for the pair and the triple it ends under the
+  // category option; modes 1 and 4 gather half counts in a learning batch committed at the end.
+  // 18 (reported) without the dictionary manager or the user dictionary; a full user dictionary
+  // (34), a skipped word (120) and a refused change (109) never fail a commit.
+  EngineResult learnCommittedTokens(TokenNode* first, const CountedWordList* exclusions,
+                                    uint32_t mode, uint32_t ignored, uint32_t source);
+  EngineResult learnCommittedWord(TokenNode* node);
+  EngineResult learnWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  uint32_t option, uint32_t increment);
+  EngineResult batchWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  double weight);
+  // The reverse of learning. Every step runs and the first failure is returned; 110 for a
+  // missing node or token. A word whose count reaches 0 leaves the caches (and a user word the
+  // user dictionary).
+  EngineResult forgetWordInContext(TokenNode* earlier, TokenNode* previous, TokenNode* node,
+                                   uint32_t mode);
+  EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
+                                      uint32_t mode);
+  EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
+  void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+  void setNaviMode(uint8_t mode) { naviMode_ = mode; }
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -645,6 +693,38 @@ class PredictionCore : public EngineObject {
 
  private:
   class FoundListGuard;
+  struct BuildWords;
+
+  // Build request steps (PredictionCoreBuild.cpp).
+  EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
+  EngineResult closedByLanguage(Token* token, bool* closed);
+  EngineResult placeContextWords(TokenNode** node, int32_t offset, uint32_t type,
+                                 BuildWords* words);
+  EngineResult findFollowingWord(TokenNode* current, WordId* following);
+  EngineResult fillLocalWord(TokenNode* current, int32_t offset, PooledKeyedTokenNode* local);
+  EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
+  EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
+                                 bool traced, uint32_t type, PooledKeyedTokenNode* local);
+  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
+  void updatePaging(EngineResult built, const BuildContext& context);
+  EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
+  CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
+  CandidateRequestState requestState_;
+
+  // Learning steps (PredictionCoreLearning.cpp).
+  void deleteLearningBatch();
+  EngineResult commitLearningBatch(uint32_t option);
+  uint32_t substitutionIncrement(const std::vector<WordId>& learned, uint32_t increment,
+                                 uint32_t option);
+  EngineResult raiseSequence(const std::vector<WordId>& words, uint32_t option, uint32_t increment,
+                             bool substitution);
+  EngineResult resolveCommittedToken(Token* token, const CountedWordList* exclusions, uint32_t mode,
+                                     bool* treeUsable, uint8_t* mayAdd, uint8_t language);
+  EngineResult addCommittedWord(TokenNode* node, uint8_t* language, bool* emojiWord);
+  std::unique_ptr<NgramWeightTree> learningBatch_;
+  std::vector<WordId> pendingTyped_;
+  std::vector<WordId> pendingIntended_;
 
   bool isEnabled(uint8_t id);
   DictionaryBase* managedDictionary(uint8_t id);

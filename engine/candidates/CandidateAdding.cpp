@@ -13,7 +13,6 @@
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/dictionary/UserDictionary.h"
-#include "input/SuggestionList.h"
 #include "input/TokenNode.h"
 #include "input/session/SessionRecords.h"
 
@@ -31,7 +30,7 @@ EngineResult reportedMissing(uint32_t line) {
   return kResultMissingObject;
 }
 
-bool listHolds(const SuggestionList& list, const char16_t* text, size_t length) {
+bool listHolds(const SuggestionEntryList& list, const char16_t* text, size_t length) {
   for (const SuggestionEntry* entry : list) {
     if (entry->text.length() == length &&
         std::char_traits<char16_t>::compare(entry->text.data(), text, length) == 0)
@@ -54,6 +53,18 @@ void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
   }
 }
 
+// Hands entry to the list, which then owns it; false, with entry deleted, when the list cannot
+// grow.
+bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
+  try {
+    list->push_back(entry);
+  } catch (...) {
+    delete entry;
+    return false;
+  }
+  return true;
+}
+
 void startPage(SuggestionSourceState& state, uint8_t samePage) {
   if (samePage == 0 || state.candidatePageCount == 0) {
     state.candidatePages.emplace_back();
@@ -63,7 +74,7 @@ void startPage(SuggestionSourceState& state, uint8_t samePage) {
 
 }  // namespace
 
-EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionList* list,
+EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryList* list,
                                           const InputRecord* input, int32_t kind, uint8_t samePage,
                                           uint8_t listUntouched, int32_t id) {
   if (text == nullptr || list == nullptr) return reportedMissing(__LINE__);
@@ -77,7 +88,7 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionList* 
       if (entry == nullptr) return kResultOutOfMemory;
       if (input != nullptr) copyInputKeys(*input, entry);
       entry->companionId = id;
-      if (!list->append(entry)) return kResultOutOfMemory;
+      if (!appendEntry(list, entry)) return kResultOutOfMemory;
       appended = true;
     }
   }
@@ -97,7 +108,10 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionList* 
     record.candidate.unitIds[0] = wordIdIndex(word);
     record.candidate.unitCount = 1;
   } else if (!record.text.assign(text, length)) {
-    if (appended) list->removeLast();
+    if (appended) {
+      delete list->back();
+      list->pop_back();
+    }
     return kResultFalse;
   }
   startPage(sources_, samePage);
@@ -204,9 +218,9 @@ bool sameText(const char16_t* a, const char16_t* b) { return unicodeCompare(a, b
 
 }  // namespace
 
-EngineResult PredictionCore::addUserWordCompletions(SuggestionList* list, const InputRecord* input,
-                                                    uint64_t* added, uint64_t limit,
-                                                    uint8_t samePage) {
+EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
+                                                    const InputRecord* input, uint64_t* added,
+                                                    uint64_t limit, uint8_t samePage) {
   if (list == nullptr || input == nullptr || added == nullptr) return reportedMissing(__LINE__);
   *added = 0;
   if (userDictionary_ == nullptr) return kResultOutOfMemory;
@@ -255,7 +269,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionList* list, const 
         applyCandidateCase(text, &length, kWordTextUnits, attribute, 0);
         SuggestionEntry* entry = createEngineObject<SuggestionEntry>(
             1, text, unicodeStringLength(text), static_cast<int32_t>(word));
-        if (entry == nullptr || !list->append(entry)) {
+        if (entry == nullptr || !appendEntry(list, entry)) {
           reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
           return kResultOutOfMemory;
         }

@@ -67,7 +67,6 @@ class NaviWordDatabase;
 class TokenNode;
 class Token;
 class KeyedToken;
-class SuggestionList;
 struct InputRecord;
 struct ContextFilter;
 struct ContextPredictionRequest;
@@ -616,15 +615,16 @@ class PredictionCore : public EngineObject {
   void setKeyMapIndex(const KeyMapIndex* index) { sources_.keyMapIndex = index; }
 
   // Appending to a request's output list, with the page-cache record.
-  EngineResult addCandidate(const char16_t* text, SuggestionList* list, const InputRecord* input,
-                            int32_t kind, uint8_t samePage, uint8_t listUntouched, int32_t id);
+  EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
+                            const InputRecord* input, int32_t kind, uint8_t samePage,
+                            uint8_t listUntouched, int32_t id);
   EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
   EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
                                           BestNList* list, NextWordPrediction* table);
   EngineResult prepareTypedVariants(const InputRecord* input);
   const char16_t* nextTypedVariant(int* index);
   void markTypedVariantUsed(int index);
-  EngineResult addUserWordCompletions(SuggestionList* list, const InputRecord* input,
+  EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
                                       uint64_t* added, uint64_t limit, uint8_t samePage);
   EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
 

@@ -9,13 +9,23 @@
 #include "CandidateFixtures.h"
 #include "engine/context/ContextCacheRegistry.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
-#include "input/SuggestionList.h"
 #include "input/session/SessionRecords.h"
 
 namespace {
 
 using candidatetest::CoreWithLanguages;
 using candidatetest::kEnglish;
+
+// An output list that deletes its entries.
+struct OwnedList {
+  ~OwnedList() {
+    for (SuggestionEntry* entry : entries) delete entry;
+  }
+  size_t size() const { return entries.size(); }
+  SuggestionEntry* front() const { return entries.front(); }
+  SuggestionEntry* back() const { return entries.back(); }
+  SuggestionEntryList entries;
+};
 
 std::u16string textOf(const SuggestionEntry* entry) {
   return std::u16string(entry->text.data(), entry->text.length());
@@ -30,7 +40,7 @@ void setText(char16_t (&buffer)[kInputBufferUnits], const std::u16string& text) 
 class CandidateAddingTest : public CoreWithLanguages {
  protected:
   const CandidatePages& pages() { return core_.sourceState().candidatePages; }
-  SuggestionList list_;
+  OwnedList list_;
 };
 
 TEST_F(CandidateAddingTest, AddCandidate) {
@@ -61,8 +71,9 @@ TEST_F(CandidateAddingTest, AddCandidate) {
       {"more than 120 keys, on a new page", u"dog", &manyKeys, 0, 0, 3, 2, 1},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(core_.addCandidate(c.text.c_str(), &list_, c.input, 7, c.samePage, c.untouched, -1),
-              kResultSuccess)
+    ASSERT_EQ(
+        core_.addCandidate(c.text.c_str(), &list_.entries, c.input, 7, c.samePage, c.untouched, -1),
+        kResultSuccess)
         << c.name;
     EXPECT_EQ(list_.size(), c.listSize) << c.name;
     ASSERT_EQ(pages().size(), c.pageCount) << c.name;
@@ -87,12 +98,13 @@ TEST_F(CandidateAddingTest, AddCandidate) {
   EXPECT_EQ(unknown.candidate.unitCount, 0);
   EXPECT_EQ(std::u16string(unknown.text.data(), unknown.text.length()), u"Cat");
 
-  EXPECT_EQ(core_.addCandidate(u"", &list_, nullptr, 1, 1, 0, -1), kResultSuccess);
-  EXPECT_EQ(core_.addCandidate(u"pig", &list_, nullptr, 1, 1, 0, 4), kResultSuccess);
+  EXPECT_EQ(core_.addCandidate(u"", &list_.entries, nullptr, 1, 1, 0, -1), kResultSuccess);
+  EXPECT_EQ(core_.addCandidate(u"pig", &list_.entries, nullptr, 1, 1, 0, 4), kResultSuccess);
   EXPECT_EQ(list_.back()->companionId, 4);
   EXPECT_EQ(pages().size(), 2u) << "an empty text and an id other than -1 make no record";
   EXPECT_EQ(pages().back().size(), 1u);
-  EXPECT_EQ(core_.addCandidate(nullptr, &list_, nullptr, 1, 1, 0, -1), kResultMissingObject);
+  EXPECT_EQ(core_.addCandidate(nullptr, &list_.entries, nullptr, 1, 1, 0, -1),
+            kResultMissingObject);
   EXPECT_EQ(core_.addCandidate(u"x", nullptr, nullptr, 1, 1, 0, -1), kResultMissingObject);
 }
 
@@ -187,7 +199,7 @@ class UserCompletionTest : public testing::Test {
   usertest::UserFiles files_;
   std::unique_ptr<UserDictionary> user_;
   PredictionCore core_;
-  SuggestionList list_;
+  OwnedList list_;
 };
 
 TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
@@ -198,7 +210,7 @@ TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
   InputRecord input;
   setText(input.keyBuffer, u"ka");
   uint64_t added = 0;
-  ASSERT_EQ(core_.addUserWordCompletions(&list_, &input, &added, 3, 0), kResultSuccess);
+  ASSERT_EQ(core_.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
   EXPECT_EQ(added, 3u);
   EXPECT_EQ(list_.size(), 3u);
   EXPECT_EQ(core_.sourceState().requestFlags & kRequestUserWordsExhausted, 0u);
@@ -207,17 +219,17 @@ TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
   EXPECT_EQ(wordIdSlotByte(static_cast<WordId>(list_.front()->wordId)), kDictionaryUser);
   EXPECT_EQ(list_.front()->kind, 1);
 
-  ASSERT_EQ(core_.addUserWordCompletions(&list_, &input, &added, 3, 0), kResultSuccess);
+  ASSERT_EQ(core_.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
   EXPECT_EQ(added, 2u) << "the other two";
   EXPECT_EQ(core_.sourceState().requestFlags & kRequestUserWordsExhausted,
             kRequestUserWordsExhausted);
   std::vector<std::u16string> texts;
-  for (const SuggestionEntry* entry : list_) texts.push_back(textOf(entry));
+  for (const SuggestionEntry* entry : list_.entries) texts.push_back(textOf(entry));
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"kaa", u"kab", u"kac", u"kad", u"kae"}));
 
   PredictionCore bare;
-  EXPECT_EQ(bare.addUserWordCompletions(&list_, &input, &added, 3, 0), kResultOutOfMemory);
+  EXPECT_EQ(bare.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultOutOfMemory);
   EXPECT_EQ(bare.addUserWordCompletions(nullptr, &input, &added, 3, 0), kResultMissingObject);
 }
 

@@ -236,6 +236,8 @@ class EngineCore : public EngineInterface {
   // Options by number, casing and the dictionary states.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
+  // The 32-bit value that option 180 reads; 0 from construction.
+  int32_t option180Value() const { return option180Value_; }
   EngineResult selectCasingForWord(uint8_t id, WordId word) override;
   EngineResult resetCaseFolding() override;
   DictionaryStateTable* dictionaryStateTable() override;
@@ -341,6 +343,10 @@ class EngineCore : public EngineInterface {
   // index's tables and attaches it to the dictionaries.
   EngineResult installKeyMapIndex(KeyMapIndex* fresh, const char* path);
   EngineResult attachKeyMapToDictionaries();
+  // Options by id (EngineCoreOptions.cpp).
+  EngineResult applyOption(uint32_t id, const void* value);
+  EngineResult applyTextOption(uint32_t id, uint32_t size, const void* value);
+  EngineResult readOption(uint32_t id, void* value);
 
   const CoreFactories& factories_;
 
@@ -370,6 +376,7 @@ class EngineCore : public EngineInterface {
   uint8_t closeDictionariesOnOpen_ = 0;
   uint8_t closeUserDictionaryOnOpen_ = 0;
   uint8_t forceCorrectionFiles_ = 0;
+  int32_t option180Value_ = 0;
   uint8_t languageDataOpen_ = 0;
   uint8_t modeByte_ = 0;
   uint8_t naviMode_ = 0;

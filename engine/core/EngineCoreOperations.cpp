@@ -489,24 +489,6 @@ EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
 
 // Options by number, casing and the dictionary states.
 
-EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value) {
-  // pending: options by number (until then only the two key map options reach the core)
-  if (id == kOptionCustomKeyMapRecord) {
-    if (value == nullptr || size != sizeof(CustomKeyMapRecord))
-      return reported(kResultBadArgument, __LINE__);
-    return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
-  }
-  if (id == kOptionKeyMapVariantValue) {
-    if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
-    return setKeyMapVariant(*static_cast<const uint8_t*>(value));
-  }
-  return kResultNoHandler;
-}
-
-EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {
-  return kResultNoHandler;  // pending: options by number
-}
-
 EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return predictionCore_->selectCasingForWord(id, word);
@@ -807,11 +789,11 @@ EngineResult EngineCore::setNaviState(uint8_t) {
   return kResultNoHandler;  // pending: navigation word database
 }
 
-EngineResult EngineCore::deleteNaviFrequencyFiles(const char*) {
+EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  return predictionCore_->deleteNaviFrequencyFiles(dataFolder);
 }
 
 uint16_t EngineCore::naviValue() {
-  return 0;  // pending: navigation word database
+  return predictionCore_ != nullptr ? predictionCore_->naviResultCount() : 0;
 }

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "KeyboardGeometry.h"
 #include "NarrowString.h"
+#include "WideString.h"
 #include "ZOMPal.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/CoreSettings.h"
@@ -34,6 +36,8 @@ inline constexpr EngineResult kResultNoPackages = 40;
 inline constexpr EngineResult kResultSystemPathFailed = 30;
 // The options that change the key map: a variant (u8), a custom key map record.
 inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
+// The emoji data of the dictionaries folder, loaded when the language data open.
+inline constexpr char kEmojiDataFile[] = "default.emj";
 
 class EngineCore : public EngineInterface {
  public:
@@ -244,6 +248,11 @@ class EngineCore : public EngineInterface {
   DictionaryStateTable* dictionaryStateTable2() override { return dictionaryStateTable(); }
   EngineResult applyDictionaryStates() override;
   KeyMapIndex* keyMapIndex() override { return keyMapIndex_; }
+
+  // The emoji values of the last one to three words, the word before the cursor first; 18
+  // (reported) without a prediction core.
+  EngineResult findEmojiForWords(const std::vector<WideString>& words,
+                                 std::vector<uint16_t>* values);
 
   // The tab-separated debug dumps into a folder (EngineCoreDumps.cpp): every open dictionary of
   // the dictionary set in its order, then the user dictionary; 1, or the first failure.

@@ -777,6 +777,12 @@ uint8_t EngineCore::isAllDigits(const char16_t* text) {
   return PredictionCore::isAllDigits(text) ? 1 : 0;
 }
 
+EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
+                                           std::vector<uint16_t>* values) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->findEmojiForWordList(words, values);
+}
+
 // Navigation words.
 
 EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {

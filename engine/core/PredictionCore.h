@@ -35,6 +35,7 @@
 #include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/EmojiTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/SuggestionOutputList.h"
@@ -534,6 +535,25 @@ class PredictionCore : public EngineObject {
   static uint8_t listHasText(uint64_t count, const SuggestionOutputList& list, const char16_t* text,
                              uint64_t length);
 
+  // Emoji for the words before the cursor (PredictionCoreEmoji.cpp), from "default.emj".
+  // 12 when the file cannot be opened, else the result of closing it; a truncated file keeps
+  // what could be read. A load clears what was loaded before.
+  EngineResult loadEmojiData(const char* path);
+  void clearEmojiData();
+  // Append the values of the lower-cased UTF-8 query's key (exact) or of every key that begins
+  // with it, each value once.
+  void collectWordEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
+                        bool exact);
+  void collectPhraseEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
+                          bool exact);
+  // The emoji values of the last one to three words, the word before the cursor first. 1; 0 when
+  // lower-casing fails; 18 for a null result. No words leave the result as it was.
+  EngineResult findEmojiForWords(const std::vector<WideString>& words,
+                                 std::vector<uint16_t>* values);
+  EngineResult findEmojiForWordList(const std::vector<WideString>& words,
+                                    std::vector<uint16_t>* values);
+  const EmojiTables& emojiTables() const { return emoji_; }
+
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
   CandidateBuilderServices& builderServices() { return *builderServices_; }
@@ -771,6 +791,7 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+  EmojiTables emoji_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

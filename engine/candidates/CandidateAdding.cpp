@@ -157,7 +157,7 @@ EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& c
     NextWordPrediction& out = table[*count];
     out = NextWordPrediction{};
     out.wordId = entry.id;
-    out.orderKey = entry.orderKey;
+    out.value = entry.orderKey;
     out.score = static_cast<double>(entry.score);
     ++*count;
   }

@@ -47,7 +47,7 @@ EngineResult PredictionCore::addContextPredictions(const ContextPredictionReques
     }
     candidate->word.wordId = table[i].wordId;
     candidate->word.flags = kCandidateFromContext;
-    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].orderKey));
+    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
     candidate->word.score = table[i].score;
   }
   *count = std::max(first, end);
@@ -113,7 +113,7 @@ EngineResult PredictionCore::mergeCachePredictions(uint32_t category,
       for (uint16_t i = 0; i < best->count; ++i) {
         NextWordPrediction e{};
         e.wordId = best->entries[i].id;
-        e.orderKey = best->entries[i].orderKey;
+        e.value = best->entries[i].orderKey;
         e.score = static_cast<double>(best->entries[i].score);
         sum += e.score;
         work.push_back(e);
@@ -248,7 +248,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
       candidate->word.wordId = table[i].wordId;
       candidate->word.flags = request.flags;
       candidate->word.score = table[i].score;
-      candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].orderKey));
+      candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
       ++*count;
     }
     if (*count == firstAdded) return kResultSuccess;

@@ -489,43 +489,6 @@ EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
 
 // Options by number, casing and the dictionary states.
 
-EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value) {
-  // pending: options by number (until then only the two key map options reach the core)
-  if (id == kOptionCustomKeyMapRecord) {
-    if (value == nullptr || size != sizeof(CustomKeyMapRecord))
-      return reported(kResultBadArgument, __LINE__);
-    return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
-  }
-  if (id == kOptionKeyMapVariantValue) {
-    if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
-    return setKeyMapVariant(*static_cast<const uint8_t*>(value));
-  }
-  if (id == kOptionNumericLearning) return setNumericLearningOption(size, value);
-  return kResultNoHandler;
-}
-
-EngineResult EngineCore::getOption(uint32_t id, uint32_t size, void* value) {
-  if (id == kOptionNumericLearning) return numericLearningOption(size, value);
-  return kResultNoHandler;  // pending: options by number
-}
-
-EngineResult EngineCore::setNumericLearningOption(uint32_t size, const void* value) {
-  if (predictionCore_ == nullptr || value == nullptr || size != sizeof(uint32_t))
-    return kResultBadArgument;
-  uint32_t number = 0;
-  std::memcpy(&number, value, sizeof number);
-  predictionCore_->setNumericLearning(number != 0 ? 1 : 0);
-  return kResultSuccess;
-}
-
-EngineResult EngineCore::numericLearningOption(uint32_t size, void* value) {
-  if (predictionCore_ == nullptr || value == nullptr || size != sizeof(uint32_t))
-    return kResultBadArgument;
-  const uint32_t number = predictionCore_->numericLearning();
-  std::memcpy(value, &number, sizeof number);
-  return kResultSuccess;
-}
-
 EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return predictionCore_->selectCasingForWord(id, word);
@@ -814,6 +777,12 @@ uint8_t EngineCore::isAllDigits(const char16_t* text) {
   return PredictionCore::isAllDigits(text) ? 1 : 0;
 }
 
+EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
+                                           std::vector<uint16_t>* values) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->findEmojiForWordList(words, values);
+}
+
 // Navigation words.
 
 EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {
@@ -826,11 +795,11 @@ EngineResult EngineCore::setNaviState(uint8_t) {
   return kResultNoHandler;  // pending: navigation word database
 }
 
-EngineResult EngineCore::deleteNaviFrequencyFiles(const char*) {
+EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  return predictionCore_->deleteNaviFrequencyFiles(dataFolder);
 }
 
 uint16_t EngineCore::naviValue() {
-  return 0;  // pending: navigation word database
+  return predictionCore_ != nullptr ? predictionCore_->naviResultCount() : 0;
 }

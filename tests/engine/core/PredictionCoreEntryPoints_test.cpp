@@ -1,6 +1,6 @@
 // The prediction core's entry points for the engine core: stored capitals from the user
-// dictionary's bitmaps and the mixed-case pattern files, the pattern folder, the numeric-learning
-// switch, recent words and the input type.
+// dictionary's bitmaps and the mixed-case pattern files, the pattern folder, recent words and the
+// input type.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -104,9 +104,6 @@ TEST_F(EntryPointsTest, PatternFolderAndSwitches) {
   EXPECT_EQ(core_->loadMixedCasePatterns(files_.dir().path().c_str(), nullptr), kResultBadData)
       << "a damaged file is not hidden by a sound one after it";
 
-  EXPECT_EQ(core_->numericLearning(), 0);
-  core_->setNumericLearning(7);
-  EXPECT_EQ(core_->numericLearning(), 1);
   core_->sourceState().recentWords.push_back(3);
   EXPECT_EQ(core_->clearRecentWords(), kResultSuccess);
   EXPECT_TRUE(core_->sourceState().recentWords.empty());

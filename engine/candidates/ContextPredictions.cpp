@@ -22,6 +22,13 @@ constexpr double kSmallestStart = 100000.0;
 bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 bool isCjkLanguage(uint8_t id) { return id == kJapaneseDictionaryId || isChineseLanguage(id); }
 
+bool holdsWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
+  for (uint16_t i = 0; i < count; ++i) {
+    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
+  }
+  return false;
+}
+
 void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWordPrediction& e) {
   table[*count] = e;
   ++*count;
@@ -51,6 +58,38 @@ EngineResult PredictionCore::addContextPredictions(const ContextPredictionReques
     candidate->word.score = table[i].score;
   }
   *count = std::max(first, end);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRequest& request,
+                                                       uint32_t flags,
+                                                       RankedSuggestion** candidates,
+                                                       uint16_t* count) {
+  if (count == nullptr || candidates == nullptr) return kResultMissingObject;
+  // The core's auto-text list, and no auto-text key ids.
+  ContextPredictionRequest own = request;
+  own.autoTextIds = &sources_.autoTextIds;
+  ContextFilter filter;
+  if (own.filter != nullptr) {
+    filter = *own.filter;
+    filter.autoTextKeyIds = nullptr;
+    own.filter = &filter;
+  }
+  uint16_t found = 0;
+  const EngineResult result = predictContextWords(own, &found);
+  if (result != kResultSuccess) return result;
+  const uint16_t end = std::min(request.limit, found);
+  const NextWordPrediction* table = tables_.nextWords;
+  for (uint16_t i = 0; i < end && *count < candidateCapacity(); ++i) {
+    if (holdsWord(candidates, *count, table[i].wordId)) continue;
+    RankedSuggestion* candidate = candidates[*count];
+    if (candidate == nullptr) return kResultMissingObject;
+    candidate->word.wordId = table[i].wordId;
+    candidate->word.flags = kCandidateFromContext | flags;
+    candidate->word.score = table[i].score;
+    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
+    ++*count;
+  }
   return kResultSuccess;
 }
 
@@ -174,17 +213,6 @@ EngineResult PredictionCore::mergeCachePredictions(uint32_t category,
   }
   return kResultSuccess;
 }
-
-namespace {
-
-bool holdsWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
-  for (uint16_t i = 0; i < count; ++i) {
-    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
                                                 RankedSuggestion** candidates, uint16_t capacity,

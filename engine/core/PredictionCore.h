@@ -738,6 +738,9 @@ class PredictionCore : public EngineObject {
   EngineResult addContextPredictions(const ContextPredictionRequest& request,
                                      RankedSuggestion** candidates, uint16_t capacity,
                                      uint16_t* count);
+  // The same source, passing over words already among the candidates and adding flags.
+  EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
+                                         RankedSuggestion** candidates, uint16_t* count);
   EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
   EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
                                        BestNList* best, NextWordPrediction* table, uint16_t* count,

@@ -137,6 +137,23 @@ TEST_F(ContextPredictionsTest, ContextPredictionsBecomeCandidates) {
   EXPECT_DOUBLE_EQ(candidates[1]->word.score, 0.018);
 }
 
+TEST_F(ContextPredictionsTest, PredictionsOncePassOverWordsAlreadyThere) {
+  const WordId b = word(u"beta"), c = word(u"gamma"), d = word(u"delta");
+  pair(b, c, 20);
+  pair(b, d, 10);
+  ContextPredictionRequest request;
+  request.previous = b;
+  request.noInput = 1;
+  request.limit = 10;
+  RankedSuggestion** candidates = core_.workingCandidates();
+  candidates[0]->word.wordId = c;
+  uint16_t count = 1;
+  ASSERT_EQ(core_.addContextPredictionsOnce(request, 0x40, candidates, &count), kResultSuccess);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(candidates[1]->word.wordId, d);
+  EXPECT_EQ(candidates[1]->word.flags, kCandidateFromContext | 0x40u);
+}
+
 // Word caches of in-memory language dictionaries, written by a cache of their own and opened
 // through the manager.
 class CacheCandidatesTest : public testing::Test {

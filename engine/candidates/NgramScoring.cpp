@@ -40,6 +40,37 @@ EngineResult collectPairFollowers(DictionaryManager* manager, WordId first, Word
   return followers->count != 0 ? kResultSuccess : kResultNotFound;
 }
 
+struct BoostTarget {
+  uint32_t category;
+  WordId first;
+  WordId second;
+  uint16_t maxCount;
+  uint16_t* count;
+  NextWordPrediction* table;
+  uint8_t extension;
+};
+
+// Collects the followers of the pair (those the filter accepts, when one is given) into a list
+// of the core's candidate capacity and merges them into the table; nothing found is success.
+EngineResult boostWithFollowers(PredictionCore& core, const BoostTarget& target,
+                                const ContextFilter* filter) {
+  DictionaryManager* manager = core.dictionaryManager();
+  if (manager == nullptr || target.count == nullptr || target.table == nullptr)
+    return kResultMissingObject;
+  BestNList followers;
+  if (followers.init(core.candidateCapacity()) != kResultSuccess) return kResultOutOfMemory;
+  followers.reset(1);
+  EngineResult result = collectPairFollowers(manager, target.first, target.second, target.category,
+                                             filter, &followers);
+  if (result != kResultFalse) followers.sort();
+  if (result == kResultSuccess) {
+    result = core.mergeFollowerScores(&followers, target.maxCount, target.count, target.extension,
+                                      target.table, core.categoryWeight(target.category));
+  }
+  followers.release();
+  return result == kResultNotFound ? kResultSuccess : result;
+}
+
 }  // namespace
 
 bool ContextFilter::accepts(WordId word) const {
@@ -75,20 +106,8 @@ EngineResult PredictionCore::boostFromFollowers(uint32_t category, WordId first,
                                                 uint16_t maxCount, uint16_t* count,
                                                 NextWordPrediction* table, uint8_t extension) {
   if (second == 0) return kResultSuccess;
-  if (dictionaryManager_ == nullptr || count == nullptr || table == nullptr)
-    return kResultMissingObject;
-  BestNList followers;
-  if (followers.init(candidateCapacity()) != kResultSuccess) return kResultOutOfMemory;
-  followers.reset(1);
-  EngineResult result =
-      collectPairFollowers(dictionaryManager_, first, second, category, nullptr, &followers);
-  if (result == kResultSuccess) {
-    followers.sort();
-    result = mergeFollowerScores(&followers, maxCount, count, extension, table,
-                                 categoryWeight(category));
-  }
-  followers.release();
-  return result == kResultNotFound ? kResultSuccess : result;
+  return boostWithFollowers(*this, {category, first, second, maxCount, count, table, extension},
+                            nullptr);
 }
 
 EngineResult PredictionCore::boostFromFilteredFollowers(
@@ -96,20 +115,8 @@ EngineResult PredictionCore::boostFromFilteredFollowers(
     const ContextFilter* filter, NextWordPrediction* table, uint8_t extension) {
   if (first == 0 || second == 0 || filter == nullptr || filter->text == nullptr)
     return kResultSuccess;
-  if (dictionaryManager_ == nullptr || count == nullptr || table == nullptr)
-    return kResultMissingObject;
-  BestNList followers;
-  if (followers.init(candidateCapacity()) != kResultSuccess) return kResultOutOfMemory;
-  followers.reset(1);
-  EngineResult result =
-      collectPairFollowers(dictionaryManager_, first, second, category, filter, &followers);
-  if (result != kResultFalse) followers.sort();
-  if (result == kResultSuccess) {
-    result = mergeFollowerScores(&followers, maxCount, count, extension, table,
-                                 categoryWeight(category));
-  }
-  followers.release();
-  return result == kResultNotFound ? kResultSuccess : result;
+  return boostWithFollowers(*this, {category, first, second, maxCount, count, table, extension},
+                            filter);
 }
 
 EngineResult PredictionCore::mergeFollowerScores(BestNList* followers, uint16_t maxCount,

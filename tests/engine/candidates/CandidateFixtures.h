@@ -23,6 +23,13 @@ namespace candidatetest {
 inline constexpr uint8_t kEnglish = 2;
 inline constexpr uint8_t kGerman = 5;
 
+inline NextWordPrediction prediction(WordId word, double score) {
+  NextWordPrediction p{};
+  p.wordId = word;
+  p.score = score;
+  return p;
+}
+
 // A token list whose nodes are made from (kind, text) pairs in order.
 class TokenChain {
  public:

@@ -15,13 +15,7 @@
 namespace {
 
 using candidatetest::CoreWithUserContext;
-
-NextWordPrediction prediction(WordId word, double score) {
-  NextWordPrediction p{};
-  p.wordId = word;
-  p.score = score;
-  return p;
-}
+using candidatetest::prediction;
 
 class ContextPredictionsTest : public CoreWithUserContext {
  protected:

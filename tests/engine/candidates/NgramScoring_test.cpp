@@ -10,13 +10,7 @@
 namespace {
 
 using candidatetest::CoreWithUserContext;
-
-NextWordPrediction prediction(WordId word, double score) {
-  NextWordPrediction p{};
-  p.wordId = word;
-  p.score = score;
-  return p;
-}
+using candidatetest::prediction;
 
 class NgramScoringTest : public CoreWithUserContext {
  protected:

@@ -121,7 +121,11 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
 
 EngineResult PredictionCore::collectCacheCandidates(const CacheCollection& collection,
                                                     uint16_t* count) {
-  return collectCacheCandidatesInto(collection, count, &tables_.bestWords, tables_.nextWords);
+  // The core's table has kNextWordTableSize entries, whatever capacity the caller names.
+  CacheCollection bounded = collection;
+  bounded.capacity =
+      static_cast<uint16_t>(std::min<uint64_t>(collection.capacity, kNextWordTableSize));
+  return collectCacheCandidatesInto(bounded, count, &tables_.bestWords, tables_.nextWords);
 }
 
 EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& collection,

@@ -44,7 +44,7 @@ EngineResult PredictionCore::addContextPredictions(const ContextPredictionReques
   uint16_t tableCount = *count;
   const EngineResult result = predictContextWords(request, &tableCount);
   if (result != kResultSuccess) return result;
-  const uint16_t end = std::min({request.limit, tableCount, capacity});
+  const uint16_t end = std::min({request.limit, tableCount, capacity, candidateCapacity()});
   const NextWordPrediction* table = tables_.nextWords;
   for (uint16_t i = first; i < end; ++i) {
     RankedSuggestion* candidate = candidates != nullptr ? candidates[i] : nullptr;
@@ -95,7 +95,10 @@ EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRe
 
 EngineResult PredictionCore::predictContextWords(const ContextPredictionRequest& request,
                                                  uint16_t* count) {
-  return mergeContextPredictions(request, candidateCapacity(), &tables_.bestWords,
+  // The core's table has kNextWordTableSize entries, whatever limit the caller names.
+  ContextPredictionRequest bounded = request;
+  bounded.limit = static_cast<uint16_t>(std::min<uint64_t>(request.limit, kNextWordTableSize));
+  return mergeContextPredictions(bounded, candidateCapacity(), &tables_.bestWords,
                                  tables_.nextWords, count, 1);
 }
 

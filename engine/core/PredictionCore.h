@@ -708,6 +708,7 @@ class PredictionCore : public EngineObject {
                             const InputRecord* input, int32_t kind, uint8_t samePage,
                             uint8_t listUntouched, int32_t id);
   EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
+  // table has room for collection.capacity entries.
   EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
                                           BestNList* list, NextWordPrediction* table);
   EngineResult prepareTypedVariants(const InputRecord* input);
@@ -742,6 +743,7 @@ class PredictionCore : public EngineObject {
   EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
                                          RankedSuggestion** candidates, uint16_t* count);
   EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
+  // table has room for request.limit entries; the first *count are in use.
   EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
                                        BestNList* best, NextWordPrediction* table, uint16_t* count,
                                        int mode);

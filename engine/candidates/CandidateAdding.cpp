@@ -65,11 +65,26 @@ bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
   return true;
 }
 
-void startPage(SuggestionSourceState& state, uint8_t samePage) {
-  if (samePage == 0 || state.candidatePageCount == 0) {
+// Starts a new page unless the candidate shares the last one; false when memory runs out.
+bool startPage(SuggestionSourceState& state, uint8_t samePage) {
+  if (samePage != 0 && state.candidatePageCount != 0) return true;
+  try {
     state.candidatePages.emplace_back();
-    ++state.candidatePageCount;
+  } catch (...) {
+    return false;
   }
+  ++state.candidatePageCount;
+  return true;
+}
+
+// Appends the record to the last page; false when memory runs out.
+bool recordOnPage(SuggestionSourceState& state, CandidateWithText&& record) {
+  try {
+    state.candidatePages.back().push_back(std::move(record));
+  } catch (...) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -114,8 +129,13 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
     }
     return kResultFalse;
   }
-  startPage(sources_, samePage);
-  sources_.candidatePages.back().push_back(std::move(record));
+  if (!startPage(sources_, samePage) || !recordOnPage(sources_, std::move(record))) {
+    if (appended) {
+      delete list->back();
+      list->pop_back();
+    }
+    return kResultFalse;
+  }
   return kResultSuccess;
 }
 
@@ -258,7 +278,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
 
   if (!words.empty()) {
     const uint64_t wanted = std::min<uint64_t>(limit, words.size());
-    startPage(sources_, samePage);
+    if (!startPage(sources_, samePage)) return kResultOutOfMemory;
     while (*added < wanted && !words.empty()) {
       const WordId word = words.front();
       char16_t text[kWordTextUnits] = {};
@@ -282,7 +302,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
         record.candidate.unitIds[0] = word;
         record.candidate.unitCount = 1;
         record.kind = 1;
-        sources_.candidatePages.back().push_back(std::move(record));
+        if (!recordOnPage(sources_, std::move(record))) return kResultOutOfMemory;
       }
       words.erase(words.begin());
       ++*added;

@@ -34,6 +34,96 @@ void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWord
   ++*count;
 }
 
+// The steps of mergeCachePredictions.
+EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
+                            const ContextPredictionRequest& request, uint16_t capacity,
+                            BestNList* best, NextWordPrediction* table, uint16_t* count, int mode) {
+  const double weight = core.categoryWeight(category);
+  DictionaryManager* manager = core.dictionaryManager();
+  std::vector<NextWordPrediction> work;
+  if (request.previous != 0 && manager != nullptr) {
+    best->reset(1);
+    best->limit = std::min(capacity, best->capacity);
+    EngineResult result;
+    if (request.noInput != 0 && request.previousJoins == 0) {
+      result = manager->collectContextPredictionsForContext(request.previous, category, kPairKind,
+                                                            best, 1, nullptr, 0);
+    } else {
+      const ContextFilter none;
+      const ContextFilter& filter = request.filter != nullptr ? *request.filter : none;
+      result = manager->collectContextCandidates(request.previous, category, kPairKind,
+                                                 filter.ranges, filter.userIds, filter.userIdCount,
+                                                 filter.autoTextKeyIds, best);
+    }
+    double sum = 0.0;
+    if (result == kResultSuccess) {
+      work.reserve(best->count);
+      for (uint16_t i = 0; i < best->count; ++i) {
+        NextWordPrediction e{};
+        e.wordId = best->entries[i].id;
+        e.value = best->entries[i].orderKey;
+        e.score = static_cast<double>(best->entries[i].score);
+        sum += e.score;
+        work.push_back(e);
+      }
+    }
+    if (sum != 0.0) {
+      for (NextWordPrediction& e : work) e.score = e.score * kCountScoreRate * weight;
+    }
+  }
+  // Stable: equal scores keep the smaller WordId first.
+  std::stable_sort(work.begin(), work.end(),
+                   [](const NextWordPrediction& a, const NextWordPrediction& b) {
+                     if (a.score != b.score) return a.score > b.score;
+                     return a.wordId < b.wordId;
+                   });
+  std::vector<uint32_t>* autoTexts = request.autoTextIds;
+  const bool listWasEmpty = autoTexts == nullptr || autoTexts->empty();
+  std::vector<NextWordPrediction> kept;
+  kept.reserve(work.size());
+  for (const NextWordPrediction& e : work) {
+    if (wordIdSlotByte(e.wordId) != kAutoTextSlot) {
+      kept.push_back(e);
+      continue;
+    }
+    if (autoTexts == nullptr) continue;
+    if (listWasEmpty ||
+        std::find(autoTexts->begin(), autoTexts->end(), e.wordId) == autoTexts->end())
+      autoTexts->push_back(e.wordId);
+  }
+
+  if (*count == 0) {
+    for (const NextWordPrediction& e : kept) {
+      if (*count >= request.limit) break;
+      appendPrediction(table, count, e);
+    }
+    return kResultSuccess;
+  }
+  double smallest = kSmallestStart;
+  for (uint16_t p = 0; p < *count; ++p) {
+    for (NextWordPrediction& e : kept) {
+      if (e.wordId == 0 || e.wordId != table[p].wordId) continue;
+      if (core.sourceState().boostExistingPredictions != 0)
+        table[p].score += kExistingBoost * e.score;
+      e.wordId = 0;
+      break;
+    }
+    smallest = std::min(smallest, table[p].score);
+  }
+  smallest *= kAppendedStep;
+  for (const NextWordPrediction& e : kept) {
+    if (e.wordId == 0) continue;
+    if (*count >= request.limit) break;
+    NextWordPrediction appended = e;
+    if (mode == 1) {
+      appended.score = smallest;
+      smallest *= kAppendedStep;
+    }
+    appendPrediction(table, count, appended);
+  }
+  return kResultSuccess;
+}
+
 }  // namespace
 
 EngineResult PredictionCore::addContextPredictions(const ContextPredictionRequest& request,
@@ -133,88 +223,12 @@ EngineResult PredictionCore::mergeCachePredictions(uint32_t category,
                                                    NextWordPrediction* table, uint16_t* count,
                                                    int mode) {
   if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
-  const double weight = categoryWeight(category);
-  std::vector<NextWordPrediction> work;
-  if (request.previous != 0 && dictionaryManager_ != nullptr) {
-    best->reset(1);
-    best->limit = std::min(capacity, best->capacity);
-    EngineResult result;
-    if (request.noInput != 0 && request.previousJoins == 0) {
-      result = dictionaryManager_->collectContextPredictionsForContext(
-          request.previous, category, kPairKind, best, 1, nullptr, 0);
-    } else {
-      const ContextFilter none;
-      const ContextFilter& filter = request.filter != nullptr ? *request.filter : none;
-      result = dictionaryManager_->collectContextCandidates(
-          request.previous, category, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
-          filter.autoTextKeyIds, best);
-    }
-    double sum = 0.0;
-    if (result == kResultSuccess) {
-      work.reserve(best->count);
-      for (uint16_t i = 0; i < best->count; ++i) {
-        NextWordPrediction e{};
-        e.wordId = best->entries[i].id;
-        e.value = best->entries[i].orderKey;
-        e.score = static_cast<double>(best->entries[i].score);
-        sum += e.score;
-        work.push_back(e);
-      }
-    }
-    if (sum != 0.0) {
-      for (NextWordPrediction& e : work) e.score = e.score * kCountScoreRate * weight;
-    }
+  // Memory for the work tables is the only thing that can throw here.
+  try {
+    return mergeCacheWork(*this, category, request, capacity, best, table, count, mode);
+  } catch (...) {
+    return kResultOutOfMemory;
   }
-  // Stable: equal scores keep the smaller WordId first.
-  std::stable_sort(work.begin(), work.end(),
-                   [](const NextWordPrediction& a, const NextWordPrediction& b) {
-                     if (a.score != b.score) return a.score > b.score;
-                     return a.wordId < b.wordId;
-                   });
-  std::vector<uint32_t>* autoTexts = request.autoTextIds;
-  const bool listWasEmpty = autoTexts == nullptr || autoTexts->empty();
-  std::vector<NextWordPrediction> kept;
-  kept.reserve(work.size());
-  for (const NextWordPrediction& e : work) {
-    if (wordIdSlotByte(e.wordId) != kAutoTextSlot) {
-      kept.push_back(e);
-      continue;
-    }
-    if (autoTexts == nullptr) continue;
-    if (listWasEmpty ||
-        std::find(autoTexts->begin(), autoTexts->end(), e.wordId) == autoTexts->end())
-      autoTexts->push_back(e.wordId);
-  }
-
-  if (*count == 0) {
-    for (const NextWordPrediction& e : kept) {
-      if (*count >= request.limit) break;
-      appendPrediction(table, count, e);
-    }
-    return kResultSuccess;
-  }
-  double smallest = kSmallestStart;
-  for (uint16_t p = 0; p < *count; ++p) {
-    for (NextWordPrediction& e : kept) {
-      if (e.wordId == 0 || e.wordId != table[p].wordId) continue;
-      if (sources_.boostExistingPredictions != 0) table[p].score += kExistingBoost * e.score;
-      e.wordId = 0;
-      break;
-    }
-    smallest = std::min(smallest, table[p].score);
-  }
-  smallest *= kAppendedStep;
-  for (const NextWordPrediction& e : kept) {
-    if (e.wordId == 0) continue;
-    if (*count >= request.limit) break;
-    NextWordPrediction appended = e;
-    if (mode == 1) {
-      appended.score = smallest;
-      smallest *= kAppendedStep;
-    }
-    appendPrediction(table, count, appended);
-  }
-  return kResultSuccess;
 }
 
 EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
@@ -225,8 +239,12 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
   if (*count >= room) return kResultSuccess;
 
   std::vector<uint8_t> languages;
-  if (request.languageId != 0) languages.push_back(request.languageId);
-  for (uint16_t i = 0; i < languageCount_; ++i) languages.push_back(languageIds_[i]);
+  try {
+    if (request.languageId != 0) languages.push_back(request.languageId);
+    languages.insert(languages.end(), languageIds_, languageIds_ + languageCount_);
+  } catch (...) {
+    return kResultOutOfMemory;
+  }
   const bool alphabetic = currentInputType() == kInputTypeAlphabetic;
   const bool scaling = scoringParameters_.option100 != 0;
 

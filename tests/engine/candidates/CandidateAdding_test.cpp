@@ -108,6 +108,16 @@ TEST_F(CandidateAddingTest, AddCandidate) {
   EXPECT_EQ(core_.addCandidate(u"x", nullptr, nullptr, 1, 1, 0, -1), kResultMissingObject);
 }
 
+TEST_F(CandidateAddingTest, AnEntryThatCannotBeMadeLeavesTheListAsItWas) {
+  ASSERT_EQ(core_.addCandidate(u"cat", &list_.entries, nullptr, 1, 0, 0, -1), kResultSuccess);
+  {
+    coretest::AllocationCounter refuseFirst(1);
+    EXPECT_EQ(core_.addCandidate(u"dog", &list_.entries, nullptr, 1, 1, 0, -1), kResultOutOfMemory);
+  }
+  EXPECT_EQ(list_.size(), 1u);
+  EXPECT_EQ(pages().back().size(), 1u) << "no page record either";
+}
+
 TEST_F(CandidateAddingTest, CacheCandidatesAreCappedAndSkipTheExcludedWord) {
   ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
   ASSERT_EQ(core_.resizeCandidateTables(120), kResultSuccess);

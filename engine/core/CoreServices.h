@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "EngineResult.h"
 #include "WordId.h"
@@ -34,6 +35,7 @@ class KeyboardGeometry;
 class LinkedText;
 class LocaleRegistry;
 class PredictionCore;
+class SuggestionEntry;
 struct RankedSuggestion;
 class TokenNode;
 struct InputRecord;
@@ -58,12 +60,30 @@ class TransliterationTable {
   virtual void reset() {}
 };
 
+// The user's selection count of one navigation entry.
+struct NaviFrequencyRecord {
+  uint32_t entryIndex;
+  uint16_t count;
+};
+
 class NaviWordDatabase {
  public:
   virtual ~NaviWordDatabase() = default;
   virtual EngineResult clear() = 0;
   // The entry the user selected in the navigation search; -1 for none.
   virtual int32_t selectedIndex() = 0;
+  virtual void clearSelection() = 0;
+  // The selection counts: replaced by a copy of records, or copied out.
+  virtual void setFrequencies(const std::vector<NaviFrequencyRecord>& records) = 0;
+  virtual EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>* records) = 0;
+  // The id of a Korean word given as jamo; -1 when it is not known.
+  virtual EngineResult koreanWordId(const char16_t* jamo, int32_t* id) = 0;
+  // Candidates for the typed jamo after the two previous words (ids or -1), appended to list.
+  virtual EngineResult findKorean(int32_t twoBack, int32_t previous, const char16_t* jamo,
+                                  std::vector<SuggestionEntry*>* list) = 0;
+  // The words that follow the previous words in some destination name.
+  virtual EngineResult predictKoreanNextWords(int32_t twoBack, int32_t previous,
+                                              std::vector<SuggestionEntry*>* list) = 0;
 };
 
 // The continuous-trace decoder; it reads the core's keyboard geometry.

@@ -15,9 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "KeyboardGeometry.h"
 #include "NarrowString.h"
+#include "WideString.h"
 #include "ZOMPal.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/CoreSettings.h"
@@ -34,6 +36,8 @@ inline constexpr EngineResult kResultNoPackages = 40;
 inline constexpr EngineResult kResultSystemPathFailed = 30;
 // The options that change the key map: a variant (u8), a custom key map record.
 inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
+// The emoji data of the dictionaries folder, loaded when the language data open.
+inline constexpr char kEmojiDataFile[] = "default.emj";
 
 class EngineCore : public EngineInterface {
  public:
@@ -236,12 +240,19 @@ class EngineCore : public EngineInterface {
   // Options by number, casing and the dictionary states.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
+  // The 32-bit value that option 180 reads; 0 from construction.
+  int32_t option180Value() const { return option180Value_; }
   EngineResult selectCasingForWord(uint8_t id, WordId word) override;
   EngineResult resetCaseFolding() override;
   DictionaryStateTable* dictionaryStateTable() override;
   DictionaryStateTable* dictionaryStateTable2() override { return dictionaryStateTable(); }
   EngineResult applyDictionaryStates() override;
   KeyMapIndex* keyMapIndex() override { return keyMapIndex_; }
+
+  // The emoji values of the last one to three words, the word before the cursor first; 18
+  // (reported) without a prediction core.
+  EngineResult findEmojiForWords(const std::vector<WideString>& words,
+                                 std::vector<uint16_t>* values);
 
   // The tab-separated debug dumps into a folder (EngineCoreDumps.cpp): every open dictionary of
   // the dictionary set in its order, then the user dictionary; 1, or the first failure.
@@ -344,6 +355,10 @@ class EngineCore : public EngineInterface {
   // index's tables and attaches it to the dictionaries.
   EngineResult installKeyMapIndex(KeyMapIndex* fresh, const char* path);
   EngineResult attachKeyMapToDictionaries();
+  // Options by id (EngineCoreOptions.cpp).
+  EngineResult applyOption(uint32_t id, const void* value);
+  EngineResult applyTextOption(uint32_t id, uint32_t size, const void* value);
+  EngineResult readOption(uint32_t id, void* value);
 
   const CoreFactories& factories_;
 
@@ -373,6 +388,7 @@ class EngineCore : public EngineInterface {
   uint8_t closeDictionariesOnOpen_ = 0;
   uint8_t closeUserDictionaryOnOpen_ = 0;
   uint8_t forceCorrectionFiles_ = 0;
+  int32_t option180Value_ = 0;
   uint8_t languageDataOpen_ = 0;
   uint8_t modeByte_ = 0;
   uint8_t naviMode_ = 0;

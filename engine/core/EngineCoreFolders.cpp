@@ -168,7 +168,8 @@ EngineResult EngineCore::saveUserFiles() {
   keep(dictionaryManager_->saveCaches());
   AutoTextStore* autoTexts = predictionCore_ != nullptr ? predictionCore_->autoTexts() : nullptr;
   if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
-  // pending: the navigation frequencies are saved here once the navigation word database exists
+  if (predictionCore_ != nullptr)
+    keep(predictionCore_->saveNaviFrequencies(dictionarySetManager_->dictionariesFolder()));
   return first == kResultSuccess ? first : reported(kResultUserFilesNotSaved, __LINE__);
 }
 

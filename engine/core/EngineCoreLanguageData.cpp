@@ -75,7 +75,14 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
     if (localeRegistry_->currentRecord() == nullptr)
       return reportedPath(kResultNothingFound, __LINE__, kLocalePattern);
   }
-  // pending: the emoji file "default.emj" is loaded here by the prediction core once it reads one
+  NarrowString emojiPath;
+  if (!emojiPath.assign(dictionarySetManager_->dictionariesFolder()) || !emojiPath.append("/") ||
+      !emojiPath.append(kEmojiDataFile))
+    return reported(kResultOutOfMemory, __LINE__);
+  if (ZOMPal_FileExists(&palContext_, emojiPath.cStr())) {
+    const EngineResult emoji = predictionCore_->loadEmojiData(emojiPath.cStr());
+    if (emoji != kResultSuccess) return reportedPath(emoji, __LINE__, emojiPath.cStr());
+  }
 
   EngineResult result = kResultSuccess;
   if (closeDictionariesOnOpen_ != 0) result = dictionarySetManager_->closeAllDictionaries();
@@ -126,9 +133,9 @@ EngineResult EngineCore::loadTextExtras() {
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   // pending: the language auto-text files of the "Dictionaries" folder are merged here once the
   // data installer names their language prefix
-  MixedCasePatternTable* patterns = predictionCore_->mixedCasePatterns();
-  if (patterns != nullptr &&
-      patterns->loadFolder(dictionarySetManager_->dictionariesFolder()) != kResultSuccess)
+  if (predictionCore_->mixedCasePatterns() != nullptr &&
+      predictionCore_->loadMixedCasePatterns(dictionarySetManager_->dictionariesFolder(),
+                                             nullptr) != kResultSuccess)
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   return kResultSuccess;
 }

@@ -291,24 +291,6 @@ EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
 
 // Options by number, casing and the dictionary states.
 
-EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value) {
-  // pending: options by number (until then only the two key map options reach the core)
-  if (id == kOptionCustomKeyMapRecord) {
-    if (value == nullptr || size != sizeof(CustomKeyMapRecord))
-      return reported(kResultBadArgument, __LINE__);
-    return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
-  }
-  if (id == kOptionKeyMapVariantValue) {
-    if (value == nullptr || size == 0) return reported(kResultBadArgument, __LINE__);
-    return setKeyMapVariant(*static_cast<const uint8_t*>(value));
-  }
-  return kResultNoHandler;
-}
-
-EngineResult EngineCore::getOption(uint32_t, uint32_t, void*) {
-  return kResultNoHandler;  // pending: options by number
-}
-
 EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return predictionCore_->selectCasingForWord(id, word);
@@ -528,6 +510,12 @@ uint8_t EngineCore::isAllDigits(const char16_t* text) {
   return PredictionCore::isAllDigits(text) ? 1 : 0;
 }
 
+EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
+                                           std::vector<uint16_t>* values) {
+  if (predictionCore_ == nullptr) return missing(__LINE__);
+  return predictionCore_->findEmojiForWordList(words, values);
+}
+
 // Navigation words.
 
 EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {
@@ -540,11 +528,11 @@ EngineResult EngineCore::setNaviState(uint8_t) {
   return kResultNoHandler;  // pending: navigation word database
 }
 
-EngineResult EngineCore::deleteNaviFrequencyFiles(const char*) {
+EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  return predictionCore_->deleteNaviFrequencyFiles(dataFolder);
 }
 
 uint16_t EngineCore::naviValue() {
-  return 0;  // pending: navigation word database
+  return predictionCore_ != nullptr ? predictionCore_->naviResultCount() : 0;
 }

@@ -39,8 +39,12 @@
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionState.h"
+#include "engine/core/CoreServices.h"
+#include "engine/core/EmojiTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
+#include "engine/core/SuggestionOutputList.h"
+#include "engine/core/SuggestionSourceState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
@@ -67,6 +71,16 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
+class Token;
+class KeyedToken;
+struct InputRecord;
+struct ContextFilter;
+struct ContextPredictionRequest;
+struct CacheCandidateRequest;
+struct CacheCollection;
+struct NgramCandidateWord;
+struct AutoCorrectKey;
+struct LocaleStringItem;
 class TraceDecoder;
 class TransliterationTable;
 
@@ -192,6 +206,14 @@ struct CorrectionTotals {
   double largestScore = 0.0;
   double averageScore = 0.0;
 };
+
+// -1, 0 or 1 as a's WordId is below, equal to or above b's.
+int compareNextWordsByWordId(const NextWordPrediction& a, const NextWordPrediction& b);
+// Binary search for the WordId between the indexes first and last (inclusive) of entries sorted
+// by WordId: 1 with *index, 0 when it is not there. An empty range (last below first) finds
+// nothing and reads no entry.
+int findNextWordPrediction(const NextWordPrediction* entries, int64_t first, int64_t last,
+                           WordId word, uint64_t* index);
 
 class PredictionCore : public EngineObject {
  public:
@@ -403,6 +425,18 @@ class PredictionCore : public EngineObject {
   void setContextWeight(double weight) { appCategoryWeight_ = weight; }
   double contextWeight() const { return appCategoryWeight_; }
   void setOption240Flag(uint8_t value) { option240_ = value; }
+  uint8_t option240Flag() const { return option240_; }
+  uint8_t completionOptionA() const { return completionOptionA_; }
+  uint8_t completionOptionB() const { return completionOptionB_; }
+  // Numeric tokens are learned like words while set.
+  void setNumericLearning(uint8_t value) { learnNumbers_ = value; }
+  uint8_t numericLearning() const { return learnNumbers_; }
+  // The flag the suggestion scoring reads; on by default.
+  void setScoringFlag(uint8_t value) { scoringFlag_ = value; }
+  uint8_t scoringFlag() const { return scoringFlag_; }
+  // The item the suggestion scorer looks up in the replacement-pair table.
+  void setReplacementVariant(uint32_t variant) { replacementVariant_ = variant; }
+  uint32_t replacementVariant() const { return replacementVariant_; }
   EngineResult setAutoTextEnabled(uint8_t enabled);
   EngineResult setInputTypeOption(uint32_t value);
   void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
@@ -554,6 +588,74 @@ class PredictionCore : public EngineObject {
   // An emoji run whose replacement text is a word becomes that word; 1.
   EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
   void setNaviMode(uint8_t mode) { naviMode_ = mode; }
+  // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
+  // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
+  // "NaviJapaneseFreq.bin" for Japanese (67), in the data folder's "Dictionaries" folder.
+  // Also switches the user dictionary's navigation mode.
+  void setNaviEnabled(uint8_t enabled);
+  uint8_t naviEnabled() const { return naviMode_; }
+  void setNaviDatabaseLoaded(uint8_t loaded) { naviDatabaseLoaded_ = loaded; }
+  uint8_t naviDatabaseLoaded() const { return naviDatabaseLoaded_; }
+  uint16_t naviResultCount() const { return naviResultCount_; }
+  // Hands the records of the file to the database. A missing, empty or truncated file hands
+  // nothing over; always 1.
+  EngineResult loadNaviFrequencies(const char* path);
+  // Writes the current language's records into the dictionaries folder while navigation is on
+  // and a database is attached: 1 (also for a language without a file), or a failure.
+  EngineResult saveNaviFrequencies(const char* folder);
+  // Replaces the file by the records, written aside and renamed into place: a failure at any
+  // step leaves the old file whole. No records leave the file as it is. 1; 12 create; 10 write.
+  EngineResult writeNaviFrequencies(const std::vector<NaviFrequencyRecord>& records,
+                                    const char* path);
+  // Deletes both frequency files of the data folder's "Dictionaries" folder; 1.
+  EngineResult deleteNaviFrequencyFiles(const char* dataFolder);
+  // The database's Korean candidates for the typed token after the two context tokens (each may
+  // be null) into output: 1; 18 without a database or an output list; the database's failure.
+  EngineResult buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous, TokenNode* typed,
+                                   SuggestionOutputList* output, uint32_t value);
+
+  // Following-word queries (PredictionCoreFollowingWords.cpp).
+  // The context's predictions of the next word into entries (query.capacity of them); sorted by
+  // WordId when sort is set, for findNextWordPrediction. The collection's result.
+  EngineResult predictFollowingWords(const NextWordQuery& query, uint16_t* count, BestNList* best,
+                                     NextWordPrediction* entries, uint8_t sort);
+  // The class of the record's word: 1 predicted (entries sorted by WordId), else 2 when its count
+  // is at least frequent, 4 when at most rare, 3 between; CJK languages count the typed text's
+  // phrase score. The class is written into the record and returned in *wordClass.
+  EngineResult classifyWordFrequency(const NextWordPrediction* entries, uint64_t count,
+                                     WordFrequencyRecord* record, const char16_t* typed,
+                                     uint8_t languageId, uint32_t frequent, uint32_t rare,
+                                     uint32_t* wordClass);
+
+  // Completions of Japanese typed text from the first enabled secondary dictionary (ids 2 and 96)
+  // of the language list into the free places of the output list, each text once ignoring case
+  // (PredictionCoreSecondaryCompletion.cpp). 1 also when nothing is to be done; 18 without the
+  // manager or the user dictionary; 37 the dictionary or the locale registry missing; 16.
+  EngineResult completeInSecondaryDictionary(const char16_t* text, uint16_t length,
+                                             TokenNode* context, SuggestionOutputList* output);
+  // 1 when one of the first count entries has a text of length units equal to the NUL-terminated
+  // text ignoring case, else 0.
+  static uint8_t listHasText(uint64_t count, const SuggestionOutputList& list, const char16_t* text,
+                             uint64_t length);
+
+  // Emoji for the words before the cursor (PredictionCoreEmoji.cpp), from "default.emj".
+  // 12 when the file cannot be opened, else the result of closing it; a truncated file keeps
+  // what could be read. A load clears what was loaded before.
+  EngineResult loadEmojiData(const char* path);
+  void clearEmojiData();
+  // Append the values of the lower-cased UTF-8 query's key (exact) or of every key that begins
+  // with it, each value once.
+  void collectWordEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
+                        bool exact);
+  void collectPhraseEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
+                          bool exact);
+  // The emoji values of the last one to three words, the word before the cursor first. 1; 0 when
+  // lower-casing fails; 18 for a null result. No words leave the result as it was.
+  EngineResult findEmojiForWords(const std::vector<WideString>& words,
+                                 std::vector<uint16_t>* values);
+  EngineResult findEmojiForWordList(const std::vector<WideString>& words,
+                                    std::vector<uint16_t>* values);
+  const EmojiTables& emojiTables() const { return emoji_; }
 
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
@@ -617,6 +719,97 @@ class PredictionCore : public EngineObject {
   uint16_t sentenceCandidateCount() const { return sentenceCandidateCount_; }
   SentenceLattice* sentenceLattice() const { return sentenceLattice_; }
   ConversionInput& conversionInput() { return conversionInput_; }
+
+  // Suggestion sources (engine/candidates).
+  // Token kind sets of the context walks.
+  static bool isWordTokenKind(uint8_t kind, bool strict);
+  static bool isContextToken(const Token* token, bool strict);
+  static bool isContextTokenKind(uint8_t kind);
+  static bool nodeHasContextToken(const TokenNode* node);
+  static bool previousWordEquals(const TokenNode* node, const char16_t* text);
+  // The nearest context word at or before node: *found its node, *word its WordId (0 when it is
+  // no dictionary word), *dictionaryId its language unless the caller gave one. 18 for a null
+  // argument; lookup failures are returned.
+  EngineResult findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
+                                TokenNode** found);
+  // The language of the words at and before node as a dictionary id byte.
+  EngineResult findContextLanguage(TokenNode* node, uint8_t* dictionaryId);
+  // Whether the token before a context word marks a change of language.
+  EngineResult checkLanguageSwitch(TokenNode* previous, TokenNode* node, TokenNode* next,
+                                   uint8_t dictionaryId, uint8_t* switched);
+  // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
+  // failure of listing or loading (an empty folder is success).
+  EngineResult loadMixedCasePatterns(const char* folder, const void* unused);
+  // out := source with the stored capitals of the word (user bitmap or pattern table); out is
+  // written only when 1 is returned.
+  EngineResult applyStoredCase(WordId word, char16_t out[kWordTextUnits], const char16_t* source);
+  EngineResult clearRecentWords();
+  // The input type the CJK bridge reports; alphabetic without a bridge.
+  uint32_t currentInputType() const;
+  void setKeyMapIndex(const KeyMapIndex* index) { sources_.keyMapIndex = index; }
+
+  // Appending to a request's output list, with the page-cache record.
+  EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
+                            const InputRecord* input, int32_t kind, uint8_t samePage,
+                            uint8_t listUntouched, int32_t id);
+  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
+  // table has room for collection.capacity entries.
+  EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
+                                          BestNList* list, NextWordPrediction* table);
+  EngineResult prepareTypedVariants(const InputRecord* input);
+  const char16_t* nextTypedVariant(int* index);
+  void markTypedVariantUsed(int index);
+  EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
+                                      uint64_t* added, uint64_t limit, uint8_t samePage);
+  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
+
+  // N-gram context scoring.
+  EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                uint16_t* count, const ContextFilter* filter, uint8_t noInput,
+                                NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFollowers(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                  uint16_t* count, NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFilteredFollowers(uint32_t category, WordId first, WordId second,
+                                          uint16_t maxCount, uint16_t* count,
+                                          const ContextFilter* filter, NextWordPrediction* table,
+                                          uint8_t extension);
+  EngineResult mergeFollowerScores(BestNList* followers, uint16_t maxCount, uint16_t* count,
+                                   uint8_t extension, NextWordPrediction* table, double weight);
+  EngineResult classifySegmentByNgrams(const NextWordPrediction* list, uint16_t listCount,
+                                       WordId beforePrevious, NgramCandidateWord* record);
+  // The weight of counts found under the application category.
+  double categoryWeight(uint32_t category) const;
+
+  // Context predictions and cache candidates.
+  EngineResult addContextPredictions(const ContextPredictionRequest& request,
+                                     RankedSuggestion** candidates, uint16_t capacity,
+                                     uint16_t* count);
+  // The same source, passing over words already among the candidates and adding flags.
+  EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
+                                         RankedSuggestion** candidates, uint16_t* count);
+  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
+  // table has room for request.limit entries; the first *count are in use.
+  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
+                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
+                                       int mode);
+  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
+                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                                     uint16_t* count, int mode);
+  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
+                                  RankedSuggestion** candidates, uint16_t capacity,
+                                  uint16_t* count);
+
+  // Autocorrect-list and locale-string sources.
+  EngineResult addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed, uint64_t length,
+                                        uint32_t keyed, RankedSuggestion** candidates,
+                                        uint16_t limit, uint16_t* count);
+  bool startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key);
+  EngineResult collectLocaleStringCandidates(KeyedToken* token,
+                                             std::vector<const LocaleStringItem*>* list);
+  bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
+                           uint64_t typedLength) const;
+
+  SuggestionSourceState& sourceState() { return sources_; }
 
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
@@ -736,6 +929,8 @@ class PredictionCore : public EngineObject {
   uint8_t completionOptionA_ = 1;
   uint8_t completionOptionB_ = 1;
   uint8_t option240_ = 1;
+  uint8_t scoringFlag_ = 1;
+  uint32_t replacementVariant_ = 0;
   uint8_t autoTextEnabled_ = 0;
   uint32_t inputTypeOption_ = 0;
   uint32_t languageOptionValue_ = 0;
@@ -819,6 +1014,8 @@ class PredictionCore : public EngineObject {
   uint8_t learnNumbers_ = 0;
   uint8_t naviMode_ = 0;
   uint8_t naviSearchActive_ = 0;
+  uint8_t naviDatabaseLoaded_ = 0;
+  uint16_t naviResultCount_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
   uint32_t topJapaneseCount_ = 0;
@@ -830,6 +1027,10 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+  EmojiTables emoji_;
+
+  // The suggestion sources' working state.
+  SuggestionSourceState sources_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

@@ -47,7 +47,7 @@ inline std::unique_ptr<TokenNode> nodeOf(const std::u16string& text, uint8_t kin
 }
 
 // Builder services whose answers each test sets: texts by WordId, cache words, next words.
-class ScriptedBuilderServices final : public CandidateBuilderServices {
+class ScriptedBuilderServices : public CandidateBuilderServices {
  public:
   struct Text {
     WordId word;
@@ -89,7 +89,57 @@ class ScriptedBuilderServices final : public CandidateBuilderServices {
     return kResultNotFound;
   }
 
+  // The next-word collection: copies what fits of predictions but claims them all, as a
+  // collection that overstates its count would.
+  std::vector<NextWordPrediction> predictions;
+  uint8_t lastUnordered = 0;
+  EngineResult collectNextWords(PredictionCore&, const NextWordQuery& query, uint8_t unordered,
+                                BestNList*, NextWordPrediction* entries, uint16_t* count) override {
+    lastUnordered = unordered;
+    for (size_t i = 0; i < predictions.size() && i < query.capacity; ++i)
+      entries[i] = predictions[i];
+    *count = static_cast<uint16_t>(predictions.size());
+    return kResultSuccess;
+  }
+  uint32_t ngramClass = 0;
+  EngineResult classifyByNgram(PredictionCore&, WordFrequencyRecord* record) override {
+    record->wordClass = ngramClass;
+    return kResultSuccess;
+  }
+  double phraseScore = 0.0;
+  EngineResult phraseScoreOfText(PredictionCore&, const char16_t*, double* score) override {
+    *score = phraseScore;
+    return kResultSuccess;
+  }
+
+  // Completions in a secondary dictionary: the WordIds the two fills put into the working
+  // candidates, and the languages collected.
+  std::vector<WordId> contextWords;
+  std::vector<WordId> completionWords;
+  std::vector<uint8_t> collectedLanguages;
+  EngineResult collectLanguageCompletions(PredictionCore&,
+                                          const SecondaryCompletion& completion) override {
+    collectedLanguages.push_back(completion.languageId);
+    return kResultSuccess;
+  }
+  EngineResult addContextPredictions(PredictionCore& core, WordId, WordId, uint16_t wanted,
+                                     uint16_t* filled) override {
+    return fill(core, contextWords, wanted, filled);
+  }
+  EngineResult addDictionaryCompletions(PredictionCore& core, uint8_t, uint16_t wanted,
+                                        uint16_t* filled) override {
+    return fill(core, completionWords, wanted, filled);
+  }
+
  private:
+  static EngineResult fill(PredictionCore& core, const std::vector<WordId>& words, uint16_t wanted,
+                           uint16_t* filled) {
+    for (WordId word : words) {
+      if (*filled >= wanted) break;
+      core.workingCandidates()[(*filled)++]->word.wordId = word;
+    }
+    return kResultSuccess;
+  }
   static EngineResult copy(const std::vector<CacheCandidate>& from, CacheCandidate* table,
                            uint64_t capacity, uint64_t* count) {
     *count = 0;

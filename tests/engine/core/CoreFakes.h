@@ -7,12 +7,16 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "EngineAllocation.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EngineCreateSettings.h"
+#include "input/SuggestionEntry.h"
 
 namespace coretest {
 
@@ -97,6 +101,53 @@ class AllocationCounter {
 
   int refuse_;
   int seen_ = 0;
+};
+
+// A navigation word database with chosen Korean words: it keeps the frequency records it is
+// given, answers the ids of its words and records every search, adding one candidate per call
+// whose text names the search.
+class FakeNaviWordDatabase : public NaviWordDatabase {
+ public:
+  EngineResult clear() override { return kResultSuccess; }
+  int32_t selectedIndex() override { return selected; }
+  void clearSelection() override { selected = -1; }
+  void setFrequencies(const std::vector<NaviFrequencyRecord>& records) override {
+    frequencies = records;
+  }
+  EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>* records) override {
+    *records = frequencies;
+    return kResultSuccess;
+  }
+  EngineResult koreanWordId(const char16_t* jamo, int32_t* id) override {
+    const auto found = words.find(jamo);
+    *id = found != words.end() ? found->second : -1;
+    return kResultSuccess;
+  }
+  EngineResult findKorean(int32_t twoBack, int32_t previous, const char16_t* jamo,
+                          std::vector<SuggestionEntry*>* list) override {
+    searches.push_back(u"find " + std::u16string(jamo) + u" " + ids(twoBack, previous));
+    return add(list);
+  }
+  EngineResult predictKoreanNextWords(int32_t twoBack, int32_t previous,
+                                      std::vector<SuggestionEntry*>* list) override {
+    searches.push_back(u"next " + ids(twoBack, previous));
+    return add(list);
+  }
+
+  int32_t selected = -1;
+  std::vector<NaviFrequencyRecord> frequencies;
+  std::map<std::u16string, int32_t> words;
+  std::vector<std::u16string> searches;
+
+ private:
+  static std::u16string ids(int32_t twoBack, int32_t previous) {
+    const std::string text = std::to_string(twoBack) + " " + std::to_string(previous);
+    return std::u16string(text.begin(), text.end());
+  }
+  EngineResult add(std::vector<SuggestionEntry*>* list) {
+    list->push_back(new SuggestionEntry(1, searches.back().c_str(), searches.back().size(), 0));
+    return kResultSuccess;
+  }
 };
 
 }  // namespace coretest

@@ -2,6 +2,7 @@
 // opens it: the dictionary set of the user-data folder, then the whole language data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,6 +91,10 @@ TEST_F(CoreDefaultDataTest, TheCoreOpensTheLanguageDataWithItsTextExtras) {
     EXPECT_NE(
         core.predictionCore()->mixedCasePatterns()->applyPattern(WordId{0x02000001}, word, u"a"), 0)
         << "the English mixed-case patterns of Dictionaries/ are loaded";
+    std::vector<uint16_t> emoji;
+    ASSERT_EQ(core.findEmojiForWords({WideString(u"cat")}, &emoji), kResultSuccess);
+    EXPECT_NE(std::find(emoji.begin(), emoji.end(), 0xF431), emoji.end())
+        << "the emoji data of Dictionaries/ is loaded";
     ASSERT_EQ(open.autoTexts()->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
     ASSERT_EQ(core.saveUserData(1), kResultSuccess);
   }

@@ -124,8 +124,8 @@ TEST_F(CoreKeyMapTest, TheKeyMapOptionLoadsTheChosenFileAndRefusesBadLengths) {
         << c.name;
     EXPECT_STREQ(core_.settings().customKeyMap, "v2_keymap0") << c.name;
   }
-  const uint8_t sameVariant = core_.settings().keyMapVariant;
-  EXPECT_EQ(core_.setOption(kOptionKeyMapVariantValue, 1, &sameVariant), kResultSuccess);
+  const int32_t sameVariant = core_.settings().keyMapVariant;
+  EXPECT_EQ(core_.setOption(kOptionKeyMapVariantValue, 4, &sameVariant), kResultSuccess);
 }
 
 TEST_F(CoreKeyMapTest, TheProfilePathFitsBelow4096Bytes) {

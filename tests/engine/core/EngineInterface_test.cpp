@@ -549,7 +549,7 @@ const std::vector<Slot>& slots() {
        18, kReported, 19},
       {SLOT(162, deleteNaviFrequencyFiles),
        [](EngineInterface& e, Arguments&) { return e.deleteNaviFrequencyFiles("/d"); }, 18,
-       kReported, 19},
+       kReported, 1},
       {SLOT(163, naviValue), [](EngineInterface& e, Arguments&) { return e.naviValue(); }, 0,
        kQuiet, 0},
   };

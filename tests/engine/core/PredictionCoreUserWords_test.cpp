@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreFakes.h"
 #include "engine/context/ContextCacheRegistry.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
@@ -18,14 +19,9 @@
 
 namespace {
 
-class SelectedNavigation final : public NaviWordDatabase {
+class SelectedNavigation final : public coretest::FakeNaviWordDatabase {
  public:
-  explicit SelectedNavigation(int32_t index) : index_(index) {}
-  EngineResult clear() override { return kResultSuccess; }
-  int32_t selectedIndex() override { return index_; }
-
- private:
-  int32_t index_;
+  explicit SelectedNavigation(int32_t index) { selected = index; }
 };
 
 class UserWordTest : public testing::Test {

@@ -1,0 +1,32 @@
+#include "engine/candidates/SourceCandidateBuilders.h"
+
+#include "engine/core/PredictionCore.h"
+#include "input/TokenNode.h"
+
+uint32_t SourceCandidateBuilders::inputType(PredictionCore& core) {
+  return core.currentInputType();
+}
+
+EngineResult SourceCandidateBuilders::findPreviousWord(PredictionCore& core, TokenNode* node,
+                                                       WordId* word, uint8_t* id,
+                                                       TokenNode** found) {
+  if (node == nullptr && word != nullptr && found != nullptr) {
+    *word = 0;
+    *found = nullptr;
+    return kResultSuccess;
+  }
+  return core.findPreviousWord(node, word, id, found);
+}
+
+EngineResult SourceCandidateBuilders::findContextLanguage(PredictionCore& core, TokenNode* node,
+                                                          uint8_t* id) {
+  return core.findContextLanguage(node, id);
+}
+
+bool SourceCandidateBuilders::isContextToken(const Token* token, bool strict) {
+  return PredictionCore::isContextToken(token, strict);
+}
+
+bool SourceCandidateBuilders::isWordTokenKind(uint8_t kind, bool strict) {
+  return PredictionCore::isWordTokenKind(kind, strict);
+}

@@ -31,17 +31,16 @@ struct CacheCandidate {
   uint32_t count;
 };
 
-// One prediction of the next word: its WordId, a value of the collection, its score, a second
-// score and its text (not owned).
+// One record of the next-word table.
 struct NextWordPrediction {
   uint32_t wordId;
-  int32_t value;
+  int32_t orderKey;  // a cache result's order key, carried as the candidate's length key
   double score;
-  double secondScore;
-  const char16_t* text;
-  uint64_t spare;
+  double secondValue;
+  double nearScore;  // the score for the nearest context word
+  double extra;
 };
-static_assert(sizeof(NextWordPrediction) == 40);
+static_assert(sizeof(NextWordPrediction) == 40, "next-word tables step by 40 bytes");
 
 // What the following-word collection is asked: the two previous words, a third context value,
 // the context and output records of the caller, an option and the most entries to fill.

@@ -38,6 +38,8 @@ inline constexpr EngineResult kResultSystemPathFailed = 30;
 inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
 // The emoji data of the dictionaries folder, loaded when the language data open.
 inline constexpr char kEmojiDataFile[] = "default.emj";
+// Whether learning takes tokens made only of digits and punctuation: a 4-byte value.
+inline constexpr uint32_t kOptionNumericLearning = 250;
 
 class EngineCore : public EngineInterface {
  public:

@@ -133,9 +133,9 @@ EngineResult EngineCore::loadTextExtras() {
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   // pending: the language auto-text files of the "Dictionaries" folder are merged here once the
   // data installer names their language prefix
-  MixedCasePatternTable* patterns = predictionCore_->mixedCasePatterns();
-  if (patterns != nullptr &&
-      patterns->loadFolder(dictionarySetManager_->dictionariesFolder()) != kResultSuccess)
+  if (predictionCore_->mixedCasePatterns() != nullptr &&
+      predictionCore_->loadMixedCasePatterns(dictionarySetManager_->dictionariesFolder(),
+                                             nullptr) != kResultSuccess)
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   return kResultSuccess;
 }

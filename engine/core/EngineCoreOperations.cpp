@@ -767,10 +767,12 @@ EngineResult EngineCore::setRestoreSourceFolder(const char* folder) {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t*, uint16_t, TokenNode*,
-                                                     CandidateRequest*) {
+EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t* keyCodes, uint16_t count,
+                                                     TokenNode* node, CandidateRequest* request) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: candidate builders
+  // The key codes are the typed text's UTF-16 units.
+  return predictionCore_->completeInSecondaryDictionary(reinterpret_cast<const char16_t*>(keyCodes),
+                                                        count, node, request);
 }
 
 uint8_t EngineCore::isAllDigits(const char16_t* text) {
@@ -790,9 +792,17 @@ EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {
   return kResultNoHandler;  // pending: navigation word database
 }
 
-EngineResult EngineCore::setNaviState(uint8_t) {
+EngineResult EngineCore::setNaviState(uint8_t state) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  // A loaded list goes with the mode; switching on again loads nothing until the next load.
+  if (naviDatabaseLoaded_ != 0 && state != 1) {
+    naviDatabaseLoaded_ = 0;
+    predictionCore_->setNaviDatabaseLoaded(0);
+    if (naviWordDatabase_ != nullptr) naviWordDatabase_->clear();
+  }
+  naviMode_ = state;
+  predictionCore_->setNaviEnabled(state);
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "BestNList.h"
@@ -32,17 +33,21 @@
 #include "WordId.h"
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
+#include "engine/context/NgramWeightTree.h"
 #include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
-#include "engine/core/SuggestionOutputList.h"
+#include "engine/core/SuggestionSourceState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
 #include "input/EngineObject.h"
+#include "input/TokenNode.h"
 
 class CjkBridge;
 class CjkBridgeInterface;
@@ -62,6 +67,17 @@ struct UserWordListRecord;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 class TokenNode;
+class Token;
+class KeyedToken;
+class SuggestionList;
+struct InputRecord;
+struct ContextFilter;
+struct ContextPredictionRequest;
+struct CacheCandidateRequest;
+struct CacheCollection;
+struct NgramCandidateWord;
+struct AutoCorrectKey;
+struct LocaleStringItem;
 class TraceDecoder;
 class TransliterationTable;
 
@@ -409,9 +425,6 @@ class PredictionCore : public EngineObject {
   uint8_t option240Flag() const { return option240_; }
   uint8_t completionOptionA() const { return completionOptionA_; }
   uint8_t completionOptionB() const { return completionOptionB_; }
-  // Numeric tokens are learned like words while set.
-  void setNumericLearning(uint8_t value) { learnNumbers_ = value; }
-  uint8_t numericLearning() const { return learnNumbers_; }
   // The flag the suggestion scoring reads; on by default.
   void setScoringFlag(uint8_t value) { scoringFlag_ = value; }
   uint8_t scoringFlag() const { return scoringFlag_; }
@@ -507,9 +520,10 @@ class PredictionCore : public EngineObject {
   // Deletes both frequency files of the data folder's "Dictionaries" folder; 1.
   EngineResult deleteNaviFrequencyFiles(const char* dataFolder);
   // The database's Korean candidates for the typed token after the two context tokens (each may
-  // be null) into output: 1; 18 without a database or an output list; the database's failure.
+  // be null) appended to the request's list: 1; 18 without a database, a request or its list;
+  // the database's failure.
   EngineResult buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous, TokenNode* typed,
-                                   SuggestionOutputList* output, uint32_t value);
+                                   CandidateRequest* request, uint32_t value);
 
   // Following-word queries (PredictionCoreFollowingWords.cpp).
   // The context's predictions of the next word into entries (query.capacity of them); sorted by
@@ -525,14 +539,15 @@ class PredictionCore : public EngineObject {
                                      uint32_t* wordClass);
 
   // Completions of Japanese typed text from the first enabled secondary dictionary (ids 2 and 96)
-  // of the language list into the free places of the output list, each text once ignoring case
-  // (PredictionCoreSecondaryCompletion.cpp). 1 also when nothing is to be done; 18 without the
-  // manager or the user dictionary; 37 the dictionary or the locale registry missing; 16.
+  // of the language list into the free places of the request's list, which holds at most
+  // wantedCount entries, each text once ignoring case (PredictionCoreSecondaryCompletion.cpp).
+  // 1 also when nothing is to be done; 18 without the manager or the user dictionary; 37 the
+  // dictionary or the locale registry missing; 16.
   EngineResult completeInSecondaryDictionary(const char16_t* text, uint16_t length,
-                                             TokenNode* context, SuggestionOutputList* output);
+                                             TokenNode* context, CandidateRequest* request);
   // 1 when one of the first count entries has a text of length units equal to the NUL-terminated
   // text ignoring case, else 0.
-  static uint8_t listHasText(uint64_t count, const SuggestionOutputList& list, const char16_t* text,
+  static uint8_t listHasText(uint64_t count, const SuggestionEntryList& list, const char16_t* text,
                              uint64_t length);
 
   // Emoji for the words before the cursor (PredictionCoreEmoji.cpp), from "default.emj".
@@ -553,6 +568,48 @@ class PredictionCore : public EngineObject {
   EngineResult findEmojiForWordList(const std::vector<WideString>& words,
                                     std::vector<uint16_t>* values);
   const EmojiTables& emojiTables() const { return emoji_; }
+  // The candidate build request (PredictionCoreBuild.cpp). The session's request for the word at
+  // the cursor: node names the caller's current token (the build may set it to null), offset the
+  // cursor inside it. 18 (reported) without request, dictionary manager or user dictionary; 1 for
+  // an offset above 254 or an emoji run outside conversion; 119 more than 15 segments or a traced
+  // word of 30 units or more; else the result of the builder that ran.
+  EngineResult buildCandidates(InputRecord* input, TokenNode** node, int32_t offset,
+                               CandidateRequest* request);
+  // The marker WordId ("XXY" of the current language) when there is at most one context word.
+  EngineResult updateSentenceStartContext(TokenNode* previous, TokenNode* earlier);
+  WordId sentenceStartWordId() const { return sentenceStartWordId_; }
+  uint8_t atSentenceStart() const { return atSentenceStart_; }
+  uint8_t oneContextWord() const { return oneContextWord_; }
+  CandidateRequestState& requestState() { return requestState_; }
+  void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
+  // The builders the requests hand their work to; null restores the built-in set.
+  void setCandidateBuilders(CandidateBuilders* builders) {
+    candidateBuilders_ = builders != nullptr ? builders : &pendingCandidateBuilders();
+  }
+  CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
+
+  // Learning from committed text (PredictionCoreLearning.cpp). Counts rise by 2 per committed
+  // word (4 in mode 2) in the word caches, and for the pair and the triple it ends under the
+  // category option; modes 1 and 4 gather half counts in a learning batch committed at the end.
+  // 18 (reported) without the dictionary manager or the user dictionary; a full user dictionary
+  // (34), a skipped word (120) and a refused change (109) never fail a commit.
+  EngineResult learnCommittedTokens(TokenNode* first, const CountedWordList* exclusions,
+                                    uint32_t mode, uint32_t ignored, uint32_t source);
+  EngineResult learnCommittedWord(TokenNode* node);
+  EngineResult learnWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  uint32_t option, uint32_t increment);
+  EngineResult batchWordInContext(Token* token, const Token* previous, const Token* earlier,
+                                  double weight);
+  // The reverse of learning. Every step runs and the first failure is returned; 110 for a
+  // missing node or token. A word whose count reaches 0 leaves the caches (and a user word the
+  // user dictionary).
+  EngineResult forgetWordInContext(TokenNode* earlier, TokenNode* previous, TokenNode* node,
+                                   uint32_t mode);
+  EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
+                                      uint32_t mode);
+  EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
+  void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+  void setNaviMode(uint8_t mode) { naviMode_ = mode; }
 
   // The candidate builders' services; null restores the built-in set.
   void setBuilderServices(CandidateBuilderServices* services);
@@ -617,6 +674,93 @@ class PredictionCore : public EngineObject {
   SentenceLattice* sentenceLattice() const { return sentenceLattice_; }
   ConversionInput& conversionInput() { return conversionInput_; }
 
+  // Suggestion sources (engine/candidates).
+  // Token kind sets of the context walks.
+  static bool isWordTokenKind(uint8_t kind, bool strict);
+  static bool isContextToken(const Token* token, bool strict);
+  static bool isContextTokenKind(uint8_t kind);
+  static bool nodeHasContextToken(const TokenNode* node);
+  static bool previousWordEquals(const TokenNode* node, const char16_t* text);
+  // The nearest context word at or before node: *found its node, *word its WordId (0 when it is
+  // no dictionary word), *dictionaryId its language unless the caller gave one. 18 for a null
+  // argument; lookup failures are returned.
+  EngineResult findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
+                                TokenNode** found);
+  // The language of the words at and before node as a dictionary id byte.
+  EngineResult findContextLanguage(TokenNode* node, uint8_t* dictionaryId);
+  // Whether the token before a context word marks a change of language.
+  EngineResult checkLanguageSwitch(TokenNode* previous, TokenNode* node, TokenNode* next,
+                                   uint8_t dictionaryId, uint8_t* switched);
+  uint8_t numericLearning() const { return learnNumbers_; }
+  void setNumericLearning(uint8_t value) { learnNumbers_ = value != 0 ? 1 : 0; }
+  // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
+  // failure of listing or loading (an empty folder is success).
+  EngineResult loadMixedCasePatterns(const char* folder, const void* unused);
+  // out := source with the stored capitals of the word (user bitmap or pattern table); out is
+  // written only when 1 is returned.
+  EngineResult applyStoredCase(WordId word, char16_t out[kWordTextUnits], const char16_t* source);
+  EngineResult clearRecentWords();
+  // The input type the CJK bridge reports; alphabetic without a bridge.
+  uint32_t currentInputType() const;
+  void setKeyMapIndex(const KeyMapIndex* index) { sources_.keyMapIndex = index; }
+
+  // Appending to a request's output list, with the page-cache record.
+  EngineResult addCandidate(const char16_t* text, SuggestionList* list, const InputRecord* input,
+                            int32_t kind, uint8_t samePage, uint8_t listUntouched, int32_t id);
+  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
+  EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
+                                          BestNList* list, NextWordPrediction* table);
+  EngineResult prepareTypedVariants(const InputRecord* input);
+  const char16_t* nextTypedVariant(int* index);
+  void markTypedVariantUsed(int index);
+  EngineResult addUserWordCompletions(SuggestionList* list, const InputRecord* input,
+                                      uint64_t* added, uint64_t limit, uint8_t samePage);
+  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
+
+  // N-gram context scoring.
+  EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                uint16_t* count, const ContextFilter* filter, uint8_t noInput,
+                                NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFollowers(uint32_t category, WordId first, WordId second, uint16_t maxCount,
+                                  uint16_t* count, NextWordPrediction* table, uint8_t extension);
+  EngineResult boostFromFilteredFollowers(uint32_t category, WordId first, WordId second,
+                                          uint16_t maxCount, uint16_t* count,
+                                          const ContextFilter* filter, NextWordPrediction* table,
+                                          uint8_t extension);
+  EngineResult mergeFollowerScores(BestNList* followers, uint16_t maxCount, uint16_t* count,
+                                   uint8_t extension, NextWordPrediction* table, double weight);
+  EngineResult classifySegmentByNgrams(const NextWordPrediction* list, uint16_t listCount,
+                                       WordId beforePrevious, NgramCandidateWord* record);
+  // The weight of counts found under the application category.
+  double categoryWeight(uint32_t category) const;
+
+  // Context predictions and cache candidates.
+  EngineResult addContextPredictions(const ContextPredictionRequest& request,
+                                     RankedSuggestion** candidates, uint16_t capacity,
+                                     uint16_t* count);
+  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
+  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
+                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
+                                       int mode);
+  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
+                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                                     uint16_t* count, int mode);
+  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
+                                  RankedSuggestion** candidates, uint16_t capacity,
+                                  uint16_t* count);
+
+  // Autocorrect-list and locale-string sources.
+  EngineResult addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed, uint64_t length,
+                                        uint32_t keyed, RankedSuggestion** candidates,
+                                        uint16_t limit, uint16_t* count);
+  bool startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key);
+  EngineResult collectLocaleStringCandidates(KeyedToken* token,
+                                             std::vector<const LocaleStringItem*>* list);
+  bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
+                           uint64_t typedLength) const;
+
+  SuggestionSourceState& sourceState() { return sources_; }
+
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   DictionarySetManager* dictionarySetManager() const { return dictionarySetManager_; }
@@ -638,6 +782,38 @@ class PredictionCore : public EngineObject {
 
  private:
   class FoundListGuard;
+  struct BuildWords;
+
+  // Build request steps (PredictionCoreBuild.cpp).
+  EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
+  EngineResult closedByLanguage(Token* token, bool* closed);
+  EngineResult placeContextWords(TokenNode** node, int32_t offset, uint32_t type,
+                                 BuildWords* words);
+  EngineResult findFollowingWord(TokenNode* current, WordId* following);
+  EngineResult fillLocalWord(TokenNode* current, int32_t offset, PooledKeyedTokenNode* local);
+  EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
+  EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
+                                 bool traced, uint32_t type, PooledKeyedTokenNode* local);
+  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
+  void updatePaging(EngineResult built, const BuildContext& context);
+  EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
+  CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
+  CandidateRequestState requestState_;
+
+  // Learning steps (PredictionCoreLearning.cpp).
+  void deleteLearningBatch();
+  EngineResult commitLearningBatch(uint32_t option);
+  uint32_t substitutionIncrement(const std::vector<WordId>& learned, uint32_t increment,
+                                 uint32_t option);
+  EngineResult raiseSequence(const std::vector<WordId>& words, uint32_t option, uint32_t increment,
+                             bool substitution);
+  EngineResult resolveCommittedToken(Token* token, const CountedWordList* exclusions, uint32_t mode,
+                                     bool* treeUsable, uint8_t* mayAdd, uint8_t language);
+  EngineResult addCommittedWord(TokenNode* node, uint8_t* language, bool* emojiWord);
+  std::unique_ptr<NgramWeightTree> learningBatch_;
+  std::vector<WordId> pendingTyped_;
+  std::vector<WordId> pendingIntended_;
 
   bool isEnabled(uint8_t id);
   DictionaryBase* managedDictionary(uint8_t id);
@@ -792,6 +968,9 @@ class PredictionCore : public EngineObject {
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
   EmojiTables emoji_;
+
+  // The suggestion sources' working state.
+  SuggestionSourceState sources_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

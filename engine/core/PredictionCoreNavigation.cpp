@@ -134,11 +134,13 @@ EngineResult PredictionCore::deleteNaviFrequencyFiles(const char* dataFolder) {
 }
 
 EngineResult PredictionCore::buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous,
-                                                 TokenNode* typed, SuggestionOutputList* output,
+                                                 TokenNode* typed, CandidateRequest* request,
                                                  uint32_t) {
   if (naviDatabase_ == nullptr) return kResultMissingObject;
   naviDatabase_->clearSelection();
-  if (output == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (request == nullptr || request->candidates == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  SuggestionEntryList* list = request->candidates;
   if (naviMode_ == 0 || naviDatabaseLoaded_ == 0) return kResultSuccess;
 
   char16_t typedJamo[kJamoUnits];
@@ -156,12 +158,11 @@ EngineResult PredictionCore::buildNaviCandidates(TokenNode* secondPrevious, Toke
   naviResultCount_ = 0;
   EngineResult result = kResultSuccess;
   if (typedText != nullptr) {
-    result = naviDatabase_->findKorean(contextIds[0], contextIds[1], typedText, &output->entries);
+    result = naviDatabase_->findKorean(contextIds[0], contextIds[1], typedText, list);
   } else if (contextIds[1] != -1) {
-    result = naviDatabase_->predictKoreanNextWords(contextIds[0], contextIds[1], &output->entries);
+    result = naviDatabase_->predictKoreanNextWords(contextIds[0], contextIds[1], list);
   }
   if (result != kResultSuccess) return result;
-  naviResultCount_ = static_cast<uint16_t>(
-      output->entries.size() > UINT16_MAX ? UINT16_MAX : output->entries.size());
+  naviResultCount_ = static_cast<uint16_t>(list->size() > UINT16_MAX ? UINT16_MAX : list->size());
   return result;
 }

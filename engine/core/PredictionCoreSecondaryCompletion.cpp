@@ -1,6 +1,6 @@
 // Completion in a secondary dictionary: while Japanese is typed, completions of the typed text
 // from the first enabled non-Japanese dictionary of the language list (ids 2 and 96) fill the
-// free places of the output list, after the entries already there and without repeating any of
+// free places of the request's list, after the entries already there and without repeating any of
 // their texts (ignoring case).
 #include <cstring>
 #include <string>
@@ -45,11 +45,11 @@ class CompletionRelease {
 
 }  // namespace
 
-uint8_t PredictionCore::listHasText(uint64_t count, const SuggestionOutputList& list,
+uint8_t PredictionCore::listHasText(uint64_t count, const SuggestionEntryList& list,
                                     const char16_t* text, uint64_t length) {
-  const uint64_t searched = count < list.count() ? count : list.count();
+  const uint64_t searched = count < list.size() ? count : list.size();
   for (uint64_t i = 0; i < searched; ++i) {
-    const SuggestionEntry* entry = list.entries[i];
+    const SuggestionEntry* entry = list[i];
     if (entry == nullptr || entry->text.length() != length) continue;
     if (length == 0 || unicodeCompareIgnoreCase(entry->text.data(), text) == 0) return 1;
   }
@@ -58,14 +58,17 @@ uint8_t PredictionCore::listHasText(uint64_t count, const SuggestionOutputList& 
 
 EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text, uint16_t length,
                                                            TokenNode* context,
-                                                           SuggestionOutputList* output) {
+                                                           CandidateRequest* request) {
   if (dictionaryManager_ == nullptr || userDictionary_ == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  if (text == nullptr || length == 0 || text[0] == 0 || output == nullptr) return kResultSuccess;
-  if (output->full()) return kResultSuccess;
-  const uint16_t wanted = static_cast<uint16_t>(output->capacity - output->count() > UINT16_MAX
-                                                    ? UINT16_MAX
-                                                    : output->capacity - output->count());
+  if (text == nullptr || length == 0 || text[0] == 0 || request == nullptr ||
+      request->candidates == nullptr)
+    return kResultSuccess;
+  SuggestionEntryList& list = *request->candidates;
+  const uint64_t capacity = request->wantedCount;
+  if (list.size() >= capacity) return kResultSuccess;
+  const uint64_t free = capacity - list.size();
+  const uint16_t wanted = static_cast<uint16_t>(free > UINT16_MAX ? UINT16_MAX : free);
   if (currentLanguageId() != kJapanese) return kResultSuccess;
 
   uint8_t secondary = 0;
@@ -122,8 +125,8 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   if (filled < wanted) services.addDictionaryCompletions(*this, secondary, wanted, &filled);
   if (filled > tables_.capacity) filled = tables_.capacity;
 
-  const uint64_t present = output->count();
-  for (uint16_t i = 0; i < filled && !output->full(); ++i) {
+  const uint64_t present = list.size();
+  for (uint16_t i = 0; i < filled && list.size() < capacity; ++i) {
     RankedSuggestion* candidate = tables_.working != nullptr ? tables_.working[i] : nullptr;
     if (candidate == nullptr) continue;
     char16_t word[kWordTextUnits];
@@ -132,12 +135,17 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
     uint64_t wordLength = std::char_traits<char16_t>::length(word);
     if (applyCandidateCase(word, &wordLength, kWordTextUnits - 1, attribute, 0) != kResultSuccess)
       continue;
-    if (listHasText(present, *output, word, wordLength) != 0) continue;
+    if (listHasText(present, list, word, wordLength) != 0) continue;
     auto* entry = createEngineObject<SuggestionEntry>(kSuggestionDictionaryWord, word, wordLength,
                                                       static_cast<int32_t>(candidate->word.wordId));
     if (entry == nullptr) return kResultOutOfMemory;
     entry->flags |= 0x01;
-    output->entries.push_back(entry);
+    try {
+      list.push_back(entry);
+    } catch (...) {
+      delete entry;
+      return kResultOutOfMemory;
+    }
   }
   return kResultSuccess;
 }

@@ -118,6 +118,9 @@ EngineResult MixedCasePatternTable::loadFolder(const char* folder) {
       listFolderFiles(fileAdapter_.context(), folder, kPatternFilePattern, &names);
   if (result == kResultNothingFound) return kResultSuccess;
   if (result != kResultSuccess) return result;
+  // Every file is loaded, and the first failure is the answer: a damaged file stays visible
+  // even when a good one is read after it.
+  EngineResult firstFailure = kResultSuccess;
   for (const std::string& name : names) {
     std::string path;
     try {
@@ -127,8 +130,9 @@ EngineResult MixedCasePatternTable::loadFolder(const char* folder) {
     }
     if (path.size() >= kZOMPalPathCapacity) continue;
     result = loadFile(path.c_str());
+    if (result != kResultSuccess && firstFailure == kResultSuccess) firstFailure = result;
   }
-  return result;
+  return firstFailure;
 }
 
 EngineResult MixedCasePatternTable::applyPattern(WordId id, char16_t out[kPatternWordUnits],

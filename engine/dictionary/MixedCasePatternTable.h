@@ -47,7 +47,8 @@ class MixedCasePatternTable : public EngineObject {
 
   // Sizes the slot vector to 255 empty slots: 0, or 16 when it cannot.
   EngineResult initSlots();
-  // Every "*.mcp" of the folder: 110 null folder; 1 when none; else the result of the last file.
+  // Every "*.mcp" of the folder: 110 null folder; 1 when none; else the first failure of a
+  // file, 1 when every file loaded.
   EngineResult loadFolder(const char* folder);
   // 110 null path; 1 for a file that cannot be opened (skipped), a slot byte of 0 or 255, or a
   // file read whole; 11 a file that ends early (records read before a damaged entry index are

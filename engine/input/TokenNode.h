@@ -43,6 +43,12 @@ class TokenNode : public EngineObject {
   uint32_t flag() const { return flag_; }
   void setFlag(uint32_t flag) { flag_ = flag; }
   bool hasTokenKind6() const { return kind() == kTokenSentenceEnd; }
+  // For a node outside every list that stands in for one inside: it looks at the neighbours,
+  // which do not point back at it.
+  void linkAside(TokenNode* previous, TokenNode* next) {
+    previous_ = previous;
+    next_ = next;
+  }
 
  protected:
   TokenNode() = default;

@@ -46,6 +46,31 @@ inline std::unique_ptr<TokenNode> nodeOf(const std::u16string& text, uint8_t kin
   return std::make_unique<TokenNode>(token);
 }
 
+// A candidate request whose output list the test owns: at most capacity entries wanted, and every
+// entry deleted with the request.
+struct OwnedRequest {
+  explicit OwnedRequest(uint64_t capacity) {
+    request.candidates = &list;
+    request.wantedCount = capacity;
+  }
+  ~OwnedRequest() {
+    for (SuggestionEntry* entry : list) delete entry;
+  }
+  OwnedRequest(const OwnedRequest&) = delete;
+  OwnedRequest& operator=(const OwnedRequest&) = delete;
+  void put(const std::u16string& text) {
+    list.push_back(new SuggestionEntry(1, text.c_str(), text.size(), 0));
+  }
+  std::vector<std::u16string> texts() const {
+    std::vector<std::u16string> out;
+    for (const SuggestionEntry* entry : list) out.emplace_back(entry->text.data());
+    return out;
+  }
+
+  SuggestionEntryList list;
+  CandidateRequest request;
+};
+
 // Builder services whose answers each test sets: texts by WordId, cache words, next words.
 class ScriptedBuilderServices : public CandidateBuilderServices {
  public:

@@ -54,6 +54,23 @@ TEST_F(CoreStartTest, InitializeCreatesEveryManagerAndKeepsTheFolderWithoutItsSe
   EXPECT_EQ(std::string(core.settings().vendorText), "ZOM");
 }
 
+TEST_F(CoreStartTest, NumericLearningOption) {
+  EngineCore core;
+  const uint32_t seven = 7;
+  uint32_t value = 99;
+  EXPECT_EQ(core.setOption(kOptionNumericLearning, 4, &seven), kResultBadArgument)
+      << "no prediction core yet";
+  EXPECT_EQ(core.getOption(kOptionNumericLearning, 4, &value), kResultBadArgument);
+  ASSERT_EQ(core.initialize(nullptr, folder().c_str(), &settings_), kResultSuccess);
+  ASSERT_EQ(core.setOption(kOptionNumericLearning, 4, &seven), kResultSuccess);
+  ASSERT_EQ(core.getOption(kOptionNumericLearning, 4, &value), kResultSuccess);
+  EXPECT_EQ(value, 1u);
+  const uint16_t zero = 0;
+  EXPECT_EQ(core.setOption(kOptionNumericLearning, 2, &zero), kResultBadArgument);
+  EXPECT_EQ(core.getOption(kOptionNumericLearning, 2, &value), kResultBadArgument);
+  EXPECT_EQ(core.predictionCore()->numericLearning(), 1) << "a wrong size changes nothing";
+}
+
 TEST_F(CoreStartTest, InitializeWithoutSettingsFailsAlsoWhenInitialised) {
   EngineCore core;
   EXPECT_EQ(core.initialize(nullptr, folder().c_str(), nullptr), kResultMissingObject);

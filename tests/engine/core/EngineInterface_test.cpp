@@ -536,7 +536,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) {
          return e.completeInSecondaryLanguage(nullptr, 0, nullptr, nullptr);
        },
-       18, kReported, 19},
+       18, kReported, 18},
       {SLOT(159, isAllDigits), [](EngineInterface& e, Arguments&) { return e.isAllDigits(u"12"); },
        1, kQuiet, 1},
       {SLOT(160, loadNaviDatabase),
@@ -545,7 +545,7 @@ const std::vector<Slot>& slots() {
        },
        18, kReported, 19},
       {SLOT(161, setNaviState), [](EngineInterface& e, Arguments&) { return e.setNaviState(1); },
-       18, kReported, 19},
+       18, kReported, 1},
       {SLOT(162, deleteNaviFrequencyFiles),
        [](EngineInterface& e, Arguments&) { return e.deleteNaviFrequencyFiles("/d"); }, 18,
        kReported, 1},

@@ -192,8 +192,8 @@ TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
   };
   for (const Case& c : cases) {
     database_.searches.clear();
-    SuggestionOutputList output(10);
-    EXPECT_EQ(core_.buildNaviCandidates(c.secondPrevious, c.previous, c.typed, &output, 0),
+    coretest::OwnedRequest output(10);
+    EXPECT_EQ(core_.buildNaviCandidates(c.secondPrevious, c.previous, c.typed, &output.request, 0),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(database_.searches, c.searches) << c.name;
@@ -204,14 +204,18 @@ TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
 
 TEST_F(NavigationTest, CandidatesNeedADatabaseAnOutputAndTheLoadedWords) {
   const auto typed = coretest::nodeOf(u"가");
-  SuggestionOutputList output(10);
+  coretest::OwnedRequest output(10);
   EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), nullptr, 0),
             kResultMissingObject);
-  EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0), kResultSuccess)
+  CandidateRequest noList;
+  EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &noList, 0),
+            kResultMissingObject);
+  EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output.request, 0),
+            kResultSuccess)
       << "not loaded";
   EXPECT_TRUE(database_.searches.empty());
   PredictionCore bare;
-  EXPECT_EQ(bare.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0),
+  EXPECT_EQ(bare.buildNaviCandidates(nullptr, nullptr, typed.get(), &output.request, 0),
             kResultMissingObject);
 }
 

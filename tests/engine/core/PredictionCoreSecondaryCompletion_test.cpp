@@ -48,14 +48,6 @@ class SecondaryCompletionTest : public testing::Test {
     ASSERT_EQ(core_.setLanguageList(ids_.data(), static_cast<uint16_t>(ids_.size()), 1),
               kResultSuccess);
   }
-  static std::vector<std::u16string> texts(const SuggestionOutputList& list) {
-    std::vector<std::u16string> out;
-    for (const SuggestionEntry* entry : list.entries) out.emplace_back(entry->text.data());
-    return out;
-  }
-  static void put(SuggestionOutputList* list, const std::u16string& text) {
-    list->entries.push_back(new SuggestionEntry(1, text.c_str(), text.size(), 0));
-  }
 
   zomtest::ScopedSystemContext context_;
   MemoryLanguageDictionary japanese_{kJapanese};
@@ -74,22 +66,24 @@ class SecondaryCompletionTest : public testing::Test {
 TEST_F(SecondaryCompletionTest, CompletionsFillTheFreePlacesOnceIgnoringCase) {
   services_.contextWords = {tokyo_};
   services_.completionWords = {osaka_, kyoto_};
-  SuggestionOutputList output(4);
-  put(&output, u"TOKYO");
-  put(&output, u"kyo");
-  ASSERT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output), kResultSuccess);
+  coretest::OwnedRequest output(4);
+  output.put(u"TOKYO");
+  output.put(u"kyo");
+  ASSERT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output.request),
+            kResultSuccess);
   EXPECT_EQ(services_.collectedLanguages, std::vector<uint8_t>{kEnglish});
   // Two places are free: the context word is there already, the first completion takes one.
-  EXPECT_EQ(texts(output), (std::vector<std::u16string>{u"TOKYO", u"kyo", u"Osaka"}));
-  EXPECT_EQ(output.entries[2]->wordId, static_cast<int32_t>(osaka_));
-  EXPECT_EQ(output.entries[2]->kind, 1);
-  EXPECT_EQ(output.entries[2]->flags & 0x01u, 0x01u);
+  EXPECT_EQ(output.texts(), (std::vector<std::u16string>{u"TOKYO", u"kyo", u"Osaka"}));
+  EXPECT_EQ(output.list[2]->wordId, static_cast<int32_t>(osaka_));
+  EXPECT_EQ(output.list[2]->kind, 1);
+  EXPECT_EQ(output.list[2]->flags & 0x01u, 0x01u);
 
-  SuggestionOutputList small(3);
-  put(&small, u"kyo");
-  put(&small, u"x");
-  ASSERT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &small), kResultSuccess);
-  EXPECT_EQ(texts(small), (std::vector<std::u16string>{u"kyo", u"x", u"Tokyo"}))
+  coretest::OwnedRequest small(3);
+  small.put(u"kyo");
+  small.put(u"x");
+  ASSERT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &small.request),
+            kResultSuccess);
+  EXPECT_EQ(small.texts(), (std::vector<std::u16string>{u"kyo", u"x", u"Tokyo"}))
       << "stops at the capacity";
 }
 
@@ -113,26 +107,28 @@ TEST_F(SecondaryCompletionTest, NothingIsLookedUpWhenNothingIsToBeDone) {
     useLanguages(c.languages);
     manager_.disable(c.disabled);
     services_.collectedLanguages.clear();
-    SuggestionOutputList output(c.capacity);
-    put(&output, u"kyo");
-    EXPECT_EQ(core_.completeInSecondaryDictionary(c.text, 3, nullptr, &output), c.result) << c.name;
-    EXPECT_EQ(output.count(), 1u) << c.name;
+    coretest::OwnedRequest output(c.capacity);
+    output.put(u"kyo");
+    EXPECT_EQ(core_.completeInSecondaryDictionary(c.text, 3, nullptr, &output.request), c.result)
+        << c.name;
+    EXPECT_EQ(output.list.size(), 1u) << c.name;
     EXPECT_TRUE(services_.collectedLanguages.empty()) << c.name;
   }
 }
 
 TEST_F(SecondaryCompletionTest, MissingObjectsAreRefused) {
-  SuggestionOutputList output(4);
+  coretest::OwnedRequest output(4);
   PredictionCore bare;
-  EXPECT_EQ(bare.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output), kResultMissingObject);
+  EXPECT_EQ(bare.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output.request),
+            kResultMissingObject);
   PredictionCore noRegistry;
   ASSERT_EQ(noRegistry.attachDictionaryManager(&manager_), kResultSuccess);
   ASSERT_EQ(noRegistry.attachUserDictionary(&user_), kResultSuccess);
   ASSERT_EQ(noRegistry.setLanguageList(ids_.data(), 2, 0), kResultSuccess);
-  EXPECT_EQ(noRegistry.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output), 37);
+  EXPECT_EQ(noRegistry.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output.request), 37);
   manager_.drop(kEnglish);
-  EXPECT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output), 37);
-  EXPECT_EQ(output.count(), 0u);
+  EXPECT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, nullptr, &output.request), 37);
+  EXPECT_EQ(output.list.size(), 0u);
 }
 
 }  // namespace

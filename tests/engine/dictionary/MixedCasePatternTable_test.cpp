@@ -164,6 +164,18 @@ TEST_F(PatternTest, ShortAndHostileFiles) {
   }
 }
 
+// A damaged file in the folder is reported even when a sound file is read after it, and the
+// sound file's patterns are loaded all the same.
+TEST_F(PatternTest, FolderAnswersTheFirstFailure) {
+  write("a.mcp", std::vector<uint8_t>{});
+  Contents sound;
+  sound.slot = 7;
+  sound.records = {record(2, 1, {0x01})};
+  write("b.mcp", sound);
+  EXPECT_EQ(table_.loadFolder(dir_.path().c_str()), kResultBadData);
+  EXPECT_EQ(apply(makeWordId(2, 7), u"x"), u"X");
+}
+
 // The default data set: the capitals of the English dictionary's mixed-case words, found by the
 // entry indexes of its count table.
 TEST(DefaultPatternsTest, EnglishPatternsRestoreTheirWords) {

@@ -1,0 +1,284 @@
+// Context predictions and cache candidates: what the user wrote before, rather than the typed
+// letters alone. The three-word followers of the last two words come first; the words the pair
+// caches predict after the previous word are merged in below them, each a tenth weaker than the
+// one before, so that cache order survives the merge. Cache candidates are added language by
+// language, each later language scaled to rank below the earlier ones.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "EngineStatus.h"
+#include "engine/candidates/SuggestionSources.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/install/DictionarySetManager.h"
+
+namespace {
+
+constexpr uint16_t kPairKind = 2;
+constexpr double kAppendedStep = 0.9;
+constexpr double kExistingBoost = 0.001;
+constexpr double kSmallestStart = 100000.0;
+
+bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
+bool isCjkLanguage(uint8_t id) { return id == kJapaneseDictionaryId || isChineseLanguage(id); }
+
+void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWordPrediction& e) {
+  table[*count] = e;
+  ++*count;
+}
+
+}  // namespace
+
+EngineResult PredictionCore::addContextPredictions(const ContextPredictionRequest& request,
+                                                   RankedSuggestion** candidates, uint16_t capacity,
+                                                   uint16_t* count) {
+  if (count == nullptr) return kResultMissingObject;
+  const uint16_t first = *count;
+  uint16_t tableCount = *count;
+  const EngineResult result = predictContextWords(request, &tableCount);
+  if (result != kResultSuccess) return result;
+  const uint16_t end = std::min({request.limit, tableCount, capacity});
+  const NextWordPrediction* table = tables_.nextWords;
+  for (uint16_t i = first; i < end; ++i) {
+    RankedSuggestion* candidate = candidates != nullptr ? candidates[i] : nullptr;
+    if (candidate == nullptr) {
+      reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
+      return kResultMissingObject;
+    }
+    candidate->word.wordId = table[i].wordId;
+    candidate->word.flags = kCandidateFromContext;
+    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].orderKey));
+    candidate->word.score = table[i].score;
+  }
+  *count = std::max(first, end);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::predictContextWords(const ContextPredictionRequest& request,
+                                                 uint16_t* count) {
+  return mergeContextPredictions(request, candidateCapacity(), &tables_.bestWords,
+                                 tables_.nextWords, count, 1);
+}
+
+EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequest& request,
+                                                     uint16_t capacity, BestNList* best,
+                                                     NextWordPrediction* table, uint16_t* count,
+                                                     int mode) {
+  if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
+  ContextPredictionRequest words = request;
+  const bool sentenceStart = wordIdIndex(sentenceStartWordId_) != 0;
+  if (sources_.noContextWords != 0 && sentenceStart) {
+    if (request.previousJoins != 0) {
+      words.twoBack = sentenceStartWordId_;
+    } else {
+      words.previous = sentenceStartWordId_;
+    }
+  }
+  if (oneContextWord_ != 0 && sentenceStart) words.twoBack = sentenceStartWordId_;
+  const uint32_t category = static_cast<uint32_t>(appCategory_);
+  EngineResult result = applyNgramBoosts(category, words.twoBack, words.previous, request.limit,
+                                         count, request.filter, request.noInput, table, 0);
+  if (result != kResultSuccess) return result;
+  result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+  if (result != kResultSuccess) return result;
+  *count = std::min(*count, kContextPredictionCap);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::mergeCachePredictions(uint32_t category,
+                                                   const ContextPredictionRequest& request,
+                                                   uint16_t capacity, BestNList* best,
+                                                   NextWordPrediction* table, uint16_t* count,
+                                                   int mode) {
+  if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
+  const double weight = categoryWeight(category);
+  std::vector<NextWordPrediction> work;
+  if (request.previous != 0 && dictionaryManager_ != nullptr) {
+    best->reset(1);
+    best->limit = std::min(capacity, best->capacity);
+    EngineResult result;
+    if (request.noInput != 0 && request.previousJoins == 0) {
+      result = dictionaryManager_->collectContextPredictionsForContext(
+          request.previous, category, kPairKind, best, 1, nullptr, 0);
+    } else {
+      const ContextFilter none;
+      const ContextFilter& filter = request.filter != nullptr ? *request.filter : none;
+      result = dictionaryManager_->collectContextCandidates(
+          request.previous, category, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
+          filter.autoTextKeyIds, best);
+    }
+    double sum = 0.0;
+    if (result == kResultSuccess) {
+      work.reserve(best->count);
+      for (uint16_t i = 0; i < best->count; ++i) {
+        NextWordPrediction e{};
+        e.wordId = best->entries[i].id;
+        e.orderKey = best->entries[i].orderKey;
+        e.score = static_cast<double>(best->entries[i].score);
+        sum += e.score;
+        work.push_back(e);
+      }
+    }
+    if (sum != 0.0) {
+      for (NextWordPrediction& e : work) e.score = e.score * kCountScoreRate * weight;
+    }
+  }
+  // Stable: equal scores keep the smaller WordId first.
+  std::stable_sort(work.begin(), work.end(),
+                   [](const NextWordPrediction& a, const NextWordPrediction& b) {
+                     if (a.score != b.score) return a.score > b.score;
+                     return a.wordId < b.wordId;
+                   });
+  std::vector<uint32_t>* autoTexts = request.autoTextIds;
+  const bool listWasEmpty = autoTexts == nullptr || autoTexts->empty();
+  std::vector<NextWordPrediction> kept;
+  kept.reserve(work.size());
+  for (const NextWordPrediction& e : work) {
+    if (wordIdSlotByte(e.wordId) != kAutoTextSlot) {
+      kept.push_back(e);
+      continue;
+    }
+    if (autoTexts == nullptr) continue;
+    if (listWasEmpty ||
+        std::find(autoTexts->begin(), autoTexts->end(), e.wordId) == autoTexts->end())
+      autoTexts->push_back(e.wordId);
+  }
+
+  if (*count == 0) {
+    for (const NextWordPrediction& e : kept) {
+      if (*count >= request.limit) break;
+      appendPrediction(table, count, e);
+    }
+    return kResultSuccess;
+  }
+  double smallest = kSmallestStart;
+  for (uint16_t p = 0; p < *count; ++p) {
+    for (NextWordPrediction& e : kept) {
+      if (e.wordId == 0 || e.wordId != table[p].wordId) continue;
+      if (sources_.boostExistingPredictions != 0) table[p].score += kExistingBoost * e.score;
+      e.wordId = 0;
+      break;
+    }
+    smallest = std::min(smallest, table[p].score);
+  }
+  smallest *= kAppendedStep;
+  for (const NextWordPrediction& e : kept) {
+    if (e.wordId == 0) continue;
+    if (*count >= request.limit) break;
+    NextWordPrediction appended = e;
+    if (mode == 1) {
+      appended.score = smallest;
+      smallest *= kAppendedStep;
+    }
+    appendPrediction(table, count, appended);
+  }
+  return kResultSuccess;
+}
+
+namespace {
+
+bool holdsWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
+  for (uint16_t i = 0; i < count; ++i) {
+    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
+                                                RankedSuggestion** candidates, uint16_t capacity,
+                                                uint16_t* count) {
+  if (count == nullptr || candidates == nullptr) return kResultMissingObject;
+  const uint16_t room = std::min(capacity, candidateCapacity());
+  if (*count >= room) return kResultSuccess;
+
+  std::vector<uint8_t> languages;
+  if (request.languageId != 0) languages.push_back(request.languageId);
+  for (uint16_t i = 0; i < languageCount_; ++i) languages.push_back(languageIds_[i]);
+  const bool alphabetic = currentInputType() == kInputTypeAlphabetic;
+  const bool scaling = scoringParameters_.option100 != 0;
+
+  bool anyUsed = false;
+  bool haveReference = false;
+  double reference = 0.0;
+  // fromList: the id comes from the language list (not the given id or the user store).
+  auto skipped = [&](uint8_t id, bool fromList) {
+    if (id == request.languageId && *count != 0) return true;
+    if (request.languageId == kAssociationDictionaryId || id == kAssociationDictionaryId)
+      return true;
+    if (alphabetic ? isChineseLanguage(id) : (fromList && !isCjkLanguage(id))) return true;
+    if (!isEnabled(id) || id == request.skippedLanguage) return true;
+    if (request.previousJoins != 0 && id != request.previousLanguage && id != kUserStoreId) {
+      return dictionarySetManager_ == nullptr ||
+             dictionarySetManager_->checkSameLanguage(id, request.previousLanguage) !=
+                 kResultSuccess;
+    }
+    return false;
+  };
+
+  auto useLanguage = [&](uint8_t id) -> EngineResult {
+    CacheCollection collection;
+    collection.excluded = request.excluded;
+    collection.bestWords = request.noInput;
+    collection.forceRanking = request.previousJoins;
+    if (request.filter != nullptr) {
+      collection.rangeLists = request.filter->rangeLists;
+      collection.userIds = request.filter->userIds;
+      collection.userIdCount = request.filter->userIdCount;
+    }
+    collection.dictionaryId = id;
+    collection.userWordsOnly = request.userWordsOnly;
+    if (request.useLimit != 0) {
+      collection.capacity = request.limit;
+      collection.exclusions = request.exclusions;
+      collection.filter = request.filterFlag;
+    } else {
+      collection.capacity = candidateCapacity();
+    }
+    uint16_t n = 0;
+    const EngineResult result = collectCacheCandidates(collection, &n);
+    if (result != kResultSuccess) return result;
+    const uint16_t firstAdded = *count;
+    const NextWordPrediction* table = tables_.nextWords;
+    for (uint16_t i = 0; i < n && *count < room; ++i) {
+      if (holdsWord(candidates, *count, table[i].wordId)) continue;
+      RankedSuggestion* candidate = candidates[*count];
+      if (candidate == nullptr) return kResultMissingObject;
+      candidate->word.wordId = table[i].wordId;
+      candidate->word.flags = request.flags;
+      candidate->word.score = table[i].score;
+      candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].orderKey));
+      ++*count;
+    }
+    if (*count == firstAdded) return kResultSuccess;
+    anyUsed = true;
+    // A later language's first candidate ranks languageScoreFactor below the last candidate of
+    // the languages before it. A first score of 0 gives no factor: the language stays unscaled
+    // rather than making an infinite or undefined score.
+    const double own = candidates[firstAdded]->word.score;
+    if (scaling && haveReference && own != 0.0) {
+      const double factor = sources_.languageScoreFactor * reference / own;
+      if (std::isfinite(factor)) {
+        for (uint16_t i = firstAdded; i < *count; ++i) candidates[i]->word.score *= factor;
+      }
+    }
+    reference = candidates[*count - 1]->word.score;
+    haveReference = true;
+    return kResultSuccess;
+  };
+
+  for (size_t i = 0; i < languages.size(); ++i) {
+    const uint8_t id = languages[i];
+    const bool fromList = !(i == 0 && request.languageId != 0);
+    if (skipped(id, fromList)) continue;
+    const EngineResult result = useLanguage(id);
+    if (result != kResultSuccess) return result;
+    if (*count >= room) return kResultSuccess;
+  }
+  if (!anyUsed && !skipped(kUserStoreId, false)) {
+    const EngineResult result = useLanguage(kUserStoreId);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}

@@ -1,0 +1,89 @@
+// The requests with which the engine session asks the engine core for candidates, and the
+// per-request state the prediction core keeps from the last one.
+//
+// Entries the builders append to a request's output list are owned by the list's owner.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/SuggestionEntry.h"
+
+// A finger trace over the keyboard; its layout is the trace decoder's.
+struct TraceInput;
+
+using SuggestionEntryList = std::vector<SuggestionEntry*>;
+
+// Request flags the core reads itself; the other bits are the builders'.
+inline constexpr uint32_t kRequestFlag1 = 0x1;
+inline constexpr uint32_t kRequestFlag2 = 0x2;
+inline constexpr uint32_t kRequestRestrictDictionaries = 0x200;
+inline constexpr uint32_t kRequestFlag400 = 0x400;
+inline constexpr uint32_t kRequestFlag800 = 0x800;
+inline constexpr uint32_t kRequestFlag1000 = 0x1000;
+inline constexpr uint32_t kRequestFlag2000 = 0x2000;
+inline constexpr uint32_t kRequestFlag20000 = 0x20000;
+inline constexpr uint32_t kRequestSeparatorGivesWay = 0x40000;
+inline constexpr uint32_t kRequestConversion = 0x80000;
+inline constexpr uint32_t kRequestTraceBits = 0x200000 | 0x400000 | 0x800000;
+inline constexpr uint32_t kRequestTraceAnchor = 0x2000000;
+
+struct CandidateRequest {
+  uint64_t headWord = 0;
+  uint64_t reserved = 0;
+  uint64_t secondHeadWord = 0;
+  uint64_t phraseWordCount = 0;
+  uint64_t wantedCount = 0;
+  uint32_t flags = 0;
+  uint32_t listLimit = 0;  // Japanese: a shorter output list marks its last entry as the final page
+  SuggestionEntryList* candidates = nullptr;
+  uint64_t restrictIdCount = 0;  // entries of restrictIds the core may read
+  const uint32_t* restrictIds = nullptr;
+  uint16_t page = 0;  // 0: the first page of a request
+  uint16_t pinyinCorrectionCount = 0;
+  const TraceInput* trace = nullptr;  // null for typed input
+};
+
+// The word-suggestion request: the same flags and id list at its own places.
+struct KeySuggestionRequest {
+  const uint16_t* keyCodes = nullptr;
+  uint32_t keyCount = 0;
+  uint64_t wantedCount = 0;
+  uint32_t flags = 0;
+  SuggestionEntryList* candidates = nullptr;
+  uint64_t restrictIdCount = 0;
+  const uint32_t* restrictIds = nullptr;
+};
+
+// The word list of the association dictionary's most used words.
+struct WordListRequest {
+  uint64_t limit = 0;
+  SuggestionEntryList* candidates = nullptr;
+};
+
+// The dictionary ids of a request: at most count entries, ending before the first id whose low 16
+// bits are 0, so that the reader never passes the caller's array.
+std::vector<uint32_t> requestDictionaryIds(uint64_t count, const uint32_t* ids);
+
+// What the prediction core keeps of the last request.
+struct CandidateRequestState {
+  uint8_t flag1 = 0;
+  uint8_t flag2 = 0;
+  uint8_t flag400 = 0;
+  uint8_t flag800 = 0;
+  uint8_t notFlag1000 = 0;
+  uint8_t flag2000 = 0;
+  uint8_t flag20000 = 0;
+  uint8_t japaneseConversion = 0;
+  uint8_t cjkConversion = 0;
+  std::vector<uint32_t> restrictIds;
+  uint64_t producedCount = 0;
+  // Paging after a conversion build: the kept final-page flag and the page limit (-1 none).
+  uint8_t pagingFlag = 0;
+  int64_t pageLimit = -1;
+  uint8_t sentenceListSwitches[2] = {0, 0};
+  uint8_t discardSentences = 0;
+
+  // Copies the request bits the core reads (the ones of mask only) and the dictionary ids.
+  void copyFrom(uint32_t flags, uint32_t mask, uint64_t idCount, const uint32_t* ids);
+};

@@ -1,0 +1,41 @@
+// Entry points through which the engine core configures the prediction core and the candidate
+// builders apply stored capitals: mixed-case patterns, stored case, recent words and the input
+// type.
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/dictionary/UserDictionary.h"
+
+namespace {
+
+bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
+
+}  // namespace
+
+EngineResult PredictionCore::loadMixedCasePatterns(const char* folder, const void*) {
+  if (folder == nullptr) return kResultNullText;
+  if (mixedCasePatterns_ == nullptr) return kResultMissingObject;
+  return mixedCasePatterns_->loadFolder(folder);
+}
+
+EngineResult PredictionCore::applyStoredCase(WordId word, char16_t out[kWordTextUnits],
+                                             const char16_t* source) {
+  if (isChineseLanguage(currentLanguageId())) return kResultNotFound;
+  if (out == nullptr || source == nullptr) return kResultNotFound;
+  if (wordIdSlotByte(word) == kDictionaryUser) {
+    if (userDictionary_ == nullptr) return kResultNotFound;
+    return static_cast<UserDictionary*>(userDictionary_)->applyCapsBitmap(word, out, source);
+  }
+  if (mixedCasePatterns_ == nullptr) return kResultFalse;
+  return mixedCasePatterns_->applyPattern(word, out, source);
+}
+
+EngineResult PredictionCore::clearRecentWords() {
+  sources_.recentWords.clear();
+  return kResultSuccess;
+}
+
+uint32_t PredictionCore::currentInputType() const {
+  if (cjkBridge_ != nullptr) return cjkBridge_->inputType();
+  return kInputTypeAlphabetic;
+}

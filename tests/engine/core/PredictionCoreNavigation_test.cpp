@@ -202,6 +202,28 @@ TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
   }
 }
 
+// A syllable becomes up to five jamo in a buffer of 3072 units: a typed text too long for it is
+// looked up as it stands, never decomposed past the buffer.
+TEST_F(NavigationTest, ATypedTextTooLongForTheJamoBufferIsLookedUpAsItStands) {
+  setLanguage(66);
+  core_.setNaviDatabaseLoaded(1);
+  struct Case {
+    size_t syllables;
+    bool decomposed;
+  } cases[] = {{614, true}, {615, false}, {2000, false}};
+  for (const Case& c : cases) {
+    database_.searches.clear();
+    const auto typed = coretest::nodeOf(std::u16string(c.syllables, u'\uAC00'));
+    coretest::OwnedRequest output(10);
+    ASSERT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output.request, 0),
+              kResultSuccess);
+    ASSERT_EQ(database_.searches.size(), 1u);
+    const std::u16string expected =
+        c.decomposed ? u"find \u3131\u314F" : std::u16string(u"find \uAC00\uAC00");
+    EXPECT_EQ(database_.searches[0].substr(0, expected.size()), expected) << c.syllables;
+  }
+}
+
 TEST_F(NavigationTest, CandidatesNeedADatabaseAnOutputAndTheLoadedWords) {
   const auto typed = coretest::nodeOf(u"가");
   coretest::OwnedRequest output(10);

@@ -473,12 +473,17 @@ EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vect
   return servingChinese() != nullptr ? kNotBuilt : kMissing;
 }
 
-EngineResult CjkBridge::findDictionaryCandidates(const char16_t*, uint64_t, int32_t,
-                                                 EditDistanceMatrix*, uint8_t,
-                                                 std::vector<PhraseKeyRecord>*,
-                                                 std::vector<PhraseKeyRecord>*, RankedList*,
-                                                 RankedList*, WordCountSource*, uint8_t*) {
-  return hasServingConverter() ? kNotBuilt : kMissing;
+EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t length,
+                                                 int32_t mode, EditDistanceMatrix* matrix, uint8_t,
+                                                 std::vector<PhraseKeyRecord>* candidates,
+                                                 std::vector<PhraseKeyRecord>* results,
+                                                 RankedList* whole, RankedList* completions,
+                                                 WordCountSource* counts, uint8_t* state) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->collectCorrectedCompletions(text, length, mode, matrix, candidates, results,
+                                                 whole, completions, counts, state);
+  }
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
 }
 
 EngineResult CjkBridge::findPrefixCompletions(KeyedToken*, std::vector<PhraseKeyRecord>*, uint8_t,

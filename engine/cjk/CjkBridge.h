@@ -147,7 +147,9 @@ class CjkBridge final : public CjkBridgeInterface {
   // Next English words after a typed word (Chinese only).
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);
-  // Error-tolerant completions of a Chinese or Japanese dictionary.
+  // Error-tolerant completions of a Chinese or Japanese dictionary (the Chinese converter's are
+  // not built yet: 15): the first list keeps the three-key filter while *state is set, the
+  // second takes the results.
   EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
                                         EditDistanceMatrix* matrix, uint8_t emptyText,
                                         std::vector<PhraseKeyRecord>* candidates,

@@ -290,6 +290,16 @@ const uint8_t* CjkBridge::phraseAttributes(int64_t keyId, uint32_t fromUser, int
   return nullptr;
 }
 
+EngineResult CjkBridge::containsPhrase(const char16_t* reading, uint64_t length,
+                                       const uint8_t* attributes, const uint32_t* codes,
+                                       uint8_t* found) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->containsPhrase(reading, length, attributes, codes, found);
+  }
+  if (found != nullptr) *found = 0;
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
 EngineResult CjkBridge::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->listAllKeys(list, count);
   if (JapaneseConverter* japanese = servingJapanese()) return japanese->listAllKeys(list, count);

@@ -95,6 +95,11 @@ class CjkBridge final : public CjkBridgeInterface {
                                       std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
   const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser,
                                   int32_t trieIndex);  // missing: null
+  // Whether the converter's tables already hold the word of these codes (the Japanese one: entry
+  // indexes of its language dictionary) under the reading with these attribute bytes: 1 with
+  // *found set, 3 not held; the Chinese converter's check is not built yet (15).
+  EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
+                              const uint32_t* codes, uint8_t* found);
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
   // Frees what listAllKeys handed out, also after the converter that made it has gone.
   void freeKeyList(std::vector<char16_t*>* list);

@@ -29,40 +29,8 @@
 #include "dictionary/DictionaryWriter.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
+#include "support/AllocationCounter.h"
 #include "zomsysmem/zomsystemcontext.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<uint64_t> gAllocations{0};
-
-[[gnu::noinline]] void* countedAllocation(std::size_t size) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-// None of the replacements is inlined, so that the compiler never pairs the malloc and free
-// inside them with the library's new and delete.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  void* pointer = countedAllocation(size);
-  if (pointer == nullptr) throw std::bad_alloc();
-  return pointer;
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return countedAllocation(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return countedAllocation(size);
-}
-[[gnu::noinline]] void operator delete(void* pointer) noexcept { std::free(pointer); }
-[[gnu::noinline]] void operator delete[](void* pointer) noexcept { std::free(pointer); }
-[[gnu::noinline]] void operator delete(void* pointer, std::size_t) noexcept { std::free(pointer); }
-[[gnu::noinline]] void operator delete[](void* pointer, std::size_t) noexcept {
-  std::free(pointer);
-}
 
 namespace {
 
@@ -72,11 +40,6 @@ constexpr uint8_t kBackwards = 5;
 constexpr size_t kSampleWords = 4096;
 // Few enough words that every sub-block their lookups load stays in the caches.
 constexpr size_t kCachedWords = 2;
-
-bool countEngineAllocation(std::size_t, void*) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  return true;
-}
 
 std::vector<std::u16string> wordsOf(CompressedDictionary& dictionary, uint8_t id, bool composed) {
   std::vector<std::u16string> words;
@@ -164,9 +127,7 @@ void BM_LookupWordIdThreeDictionaries(benchmark::State& state) {
   WordId word = 0;
   // Warm the sub-block caches the way the timed loop will use them.
   for (const auto& text : words) f.core->lookupWordId(text.data(), text.size(), &word);
-  setEngineAllocationHook(countEngineAllocation, nullptr);
-  gAllocations = 0;
-  gCounting = true;
+  benchalloc::Counting counting;
   size_t next = 0;
   uint64_t found = 0;
   for (auto _ : state) {
@@ -175,10 +136,9 @@ void BM_LookupWordIdThreeDictionaries(benchmark::State& state) {
     found += f.core->lookupWordId(text.data(), text.size(), &word) == kResultSuccess ? 1 : 0;
     benchmark::DoNotOptimize(word);
   }
-  gCounting = false;
-  setEngineAllocationHook(nullptr, nullptr);
-  state.counters["allocations_per_call"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load()), benchmark::Counter::kAvgIterations);
+  const uint64_t allocations = counting.stop();
+  state.counters["allocations_per_call"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   state.counters["found"] =
       benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }

@@ -7,6 +7,11 @@
 // phraseTables[i] is the entry of key id k of trie i. The file formats are described at the top
 // of tools/cjk/ChineseTableWriter.cpp, which writes them.
 //
+// Candidate building sorts the keys that fit a typed reading into the match lists of a work
+// buffer, then turns them into WordCandidates whose units are the phrase's character codes and
+// whose word id is the key id. The work buffers, a trie cursor and a key batch are kept from one
+// request to the next, so a request allocates nothing once they have grown.
+//
 // States: empty (inputMode 1) -> set up (a Chinese type, dictionary bound, paths built) -> loaded.
 // close writes the usage counts of long phrases back into the table file (replacing it safely);
 // unloadData and the destructor do not write. Used under the engine-wide lock only.
@@ -14,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +30,7 @@
 #include "NarrowString.h"
 #include "PhraseTableFile.h"
 #include "ZOMPal.h"
+#include "engine/dictionary/WordCandidate.h"
 #include "engine/keyboard/KeyPrefixTable.h"
 #include "engine/keyboard/TraceKeyRecord.h"
 #include "trie/SuccinctTrie.h"
@@ -33,10 +40,75 @@ class ContextCache;
 class DictionaryBase;
 class DictionaryManager;
 class DictionarySetManager;
+struct InputRecord;
 struct SegmentArray;
 
 // One key's phrase entry: u16 character codes.
 using PhraseTableEntry = PhraseEntry<uint16_t>;
+
+// Zhuyin tone marks (the first tone has none) and the two marks every Chinese reading may hold.
+inline constexpr char16_t kToneSecond = 0x02CA;
+inline constexpr char16_t kToneThird = 0x02C7;
+inline constexpr char16_t kToneFourth = 0x02CB;
+inline constexpr char16_t kToneLight = 0x02D9;
+inline constexpr char16_t kSyllableSeparator = u'\'';
+inline constexpr char16_t kUnknownStrokeMark = u'?';
+
+bool isZhuyinToneMark(char16_t unit);
+bool isZhuyinInputType(uint32_t inputType);
+
+// The tone key's cycle: a counter above 4 restarts at 1; the counter then grows by one and names
+// the mark (2 second, 3 third, 4 fourth, anything else light).
+char16_t nextToneInCycle(uint8_t* counter);
+
+// A typed Zhuyin reading T (n units) against a key K (m units): exact when they are equal, full
+// when they are equal apart from tone marks of K that T leaves out (an apostrophe of T may stand
+// where K has a mark), prefix when K goes on after T. With the sentence flag K may also be shorter
+// when T ends with a light-tone mark. False when none applies; the outputs are then unset.
+bool compareZhuyinReading(const char16_t* typed, uint64_t n, const char16_t* key, uint64_t m,
+                          uint8_t* exact, uint8_t* full, uint8_t* prefix, uint8_t sentenceFlag);
+
+// Whether the unit occurs among the first n units of the text.
+bool containsUnit(const char16_t* text, uint64_t n, char16_t unit);
+
+// The codes of one phrase of an entry.
+struct CodeSequence {
+  uint16_t codes[kMaxTableCount] = {};
+  uint8_t length = 0;
+};
+
+// One reading of a multi-reading conversion: its text, whether it was matched exactly, the key id
+// it was found under (-1 none) and whether it has been converted.
+struct ReadingListEntry {
+  char16_t text[kPhraseTextCapacity] = {};
+  uint16_t length = 0;
+  uint8_t exact = 0;
+  int64_t keyId = -1;
+  uint8_t done = 0;
+};
+// Converted in ascending key order.
+using ReadingList = std::map<uint64_t, ReadingListEntry>;
+
+// What one pass of candidate building works with: the lower-cased reading, the caller's two
+// vectors and flags, and the options of the call.
+struct ChinesePassArgs {
+  const char16_t* reading = nullptr;
+  uint64_t length = 0;
+  WordCandidateList* exact = nullptr;
+  WordCandidateList* completions = nullptr;
+  uint8_t* phraseFlag = nullptr;
+  uint8_t* extraFlag = nullptr;
+  uint8_t* segmentedFlag = nullptr;
+  int32_t* moreFlag = nullptr;
+  const SegmentArray* segments = nullptr;
+  const ReadingList* readingMap = nullptr;  // selects work buffer 2 when it has entries
+  uint8_t keepReading = 0;
+  uint8_t dictionaryId = 0;
+  uint8_t incremental = 0;
+  uint8_t exactReading = 0;
+  uint8_t convertedSource = 0;  // the composition was put in as converted text: no extra links
+  uint8_t spaceTone = 0;        // 5: a space was taken as the tone of a toneless Zhuyin syllable
+};
 
 // Pinyin keys are one byte per typed letter, every other method's keys UTF-8.
 bool isPinyinType(uint32_t inputType);
@@ -151,6 +223,84 @@ class ChineseConverter {
   EngineResult splitByKeyPrefixes(const char16_t* piece, uint64_t length, SegmentArray* out,
                                   uint32_t unused);
 
+  // The Zhuyin tone-mark key (ChineseToneMarks.cpp): 1 a mark was chosen, 3 none, 0 a query
+  // failed, 18 bad arguments.
+  EngineResult nextToneMark(const char16_t* reading, uint64_t length, uint8_t counter,
+                            uint16_t* mark);
+  EngineResult toneOfSingleCandidate(const char16_t* reading, uint64_t length, uint16_t* mark,
+                                     int64_t keyId, uint8_t laterTrie, int32_t trieIndex);
+  EngineResult toneFromPhrases(const char16_t* reading, uint64_t length, SegmentArray* segments,
+                               uint16_t* mark);
+  // Looks at the keys of the batch from `first` on, all of trie `trieIndex`.
+  EngineResult toneFromKeyBatch(const TrieKeyBatch& batch, uint64_t first, const char16_t* reading,
+                                uint64_t length, uint16_t* mark, int32_t trieIndex);
+  // Mode 0 appends every phrase of the entry to `list`; mode 1 answers 1 when one of them is
+  // `reference`, 3 at the first of another length or after the last. 23 for a phrase longer than
+  // the table count, 3 for a key id without entry.
+  EngineResult candidateCodes(int32_t trieIndex, int64_t keyId, std::vector<CodeSequence>* list,
+                              const CodeSequence* reference, uint32_t mode);
+
+  // Reading matches in the key tries (ChineseReadingMatches.cpp).
+  uint8_t findReadingMatches(const char16_t* reading, uint64_t length, ConversionWorkBuffer* buffer,
+                             uint8_t fromShorter, uint8_t exactOnly, int32_t startLength,
+                             int32_t* trieIndex, const char16_t* segmentText, uint8_t allLengths,
+                             uint8_t spaceTone, uint8_t reset, uint64_t minimumKeyLength);
+  bool searchKeyTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch, uint8_t exactOnly,
+                      int32_t startLength, int32_t* trieIndex, uint8_t fromShorter,
+                      uint64_t minimumKeyLength);
+  uint8_t findZhuyinMatches(const char16_t* reading, uint64_t length, ConversionWorkBuffer* buffer,
+                            uint8_t fromShorter, uint8_t exactOnly, int32_t startLength,
+                            const char16_t* segmentText, uint8_t allLengths, uint8_t spaceTone);
+  uint8_t addReadingMatch(const char16_t* text, uint64_t length, ConversionWorkBuffer* buffer,
+                          int64_t keyId, uint8_t characters, const uint8_t* attributes,
+                          uint8_t kind, int32_t trieIndex, uint64_t readingLength);
+  // The result of the last search that could not grow a match list (16), else 1.
+  EngineResult matchListResult() const { return matchListResult_; }
+
+  // Phrase trie queries (ChineseReadingMatches.cpp).
+  uint8_t lookupPhrase(const char16_t* text, uint64_t length, uint8_t* phraseFlag, uint64_t* keyId,
+                       int32_t* trieIndex);
+  bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
+                     int32_t* trieIndex);
+
+  // Candidate building (ChineseCandidates.cpp).
+  EngineResult buildChineseCandidates(InputRecord* record, WordCandidateList* completions,
+                                      WordCandidateList* exact, uint8_t* phraseFlag,
+                                      uint8_t keepReading, uint8_t* segmentedFlag,
+                                      uint8_t dictionaryId, uint8_t exactReading,
+                                      uint8_t* extraFlag, int32_t* moreFlag, uint8_t incremental);
+  EngineResult convertWholeReading(const ChinesePassArgs& pass);
+  EngineResult convertBySegments(const ChinesePassArgs& pass);
+  EngineResult emitMatchCandidates(const WorkItemList* list, const ConversionWorkBuffer& buffer,
+                                   WordCandidateList* target, uint8_t kind, uint8_t segmentCheck,
+                                   const ChinesePassArgs& pass);
+  EngineResult emitSegmentCandidates(const WorkItemList* list, const ConversionWorkBuffer& buffer,
+                                     uint8_t kind, WordCandidateList* target,
+                                     uint64_t effectiveCount, uint64_t inputLength,
+                                     const ChinesePassArgs& pass);
+  // Whether the key's syllables fit the reading's segments (a syllable never read past
+  // keyLength).
+  bool segmentsMatchKey(const char16_t* reading, uint64_t readingLength, const char16_t* key,
+                        uint64_t keyLength, const uint8_t* syllables, size_t syllableCount,
+                        const SegmentArray* segments, uint8_t keepReading) const;
+  bool segmentMatchesSyllable(const char16_t* typed, uint64_t typedLength, const char16_t* key,
+                              uint64_t syllableLength, uint64_t keyLeft, bool whole) const;
+  // Stand-ins of the fuzzy Pinyin and stroke wildcard roads: 118 (no fuzzy reading) and 3.
+  EngineResult buildFuzzyPinyinCandidates(const ChinesePassArgs& pass, InputRecord* record,
+                                          uint8_t skipTypedReading);
+  EngineResult buildStrokeWildcardCandidates(const char16_t* text, uint64_t length,
+                                             const ChinesePassArgs& pass);
+
+  // Multi-reading conversion (ChineseReadingList.cpp).
+  EngineResult convertReadingList(ReadingList* list, WordCandidateList* completions,
+                                  WordCandidateList* exact, uint8_t* phraseFlag,
+                                  uint8_t keepReading, uint8_t* segmentedFlag, uint8_t exactReading,
+                                  uint8_t* extraFlag, uint8_t dictionaryId, uint8_t incremental,
+                                  uint8_t found, InputRecord* record);
+  // The readings the fuzzy road stands for, handed to the user dictionary.
+  const std::vector<const char16_t*>& readingVariants() const { return readingVariants_; }
+  const char16_t* keptReading() const { return textBuffer_; }
+
   // Read access for the candidate builders and tests.
   uint16_t tableCount() const { return tableCount_; }
   uint16_t loadedTableCount() const { return loadedTableCount_; }
@@ -197,6 +347,27 @@ class ChineseConverter {
                         uint64_t* firstKeyLength = nullptr) const;
 
   void dropEnglishData();
+  // Makes room for one more match in the list; false (and the 16 remembered) when it cannot grow.
+  bool roomForMatch(ConversionWorkBuffer* buffer, uint32_t which, uint64_t keysLeft,
+                    bool exactList);
+  // The key's text (Pinyin: a unit per byte; else UTF-8 decoded), at most 255 units.
+  bool keyTextOf(const TrieKey& key, char16_t* text, uint64_t* length) const;
+  // Appends one candidate per phrase of the entry; 23 for a phrase of tableCount or more
+  // characters, 16 when the vector cannot grow.
+  EngineResult appendPhrases(const PhraseTableEntry& entry, int64_t keyId, uint8_t wholeFlag,
+                             uint64_t inputLength, const ChinesePassArgs& pass,
+                             WordCandidateList* target) const;
+  const PhraseTableEntry* entryAt(int32_t trieIndex, int64_t keyId) const;
+  ConversionWorkBuffer* passBuffer(const ChinesePassArgs& pass, bool segmented);
+  // The whole-reading and segmented passes as the input type chooses them: 1, 3 or a failure.
+  EngineResult runPasses(const ChinesePassArgs& pass);
+  // The user dictionary's conversions of a reading into the pass's vectors; 3 without one.
+  EngineResult predictUserReadings(const char16_t* text, uint64_t length,
+                                   const SegmentArray& segments, const ChinesePassArgs& pass,
+                                   uint8_t segmentFlag,
+                                   const std::vector<const char16_t*>* variants);
+  EngineResult addUserReadings(const InputRecord& record, const ChinesePassArgs& pass,
+                               EngineResult passes);
 
   ConversionWorkBuffer workBuffers_[3];
   CompressedDictionary* englishDictionary_ = nullptr;  // owned
@@ -231,6 +402,11 @@ class ChineseConverter {
   DictionarySetManager* dictionarySetManager_ = nullptr;
   // The blocks of the loaded sections: one per trie section, then the extra section.
   std::vector<SectionBlocks> sectionBlocks_;
+  // Search scratch kept between requests, so that a request allocates nothing once warm.
+  TrieCursor searchCursor_;
+  TrieKeyBatch searchBatch_;
+  EngineResult matchListResult_ = kResultSuccess;
+  std::vector<const char16_t*> readingVariants_;
   uint16_t arrayTrieCount_ = 0;    // trieCount_ when the arrays were made
   uint16_t arrayCountTables_ = 0;  // countTableCount_ when the arrays were made
 };

@@ -364,8 +364,8 @@ EngineResult CjkBridge::phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTabl
 }
 
 bool CjkBridge::arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const {
-  if (servingChinese() == nullptr || array == nullptr) return false;
-  return std::find(array, array + count, value) != array + count;
+  if (servingChinese() == nullptr) return false;
+  return containsUnit(reinterpret_cast<const char16_t*>(array), count, value);
 }
 
 EngineResult CjkBridge::isTwoLetterInitial(const char16_t* syllable, int32_t* flag) {
@@ -473,9 +473,13 @@ std::map<std::u16string, std::u16string>* CjkBridge::readingCache() const {
   return japanese != nullptr ? &japanese->readingCache() : nullptr;
 }
 
-EngineResult CjkBridge::nextToneMark(const char16_t*, uint64_t, uint8_t, uint16_t* mark) {
+EngineResult CjkBridge::nextToneMark(const char16_t* reading, uint64_t length, uint8_t counter,
+                                     uint16_t* mark) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->nextToneMark(reading, length, counter, mark);
+  }
   if (mark != nullptr) *mark = 0;
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  return kMissing;
 }
 
 EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vector<uint32_t>* out) {

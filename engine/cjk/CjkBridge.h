@@ -145,10 +145,25 @@ class CjkBridge final : public CjkBridgeInterface {
   std::map<std::u16string, uint64_t>* numberReadingTable() const;
   std::map<std::u16string, std::u16string>* readingCache() const;
 
-  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
-  // The tone mark to put after a Zhuyin reading (Chinese only).
+  // Chinese conversion (CjkBridgeChinese.cpp). The tone mark to put after a Zhuyin reading.
   EngineResult nextToneMark(const char16_t* reading, uint64_t length, uint8_t counter,
                             uint16_t* mark);
+  // The exact and completion candidates of the record's reading.
+  EngineResult buildChineseCandidates(InputRecord* record, WordCandidateList* completions,
+                                      WordCandidateList* exact, uint8_t* phraseFlag,
+                                      uint8_t keepReading, uint8_t* segmentedFlag,
+                                      uint8_t dictionaryId, uint8_t exactReading,
+                                      uint8_t* extraFlag, int32_t* moreFlag, uint8_t incremental);
+  // The whole-reading pass for one segmentation.
+  EngineResult convertSegmentation(const ChinesePassArgs& pass);
+  // Exact or prefix lookup in the key tries, shortest trie first (missing: 0, outputs untouched).
+  uint8_t lookupPhrase(const char16_t* text, uint64_t length, uint8_t* flag, uint64_t* keyId,
+                       int32_t* trieIndex);
+  // The keys of the first trie that has keys beginning with the text (missing: true, no keys).
+  bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
+                     int32_t* trieIndex);
+
+  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
   // Next English words after a typed word (Chinese only).
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);

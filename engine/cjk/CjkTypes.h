@@ -29,6 +29,7 @@ inline constexpr EngineResult kResultTrieOutOfRange = 5;
 inline constexpr EngineResult kResultKeyTrieEmpty = 25;
 inline constexpr EngineResult kResultNotServed = 110;  // null argument, or a type not served
 inline constexpr EngineResult kResultCountOutOfRange = 117;
+inline constexpr EngineResult kResultNoFuzzyReading = 118;  // continue with the ordinary passes
 inline constexpr EngineResult kResultNoForm = 89;  // no numeral, no keys: the form cannot be made
 
 inline constexpr uint32_t kStrokeSumLimit = 255;

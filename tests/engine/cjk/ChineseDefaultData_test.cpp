@@ -54,12 +54,39 @@ class DefaultSet {
     std::vector<std::u16string> phrases;
     for (uint16_t c = 0; c < entry.count; ++c) {
       std::u16string phrase;
-      for (uint8_t k = 0; k < entry.length; ++k) {
-        char16_t text[kWordBufferUnits] = {};
-        const WordId word = makeWordId(entry.codes[c * entry.length + k], language_.id);
-        if (dictionary_.getWord(word, text, nullptr) != kResultSuccess) return {};
-        phrase += text;
-      }
+      for (uint8_t k = 0; k < entry.length; ++k) phrase += word(entry.codes[c * entry.length + k]);
+      phrases.push_back(phrase);
+    }
+    return phrases;
+  }
+
+  // The text of a character code: its entry in the language dictionary.
+  std::u16string word(uint32_t code) {
+    char16_t text[kWordBufferUnits] = {};
+    if (dictionary_.getWord(makeWordId(code, language_.id), text, nullptr) != kResultSuccess) {
+      return u"?";
+    }
+    return text;
+  }
+
+  // The exact candidates of a typed reading, split into syllables as the session does.
+  std::vector<std::u16string> exactPhrases(const std::u16string& reading) {
+    auto record = std::make_unique<InputRecord>();
+    EXPECT_TRUE(record->keyText.assign(reading.c_str(), reading.size()));
+    EXPECT_EQ(converter.splitSyllables(reading.c_str(), reading.size(), &record->segments),
+              kResultSuccess);
+    WordCandidateList exact;
+    WordCandidateList completions;
+    uint8_t phraseFlag = 0, segmentedFlag = 0, extraFlag = 0;
+    int32_t moreFlag = 0;
+    EXPECT_EQ(
+        converter.buildChineseCandidates(record.get(), &completions, &exact, &phraseFlag, 0,
+                                         &segmentedFlag, language_.id, 0, &extraFlag, &moreFlag, 0),
+        kResultSuccess);
+    std::vector<std::u16string> phrases;
+    for (const WordCandidate& candidate : exact) {
+      std::u16string phrase;
+      for (uint8_t k = 0; k < candidate.unitCount; ++k) phrase += word(candidate.unitIds[k]);
       phrases.push_back(phrase);
     }
     return phrases;
@@ -150,6 +177,25 @@ TEST(ChineseDefaultData, PinyinSplitsIntoSyllables) {
     ASSERT_EQ(set.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
               kResultSuccess);
     EXPECT_EQ(segmentTexts(*segments), c.syllables);
+  }
+}
+
+TEST(ChineseDefaultData, TypedZhuyinReadingsConvertToTheirWords) {
+  struct Case {
+    const char* name;
+    std::u16string reading;
+    std::u16string phrase;
+  };
+  const Case cases[] = {
+      {"both tone marks typed", u"ㄋㄧˇㄏㄠˇ", u"你好"},
+      {"a character without its tone mark", u"ㄋㄧ", u"你"},
+      {"a word without its last tone mark", u"ㄓㄨㄥㄍㄨㄛ", u"中國"},
+  };
+  DefaultSet set(kTaiwan, kInputTypeZhuyin);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  for (const Case& c : cases) {
+    const std::vector<std::u16string> exact = set.exactPhrases(c.reading);
+    EXPECT_NE(std::find(exact.begin(), exact.end(), c.phrase), exact.end()) << c.name;
   }
 }
 

@@ -53,6 +53,11 @@ std::vector<Answer> missingConverterAnswers() {
   static SegmentArray segments;
   static PhraseTableEntry entry;
   static const uint16_t units[] = {1, 2, 3};
+  static WordCandidateList candidates;
+  static TrieKeyBatch batch;
+  static uint64_t keyId = 5;
+  static uint8_t out = 0;
+  static int32_t more = 0;
   return {
       {"setFuzzySyllableMask", [](CjkBridge& b) { return b.setFuzzySyllableMask(3); }, 1},
       {"languageId", [](CjkBridge& b) { return b.languageId(); }, 0},
@@ -122,6 +127,16 @@ std::vector<Answer> missingConverterAnswers() {
       {"numberReadingTable", [](CjkBridge& b) { return b.numberReadingTable() != nullptr; }, 0},
       {"readingCache", [](CjkBridge& b) { return b.readingCache() != nullptr; }, 0},
       {"nextToneMark", [](CjkBridge& b) { return b.nextToneMark(u"a", 1, 0, &mark); }, 18},
+      {"buildChineseCandidates",
+       [](CjkBridge& b) {
+         return b.buildChineseCandidates(nullptr, &candidates, &candidates, &out, 0, &out, 69, 0,
+                                         &out, &more, 0);
+       },
+       18},
+      {"convertSegmentation", [](CjkBridge& b) { return b.convertSegmentation({}); }, 18},
+      {"lookupPhrase",
+       [](CjkBridge& b) { return b.lookupPhrase(u"a", 1, &out, &keyId, &trie) * 10 + keyId; }, 5},
+      {"prefixInTries", [](CjkBridge& b) { return b.prefixInTries(u"a", 1, &batch, &trie); }, 1},
       {"predictEnglishWords", [](CjkBridge& b) { return b.predictEnglishWords(u"a", 1, &words); },
        18},
       {"findDictionaryCandidates",
@@ -383,8 +398,6 @@ TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
 TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   uint16_t mark = 7;
   char16_t buffer[61] = {};
-  EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultNotInitialised);
-  EXPECT_EQ(mark, 0);
   std::vector<uint32_t> words{1};
   EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNotInitialised);
   EXPECT_TRUE(words.empty());
@@ -414,6 +427,37 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(written, 0u);
+}
+
+TEST_F(LoadedBridgeTest, ChineseConversionRowsForwardToTheConverter) {
+  uint16_t viaBridge = 7;
+  uint16_t direct = 9;
+  EXPECT_EQ(bridge_.nextToneMark(u"xian", 4, 1, &viaBridge),
+            bridge_.chineseConverter()->nextToneMark(u"xian", 4, 1, &direct));
+  EXPECT_EQ(viaBridge, direct);
+  uint8_t flag = 0;
+  uint64_t id = 0;
+  int32_t trie = -1;
+  EXPECT_EQ(bridge_.lookupPhrase(u"xian", 4, &flag, &id, &trie), 1);
+  EXPECT_EQ(trie, 0);
+  TrieKeyBatch batch;
+  EXPECT_TRUE(bridge_.prefixInTries(u"xi", 2, &batch, &trie));
+  InputRecord record;
+  ASSERT_TRUE(record.keyText.assign(u"xian"));
+  ASSERT_TRUE(record.segments.segment[0].text.assign(u"xian"));
+  record.segments.segment[0].flag = 1;
+  record.segments.index[0] = 4;
+  record.segments.segmentCount = 1;
+  WordCandidateList exact, completions;
+  uint8_t phrase = 0, segmented = 0, extra = 0;
+  int32_t more = 0;
+  EXPECT_EQ(bridge_.buildChineseCandidates(&record, &completions, &exact, &phrase, 0, &segmented,
+                                           68, 0, &extra, &more, 0),
+            kResultSuccess);
+  EXPECT_FALSE(exact.empty());
+  const uint16_t units[] = {u'a', u'\'', u'c'};
+  EXPECT_TRUE(bridge_.arrayContains(units, 3, u'\''));
+  EXPECT_FALSE(bridge_.arrayContains(units, 1, u'\''));
 }
 
 TEST_F(LoadedBridgeTest, SetUpTwiceKeepsTheDataAndCloseWritesCountsBack) {
@@ -516,6 +560,12 @@ TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMiss
   EXPECT_EQ(bridge_.isTwoLetterInitial(u"zh", &signedFlag), kResultMissingObject);
   EXPECT_EQ(bridge_.segmentByApostrophes(u"a'b", 3, &segments), kResultMissingObject);
   EXPECT_EQ(bridge_.nextToneMark(u"a", 1, 0, &mark), kResultMissingObject);
+  WordCandidateList candidates;
+  uint8_t out = 0;
+  int32_t more = 0;
+  EXPECT_EQ(bridge_.buildChineseCandidates(nullptr, &candidates, &candidates, &out, 0, &out, 67, 0,
+                                           &out, &more, 0),
+            kResultMissingObject);
   EXPECT_EQ(bridge_.setEnglishMix(1), kResultMissingObject);
   EXPECT_EQ(bridge_.isEnglishMixActive(), 0u);
 
@@ -547,6 +597,34 @@ TEST_F(JapaneseBridgeTest, HandsOutCandidatesNumeralsAndTables) {
   EXPECT_EQ(bridge_.numberReadingTable(), &japanese_->numberWordMap());
   EXPECT_EQ(bridge_.readingCache(), &japanese_->readingCache());
   EXPECT_FALSE(bridge_.readingCache()->empty()) << "the reading above was learned";
+}
+
+TEST_F(JapaneseBridgeTest, LooksPhrasesUpInTheRomajiThenTheKanaTries) {
+  struct Case {
+    std::u16string text;
+    uint8_t result;
+    int32_t trieNumber;
+    uint8_t flag;
+  };
+  const Case cases[] = {
+      {u"kyo", 1, 1, 0},           // a romaji key comes first in the romaji mode
+      {u"ky", 0, 1, 0},            // the start of a romaji key
+      {u"とうきょう", 1, 1, 0},    // a reading of the first kana trie
+      {u"とうきょうと", 1, 2, 1},  // a phrase of two words
+      {u"ぬ", 0, -1, 0},           // no trie
+  };
+  for (const Case& c : cases) {
+    uint8_t flag = 9;
+    uint64_t id = 0;
+    int32_t trie = -1;
+    EXPECT_EQ(bridge_.lookupPhrase(c.text.data(), c.text.size(), &flag, &id, &trie), c.result);
+    EXPECT_EQ(trie, c.trieNumber);
+    EXPECT_EQ(flag, c.flag);
+    int64_t direct = 0;
+    uint8_t directFlag = 0;
+    japanese_->lookupPhrase(c.text.data(), c.text.size(), &directFlag, &direct, nullptr);
+    EXPECT_EQ(id, static_cast<uint64_t>(direct));
+  }
 }
 
 TEST_F(JapaneseBridgeTest, ChecksWhetherTheKanaTablesHoldAWord) {

@@ -1,0 +1,483 @@
+// Chinese candidate building: from the typed reading and its segments to the exact vector (keys
+// equal to the reading) and the completion vector (keys that continue it). The whole-reading pass
+// looks the reading up as one key; the segmented pass searches by the first segment and keeps the
+// phrases whose syllables fit every segment. The user dictionary's conversions of the reading are
+// always added last. Candidates are appended in match order and phrase order; ranking belongs to
+// the prediction core.
+#include <cstring>
+
+#include "ChineseConverter.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
+#include "engine/input/session/SessionRecords.h"
+#include "zomsystem/zomstrings_case.h"
+
+namespace {
+
+constexpr uint8_t kKindExact = 1;
+constexpr uint8_t kKindCompletion = 2;
+constexpr int32_t kSourceConvertedText = 6;
+constexpr uint64_t kLongestCandidateText = kWordCandidateTextUnits - 1;
+
+bool anyCandidate(const ChinesePassArgs& pass) {
+  return !pass.exact->empty() || !pass.completions->empty();
+}
+
+uint64_t segmentLength(const SegmentArray& segments, uint64_t j) { return segments.index[j]; }
+
+const char16_t* segmentText(const SegmentArray& segments, uint64_t j) {
+  const WideString& text = segments.segment[j].text;
+  return text.data() != nullptr ? text.data() : u"";
+}
+
+}  // namespace
+
+EngineResult ChineseConverter::appendPhrases(const PhraseTableEntry& entry, int64_t keyId,
+                                             uint8_t wholeFlag, uint64_t inputLength,
+                                             const ChinesePassArgs& pass,
+                                             WordCandidateList* target) const {
+  if (entry.codes == nullptr) return kResultSuccess;
+  for (uint16_t c = 0; c < entry.count; ++c) {
+    if (entry.length >= tableCount_ || entry.length > kWordCandidateUnits) {
+      return kResultBadFileHeader;
+    }
+    WordCandidate candidate;
+    candidate.init();
+    for (uint8_t k = 0; k < entry.length; ++k) {
+      candidate.unitIds[k] = entry.codes[c * entry.length + k];
+    }
+    candidate.wordId = static_cast<uint64_t>(keyId);
+    candidate.value = entry.usageIndexes != nullptr ? entry.usageIndexes[c] : 0;
+    candidate.unitCount = entry.length;
+    candidate.dictionaryId = pass.dictionaryId;
+    candidate.readingBacked = 0;
+    candidate.coversWholeReading = wholeFlag;
+    candidate.inputLength = inputLength;
+    if (pass.length <= kLongestCandidateText) {
+      std::memcpy(candidate.text, pass.reading, pass.length * sizeof(char16_t));
+      candidate.text[pass.length] = 0;
+    }
+    const uint64_t segmentCount = pass.segments != nullptr ? pass.segments->segmentCount : 0;
+    for (uint64_t j = 0; j < segmentCount && j < kWordCandidateTextUnits; ++j) {
+      const uint64_t length = segmentLength(*pass.segments, j);
+      candidate.segmentLengths[j] = static_cast<uint8_t>(length > 0xFF ? 0xFF : length);
+    }
+    if (!target->append(candidate)) return kResultOutOfMemory;
+  }
+  return kResultSuccess;
+}
+
+bool ChineseConverter::segmentMatchesSyllable(const char16_t* typed, uint64_t typedLength,
+                                              const char16_t* key, uint64_t syllableLength,
+                                              uint64_t keyLeft, bool whole) const {
+  const uint64_t l = typedLength;
+  const uint64_t s = syllableLength;
+  // The key is a slice of the text pool: a syllable length from the data that runs past it fails.
+  if (l == 0 || l > s || s > keyLeft) return false;
+  const bool zhuyin = isZhuyinInputType(inputMode_);
+  if (whole) {
+    if (zhuyin && l != s && l + 1 != s) return false;
+    if (!zhuyin && inputMode_ != kInputTypeStroke && l != s) return false;
+  }
+  for (uint64_t i = 0; i < l; ++i) {
+    if (typed[i] != key[i] && typed[i] != kUnknownStrokeMark) return false;
+  }
+  if (zhuyin && whole && l + 1 == s) return isZhuyinToneMark(key[l]);
+  return true;
+}
+
+bool ChineseConverter::segmentsMatchKey(const char16_t* reading, uint64_t readingLength,
+                                        const char16_t* key, uint64_t keyLength,
+                                        const uint8_t* syllables, size_t syllableCount,
+                                        const SegmentArray* segments, uint8_t keepReading) const {
+  if (reading == nullptr || key == nullptr || syllables == nullptr || segments == nullptr) {
+    return false;
+  }
+  uint64_t p = 0;
+  uint64_t q = 0;
+  for (uint64_t j = 0; j < segments->segmentCount; ++j) {
+    if (j >= syllableCount) return false;
+    const uint64_t l = segmentLength(*segments, j);
+    const uint64_t s = syllables[j];
+    if (p + l > readingLength || q > keyLength) return false;
+    const bool endsReading = p + l >= readingLength;
+    const bool separatorNext = p + 1 < readingLength && reading[p + 1] == kSyllableSeparator;
+    const bool whole = segments->segment[j].flag != 0 && l > 1 &&
+                       ((!endsReading && !separatorNext) || keepReading == 0);
+    if (!segmentMatchesSyllable(reading + p, l, key + q, s, keyLength - q, whole)) return false;
+    p += l;
+    if (p < readingLength && reading[p] == kSyllableSeparator) ++p;
+    q += s;
+  }
+  return p >= readingLength;
+}
+
+EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
+                                                   const ConversionWorkBuffer& buffer,
+                                                   WordCandidateList* target, uint8_t kind,
+                                                   uint8_t segmentCheck,
+                                                   const ChinesePassArgs& pass) {
+  if (list == nullptr || target == nullptr || pass.segments == nullptr) return kResultNotServed;
+  const SegmentArray& segments = *pass.segments;
+  const uint64_t segmentCount = segments.segmentCount;
+  for (uint64_t i = 0; i < list->count; ++i) {
+    const ReadingMatch& match = list->items[i];
+    const char16_t* key = buffer.textOf(match);
+    if (segmentCheck != 0) {
+      if (match.length < segmentCount) continue;
+      bool fits = true;
+      uint64_t q = 0;
+      for (uint64_t j = 0; j < segmentCount && fits; ++j) {
+        const uint64_t s = j < sizeof match.syllableLengths ? match.syllableLengths[j] : 0;
+        const uint64_t l = segmentLength(segments, j);
+        const bool last = j + 1 == segmentCount;
+        fits = l == s || (last && l < s);
+        if (!fits && inputMode_ == kInputTypeZhuyinSentence) {
+          const WideString& text = segments.segment[j].text;
+          fits = (l == s + 1 && text.length() >= l && *text.constPointerAt(l - 1) == kToneLight) ||
+                 (s == l + 1 && q + s <= match.textLength && isZhuyinToneMark(key[q + s - 1]) &&
+                  pass.spaceTone == 0);
+        }
+        q += s;
+      }
+      if (!fits) continue;
+      if (match.length > segmentCount) {
+        *pass.moreFlag = 1;
+        continue;
+      }
+    }
+    const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
+    if (entry == nullptr) continue;
+    const uint8_t whole = kind == kKindExact && match.toneComplete != 0 ? 1 : 0;
+    EngineResult result = appendPhrases(*entry, match.keyId, whole, pass.length, pass, target);
+    if (result != kResultSuccess) return result;
+    if (kind != kKindExact || pass.convertedSource != 0 || entry->hasExtra == 0 ||
+        entry->extraIndex == 0xFFFF || entry->extraIndex >= extraTable_.size()) {
+      continue;
+    }
+    const PhraseTableEntry& extra = extraTable_[entry->extraIndex];
+    const int32_t extraTrie = static_cast<int32_t>(extra.length) - 1;
+    int64_t extraId = -1;
+    char bytes[kQueryByteCapacity];
+    uint64_t count = 0;
+    if (extraTrie >= 0 && extraTrie < trieCount_ && extraTrie < arrayTrieCount_ &&
+        queryBytes(key, match.textLength, bytes, &count) && searchCursor_.setQuery(bytes, count) &&
+        tries_[extraTrie].lookup(searchCursor_)) {
+      extraId = searchCursor_.key().id();
+    }
+    if (extraId >= 0) {
+      result = appendPhrases(extra, extraId, whole, pass.length, pass, target);
+      if (result != kResultSuccess) return result;
+      const PhraseTableEntry* linked = entryAt(extraTrie, extraId);
+      if (linked != nullptr &&
+          (linked->length != extra.length ||
+           std::memcmp(linked->attributes, extra.attributes, extra.length) != 0)) {
+        result = appendPhrases(*linked, extraId, whole, pass.length, pass, target);
+        if (result != kResultSuccess) return result;
+      }
+    }
+    *pass.extraFlag = 1;
+  }
+  return target->empty() ? kResultNotFound : kResultSuccess;
+}
+
+EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
+                                                     const ConversionWorkBuffer& buffer,
+                                                     uint8_t kind, WordCandidateList* target,
+                                                     uint64_t effectiveCount, uint64_t inputLength,
+                                                     const ChinesePassArgs& pass) {
+  if (list == nullptr || target == nullptr) return kResultNotServed;
+  const bool sentence =
+      inputMode_ == kInputTypePinyinSentence || inputMode_ == kInputTypeZhuyinSentence;
+  bool longerConsidered = sentence;
+  for (uint64_t i = 0; i < list->count; ++i) {
+    const ReadingMatch& match = list->items[i];
+    if (match.trieIndex < 0 || match.trieIndex >= trieCount_) return kResultFalse;
+    const bool equal = match.length == effectiveCount;
+    if (!equal && !(longerConsidered && match.length > effectiveCount)) continue;
+    const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
+    if (entry == nullptr) continue;
+    const char16_t* key = buffer.textOf(match);
+    const bool appendHere = kind != kKindExact || i == 0;
+    if (segmentsMatchKey(pass.reading, pass.length, key, match.textLength, match.syllableLengths,
+                         sizeof match.syllableLengths, pass.segments, pass.keepReading)) {
+      if (equal) {
+        if (appendHere) {
+          const EngineResult result =
+              appendPhrases(*entry, match.keyId, 0, inputLength, pass, target);
+          if (result != kResultSuccess) return result;
+        }
+        *pass.moreFlag = 0;
+        longerConsidered = false;
+      } else {
+        *pass.moreFlag = 1;
+      }
+    }
+    if (pass.convertedSource != 0 || entry->extraIndex == 0xFFFF ||
+        entry->extraIndex >= extraTable_.size()) {
+      continue;
+    }
+    const PhraseTableEntry& extra = extraTable_[entry->extraIndex];
+    if (extra.length != effectiveCount ||
+        !segmentsMatchKey(pass.reading, pass.length, key, match.textLength, extra.attributes,
+                          extra.length, pass.segments, pass.keepReading)) {
+      continue;
+    }
+    if (appendHere) {
+      const EngineResult result = appendPhrases(extra, match.keyId, 0, inputLength, pass, target);
+      if (result != kResultSuccess) return result;
+    }
+  }
+  return target->empty() ? kResultNotFound : kResultSuccess;
+}
+
+ConversionWorkBuffer* ChineseConverter::passBuffer(const ChinesePassArgs& pass, bool segmented) {
+  size_t number = 1;
+  if (pass.readingMap != nullptr && !pass.readingMap->empty()) {
+    number = 2;
+  } else if (pass.keepReading != 0 && (!segmented || pass.incremental == 0)) {
+    number = 0;
+  }
+  ConversionWorkBuffer& buffer = workBuffers_[number];
+  if (!buffer.isReady() && buffer.init() != kResultSuccess) return nullptr;
+  return &buffer;
+}
+
+EngineResult ChineseConverter::convertWholeReading(const ChinesePassArgs& pass) {
+  if (pass.reading == nullptr || pass.length == 0) return kResultNotServed;
+  if (pass.exact == nullptr || pass.completions == nullptr || pass.segments == nullptr) {
+    return kResultNotServed;
+  }
+  ConversionWorkBuffer* buffer = passBuffer(pass, false);
+  if (buffer == nullptr) return kResultOutOfMemory;
+  const SegmentArray& segments = *pass.segments;
+  int32_t trie = -1;
+  const uint8_t found = findReadingMatches(
+      pass.reading, pass.length, buffer, 0, pass.exactReading,
+      static_cast<int32_t>(segments.segmentCount), &trie,
+      segments.segmentCount > 0 ? segmentText(segments, 0) : nullptr, 0, pass.spaceTone, 1, 0);
+  if (matchListResult_ != kResultSuccess) return matchListResult_;
+  if (found != 0) {
+    struct Emission {
+      uint32_t list;
+      WordCandidateList* target;
+      uint8_t kind;
+      uint8_t segmentCheck;
+      uint8_t phraseFlag;
+    };
+    const Emission order[] = {
+        {ConversionWorkBuffer::kPhraseExact, pass.exact, kKindExact, pass.incremental, 1},
+        {ConversionWorkBuffer::kPhraseCompletions, pass.completions, kKindCompletion,
+         pass.incremental, 1},
+        {ConversionWorkBuffer::kSingleExact, pass.exact, kKindExact, 0, 0},
+        {ConversionWorkBuffer::kSingleCompletions, pass.completions, kKindCompletion, 0, 0},
+    };
+    for (const Emission& emission : order) {
+      const WorkItemList* list = buffer->lists[emission.list];
+      if (list == nullptr || list->count == 0) continue;
+      const EngineResult result = emitMatchCandidates(list, *buffer, emission.target, emission.kind,
+                                                      emission.segmentCheck, pass);
+      if (result != kResultSuccess && result != kResultNotFound) return result;
+      *pass.phraseFlag = emission.phraseFlag;
+    }
+  }
+  if (anyCandidate(pass)) return kResultSuccess;
+  *pass.phraseFlag = 0;
+  return kResultNotFound;
+}
+
+EngineResult ChineseConverter::convertBySegments(const ChinesePassArgs& pass) {
+  if (pass.segments == nullptr || pass.reading == nullptr || pass.length == 0 ||
+      pass.exact == nullptr || pass.completions == nullptr) {
+    return kResultNotServed;
+  }
+  const SegmentArray& segments = *pass.segments;
+  if (segments.segmentCount == 0 || segments.segmentCount > uint64_t{tableCount_} - 1) {
+    return kResultNotFound;
+  }
+  ConversionWorkBuffer* buffer = passBuffer(pass, true);
+  if (buffer == nullptr) return kResultOutOfMemory;
+  *pass.segmentedFlag = 1;
+  uint64_t effectiveCount = segments.segmentCount;
+  if (pass.keepReading != 0 && pass.reading[pass.length - 1] == kSyllableSeparator) {
+    ++effectiveCount;
+  }
+  const WideString& first = segments.segment[0].text;
+  const uint64_t firstLength = first.length();
+  if (first.data() == nullptr || firstLength == 0 || firstLength >= kPhraseTextCapacity) {
+    return kResultNotFound;
+  }
+  char16_t search[kPhraseTextCapacity];
+  std::memcpy(search, first.data(), firstLength * sizeof(char16_t));
+  uint64_t searchLength = firstLength;
+  uint64_t minimum = 0;
+  if (containsUnit(search, firstLength, kUnknownStrokeMark)) {
+    searchLength = 0;
+    while (search[searchLength] != kUnknownStrokeMark) ++searchLength;
+    if (searchLength == 0) return kResultBadFileHeader;
+    char bytes[kQueryByteCapacity];
+    uint32_t written = 0;
+    if (ZOMPal_Utf16ToUtf8(first.data(), static_cast<uint32_t>(firstLength), bytes,
+                           static_cast<uint32_t>(kQueryByteCapacity), &written) != kResultSuccess) {
+      return kResultNotFound;
+    }
+    minimum = written;
+    for (uint64_t i = 0; i < firstLength; ++i) minimum += search[i] == kUnknownStrokeMark ? 1 : 0;
+  }
+  search[searchLength] = 0;
+  int32_t trie = -1;
+  const uint8_t found =
+      findReadingMatches(search, searchLength, buffer, 1, 0, static_cast<int32_t>(effectiveCount),
+                         &trie, search, 0, 0, 1, minimum);
+  if (matchListResult_ != kResultSuccess) return matchListResult_;
+  if (found == 0) return kResultNotFound;
+  const uint64_t inputLength = inputMode_ == kInputTypeStroke ? 0 : pass.length;
+  EngineResult result =
+      emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseExact], *buffer, kKindExact,
+                            pass.exact, effectiveCount, inputLength, pass);
+  if (result != kResultSuccess && result != kResultNotFound) return result;
+  result =
+      emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseCompletions], *buffer,
+                            kKindCompletion, pass.completions, effectiveCount, inputLength, pass);
+  if (result != kResultSuccess && result != kResultNotFound) return result;
+  const uint8_t any = anyCandidate(pass) ? 1 : 0;
+  *pass.phraseFlag = any;
+  *pass.segmentedFlag = any;
+  return any != 0 ? kResultSuccess : kResultNotFound;
+}
+
+EngineResult ChineseConverter::buildFuzzyPinyinCandidates(const ChinesePassArgs&, InputRecord*,
+                                                          uint8_t) {
+  return kResultNoFuzzyReading;
+}
+
+EngineResult ChineseConverter::buildStrokeWildcardCandidates(const char16_t*, uint64_t,
+                                                             const ChinesePassArgs&) {
+  return kResultNotFound;
+}
+
+EngineResult ChineseConverter::buildChineseCandidates(
+    InputRecord* record, WordCandidateList* completions, WordCandidateList* exact,
+    uint8_t* phraseFlag, uint8_t keepReading, uint8_t* segmentedFlag, uint8_t dictionaryId,
+    uint8_t exactReading, uint8_t* extraFlag, int32_t* moreFlag, uint8_t incremental) {
+  if (loaded_ != 1 || tries_ == nullptr) return kResultNotInitialised;
+  if (record == nullptr || record->keyText.length() == 0 || record->keyText.data() == nullptr) {
+    return kResultBadArgument;
+  }
+  if (exact == nullptr || completions == nullptr) return kResultNotServed;
+  exact->clear();
+  completions->clear();
+  const uint64_t length = record->keyText.length();
+  if (length >= kPhraseTextCapacity) return kResultBadArgument;
+  char16_t reading[kPhraseTextCapacity];
+  std::memcpy(reading, record->keyText.data(), length * sizeof(char16_t));
+  reading[length] = 0;
+  if (ZOMStrings_ToLower16(reading, kPhraseTextCapacity, reading, 1) != 0) {
+    return kResultBadArgument;
+  }
+  uint8_t phraseLocal = 0;
+  uint8_t segmentedLocal = 0;
+  uint8_t extraLocal = 0;
+  int32_t moreLocal = 0;
+  const SegmentArray& segments = record->segments;
+  ChinesePassArgs pass;
+  pass.reading = reading;
+  pass.length = length;
+  pass.exact = exact;
+  pass.completions = completions;
+  pass.phraseFlag = phraseFlag != nullptr ? phraseFlag : &phraseLocal;
+  pass.segmentedFlag = segmentedFlag != nullptr ? segmentedFlag : &segmentedLocal;
+  pass.extraFlag = extraFlag != nullptr ? extraFlag : &extraLocal;
+  pass.moreFlag = moreFlag != nullptr ? moreFlag : &moreLocal;
+  pass.segments = &segments;
+  pass.keepReading = keepReading;
+  pass.dictionaryId = dictionaryId;
+  pass.incremental = incremental;
+  pass.exactReading = exactReading;
+  pass.convertedSource = record->compositionType == kSourceConvertedText ? 1 : 0;
+  pass.spaceTone = record->toneState;
+  const uint64_t segmentCount = segments.segmentCount;
+
+  if (segmentCount <= 5 && inputMode_ == kInputTypePinyin && fuzzyMask_ != 0) {
+    ChinesePassArgs fuzzy = pass;
+    fuzzy.incremental = incremental != 0 && record->converterFlag == 0 && segmentCount > 0 &&
+                                segments.segment[segmentCount - 1].flag != 0
+                            ? 1
+                            : 0;
+    const EngineResult result = buildFuzzyPinyinCandidates(fuzzy, record, 0);
+    if (result != kResultNoFuzzyReading) return result;
+  }
+  const EngineResult passes = runPasses(pass);
+  if (passes != kResultSuccess && passes != kResultNotFound) return passes;
+  if (keepReading != 0) std::memcpy(textBuffer_, reading, (length + 1) * sizeof(char16_t));
+  return addUserReadings(*record, pass, passes);
+}
+
+EngineResult ChineseConverter::runPasses(const ChinesePassArgs& pass) {
+  const SegmentArray& segments = *pass.segments;
+  const uint64_t segmentCount = segments.segmentCount;
+  const bool separated = containsUnit(pass.reading, pass.length, kSyllableSeparator);
+  const auto passOn = [](EngineResult r) { return r != kResultSuccess && r != kResultNotFound; };
+  if (inputMode_ == kInputTypeStroke) {
+    if ((separated || segmentCount >= 2) && pass.reading[0] != kUnknownStrokeMark) {
+      const EngineResult result = convertBySegments(pass);
+      if (passOn(result)) return result;
+      const uint8_t any = anyCandidate(pass) ? 1 : 0;
+      *pass.segmentedFlag = any;
+      *pass.phraseFlag = any;
+      return result;
+    }
+    if (containsUnit(pass.reading, pass.length, kUnknownStrokeMark)) {
+      const char16_t* first = segmentCount > 0 ? segmentText(segments, 0) : pass.reading;
+      const uint64_t firstLength = segmentCount > 0 ? segmentLength(segments, 0) : pass.length;
+      const EngineResult result = buildStrokeWildcardCandidates(first, firstLength, pass);
+      if (passOn(result)) return result;
+      *pass.segmentedFlag = 0;
+      return result;
+    }
+    return convertWholeReading(pass);
+  }
+  if (separated) *pass.segmentedFlag = 1;
+  const bool shortFirst =
+      segmentCount > 0 && segmentLength(segments, 0) == 1 && segments.segment[0].flag != 0 &&
+      pass.length > 1 &&
+      (inputMode_ == kInputTypePinyin || (inputMode_ == kInputTypeZhuyin && pass.spaceTone != 5));
+  const bool skipWhole = shortFirst || (*pass.segmentedFlag == 1 && segmentCount > 1);
+  EngineResult result = kResultNotFound;
+  if (!skipWhole) {
+    result = convertWholeReading(pass);
+    if (passOn(result)) return result;
+  }
+  if (result != kResultSuccess) result = convertBySegments(pass);
+  return result;
+}
+
+EngineResult ChineseConverter::predictUserReadings(const char16_t* text, uint64_t length,
+                                                   const SegmentArray& segments,
+                                                   const ChinesePassArgs& pass, uint8_t segmentFlag,
+                                                   const std::vector<const char16_t*>* variants) {
+  UserDictionary* user =
+      dictionaryManager_ != nullptr ? dictionaryManager_->userDictionary() : nullptr;
+  if (user == nullptr) return kResultNotFound;
+  uint8_t whole[kSegmentCapacity];
+  for (uint64_t j = 0; j < segments.segmentCount && j < kSegmentCapacity; ++j) {
+    whole[j] = segments.segment[j].flag;
+  }
+  const ReadingSegments readingSegments{segments.segmentCount, segments.index, whole};
+  return user->predictFromReadings(text, length, &readingSegments, pass.exact, pass.completions,
+                                   segmentFlag, pass.keepReading, static_cast<int32_t>(inputMode_),
+                                   pass.exactReading, variants, pass.dictionaryId);
+}
+
+EngineResult ChineseConverter::addUserReadings(const InputRecord& record,
+                                               const ChinesePassArgs& pass, EngineResult passes) {
+  const uint8_t converted = record.converterFlag != 0 ? 1 : 0;
+  const EngineResult user = predictUserReadings(record.keyText.data(), record.keyText.length(),
+                                                *pass.segments, pass, converted, nullptr);
+  if (user != kResultSuccess && user != kResultNotFound) return passes;
+  if (passes == kResultNotFound && anyCandidate(pass)) {
+    *pass.phraseFlag = 1;
+    if (converted != 0) *pass.segmentedFlag = 1;
+  }
+  return user == kResultNotFound && passes == kResultNotFound ? kResultNotFound : kResultSuccess;
+}

@@ -301,6 +301,16 @@ const uint8_t* CjkBridge::phraseAttributes(int64_t keyId, uint32_t fromUser, int
   return nullptr;
 }
 
+EngineResult CjkBridge::containsPhrase(const char16_t* reading, uint64_t length,
+                                       const uint8_t* attributes, const uint32_t* codes,
+                                       uint8_t* found) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->containsPhrase(reading, length, attributes, codes, found);
+  }
+  if (found != nullptr) *found = 0;
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+}
+
 EngineResult CjkBridge::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
   if (ChineseConverter* chinese = servingChinese()) return chinese->listAllKeys(list, count);
   if (JapaneseConverter* japanese = servingJapanese()) return japanese->listAllKeys(list, count);
@@ -488,12 +498,17 @@ EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vect
   return servingChinese() != nullptr ? kNotBuilt : kMissing;
 }
 
-EngineResult CjkBridge::findDictionaryCandidates(const char16_t*, uint64_t, int32_t,
-                                                 EditDistanceMatrix*, uint8_t,
-                                                 std::vector<PhraseKeyRecord>*,
-                                                 std::vector<PhraseKeyRecord>*, RankedList*,
-                                                 RankedList*, WordCountSource*, uint8_t*) {
-  return hasServingConverter() ? kNotBuilt : kMissing;
+EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t length,
+                                                 int32_t mode, EditDistanceMatrix* matrix, uint8_t,
+                                                 std::vector<PhraseKeyRecord>* candidates,
+                                                 std::vector<PhraseKeyRecord>* results,
+                                                 RankedList* whole, RankedList* completions,
+                                                 WordCountSource* counts, uint8_t* state) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->collectCorrectedCompletions(text, length, mode, matrix, candidates, results,
+                                                 whole, completions, counts, state);
+  }
+  return servingChinese() != nullptr ? kNotBuilt : kMissing;
 }
 
 EngineResult CjkBridge::findPrefixCompletions(KeyedToken*, std::vector<PhraseKeyRecord>*, uint8_t,

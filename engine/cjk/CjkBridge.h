@@ -97,6 +97,11 @@ class CjkBridge final : public CjkBridgeInterface {
                                       std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
   const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser,
                                   int32_t trieIndex);  // missing: null
+  // Whether the converter's tables already hold the word of these codes (the Japanese one: entry
+  // indexes of its language dictionary) under the reading with these attribute bytes: 1 with
+  // *found set, 3 not held; the Chinese converter's check is not built yet (15).
+  EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
+                              const uint32_t* codes, uint8_t* found);
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
   // Frees what listAllKeys handed out, also after the converter that made it has gone.
   void freeKeyList(std::vector<char16_t*>* list);
@@ -164,7 +169,9 @@ class CjkBridge final : public CjkBridgeInterface {
   // Next English words after a typed word (Chinese only).
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);
-  // Error-tolerant completions of a Chinese or Japanese dictionary.
+  // Error-tolerant completions of a Chinese or Japanese dictionary (the Chinese converter's are
+  // not built yet: 15): the first list keeps the three-key filter while *state is set, the
+  // second takes the results.
   EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
                                         EditDistanceMatrix* matrix, uint8_t emptyText,
                                         std::vector<PhraseKeyRecord>* candidates,

@@ -150,6 +150,18 @@ class JapaneseConverter {
   EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
                               const uint32_t* entryIndexes, uint8_t* found);
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
+  // Error-tolerant completions of the typed keys over the bound dictionary's key-prefix table
+  // (JapaneseConverterCorrection.cpp). Up to three keys the table's corrections go into `out`
+  // and `whole`; for more, the three-key phrases kept in `filter` (valid while *filterReady is
+  // set; the caller clears it when the typed text changes) are rescored against all keys into
+  // `whole` (within the length tolerance) or `completions`. 1, 3 none, 0 without a dictionary,
+  // 13 without a key map, a loaded table or the lists it needs.
+  EngineResult collectCorrectedCompletions(const char16_t* keys, uint64_t count, int32_t ignored,
+                                           EditDistanceMatrix* matrix,
+                                           std::vector<PhraseKeyRecord>* filter,
+                                           std::vector<PhraseKeyRecord>* out, RankedList* whole,
+                                           RankedList* completions, WordCountSource* counts,
+                                           uint8_t* filterReady);
   void freeKeyList(std::vector<char16_t*>* list);
   EngineResult splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out,
                               uint32_t set);

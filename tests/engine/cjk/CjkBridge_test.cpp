@@ -148,6 +148,14 @@ std::vector<Answer> missingConverterAnswers() {
       {"findPrefixCompletions",
        [](CjkBridge& b) { return b.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0); },
        18},
+      {"containsPhrase",
+       [](CjkBridge& b) {
+         const uint8_t attributes[] = {1, 0};
+         const uint32_t codes[] = {1};
+         uint8_t found = 0;
+         return b.containsPhrase(u"a", 1, attributes, codes, &found);
+       },
+       18},
   };
 }
 
@@ -399,6 +407,11 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
             kResultNotInitialised);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
             kResultNotInitialised);
+  const uint8_t attributes[] = {1, 0};
+  const uint32_t codes[] = {1};
+  uint8_t found = 9;
+  EXPECT_EQ(bridge_.containsPhrase(u"a", 1, attributes, codes, &found), kResultNotInitialised);
+  EXPECT_EQ(found, 0);
   InputRecord record;
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
@@ -584,6 +597,67 @@ TEST_F(JapaneseBridgeTest, HandsOutCandidatesNumeralsAndTables) {
   EXPECT_EQ(bridge_.numberReadingTable(), &japanese_->numberWordMap());
   EXPECT_EQ(bridge_.readingCache(), &japanese_->readingCache());
   EXPECT_FALSE(bridge_.readingCache()->empty()) << "the reading above was learned";
+}
+
+TEST_F(JapaneseBridgeTest, LooksPhrasesUpInTheRomajiThenTheKanaTries) {
+  struct Case {
+    std::u16string text;
+    uint8_t result;
+    int32_t trieNumber;
+    uint8_t flag;
+  };
+  const Case cases[] = {
+      {u"kyo", 1, 1, 0},           // a romaji key comes first in the romaji mode
+      {u"ky", 0, 1, 0},            // the start of a romaji key
+      {u"とうきょう", 1, 1, 0},    // a reading of the first kana trie
+      {u"とうきょうと", 1, 2, 1},  // a phrase of two words
+      {u"ぬ", 0, -1, 0},           // no trie
+  };
+  for (const Case& c : cases) {
+    uint8_t flag = 9;
+    uint64_t id = 0;
+    int32_t trie = -1;
+    EXPECT_EQ(bridge_.lookupPhrase(c.text.data(), c.text.size(), &flag, &id, &trie), c.result);
+    EXPECT_EQ(trie, c.trieNumber);
+    EXPECT_EQ(flag, c.flag);
+    int64_t direct = 0;
+    uint8_t directFlag = 0;
+    japanese_->lookupPhrase(c.text.data(), c.text.size(), &directFlag, &direct, nullptr);
+    EXPECT_EQ(id, static_cast<uint64_t>(direct));
+  }
+}
+
+TEST_F(JapaneseBridgeTest, ChecksWhetherTheKanaTablesHoldAWord) {
+  const uint8_t phrase[] = {5, 1, 0};
+  const uint8_t word[] = {5, 0};
+  const uint8_t tooMany[] = {1, 1, 1, 1, 1, 1, 0};
+  const uint32_t tokyoTo[] = {data_.indexOf(u"東京"), data_.indexOf(u"都")};
+  const uint32_t tokyo[] = {data_.indexOf(u"東京")};
+  const uint32_t today[] = {data_.indexOf(u"今日")};
+  struct Case {
+    const char* name;
+    std::u16string reading;
+    const uint8_t* attributes;
+    const uint32_t* codes;
+    EngineResult result;
+    uint8_t found;
+  };
+  const Case cases[] = {
+      {"a phrase of two words", u"とうきょうと", phrase, tokyoTo, kResultSuccess, 1},
+      {"a word under its reading", u"とうきょう", word, tokyo, kResultSuccess, 1},
+      {"a word under another reading", u"とうきょう", word, today, kResultNotFound, 0},
+      {"a reading no table holds", u"ぬ", word, tokyo, kResultNotFound, 0},
+      {"more words than tries", u"とう", tooMany, tokyo, kResultNotFound, 0},
+      {"no codes", u"とう", word, nullptr, kResultNotServed, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t found = 0;
+    EXPECT_EQ(
+        bridge_.containsPhrase(c.reading.data(), c.reading.size(), c.attributes, c.codes, &found),
+        c.result)
+        << c.name;
+    EXPECT_EQ(found, c.found) << c.name;
+  }
 }
 
 TEST_F(JapaneseBridgeTest, TracePredictionListsWhatPhrasePredictionLists) {

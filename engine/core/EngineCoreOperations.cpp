@@ -410,7 +410,7 @@ EngineResult EngineCore::findUserReading(UserReadingQuery*) {
 
 EngineResult EngineCore::resetRequestState() {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: conversion state of the prediction core
+  return predictionCore_->resetConversionState();
 }
 
 // Application categories.

@@ -474,7 +474,7 @@ const std::vector<Slot>& slots() {
       {SLOT(133, findUserReading),
        [](EngineInterface& e, Arguments&) { return e.findUserReading(nullptr); }, 18, kQuiet, 18},
       {SLOT(134, resetRequestState),
-       [](EngineInterface& e, Arguments&) { return e.resetRequestState(); }, 18, kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.resetRequestState(); }, 18, kReported, 1},
       {SLOT(135, addAppMapping),
        [](EngineInterface& e, Arguments& a) { return e.addAppMapping("mail", &a.value); }, 18,
        kReported, 1},

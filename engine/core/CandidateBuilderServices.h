@@ -119,8 +119,10 @@ class CandidateBuilderServices {
     *count = 0;
     return kResultNotFound;
   }
-  // The class of a word that has an n-gram key, written into the record.
-  virtual EngineResult classifyByNgram(PredictionCore&, WordFrequencyRecord*) {
+  // The class of a word that has an n-gram key (its previous word), written into the record;
+  // entries are the context's predictions sorted by WordId.
+  virtual EngineResult classifyByNgram(PredictionCore&, const NextWordPrediction* /*entries*/,
+                                       uint64_t /*count*/, WordFrequencyRecord*) {
     return kResultNotFound;
   }
   // The score of a CJK text as a phrase of the converters.

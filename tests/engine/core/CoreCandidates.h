@@ -103,7 +103,8 @@ class ScriptedBuilderServices : public CandidateBuilderServices {
     return kResultSuccess;
   }
   uint32_t ngramClass = 0;
-  EngineResult classifyByNgram(PredictionCore&, WordFrequencyRecord* record) override {
+  EngineResult classifyByNgram(PredictionCore&, const NextWordPrediction*, uint64_t,
+                               WordFrequencyRecord* record) override {
     record->wordClass = ngramClass;
     return kResultSuccess;
   }

@@ -537,7 +537,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) {
          return e.completeInSecondaryLanguage(nullptr, 0, nullptr, nullptr);
        },
-       18, kReported, 19},
+       18, kReported, 1},
       {SLOT(159, isAllDigits), [](EngineInterface& e, Arguments&) { return e.isAllDigits(u"12"); },
        1, kQuiet, 1},
       {SLOT(160, loadNaviDatabase),

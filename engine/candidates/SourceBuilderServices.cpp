@@ -5,17 +5,6 @@
 #include "engine/candidates/SuggestionSources.h"
 #include "input/TokenNode.h"
 
-namespace {
-
-bool holdsWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
-  for (uint16_t i = 0; i < count; ++i) {
-    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 EngineResult SourceBuilderServices::applyStoredCase(PredictionCore& core, WordId word,
                                                     const char16_t* text, uint64_t length,
                                                     char16_t* out) {
@@ -123,7 +112,7 @@ EngineResult SourceBuilderServices::addDictionaryCompletions(PredictionCore& cor
   if (filled == nullptr || candidates == nullptr) return kResultMissingObject;
   const uint16_t room = std::min(wanted, core.candidateCapacity());
   auto add = [&](WordId word) {
-    if (holdsWord(candidates, *filled, word)) return;
+    if (candidatesHoldWord(candidates, *filled, word)) return;
     RankedSuggestion* candidate = candidates[*filled];
     if (candidate == nullptr) return;
     candidate->word.wordId = word;

@@ -1,8 +1,9 @@
 // The builder services as far as the suggestion sources stand. The word before a node, the
 // completion of a secondary dictionary (its completions, the context predictions among them and
 // the completions themselves), the next-word predictions with their n-gram classification and
-// the stored case of a word come from the prediction core's own sources; every other service goes
-// to the set given at construction (the built-in pending set by default) until it is built.
+// the text and stored case of a word come from the prediction core's own sources; every other
+// service goes to the set given at construction (the built-in pending set by default) until it
+// is built.
 //
 // The completion state (the per-dictionary word ranges and the user words of the last collection,
 // with the typed text) lives here from collectLanguageCompletions to releaseCompletions, so one
@@ -15,6 +16,7 @@
 
 #include "engine/context/ContextStore.h"
 #include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 
 struct ContextFilter;
@@ -27,7 +29,7 @@ class SourceBuilderServices : public CandidateBuilderServices {
   SourceBuilderServices& operator=(const SourceBuilderServices&) = delete;
 
   EngineResult fillCandidateText(PredictionCore& core, SuggestionWord* word) override {
-    return rest_.fillCandidateText(core, word);
+    return core.fillWordText(word);
   }
   EngineResult collectCacheCandidates(PredictionCore& core, const CacheCollectionArgs& args,
                                       uint8_t languageId, uint32_t mode, CacheCandidate* table,

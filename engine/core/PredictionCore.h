@@ -761,6 +761,8 @@ class PredictionCore : public EngineObject {
   EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
                                       uint64_t* added, uint64_t limit, uint8_t samePage);
   EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
+  // The text, its length and the attribute byte of the word's WordId, in its stored case.
+  EngineResult fillWordText(SuggestionWord* word);
 
   // N-gram context scoring.
   EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,

@@ -146,4 +146,19 @@ TEST_F(SourceBuilderServicesTest, FollowingWordsAndTheirClassesComeFromTheCaches
   }
 }
 
+TEST_F(SourceBuilderServicesTest, WordTextsComeFromTheDictionaries) {
+  struct Case {
+    WordId word;
+    bool found;
+    std::u16string text;
+  } cases[] = {{kyoto_, true, u"kyoto"}, {kyrie_, true, u"kyrie"}, {makeWordId(1, 9), false, u""}};
+  for (const Case& c : cases) {
+    SuggestionWord word;
+    word.wordId = c.word;
+    EXPECT_EQ(services_.fillCandidateText(core_, &word) == kResultSuccess, c.found) << c.word;
+    EXPECT_EQ(std::u16string(word.text.data() != nullptr ? word.text.data() : u""), c.text);
+    EXPECT_EQ(word.textLength, c.text.size());
+  }
+}
+
 }  // namespace

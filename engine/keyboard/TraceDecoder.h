@@ -114,6 +114,11 @@ class TraceDecoder {
     band_ = band;
   }
   void setKorean(bool korean) { korean_ = korean ? 1 : 0; }
+  float tolerance() const { return tolerance_; }
+  int32_t band() const { return band_; }
+  // Stores a scored word in a pass; a score above the tolerance is dropped.
+  EngineResult storeMatch(int pass, WordId id, WordId prefixId, uint32_t phraseFlag,
+                          int32_t trieIndex, float rawScore, const char16_t* text);
   void setModeFlags(bool whole, bool firstThenRest, bool firstTwoThenRest);
   void setQuotas(uint64_t pass0, uint64_t pass1, uint64_t rest);
   void setBestRawScore(int pass, float score) { bestRaw_[pass] = score; }
@@ -170,8 +175,6 @@ class TraceDecoder {
   void rescoreWithoutOptional(float* score, int mode, int32_t bestColumn);
 
   // Ranking and emission (TraceDecoder.cpp).
-  EngineResult storeMatch(int pass, WordId id, WordId prefixId, uint32_t phraseFlag,
-                          int32_t trieIndex, float rawScore, const char16_t* text);
   void rankPass(int pass, uint64_t quota);
   EngineResult emitPass(int pass, uint8_t kind, uint64_t limit);
   EngineResult emitMatch(const TraceMatch& match, uint8_t kind, bool* added);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -195,6 +196,7 @@ class FakePredictor : public TracePredictor {
   }
   EngineResult scoreTraceMatch(const TracePrediction*, uint16_t, WordId, WordId, TraceMatch* match,
                                const char16_t* text, uint8_t, const uint32_t*) override {
+    if (onScore) onScore();
     const auto found = groups.find(text);
     match->group = found != groups.end() ? found->second : 3;
     match->frequency = 10;
@@ -210,8 +212,8 @@ class FakePredictor : public TracePredictor {
   uint8_t isSentenceStart(const void*, WordId) override { return 0; }
   uint8_t isSentenceStartForLanguage(const void*, uint8_t) override { return 0; }
   void resetSentenceStartCache() override {}
-  EngineResult koreanComposedWord(WordId, char16_t*, uint8_t*) override {
-    return kResultMissingObject;
+  EngineResult koreanComposedWord(WordId id, char16_t* text, uint8_t* attribute) override {
+    return korean != nullptr ? korean->getWord(id, text, attribute) : kResultMissingObject;
   }
   bool outputHolds(const std::vector<SuggestionEntry*>&, WordId id, const char16_t* text,
                    uint64_t length) override {
@@ -233,6 +235,8 @@ class FakePredictor : public TracePredictor {
     return kResultSuccess;
   }
 
+  std::function<void()> onScore;
+  FakeLexicon* korean = nullptr;  // the prediction core's Korean dictionary
   std::vector<TracePrediction> following;
   std::vector<TracePrediction> general;
   std::map<std::u16string, int32_t> groups;

@@ -1,6 +1,7 @@
 #include "engine/core/CoreTraceServices.h"
 
 #include <algorithm>
+#include <string>
 
 #include "EngineAllocation.h"
 #include "UnicodeCase.h"
@@ -11,6 +12,7 @@
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "engine/dictionary/WordPrefixIndex.h"
+#include "engine/install/DictionarySetManager.h"
 #include "input/LocaleRegistry.h"
 #include "input/SuggestionEntry.h"
 
@@ -147,7 +149,35 @@ TraceLexicon* CoreTraceServices::dictionary(uint8_t id) {
   DictionaryBase* found = manager_ != nullptr ? manager_->findDictionary(id) : nullptr;
   if (found == nullptr) return nullptr;
   dictionary_.bind(found, core_ != nullptr ? core_->cjkBridge() : nullptr);
+  if (!dictionary_.isCjk() && found->typeTag() == CompressedDictionary::classTag()) {
+    attachWordStartIndex(static_cast<CompressedDictionary*>(found), id);
+  }
   return &dictionary_;
+}
+
+void CoreTraceServices::attachWordStartIndex(CompressedDictionary* dictionary, uint8_t id) {
+  if (dictionary->prefixIndex() != nullptr || core_ == nullptr) return;
+  DictionarySetManager* set = core_->dictionarySetManager();
+  DictionaryInfo* record = nullptr;
+  if (set == nullptr || set->findDictionaryById(id, &record, 1, 0) != kResultSuccess ||
+      record == nullptr) {
+    return;
+  }
+  const char* folder = set->dictionariesFolder();
+  if (folder == nullptr || record->name.cStr() == nullptr) return;
+  const std::string path = std::string(folder) + "/" + record->name.cStr() + ".itn";
+  WordPrefixIndex* index = createEngineObject<WordPrefixIndex>();
+  if (index == nullptr) return;
+  // The companion file when it fits the dictionary, else the index built from its words.
+  EngineResult result = index->loadFile(path.c_str());
+  if (result == kResultSuccess) result = index->checkAgainstDictionary(dictionary);
+  if (result != kResultSuccess) result = index->build(dictionary);
+  if (result != kResultSuccess) {
+    delete index;
+    return;
+  }
+  index->releaseBuildTables();
+  dictionary->setPrefixIndex(index);
 }
 
 TraceLexicon* CoreTraceServices::userDictionary() {

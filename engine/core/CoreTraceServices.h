@@ -105,6 +105,10 @@ class CoreTraceServices final : public TraceDictionaries,
                                std::u16string* marks) override;
 
  private:
+  // A language dictionary whose word-start index the correction files did not bring gets it from
+  // its companion file, or built from its words, when a trace first needs it.
+  void attachWordStartIndex(CompressedDictionary* dictionary, uint8_t id);
+
   PredictionCore* core_;
   DictionaryManager* manager_;
   LocaleRegistry* locales_;

@@ -6,12 +6,12 @@
 #include <random>
 #include <set>
 
-#include "EngineCreateSettings.h"
 #include "KeymapDescription.h"
 #include "dictionary/DictionaryDescription.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/EngineCreateSettings.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/SuggestionEntry.h"
@@ -163,7 +163,8 @@ Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, 
   for (const std::u16string& word : words) {
     const std::vector<std::u16string> candidates = decodeWord(core, word, noise, seed + n++, 3);
     const auto found = std::find(candidates.begin(), candidates.end(), word);
-    const size_t rank = static_cast<size_t>(found - candidates.begin());
+    const size_t rank =
+        found == candidates.end() ? SIZE_MAX : static_cast<size_t>(found - candidates.begin());
     Tally& length = report.byLength[word.size()];
     for (Tally* tally : {&report.overall, &length}) {
       ++tally->words;

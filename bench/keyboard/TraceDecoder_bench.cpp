@@ -25,6 +25,7 @@ struct Fixture {
   Fixture() {
     copy = fs::temp_directory_path() / ("trace_decoder_bench." + std::to_string(getpid()));
     std::error_code error;
+    fs::create_directories(copy, error);
     fs::copy(IME_DEFAULT_DATA_DIR, copy / "data", fs::copy_options::recursive, error);
     core = std::make_unique<traceevaluation::EvaluationCore>(
         (copy / "data").string(), IME_SOURCE_DIR "/data/keyboard/en-US_QWERTY.txt");

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   const fs::path copy =
       fs::temp_directory_path() / ("trace_evaluation." + std::to_string(getpid()));
   std::error_code error;
+  fs::create_directories(copy, error);
   fs::copy(source, copy / "data", fs::copy_options::recursive, error);
   if (error) {
     std::fprintf(stderr, "trace_evaluation: cannot copy %s: %s\n", source.c_str(),

@@ -135,6 +135,13 @@ class TraceDecoder {
   // Search (TraceDecoderSearch.cpp).
   EngineResult selectStartCandidates();
   EngineResult selectKoreanStartCandidates();
+  // Whether a two-letter start's first letter fits the trace's first key (or its second run's);
+  // secondWeight gets the weight between the second letter's key and the second anchor (the
+  // same-key weight for a punctuation letter).
+  // The one-letter words of the first anchor's characters: phrase records for Chinese and Japanese
+  // dictionaries (phrases not null), else ranges of the current dictionary.
+  void addFirstKeyWords(std::vector<TraceKeyRecord>* phrases);
+  bool startLettersFit(const TraceWordStart& start, float* secondWeight, const KeyRect** second);
   EngineResult collectUserStartWords();
   EngineResult evaluateCandidates();
   EngineResult evaluateElidedPrefixWords();

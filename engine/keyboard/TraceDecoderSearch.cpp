@@ -105,22 +105,11 @@ EngineResult TraceDecoder::runSearch() {
   return evaluateElidedPrefixWords();
 }
 
-EngineResult TraceDecoder::selectStartCandidates() {
-  currentRanges().clear();
-  const bool cjk = dictionary_ != nullptr && dictionary_->isCjk();
-  std::vector<TraceKeyRecord>* phrases = nullptr;
-  if (cjk) {
-    const int index = phraseListIndex(dictionaryId_);
-    if (index < 0) return kResultMissingObject;
-    phrases = &phraseRanges_[index];
-    phrases->clear();
-  }
-  if (dictionary_ == nullptr || !dictionary_->hasWordStartIndex()) return kResultMissingObject;
-
+void TraceDecoder::addFirstKeyWords(std::vector<TraceKeyRecord>* phrases) {
   const KeyRect* firstAnchor = shape_.anchors()[0].key;
   for (uint64_t i = 0; i < firstAnchor->characterCount; ++i) {
     const char16_t text[2] = {firstAnchor->characters[i], 0};
-    if (cjk) {
+    if (phrases != nullptr) {
       uint32_t id = 0, flag = 0;
       int32_t trie = -1;
       if (dictionary_->findPhraseId(text, &id, &flag, &trie) == kResultSuccess) {
@@ -134,22 +123,46 @@ EngineResult TraceDecoder::selectStartCandidates() {
       if (dictionary_->findWord(text, &id) == kResultSuccess) currentRanges().push_back({id, id});
     }
   }
+}
 
-  const KeyRect* secondAnchor = shape_.anchorCount() >= 2 ? shape_.anchors()[1].key : nullptr;
+bool TraceDecoder::startLettersFit(const TraceWordStart& start, float* secondWeight,
+                                   const KeyRect** second) {
+  uint8_t firstPunctuation = 0, secondPunctuation = 0;
+  const KeyRect* first = keyOfLetter(start.letters[0], dictionary_, &firstPunctuation);
+  *second = keyOfLetter(start.letters[1], dictionary_, &secondPunctuation);
   const KeyRect* secondRun = shape_.keyRunCount() > 2 ? shape_.keyRuns()[1].key : nullptr;
+  const bool firstFits =
+      weightBetween(shape_.anchors()[0].key, first) >= kSameRowWeight ||
+      (secondRun != nullptr && weightBetween(secondRun, first) == kSameKeyWeight) ||
+      firstPunctuation != 0;
+  if (!firstFits) return false;
+  // A punctuation letter second passes whatever its key.
+  const KeyRect* secondAnchor = shape_.anchorCount() >= 2 ? shape_.anchors()[1].key : nullptr;
+  *secondWeight = secondPunctuation != 0 ? kSameKeyWeight : weightBetween(secondAnchor, *second);
+  return true;
+}
+
+EngineResult TraceDecoder::selectStartCandidates() {
+  currentRanges().clear();
+  const bool cjk = dictionary_ != nullptr && dictionary_->isCjk();
+  std::vector<TraceKeyRecord>* phrases = nullptr;
+  if (cjk) {
+    const int index = phraseListIndex(dictionaryId_);
+    if (index < 0) return kResultMissingObject;
+    phrases = &phraseRanges_[index];
+    phrases->clear();
+  }
+  if (dictionary_ == nullptr || !dictionary_->hasWordStartIndex()) return kResultMissingObject;
+
+  addFirstKeyWords(phrases);
+
   const uint64_t count = dictionary_->wordStartCount(2);
   for (uint64_t e = 0; e < count; ++e) {
     const TraceWordStart start = dictionary_->wordStart(2, e);
-    uint8_t punct1 = 0, punct2 = 0;
-    const KeyRect* k1 = keyOfLetter(start.letters[0], dictionary_, &punct1);
-    const KeyRect* k2 = keyOfLetter(start.letters[1], dictionary_, &punct2);
-    const float w1 = weightBetween(firstAnchor, k1);
-    const float w1Second = secondRun != nullptr ? weightBetween(secondRun, k1) : 0.0f;
-    if (!(w1 >= kSameRowWeight || w1Second == kSameKeyWeight || punct1 != 0)) continue;
-    if (!(punct2 != 0 || weightBetween(secondAnchor, k2) >= kAdjacentRowWeight ||
-          shape_.isStartKey(k2))) {
-      continue;
-    }
+    float secondWeight = 0;
+    const KeyRect* second = nullptr;
+    if (!startLettersFit(start, &secondWeight, &second)) continue;
+    if (!(secondWeight >= kAdjacentRowWeight || shape_.isStartKey(second))) continue;
     if (cjk) {
       const char16_t text[3] = {start.letters[0], start.letters[1], 0};
       const EngineResult result = dictionary_->predictPhrasesForTrace(text, 2, phrases, 3);
@@ -164,24 +177,15 @@ EngineResult TraceDecoder::selectStartCandidates() {
 EngineResult TraceDecoder::selectKoreanStartCandidates() {
   currentRanges().clear();
   if (dictionary_ == nullptr || !dictionary_->hasWordStartIndex()) return kResultMissingObject;
-  const KeyRect* firstAnchor = shape_.anchors()[0].key;
-  for (uint64_t i = 0; i < firstAnchor->characterCount; ++i) {
-    const char16_t text[2] = {firstAnchor->characters[i], 0};
-    WordId id = 0;
-    if (dictionary_->findWord(text, &id) == kResultSuccess) currentRanges().push_back({id, id});
-  }
-  const KeyRect* secondAnchor = shape_.anchorCount() >= 2 ? shape_.anchors()[1].key : nullptr;
-  const KeyRect* secondRun = shape_.keyRunCount() > 2 ? shape_.keyRuns()[1].key : nullptr;
+  addFirstKeyWords(nullptr);
   const uint64_t pairs = dictionary_->wordStartCount(2);
   for (uint64_t e = 0; e < pairs; ++e) {
     const TraceWordStart start = dictionary_->wordStart(2, e);
-    uint8_t punct1 = 0, punct2 = 0;
-    const KeyRect* k1 = keyOfLetter(start.letters[0], dictionary_, &punct1);
-    const KeyRect* k2 = keyOfLetter(start.letters[1], dictionary_, &punct2);
-    const float w1 = weightBetween(firstAnchor, k1);
-    const float w1Second = secondRun != nullptr ? weightBetween(secondRun, k1) : 0.0f;
-    if (!(w1 >= kSameRowWeight || w1Second == kSameKeyWeight || punct1 != 0)) continue;
-    if (!(punct2 != 0 || weightBetween(secondAnchor, k2) > kAdjacentRowWeight)) continue;
+    float secondWeight = 0;
+    const KeyRect* second = nullptr;
+    if (!startLettersFit(start, &secondWeight, &second) || !(secondWeight > kAdjacentRowWeight)) {
+      continue;
+    }
     const char16_t text[3] = {start.letters[0], start.letters[1], 0};
     WordId id = 0;
     if (dictionary_->findWord(text, &id) == kResultSuccess) currentRanges().push_back({id, id});

@@ -79,7 +79,9 @@ class PendingCandidateBuilders final : public CandidateBuilders {
   EngineResult buildCjkConversion(PredictionCore&, const BuildContext&) override {
     return kResultSuccess;
   }
-  EngineResult decodeTrace(PredictionCore&, const BuildContext&) override { return kResultSuccess; }
+  EngineResult decodeTrace(PredictionCore& core, const BuildContext& context) override {
+    return core.decodeTrace(context);
+  }
   EngineResult transliterateCandidates(PredictionCore&, CandidateRequest*) override {
     return kResultSuccess;
   }

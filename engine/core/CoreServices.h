@@ -29,6 +29,7 @@
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
+#include "engine/keyboard/TraceDecoder.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -84,16 +85,6 @@ class NaviWordDatabase {
   // The words that follow the previous words in some destination name.
   virtual EngineResult predictKoreanNextWords(int32_t twoBack, int32_t previous,
                                               std::vector<SuggestionEntry*>* list) = 0;
-};
-
-// The continuous-trace decoder; it reads the core's keyboard geometry.
-class TraceDecoder {
- public:
-  virtual ~TraceDecoder() = default;
-  // Set-up.
-  virtual EngineResult attach(KeyboardGeometry* geometry, DictionaryManager* dictionaries,
-                              PredictionCore* predictionCore, LocaleRegistry* registry) = 0;
-  virtual EngineResult setLocaleRegistry(LocaleRegistry* registry) = 0;
 };
 
 class IntentEngine {

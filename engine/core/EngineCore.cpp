@@ -69,6 +69,8 @@ void EngineCore::releaseManagers() {
   intentEngine_ = nullptr;
   delete traceDecoder_;
   traceDecoder_ = nullptr;
+  delete traceServices_;
+  traceServices_ = nullptr;
   delete keyMapIndex_;
   keyMapIndex_ = nullptr;
 }
@@ -163,10 +165,11 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
   keyMapIndex_ = factories_.createKeyMapIndex();
   traceDecoder_ = factories_.createTraceDecoder();
   intentEngine_ = factories_.createIntentEngine();
-  if (keyMapIndex_ == nullptr || traceDecoder_ == nullptr || intentEngine_ == nullptr)
+  traceServices_ = CoreTraceServices::create(predictionCore_, dictionaryManager_, localeRegistry_);
+  if (keyMapIndex_ == nullptr || traceDecoder_ == nullptr || intentEngine_ == nullptr ||
+      traceServices_ == nullptr)
     return reported(kResultOutOfMemory, __LINE__);
-  result =
-      traceDecoder_->attach(&traceSettings_, dictionaryManager_, predictionCore_, localeRegistry_);
+  result = traceDecoder_->attach(&traceSettings_, traceServices_, traceServices_, traceServices_);
   if (result != kResultSuccess) return result;
   predictionCore_->setTraceDecoder(traceDecoder_);
 
@@ -184,7 +187,7 @@ EngineResult EngineCore::attachLocaleRegistry(LocaleRegistry* registry) {
   localeRegistry_ = registry;
   if (predictionCore_ != nullptr) {
     predictionCore_->attachLocaleRegistry(registry);
-    if (traceDecoder_ != nullptr) traceDecoder_->setLocaleRegistry(registry);
+    if (traceServices_ != nullptr) traceServices_->setLocaleRegistry(registry);
   }
   return kResultSuccess;
 }

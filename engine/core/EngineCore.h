@@ -22,6 +22,7 @@
 #include "WideString.h"
 #include "ZOMPal.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/CoreTraceServices.h"
 #include "engine/core/CoreSettings.h"
 #include "engine/core/EngineInterface.h"
 #include "engine/keyboard/KeyMapManager.h"
@@ -398,6 +399,7 @@ class EngineCore : public EngineInterface {
   uint8_t naviLoaderRunning_ = 0;
   KeyboardGeometry traceSettings_;
   TraceDecoder* traceDecoder_ = nullptr;
+  CoreTraceServices* traceServices_ = nullptr;  // what the trace decoder asks of the core
   IntentEngine* intentEngine_ = nullptr;
   NaviWordDatabase* naviWordDatabase_ = nullptr;
 };

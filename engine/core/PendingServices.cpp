@@ -45,16 +45,6 @@ class PendingNaviWordDatabase final : public NaviWordDatabase {
   }
 };
 
-// pending: trace decoder
-class PendingTraceDecoder final : public TraceDecoder {
- public:
-  EngineResult attach(KeyboardGeometry*, DictionaryManager*, PredictionCore*,
-                      LocaleRegistry*) override {
-    return kResultSuccess;
-  }
-  EngineResult setLocaleRegistry(LocaleRegistry*) override { return kResultSuccess; }
-};
-
 // pending: intents engine
 class PendingIntentEngine final : public IntentEngine {
  public:
@@ -82,7 +72,7 @@ constexpr CoreFactories kPendingFactories = {
     createEngineObject<LinkFileManager>,
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,
-    createStandIn<TraceDecoder, PendingTraceDecoder>,
+    createEngineObject<TraceDecoder>,
     createStandIn<IntentEngine, PendingIntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
 };

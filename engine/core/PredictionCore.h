@@ -82,6 +82,9 @@ struct NgramCandidateWord;
 struct AutoCorrectKey;
 struct LocaleStringItem;
 class TraceDecoder;
+struct BuildContext;
+struct TraceMatch;
+struct TracePrediction;
 class TransliterationTable;
 
 // The request of the lookup for a language: the current language only, or the user dictionary
@@ -238,6 +241,16 @@ class PredictionCore : public EngineObject {
   void attachTransliterationTable(TransliterationTable* table) { transliterationTable_ = table; }
   void attachNaviWordDatabase(NaviWordDatabase* database) { naviDatabase_ = database; }
   void setTraceDecoder(TraceDecoder* decoder) { traceDecoder_ = decoder; }
+  // Trace decoding (PredictionCoreTrace.cpp). Decodes the request's trace into its output list
+  // for the dictionary of the context's language; 18 without a decoder or a trace.
+  EngineResult decodeTrace(const BuildContext& context);
+  // The context value, frequency and group of a trace match: 1 predicted by the context (the
+  // predictions are sorted by WordId), else by its count against thresholds {high, low}: 2
+  // frequent, 3 medium, 4 rare. A match written after an elided prefix is scored as a pair.
+  EngineResult scoreTraceMatch(const TracePrediction* predictions, uint16_t count,
+                               WordId previous, WordId beforePrevious, TraceMatch* match,
+                               const char16_t* text, uint8_t dictionaryId,
+                               const uint32_t thresholds[2]);
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
   CjkBridge* cjkBridge() const { return cjkBridge_; }

@@ -1,11 +1,13 @@
 // Following-word queries of the correction and trace decoding: the context's next-word
-// predictions sorted by WordId, the binary search over them and the frequency class of a word.
+// predictions sorted by WordId, the binary search over them, the frequency class of a word and
+// the scoring of the trace decoder's matches.
 #include <algorithm>
 #include <cmath>
 
 #include "EngineStatus.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
+#include "engine/keyboard/TraceServices.h"
 
 namespace {
 
@@ -19,6 +21,19 @@ bool countsByPhraseScore(uint8_t id) { return id == 67 || id == 68 || id == 69 |
 
 // score + 0.5 as a count; scores outside the count's range are clamped, never converted as
 // they are.
+constexpr uint16_t kPairKind = 2;
+constexpr uint16_t kTripleKind = 3;
+
+// The entry of the word among trace predictions sorted by WordId, or null.
+const TracePrediction* findTracePrediction(const TracePrediction* predictions, uint16_t count,
+                                           WordId word) {
+  if (predictions == nullptr || count == 0) return nullptr;
+  const TracePrediction* end = predictions + count;
+  const TracePrediction* found = std::lower_bound(
+      predictions, end, word, [](const TracePrediction& p, WordId w) { return p.wordId < w; });
+  return found != end && found->wordId == word ? found : nullptr;
+}
+
 uint32_t roundedCount(double score) {
   const double rounded = score + 0.5;
   if (!(rounded > 0.0)) return 0;
@@ -106,5 +121,47 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
   }
   record->wordClass = found;
   if (wordClass != nullptr) *wordClass = found;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::scoreTraceMatch(const TracePrediction* predictions, uint16_t count,
+                                             WordId previous, WordId, TraceMatch* match,
+                                             const char16_t* text, uint8_t dictionaryId,
+                                             const uint32_t thresholds[2]) {
+  if (match == nullptr || thresholds == nullptr) return kResultMissingObject;
+  const TracePrediction* predicted = findTracePrediction(predictions, count, match->wordId);
+  if (match->prefixWordId != 0) {
+    uint16_t pair = 0, triple = 0;
+    if (dictionaryManager_ != nullptr) {
+      dictionaryManager_->getPairCount(match->prefixWordId, match->wordId, 0, kPairKind, 1, &pair);
+      dictionaryManager_->getTripleCount(previous, match->prefixWordId, match->wordId, 0,
+                                         kTripleKind, 1, &triple);
+    }
+    if (predicted != nullptr && pair != 0 && triple != 0) {
+      match->contextValue = static_cast<float>(predicted->value);
+      match->group = 1;
+    } else {
+      match->frequency = pair;
+      match->group = pair != 0 ? 2 : 3;
+    }
+    return kResultSuccess;
+  }
+  if (predicted != nullptr) {
+    match->contextValue = static_cast<float>(predicted->value);
+    match->group = 1;
+    return kResultSuccess;
+  }
+  uint32_t frequency = 0;
+  if (countsByPhraseScore(dictionaryId)) {
+    double score = 0.0;
+    if (builderServices_->phraseScoreOfText(*this, text, &score) == kResultSuccess) {
+      frequency = roundedCount(score);
+    }
+  } else if (dictionaryManager_ != nullptr) {
+    // A word without a count (3) or no count store (0) is a rare word, not a failed decode.
+    dictionaryManager_->getWordCount(match->wordId, &frequency);
+  }
+  match->frequency = frequency;
+  match->group = frequency >= thresholds[0] ? 2 : (frequency > thresholds[1] ? 3 : 4);
   return kResultSuccess;
 }

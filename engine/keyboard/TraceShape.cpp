@@ -1,0 +1,367 @@
+// TraceShape: resampling, corners, key runs, anchors, start keys and length windows.
+#include "TraceShape.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kLargestFloat = 3.4028235e38f;
+constexpr float kSmallestNormal = 1.1754944e-38f;
+// A corner must turn more than this; a straight stretch gives -1.
+constexpr float kCornerFloor = -0.9f;
+// Cosines at or below this mean the path doubles back on itself.
+constexpr double kDoublesBack = -0.9f;
+
+constexpr size_t kPointReserve = 350;
+constexpr size_t kKeyReserve = 255;
+
+struct Vector2 {
+  float x;
+  float y;
+};
+
+Vector2 keyOffset(const KeyRect* from, const KeyRect* to) {
+  return {static_cast<float>(to->left) - static_cast<float>(from->left),
+          static_cast<float>(to->top) - static_cast<float>(from->top)};
+}
+
+}  // namespace
+
+int64_t traceKeyCoordinate(float value) {
+  constexpr float kReach = 2147483648.0f;
+  if (!(value > -kReach)) return -(int64_t{1} << 31);
+  if (!(value < kReach)) return int64_t{1} << 31;
+  return static_cast<int64_t>(value);
+}
+
+// Whether the middle of three path positions stays when straight stretches are dropped: it
+// stays unless the two offsets are collinear (their cross product truncates to 0) and run the
+// same way. The same rule reduces the anchors and the word paths.
+bool traceKeepsTurn(float prevX, float prevY, float dX, float dY) {
+  const float cross = dX * prevY - dY * prevX;
+  if (cross >= 1.0f || cross <= -1.0f) return true;
+  const double dot = static_cast<double>(dX) * prevX + static_cast<double>(dY) * prevY;
+  const double norms =
+      std::sqrt(static_cast<double>(dX) * dX + static_cast<double>(dY) * dY) *
+      std::sqrt(static_cast<double>(prevX) * prevX + static_cast<double>(prevY) * prevY);
+  if (norms == 0.0) return false;
+  return dot / norms <= kDoublesBack;
+}
+
+TraceShape::TraceShape() {
+  points_.reserve(kPointReserve);
+  corners_.reserve(kKeyReserve);
+  runs_.reserve(kKeyReserve);
+  keyPoints_.reserve(kKeyReserve);
+  anchors_.reserve(kKeyReserve);
+}
+
+void TraceShape::clear() {
+  spacing_ = 0;
+  points_.clear();
+  x_ = nullptr;
+  y_ = nullptr;
+  count_ = 0;
+  corners_.clear();
+  briefFirstKey_ = 0;
+  runs_.clear();
+  keyPoints_.clear();
+  anchors_.clear();
+  startKeys_.clear();
+  pathLength_ = 0;
+  wholeLower_ = wholeUpper_ = partialLower_ = partialUpper_ = 0;
+  runCount_ = 0;
+  anchorCount_ = 0;
+  korean_ = 0;
+}
+
+EngineResult TraceShape::analyse(const float* x, const float* y, uint64_t count, bool korean) {
+  if (x == nullptr || y == nullptr || geometry_ == nullptr) return kResultMissingObject;
+  if (count == 0) return kResultBadArgument;
+  EngineResult result = geometry_->build();
+  if (result != kResultSuccess) return result;
+  clear();
+  x_ = x;
+  y_ = y;
+  count_ = count;
+  korean_ = korean ? 1 : 0;
+
+  float minX = kLargestFloat, minY = kLargestFloat;
+  float maxX = kSmallestNormal, maxY = kSmallestNormal;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return kResultBadArgument;
+    minX = std::min(minX, x[i]);
+    maxX = std::max(maxX, x[i]);
+    minY = std::min(minY, y[i]);
+    maxY = std::max(maxY, y[i]);
+  }
+  const float w = maxX - minX;
+  const float h = maxY - minY;
+  spacing_ = std::sqrt(w * w + h * h) / 40.0f;
+  // Spacing 0 would resample for ever; a spacing that overflowed cannot be stepped.
+  if (!(spacing_ > 0.0f) || !std::isfinite(spacing_)) return kResultBadArgument;
+
+  result = resample();
+  if (result != kResultSuccess) return result;
+  result = findCorners();
+  if (result != kResultSuccess) return result;
+  findBriefFirstKey();
+  buildKeyRuns();
+  chooseAnchors();
+  collectStartKeys();
+  points_.clear();
+  corners_.clear();
+  keyPoints_.clear();
+  computeBounds();
+  return kResultSuccess;
+}
+
+void TraceShape::setResampled(const std::vector<TracePoint>& points, float spacing, bool korean) {
+  clear();
+  points_ = points;
+  spacing_ = spacing;
+  korean_ = korean ? 1 : 0;
+}
+
+EngineResult TraceShape::resample() {
+  // The whole arc length bounds the resampled count before any point is made.
+  double arc = 0;
+  for (uint64_t i = 1; i < count_; ++i) {
+    arc +=
+        std::hypot(static_cast<double>(x_[i]) - x_[i - 1], static_cast<double>(y_[i]) - y_[i - 1]);
+  }
+  if (arc / spacing_ + 1.0 > static_cast<double>(kMaxResampledPoints)) return kResultBadArgument;
+  if (points_.capacity() < count_) points_.reserve(std::min<uint64_t>(count_, kMaxResampledPoints));
+
+  TracePoint previous{x_[0], y_[0]};
+  points_.push_back(previous);
+  float accumulated = 0;
+  uint64_t i = 1;
+  while (i < count_) {
+    const TracePoint point{x_[i], y_[i]};
+    const float dx = point.x - previous.x;
+    const float dy = point.y - previous.y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (accumulated + d < spacing_) {
+      accumulated += d;
+      previous = point;
+      ++i;
+      continue;
+    }
+    // Rounding can step a little short of the estimate; the bound holds regardless.
+    if (points_.size() >= kMaxResampledPoints) return kResultBadArgument;
+    const float t = (spacing_ - accumulated) / d;
+    const TracePoint q{previous.x + t * dx, previous.y + t * dy};
+    points_.push_back(q);
+    previous = q;
+    accumulated = 0;
+  }
+  return kResultSuccess;
+}
+
+EngineResult TraceShape::findCorners() {
+  corners_.clear();
+  const int64_t n = static_cast<int64_t>(points_.size());
+  if (n == 0) return kResultSuccess;
+  const int64_t kMax = n / 10 + 1;
+  float* table = static_cast<float*>(std::malloc(sizeof(float) * n * kMax));
+  int64_t* widths = static_cast<int64_t*>(std::malloc(sizeof(int64_t) * n));
+  float* selected = static_cast<float*>(std::malloc(sizeof(float) * n));
+  if (table == nullptr || widths == nullptr || selected == nullptr) {
+    std::free(table);
+    std::free(widths);
+    std::free(selected);
+    return kResultOutOfMemory;
+  }
+  const auto cosineAt = [&](int64_t i, int64_t k) -> float {
+    if (k >= 1 && k <= kMax) return table[i * kMax + (k - 1)];
+    return -1.0f;
+  };
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t k = 1; k <= kMax; ++k) {
+      float c = -1.0f;
+      if (i - k >= 1 && i + k < n) {
+        const float ax = points_[i].x - points_[i + k].x;
+        const float ay = points_[i].y - points_[i + k].y;
+        const float bx = points_[i].x - points_[i - k].x;
+        const float by = points_[i].y - points_[i - k].y;
+        const float na = static_cast<float>(
+            std::sqrt(static_cast<double>(ax) * ax + static_cast<double>(ay) * ay));
+        const float nb = static_cast<float>(
+            std::sqrt(static_cast<double>(bx) * bx + static_cast<double>(by) * by));
+        const float norms = na * nb;
+        if (norms > 0.0f) c = (ax * bx + ay * by) / norms;
+      }
+      table[i * kMax + (k - 1)] = c;
+    }
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t k = 1;
+    bool stopped = false;
+    while (k < kMax && i + k < n) {
+      if (std::fabs(cosineAt(i, k)) <= std::fabs(cosineAt(i, k + 1))) {
+        stopped = true;
+        break;
+      }
+      ++k;
+    }
+    widths[i] = stopped ? k : k - 1;
+    selected[i] = cosineAt(i, k);
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    if (!(selected[i] > kCornerFloor)) continue;
+    const int64_t half = widths[i] / 2;
+    bool corner = true;
+    for (int64_t j = std::max<int64_t>(0, i - half); j < i && corner; ++j) {
+      if (selected[j] > selected[i]) corner = false;
+    }
+    for (int64_t j = i + 1; j <= std::min(n - 1, i + half) && corner; ++j) {
+      if (selected[j] > selected[i]) corner = false;
+    }
+    if (corner) corners_.push_back({static_cast<int32_t>(i), selected[i]});
+  }
+  std::free(table);
+  std::free(widths);
+  std::free(selected);
+  return kResultSuccess;
+}
+
+const KeyRect* TraceShape::keyUnder(const TracePoint& point) const {
+  return geometry_->nearestKey(traceKeyCoordinate(point.x), traceKeyCoordinate(point.y));
+}
+
+void TraceShape::findBriefFirstKey() {
+  briefFirstKey_ = 0;
+  size_t first = 0;
+  const KeyRect* key = nullptr;
+  for (; first < points_.size(); ++first) {
+    key = keyUnder(points_[first]);
+    if (key != nullptr) break;
+  }
+  if (key == nullptr) return;
+  uint64_t stay = 0;
+  for (size_t i = first + 1; i < points_.size(); ++i) {
+    const KeyRect* next = keyUnder(points_[i]);
+    if (next == nullptr || next->left != key->left || next->top != key->top) break;
+    ++stay;
+  }
+  const float share = korean_ != 0 ? 0.1f : 0.2f;
+  briefFirstKey_ = static_cast<float>(stay) * spacing_ < static_cast<float>(key->width) * share;
+}
+
+void TraceShape::buildKeyRuns() {
+  runs_.clear();
+  keyPoints_.clear();
+  size_t cursor = 0;
+  const auto lastRun = [this] { return static_cast<int32_t>(runs_.size()) - 1; };
+  const auto needsPoint = [this](int32_t run) {
+    return keyPoints_.empty() || keyPoints_.back().runIndex != run;
+  };
+  for (size_t i = 0; i < points_.size(); ++i) {
+    const KeyRect* key = keyUnder(points_[i]);
+    const bool atCorner =
+        cursor < corners_.size() && corners_[cursor].index == static_cast<int32_t>(i);
+    if (key == nullptr) {
+      if (atCorner) {
+        const int32_t r = lastRun();
+        if (r >= 0 && needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, 1.0f});
+        ++cursor;
+      }
+      continue;
+    }
+    if (runs_.empty() || runs_.back().key != key) {
+      runs_.push_back({key, static_cast<int32_t>(i)});
+      if (runs_.size() == 1) keyPoints_.push_back({key, 0, 1.0f});
+    } else {
+      runs_.back().lastIndex = static_cast<int32_t>(i);
+    }
+    if (atCorner) {
+      const int32_t r = lastRun();
+      if (needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, corners_[cursor].cosine});
+      ++cursor;
+    }
+  }
+  const int32_t r = lastRun();
+  if (r >= 1 && !keyPoints_.empty()) {
+    if (keyPoints_.back().runIndex == r) {
+      keyPoints_.back().weight = 1.0f;
+    } else {
+      keyPoints_.push_back({runs_[r].key, r, 1.0f});
+    }
+  }
+  runCount_ = runs_.size();
+}
+
+void TraceShape::chooseAnchors() {
+  anchors_.clear();
+  const size_t m = keyPoints_.size();
+  if (m == 0) {
+    anchorCount_ = 0;
+    return;
+  }
+  anchors_.push_back(keyPoints_[0]);
+  if (m >= 2) {
+    Vector2 d = keyOffset(keyPoints_[0].key, keyPoints_[1].key);
+    for (size_t i = 0; i + 1 < m; ++i) {
+      const Vector2 prev = d;
+      d = keyOffset(keyPoints_[i].key, keyPoints_[i + 1].key);
+      if (i >= 1 && traceKeepsTurn(prev.x, prev.y, d.x, d.y)) anchors_.push_back(keyPoints_[i]);
+    }
+    anchors_.push_back(keyPoints_[m - 1]);
+  }
+  anchorCount_ = anchors_.size();
+}
+
+void TraceShape::collectStartKeys() {
+  startKeys_.assign(geometry_->keyCount(), 0);
+  if (anchors_.empty() || points_.empty()) return;
+  const size_t a = std::min<size_t>(anchors_.size() - 1, 3);
+  const int32_t run = anchors_[a].runIndex;
+  size_t end = static_cast<size_t>(runs_[run].lastIndex);
+  end = std::min(end, points_.size() - 1);
+  for (size_t i = 0; i <= end; ++i) {
+    const KeyRect* keys[2] = {nullptr, nullptr};
+    geometry_->keysAtPoint(traceKeyCoordinate(points_[i].x), traceKeyCoordinate(points_[i].y),
+                           &keys[0], &keys[1]);
+    for (const KeyRect* key : keys) {
+      if (key != nullptr && key->index < startKeys_.size()) startKeys_[key->index] = 1;
+    }
+  }
+}
+
+void TraceShape::computeBounds() {
+  float length = 0;
+  for (size_t i = 0; i + 1 < anchors_.size(); ++i) {
+    const KeyPairInfo* info = geometry_->pairInfo(anchors_[i].key, anchors_[i + 1].key);
+    if (info != nullptr) length += info->distance;
+  }
+  pathLength_ = length;
+  float wholeLow = 0.5f, wholeHigh = 1.25f, partLow = 0.75f, partHigh = 1.2f;
+  if (anchorCount_ > (korean_ != 0 ? 7u : 10u)) {
+    if (korean_ != 0) {
+      wholeLow = 0.85f;
+      wholeHigh = 1.15f;
+      partHigh = 1.15f;
+      partLow = 0.85f;
+    } else {
+      wholeLow = 0.8f;
+      wholeHigh = 1.2f;
+    }
+  }
+  const float radius = geometry_->keyRadius();
+  wholeLower_ = length * wholeLow;
+  wholeUpper_ = length * wholeHigh + radius;
+  partialLower_ = length * partLow;
+  partialUpper_ = length * partHigh + radius;
+}
+
+bool TraceShape::isStartKey(const KeyRect* key) const {
+  return key != nullptr && key->index < startKeys_.size() && startKeys_[key->index] != 0;
+}
+
+bool TraceShape::hasTwoAnchorsInOneRow() const {
+  return anchorCount_ == 2 && anchors_[0].key->row == anchors_[1].key->row;
+}

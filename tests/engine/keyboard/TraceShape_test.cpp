@@ -1,0 +1,231 @@
+#include "TraceShape.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/keyboard/TraceTestSupport.h"
+
+namespace {
+
+class TraceShapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tracetest::fillEnglish(&geometry_);
+    shape_.setGeometry(&geometry_);
+  }
+
+  EngineResult analyseWord(const std::u16string& word, bool korean = false) {
+    trace_ = tracetest::traceOf(geometry_, word);
+    return shape_.analyse(trace_.x.data(), trace_.y.data(), trace_.x.size(), korean);
+  }
+  std::u16string anchorLetters() const {
+    std::u16string letters;
+    for (const TraceKeyPoint& anchor : shape_.anchors()) letters += anchor.key->characters[0];
+    return letters;
+  }
+  std::u16string runLetters() const {
+    std::u16string letters;
+    for (const TraceKeyRun& run : shape_.keyRuns()) letters += run.key->characters[0];
+    return letters;
+  }
+
+  KeyboardGeometry geometry_;
+  TraceShape shape_;
+  tracesynthesis::Trace trace_;
+};
+
+std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// Straight, turning and lingering swipes: the key runs and the anchors they reduce to.
+TEST_F(TraceShapeTest, AnchorsMarkStartTurnsAndEnd) {
+  struct Case {
+    const char* name;
+    const char16_t* word;
+    const char* runs;
+    const char* anchors;
+  };
+  const Case cases[] = {
+      {"StraightRowGivesTwo", u"qwertyuiop", "qwertyuiop", "qp"},
+      {"VShapeGivesThree", u"qbp", "qwsdfvbnjkop", "qbp"},
+      {"OneKeyOneRunOneAnchor", u"g", "g", "g"},
+      {"DoublingBackKeepsTheTurn", u"asdfghjkld", "asdfghjklkjhgfd", "ald"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(analyseWord(c.word), kResultSuccess);
+    EXPECT_EQ(narrow(runLetters()), c.runs);
+    EXPECT_EQ(narrow(anchorLetters()), c.anchors);
+    EXPECT_EQ(shape_.keyRunCount(), shape_.keyRuns().size());
+    EXPECT_EQ(shape_.anchorCount(), shape_.anchors().size());
+    EXPECT_EQ(shape_.anchors().front().weight, 1.0f);
+    EXPECT_EQ(shape_.anchors().back().weight, 1.0f);
+    // The work state of the analysis does not outlive it.
+    EXPECT_TRUE(shape_.resampledPoints().empty());
+    EXPECT_TRUE(shape_.corners().empty());
+  }
+}
+
+TEST_F(TraceShapeTest, TwoAnchorsOnOneRowAreKnown) {
+  ASSERT_EQ(analyseWord(u"qwertyuiop"), kResultSuccess);
+  EXPECT_TRUE(shape_.hasTwoAnchors());
+  EXPECT_TRUE(shape_.hasTwoAnchorsInOneRow());
+  ASSERT_EQ(analyseWord(u"vp"), kResultSuccess);
+  EXPECT_TRUE(shape_.hasTwoAnchors());
+  EXPECT_FALSE(shape_.hasTwoAnchorsInOneRow());
+}
+
+// A horizontal swipe along the top row from start over length units (spacing = length / 40):
+// how many spacings it stays on Q decides the flag against 20 % (10 % Korean) of the key width.
+TEST_F(TraceShapeTest, BriefFirstKeyFlag) {
+  struct Case {
+    const char* name;
+    float start;
+    float length;
+    bool korean;
+    bool brief;
+  };
+  const Case cases[] = {
+      {"LeavesAtOnce", 80, 900, false, true},
+      {"LeavesAtOnceKorean", 80, 900, true, true},
+      {"StaysOneSpacingOf22", 60, 900, false, false},
+      {"StaysOneSpacingOf15", 80, 600, false, true},
+      {"StaysOneSpacingOf15Korean", 80, 600, true, false},
+      {"StaysTwoSpacingsOf15", 65, 600, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float x[2] = {c.start, c.start + c.length};
+    const float y[2] = {75, 75};
+    ASSERT_EQ(shape_.analyse(x, y, 2, c.korean), kResultSuccess);
+    EXPECT_EQ(shape_.briefFirstKey(), c.brief);
+    EXPECT_EQ(shape_.keyRuns().front().key->characters[0], u'q');
+  }
+}
+
+// The word windows: 10 anchors keep the wide window, 11 narrow it (8 in Korean mode).
+TEST_F(TraceShapeTest, LengthWindowsNarrowForManyAnchors) {
+  struct Case {
+    const char* name;
+    const char16_t* word;
+    bool korean;
+    uint64_t anchors;
+    float wholeLow, wholeHigh, partLow, partHigh;
+  };
+  const Case cases[] = {
+      {"TenAnchors", u"qzwxecrvtb", false, 10, 0.5f, 1.25f, 0.75f, 1.2f},
+      {"ElevenAnchors", u"qzwxecrvtby", false, 11, 0.8f, 1.2f, 0.75f, 1.2f},
+      {"ElevenAnchorsKorean", u"qzwxecrvtby", true, 11, 0.85f, 1.15f, 0.85f, 1.15f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(analyseWord(c.word, c.korean), kResultSuccess);
+    ASSERT_EQ(shape_.anchorCount(), c.anchors);
+    float length = 0;
+    for (size_t i = 0; i + 1 < shape_.anchors().size(); ++i) {
+      length += geometry_.pairInfo(shape_.anchors()[i].key, shape_.anchors()[i + 1].key)->distance;
+    }
+    const float k = geometry_.keyRadius();
+    EXPECT_FLOAT_EQ(shape_.pathLength(), length);
+    EXPECT_FLOAT_EQ(shape_.wholeLowerBound(), length * c.wholeLow);
+    EXPECT_FLOAT_EQ(shape_.wholeUpperBound(), length * c.wholeHigh + k);
+    EXPECT_FLOAT_EQ(shape_.partialLowerBound(), length * c.partLow);
+    EXPECT_FLOAT_EQ(shape_.partialUpperBound(), length * c.partHigh + k);
+  }
+}
+
+TEST_F(TraceShapeTest, StartKeysAreNearTheFirstAnchors) {
+  ASSERT_EQ(analyseWord(u"qwertyuiop"), kResultSuccess);
+  EXPECT_TRUE(shape_.isStartKey(geometry_.keyOfCharacter(u'q', nullptr)));
+  EXPECT_TRUE(shape_.isStartKey(geometry_.keyOfCharacter(u'w', nullptr)));
+  EXPECT_FALSE(shape_.isStartKey(geometry_.keyOfCharacter(u'm', nullptr)));
+  EXPECT_FALSE(shape_.isStartKey(nullptr));
+}
+
+// Corners from resampled points given directly.
+TEST_F(TraceShapeTest, CornersFromKCosines) {
+  struct Case {
+    const char* name;
+    std::vector<TracePoint> points;
+    std::vector<int32_t> corners;
+  };
+  std::vector<TracePoint> zigzag;
+  for (int i = 0; i < 12; ++i) zigzag.push_back({10.0f * i, i % 2 == 0 ? 0.0f : 10.0f});
+  const Case cases[] = {
+      // Nine points: K = 1, so only the -0.9 threshold decides.
+      {"NinePointsV",
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 10}, {60, 20}, {70, 30}, {80, 40}},
+       {4}},
+      {"NinePointsRoundTurnGivesTwo",
+       {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {47, 7}, {47, 17}, {47, 27}, {47, 37}},
+       {4, 5}},
+      {"StraightLineNone", {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}}, {}},
+      // Every inner point turns sharply, yet 0, 1 and the last point are never corners.
+      {"ZigzagEndsExcluded", zigzag, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shape_.setResampled(c.points, 10.0f, false);
+    ASSERT_EQ(shape_.findCorners(), kResultSuccess);
+    std::vector<int32_t> found;
+    for (const TraceCorner& corner : shape_.corners()) found.push_back(corner.index);
+    if (std::string(c.name) == "ZigzagEndsExcluded") {
+      ASSERT_FALSE(found.empty());
+      for (const int32_t index : found) {
+        EXPECT_NE(index, 0);
+        EXPECT_NE(index, 1);
+        EXPECT_NE(index, 11);
+      }
+    } else {
+      EXPECT_EQ(found, c.corners);
+    }
+  }
+}
+
+// Points come from outside: each of these is refused before any table is made.
+TEST_F(TraceShapeTest, RefusesUnusableTraces) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float huge = 3.0e38f;
+  std::vector<float> longX, longY;
+  for (int i = 0; i < 200; ++i) {
+    longX.push_back(i % 2 == 0 ? 0.0f : 900.0f);
+    longY.push_back(75);
+  }
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    std::vector<float> y;
+    EngineResult expected;
+  };
+  const Case cases[] = {
+      {"NotANumber", {10, nan}, {10, 20}, kResultBadArgument},
+      {"Infinite", {10, 20}, {inf, 20}, kResultBadArgument},
+      {"AllOnOneSpot", {50, 50, 50}, {75, 75, 75}, kResultBadArgument},
+      {"SpacingOverflows", {-huge, huge}, {-huge, huge}, kResultBadArgument},
+      {"ResamplesPastTheLimit", longX, longY, kResultBadArgument},
+      {"HugeButUsable", {0, 1.0e18f}, {0, -1.0e18f}, kResultSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shape_.analyse(c.x.data(), c.y.data(), c.x.size(), false), c.expected);
+  }
+  const float x = 1, y = 1;
+  EXPECT_EQ(shape_.analyse(nullptr, &y, 1, false), kResultMissingObject);
+  EXPECT_EQ(shape_.analyse(&x, &y, 0, false), kResultBadArgument);
+  TraceShape unattached;
+  EXPECT_EQ(unattached.analyse(&x, &y, 1, false), kResultMissingObject);
+}
+
+TEST_F(TraceShapeTest, TraceOffTheKeysHasNoRuns) {
+  const float x[3] = {-5000, -4500, -4000};
+  const float y[3] = {-5000, -4800, -4000};
+  ASSERT_EQ(shape_.analyse(x, y, 3, false), kResultSuccess);
+  EXPECT_EQ(shape_.keyRunCount(), 0u);
+  EXPECT_EQ(shape_.anchorCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Evaluation of the trace decoder through an engine core opened on a data set: words drawn from a
+// word list with a fixed seed, each traced synthetically over the English layout and decoded in
+// whole-trace mode without context; top-1 and top-3 overall and by word length. Used by the
+// evaluation program in bench/ and by its short version among the tests.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KeyboardGeometry.h"
+
+class EngineCore;
+class DictionaryBase;
+
+namespace traceevaluation {
+
+inline constexpr uint8_t kEnglish = 2;
+
+// An engine core on a data folder (a copy of the default data set), opened as the engine opens
+// it, with its keyboard geometry filled from a layout description. It attaches the system
+// layer's context for its lifetime.
+class EvaluationCore {
+ public:
+  EvaluationCore(const std::string& dataFolder, const std::string& layoutPath);
+  ~EvaluationCore();
+  EvaluationCore(const EvaluationCore&) = delete;
+  EvaluationCore& operator=(const EvaluationCore&) = delete;
+
+  // Empty when the core stands; else what failed.
+  const std::string& failure() const { return failure_; }
+  EngineCore& core();
+  DictionaryBase* english();
+  const KeyboardGeometry& geometry();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::string failure_;
+};
+
+// Up to count distinct words of the list (one a line, UTF-8) drawn in a seeded shuffle, keeping
+// those of letters a-z that the dictionary holds.
+std::vector<std::u16string> drawWords(const std::string& listPath, size_t count, uint64_t seed,
+                                      DictionaryBase* dictionary);
+
+// The candidates of the word's trace with the noise (in key widths), best first.
+std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
+                                       double noise, uint64_t seed, uint64_t wanted);
+
+// The keys a word's trace passes in order, each run of letters on one key once, as the keys'
+// first characters.
+std::u16string keyPath(const KeyboardGeometry& geometry, const std::u16string& word);
+
+struct Tally {
+  size_t words = 0;
+  size_t top1 = 0;
+  size_t top3 = 0;
+};
+
+struct Miss {
+  std::u16string word;
+  std::vector<std::u16string> candidates;
+  bool sharedKeyPath;  // a candidate before it has the same key path
+};
+
+struct Report {
+  Tally overall;
+  std::map<size_t, Tally> byLength;
+  std::vector<Miss> misses;       // words not in the top 3
+  std::vector<Miss> sharedPaths;  // words not first because another word has their key path
+};
+
+Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double noise,
+                uint64_t seed);
+
+}  // namespace traceevaluation

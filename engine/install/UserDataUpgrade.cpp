@@ -317,7 +317,8 @@ EngineResult DataPackageInstaller::upgradeDictionary(
   newManager->clearDictionaries();
   if (result != kResultSuccess) return result;
   return swapDictionaryFiles(liveSets, stagingSets, backup.dictionarySets, live.contextFiles, id,
-                             inputMethodMask);
+                             inputMethodMask, live.installData, staging.installData,
+                             backup.installData);
 }
 
 EngineResult DataPackageInstaller::replaceContextFile(DictionarySetManager* live,
@@ -359,11 +360,10 @@ EngineResult DataPackageInstaller::replaceContextFile(DictionarySetManager* live
   return kResultSuccess;
 }
 
-EngineResult DataPackageInstaller::swapDictionaryFiles(DictionarySetManager* live,
-                                                       DictionarySetManager* staging,
-                                                       DictionarySetManager* backup,
-                                                       ContextFileManager* liveContexts, uint8_t id,
-                                                       uint16_t inputMethodMask) {
+EngineResult DataPackageInstaller::swapDictionaryFiles(
+    DictionarySetManager* live, DictionarySetManager* staging, DictionarySetManager* backup,
+    ContextFileManager* liveContexts, uint8_t id, uint16_t inputMethodMask,
+    InstallDataRecord* liveData, InstallDataRecord* stagingData, InstallDataRecord* backupData) {
   if (live == nullptr || staging == nullptr || backup == nullptr || liveContexts == nullptr ||
       id == 0) {
     return report(kResultMissingObject, __LINE__);
@@ -443,6 +443,8 @@ EngineResult DataPackageInstaller::swapDictionaryFiles(DictionarySetManager* liv
         live->moveTrnFiles(name.cStr(), from, to)}) {
     if (!movedOrNothing(moved)) return moved;
   }
+  result = moveImvFile(liveData, stagingData, backupData);
+  if (result != kResultSuccess) return result;
   staging->removeDictionaryInfo(name.cStr());
   return live->openDictionaryByName(name.cStr());
 }

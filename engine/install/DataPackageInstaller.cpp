@@ -43,9 +43,13 @@ EngineResult moveInstallDataFilesStep(DataPackageInstaller*, InstallRun* run) {
 }
 
 EngineResult restoreContextFilesStep(DataPackageInstaller*, InstallRun* run) {
-  return DataPackageInstaller::restoreContextFiles(
+  const EngineResult staged = DataPackageInstaller::removeStagedContextFiles(
+      run->live.dictionarySets, run->staging.dictionarySets, run->live.contextFiles,
+      run->backup.contextFiles);
+  const EngineResult restored = DataPackageInstaller::restoreContextFiles(
       run->live.dictionarySets, run->backup.dictionarySets, run->live.contextFiles,
       run->backup.contextFiles);
+  return restored != kResultSuccess ? restored : staged;
 }
 
 EngineResult restoreDictionariesStep(DataPackageInstaller*, InstallRun* run) {

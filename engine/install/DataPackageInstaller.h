@@ -292,7 +292,9 @@ class DataPackageInstaller : public EngineObject {
   EngineResult upgradeDictionary(const InstallSet& live, const InstallSet& staging,
                                  const InstallSet& backup, uint8_t id, uint8_t carryLearnedCounts,
                                  uint8_t keepDroppedWords, uint16_t inputMethodMask);
-  // A backup copy never replaces a file: 63 when the target exists or the copy fails.
+  // A backup copy never replaces a file: 63 when the target exists or the copy fails. Without a
+  // live profile an empty marker (the backup profile's path + kProfileAbsentSuffix) says so.
+  static constexpr const char* kProfileAbsentSuffix = ".absent";
   static EngineResult backupProfileFile(DictionarySetManager* live, DictionarySetManager* backup);
   static EngineResult backupContextFiles(const std::vector<DictionaryInfo*>& records,
                                          ContextFileManager* live, ContextFileManager* backup);
@@ -454,6 +456,12 @@ class DataPackageInstaller : public EngineObject {
                                           DictionarySetManager* backupSets,
                                           ContextFileManager* liveContexts,
                                           ContextFileManager* backupContexts);
+  // The live context files of staged dictionaries that have no live record yet (a new language
+  // whose upgrade failed half-way): they did not exist before the run and are deleted.
+  static EngineResult removeStagedContextFiles(DictionarySetManager* liveSets,
+                                               DictionarySetManager* stagingSets,
+                                               ContextFileManager* liveContexts,
+                                               ContextFileManager* backupContexts);
   static EngineResult restoreDictionaries(DictionarySetManager* liveSets,
                                           DictionarySetManager* backupSets);
   static EngineResult restoreTranslationDictionaries(DictionarySetManager* liveSets,

@@ -39,7 +39,15 @@ EngineResult moveSingleKind(const SingleFileKind& kind, InstallDataRecord* l, In
     move = !installpaths::exists(target.get());
   }
   if (move) {
+    // A live file of the new name that the record does not name (a record not read yet, or a
+    // file some other way put there) is replaced too: it goes to the backup like a named one.
     const char* liveName = (l->*kind.file)();
+    if (liveName == nullptr) {
+      JoinedPath existing;
+      const EngineResult joined = installpaths::join((l->*kind.folder)(), newName, &existing);
+      if (joined != kResultSuccess) return joined;
+      if (installpaths::exists(existing.get())) liveName = newName;
+    }
     uint8_t movedToBackup = 0;
     const EngineResult moved = DataPackageInstaller::moveSingleFile(
         (l->*kind.folder)(), (s->*kind.folder)(), (b->*kind.folder)(), liveName, newName,

@@ -106,6 +106,11 @@ EngineResult restoreListKind(const FileListKind& kind, InstallDataRecord* l, Ins
   result = DataPackageInstaller::restoreFileList((l->*kind.folder)(), (b->*kind.folder)(),
                                                  undoRemoval, broughtNames, backupNames);
   if (result != kResultSuccess) return result;
+  // A list whose move stopped half-way still names the old files, the returned ones among them.
+  InstallDataRecord::FileList liveNames;
+  result = (l->*kind.get)(&liveNames);
+  if (result != kResultSuccess) return result;
+  if (broughtNames.empty() && !liveNames.empty()) return kResultSuccess;
   result = (l->*kind.clear)();
   for (size_t i = 0; result == kResultSuccess && i < backupNames.size(); ++i) {
     result = (l->*kind.add)(backupNames[i]);
@@ -261,7 +266,15 @@ EngineResult DataPackageInstaller::restoreProfile(DictionarySetManager* live,
       backup->profilePath()[0] == '\0') {
     return kResultMissingObject;
   }
-  if (!installpaths::exists(backup->profilePath())) return kResultSuccess;
+  if (!installpaths::exists(backup->profilePath())) {
+    NarrowString marker;
+    if (!marker.assign(backup->profilePath()) || !marker.append(kProfileAbsentSuffix)) {
+      return kResultOutOfMemory;
+    }
+    // There was no profile before the run: one it wrote goes.
+    if (!installpaths::exists(marker.cStr())) return kResultSuccess;
+    return installpaths::deleteIfExists(live->profilePath(), __LINE__);
+  }
   const EngineResult deleted = installpaths::deleteIfExists(live->profilePath(), __LINE__);
   if (deleted != kResultSuccess) return deleted;
   return installpaths::rename(backup->profilePath(), live->profilePath(), __LINE__);
@@ -380,6 +393,33 @@ EngineResult DataPackageInstaller::restoreContextFiles(DictionarySetManager* liv
     if (result == kResultSuccess &&
         installpaths::rename(backupPath, livePath, __LINE__) != kResultSuccess) {
       result = kInstallUserContextNotCopied;
+    }
+  }
+  return result;
+}
+
+EngineResult DataPackageInstaller::removeStagedContextFiles(DictionarySetManager* liveSets,
+                                                            DictionarySetManager* stagingSets,
+                                                            ContextFileManager* live,
+                                                            ContextFileManager* backup) {
+  if (liveSets == nullptr || stagingSets == nullptr || live == nullptr || backup == nullptr) {
+    return kResultMissingObject;
+  }
+  std::vector<DictionaryInfo*> staged;
+  EngineResult result = stagingSets->listDictionaries(&staged);
+  for (size_t i = 0; result == kResultSuccess && i < staged.size(); ++i) {
+    const char* name = staged[i] != nullptr ? staged[i]->name.cStr() : nullptr;
+    if (name == nullptr) return kResultMissingObject;
+    DictionaryInfo* known = nullptr;
+    ContextFileSet* copied = nullptr;
+    if (liveSets->findDictionaryByName(name, &known) != kResultNameNotFound ||
+        backup->findSet(name, &copied) != kResultNameNotFound) {
+      continue;
+    }
+    for (uint32_t index = 0; result == kResultSuccess && index < kContextFileCount; ++index) {
+      NarrowString path;
+      result = live->buildContextFilePath(name, live->folderPath(), index, &path);
+      if (result == kResultSuccess) result = installpaths::deleteIfExists(path.cStr(), __LINE__);
     }
   }
   return result;

@@ -94,6 +94,19 @@ EngineResult DataPackageInstaller::backupProfileFile(DictionarySetManager* live,
       backup->profilePath()[0] == '\0') {
     return report(kResultMissingObject, __LINE__);
   }
+  ZOMPalContext context;
+  if (!ZOMPal_FileExists(&context, live->profilePath())) {
+    // The run may write the first profile: the restore must know that there was none.
+    NarrowString marker;
+    if (!marker.assign(backup->profilePath()) || !marker.append(kProfileAbsentSuffix)) {
+      return report(kResultOutOfMemory, __LINE__);
+    }
+    ZOMPalFile* file = ZOMPal_CreateFile(&context, marker.cStr());
+    if (file == nullptr || ZOMPal_CloseFile(&context, file) != kResultSuccess) {
+      return reportWithText(kInstallCopyFailed, __LINE__, marker.cStr());
+    }
+    return kResultSuccess;
+  }
   return copyToBackup(live->profilePath(), backup->profilePath(), kInstallCopyFailed, __LINE__);
 }
 

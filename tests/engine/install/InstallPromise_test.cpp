@@ -91,6 +91,7 @@ class InstallPromiseTest : public testing::Test {
     world.data_.put("Keyboard/km_01.vqm", "old keys");
     world.data_.put("Dictionaries/engUS.mcp", "old patterns");
     world.data_.put("Dictionaries/engUS.imv", "old imv");
+    world.data_.put("Dictionaries/engUS.trn", "conversion table");
     InstallDataRecord* record = nullptr;
     ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
                   &record, data.c_str(), (data + "/Dictionaries").c_str(),

@@ -365,6 +365,8 @@ class EngineCore : public EngineInterface {
   EngineResult afterInstall(EngineResult result, uint8_t* opened, uint8_t reload, uint8_t* flag,
                             const char* name);
   void releaseInstalledPackages();
+  // The installed package's file in the dictionaries folder.
+  EngineResult installedPackagePath(const PackageHeaderInfo& package, NarrowString* path) const;
   // Clears the WordIds of the first 5 tokens from first on whose dictionaries are disabled (all
   // of them without a state table).
   void filterDisabledWords(TokenNode* first);

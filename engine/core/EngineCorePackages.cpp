@@ -256,6 +256,14 @@ EngineResult EngineCore::setDictionaryStates(const DictionaryListEntry* entries,
   return result;
 }
 
+EngineResult EngineCore::installedPackagePath(const PackageHeaderInfo& package,
+                                              NarrowString* path) const {
+  if (!path->assign(dataFolder_) || (settings_.flatLayout == 0 && !path->append("/Dictionaries")) ||
+      !path->append("/") || !path->append(package.fileName))
+    return reported(kResultOutOfMemory, __LINE__);
+  return kResultSuccess;
+}
+
 EngineResult EngineCore::findPackageForLanguage(const char16_t* code, uint8_t* id,
                                                 NarrowString* path) {
   if (dataInstaller_ == nullptr || code == nullptr || id == nullptr || path == nullptr)
@@ -267,11 +275,7 @@ EngineResult EngineCore::findPackageForLanguage(const char16_t* code, uint8_t* i
           !sameIgnoringCase(package.languageCode, code, units))
         continue;
       *id = package.dictionaryId;
-      if (!path->assign(dataFolder_) ||
-          (settings_.flatLayout == 0 && !path->append("/Dictionaries")) || !path->append("/") ||
-          !path->append(package.fileName))
-        return reported(kResultOutOfMemory, __LINE__);
-      return kResultSuccess;
+      return installedPackagePath(package, path);
     }
   }
   return reported(kResultNameNotFound, __LINE__);
@@ -286,11 +290,7 @@ EngineResult EngineCore::findPackagePathByName(const char16_t* displayName, Narr
     if (package.valid == 0 || package.fileName == nullptr ||
         !sameIgnoringCase(package.title, displayName, kInstallDisplayNameUnits))
       continue;
-    if (!path->assign(dataFolder_) ||
-        (settings_.flatLayout == 0 && !path->append("/Dictionaries")) || !path->append("/") ||
-        !path->append(package.fileName))
-      return reported(kResultOutOfMemory, __LINE__);
-    return kResultSuccess;
+    return installedPackagePath(package, path);
   }
   return reported(kResultNameNotFound, __LINE__);
 }

@@ -39,15 +39,8 @@ EngineResult backupListKind(const FileListKind& kind, InstallDataRecord* source,
   const EngineResult movedResult = DataPackageInstaller::moveFilesBetweenFolders(
       (source->*kind.folder)(), (target->*kind.folder)(), moving, &moved);
   // What moved before a failure is named too: the restore must find it.
-  size_t flag = 0;
-  for (const char* name : moving) {
-    if (name == nullptr || *name == '\0') continue;
-    if (flag >= moved.size()) break;
-    if (moved[flag++] == 1) {
-      result = (target->*kind.add)(name);
-      if (result != kResultSuccess) return result;
-    }
-  }
+  result = addMovedNames(kind, target, names, moved, nullptr);
+  if (result != kResultSuccess) return result;
   if (movedResult != kResultSuccess) return movedResult;
   return (source->*kind.clear)();
 }

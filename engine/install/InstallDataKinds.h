@@ -3,6 +3,8 @@
 // one routine serves every single-file kind and one every list kind.
 #pragma once
 
+#include <vector>
+
 #include "engine/install/InstallDataRecord.h"
 
 struct SingleFileKind {
@@ -23,6 +25,13 @@ struct FileListKind {
 // A record read from its ".vqb" carries no installed flags: each kind it names is marked
 // installed (and every other not), so that writing the record again keeps naming them.
 void markInstallKindsFromNames(InstallDataRecord* record);
+
+// Adds to the record's list of the kind every non-empty name whose move flag (one per non-empty
+// name, in order) is 1; the flags of a move cut short cover only the names it reached. *used
+// receives how many flags were matched. The first failing add is returned.
+EngineResult addMovedNames(const FileListKind& kind, InstallDataRecord* record,
+                           const InstallDataRecord::FileList& names,
+                           const std::vector<uint8_t>& moved, size_t* used);
 
 namespace installkinds {
 

@@ -75,16 +75,9 @@ EngineResult moveListKind(const FileListKind& kind, InstallDataRecord* l, Instal
   std::vector<uint8_t> moved;
   const EngineResult movedResult = DataPackageInstaller::moveFileList(
       (l->*kind.folder)(), (s->*kind.folder)(), (b->*kind.folder)(), liveNames, newNames, &moved);
-  // Names are matched to flags in order, skipping empty ones as the move did.
   size_t flag = 0;
-  for (const char* name : liveNames) {
-    if (name == nullptr || *name == '\0') continue;
-    if (flag >= moved.size()) break;
-    if (moved[flag++] == 1) {
-      result = (b->*kind.add)(name);
-      if (result != kResultSuccess) return result;
-    }
-  }
+  result = addMovedNames(kind, b, liveNames, moved, &flag);
+  if (result != kResultSuccess) return result;
   if (movedResult != kResultSuccess) return movedResult;
   if (flag != moved.size()) return kResultFalse;
   // The live names are the record's own texts: the new ones are added after the clear frees them.
@@ -98,6 +91,20 @@ EngineResult moveListKind(const FileListKind& kind, InstallDataRecord* l, Instal
 }
 
 }  // namespace
+
+EngineResult addMovedNames(const FileListKind& kind, InstallDataRecord* record,
+                           const InstallDataRecord::FileList& names,
+                           const std::vector<uint8_t>& moved, size_t* used) {
+  size_t flag = 0;
+  EngineResult result = kResultSuccess;
+  for (const char* name : names) {
+    if (name == nullptr || *name == '\0') continue;
+    if (flag >= moved.size() || result != kResultSuccess) break;
+    if (moved[flag++] == 1) result = (record->*kind.add)(name);
+  }
+  if (used != nullptr) *used = flag;
+  return result;
+}
 
 EngineResult DataPackageInstaller::moveSingleFile(const char* liveFolder, const char* stagingFolder,
                                                   const char* backupFolder, const char* liveName,

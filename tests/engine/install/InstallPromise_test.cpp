@@ -10,7 +10,6 @@
 
 #include "EngineStatus.h"
 #include "ZOMPalFaultHook.h"
-#include "context/LinkFileWriter.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/InstallDataKinds.h"
 #include "engine/install/UpgradeFixtures.h"
@@ -39,14 +38,6 @@ struct CountedFaults {
     return self->seen == self->alsoAt;
   }
 };
-
-std::string linkBytes(uint32_t value) {
-  linkfile::LinkFileContents contents;
-  contents.kind = 7;
-  contents.pairs = {{makeWordId(1, 3), makeWordId(value, 2)}};
-  const auto image = linkfile::writeLinkImage(contents);
-  return {image.begin(), image.end()};
-}
 
 std::vector<uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
 

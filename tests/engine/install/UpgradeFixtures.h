@@ -20,6 +20,7 @@
 
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "context/LinkFileWriter.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "engine/install/InstallFixtures.h"
@@ -92,6 +93,15 @@ inline void writeLocale(const std::string& folder, std::vector<std::u16string> p
   model.region = u"US";
   model.strings = std::move(prefixes);
   writeBytes(folder + "/engUS.abn", localefile::writeLocaleFile(model));
+}
+
+// A link file of one pair, whose second word's entry index is value.
+inline std::string linkBytes(uint32_t value) {
+  linkfile::LinkFileContents contents;
+  contents.kind = 7;
+  contents.pairs = {{makeWordId(1, 3), makeWordId(value, 2)}};
+  const auto image = linkfile::writeLinkImage(contents);
+  return {image.begin(), image.end()};
 }
 
 inline UserDictionary* userOf(DictionarySetManager& sets) {

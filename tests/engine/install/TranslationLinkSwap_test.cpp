@@ -2,22 +2,14 @@
 // name, the replaced ones wait in the backup set, and the marks tell the restore what moved.
 #include <gtest/gtest.h>
 
-#include "context/LinkFileWriter.h"
 #include "engine/install/UpgradeFixtures.h"
 
 namespace {
 
 using installtest::InstallFolder;
 using upgradetest::dictionaryBytes;
+using upgradetest::linkBytes;
 using upgradetest::writeBytes;
-
-std::string linkBytes(uint32_t value) {
-  linkfile::LinkFileContents contents;
-  contents.kind = 7;
-  contents.pairs = {{makeWordId(1, 3), makeWordId(value, 2)}};
-  const auto image = linkfile::writeLinkImage(contents);
-  return {image.begin(), image.end()};
-}
 
 class TranslationLinkSwapTest : public testing::Test {
  protected:

@@ -20,6 +20,7 @@
 
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "context/LinkFileWriter.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "engine/install/InstallFixtures.h"
@@ -94,6 +95,15 @@ inline void writeLocale(const std::string& folder, std::vector<std::u16string> p
   writeBytes(folder + "/engUS.abn", localefile::writeLocaleFile(model));
 }
 
+// A link file of one pair, whose second word's entry index is value.
+inline std::string linkBytes(uint32_t value) {
+  linkfile::LinkFileContents contents;
+  contents.kind = 7;
+  contents.pairs = {{makeWordId(1, 3), makeWordId(value, 2)}};
+  const auto image = linkfile::writeLinkImage(contents);
+  return {image.begin(), image.end()};
+}
+
 inline UserDictionary* userOf(DictionarySetManager& sets) {
   DictionaryInfo* record = nullptr;
   EXPECT_EQ(sets.getUserDictionaryInfo(&record), kResultSuccess);
@@ -143,7 +153,7 @@ class UpgradeWorld {
   }
 
   InstallSet live() {
-    return {&live_->sets, &live_->contexts, &live_->links, live_->dictionaries.get(), nullptr};
+    return {&live_->sets, &live_->contexts, &live_->links, live_->dictionaries.get(), &liveRecord_};
   }
   InstallSet staging() { return staging_.set(); }
   InstallSet backup() {
@@ -178,6 +188,7 @@ class UpgradeWorld {
   ContextFileManager* backupContexts_ = nullptr;
   LinkFileManager* backupLinks_ = nullptr;
   InstallDataRecord* backupRecord_ = nullptr;
+  InstallDataRecord liveRecord_;
   char backupFolder_[4096] = {};
   Learned learned_;
 

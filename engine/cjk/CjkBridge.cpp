@@ -445,7 +445,11 @@ EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyId
     return japanese->buildPhraseCandidates(keyIds, history, input, next, longer, code, dictionaryId,
                                            checkHistory);
   }
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictFollowingPhrases(keyIds, history, input, next, longer, code,
+                                            dictionaryId, checkHistory);
+  }
+  return kMissing;
 }
 
 EngineResult CjkBridge::digitsToKanjiNumber(const char16_t* digits, char16_t* out) {

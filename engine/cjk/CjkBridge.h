@@ -132,8 +132,7 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t* longMatch, uint8_t learn, uint8_t ignoredByte,
                                        uint8_t addPrefixWords, uint32_t ignored2,
                                        uint8_t clearLists, uint64_t maxPredictions);
-  // Words that continue the committed ones, from the Japanese converter's phrase tables (the
-  // Chinese converter's continuations are not built yet: 15).
+  // Words that continue the committed ones, from the active converter's phrase tables.
   EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
                                      InputRecord* input, WordCandidateList* next,
                                      WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,

@@ -415,8 +415,9 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   InputRecord record;
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
+  // Following phrases reach the Chinese converter, which refuses a record without history.
   EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
-            kResultNotInitialised);
+            kResultNotServed);
   // The Japanese tables and numerals are not served while the Chinese converter is active.
   EXPECT_EQ(bridge_.dateWordTable(), nullptr);
   EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);

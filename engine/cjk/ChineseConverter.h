@@ -152,16 +152,25 @@ class ChineseConverter {
   uint8_t sentenceMode() const { return sentenceMode_; }
   void setSentenceMode(uint32_t inputType);
   uint32_t englishMix() const { return englishMix_; }
-  // English words in Pinyin input: the flag, and whether mixing is on (the flag, while the
-  // English sub-dictionary and its context model are loaded and the type is Pinyin).
-  EngineResult setEnglishMix(uint32_t flag) {
-    englishMix_ = flag;
-    return kResultSuccess;
-  }
+  // English words in Pinyin input (ChineseEnglishWords.cpp): the flag (with 1 in Pinyin the
+  // English data is loaded), and whether mixing is on (the flag, while the English
+  // sub-dictionary and its context model are loaded and the type is Pinyin).
+  EngineResult setEnglishMix(uint32_t flag);
   uint32_t isEnglishMixActive() const;
   // The text of a word of the English sub-dictionary: 13 for id 0 or a null text, 18 without
   // the sub-dictionary, else the dictionary's answer.
   EngineResult englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);
+  // 1 when loaded; 16 no memory; else the open result (the object is then deleted).
+  EngineResult loadEnglishDictionary();
+  EngineResult unloadEnglishDictionary();
+  // 1 when loaded; 16 no memory; 89 when the model does not load (the object is then deleted).
+  EngineResult loadEnglishContext();
+  EngineResult unloadEnglishContext();
+  // The typed word itself (when it is a word) and then the best-ranked words that begin with it,
+  // at most five ids in all. 110 bad arguments; 89 without the English data; else the result of
+  // the range search or the ranking.
+  EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
+                                   std::vector<uint32_t>* out);
   const CompressedDictionary* englishDictionary() const { return englishDictionary_; }
   const ContextCache* englishContext() const { return englishContext_; }
   void buildDataPaths(const char* prefix, uint32_t inputType);
@@ -393,6 +402,9 @@ class ChineseConverter {
                         uint64_t* firstKeyLength = nullptr) const;
 
   void dropEnglishData();
+  // The dictionary, then the context model; both dropped when either fails.
+  EngineResult loadEnglishData();
+  void englishPath(const char* folder, const char* file, char (&out)[kZOMPalPathCapacity]) const;
   // Makes room for one more match in the list; false (and the 16 remembered) when it cannot grow.
   bool roomForMatch(ConversionWorkBuffer* buffer, uint32_t which, uint64_t keysLeft,
                     bool exactList);

@@ -497,9 +497,13 @@ EngineResult CjkBridge::nextToneMark(const char16_t* reading, uint64_t length, u
   return kMissing;
 }
 
-EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vector<uint32_t>* out) {
+EngineResult CjkBridge::predictEnglishWords(const char16_t* word, uint64_t length,
+                                            std::vector<uint32_t>* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictEnglishWords(word, length, out);
+  }
   if (out != nullptr) out->clear();
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  return kMissing;
 }
 
 EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t length,

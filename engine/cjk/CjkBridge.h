@@ -164,10 +164,11 @@ class CjkBridge final : public CjkBridgeInterface {
   bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
                      int32_t* trieIndex);
 
-  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
-  // Next English words after a typed word (Chinese only).
+  // English words that begin with a typed word, the word itself first (Chinese only).
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);
+
+  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
   // Error-tolerant completions of a Chinese or Japanese dictionary (the Chinese converter's are
   // not built yet: 15): the first list keeps the three-key filter while *state is set, the
   // second takes the results.

@@ -399,7 +399,8 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   uint16_t mark = 7;
   char16_t buffer[61] = {};
   std::vector<uint32_t> words{1};
-  EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNotInitialised);
+  // English words reach the Chinese converter, which has no English data here.
+  EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNoForm);
   EXPECT_TRUE(words.empty());
   std::vector<PhraseKeyRecord> phrases;
   EXPECT_EQ(bridge_.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,

@@ -38,6 +38,12 @@
 #include "trie/SuccinctTrie.h"
 
 class CompressedDictionary;
+class CorrectionDictionary;
+class EditDistanceMatrix;
+class KeyedToken;
+class KeyMapIndex;
+class WordCountSource;
+struct RankedList;
 class ContextCache;
 class DictionaryBase;
 class DictionaryManager;
@@ -346,6 +352,37 @@ class ChineseConverter {
                                        WordCandidateList* longer, uint32_t code,
                                        uint8_t dictionaryId, uint32_t historyComplete);
 
+  // The word check and corrected searches (ChineseCorrection.cpp).
+  // Whether the tables hold the word of these codes under the reading with these (NUL-terminated)
+  // syllable lengths, directly or through the entry's extra link: 1 with *found set, 3 not held
+  // (also for more syllables than the longest phrase), 110 bad arguments or an entry too long.
+  EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
+                              const uint32_t* codes, uint8_t* found);
+  // Appends a record of each selected trie that holds the text exactly: 1 when the list is not
+  // empty, 3 empty, 110 null argument, 0 query failure.
+  EngineResult exactKeyMatches(const char16_t* text, uint64_t length,
+                               std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
+  // Keys of the wanted length that begin with the prefix and whose further units are characters
+  // of the token's keys at those positions; stops after the first trie with a hit. 1, 3, 13
+  // without key map or key-prefix tables, 110 bad arguments, 0 query failure.
+  EngineResult matchTypedKeys(KeyedToken* token, const char16_t* prefix, uint64_t prefixLength,
+                              uint64_t wanted, std::vector<TraceKeyRecord>* list,
+                              uint32_t trieSelection);
+  // Readings a mistyped key sequence may have meant, through the dictionary's key-prefix table.
+  // 1 (also without a bound dictionary), 3, 13 without key map or tables.
+  EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                       uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
+                                       uint8_t ignoredA, uint8_t ignoredB);
+  // Corrected completions scored with the matrix into the two ranked lists; with four keys or
+  // more the three-key list is built while *threeKeysReady is 0 and then only rescored. 1, 3, 13;
+  // 0 without a bound dictionary.
+  EngineResult collectCorrectedCompletions(const char16_t* keys, uint64_t count, int32_t ignored,
+                                           EditDistanceMatrix* matrix,
+                                           std::vector<PhraseKeyRecord>* threeKeys,
+                                           std::vector<PhraseKeyRecord>* out, RankedList* whole,
+                                           RankedList* longer, WordCountSource* counts,
+                                           uint8_t* threeKeysReady);
+
   // Multi-reading conversion (ChineseReadingList.cpp).
   EngineResult convertReadingList(ReadingList* list, WordCandidateList* completions,
                                   WordCandidateList* exact, uint8_t* phraseFlag,
@@ -416,6 +453,14 @@ class ChineseConverter {
                              uint64_t inputLength, const ChinesePassArgs& pass,
                              WordCandidateList* target) const;
   const PhraseTableEntry* entryAt(int32_t trieIndex, int64_t keyId) const;
+  EngineResult entryHoldsCodes(const PhraseTableEntry& entry, const uint8_t* attributes,
+                               uint64_t length, const uint32_t* codes) const;
+  bool keyFitsTypedKeys(KeyedToken* token, const KeyMapIndex* keyMap, const char16_t* key,
+                        uint64_t from, uint64_t to) const;
+  EngineResult scoreThreeKeyList(const std::vector<PhraseKeyRecord>& threeKeys,
+                                 EditDistanceMatrix* matrix, CorrectionDictionary* dictionary,
+                                 RankedList* whole, RankedList* longer,
+                                 std::vector<PhraseKeyRecord>* out);
   bool phraseStartsWithHistory(const PhraseTableEntry& entry, uint16_t row, const uint32_t* history,
                                uint64_t count, uint8_t dictionaryId) const;
   EngineResult followingReading(uint64_t keyId, const InputRecord& record, int32_t startTrie,

@@ -99,7 +99,7 @@ class CjkBridge final : public CjkBridgeInterface {
                                   int32_t trieIndex);  // missing: null
   // Whether the converter's tables already hold the word of these codes (the Japanese one: entry
   // indexes of its language dictionary) under the reading with these attribute bytes: 1 with
-  // *found set, 3 not held; the Chinese converter's check is not built yet (15).
+  // *found set, 3 not held.
   EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
                               const uint32_t* codes, uint8_t* found);
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
@@ -169,16 +169,20 @@ class CjkBridge final : public CjkBridgeInterface {
                                    std::vector<uint32_t>* out);
 
   // Not built yet: 15 while a converter serves them, the missing answer otherwise.
-  // Error-tolerant completions of a Chinese or Japanese dictionary (the Chinese converter's are
-  // not built yet: 15): the first list keeps the three-key filter while *state is set, the
-  // second takes the results.
+  // Error-tolerant completions of a Chinese or Japanese dictionary: the first list keeps the
+  // three-key filter while *state is set, the second takes the results.
   EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
                                         EditDistanceMatrix* matrix, uint8_t emptyText,
                                         std::vector<PhraseKeyRecord>* candidates,
                                         std::vector<PhraseKeyRecord>* results, RankedList* whole,
                                         RankedList* completions, WordCountSource* counts,
                                         uint8_t* state) override;
-  // Phrases whose readings begin with a mistyped key sequence (Chinese only).
+  // Readings a mistyped key sequence may have meant (Chinese only).
+  EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                       uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
+                                       uint8_t ignoredA, uint8_t ignoredB);
+  // collectCorrectedPhrases as a dictionary's completions take it: the search flag is the exact
+  // flag, the wanted reading length is the token's, and the records are copied into the list.
   EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
                                      uint8_t searchFlag, uint32_t reserved, void* extra,
                                      uint8_t firstFlag, uint8_t secondFlag) override;

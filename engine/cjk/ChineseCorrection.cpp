@@ -7,29 +7,13 @@
 #include <cstring>
 
 #include "ChineseConverter.h"
+#include "CjkCorrection.h"
 #include "RankedList.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/input/KeyedToken.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 
 namespace {
-
-CompressedDictionary* asCompressed(DictionaryBase* dictionary) {
-  return dictionary != nullptr && dictionary->typeTag() == CompressedDictionary::classTag()
-             ? static_cast<CompressedDictionary*>(dictionary)
-             : nullptr;
-}
-
-// The dictionary when it carries a key map and loaded key-prefix tables, else null.
-CompressedDictionary* correctionDictionary(DictionaryBase* dictionary) {
-  CompressedDictionary* compressed = asCompressed(dictionary);
-  if (compressed == nullptr || compressed->keyMap() == nullptr ||
-      compressed->hasCorrectionRules() == 0 || compressed->correctionRules() == nullptr ||
-      !compressed->correctionRules()->isLoaded()) {
-    return nullptr;
-  }
-  return compressed;
-}
 
 // The trie range of a selection: 1 the first trie, 2 all but the first, any other all.
 void selectionRange(uint32_t selection, uint16_t tries, uint16_t* first, uint16_t* end) {
@@ -152,7 +136,7 @@ EngineResult ChineseConverter::matchTypedKeys(KeyedToken* token, const char16_t*
                                               std::vector<TraceKeyRecord>* list,
                                               uint32_t trieSelection) {
   if (prefix == nullptr || prefixLength == 0 || list == nullptr) return kResultNotServed;
-  CompressedDictionary* dictionary = correctionDictionary(dictionary_);
+  CompressedDictionary* dictionary = cjkcorrection::correctionDictionary(dictionary_);
   if (dictionary == nullptr || token == nullptr) return kResultBadArgument;
   if (tries_ == nullptr) return kResultNotFound;
   char bytes[kQueryByteCapacity];
@@ -185,7 +169,7 @@ EngineResult ChineseConverter::collectCorrectedPhrases(KeyedToken* token,
                                                        uint8_t exactFlag, uint32_t, uint64_t wanted,
                                                        uint8_t, uint8_t) {
   if (dictionary_ == nullptr) return kResultSuccess;
-  CompressedDictionary* dictionary = correctionDictionary(dictionary_);
+  CompressedDictionary* dictionary = cjkcorrection::correctionDictionary(dictionary_);
   if (dictionary == nullptr || token == nullptr || list == nullptr) return kResultBadArgument;
   const uint64_t n = token->textLength();
   if (n == 0) return kResultNotFound;
@@ -258,39 +242,10 @@ EngineResult ChineseConverter::collectCorrectedCompletions(
     const char16_t* keys, uint64_t count, int32_t, EditDistanceMatrix* matrix,
     std::vector<PhraseKeyRecord>* threeKeys, std::vector<PhraseKeyRecord>* out, RankedList* whole,
     RankedList* longer, WordCountSource* counts, uint8_t* threeKeysReady) {
-  if (dictionary_ == nullptr) return kResultFalse;
-  CompressedDictionary* dictionary = correctionDictionary(dictionary_);
-  if (dictionary == nullptr || out == nullptr) return kResultBadArgument;
-  if (count == 0) return kResultNotFound;
-  if (keys == nullptr || matrix == nullptr || whole == nullptr || threeKeysReady == nullptr ||
-      count > UINT32_MAX) {
-    return kResultBadArgument;
-  }
-  KeyPrefixTable* table = dictionary->correctionRules();
-  const auto typed = static_cast<uint32_t>(count);
-  EngineResult result = kResultSuccess;
-  if (typed <= KeyPrefixTable::kMaxKeys) {
-    out->clear();
-    if ((result = matrix->setInput(keys, typed, dictionary)) != kResultSuccess) return result;
-    result = table->collectCorrections(typed, 0, matrix, out, dictionary, whole, counts);
-    if (result != kResultSuccess && result != kResultNotFound) return result;
-    if (typed == KeyPrefixTable::kMaxKeys) *threeKeysReady = 1;
-    if (out->empty()) *threeKeysReady = 0;
-    return kResultSuccess;
-  }
-  if (threeKeys == nullptr) return kResultNotFound;
-  if (threeKeys == out) return kResultBadArgument;
-  out->clear();
-  // The caller keeps the three-key list and the flag for the following keystrokes: the list is
-  // built once per word and only rescored as keys are added.
-  if (*threeKeysReady == 0) {
-    threeKeys->clear();
-    result = matrix->setInput(keys, KeyPrefixTable::kMaxKeys, dictionary);
-    if (result != kResultSuccess) return result;
-    result = table->collectThreeKeyMatches(matrix, threeKeys, dictionary);
-    if (result != kResultSuccess && result != kResultNotFound) return result;
-    *threeKeysReady = 1;
-  }
-  if ((result = matrix->setInput(keys, typed, dictionary)) != kResultSuccess) return result;
-  return scoreThreeKeyList(*threeKeys, matrix, dictionary, whole, longer, out);
+  return cjkcorrection::collectCompletions(
+      dictionary_, keys, count, matrix, threeKeys, out, whole, longer, counts, threeKeysReady,
+      [&](const std::vector<PhraseKeyRecord>& list, CompressedDictionary* dictionary,
+          std::vector<PhraseKeyRecord>* scored) {
+        return scoreThreeKeyList(list, matrix, dictionary, whole, longer, scored);
+      });
 }

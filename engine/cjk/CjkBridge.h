@@ -114,6 +114,12 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
   bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
   EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);
+  // The text (at most 255 units) cut at the first unit among its first n units: the cut position
+  // (n when absent, 0 when nothing was copied). Needs no converter.
+  static uint64_t copyUntil(const char16_t* text, uint64_t n, char16_t unit,
+                            char16_t out[kPhraseTextCapacity + 1]) {
+    return ChineseConverter::copyUntil(text, n, unit, out);
+  }
   uint32_t isEnglishMixActive() const;  // missing: 0
   EngineResult setEnglishMix(uint32_t flag);
   void englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "CorrectionSetUp.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 #include "engine/input/KeyedToken.h"
@@ -39,10 +40,6 @@ std::vector<std::u16string> readingKeys() {
   return keys;
 }
 
-struct MatrixDeleter {
-  void operator()(EditDistanceMatrix* matrix) const { EditDistanceMatrix::destroy(&matrix); }
-};
-
 class ChineseCorrectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,14 +61,7 @@ class ChineseCorrectionTest : public ::testing::Test {
     std::vector<keymapfiles::Key> keys =
         keymapfiles::letterRows({u"qwertyuiop", u"asdfghjkl", u"zxcvb"});
     keys.push_back({40, 2, 5, u"nm"});
-    const std::string keyFile = (folder_.path() / "keys.vqm").string();
-    std::ofstream(keyFile) << keymapfiles::keyMapText(1, keys);
-    ASSERT_TRUE(keyMap_.load(keyFile.c_str(), KeyMap::kLoadFull));
-    ASSERT_EQ(keyMap_.buildIndexes(nullptr), kResultSuccess);
-    EditDistanceMatrix* matrix = nullptr;
-    ASSERT_EQ(EditDistanceMatrix::create(&matrix), kResultSuccess);
-    matrix_.reset(matrix);
-    matrix_->setKeyMap(&keyMap_);
+    setUpKeys((folder_.path() / "keys.vqm").string(), 1, keys, &keyMap_, &matrix_);
     ASSERT_EQ(whole_.create(50), kResultSuccess);
     ASSERT_EQ(longer_.create(50), kResultSuccess);
   }
@@ -79,15 +69,8 @@ class ChineseCorrectionTest : public ::testing::Test {
   void attachRules() {
     keyprefixfiles::Image image = keyprefixfiles::fromWords(readingKeys(), keyMap_, kTaiwan);
     image.dataVersion = 2;
-    const std::vector<uint8_t> bytes = keyprefixfiles::bytes(image);
-    const std::string path = (folder_.path() / "chitw.vqn").string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    ZOMPalContext context{};
-    ASSERT_EQ(dictionary_->loadCorrectionRules(ZOMPal_OpenFileForRead(&context, path.c_str()),
-                                               &keyMap_, path.c_str()),
-              kResultSuccess);
+    attachKeyPrefixImage(image, (folder_.path() / "chitw.vqn").string(), dictionary_.get(),
+                         &keyMap_);
   }
 
   // A typed token whose key entries are looked up in the key map.
@@ -116,7 +99,7 @@ class ChineseCorrectionTest : public ::testing::Test {
   std::unique_ptr<CompressedDictionary> dictionary_;
   CjkBridge bridge_;
   KeyMapIndex keyMap_;
-  std::unique_ptr<EditDistanceMatrix, MatrixDeleter> matrix_;
+  MatrixPtr matrix_;
   correctiontest::WordCountTable counts_;
   RankedList whole_;
   RankedList longer_;

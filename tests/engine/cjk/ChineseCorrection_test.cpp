@@ -264,6 +264,16 @@ TEST_F(ChineseCorrectionTest, TheThreeKeyListIsBuiltOnceAndReused) {
   EXPECT_EQ(threeKeys.size(), kept);
   EXPECT_GT(whole_.count + longer_.count, 0u);
   for (const PhraseKeyRecord& r : results) EXPECT_LE(r.firstId, r.lastId);
+  // A record of one id ranks that id once.
+  std::vector<std::pair<int32_t, uint64_t>> ranked;
+  for (const RankedList* list : {&whole_, &longer_}) {
+    const RankedListNode* node = list->head;
+    for (uint16_t i = 0; i < list->count; ++i, node = node->next) {
+      ranked.emplace_back(node->item, node->secondaryKey);
+    }
+  }
+  std::sort(ranked.begin(), ranked.end());
+  EXPECT_EQ(std::adjacent_find(ranked.begin(), ranked.end()), ranked.end());
   // With the flag cleared the list is built anew.
   ready = 0;
   ASSERT_EQ(find(u"zhong"), kResultSuccess);

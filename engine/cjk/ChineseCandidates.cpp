@@ -38,19 +38,9 @@ EngineResult ChineseConverter::appendPhrases(const PhraseTableEntry& entry, int6
                                              WordCandidateList* target) const {
   if (entry.codes == nullptr) return kResultSuccess;
   for (uint16_t c = 0; c < entry.count; ++c) {
-    if (entry.length >= tableCount_ || entry.length > kWordCandidateUnits) {
-      return kResultBadFileHeader;
-    }
     WordCandidate candidate;
-    candidate.init();
-    for (uint8_t k = 0; k < entry.length; ++k) {
-      candidate.unitIds[k] = entry.codes[c * entry.length + k];
-    }
-    candidate.wordId = static_cast<uint64_t>(keyId);
-    candidate.value = entry.usageIndexes != nullptr ? entry.usageIndexes[c] : 0;
-    candidate.unitCount = entry.length;
-    candidate.dictionaryId = pass.dictionaryId;
-    candidate.readingBacked = 0;
+    const EngineResult made = phraseCandidate(entry, c, 0, keyId, pass.dictionaryId, &candidate);
+    if (made != kResultSuccess) return made;
     candidate.coversWholeReading = wholeFlag;
     candidate.inputLength = inputLength;
     if (pass.length <= kLongestCandidateText) {
@@ -64,6 +54,25 @@ EngineResult ChineseConverter::appendPhrases(const PhraseTableEntry& entry, int6
     }
     if (!target->append(candidate)) return kResultOutOfMemory;
   }
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::phraseCandidate(const PhraseTableEntry& entry, uint16_t row,
+                                               uint8_t from, int64_t id, uint8_t dictionaryId,
+                                               WordCandidate* out) const {
+  if (entry.length >= tableCount_ || entry.length > kWordCandidateUnits) {
+    return kResultBadFileHeader;
+  }
+  if (entry.codes == nullptr || row >= entry.count || from > entry.length) return kResultNotServed;
+  out->init();
+  for (uint8_t k = from; k < entry.length; ++k) {
+    out->unitIds[k - from] = entry.codes[size_t{row} * entry.length + k];
+  }
+  out->wordId = static_cast<uint64_t>(id);
+  out->value = entry.usageIndexes != nullptr ? entry.usageIndexes[row] : 0;
+  out->unitCount = static_cast<uint8_t>(entry.length - from);
+  out->dictionaryId = dictionaryId;
+  out->readingBacked = 0;
   return kResultSuccess;
 }
 
@@ -346,16 +355,6 @@ EngineResult ChineseConverter::convertBySegments(const ChinesePassArgs& pass) {
   return any != 0 ? kResultSuccess : kResultNotFound;
 }
 
-EngineResult ChineseConverter::buildFuzzyPinyinCandidates(const ChinesePassArgs&, InputRecord*,
-                                                          uint8_t) {
-  return kResultNoFuzzyReading;
-}
-
-EngineResult ChineseConverter::buildStrokeWildcardCandidates(const char16_t*, uint64_t,
-                                                             const ChinesePassArgs&) {
-  return kResultNotFound;
-}
-
 EngineResult ChineseConverter::buildChineseCandidates(
     InputRecord* record, WordCandidateList* completions, WordCandidateList* exact,
     uint8_t* phraseFlag, uint8_t keepReading, uint8_t* segmentedFlag, uint8_t dictionaryId,
@@ -430,7 +429,7 @@ EngineResult ChineseConverter::runPasses(const ChinesePassArgs& pass) {
     if (containsUnit(pass.reading, pass.length, kUnknownStrokeMark)) {
       const char16_t* first = segmentCount > 0 ? segmentText(segments, 0) : pass.reading;
       const uint64_t firstLength = segmentCount > 0 ? segmentLength(segments, 0) : pass.length;
-      const EngineResult result = buildStrokeWildcardCandidates(first, firstLength, pass);
+      const EngineResult result = buildStrokeWildcardCandidates(first, firstLength, pass, nullptr);
       if (passOn(result)) return result;
       *pass.segmentedFlag = 0;
       return result;

@@ -21,9 +21,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BestNList.h"
+#include "ChineseFuzzyPinyin.h"
 #include "CjkTypes.h"
 #include "ConversionWorkBuffer.h"
 #include "EngineResult.h"
@@ -36,6 +38,12 @@
 #include "trie/SuccinctTrie.h"
 
 class CompressedDictionary;
+class CorrectionDictionary;
+class EditDistanceMatrix;
+class KeyedToken;
+class KeyMapIndex;
+class WordCountSource;
+struct RankedList;
 class ContextCache;
 class DictionaryBase;
 class DictionaryManager;
@@ -80,8 +88,7 @@ struct CodeSequence {
 // One reading of a multi-reading conversion: its text, whether it was matched exactly, the key id
 // it was found under (-1 none) and whether it has been converted.
 struct ReadingListEntry {
-  char16_t text[kPhraseTextCapacity] = {};
-  uint16_t length = 0;
+  std::u16string text;  // at most 255 units
   uint8_t exact = 0;
   int64_t keyId = -1;
   uint8_t done = 0;
@@ -151,16 +158,25 @@ class ChineseConverter {
   uint8_t sentenceMode() const { return sentenceMode_; }
   void setSentenceMode(uint32_t inputType);
   uint32_t englishMix() const { return englishMix_; }
-  // English words in Pinyin input: the flag, and whether mixing is on (the flag, while the
-  // English sub-dictionary and its context model are loaded and the type is Pinyin).
-  EngineResult setEnglishMix(uint32_t flag) {
-    englishMix_ = flag;
-    return kResultSuccess;
-  }
+  // English words in Pinyin input (ChineseEnglishWords.cpp): the flag (with 1 in Pinyin the
+  // English data is loaded), and whether mixing is on (the flag, while the English
+  // sub-dictionary and its context model are loaded and the type is Pinyin).
+  EngineResult setEnglishMix(uint32_t flag);
   uint32_t isEnglishMixActive() const;
   // The text of a word of the English sub-dictionary: 13 for id 0 or a null text, 18 without
   // the sub-dictionary, else the dictionary's answer.
   EngineResult englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);
+  // 1 when loaded; 16 no memory; else the open result (the object is then deleted).
+  EngineResult loadEnglishDictionary();
+  EngineResult unloadEnglishDictionary();
+  // 1 when loaded; 16 no memory; 89 when the model does not load (the object is then deleted).
+  EngineResult loadEnglishContext();
+  EngineResult unloadEnglishContext();
+  // The typed word itself (when it is a word) and then the best-ranked words that begin with it,
+  // at most five ids in all. 110 bad arguments; 89 without the English data; else the result of
+  // the range search or the ranking.
+  EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
+                                   std::vector<uint32_t>* out);
   const CompressedDictionary* englishDictionary() const { return englishDictionary_; }
   const ContextCache* englishContext() const { return englishContext_; }
   void buildDataPaths(const char* prefix, uint32_t inputType);
@@ -285,11 +301,87 @@ class ChineseConverter {
                         const SegmentArray* segments, uint8_t keepReading) const;
   bool segmentMatchesSyllable(const char16_t* typed, uint64_t typedLength, const char16_t* key,
                               uint64_t syllableLength, uint64_t keyLeft, bool whole) const;
-  // Stand-ins of the fuzzy Pinyin and stroke wildcard roads: 118 (no fuzzy reading) and 3.
+  // Fuzzy Pinyin (ChineseFuzzyPinyin.cpp): the conversion's result, or 118 when no swap of the
+  // mask applies (outside Pinyin sentence input) and the ordinary passes should run.
   EngineResult buildFuzzyPinyinCandidates(const ChinesePassArgs& pass, InputRecord* record,
                                           uint8_t skipTypedReading);
+  // Looks every reading of the set up in the tries (in sentence mode none gets a key id); *found
+  // is 1 when one got a key id.
+  EngineResult lookupReadingVariants(ReadingVariantSet* set, uint8_t* found);
+  // With found: the readings that have a key id, under it (the first in text order wins); else
+  // every reading under its running number in text order.
+  EngineResult orderReadingVariants(const ReadingVariantSet& set, ReadingList* list, uint8_t found);
+  // Stroke wildcards (ChineseStrokeWildcards.cpp): candidates of a stroke reading with "?"
+  // (the first segment's text). *found becomes 1 when either vector holds a candidate. 1; 3 when
+  // the inner-wildcard search found nothing; 18 without the stroke index; 110 for an empty
+  // reading or a match outside the tries; 23 for an empty search prefix or a phrase of
+  // tableCount or more characters.
   EngineResult buildStrokeWildcardCandidates(const char16_t* text, uint64_t length,
-                                             const ChinesePassArgs& pass);
+                                             const ChinesePassArgs& pass, int32_t* found);
+  // Whether the key fits the pattern from `start` on ("?" matches any unit); false when the key
+  // is shorter or the start lies past the pattern; true at once when the start is the pattern's
+  // last position. On a mismatch *mismatch (when given) is its position minus one.
+  static bool matchesWildcardPattern(const char16_t* pattern, uint64_t patternLength,
+                                     const char16_t* key, uint64_t keyLength, char16_t wildcard,
+                                     uint64_t start, uint64_t* mismatch);
+  // Whether every pattern unit in [start, end) is the wildcard or the key's unit there.
+  static bool matchesPatternFrom(const char16_t* pattern, const char16_t* key, uint64_t start,
+                                 uint64_t end, char16_t wildcard);
+  // Copies the text (at most 255 units) and cuts the copy at the first `unit` among its first n
+  // units: the cut position, n when the unit does not occur there, 0 when nothing was copied.
+  static uint64_t copyUntil(const char16_t* text, uint64_t n, char16_t unit,
+                            char16_t out[kPhraseTextCapacity + 1]);
+  // The position of the last unit that is not `unit` (*found 1), or *found 0; 18 for a null
+  // argument.
+  static EngineResult findLastOtherUnit(const char16_t* text, uint64_t length, uint64_t* position,
+                                        char16_t unit, uint8_t* found);
+  // The candidate of phrase `row` of the entry from its character `from` on: its codes, the id,
+  // the usage index (0 without), the character count and the dictionary id. 23 for a phrase of
+  // tableCount or more characters.
+  EngineResult phraseCandidate(const PhraseTableEntry& entry, uint16_t row, uint8_t from,
+                               int64_t id, uint8_t dictionaryId, WordCandidate* out) const;
+
+  // Following phrases (ChineseFollowingPhrases.cpp): after a commit of record->contextWordCount
+  // characters (the history, in WordId form) read under the key ids, the next characters (phrases
+  // one character longer) and the continuations of longer phrases. Without historyComplete the
+  // history is not compared and one-character continuations are not offered. 1 found, 3 none, 110
+  // for a missing record or a history count of 0 or 20 and more, 23 for a phrase too long, or a
+  // key-text lookup's failure.
+  EngineResult predictFollowingPhrases(const std::vector<uint64_t>* keyIds, const uint32_t* history,
+                                       InputRecord* record, WordCandidateList* next,
+                                       WordCandidateList* longer, uint32_t code,
+                                       uint8_t dictionaryId, uint32_t historyComplete);
+
+  // The word check and corrected searches (ChineseCorrection.cpp).
+  // Whether the tables hold the word of these codes under the reading with these (NUL-terminated)
+  // syllable lengths, directly or through the entry's extra link: 1 with *found set, 3 not held
+  // (also for more syllables than the longest phrase), 110 bad arguments or an entry too long.
+  EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
+                              const uint32_t* codes, uint8_t* found);
+  // Appends a record of each selected trie that holds the text exactly: 1 when the list is not
+  // empty, 3 empty, 110 null argument, 0 query failure.
+  EngineResult exactKeyMatches(const char16_t* text, uint64_t length,
+                               std::vector<TraceKeyRecord>* list, uint32_t trieSelection);
+  // Keys of the wanted length that begin with the prefix and whose further units are characters
+  // of the token's keys at those positions; stops after the first trie with a hit. 1, 3, 13
+  // without key map or key-prefix tables, 110 bad arguments, 0 query failure.
+  EngineResult matchTypedKeys(KeyedToken* token, const char16_t* prefix, uint64_t prefixLength,
+                              uint64_t wanted, std::vector<TraceKeyRecord>* list,
+                              uint32_t trieSelection);
+  // Readings a mistyped key sequence may have meant, through the dictionary's key-prefix table.
+  // 1 (also without a bound dictionary), 3, 13 without key map or tables.
+  EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                       uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
+                                       uint8_t ignoredA, uint8_t ignoredB);
+  // Corrected completions scored with the matrix into the two ranked lists; with four keys or
+  // more the three-key list is built while *threeKeysReady is 0 and then only rescored. 1, 3, 13;
+  // 0 without a bound dictionary.
+  EngineResult collectCorrectedCompletions(const char16_t* keys, uint64_t count, int32_t ignored,
+                                           EditDistanceMatrix* matrix,
+                                           std::vector<PhraseKeyRecord>* threeKeys,
+                                           std::vector<PhraseKeyRecord>* out, RankedList* whole,
+                                           RankedList* longer, WordCountSource* counts,
+                                           uint8_t* threeKeysReady);
 
   // Multi-reading conversion (ChineseReadingList.cpp).
   EngineResult convertReadingList(ReadingList* list, WordCandidateList* completions,
@@ -297,8 +389,8 @@ class ChineseConverter {
                                   uint8_t keepReading, uint8_t* segmentedFlag, uint8_t exactReading,
                                   uint8_t* extraFlag, uint8_t dictionaryId, uint8_t incremental,
                                   uint8_t found, InputRecord* record);
-  // The readings the fuzzy road stands for, handed to the user dictionary.
-  const std::vector<const char16_t*>& readingVariants() const { return readingVariants_; }
+  // The reading set of the fuzzy road (empty between requests).
+  const ReadingVariantSet& readingVariants() const { return readingVariants_; }
   const char16_t* keptReading() const { return textBuffer_; }
 
   // Read access for the candidate builders and tests.
@@ -347,6 +439,9 @@ class ChineseConverter {
                         uint64_t* firstKeyLength = nullptr) const;
 
   void dropEnglishData();
+  // The dictionary, then the context model; both dropped when either fails.
+  EngineResult loadEnglishData();
+  void englishPath(const char* folder, const char* file, char (&out)[kZOMPalPathCapacity]) const;
   // Makes room for one more match in the list; false (and the 16 remembered) when it cannot grow.
   bool roomForMatch(ConversionWorkBuffer* buffer, uint32_t which, uint64_t keysLeft,
                     bool exactList);
@@ -358,6 +453,26 @@ class ChineseConverter {
                              uint64_t inputLength, const ChinesePassArgs& pass,
                              WordCandidateList* target) const;
   const PhraseTableEntry* entryAt(int32_t trieIndex, int64_t keyId) const;
+  EngineResult entryHoldsCodes(const PhraseTableEntry& entry, const uint8_t* attributes,
+                               uint64_t length, const uint32_t* codes) const;
+  bool keyFitsTypedKeys(KeyedToken* token, const KeyMapIndex* keyMap, const char16_t* key,
+                        uint64_t from, uint64_t to) const;
+  EngineResult scoreThreeKeyList(const std::vector<PhraseKeyRecord>& threeKeys,
+                                 EditDistanceMatrix* matrix, CorrectionDictionary* dictionary,
+                                 RankedList* whole, RankedList* longer,
+                                 std::vector<PhraseKeyRecord>* out);
+  bool phraseStartsWithHistory(const PhraseTableEntry& entry, uint16_t row, const uint32_t* history,
+                               uint64_t count, uint8_t dictionaryId) const;
+  EngineResult followingReading(uint64_t keyId, const InputRecord& record, int32_t startTrie,
+                                uint32_t phraseFlag, uint16_t code, char16_t* text,
+                                uint64_t* length, uint64_t* count);
+  EngineResult appendStrokeEntry(const PhraseTableEntry& entry, int64_t id, uint8_t dictionaryId,
+                                 WordCandidateList* target);
+  EngineResult strokesWithKnownStroke(const char16_t* reading, uint64_t length, uint64_t position,
+                                      const ChinesePassArgs& pass);
+  EngineResult strokesOfAnyShape(uint64_t length, const ChinesePassArgs& pass);
+  EngineResult strokesWithInnerWildcard(const char16_t* reading, uint64_t length,
+                                        ConversionWorkBuffer* buffer, const ChinesePassArgs& pass);
   ConversionWorkBuffer* passBuffer(const ChinesePassArgs& pass, bool segmented);
   // The whole-reading and segmented passes as the input type chooses them: 1, 3 or a failure.
   EngineResult runPasses(const ChinesePassArgs& pass);
@@ -406,7 +521,9 @@ class ChineseConverter {
   TrieCursor searchCursor_;
   TrieKeyBatch searchBatch_;
   EngineResult matchListResult_ = kResultSuccess;
-  std::vector<const char16_t*> readingVariants_;
+  ReadingVariantSet readingVariants_;
+  // The set's texts in its order, as the user dictionary takes them; points into the set.
+  std::vector<const char16_t*> variantTexts_;
   uint16_t arrayTrieCount_ = 0;    // trieCount_ when the arrays were made
   uint16_t arrayCountTables_ = 0;  // countTableCount_ when the arrays were made
 };

@@ -55,27 +55,6 @@ ChineseConverter::~ChineseConverter() {
   dropEnglishData();
 }
 
-void ChineseConverter::dropEnglishData() {
-  delete englishContext_;
-  englishContext_ = nullptr;
-  englishContextList_.release();
-  delete englishDictionary_;
-  englishDictionary_ = nullptr;
-}
-
-uint32_t ChineseConverter::isEnglishMixActive() const {
-  const bool loaded = englishDictionary_ != nullptr && englishContext_ != nullptr;
-  return loaded && inputMode_ == kInputTypePinyin ? englishMix_ : 0;
-}
-
-EngineResult ChineseConverter::englishWordText(uint32_t wordId, char16_t* text,
-                                               uint8_t* attribute) {
-  if (wordId == 0 || text == nullptr) return kResultBadArgument;
-  if (englishDictionary_ == nullptr) return kResultMissingObject;
-  uint8_t ignored = 0;
-  return englishDictionary_->getWord(wordId, text, attribute != nullptr ? attribute : &ignored);
-}
-
 bool ChineseConverter::copyDirectory(const NarrowString& directory) {
   return phrasefile::copyFolder(directory, dataDirectory_);
 }
@@ -112,6 +91,10 @@ EngineResult ChineseConverter::loadLanguage(uint32_t inputType, uint8_t language
     dictionary_ = info->dictionary.get();
     result = loadData();
     if (result == kResultSuccess) setSentenceMode(inputMode_);
+  }
+  // English mixing is an extra: its data failing to load leaves the set-up's result alone.
+  if (result == kResultSuccess && inputMode_ == kInputTypePinyin && englishMix_ == 1) {
+    loadEnglishData();
   }
   return result;
 }

@@ -74,23 +74,24 @@ EngineResult ChineseConverter::convertReadingList(ReadingList* list, WordCandida
   bool converted = false;
   for (auto& [key, reading] : *list) {
     if (reading.done != 0) continue;
-    const uint64_t length = reading.length < kPhraseTextCapacity ? reading.length : 0;
+    const uint64_t length = reading.text.size() < kPhraseTextCapacity ? reading.text.size() : 0;
+    const char16_t* text = reading.text.c_str();
     if (workBuffers_[2].isReady()) workBuffers_[2].reset();
     split = 0;
     if (sentenceMode_ == 0) {
       local->reset();
-      if (containsUnit(reading.text, length, kSyllableSeparator)) {
-        splitReadingAtApostrophes(reading.text, length, local.get());
+      if (containsUnit(text, length, kSyllableSeparator)) {
+        splitReadingAtApostrophes(text, length, local.get());
         split = 1;
       } else {
-        splitSyllables(reading.text, length, local.get());
+        splitSyllables(text, length, local.get());
       }
     } else {
       if (!copySegments(record->segments, local.get())) return kResultOutOfMemory;
       split = local->segmentCount > 1 ? 1 : 0;
     }
     if (split == 0 && incompleteSplit(*local, length)) split = 1;
-    pass.reading = reading.text;
+    pass.reading = text;
     pass.length = length;
     bool passFound = false;
     if (local->segmentCount <= kMaxListSegments && length > 0) {
@@ -98,8 +99,7 @@ EngineResult ChineseConverter::convertReadingList(ReadingList* list, WordCandida
       if (!passFound && split != 0) passFound = convertBySegments(pass) == kResultSuccess;
     }
     if (found == 0) {
-      const EngineResult user =
-          predictUserReadings(reading.text, length, *local, pass, split, nullptr);
+      const EngineResult user = predictUserReadings(text, length, *local, pass, split, nullptr);
       if (user != kResultSuccess && user != kResultNotFound) return user;
     }
     if (!passFound && (!exact->empty() || !completions->empty())) {
@@ -112,11 +112,11 @@ EngineResult ChineseConverter::convertReadingList(ReadingList* list, WordCandida
   if (found == 1 && converted && !list->empty()) {
     // The first reading goes with its own length: a later reading's length may run past it.
     const ReadingListEntry& first = list->begin()->second;
-    const uint64_t length = first.length < kPhraseTextCapacity ? first.length : 0;
-    pass.reading = first.text;
+    const uint64_t length = first.text.size() < kPhraseTextCapacity ? first.text.size() : 0;
+    pass.reading = first.text.c_str();
     pass.length = length;
     const EngineResult user =
-        predictUserReadings(first.text, length, *local, pass, split, &readingVariants_);
+        predictUserReadings(first.text.c_str(), length, *local, pass, split, &variantTexts_);
     if (user != kResultSuccess && user != kResultNotFound) return user;
   }
   return !exact->empty() || !completions->empty() ? kResultSuccess : kResultNotFound;

@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "JapaneseConverter.h"
+#include "engine/input/KeyedToken.h"
 
 namespace {
 
@@ -307,8 +308,11 @@ EngineResult CjkBridge::containsPhrase(const char16_t* reading, uint64_t length,
   if (JapaneseConverter* japanese = servingJapanese()) {
     return japanese->containsPhrase(reading, length, attributes, codes, found);
   }
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->containsPhrase(reading, length, attributes, codes, found);
+  }
   if (found != nullptr) *found = 0;
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  return kMissing;
 }
 
 EngineResult CjkBridge::listAllKeys(std::vector<char16_t*>* list, uint64_t* count) {
@@ -445,7 +449,11 @@ EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyId
     return japanese->buildPhraseCandidates(keyIds, history, input, next, longer, code, dictionaryId,
                                            checkHistory);
   }
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictFollowingPhrases(keyIds, history, input, next, longer, code,
+                                            dictionaryId, checkHistory);
+  }
+  return kMissing;
 }
 
 EngineResult CjkBridge::digitsToKanjiNumber(const char16_t* digits, char16_t* out) {
@@ -493,9 +501,13 @@ EngineResult CjkBridge::nextToneMark(const char16_t* reading, uint64_t length, u
   return kMissing;
 }
 
-EngineResult CjkBridge::predictEnglishWords(const char16_t*, uint64_t, std::vector<uint32_t>* out) {
+EngineResult CjkBridge::predictEnglishWords(const char16_t* word, uint64_t length,
+                                            std::vector<uint32_t>* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->predictEnglishWords(word, length, out);
+  }
   if (out != nullptr) out->clear();
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  return kMissing;
 }
 
 EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t length,
@@ -508,12 +520,47 @@ EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t 
     return japanese->collectCorrectedCompletions(text, length, mode, matrix, candidates, results,
                                                  whole, completions, counts, state);
   }
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->collectCorrectedCompletions(text, length, mode, matrix, candidates, results,
+                                                whole, completions, counts, state);
+  }
+  return kMissing;
 }
 
-EngineResult CjkBridge::findPrefixCompletions(KeyedToken*, std::vector<PhraseKeyRecord>*, uint8_t,
-                                              uint32_t, void*, uint8_t, uint8_t) {
-  return servingChinese() != nullptr ? kNotBuilt : kMissing;
+EngineResult CjkBridge::collectCorrectedPhrases(KeyedToken* token,
+                                                std::vector<TraceKeyRecord>* list,
+                                                uint8_t exactFlag, uint32_t ignored,
+                                                uint64_t wanted, uint8_t ignoredA,
+                                                uint8_t ignoredB) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  return chinese->collectCorrectedPhrases(token, list, exactFlag, ignored, wanted, ignoredA,
+                                          ignoredB);
+}
+
+EngineResult CjkBridge::findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
+                                              uint8_t searchFlag, uint32_t reserved, void*,
+                                              uint8_t firstFlag, uint8_t secondFlag) {
+  if (servingChinese() == nullptr) return kMissing;
+  if (list == nullptr) return kResultBadArgument;
+  std::vector<TraceKeyRecord> found;
+  const uint64_t wanted = token != nullptr ? token->textLength() : 0;
+  const EngineResult result =
+      collectCorrectedPhrases(token, &found, searchFlag, reserved, wanted, firstFlag, secondFlag);
+  for (const TraceKeyRecord& record : found) {
+    PhraseKeyRecord copy{};
+    copy.firstId = record.firstId;
+    copy.lastId = record.lastId;
+    copy.flags = record.flags;
+    copy.reserved = record.reserved;
+    copy.trieIndex = record.trieIndex;
+    const uint64_t length = std::min<uint64_t>(record.textLength, std::size(copy.text) - 1);
+    std::copy(record.text, record.text + length, copy.text);
+    copy.text[length] = 0;
+    copy.textLength = length;
+    list->push_back(copy);
+  }
+  return result;
 }
 
 const uint8_t* CjkBridge::selectionKeyCounts(uint32_t, uint8_t, int32_t) { return nullptr; }

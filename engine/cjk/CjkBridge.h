@@ -99,7 +99,7 @@ class CjkBridge final : public CjkBridgeInterface {
                                   int32_t trieIndex);  // missing: null
   // Whether the converter's tables already hold the word of these codes (the Japanese one: entry
   // indexes of its language dictionary) under the reading with these attribute bytes: 1 with
-  // *found set, 3 not held; the Chinese converter's check is not built yet (15).
+  // *found set, 3 not held.
   EngineResult containsPhrase(const char16_t* reading, uint64_t length, const uint8_t* attributes,
                               const uint32_t* codes, uint8_t* found);
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
@@ -114,6 +114,12 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
   bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
   EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);
+  // The text (at most 255 units) cut at the first unit among its first n units: the cut position
+  // (n when absent, 0 when nothing was copied). Needs no converter.
+  static uint64_t copyUntil(const char16_t* text, uint64_t n, char16_t unit,
+                            char16_t out[kPhraseTextCapacity + 1]) {
+    return ChineseConverter::copyUntil(text, n, unit, out);
+  }
   uint32_t isEnglishMixActive() const;  // missing: 0
   EngineResult setEnglishMix(uint32_t flag);
   void englishWordText(uint32_t wordId, char16_t* text, uint8_t* attribute);
@@ -132,8 +138,7 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t* longMatch, uint8_t learn, uint8_t ignoredByte,
                                        uint8_t addPrefixWords, uint32_t ignored2,
                                        uint8_t clearLists, uint64_t maxPredictions);
-  // Words that continue the committed ones, from the Japanese converter's phrase tables (the
-  // Chinese converter's continuations are not built yet: 15).
+  // Words that continue the committed ones, from the active converter's phrase tables.
   EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
                                      InputRecord* input, WordCandidateList* next,
                                      WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
@@ -165,20 +170,25 @@ class CjkBridge final : public CjkBridgeInterface {
   bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
                      int32_t* trieIndex);
 
-  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
-  // Next English words after a typed word (Chinese only).
+  // English words that begin with a typed word, the word itself first (Chinese only).
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);
-  // Error-tolerant completions of a Chinese or Japanese dictionary (the Chinese converter's are
-  // not built yet: 15): the first list keeps the three-key filter while *state is set, the
-  // second takes the results.
+
+  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
+  // Error-tolerant completions of a Chinese or Japanese dictionary: the first list keeps the
+  // three-key filter while *state is set, the second takes the results.
   EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
                                         EditDistanceMatrix* matrix, uint8_t emptyText,
                                         std::vector<PhraseKeyRecord>* candidates,
                                         std::vector<PhraseKeyRecord>* results, RankedList* whole,
                                         RankedList* completions, WordCountSource* counts,
                                         uint8_t* state) override;
-  // Phrases whose readings begin with a mistyped key sequence (Chinese only).
+  // Readings a mistyped key sequence may have meant (Chinese only).
+  EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                       uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
+                                       uint8_t ignoredA, uint8_t ignoredB);
+  // collectCorrectedPhrases as a dictionary's completions take it: the search flag is the exact
+  // flag, the wanted reading length is the token's, and the records are copied into the list.
   EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
                                      uint8_t searchFlag, uint32_t reserved, void* extra,
                                      uint8_t firstFlag, uint8_t secondFlag) override;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "CjkCorrection.h"
 #include "JapaneseConverter.h"
 #include "RecordList.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -15,12 +16,6 @@ namespace {
 
 // A record whose phrase the three-key filter kept without a text to score.
 constexpr uint32_t kUnscoredRecord = 0x04;
-
-CompressedDictionary* asCompressed(DictionaryBase* dictionary) {
-  return dictionary != nullptr && dictionary->typeTag() == CompressedDictionary::classTag()
-             ? static_cast<CompressedDictionary*>(dictionary)
-             : nullptr;
-}
 
 // Scores every record of the filter against all typed keys (the matrix holds them): a valid one
 // goes into `whole` when it is within the length tolerance, else into `completions`, and a copy
@@ -52,41 +47,10 @@ EngineResult JapaneseConverter::collectCorrectedCompletions(
     const char16_t* keys, uint64_t count, int32_t, EditDistanceMatrix* matrix,
     std::vector<PhraseKeyRecord>* filter, std::vector<PhraseKeyRecord>* out, RankedList* whole,
     RankedList* completions, WordCountSource* counts, uint8_t* filterReady) {
-  if (dictionary_ == nullptr) return kResultFalse;
-  CompressedDictionary* compressed = asCompressed(dictionary_);
-  if (compressed == nullptr || compressed->keyMap() == nullptr ||
-      compressed->hasCorrectionRules() == 0 || !compressed->correctionRules()->isLoaded() ||
-      out == nullptr) {
-    return kResultBadArgument;
-  }
-  if (count == 0) return kResultNotFound;
-  if (keys == nullptr || matrix == nullptr || whole == nullptr || filterReady == nullptr ||
-      count > UINT32_MAX) {
-    return kResultBadArgument;
-  }
-  KeyPrefixTable* table = compressed->correctionRules();
-  const auto typed = static_cast<uint32_t>(count);
-  EngineResult result = kResultSuccess;
-  if (typed <= KeyPrefixTable::kMaxKeys) {
-    out->clear();
-    if ((result = matrix->setInput(keys, typed, compressed)) != kResultSuccess) return result;
-    result = table->collectCorrections(typed, 0, matrix, out, compressed, whole, counts);
-    if (result != kResultSuccess && result != kResultNotFound) return result;
-    if (typed == KeyPrefixTable::kMaxKeys) *filterReady = 1;
-    if (out->empty()) *filterReady = 0;
-    return kResultSuccess;
-  }
-  if (filter == nullptr) return kResultNotFound;
-  if (completions == nullptr || filter == out) return kResultBadArgument;
-  out->clear();
-  if (*filterReady == 0) {
-    filter->clear();
-    result = matrix->setInput(keys, KeyPrefixTable::kMaxKeys, compressed);
-    if (result != kResultSuccess) return result;
-    result = table->collectThreeKeyMatches(matrix, filter, compressed);
-    if (result != kResultSuccess && result != kResultNotFound) return result;
-    *filterReady = 1;
-  }
-  if ((result = matrix->setInput(keys, typed, compressed)) != kResultSuccess) return result;
-  return rescore(*filter, matrix, compressed, out, whole, completions);
+  return cjkcorrection::collectCompletions(
+      dictionary_, keys, count, matrix, filter, out, whole, completions, counts, filterReady,
+      [&](const std::vector<PhraseKeyRecord>& list, CompressedDictionary* dictionary,
+          std::vector<PhraseKeyRecord>* scored) {
+        return rescore(list, matrix, dictionary, scored, whole, completions);
+      });
 }

@@ -2,23 +2,6 @@
 
 #include <cstring>
 
-void SegmentArray::reset() {
-  for (Segment& s : segment) {
-    s.text.release();
-    s.flag = 0;
-    s.value = 0;
-  }
-  std::memset(index, 0, sizeof index);
-  segmentCount = 0;
-  secondCount = 0;
-  flag = 0;
-  std::memset(text, 0, sizeof text);
-}
-
-void SegmentArray::release() {
-  for (size_t i = kSegmentCapacity; i-- > 0;) segment[i].text.release();
-}
-
 void InputRecord::reset() {
   for (WideString* text :
        {&compositionText, &keyText, &readingText, &displayText, &committedText, &spareText}) {

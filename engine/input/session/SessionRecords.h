@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ByteArray.h"
@@ -41,10 +42,24 @@ struct SegmentArray {
   uint8_t flag = 0;
   char16_t text[kSegmentCapacity] = {};
 
-  // Every segment empty with flag 0; index, counts, flag and text zeroed.
-  void reset();
+  // Every segment empty with flag 0; index, counts, flag and text zeroed. Defined here: the
+  // converters below the session fill and clear segment arrays too.
+  void reset() {
+    for (Segment& s : segment) {
+      s.text.release();
+      s.flag = 0;
+      s.value = 0;
+    }
+    std::memset(index, 0, sizeof index);
+    segmentCount = 0;
+    secondCount = 0;
+    flag = 0;
+    std::memset(text, 0, sizeof text);
+  }
   // Frees the segment texts, the last first.
-  void release();
+  void release() {
+    for (size_t i = kSegmentCapacity; i-- > 0;) segment[i].text.release();
+  }
 };
 
 // One whole-sentence conversion; owned through InputRecord::sentenceCandidates.

@@ -188,8 +188,9 @@ TEST(ChineseCandidates, TheInputTypeAndTheFirstSegmentChooseThePasses) {
       {"the same reading collecting completions", &pinyin->converter, u"zh", {{u"zh", 0}}, 0,
        kResultSuccess, {}, {u"張", u"中"}, 0},
       // A stroke reading that begins with an unknown stroke goes to the wildcard builder.
+      // Its first segment, one unknown stroke, stands for the one-stroke characters.
       {"an unknown first stroke", &stroke.converter, u"?丨", {{u"?"}, {u"丨"}}, 0,
-       kResultNotFound, {}, {}, 0},
+       kResultSuccess, {u"一"}, {}, 0},
       {"a stroke reading as a whole", &stroke.converter, u"一丨", {{u"一丨"}}, 0,
        kResultSuccess, {u"十"}, {u"土"}, 0},
   };

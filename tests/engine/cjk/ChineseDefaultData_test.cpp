@@ -1,5 +1,6 @@
 // The Chinese data sets of the default data set, as the converter reads them: each input method
-// finds its well-known phrases, and Pinyin readings split into the data's syllables.
+// finds its well-known phrases, Pinyin readings split into the data's syllables, and the side
+// roads (fuzzy Pinyin, stroke wildcards, following characters, English words) answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,8 +70,13 @@ class DefaultSet {
     return text;
   }
 
-  // The exact candidates of a typed reading, split into syllables as the session does.
-  std::vector<std::u16string> exactPhrases(const std::u16string& reading) {
+  struct Converted {
+    std::vector<std::u16string> exact;
+    std::vector<std::u16string> completions;
+  };
+
+  // The candidates of a typed reading, split into syllables as the session does.
+  Converted convert(const std::u16string& reading) {
     auto record = std::make_unique<InputRecord>();
     EXPECT_TRUE(record->keyText.assign(reading.c_str(), reading.size()));
     EXPECT_EQ(converter.splitSyllables(reading.c_str(), reading.size(), &record->segments),
@@ -83,14 +89,32 @@ class DefaultSet {
         converter.buildChineseCandidates(record.get(), &completions, &exact, &phraseFlag, 0,
                                          &segmentedFlag, language_.id, 0, &extraFlag, &moreFlag, 0),
         kResultSuccess);
+    return {phrasesOf(exact), phrasesOf(completions)};
+  }
+
+  std::vector<std::u16string> exactPhrases(const std::u16string& reading) {
+    return convert(reading).exact;
+  }
+
+  std::vector<std::u16string> phrasesOf(const WordCandidateList& list) {
     std::vector<std::u16string> phrases;
-    for (const WordCandidate& candidate : exact) {
+    for (const WordCandidate& candidate : list) {
       std::u16string phrase;
       for (uint8_t k = 0; k < candidate.unitCount; ++k) phrase += word(candidate.unitIds[k]);
       phrases.push_back(phrase);
     }
     return phrases;
   }
+
+  // The entry index of a character in the language dictionary: the code the tables hold.
+  uint32_t codeOf(char16_t character) {
+    const char16_t text[] = {character, 0};
+    WordId id = 0;
+    EXPECT_EQ(dictionary_.findWord(text, &id), kResultSuccess);
+    return id & 0xFFFFFF;
+  }
+
+  uint8_t languageId() const { return language_.id; }
 
   ChineseConverter converter;
 
@@ -197,6 +221,59 @@ TEST(ChineseDefaultData, TypedZhuyinReadingsConvertToTheirWords) {
     const std::vector<std::u16string> exact = set.exactPhrases(c.reading);
     EXPECT_NE(std::find(exact.begin(), exact.end(), c.phrase), exact.end()) << c.name;
   }
+}
+
+bool holds(const std::vector<std::u16string>& phrases, const std::u16string& phrase) {
+  return std::find(phrases.begin(), phrases.end(), phrase) != phrases.end();
+}
+
+TEST(ChineseDefaultData, FuzzyPinyinFindsTheConfusedInitial) {
+  DefaultSet set(kTaiwan, kInputTypePinyin);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  EXPECT_FALSE(holds(set.convert(u"si").exact, u"是"));
+  set.converter.setFuzzyMask(kFuzzyS);
+  EXPECT_TRUE(holds(set.convert(u"si").exact, u"是"));
+}
+
+TEST(ChineseDefaultData, StrokesWithAndWithoutWildcards) {
+  DefaultSet set(kTaiwan, kInputTypeStroke);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  EXPECT_TRUE(holds(set.convert(u"丿丶").exact, u"人"));
+  EXPECT_TRUE(holds(set.convert(u"?丶").exact, u"人"));
+}
+
+TEST(ChineseDefaultData, CharactersFollowACommittedCharacter) {
+  DefaultSet set(kTaiwan, kInputTypeZhuyin);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  int64_t keyId = -1;
+  uint32_t flag = 0;
+  int32_t trie = -1;
+  ASSERT_EQ(set.converter.findPhraseId(u"ㄓㄨㄥ", &keyId, &flag, &trie), kResultSuccess);
+  const uint32_t code = set.codeOf(u'中');
+  const uint32_t history[] = {makeWordId(code, set.languageId())};
+  InputRecord record;
+  record.contextWordCount = 1;
+  const std::vector<uint64_t> keys = {static_cast<uint64_t>(keyId)};
+  WordCandidateList next, longer;
+  ASSERT_EQ(set.converter.predictFollowingPhrases(&keys, history, &record, &next, &longer, code,
+                                                  set.languageId(), 1),
+            kResultSuccess);
+  EXPECT_TRUE(holds(set.phrasesOf(next), u"國"));
+}
+
+TEST(ChineseDefaultData, EnglishWordsInPinyinListTheTypedWordFirst) {
+  DefaultSet set(kTaiwan, kInputTypePinyin);
+  ASSERT_EQ(set.opened(), kResultSuccess);
+  ASSERT_EQ(set.converter.setEnglishMix(1), kResultSuccess);
+  ASSERT_EQ(set.converter.isEnglishMixActive(), 1u);
+  std::vector<uint32_t> ids;
+  set.converter.predictEnglishWords(u"hello", 5, &ids);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_LE(ids.size(), 5u);
+  char16_t text[kWordBufferUnits] = {};
+  uint8_t attribute = 0;
+  ASSERT_EQ(set.converter.englishWordText(ids.front(), text, &attribute), kResultSuccess);
+  EXPECT_EQ(std::u16string(text), u"hello");
 }
 
 // The Zhuyin set holds at least 100,000 words of two or more characters.

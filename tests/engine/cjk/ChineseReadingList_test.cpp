@@ -17,9 +17,7 @@ using namespace cjktest;
 ReadingList readingList(const std::vector<std::pair<uint64_t, std::u16string>>& readings) {
   ReadingList list;
   for (const auto& [key, text] : readings) {
-    ReadingListEntry& e = list[key];
-    text.copy(e.text, text.size());
-    e.length = static_cast<uint16_t>(text.size());
+    list[key].text = text;
   }
   return list;
 }

@@ -399,24 +399,28 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   uint16_t mark = 7;
   char16_t buffer[61] = {};
   std::vector<uint32_t> words{1};
-  EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNotInitialised);
+  // English words reach the Chinese converter, which has no English data here.
+  EXPECT_EQ(bridge_.predictEnglishWords(u"a", 1, &words), kResultNoForm);
   EXPECT_TRUE(words.empty());
+  // The corrected searches reach the Chinese converter, whose dictionary here has no key map
+  // and no key-prefix tables; the word check finds no key "a".
   std::vector<PhraseKeyRecord> phrases;
   EXPECT_EQ(bridge_.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
                                              nullptr, nullptr, nullptr),
-            kResultNotInitialised);
+            kResultBadArgument);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
-            kResultNotInitialised);
+            kResultBadArgument);
   const uint8_t attributes[] = {1, 0};
   const uint32_t codes[] = {1};
   uint8_t found = 9;
-  EXPECT_EQ(bridge_.containsPhrase(u"a", 1, attributes, codes, &found), kResultNotInitialised);
+  EXPECT_EQ(bridge_.containsPhrase(u"a", 1, attributes, codes, &found), kResultNotFound);
   EXPECT_EQ(found, 0);
   InputRecord record;
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
+  // Following phrases reach the Chinese converter, which refuses a record without history.
   EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
-            kResultNotInitialised);
+            kResultNotServed);
   // The Japanese tables and numerals are not served while the Chinese converter is active.
   EXPECT_EQ(bridge_.dateWordTable(), nullptr);
   EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CorrectionSetUp.h"
 #include "JapaneseConverterFixtures.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
@@ -20,10 +21,6 @@
 namespace {
 
 constexpr uint16_t kKanaKeyboard = 5;
-
-struct MatrixDeleter {
-  void operator()(EditDistanceMatrix* matrix) const { EditDistanceMatrix::destroy(&matrix); }
-};
 
 class JapaneseCorrectionTest : public testing::Test {
  protected:
@@ -37,15 +34,8 @@ class JapaneseCorrectionTest : public testing::Test {
     dictionary_ = static_cast<CompressedDictionary*>(data_.dictionary());
     dictionary_->setCjkBridge(&bridge_);
 
-    const std::string keys = (data_.folder() / "kana.vqm").string();
-    std::ofstream(keys) << keymapfiles::keyMapText(kKanaKeyboard,
-                                                   keymapfiles::letterRows({u"とうきょ", u"ちみ"}));
-    ASSERT_TRUE(keyMap_.load(keys.c_str(), KeyMap::kLoadFull));
-    ASSERT_EQ(keyMap_.buildIndexes(nullptr), kResultSuccess);
-    EditDistanceMatrix* matrix = nullptr;
-    ASSERT_EQ(EditDistanceMatrix::create(&matrix), kResultSuccess);
-    matrix_.reset(matrix);
-    matrix_->setKeyMap(&keyMap_);
+    cjktest::setUpKeys((data_.folder() / "kana.vqm").string(), kKanaKeyboard,
+                       keymapfiles::letterRows({u"とうきょ", u"ちみ"}), &keyMap_, &matrix_);
     ASSERT_EQ(whole_.create(50), kResultSuccess);
     ASSERT_EQ(completions_.create(50), kResultSuccess);
   }
@@ -60,15 +50,8 @@ class JapaneseCorrectionTest : public testing::Test {
     readings.erase(std::unique(readings.begin(), readings.end()), readings.end());
     keyprefixfiles::Image image = keyprefixfiles::fromWords(readings, keyMap_, kLanguageJapanese);
     image.dataVersion = 2;
-    const std::vector<uint8_t> bytes = keyprefixfiles::bytes(image);
-    const std::string path = (data_.folder() / "kana.vqn").string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    ZOMPalContext context{};
-    ASSERT_EQ(dictionary_->loadCorrectionRules(ZOMPal_OpenFileForRead(&context, path.c_str()),
-                                               &keyMap_, path.c_str()),
-              kResultSuccess);
+    cjktest::attachKeyPrefixImage(image, (data_.folder() / "kana.vqn").string(), dictionary_,
+                                  &keyMap_);
   }
 
   EngineResult find(const std::u16string& typed, uint8_t* ready) {
@@ -105,7 +88,7 @@ class JapaneseCorrectionTest : public testing::Test {
   CjkBridge bridge_;
   CompressedDictionary* dictionary_ = nullptr;
   KeyMapIndex keyMap_;
-  std::unique_ptr<EditDistanceMatrix, MatrixDeleter> matrix_;
+  cjktest::MatrixPtr matrix_;
   correctiontest::WordCountTable counts_;
   RankedList whole_;
   RankedList completions_;

@@ -9,9 +9,11 @@
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DictionarySetManager.h"
 #include "support/ZOMTempDir.h"
@@ -147,6 +149,48 @@ TEST_F(CoreDefaultDataTest,
     ASSERT_EQ(open.core().unloadLanguageData(), kResultSuccess);
     uint8_t opened = 0;
     ASSERT_EQ(open.core().openLanguageData(&opened, 0), kResultSuccess);
+  }
+}
+
+// The Chinese dictionary's key-prefix file is built from the prefix index of the active input
+// method's reading keys ("chitw_PY.itn", "chitw_ZY.itn") and loads under both methods.
+TEST_F(CoreDefaultDataTest, ChineseKeyPrefixFilesAreBuiltFromTheReadingsOfEachMethod) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  PredictionCore* prediction = open.core().predictionCore();
+  DictionarySetManager* set = prediction->dictionarySetManager();
+  CjkBridge* bridge = prediction->cjkBridge();
+  DictionaryInfo* record = nullptr;
+  ASSERT_EQ(set->findDictionaryByName("chitw", &record), kResultSuccess);
+  auto* chitw = static_cast<CompressedDictionary*>(record->dictionary.get());
+  // The key map's character index comes with a language's locale record, which this core has
+  // not chosen: built here without one, as the engine's language set-up builds it.
+  ASSERT_EQ(open.core().keyMapIndex()->buildIndexes(nullptr), kResultSuccess);
+  // Both methods name the same file: a switch builds it anew from its own readings.
+  set->setForceCorrectionFiles(1);
+  std::vector<std::string> built;
+  struct Case {
+    uint32_t inputType;
+    const char* index;
+  };
+  for (const Case& c :
+       {Case{kInputTypePinyin, "chitw_PY.itn"}, Case{kInputTypeZhuyin, "chitw_ZY.itn"}}) {
+    SCOPED_TRACE(c.index);
+    ASSERT_EQ(bridge->selectConverter(c.inputType), kResultSuccess);
+    ASSERT_EQ(bridge->attachDictionarySet(&set, kLanguageTraditionalChinese), kResultSuccess);
+    ASSERT_EQ(bridge->setUp(c.inputType, NarrowString(data_.c_str()), kLanguageTraditionalChinese),
+              kResultSuccess);
+    ASSERT_EQ(set->loadCorrectionRulesForInputType(c.inputType, kLanguageTraditionalChinese),
+              kResultSuccess);
+    EXPECT_TRUE(fs::exists(data_ + "/Dictionaries/" + c.index));
+    // The file carries the default key map's layout number.
+    const std::string rules = zomtest::readFile(data_ + "/Dictionaries/chitw001.vqn");
+    EXPECT_FALSE(rules.empty());
+    EXPECT_EQ(std::find(built.begin(), built.end(), rules), built.end())
+        << "each method's readings make their own file";
+    built.push_back(rules);
+    EXPECT_NE(chitw->hasCorrectionRules(), 0);
   }
 }
 

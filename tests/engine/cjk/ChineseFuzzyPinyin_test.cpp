@@ -1,0 +1,285 @@
+// Fuzzy Pinyin: the swap table, the expansion of a reading into its variants with both bounds,
+// and the fuzzy road of candidate building over a small Pinyin set.
+#include "engine/cjk/ChineseFuzzyPinyin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ChineseFixtures.h"
+
+namespace {
+
+using namespace cjktest;
+
+using Variants = std::vector<std::pair<std::u16string, uint64_t>>;
+
+Variants swapsAt(const std::u16string& text, uint64_t position, uint32_t mask) {
+  FuzzyVariant variants[2];
+  uint64_t count = 9;
+  const bool any = fuzzySyllableVariants(text.c_str(), position, variants, &count, mask);
+  EXPECT_EQ(any, count != 0) << std::string(text.begin(), text.end());
+  Variants out;
+  for (uint64_t i = 0; i < count; ++i)
+    out.emplace_back(variants[i].replacement, variants[i].consumed);
+  return out;
+}
+
+std::set<std::u16string> expansionOf(const std::u16string& text, uint32_t mask) {
+  FuzzyReading reading;
+  text.copy(reading.text, text.size());
+  ReadingVariantSet set;
+  EXPECT_TRUE(expandFuzzyReadings(&reading, &set, mask));
+  EXPECT_EQ(reading.position, text.size());
+  std::set<std::u16string> out;
+  for (const auto& entry : set) out.insert(entry.first);
+  return out;
+}
+
+TEST(ChineseFuzzyPinyin, SwapTable) {
+  struct Case {
+    const char16_t* text;
+    uint64_t position;
+    uint32_t mask;
+    Variants expected;
+  };
+  const Case cases[] = {
+      {u"si", 0, kFuzzyS, {{u"sh", 1}}},
+      {u"shi", 0, kFuzzyS, {{u"s", 2}}},
+      {u"s", 0, kFuzzyS, {{u"sh", 1}}},
+      {u"zi", 0, kFuzzyZ, {{u"zh", 1}}},
+      {u"zhi", 0, kFuzzyZ, {{u"z", 2}}},
+      {u"ci", 0, kFuzzyC, {{u"ch", 1}}},
+      {u"chi", 0, kFuzzyC, {{u"c", 2}}},
+      {u"fa", 0, kFuzzyFH, {{u"h", 1}}},
+      {u"ha", 0, kFuzzyFH, {{u"f", 1}}},
+      {u"shi", 1, kFuzzyFH, {{u"f", 1}}},
+      {u"ri", 0, kFuzzyLR, {{u"l", 1}}},
+      {u"lu", 0, kFuzzyLR, {{u"r", 1}}},
+      {u"lu", 0, kFuzzyLN, {{u"n", 1}}},
+      {u"lu", 0, kFuzzyLR | kFuzzyLN, {{u"r", 1}, {u"n", 1}}},
+      {u"nu", 0, kFuzzyLN, {{u"l", 1}}},
+      {u"ge", 0, kFuzzyGK, {{u"k", 1}}},
+      {u"ke", 0, kFuzzyGK, {{u"g", 1}}},
+      {u"san", 1, kFuzzyAn, {{u"ang", 2}}},
+      {u"sang", 1, kFuzzyAn, {{u"an", 3}}},
+      {u"yang", 1, kFuzzyAn, {{u"an", 3}}},
+      {u"jiang", 2, kFuzzyAn, {}},  // a after i
+      {u"guan", 2, kFuzzyAn, {}},   // a after u
+      {u"ma", 1, kFuzzyAn, {}},     // no n after it
+      {u"men", 1, kFuzzyEn, {{u"eng", 2}}},
+      {u"meng", 1, kFuzzyEn, {{u"en", 3}}},
+      {u"me", 1, kFuzzyEn, {}},
+      {u"lin", 1, kFuzzyIn, {{u"ing", 2}}},
+      {u"ling", 1, kFuzzyIn, {{u"in", 3}}},
+      {u"lin", 1, kFuzzyIan, {}},
+      {u"jian", 1, kFuzzyIan, {{u"iang", 3}}},
+      {u"jiang", 1, kFuzzyIan, {{u"ian", 4}}},
+      {u"jiang", 1, kFuzzyIn | kFuzzyIan, {{u"ian", 4}}},
+      {u"huan", 1, kFuzzyUan, {{u"uang", 3}}},
+      {u"huang", 1, kFuzzyUan, {{u"uan", 4}}},
+      {u"si", 0, kFuzzyAll & ~kFuzzyS, {}},
+      {u"bo", 0, kFuzzyAll, {}},
+      {u"Si", 0, kFuzzyAll, {}},
+      {u"'", 0, kFuzzyAll, {}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = c.text;
+    EXPECT_EQ(swapsAt(text, c.position, c.mask), c.expected)
+        << std::string(text.begin(), text.end()) << " at " << c.position << " mask " << c.mask;
+  }
+  // The letters that never swap.
+  for (const char16_t c : std::u16string(u"bdjmopqtvwxy")) {
+    EXPECT_TRUE(swapsAt(std::u16string(1, c) + u"ang", 0, kFuzzyAll).empty()) << char(c);
+  }
+}
+
+TEST(ChineseFuzzyPinyin, ExpansionsOfReadings) {
+  struct Case {
+    const char16_t* text;
+    uint32_t mask;
+    std::set<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {u"si", kFuzzyS, {u"shi"}},
+      {u"shi", kFuzzyS, {u"si"}},
+      {u"san", kFuzzyS | kFuzzyAn, {u"shan", u"sang", u"shang"}},
+      {u"lu", kFuzzyLR | kFuzzyLN, {u"ru", u"nu"}},
+      {u"yang", kFuzzyAn, {u"yan"}},
+      {u"jiang", kFuzzyAn, {}},
+      {u"jiang", kFuzzyIan, {u"jian"}},
+      {u"xian", kFuzzyGK, {}},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = c.text;
+    EXPECT_EQ(expansionOf(text, c.mask), c.expected) << std::string(text.begin(), text.end());
+  }
+}
+
+TEST(ChineseFuzzyPinyin, AVariantPastTheReadingBufferIsDropped) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    uint64_t expectedCount;
+    uint64_t expectedLength;
+  };
+  const Case cases[] = {
+      {"s to sh at 255 units", u"s" + std::u16string(254, u'a'), 0, 0},
+      {"s to sh at 254 units", u"s" + std::u16string(253, u'a'), 1, 255},
+      {"sh to s at 255 units", u"sh" + std::u16string(253, u'a'), 1, 254},
+  };
+  for (const Case& c : cases) {
+    FuzzyReading reading;
+    c.text.copy(reading.text, c.text.size());
+    FuzzyReading out[2];
+    uint64_t count = 9;
+    EXPECT_EQ(makeFuzzyReadings(reading, out, &count, kFuzzyS), c.expectedCount != 0 ? 1 : 0)
+        << c.name;
+    ASSERT_EQ(count, c.expectedCount) << c.name;
+    if (count != 0) {
+      EXPECT_EQ(std::char_traits<char16_t>::length(out[0].text), c.expectedLength) << c.name;
+      EXPECT_EQ(out[0].text[kFuzzyReadingUnits], 0) << c.name;
+    }
+  }
+}
+
+TEST(ChineseFuzzyPinyin, TheExpansionStopsAtTheReadingBound) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"ten syllables with every bit", u"jintianwanshangwomenqukandianying", true},
+      {"shuang five times", u"shuangshuangshuangshuangshuang", false},
+  };
+  for (const Case& c : cases) {
+    FuzzyReading reading;
+    c.text.copy(reading.text, c.text.size());
+    ReadingVariantSet set;
+    EXPECT_EQ(expandFuzzyReadings(&reading, &set, kFuzzyAll), c.complete) << c.name;
+    EXPECT_LE(set.size(), kMaxFuzzyReadings) << c.name;
+    if (c.complete) {
+      EXPECT_GT(set.size(), 100000u) << c.name;
+    } else {
+      EXPECT_EQ(set.size(), kMaxFuzzyReadings) << c.name;
+    }
+    EXPECT_EQ(reading.position, c.text.size()) << c.name;
+  }
+}
+
+TEST(ChineseFuzzyPinyin, OrderedReadingsByKeyIdOrByTextOrder) {
+  ReadingVariantSet set;
+  set[u"qq"] = {0, 0, -1};
+  set[u"xian"] = {1, 0, 5};
+  set[u"xiang"] = {0, 0, 5};
+  set[u"zhong"] = {1, 0, 2};
+  ChineseConverter converter;
+  ReadingList byKey;
+  ASSERT_EQ(converter.orderReadingVariants(set, &byKey, 1), kResultSuccess);
+  ASSERT_EQ(byKey.size(), 2u);
+  EXPECT_EQ(byKey[2].text, u"zhong");
+  EXPECT_EQ(byKey[5].text, u"xian");  // the first reading of key id 5 in text order
+  ReadingList byText;
+  ASSERT_EQ(converter.orderReadingVariants(set, &byText, 0), kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (const auto& [key, entry] : byText) texts.push_back(entry.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"qq", u"xian", u"xiang", u"zhong"}));
+}
+
+struct Build {
+  EngineResult result = -1;
+  WordCandidateList exact;
+  WordCandidateList completions;
+  uint8_t phraseFlag = 0;
+  uint8_t segmentedFlag = 0;
+  uint8_t extraFlag = 0;
+  int32_t moreFlag = 0;
+};
+
+Build build(ChineseConverter& converter, const std::u16string& reading,
+            const std::vector<Piece>& pieces) {
+  auto record = typedRecord(reading, pieces);
+  Build b;
+  b.result =
+      converter.buildChineseCandidates(record.get(), &b.completions, &b.exact, &b.phraseFlag, 0,
+                                       &b.segmentedFlag, 68, 0, &b.extraFlag, &b.moreFlag, 0);
+  return b;
+}
+
+std::vector<Row> fuzzyRows() {
+  std::vector<Row> rows = pinyinConversionRows();
+  rows.push_back({"shang", {5}, u"上", 10});
+  rows.push_back({"fanggan", {4, 3}, u"放赶", 10});
+  return rows;
+}
+
+std::vector<std::u16string> allPhrases(const Build& b) {
+  std::vector<std::u16string> out = phrasesOf(b.exact);
+  for (const std::u16string& p : phrasesOf(b.completions)) out.push_back(p);
+  return out;
+}
+
+TEST(ChineseFuzzyPinyin, CandidateBuildingTakesTheFuzzyRoad) {
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    std::u16string reading;
+    std::vector<Piece> pieces;
+    std::vector<std::u16string> phrases;
+  };
+  const Case cases[] = {
+      // Nothing swaps: the ordinary passes answer.
+      {"no swap applies", kFuzzyGK, u"xian", {{u"xian"}}, {u"先", u"西安"}},
+      // s and sh both begin shang only, so both are found under its key id: converted once.
+      {"two readings under one key id", kFuzzyS, u"sh", {{u"sh", 0}}, {u"上"}},
+      // The typed reading itself is converted beside its variant: fan gives 反 and completes to
+      // 方, fang gives 方.
+      {"the typed reading stays", kFuzzyAn, u"fan", {{u"fan"}}, {u"反", u"方", u"方"}},
+      // With an apostrophe nothing is looked up: every variant is converted in text order
+      // (fan'gan before fang'gan).
+      {"apostrophe readings in text order",
+       kFuzzyAn,
+       u"fan'gan",
+       {{u"fan"}, {u"gan"}},
+       {u"反感", u"放赶"}},
+  };
+  for (const Case& c : cases) {
+    auto set = pinyinSet(fuzzyRows());
+    set->converter.setFuzzyMask(c.mask);
+    const Build b = build(set->converter, c.reading, c.pieces);
+    EXPECT_EQ(b.result, kResultSuccess) << c.name;
+    EXPECT_EQ(allPhrases(b), c.phrases) << c.name;
+    EXPECT_TRUE(set->converter.readingVariants().empty()) << c.name;
+  }
+}
+
+TEST(ChineseFuzzyPinyin, NoVariantAnswers118) {
+  auto set = pinyinSet(fuzzyRows());
+  set->converter.setFuzzyMask(kFuzzyGK);
+  auto record = typedRecord(u"xian", {{u"xian"}});
+  WordCandidateList exact, completions;
+  uint8_t phrase = 0, segmented = 0, extra = 0;
+  int32_t more = 0;
+  ChinesePassArgs pass;
+  pass.reading = u"xian";
+  pass.length = 4;
+  pass.exact = &exact;
+  pass.completions = &completions;
+  pass.phraseFlag = &phrase;
+  pass.segmentedFlag = &segmented;
+  pass.extraFlag = &extra;
+  pass.moreFlag = &more;
+  pass.segments = &record->segments;
+  EXPECT_EQ(set->converter.buildFuzzyPinyinCandidates(pass, record.get(), 0),
+            kResultNoFuzzyReading);
+  EXPECT_TRUE(exact.empty());
+  EXPECT_TRUE(completions.empty());
+  EXPECT_EQ(set->converter.buildFuzzyPinyinCandidates(pass, nullptr, 0), kResultNotServed);
+}
+
+}  // namespace

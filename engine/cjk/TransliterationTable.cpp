@@ -274,6 +274,12 @@ EngineResult TransliterationTable::keyText(uint32_t keyId, char16_t* out, size_t
   return kResultSuccess;
 }
 
+std::vector<WordId> TransliterationTable::expandedWords() const {
+  std::vector<WordId> words;
+  for (const auto& entry : expansionMap_) words.push_back(entry.first);
+  return words;
+}
+
 EngineResult TransliterationTable::expandWord(WordId word, int32_t kind) {
   if (word == 0) return kResultNotFound;
   const auto found = expansionMap_.find(word);

@@ -118,6 +118,8 @@ class TransliterationTable {
   const std::vector<TrnRule>& vowelRules() const { return vowels_; }
   const std::map<std::u16string, uint16_t>& syllables() const { return syllables_; }
   const std::map<uint32_t, WordId>& wordIds() const { return wordIds_; }
+  // The WordIds that have an expansion record.
+  std::vector<WordId> expandedWords() const;
   const std::vector<TrnCandidate>& expansionList() const { return expansions_; }
   const uint8_t* header() const { return header_; }
   char16_t joiner() const { return joiner_; }

@@ -39,27 +39,8 @@ class PredictionCore;
 class SuggestionEntry;
 struct RankedSuggestion;
 class TokenNode;
+class TransliterationTable;
 struct InputRecord;
-
-class TransliterationTable {
- public:
-  virtual ~TransliterationTable() = default;
-  // 1 when the table maps the text to a word, else 3.
-  virtual EngineResult findWordId(const char16_t* text, WordId* out) = 0;
-  // Adds the transliterations of the lower-cased typed text to the working candidates.
-  virtual EngineResult addCandidates(const char16_t* text, uint64_t length,
-                                     RankedSuggestion** candidates, uint64_t* first,
-                                     uint64_t* second) = 0;
-  virtual EngineResult lookup(const char16_t* text, uint16_t length) = 0;
-  // The table of one language: loaded from the user-data folder for the named dictionary, then
-  // tied to the dictionary set; reset drops it. A table that cannot do this answers 19.
-  virtual bool holdsLanguage(uint8_t) const { return false; }
-  virtual EngineResult load(const char*, const char*, uint8_t) { return kResultNoHandler; }
-  virtual EngineResult attachDictionarySet(DictionarySetManager*, uint8_t) {
-    return kResultNoHandler;
-  }
-  virtual void reset() {}
-};
 
 // The user's selection count of one navigation entry.
 struct NaviFrequencyRecord {
@@ -111,7 +92,8 @@ struct CoreFactories {
 };
 
 // The real prediction core, dictionary manager, dictionary set, data package installer, CJK
-// bridge, context-file and link-file managers and key-map index, and stand-ins for everything else.
+// bridge, transliteration table, context-file and link-file managers and key-map index, and
+// stand-ins for everything else.
 const CoreFactories& pendingCoreFactories();
 
 // The auto-text store and the mixed-case pattern table of a new prediction core: an empty,

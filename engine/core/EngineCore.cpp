@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreReports.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"

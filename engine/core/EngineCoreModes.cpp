@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -26,6 +27,7 @@ EngineResult EngineCore::setLanguageOption(uint32_t value) {
       predictionCore_ == nullptr)
     return kResultMissingObject;
   predictionCore_->setLanguageOptionValue(value);
+  predictionCore_->setTransliterationEnabled(value == 1 ? 1 : 0);
   if (value != 1) {
     transliterationTable_->reset();
     return kResultSuccess;
@@ -38,11 +40,12 @@ EngineResult EngineCore::setLanguageOption(uint32_t value) {
   const char* name = nullptr;
   EngineResult result = dictionarySetManager_->findDictionaryInfo(id, &name, 0, 0);
   if (result != kResultSuccess) return result;
-  if (transliterationTable_->holdsLanguage(id)) return kResultSuccess;
+  if (transliterationTable_->isLoaded() && transliterationTable_->languageId() == id)
+    return kResultSuccess;
   result = transliterationTable_->load(
-      profileFolder_.cStr() != nullptr ? profileFolder_.cStr() : "", name, id);
+      profileFolder_.cStr() != nullptr ? profileFolder_.cStr() : "", name);
   if (result != kResultSuccess) return result;
-  result = transliterationTable_->attachDictionarySet(dictionarySetManager_, id);
+  result = transliterationTable_->bindDictionary(dictionarySetManager_, id);
   if (result != kResultSuccess) transliterationTable_->reset();
   return result;
 }

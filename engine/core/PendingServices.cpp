@@ -1,26 +1,13 @@
 // The stand-ins of the built-in factory set: managers that hold nothing. Their set-up operations
 // answer 1, everything else 19, so that an engine built on them starts and refuses the work.
 #include "EngineAllocation.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
 
 namespace {
-
-// pending: transliteration tables
-class PendingTransliterationTable final : public TransliterationTable {
- public:
-  EngineResult findWordId(const char16_t*, WordId* out) override {
-    if (out != nullptr) *out = 0;
-    return kResultNoHandler;
-  }
-  EngineResult addCandidates(const char16_t*, uint64_t, RankedSuggestion**, uint64_t*,
-                             uint64_t*) override {
-    return kResultNoHandler;
-  }
-  EngineResult lookup(const char16_t*, uint16_t) override { return kResultNoHandler; }
-};
 
 // pending: navigation word database
 class PendingNaviWordDatabase final : public NaviWordDatabase {
@@ -68,7 +55,7 @@ constexpr CoreFactories kPendingFactories = {
     createDictionaryManager,
     createEngineObject<DictionarySetManager>,
     createCjkBridge,
-    createStandIn<TransliterationTable, PendingTransliterationTable>,
+    createTransliterationTable,
     createEngineObject<LinkFileManager>,
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,

@@ -86,6 +86,7 @@ struct BuildContext;
 struct TraceMatch;
 struct TracePrediction;
 class TransliterationTable;
+struct TrnCandidate;
 
 // The request of the lookup for a language: the current language only, or the user dictionary
 // as well.
@@ -456,11 +457,15 @@ class PredictionCore : public EngineObject {
   uint32_t languageOptionValue() const { return languageOptionValue_; }
   uint8_t useContextCandidates() const { return useContextCandidates_; }
   uint8_t useShortInputCacheWords() const { return useShortInputCacheWords_; }
-  // Adds the transliterations of the typed text (its first 254 units) to the working candidates;
-  // 18 without a table, 13 when the text cannot be lower-cased.
-  EngineResult addTransliterations(const char16_t* text, uint64_t length, uint64_t* first,
-                                   uint64_t* second);
+  // The transliterations of the typed text (its first 254 units) and of the first count working
+  // candidates into out; count becomes their number. 18 without a table, 13 when the text cannot
+  // be lower-cased.
+  EngineResult addTransliterations(const char16_t* text, uint64_t length, uint64_t* count,
+                                   std::vector<TrnCandidate>* out);
+  // 1 when the table knows the target-script word, else 3.
   EngineResult transliterationLookup(const char16_t* text, uint16_t length);
+  // The table's expansions of the request's first four candidates, appended to its list.
+  EngineResult appendTransliterations(CandidateRequest* request);
 
   // User words and auto-texts (PredictionCoreUserWords.cpp). Each keeps the user dictionary,
   // the auto-text store and the context caches consistent; 18 (reported) without the objects it

@@ -6,6 +6,7 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "UnicodeText.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 
@@ -105,7 +106,7 @@ EngineResult PredictionCore::lookupWordId(const char16_t* text, uint64_t length,
 
   WordId word = 0;
   if (transliterationEnabled_ == 1 && transliterationTable_ != nullptr &&
-      transliterationTable_->findWordId(loweredText_.data(), &word) == kResultSuccess) {
+      transliterationTable_->wordIdOf(loweredText_.data(), &word) == kResultSuccess) {
     *out = word;
     return kResultSuccess;
   }

@@ -8,6 +8,9 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "UnicodeText.h"
+#include "engine/cjk/TransliterationTable.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -485,19 +488,45 @@ EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
 
 // The text is lower-cased into a buffer of its own size: at most 254 units and the NUL.
 EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t length,
-                                                 uint64_t* first, uint64_t* second) {
+                                                 uint64_t* count, std::vector<TrnCandidate>* out) {
   if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (text == nullptr || length == 0) return kResultBadArgument;
+  if (text == nullptr || length == 0 || count == nullptr || out == nullptr)
+    return kResultBadArgument;
+  out->clear();
   char16_t lowered[kWordTextUnits];
   const uint64_t units = std::min<uint64_t>(length, kLookupMaxUnits);
   if (unicodeToLowerBuffer(text, units, lowered, kWordTextUnits) < 0) return kResultBadArgument;
-  if (lowered[0] > 0x00FE) return kResultSuccess;
-  return transliterationTable_->addCandidates(lowered, units, tables_.working, first, second);
+  if (lowered[0] > 0x00FE) {
+    *count = 0;
+    return kResultSuccess;
+  }
+  std::vector<TrnSuggestion> suggestions;
+  const uint64_t working =
+      tables_.working != nullptr ? std::min<uint64_t>(*count, tables_.capacity) : 0;
+  for (uint64_t i = 0; i < working; ++i) {
+    const RankedSuggestion* s = tables_.working[i];
+    if (s == nullptr) break;
+    suggestions.push_back(
+        {s->word.text.data(), s->word.text.length(), s->word.wordId, s->word.flags});
+  }
+  const EngineResult result = transliterationTable_->transliterateTyped(
+      lowered, units, suggestions.data(), suggestions.size(), out);
+  *count = out->size();
+  return result;
 }
 
 EngineResult PredictionCore::transliterationLookup(const char16_t* text, uint16_t length) {
   if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return transliterationTable_->lookup(text, length);
+  if (text == nullptr) return kResultBadArgument;
+  const std::u16string word(text, unicodeStringLengthWithin(text, length));
+  WordId found = 0;
+  return transliterationTable_->wordIdOf(word.c_str(), &found);
+}
+
+EngineResult PredictionCore::appendTransliterations(CandidateRequest* request) {
+  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (request == nullptr || request->candidates == nullptr) return kResultBadArgument;
+  return transliterationTable_->appendExpansions(request->candidates);
 }
 
 void PredictionCore::setBuilderServices(CandidateBuilderServices* services) {

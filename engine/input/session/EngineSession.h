@@ -27,6 +27,7 @@
 #include "NarrowString.h"
 #include "SessionFileRecord.h"
 #include "WideString.h"
+#include "engine/cjk/VietnameseComposer.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/core/EngineCore.h"
 #include "input/EngineObject.h"
@@ -40,7 +41,6 @@
 #include "input/Tokenizer.h"
 #include "input/session/KeyEvent.h"
 #include "input/session/SessionRecords.h"
-#include "input/session/VietnameseComposer.h"
 #include "zomsysmem/zomcritsection.h"
 
 // Results of the session's own lock.

@@ -218,7 +218,11 @@ EngineResult EngineSession::processAlphabeticKey(KeyEvent* key, int32_t kind) {
   if ((optionFlags_ & kSessionOptionLearning) == 0 || (key->flags & kKeyFlagNoLearning) != 0) {
     return kResultSuccess;
   }
-  if (endsCurrentWord && vietnameseComposer_ != nullptr) vietnameseComposer_->setPendingState(0);
+  // Vietnamese is not a word-based language, so whether c ends the word is asked here as well:
+  // the undo memory of a finished word must not take a key of the next for a repetition.
+  uint32_t ends = 0;
+  const bool wordEnded = endsCurrentWord || (endsWord(c, &ends) == kResultSuccess && ends != 0);
+  if (wordEnded && vietnameseComposer_ != nullptr) vietnameseComposer_->setPendingState(0);
   recomposeVietnamese(*key, c, attributes);
   learnCurrentWord();
   return kResultSuccess;

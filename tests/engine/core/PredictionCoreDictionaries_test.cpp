@@ -12,6 +12,7 @@
 #include "CoreFakes.h"
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/PredictionCore.h"
 #include "support/MemoryDictionary.h"
 
@@ -157,15 +158,10 @@ TEST_F(DictionaryAccessTest, ATurkicDictionaryGetsTurkishLowerCase) {
 TEST_F(DictionaryAccessTest, ATransliterationTableIsAskedFirstWhenSwitchedOn) {
   class Table final : public TransliterationTable {
    public:
-    EngineResult findWordId(const char16_t*, WordId* out) override {
+    EngineResult wordIdOf(const char16_t*, WordId* out) override {
       *out = 0x34000009;
       return kResultSuccess;
     }
-    EngineResult addCandidates(const char16_t*, uint64_t, RankedSuggestion**, uint64_t*,
-                               uint64_t*) override {
-      return kResultNoHandler;
-    }
-    EngineResult lookup(const char16_t*, uint16_t) override { return kResultNoHandler; }
   } table;
   english_.add(u"cat");
   use({&english_}, {kEnglish});

@@ -7,6 +7,7 @@
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
 #include "UnicodeCase.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/PredictionCore.h"
 #include "support/MemoryDictionary.h"
 
@@ -201,29 +202,32 @@ TEST(CaseTest, MappingTextCharactersKeepsTheirCase) {
   core->detachUserDictionary();
 }
 
-// A transliteration table that keeps what it was handed.
+// A transliteration table that keeps what it was handed and answers one candidate.
 class RecordingTransliterations final : public TransliterationTable {
  public:
-  EngineResult findWordId(const char16_t*, WordId*) override { return kResultNotFound; }
-  EngineResult addCandidates(const char16_t* text, uint64_t length, RankedSuggestion** candidates,
-                             uint64_t*, uint64_t*) override {
+  EngineResult transliterateTyped(const char16_t* text, uint64_t length,
+                                  const TrnSuggestion* suggestions, uint64_t count,
+                                  std::vector<TrnCandidate>* out) override {
     ++calls;
     received.assign(text, length);
-    array = candidates;
+    handed.clear();
+    for (uint64_t i = 0; i < count; ++i)
+      handed.emplace_back(suggestions[i].text, suggestions[i].length);
+    out->assign(1, TrnCandidate{});
+    out->front().output = u"\u0915";
     return kResultSuccess;
   }
-  EngineResult lookup(const char16_t*, uint16_t) override { return kResultNotFound; }
 
   int calls = 0;
   std::u16string received;
-  RankedSuggestion** array = nullptr;
+  std::vector<std::u16string> handed;
 };
 
 TEST(TransliterationTest, TheTypedTextIsLowerCasedWithinAWord) {
   auto core = coreWithTables();
-  uint64_t first = 0;
-  uint64_t second = 0;
-  EXPECT_EQ(core->addTransliterations(u"A", 1, &first, &second), kResultMissingObject);
+  uint64_t count = 0;
+  std::vector<TrnCandidate> out;
+  EXPECT_EQ(core->addTransliterations(u"A", 1, &count, &out), kResultMissingObject);
   RecordingTransliterations table;
   core->attachTransliterationTable(&table);
   struct Case {
@@ -244,14 +248,29 @@ TEST(TransliterationTest, TheTypedTextIsLowerCasedWithinAWord) {
   for (const Case& c : cases) {
     table.calls = 0;
     table.received.clear();
-    EXPECT_EQ(core->addTransliterations(c.typed.c_str(), c.typed.size(), &first, &second),
+    count = 0;
+    EXPECT_EQ(core->addTransliterations(c.typed.c_str(), c.typed.size(), &count, &out),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(table.calls, c.calls) << c.name;
     EXPECT_EQ(table.received, c.handed) << c.name;
-    if (c.calls != 0) EXPECT_EQ(table.array, core->workingCandidates()) << c.name;
+    EXPECT_EQ(out.size(), size_t(c.calls)) << c.name;
+    EXPECT_EQ(count, out.size()) << c.name;
   }
-  EXPECT_EQ(core->addTransliterations(u"", 0, &first, &second), kResultBadArgument);
+  EXPECT_EQ(core->addTransliterations(u"", 0, &count, &out), kResultBadArgument);
+
+  // The count names the working candidates the table expands.
+  RankedSuggestion** working = core->workingCandidates();
+  ASSERT_NE(working, nullptr);
+  ASSERT_GE(core->candidateCapacity(), 2u);
+  working[0]->word.text = u"hello";
+  working[1]->word.text = u"help";
+  count = 2;
+  EXPECT_EQ(core->addTransliterations(u"hel", 3, &count, &out), kResultSuccess);
+  EXPECT_EQ(table.handed, (std::vector<std::u16string>{u"hello", u"help"}));
+  count = 1;
+  EXPECT_EQ(core->addTransliterations(u"hel", 3, &count, &out), kResultSuccess);
+  EXPECT_EQ(table.handed, (std::vector<std::u16string>{u"hello"}));
 }
 
 }  // namespace

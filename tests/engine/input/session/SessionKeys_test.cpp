@@ -8,8 +8,8 @@
 #include "SessionFixture.h"
 #include "ToolKeyMaps.h"
 #include "TraceOutput.h"
+#include "engine/cjk/VietnameseComposer.h"
 #include "input/KeyMapIndex.h"
-#include "input/session/VietnameseComposer.h"
 #include "support/KeyMapFiles.h"
 
 namespace {
@@ -390,6 +390,28 @@ TEST_F(SessionVietnameseTest, NothingIsRecomposedWhenTheComposerMayNotAsk) {
     EXPECT_EQ(log_.invalidated - closing, c.language != 42 ? 1 : 0)
         << "another language drops the built tables once";
   }
+}
+
+// The engine's own composer in Telex: the undo memory of a word ends with the word, so a key of
+// the last word is never taken as a repetition in the next.
+class SessionComposerTest : public SessionKeysTest {
+ protected:
+  void SetUp() override {
+    SessionKeysTest::SetUp();
+    script_.languageId = 42;
+    ASSERT_EQ(session_->setVietnameseMode(4), kResultSuccess);
+  }
+};
+
+TEST_F(SessionComposerTest, TheUndoMemoryDoesNotReachTheNextWord) {
+  for (char16_t c : std::u16string(u"aaf")) ASSERT_EQ(key(c), kResultSuccess);
+  EXPECT_EQ(typed(), u"\u1EA7");
+  EXPECT_NE(session_->vietnameseComposer()->pendingState(), 0u) << "f made a second mark";
+  ASSERT_EQ(key(u' '), kResultSuccess);
+  EXPECT_EQ(session_->vietnameseComposer()->pendingState(), 0u);
+  // A vowel with two marks typed as it is, then the tone key of the last word.
+  for (char16_t c : std::u16string(u"t\u1EA5f")) ASSERT_EQ(key(c), kResultSuccess);
+  EXPECT_EQ(typed(), u"\u1EA7 t\u1EA7") << "f changes the tone instead of undoing a mark";
 }
 
 // Random keys of the English key map (by character and by key code), spaces, punctuation, moves

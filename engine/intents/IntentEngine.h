@@ -114,6 +114,8 @@ class IntentEngine {
   uint32_t categoryScore(uint32_t category) const;
 
  private:
+  friend struct IntentEngineTestPeer;
+
   // Analysis (IntentAnalysis.cpp).
   bool canAnalyse() const;
   void addToken(IntentToken token, bool windowFlag);

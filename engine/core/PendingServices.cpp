@@ -55,12 +55,6 @@ class PendingTraceDecoder final : public TraceDecoder {
   EngineResult setLocaleRegistry(LocaleRegistry*) override { return kResultSuccess; }
 };
 
-// pending: intents engine
-class PendingIntentEngine final : public IntentEngine {
- public:
-  EngineResult clear() override { return kResultNoHandler; }
-};
-
 template <typename Interface, typename StandIn>
 Interface* createStandIn() {
   return createEngineObject<StandIn>();
@@ -83,7 +77,7 @@ constexpr CoreFactories kPendingFactories = {
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
-    createStandIn<IntentEngine, PendingIntentEngine>,
+    createEngineObject<IntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
 };
 

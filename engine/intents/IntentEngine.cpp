@@ -252,11 +252,3 @@ EngineResult IntentEngine::scoreSentiment(const std::vector<const Token*>& token
                                           DictionaryBase* currentDictionary) {
   return classifier_.scoreTokens(tokens, out, currentDictionary);
 }
-
-void releaseTrendingCategories(TrendingCategoryHolder* holder) {
-  if (holder == nullptr || holder->items == nullptr) return;
-  for (int32_t i = 0; i < holder->count; ++i) delete[] holder->items[i].name;
-  delete[] holder->items;
-  holder->items = nullptr;
-  holder->count = 0;
-}

@@ -102,4 +102,10 @@ struct TrendingCategoryHolder {
 };
 
 // Frees what IntentEngine::getTrendingCategories allocated; the holder is emptied.
-void releaseTrendingCategories(TrendingCategoryHolder* holder);
+inline void releaseTrendingCategories(TrendingCategoryHolder* holder) {
+  if (holder == nullptr || holder->items == nullptr) return;
+  for (int32_t i = 0; i < holder->count; ++i) delete[] holder->items[i].name;
+  delete[] holder->items;
+  holder->items = nullptr;
+  holder->count = 0;
+}

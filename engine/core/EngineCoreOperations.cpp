@@ -451,10 +451,7 @@ EngineResult EngineCore::resetIntents() {
 EngineResult EngineCore::getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
                                     uint8_t option2, uint8_t option4, uint8_t option10) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  if (results == nullptr) return kResultMissingObject;
-  intentEngine_->getIntents(&results->results, count, option1 != 0, option2 != 0, option4 != 0,
-                            option10 != 0);
-  return kResultSuccess;
+  return intentEngine_->getIntents(results, count, option1, option2, option4, option10);
 }
 
 EngineResult EngineCore::queryIntents(TrendingCategoryHolder* categories) {
@@ -483,14 +480,7 @@ EngineResult EngineCore::learnForIntentsC(TokenNode*, void*) {
 EngineResult EngineCore::loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
                                                 const char* fileVersion, uint8_t compiledOnly) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  auto wide = [](const char* text) {
-    return text != nullptr ? std::u16string(text, text + std::strlen(text)) : std::u16string();
-  };
-  const std::u16string dictionary = wide(dictionaryVersion);
-  const std::u16string file = wide(fileVersion);
-  return intentEngine_->load(folder, compiledOnly != 0 ? 0 : 1,
-                             dictionaryVersion != nullptr ? dictionary.c_str() : nullptr,
-                             fileVersion != nullptr ? file.c_str() : nullptr);
+  return intentEngine_->load(folder, compiledOnly != 0 ? 0 : 1, dictionaryVersion, fileVersion);
 }
 
 EngineResult EngineCore::buildKanaReading(InputRecord* input) {

@@ -70,7 +70,7 @@ uint32_t IntentEngine::findWordInDictionaries(const std::u16string& text, bool w
   return id;
 }
 
-EngineResult IntentEngine::analyseCommittedText(const std::vector<const Token*>& tokens,
+EngineResult IntentEngine::analyseCommittedText(const std::vector<Token*>& tokens,
                                                 DictionaryBase* currentDictionary) {
   currentDictionary_ = currentDictionary;
   if (!canAnalyse() || dictionaryIdOf(currentDictionary) != kReferenceDictionaryId ||
@@ -100,7 +100,7 @@ void IntentEngine::addAnalysedWord(IntentToken token) {
   rebuildResults();
 }
 
-EngineResult IntentEngine::analyseTypedText(const std::vector<const Token*>& tokens,
+EngineResult IntentEngine::analyseTypedText(const std::vector<Token*>& tokens,
                                             DictionaryBase* currentDictionary, uint8_t,
                                             uint8_t lastWordFlag) {
   currentDictionary_ = currentDictionary;

@@ -3,6 +3,7 @@
 #include "intents/IntentEngine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "WideString.h"
@@ -83,17 +84,26 @@ int32_t IntentEngine::roundPercent(double value) {
   return static_cast<int32_t>(value < 0 ? value - 0.5 : value + 0.5);
 }
 
-void IntentEngine::setDataSources(DictionaryManager* manager, const char* folder,
-                                  DictionarySetManager* dictionarySet) {
+EngineResult IntentEngine::setDataSources(DictionaryManager* manager, const char* folder,
+                                          DictionarySetManager* dictionarySet) {
   manager_ = manager;
   if (manager != nullptr) userDictionary_ = manager->userDictionary();
   folder_ = folder != nullptr ? folder : "";
   dictionarySet_ = dictionarySet;
+  return kResultSuccess;
 }
 
-EngineResult IntentEngine::load(const char* folder, uint32_t mode,
-                                const char16_t* dictionaryVersion, const char16_t* fileVersion) {
+EngineResult IntentEngine::load(const char* folder, uint32_t mode, const char* dictionaryText,
+                                const char* fileText) {
   resetIntents();
+  // The model compares versions as UTF-16 texts; the version texts are ASCII.
+  auto wide = [](const char* text) {
+    return text != nullptr ? std::u16string(text, text + std::strlen(text)) : std::u16string();
+  };
+  const std::u16string dictionaryWide = wide(dictionaryText);
+  const std::u16string fileWide = wide(fileText);
+  const char16_t* dictionaryVersion = dictionaryText != nullptr ? dictionaryWide.c_str() : nullptr;
+  const char16_t* fileVersion = fileText != nullptr ? fileWide.c_str() : nullptr;
   const std::string base = folder != nullptr ? folder : folder_;
   model_.setDictionaries(manager_);
   auto recordFileVersion = [&] {
@@ -220,8 +230,7 @@ EngineResult IntentEngine::rememberAttributePhrase(const char16_t* text) {
   return kResultSuccess;
 }
 
-EngineResult IntentEngine::matchAttributePhrase(const TokenNode* node, uint32_t mode,
-                                                uint8_t flag) {
+EngineResult IntentEngine::matchAttributePhrase(TokenNode* node, uint32_t mode, uint8_t flag) {
   if (node == nullptr) return kResultSuccess;
   const TokenNode* start = nullptr;
   if (mode == 1 || flag != 0) {
@@ -248,7 +257,7 @@ EngineResult IntentEngine::matchAttributePhrase(const TokenNode* node, uint32_t 
   return kResultSuccess;
 }
 
-EngineResult IntentEngine::scoreSentiment(const std::vector<const Token*>& tokens, double* out,
+EngineResult IntentEngine::scoreSentiment(const std::vector<Token*>& tokens, double* out,
                                           DictionaryBase* currentDictionary) {
   return classifier_.scoreTokens(tokens, out, currentDictionary);
 }

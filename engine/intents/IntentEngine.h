@@ -15,6 +15,9 @@
 //
 // Nothing is written to a file; everything lives for the engine's lifetime. Not thread-safe: used
 // only on the engine's command thread under the engine lock.
+//
+// The operations the engine core and its prediction core call are virtual, so that their tests can
+// put a recording engine in its place.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +46,7 @@ inline constexpr char kIntentsModelFile[] = "english_in.qvr";
 class IntentEngine {
  public:
   IntentEngine();
-  ~IntentEngine();
+  virtual ~IntentEngine();
   IntentEngine(const IntentEngine&) = delete;
   IntentEngine& operator=(const IntentEngine&) = delete;
 
@@ -55,19 +58,21 @@ class IntentEngine {
   static int32_t roundPercent(double value);
 
   // Set-up and loading (the engine core).
-  void setDataSources(DictionaryManager* manager, const char* folder,
-                      DictionarySetManager* dictionarySet);
+  virtual EngineResult setDataSources(DictionaryManager* manager, const char* folder,
+                                      DictionarySetManager* dictionarySet);
   // Mode 1 compiles "english_in.rules" into "english_in.qvr" first; any other mode loads the
-  // compiled model. A null folder is the one given by setDataSources.
-  EngineResult load(const char* folder, uint32_t mode, const char16_t* dictionaryVersion,
-                    const char16_t* fileVersion);
+  // compiled model. A null folder is the one given by setDataSources; a null version text asks
+  // for no particular version.
+  virtual EngineResult load(const char* folder, uint32_t mode, const char* dictionaryVersion,
+                            const char* fileVersion);
   // 18 without a reference dictionary; else the classifier's load.
-  EngineResult loadSentiment(const char* folder, uint32_t mode);
-  EngineResult resetIntents();
-  EngineResult setIntentsValue(uint32_t value);
-  uint32_t intentsValue() const { return intentsValue_; }
+  virtual EngineResult loadSentiment(const char* folder, uint32_t mode);
+  virtual EngineResult resetIntents();
+  virtual EngineResult setIntentsValue(uint32_t value);
+  virtual uint32_t intentsValue() { return intentsValue_; }
   // Empties the model (the engine's own lists stay).
-  EngineResult clear() { return model_.clear(); }
+  virtual EngineResult clear() { return model_.clear(); }
+  virtual bool isModelLoaded() { return model_.isLoaded(); }
   bool isLoaded() const { return model_.isLoaded(); }
   IntentModel& model() { return model_; }
   const SentimentClassifier& classifier() const { return classifier_; }
@@ -76,21 +81,24 @@ class IntentEngine {
   // categories may be added beyond it).
   void getIntents(std::vector<IntentResult>* out, uint32_t maximum, bool withTexts, bool needIntent,
                   bool needCategory, bool addTrending);
+  // The same into the engine core's list; 18 for a null list.
+  virtual EngineResult getIntents(IntentResultList* results, uint32_t maximum, uint8_t withTexts,
+                                  uint8_t needIntent, uint8_t needCategory, uint8_t addTrending);
   bool getTrendingCategories(TrendingCategoryHolder* holder) const;
 
   // The three learning paths of the prediction core. The tokens are the committed words in
   // reading order; the dictionary is that of the current language, or null.
   // node: the committed text, most recent node first (separators included), walked backwards.
-  EngineResult matchAttributePhrase(const TokenNode* node, uint32_t mode, uint8_t flag);
-  EngineResult analyseCommittedText(const std::vector<const Token*>& tokens,
-                                    DictionaryBase* currentDictionary);
-  EngineResult analyseTypedText(const std::vector<const Token*>& tokens,
-                                DictionaryBase* currentDictionary, uint8_t builderFlag,
-                                uint8_t lastWordFlag);
-  EngineResult scoreSentiment(const std::vector<const Token*>& tokens, double* out,
-                              DictionaryBase* currentDictionary);
+  virtual EngineResult matchAttributePhrase(TokenNode* node, uint32_t mode, uint8_t flag);
+  virtual EngineResult analyseCommittedText(const std::vector<Token*>& tokens,
+                                            DictionaryBase* currentDictionary);
+  virtual EngineResult analyseTypedText(const std::vector<Token*>& tokens,
+                                        DictionaryBase* currentDictionary, uint8_t builderFlag,
+                                        uint8_t lastWordFlag);
+  virtual EngineResult scoreSentiment(const std::vector<Token*>& tokens, double* out,
+                                      DictionaryBase* currentDictionary);
   // Empties the recent attribute phrases (before the phrases of a new committed text).
-  void clearRecentPhrases() { recentPhrases_.clear(); }
+  virtual void clearRecentAttributePhrases() { recentPhrases_.clear(); }
 
   // Results (IntentResults.cpp).
   void fillResultTexts(IntentResult* result, bool withTexts) const;

@@ -67,6 +67,15 @@ void IntentEngine::getIntents(std::vector<IntentResult>* out, uint32_t maximum, 
   }
 }
 
+EngineResult IntentEngine::getIntents(IntentResultList* results, uint32_t maximum,
+                                      uint8_t withTexts, uint8_t needIntent, uint8_t needCategory,
+                                      uint8_t addTrending) {
+  if (results == nullptr) return kResultMissingObject;
+  getIntents(&results->results, maximum, withTexts != 0, needIntent != 0, needCategory != 0,
+             addTrending != 0);
+  return kResultSuccess;
+}
+
 void IntentEngine::collectResult(IntentResult* result, Selection* selection) {
   std::vector<IntentCandidate> working;
   for (const IntentCandidate& candidate : result->candidates) {

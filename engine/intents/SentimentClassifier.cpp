@@ -118,7 +118,7 @@ EngineResult SentimentClassifier::score(const std::vector<uint32_t>& wordIds, do
   return kResultSuccess;
 }
 
-EngineResult SentimentClassifier::scoreTokens(const std::vector<const Token*>& tokens, double* out,
+EngineResult SentimentClassifier::scoreTokens(const std::vector<Token*>& tokens, double* out,
                                               DictionaryBase* currentDictionary) const {
   *out = 0.5;
   if (!isReferenceDictionary(currentDictionary) || tokens.empty() || !isLoaded())

@@ -57,7 +57,7 @@ class SentimentClassifier {
   EngineResult load(const char* folder, uint32_t mode, const char16_t* dictionaryVersion,
                     const char16_t* fileVersion);
   // The value of the WordIds of the last kSentimentTokenWindow tokens, oldest first; 1.
-  EngineResult scoreTokens(const std::vector<const Token*>& tokens, double* out,
+  EngineResult scoreTokens(const std::vector<Token*>& tokens, double* out,
                            DictionaryBase* currentDictionary) const;
   // The value of the WordIds; 0.5 without a loaded classifier or a current dictionary of id 96;
   // 1.

@@ -35,8 +35,8 @@ class DefaultIntents {
   bool ready() const { return opened_ == kResultSuccess && loaded_ == kResultSuccess; }
 
   // The words of text as committed tokens with their WordIds in the reference dictionary.
-  std::vector<const Token*> tokens(const std::u16string& text) {
-    std::vector<const Token*> list;
+  std::vector<Token*> tokens(const std::u16string& text) {
+    std::vector<Token*> list;
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find(u' ', start);

@@ -92,6 +92,9 @@ TEST_F(IntentEngineTest, LoadingReportsTheMissingPieces) {
   IntentEngine again;
   again.setDataSources(&manager_, dir_.path().c_str(), nullptr);
   EXPECT_EQ(again.load(nullptr, 0, nullptr, nullptr), kResultSuccess);
+  EXPECT_EQ(again.load(nullptr, 0, "1", "1"), kResultSuccess);
+  EXPECT_EQ(again.load(nullptr, 0, "2", nullptr), kResultIntentsDictionaryVersion);
+  EXPECT_FALSE(again.isModelLoaded());
   EXPECT_EQ(again.load("/nonexistent", 0, nullptr, nullptr), kResultNothingFound);
   EXPECT_FALSE(again.isLoaded());
 }
@@ -267,7 +270,7 @@ TEST_F(IntentEngineTest, TimePhrasesAttachAndAreReleased) {
   test::MemoryUserDictionary user{255};
   std::vector<std::unique_ptr<Token>> owned;
   auto typed = [&](std::initializer_list<const char16_t*> words) {
-    std::vector<const Token*> list;
+    std::vector<Token*> list;
     for (const char16_t* word : words) {
       owned.push_back(std::make_unique<Token>());
       owned.back()->assign(kTokenWord, word, std::char_traits<char16_t>::length(word));

@@ -135,7 +135,7 @@ TEST_F(SentimentTest, OnlyTheLastSixTokensOfCommittedTextCount) {
   words.push_back(u"bad 0 9000");
   ASSERT_EQ(compile(words, {}), kResultSuccess);
   std::vector<Token> tokens(7);
-  std::vector<const Token*> list;
+  std::vector<Token*> list;
   for (Token& token : tokens) {
     token.setWordId(id(u"trip"));
     list.push_back(&token);

@@ -554,6 +554,18 @@ class PredictionCore : public EngineObject {
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
   void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
+  // The intents learning paths (PredictionCoreIntents.cpp). The words before node (at most six,
+  // in reading order) go to the intents engine while its model is loaded: collected from a
+  // separator, or from any token when forced; a sentence end is flagged for kinds 5 and 6 and for
+  // a space after them. 18 (reported) for a node without a token; 1 and nothing collected without
+  // a loaded model.
+  EngineResult collectIntentTokens(TokenNode* node, uint8_t force, uint8_t* sentenceEnd);
+  const std::vector<Token*>& intentTokens() const { return intentTokens_; }
+  // The whole committed text (attribute phrases from node back first), the typed text, and the
+  // sentiment alone into *sentiment (110 for null). The intents engine's answer.
+  EngineResult learnForIntentsA(TokenNode* node);
+  EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
+  EngineResult learnForIntentsC(TokenNode* node, double* sentiment);
   // CJK entries (PredictionCoreCjkWords.cpp). The entry indexes of the current language's words
   // that make up the characters (at most 20; Japanese characters extend to longer words): 110
   // missing arguments or more than 20 characters, 18 without that dictionary, 2 a word of another
@@ -562,6 +574,15 @@ class PredictionCore : public EngineObject {
                                           uint32_t* entries, uint8_t* id, uint64_t* found);
   // One more use of a user reading; 117 for an entry beyond the readings.
   EngineResult countReadingUse(uint16_t entry);
+  // The word (a spelling of length units) with the reading of codeCount codes of the dictionary
+  // id into the user dictionary, typed in the current input type: as a new word, or as one more
+  // reading of the record when addToExisting is set. 110 a null text or array; 1 without adding
+  // for a word with an emoji or while a navigation entry is selected; 18 without a user
+  // dictionary; else the user dictionary's answer.
+  EngineResult addCjkUserWord(const char16_t* text, uint64_t length, const int32_t* codes,
+                              const uint8_t* codeLengths, uint8_t id, uint8_t codeCount,
+                              uint8_t addToExisting, int32_t record);
+  static bool containsEmoji(const char16_t* text, size_t length);
   // The kana reading of the typed keys through the CJK bridge; 18 without input or bridge.
   EngineResult buildKanaReading(InputRecord* input);
 
@@ -1027,6 +1048,7 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+  std::vector<Token*> intentTokens_;                // of the last intents collection
   EmojiTables emoji_;
 
   // The suggestion sources' working state.

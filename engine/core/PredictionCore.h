@@ -608,6 +608,19 @@ class PredictionCore : public EngineObject {
                                          uint32_t* count);
   // An emoji run whose replacement text is a word becomes that word; 1.
   EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
+  // Association helpers for candidate records (PredictionCoreAssociations.cpp); 13 for a null
+  // array or record. The first records become the associations of all *count records, each
+  // once, at most 60 and at most limit; *count their number.
+  EngineResult expandAssociations(RankedSuggestion** records, uint16_t* count, uint16_t limit);
+  // Each of the first two records (unless flagged 0x40) carries its word's associations in its
+  // companion text, none starting with the same two units as one the other record carries.
+  EngineResult attachAssociations(RankedSuggestion** records, uint16_t count);
+  // The record's companion text := all associations of the word, joined; their number in valueB.
+  EngineResult joinAssociations(RankedSuggestion* record, WordId word);
+  // Of the first two records without associations, one that is the typed text (length units; its
+  // lower-cased form folded) moves behind the counted records and *count shrinks.
+  EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
+                                   const char16_t* folded, uint64_t length, uint16_t* count);
   void setNaviMode(uint8_t mode) { naviMode_ = mode; }
   // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
   // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
@@ -913,6 +926,14 @@ class PredictionCore : public EngineObject {
   EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
                                       uint8_t* mayAdd, const CountedWordList* doNotLearn,
                                       uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
+  // The word's associations, most used first; as collectAssociations.
+  EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
+  // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
+  // an inline one).
+  EngineResult associationText(const WordAssociation& association, char16_t text[kWordTextUnits],
+                               uint8_t* attribute, WordId* id);
+  bool equalsTypedText(const SuggestionWord& word, const char16_t* typed, const char16_t* folded,
+                       uint64_t length);
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
   EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);

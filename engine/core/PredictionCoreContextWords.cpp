@@ -259,26 +259,17 @@ EngineResult PredictionCore::firstAssociation(WordId word, WordId* out,
   if (requestState_.associationSwitch != 1) return kResultSuccess;
   if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
   std::vector<WordAssociation> list;
-  collectAssociations(word, &list);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const WordAssociation& a, const WordAssociation& b) {
-                     if (a.useCount != b.useCount) return a.useCount > b.useCount;
-                     return a.followingIndex < b.followingIndex;
-                   });
+  sortedAssociations(word, &list);
   for (const WordAssociation& association : list) {
+    uint8_t attribute = 0;
+    WordId id = 0;
+    if (associationText(association, text, &attribute, &id) != kResultSuccess) continue;
     if (association.inlineFlag == 0) {
-      const WordId id = makeWordId(association.followingIndex, kAssociationDictionary);
-      uint8_t attribute = 0;
-      if (getWordText(id, text, &attribute) == kResultSuccess) {
-        *out = id;
-        return kResultSuccess;
-      }
-      continue;
+      *out = id;
+      return kResultSuccess;
     }
     size_t length = 0;
-    while (length < kWordTextUnits - 1 && association.text[length] != 0) ++length;
-    std::copy_n(association.text, length, text);
-    text[length] = 0;
+    while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
     return lookupWordId(text, length, out);
   }
   return kResultSuccess;

@@ -878,7 +878,7 @@ class PredictionCore : public EngineObject {
   EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
   EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
                                  bool traced, uint32_t type, PooledKeyedTokenNode* local);
-  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeSentenceBack(InputRecord* input, uint32_t type);
   EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);

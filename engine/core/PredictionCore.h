@@ -599,6 +599,9 @@ class PredictionCore : public EngineObject {
   // The association dictionary's best words of score above 1, best first, at most 60; 0 when no
   // cache holds any.
   EngineResult fillWordList(WordListRequest* request);
+  // The words of the best-word list of score above 1 into the request's list, best first, until
+  // it holds 60 or all of them; result when nothing fails.
+  EngineResult appendBestWords(WordListRequest* request, EngineResult result);
   // Associates second with the word first once, one use above the word's most used association.
   EngineResult learnWordPair(const char16_t* first, const char16_t* second);
   // The most used association of the word that has a text; 1 and WordId 0 while the association

@@ -193,9 +193,14 @@ EngineResult PredictionCore::fillWordList(WordListRequest* request) {
   BestNList& best = tables_.bestWords;
   best.reset(0);
   best.limit = std::min<uint16_t>(kWordListLimit, best.capacity);
-  EngineResult result =
+  const EngineResult result =
       dictionaryManager_->exportBestWordsOfDictionary(&best, kAssociationDictionary);
   if (best.count == 0) return result;
+  return appendBestWords(request, result);
+}
+
+EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineResult result) {
+  BestNList& best = tables_.bestWords;
   best.sortBy(0);
   const uint64_t wanted = std::min<uint64_t>(kWordListLimit, best.count);
   for (uint16_t i = 0; i < best.count && request->candidates->size() < wanted; ++i) {

@@ -46,6 +46,7 @@ class RecordingBuilders final : public CandidateBuilders {
   std::u16string decodedWord;
   std::u16string sentence;
   std::vector<uint8_t> syllables;
+  std::u16string wordContextText;  // the text the word-context builder was given
   std::vector<Call> calls;
 
   std::string builders() const {
@@ -112,7 +113,8 @@ class RecordingBuilders final : public CandidateBuilders {
   void resetPaging(PredictionCore&) override {}
   int64_t pageCounter(PredictionCore&) override { return -1; }
   EngineResult buildWordContextSuggestions(PredictionCore&, const BuildContext& c,
-                                           const char16_t*) override {
+                                           const char16_t* text) override {
+    wordContextText = text;
     return record("wordContext", c);
   }
   EngineResult buildWordSuggestionList(PredictionCore&, const BuildContext& c,
@@ -465,5 +467,28 @@ TEST_F(BuildRequestTest, TheSentenceIsWrittenBackIntoTheTypedKeys) {
     TokenNode* current = nullptr;
     EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), c.result);
     EXPECT_EQ(std::u16string(input_.keyBuffer), c.written);
+  }
+}
+
+// The word-context text of a word already in the text: the abbreviation before it joins it only
+// when both fit the 254 units of a word.
+TEST_F(BuildRequestTest, TheEarlierAbbreviationJoinsTheWordOnlyWhenBothFit) {
+  const std::u16string abbreviation = std::u16string(199, u'a') + u".";
+  struct Case {
+    const char* name;
+    std::u16string word;
+    std::u16string text;
+  } cases[] = {
+      {"both fit", std::u16string(54, u'w'), abbreviation + std::u16string(54, u'w')},
+      {"one unit too many", std::u16string(55, u'w'), std::u16string(55, u'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain({{4, abbreviation}, {2, u" "}, {1, c.word}});
+    builders_.wordContextText.clear();
+    ASSERT_EQ(core_->buildSuggestions(node(2), &request_), kResultSuccess);
+    EXPECT_EQ(builders_.builders(), "wordContext");
+    EXPECT_EQ(builders_.wordContextText, c.text);
+    builders_.calls.clear();
   }
 }

@@ -67,6 +67,26 @@ TEST_F(ContextWordsTest, NoWordsOfTheAssociationDictionaryLeaveTheListEmpty) {
   EXPECT_EQ(core_.fillWordList(nullptr), kResultMissingObject);
 }
 
+// The association dictionary's caches give no best words of their own, so the list is filled
+// here as they would fill it.
+TEST_F(ContextWordsTest, TheWordListHoldsTheWordsUsedMoreThanOnceBestFirst) {
+  ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
+  BestNList& best = core_.bestWords();
+  best.reset(0);
+  for (auto [word, score] : {std::pair{u"ea", 3u}, std::pair{u"eb", 1u}, std::pair{u"ec", 2u}}) {
+    WordId id = 0;
+    ASSERT_EQ(english_->findWord(word, &id), kResultSuccess);
+    best.insert(id, score, 0);
+  }
+  WordListRequest request;
+  request.candidates = &output_;
+  ASSERT_EQ(core_.appendBestWords(&request, kResultSuccess), kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (const SuggestionEntry* entry : output_)
+    texts.emplace_back(entry->text.data(), entry->text.length());
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"ea", u"ec"})) << "eb was used once";
+}
+
 TEST_F(ContextWordsTest, ContextWordsAndTheEmojiReplacement) {
   chain({{1, u"big"}, {2, u" "}, {9, u"\u2764"}});
   ContextWordList words;

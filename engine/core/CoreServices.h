@@ -39,6 +39,8 @@ class PredictionCore;
 class SuggestionEntry;
 struct RankedSuggestion;
 class TokenNode;
+class Token;
+struct IntentResultList;
 struct InputRecord;
 
 class TransliterationTable {

@@ -323,21 +323,6 @@ uint8_t EngineCore::currentLanguageId() {
 
 // Intents, languages and the CJK conversions.
 
-EngineResult EngineCore::loadIntents() {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  if (intentEngine_->isLoaded()) return kResultSuccess;
-  const char* folder =
-      dictionarySetManager_ != nullptr ? dictionarySetManager_->dictionariesFolder() : nullptr;
-  const EngineResult result = intentEngine_->load(folder, 0, nullptr, nullptr);
-  if (result != kResultSuccess) return result;
-  return intentEngine_->loadSentiment(folder, 0);
-}
-
-EngineResult EngineCore::clearIntents() {
-  if (intentEngine_ != nullptr) intentEngine_->clear();
-  return kResultSuccess;
-}
-
 EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: sentence conversion of the prediction core
@@ -371,17 +356,6 @@ EngineResult EngineCore::isEnglishMixActive(uint8_t* active) {
     *active = cjkBridge_->isEnglishMixActive() != 0 ? 1 : 0;
   }
   return kResultSuccess;
-}
-
-EngineResult EngineCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
-                                      int32_t*) {
-  if (predictionCore_ == nullptr || cjkBridge_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
@@ -443,17 +417,6 @@ EngineResult EngineCore::setSearchMode(uint8_t mode) {
 
 // Intents.
 
-EngineResult EngineCore::resetIntents() {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return intentEngine_->resetIntents();
-}
-
-EngineResult EngineCore::getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
-                                    uint8_t option2, uint8_t option4, uint8_t option10) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return intentEngine_->getIntents(results, count, option1, option2, option4, option10);
-}
-
 EngineResult EngineCore::queryIntents(TrendingCategoryHolder* categories) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
   if (categories == nullptr) return kResultMissingObject;
@@ -462,35 +425,9 @@ EngineResult EngineCore::queryIntents(TrendingCategoryHolder* categories) {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::learnForIntentsA(TokenNode*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsB(TokenNode*, uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsC(TokenNode*, void*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
-                                                const char* fileVersion, uint8_t compiledOnly) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return intentEngine_->load(folder, compiledOnly != 0 ? 0 : 1, dictionaryVersion, fileVersion);
-}
-
 EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   if (predictionCore_ == nullptr) return kResultMissingObject;
   return predictionCore_->buildKanaReading(input);
-}
-
-EngineResult EngineCore::setIntentsValue(uint32_t value) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return intentEngine_->setIntentsValue(value);
 }
 
 EngineResult EngineCore::setInputTypeOption(uint32_t) {

@@ -167,6 +167,14 @@ int peekStatusReport(EngineStatusRecord* record) {
 
 void popStatusReport() { gQueue.popFront(); }
 
+int lastStatusReport(EngineStatusRecord* record) {
+  if (record == nullptr) return kResultMissingObject;
+  *record = gCurrent;
+  record->text1 = detailText(gDetails[0]);
+  record->text2 = detailText(gDetails[1]);
+  return kResultSuccess;
+}
+
 void clearStatusQueue() { gQueue.clear(); }
 
 uint64_t statusQueueSize() { return gQueue.size(); }

@@ -86,6 +86,9 @@ int setEngineResultEx(int code, bool isError);
 // category 0) when the queue is empty; always 1.
 int peekStatusReport(EngineStatusRecord* record);
 void popStatusReport();
+// The newest report: its code, module, line and first two detail texts ("" when none; valid until
+// the next report); the result fields as the current status has them. 18 for null, else 1.
+int lastStatusReport(EngineStatusRecord* record);
 void clearStatusQueue();
 uint64_t statusQueueSize();
 

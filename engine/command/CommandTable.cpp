@@ -9,6 +9,7 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/IntentCommands.h"
 #include "engine/command/KeyMapCommands.h"
+#include "engine/command/PackageCommands.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ constexpr CommandGroup kGroups[] = {
     {0xB5, 0xB8, pendingCommand, kReady, 0x0B},   // pending: data record commands
     {0xC9, 0xCC, pendingCommand, kReady, 0x0C},   // pending: word list commands
     {0xDD, 0xE6, logCommand, kCreated, 0x0D},
-    {0xF1, 0xF4, pendingCommand, kCreated, 0x0E},   // pending: package registry commands
+    {0xF1, 0xF4, packageCommand, kCreated, 0x0E},
     {0x105, 0x108, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
     {0x10A, 0x10A, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
     {0x10C, 0x10E, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands

@@ -9,6 +9,7 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/command/ZOMEngine.h"
+#include "engine/install/PackageRegistry.h"
 #include "zomsystem/zomdirmanager.h"
 #include "zomsystem/zomsysteminit.h"
 
@@ -163,7 +164,7 @@ CommandStatus destroyEngine() {
   delete framework;
   gFramework = nullptr;
   resetEngineState();
-  // pending: package registry commands (the package registry is reset here)
+  PackageRegistry::reset();
   ZOMSystem_Terminate();
   return status;
 }

@@ -33,6 +33,7 @@ EngineCore::~EngineCore() {
   if (saveCachesOnExit_ != 0 && initialised_ != 0) saveCaches();
   if (saveDictionaryFilesOnExit_ != 0) saveDictionaryFiles();
   freeDataFolder();
+  releaseInstalledPackages();
   releaseManagers();
   resetCoreSettings(&settings_);
   clearStatusQueue();
@@ -97,6 +98,8 @@ EngineResult EngineCore::initialize(void* hostContext, const char* dataFolder,
     return result;
   }
   initialised_ = 1;
+  // Nothing else fills the installed package list; a folder without packages is no failure.
+  scanInstalledPackages();
   return kResultSuccess;
 }
 

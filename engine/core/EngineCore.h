@@ -51,6 +51,20 @@ class EngineCore : public EngineInterface {
   DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
   AppCategoryMap& appCategoryMap() { return appCategoryMap_; }
   const char* keyMapPath() const { return keyMapPath_.cStr() != nullptr ? keyMapPath_.cStr() : ""; }
+
+  // Installation and packages (EngineCorePackages.cpp). The installed package list is the
+  // scrambled packages of the dictionaries folder, listed again at the end of initialize and after
+  // every installation or removal.
+  EngineResult scanInstalledPackages();
+  uint32_t installedPackageCount() const { return installedPackageCount_; }
+  const PackageHeaderInfo* installedPackages() const { return installedPackages_; }
+  // The valid installed package of the language code (over 5 units, else 3, ignoring case), or of
+  // the display name: its id and its path in the dictionaries folder. 37 none.
+  EngineResult findPackageForLanguage(const char16_t* code, uint8_t* id, NarrowString* path);
+  EngineResult findPackagePathByName(const char16_t* displayName, NarrowString* path);
+  EngineResult isPackageInstalled(uint8_t id, uint8_t* installed);
+  // Whether the dictionary of the id may not be removed; the lookup's failure when none.
+  EngineResult isDictionaryProtected(uint8_t id, uint8_t* isProtected);
   uint8_t keyMapLoaded() const { return keyMapLoaded_; }
 
   // Key maps. The two changes the options layer requests (option 117 with a choice record, option
@@ -342,6 +356,15 @@ class EngineCore : public EngineInterface {
   uint16_t naviValue() override;
 
  private:
+  // The installer's run with the user data saved before and the language data reopened after:
+  // 85 or 58 when the user data cannot be saved first, else the installer's result as
+  // afterInstall leaves it.
+  EngineResult runInstaller(uint32_t kind, const char* path, uint8_t firstOption,
+                            uint8_t secondOption, const CoreFolderSet* folders, uint8_t* opened,
+                            uint8_t* flag);
+  EngineResult afterInstall(EngineResult result, uint8_t* opened, uint8_t reload, uint8_t* flag,
+                            const char* name);
+  void releaseInstalledPackages();
   // Clears the WordIds of the first 5 tokens from first on whose dictionaries are disabled (all
   // of them without a state table).
   void filterDisabledWords(TokenNode* first);
@@ -400,4 +423,6 @@ class EngineCore : public EngineInterface {
   TraceDecoder* traceDecoder_ = nullptr;
   IntentEngine* intentEngine_ = nullptr;
   NaviWordDatabase* naviWordDatabase_ = nullptr;
+  PackageHeaderInfo* installedPackages_ = nullptr;  // owned array
+  uint32_t installedPackageCount_ = 0;
 };

@@ -91,24 +91,9 @@ EngineResult EngineCore::buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32
 
 // Dictionary lists, installation and packages.
 
-EngineResult EngineCore::getDictionaryList(DictionaryListEntry**, uint32_t*) {
-  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
-EngineResult EngineCore::setDictionaryStates(const DictionaryListEntry*, uint32_t) {
-  if (dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
 EngineResult EngineCore::installData(const char* path, uint32_t value, uint8_t* opened,
                                      uint8_t* flag) {
   return installDataWithOptions(path, value, opened, &settings_.folderSet, flag);
-}
-
-EngineResult EngineCore::installDataWithOptions(const char*, uint32_t, uint8_t*,
-                                                const CoreFolderSet*, uint8_t*) {
-  return kResultNoHandler;  // pending: language list and data installation
 }
 
 EngineResult EngineCore::upgradeData(const char* path, uint32_t value, uint8_t* opened,
@@ -116,27 +101,12 @@ EngineResult EngineCore::upgradeData(const char* path, uint32_t value, uint8_t* 
   return upgradeDataWithOptions(path, value, opened, &settings_.folderSet, flag);
 }
 
-EngineResult EngineCore::upgradeDataWithOptions(const char*, uint32_t, uint8_t*,
-                                                const CoreFolderSet*, uint8_t*) {
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
 EngineResult EngineCore::restoreData(const char* path, uint32_t value, uint8_t* opened,
                                      uint8_t* flag) {
   return restoreDataWithOptions(path, value, opened, &settings_.folderSet, flag);
 }
 
-EngineResult EngineCore::restoreDataWithOptions(const char*, uint32_t, uint8_t*,
-                                                const CoreFolderSet*, uint8_t*) {
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
 EngineResult EngineCore::readPackageInfo(const char*, uint32_t*, uint32_t*, void**) {
-  if (dataInstaller_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
-EngineResult EngineCore::installPackageFile(const char*, PackageHeaderInfo**, uint32_t*) {
   if (dataInstaller_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: language list and data installation
 }
@@ -148,17 +118,6 @@ EngineResult EngineCore::getPackageDetails(const char*, PackageHeaderInfo*, uint
 
 EngineResult EngineCore::removePackage(uint8_t id, uint16_t value, uint8_t* opened) {
   return removePackageWithFolder(id, value, opened, &settings_.folderSet);
-}
-
-EngineResult EngineCore::removePackageWithFolder(uint8_t, uint16_t, uint8_t*,
-                                                 const CoreFolderSet*) {
-  if (dataInstaller_ == nullptr) return kResultNoPackages;
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
-EngineResult EngineCore::installDataRequest(const InstallRequest*, uint32_t, uint32_t, uint8_t*) {
-  if (dataInstaller_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: language list and data installation
 }
 
 // The user dictionary.

@@ -35,7 +35,9 @@ struct CandidateRequest;
 struct ContextWordList;
 struct CoreFolderSet;
 struct DictionaryFileList;
-struct DictionaryListEntry;
+struct DictionaryListRecord;
+// The records of the exported dictionary list (engine/command/DictionaryListRecord.h).
+using DictionaryListEntry = DictionaryListRecord;
 struct InputRecord;
 struct InstallRequest;
 struct IntentResultList;

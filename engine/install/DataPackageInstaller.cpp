@@ -6,19 +6,13 @@
 
 #include "EngineAllocation.h"
 #include "ZOMPal.h"
+#include "engine/install/InstallPaths.h"
 #include "engine/install/InstallReports.h"
 
 using installer::report;
 using installer::reportWithText;
 
 namespace {
-
-// The install-data moves are not built yet: they move nothing and succeed.
-EngineResult nothingToDo(DataPackageInstaller*, InstallRun*) { return kResultSuccess; }
-
-// Nothing is put back yet. A restore that claimed success would have the run delete the backup
-// folder, which may hold the only copy of the user's replaced files: failing, it keeps them.
-EngineResult notRestored(DataPackageInstaller*, InstallRun*) { return kResultNoHandler; }
 
 EngineResult upgradeUserDataStep(DataPackageInstaller* installer, InstallRun* run) {
   const InstallationArguments& a = *run->arguments;
@@ -37,20 +31,62 @@ EngineResult swapLinkFilesStep(DataPackageInstaller*, InstallRun* run) {
                                              run->backup.linkFiles);
 }
 
-constexpr InstallationSteps kDefaultSteps = {
-    upgradeUserDataStep, swapTranslationDictionariesStep,
-    swapLinkFilesStep,   nothingToDo,
-    notRestored,         notRestored,
-    notRestored,         notRestored,
-    notRestored,         notRestored,
-};
-
-// Reports the rename failure with both paths.
-EngineResult renameFailed(uint32_t line, const char* from, const char* to) {
-  const char* texts[] = {from, to};
-  reportEngineStatusWithDetails(kInstallMoveFailed, kStatusModuleDataInstaller, line, texts, 2);
-  return kInstallMoveFailed;
+EngineResult moveInstallDataFilesStep(DataPackageInstaller*, InstallRun* run) {
+  uint8_t staged = 0;
+  const EngineResult result = DataPackageInstaller::moveInstallDataFiles(
+      run->live, run->staging, run->backup, run->installDataFolder,
+      run->header != nullptr ? run->header->dictionaryId : 0, &staged);
+  if (run->arguments->languageModuleStaged != nullptr) {
+    *run->arguments->languageModuleStaged = staged;
+  }
+  return result;
 }
+
+EngineResult restoreContextFilesStep(DataPackageInstaller*, InstallRun* run) {
+  const EngineResult staged = DataPackageInstaller::removeStagedContextFiles(
+      run->live.dictionarySets, run->staging.dictionarySets, run->live.contextFiles,
+      run->backup.contextFiles);
+  const EngineResult restored = DataPackageInstaller::restoreContextFiles(
+      run->live.dictionarySets, run->backup.dictionarySets, run->live.contextFiles,
+      run->backup.contextFiles);
+  return restored != kResultSuccess ? restored : staged;
+}
+
+EngineResult restoreDictionariesStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::restoreDictionaries(run->live.dictionarySets,
+                                                   run->backup.dictionarySets);
+}
+
+EngineResult restoreTranslationDictionariesStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::restoreTranslationDictionaries(run->live.dictionarySets,
+                                                              run->backup.dictionarySets);
+}
+
+EngineResult restoreLinkFilesStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::restoreLinkFiles(run->live.linkFiles, run->backup.linkFiles);
+}
+
+EngineResult restoreInstallDataStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::restoreInstallData(run->live.installData, run->staging.installData,
+                                                  run->backup.installData, 0);
+}
+
+EngineResult restoreProfileStep(DataPackageInstaller*, InstallRun* run) {
+  return DataPackageInstaller::restoreProfile(run->live.dictionarySets, run->backup.dictionarySets);
+}
+
+constexpr InstallationSteps kDefaultSteps = {
+    upgradeUserDataStep,
+    swapTranslationDictionariesStep,
+    swapLinkFilesStep,
+    moveInstallDataFilesStep,
+    restoreContextFilesStep,
+    restoreDictionariesStep,
+    restoreTranslationDictionariesStep,
+    restoreLinkFilesStep,
+    restoreInstallDataStep,
+    restoreProfileStep,
+};
 
 // Both joined paths of one name; each a new text the caller frees.
 EngineResult joinBoth(const char* sourceFolder, const char* targetFolder, const char* name,
@@ -124,7 +160,7 @@ EngineResult DataPackageInstaller::moveFileBetweenFolders(const char* sourceFold
   ZOMPalContext context;
   if (ZOMPal_FileExists(&context, source)) {
     if (ZOMPal_RenameFile(&context, source, target, 1) != kResultSuccess) {
-      result = renameFailed(__LINE__, source, target);
+      result = installer::reportPaths(kInstallMoveFailed, __LINE__, source, target);
     } else if (moved != nullptr) {
       *moved = 1;
     }
@@ -152,7 +188,7 @@ EngineResult DataPackageInstaller::moveFilesBetweenFolders(const char* sourceFol
     uint8_t flag = 0;
     if (ZOMPal_FileExists(&context, source)) {
       if (ZOMPal_RenameFile(&context, source, target, 1) != kResultSuccess) {
-        result = renameFailed(__LINE__, source, target);
+        result = installer::reportPaths(kInstallMoveFailed, __LINE__, source, target);
       } else {
         flag = 1;
       }
@@ -181,3 +217,32 @@ EngineResult DataPackageInstaller::resetUpgradeState() {
   replacedExisting_ = false;
   return kResultSuccess;
 }
+
+namespace installpaths {
+
+EngineResult deleteIfExists(const char* path, uint32_t line) {
+  ZOMPalContext context;
+  if (path == nullptr || !ZOMPal_FileExists(&context, path)) return kResultSuccess;
+  if (ZOMPal_DeleteFile(&context, path, 1) != kResultSuccess) {
+    return reportWithText(kInstallFileNotDeleted, line, path);
+  }
+  return kResultSuccess;
+}
+
+EngineResult rename(const char* from, const char* to, uint32_t line) {
+  ZOMPalContext context;
+  if (ZOMPal_RenameFile(&context, from, to, 1) != kResultSuccess) {
+    return installer::reportPaths(kInstallMoveFailed, line, from, to);
+  }
+  return kResultSuccess;
+}
+
+EngineResult renameNew(const char* from, const char* to, uint32_t line) {
+  ZOMPalContext context;
+  if (ZOMPal_RenameFile(&context, from, to, 0) != kResultSuccess) {
+    return installer::reportPaths(kInstallMoveFailed, line, from, to);
+  }
+  return kResultSuccess;
+}
+
+}  // namespace installpaths

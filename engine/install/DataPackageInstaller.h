@@ -10,9 +10,7 @@
 // into the staging set, then runs the swap chain (user data upgrade, translation dictionary
 // swap, link file swap, install-data moves, upgrade marks cleared). Any failure in the chain
 // runs the restore steps; the run ends with 58 (failed, data restored) or 59 (the restore failed
-// too). Until the install-data moves and the restore steps exist, the moves do nothing and the
-// restore steps fail, so that a failed run keeps its backup folder; InstallationSteps lets tests
-// put steps of their own in their place.
+// too). InstallationSteps lets tests put steps of their own in their place.
 //
 // The backup folder may hold the only copy of replaced files: after a failed restore it is kept
 // as "QVRBackup.prev" (replacing an older one) rather than deleted, and a non-empty "QVRBackup"
@@ -66,6 +64,12 @@ inline constexpr EngineResult kInstallStagingUserCacheNotMade = 49;
 inline constexpr EngineResult kInstallNotCompressed = 36;
 inline constexpr EngineResult kInstallContextFileNotMoved = 24;
 inline constexpr EngineResult kInstallUserContextNotCopied = 12;
+inline constexpr EngineResult kInstallFileNotDeleted = 24;
+// Results of a removal: failed and put back; failed and not all put back.
+inline constexpr EngineResult kRemovalFailed = 40;
+inline constexpr EngineResult kRemovalRestoreFailed = 76;
+inline constexpr EngineResult kRemovalContextNotClosed = 46;
+inline constexpr EngineResult kRemovalRangeNotRemoved = 47;
 
 // Upgrade marks of dictionary records during a run, which the restore reads.
 inline constexpr int32_t kUpgradeMarkNew = 1;
@@ -288,17 +292,22 @@ class DataPackageInstaller : public EngineObject {
   EngineResult upgradeDictionary(const InstallSet& live, const InstallSet& staging,
                                  const InstallSet& backup, uint8_t id, uint8_t carryLearnedCounts,
                                  uint8_t keepDroppedWords, uint16_t inputMethodMask);
-  // A backup copy never replaces a file: 63 when the target exists or the copy fails.
+  // A backup copy never replaces a file: 63 when the target exists or the copy fails. Without a
+  // live profile an empty marker (the backup profile's path + kProfileAbsentSuffix) says so.
+  static constexpr const char* kProfileAbsentSuffix = ".absent";
   static EngineResult backupProfileFile(DictionarySetManager* live, DictionarySetManager* backup);
   static EngineResult backupContextFiles(const std::vector<DictionaryInfo*>& records,
                                          ContextFileManager* live, ContextFileManager* backup);
   static EngineResult replaceContextFile(DictionarySetManager* live, DictionaryInfo* newRecord,
                                          uint16_t slot, ContextFileManager* liveContexts,
                                          ContextFileManager* stagingContexts);
+  // The records receive the ".imv" file of the package (moveImvFile).
   static EngineResult swapDictionaryFiles(DictionarySetManager* live, DictionarySetManager* staging,
                                           DictionarySetManager* backup,
                                           ContextFileManager* liveContexts, uint8_t id,
-                                          uint16_t inputMethodMask);
+                                          uint16_t inputMethodMask, InstallDataRecord* liveRecord,
+                                          InstallDataRecord* stagingRecord,
+                                          InstallDataRecord* backupRecord);
   bool replacedExisting() const { return replacedExisting_; }
   // For dictionary 96 only, deletes the compiled model from the "Dictionaries" folder: 1 deleted
   // or absent, 13 not deleted, 18 without manager; other ids 1.
@@ -363,6 +372,144 @@ class DataPackageInstaller : public EngineObject {
                                      DictionaryManager* newManager, DictionaryManager* oldManager,
                                      const std::vector<DictionaryBase*>& others,
                                      uint8_t carryLearnedCounts, uint16_t slot, uint8_t idsChanged);
+
+  // --- Install-data file moves (InstallDataMoves.cpp) ---
+  // The package's language files of every kind into the live folders, each replaced live file
+  // into the backup folders, the new names into the live record and the replaced ones into the
+  // backup record; then the live record's ".vqb" is written. 18 missing set, id 0 or folder.
+  static EngineResult moveInstallDataFiles(const InstallSet& live, const InstallSet& staging,
+                                           const InstallSet& backup, const char* installDataFolder,
+                                           uint8_t id, uint8_t* languageModuleStaged);
+  // The live name (when given and present) to the backup folder, then the new name from the
+  // staging into the live folder; movedToBackup is set as soon as the first move is done, also
+  // when the second fails. 18, 33, 16, 62.
+  static EngineResult moveSingleFile(const char* liveFolder, const char* stagingFolder,
+                                     const char* backupFolder, const char* liveName,
+                                     const char* newName, uint8_t* movedToBackup);
+  // One flag per non-empty live name (1 moved to the backup, 0 absent); on a failure the flags
+  // of the names already handled are kept.
+  static EngineResult moveFileList(const char* liveFolder, const char* stagingFolder,
+                                   const char* backupFolder,
+                                   const InstallDataRecord::FileList& liveNames,
+                                   const InstallDataRecord::FileList& newNames,
+                                   std::vector<uint8_t>* moved);
+  static EngineResult moveLanguageModule(InstallDataRecord* live, InstallDataRecord* staging,
+                                         InstallDataRecord* backup, uint8_t* staged);
+  static EngineResult moveLocalesFile(InstallDataRecord* l, InstallDataRecord* s,
+                                      InstallDataRecord* b);
+  static EngineResult moveAutoTextFile(InstallDataRecord* l, InstallDataRecord* s,
+                                       InstallDataRecord* b);
+  static EngineResult moveMcpFile(InstallDataRecord* l, InstallDataRecord* s, InstallDataRecord* b);
+  // The two English-for-Chinese kinds never replace a live file of the new name: it holds what
+  // the user has learned.
+  static EngineResult moveEngChSubDictFile(InstallDataRecord* l, InstallDataRecord* s,
+                                           InstallDataRecord* b);
+  static EngineResult moveEngChContextFile(InstallDataRecord* l, InstallDataRecord* s,
+                                           InstallDataRecord* b);
+  static EngineResult moveKeymapFiles(InstallDataRecord* l, InstallDataRecord* s,
+                                      InstallDataRecord* b);
+  static EngineResult moveStringMapFile(InstallDataRecord* l, InstallDataRecord* s,
+                                        InstallDataRecord* b);
+  static EngineResult moveHelpFiles(InstallDataRecord* l, InstallDataRecord* s,
+                                    InstallDataRecord* b);
+  static EngineResult moveBmpFiles(InstallDataRecord* l, InstallDataRecord* s,
+                                   InstallDataRecord* b);
+  static EngineResult moveKeyboardFile(InstallDataRecord* l, InstallDataRecord* s,
+                                       InstallDataRecord* b);
+  static EngineResult moveKeyboardSymbolFiles(InstallDataRecord* l, InstallDataRecord* s,
+                                              InstallDataRecord* b);
+  // Run by the dictionary swap; 1 without action when the staging folder lacks the new file.
+  static EngineResult moveImvFile(InstallDataRecord* l, InstallDataRecord* s, InstallDataRecord* b);
+
+  // --- Install-data kind movers of a removal (InstallDataBackup.cpp) ---
+  // Each moves its kind's files named in the source record from its folder into the target
+  // record's folder and names what it moved in the target record. 18 missing record.
+  static EngineResult backupLangDllFile(InstallDataRecord* source, InstallDataRecord* target,
+                                        uint8_t* mark);
+  static EngineResult backupLocalesFile(InstallDataRecord* source, InstallDataRecord* target);
+  EngineResult backupAutoTextFile(InstallDataRecord* source, InstallDataRecord* target,
+                                  DictionaryManager* dictionaries);
+  EngineResult backupMcpFile(InstallDataRecord* source, InstallDataRecord* target, uint8_t id);
+  static EngineResult backupEngChSubDictFile(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupEngChContextFile(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupKeymapFiles(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupStringMapFile(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupHelpFiles(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupBmpFiles(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupKeyboardFile(InstallDataRecord* source, InstallDataRecord* target);
+  static EngineResult backupKeyboardSymbolFiles(InstallDataRecord* source,
+                                                InstallDataRecord* target);
+  static EngineResult backupImvFile(InstallDataRecord* source, InstallDataRecord* target);
+  // Every kind but ".imv" in order, then the source record's ".vqb" is deleted.
+  EngineResult backupInstalledFiles(uint8_t id, InstallDataRecord* source,
+                                    InstallDataRecord* target, uint8_t* mark,
+                                    DictionaryManager* dictionaries);
+
+  // --- Restore (InstallRestore.cpp) ---
+  // Each puts back what a failed installation (undoRemoval 0) or removal (1) changed in the live
+  // folders, from the backup set; the live managers' lists and the live record follow.
+  EngineResult restoreRemoval(uint8_t id, DictionarySetManager* liveSets,
+                              ContextFileManager* liveContexts, InstallDataRecord* liveRecord,
+                              DictionarySetManager* backupSets, ContextFileManager* backupContexts,
+                              InstallDataRecord* backupRecord);
+  static EngineResult restoreContextFiles(DictionarySetManager* liveSets,
+                                          DictionarySetManager* backupSets,
+                                          ContextFileManager* liveContexts,
+                                          ContextFileManager* backupContexts);
+  // The live context files of staged dictionaries that have no live record yet (a new language
+  // whose upgrade failed half-way): they did not exist before the run and are deleted.
+  static EngineResult removeStagedContextFiles(DictionarySetManager* liveSets,
+                                               DictionarySetManager* stagingSets,
+                                               ContextFileManager* liveContexts,
+                                               ContextFileManager* backupContexts);
+  static EngineResult restoreDictionaries(DictionarySetManager* liveSets,
+                                          DictionarySetManager* backupSets);
+  static EngineResult restoreTranslationDictionaries(DictionarySetManager* liveSets,
+                                                     DictionarySetManager* backupSets);
+  static EngineResult restoreLinkFiles(LinkFileManager* live, LinkFileManager* backup);
+  static EngineResult restoreInstallData(InstallDataRecord* live, InstallDataRecord* staging,
+                                         InstallDataRecord* backup, uint8_t undoRemoval);
+  static EngineResult restoreProfile(DictionarySetManager* liveSets,
+                                     DictionarySetManager* backupSets);
+  static EngineResult restoreDictionaryFromBackup(DictionaryInfo* backupInfo,
+                                                  DictionarySetManager* liveSets,
+                                                  DictionarySetManager* backupSets);
+  static EngineResult restoreContextSetFromBackup(const char* name,
+                                                  ContextFileManager* liveContexts,
+                                                  ContextFileManager* backupContexts);
+  static EngineResult restoreContextSets(const std::vector<DictionaryInfo*>& records,
+                                         ContextFileManager* liveContexts,
+                                         ContextFileManager* backupContexts);
+  static EngineResult restoreSingleFile(const char* liveFolder, const char* backupFolder,
+                                        const char* liveName, const char* backupName);
+  static EngineResult restoreFileList(const char* liveFolder, const char* backupFolder,
+                                      uint8_t undoRemoval,
+                                      const InstallDataRecord::FileList& liveNames,
+                                      const InstallDataRecord::FileList& backupNames);
+  static EngineResult restoreLanguageModule(InstallDataRecord* l, InstallDataRecord* s,
+                                            InstallDataRecord* b, uint8_t undoRemoval);
+  static EngineResult restoreImvFile(InstallDataRecord* l, InstallDataRecord* s,
+                                     InstallDataRecord* b, uint8_t undoRemoval);
+
+  // --- Language data removal (LanguageDataRemoval.cpp) ---
+  // Removes the language of the id (and the shared English SMS dictionary 3 when no other
+  // English dictionary needs it): 1 removed; 40 failed and put back; 76 failed and the restore
+  // failed too (the backup folder is then kept).
+  EngineResult removeLanguageData(uint8_t id, uint16_t inputMethodMask, const char* dataFolder,
+                                  DictionarySetManager* sets, ContextFileManager* contexts,
+                                  DictionaryManager* dictionaries,
+                                  const EngineInitRecord* initRecord,
+                                  const EngineResourceFolders* folders, uint8_t* moduleMark);
+  static EngineResult moveDictionaryToBackup(uint8_t id, uint16_t inputMethodMask,
+                                             DictionarySetManager* liveSets,
+                                             ContextFileManager* liveContexts,
+                                             ContextFileManager* backupContexts,
+                                             DictionaryManager* dictionaries,
+                                             DictionarySetManager* backupSets);
+  static EngineResult moveContextSetToBackup(DictionaryInfo* info, DictionarySetManager* liveSets,
+                                             DictionaryManager* dictionaries,
+                                             ContextFileManager* liveContexts,
+                                             ContextFileManager* backupContexts);
 
   // --- Translation dictionary and link file swap (TranslationLinkSwap.cpp) ---
   static EngineResult swapTranslationDictionaries(DictionarySetManager* live,

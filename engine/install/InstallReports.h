@@ -16,3 +16,13 @@ namespace installer {
 constexpr auto report = ManagerReports<kStatusModuleDataInstaller>::report;
 constexpr auto reportWithText = ManagerReports<kStatusModuleDataInstaller>::reportWithText;
 }  // namespace installer
+
+namespace installer {
+// A failure of a move or copy, reported with its source and target path.
+inline EngineResult reportPaths(EngineResult code, uint32_t line, const char* from,
+                                const char* to) {
+  const char* texts[] = {from, to};
+  reportEngineStatusWithDetails(code, kStatusModuleDataInstaller, line, texts, 2);
+  return code;
+}
+}  // namespace installer

@@ -52,7 +52,9 @@ EngineResult swapTranslation(DictionarySetManager* live, DictionarySetManager* s
   }
   if (result != kResultSuccess) return result;
   const bool existedBefore = mark == kUpgradeMarkReplacedOld;
-  liveRecord->upgradeMark = mark;
+  // A replaced record is marked once its old file is in the backup: the restore deletes the live
+  // file of a marked record.
+  if (!existedBefore) liveRecord->upgradeMark = mark;
   staged->upgradeMark = mark;
   if (liveRecord->filePath.isEmpty()) return report(kResultMissingObject, __LINE__);
   // The record may be removed below: the path is kept apart.
@@ -68,6 +70,7 @@ EngineResult swapTranslation(DictionarySetManager* live, DictionarySetManager* s
     if (result != kResultSuccess) return result;
     backupRecord->upgradeMark = kUpgradeMarkInBackup;
     result = renameBoth(livePath.cStr(), backupRecord->filePath.cStr(), __LINE__);
+    if (result == kResultSuccess) liveRecord->upgradeMark = mark;
     if (result == kResultSuccess && existedBefore) {
       result = live->removeTranslationDictionaryInfo(liveName.cStr());
     }
@@ -96,7 +99,8 @@ EngineResult swapLink(LinkFileManager* live, LinkFileManager* staging, LinkFileM
     if (result != kResultSuccess) return result;
     state = kLinkEntryAdded;
   }
-  liveEntry->state = state;
+  // A replaced entry is marked once its old file is in the backup, as a replaced record is.
+  if (state == kLinkEntryAdded) liveEntry->state = state;
   staged->state = state;
   if (liveEntry->path.isEmpty()) return report(kResultMissingObject, __LINE__);
   if (exists(liveEntry->path.cStr())) {
@@ -109,6 +113,7 @@ EngineResult swapLink(LinkFileManager* live, LinkFileManager* staging, LinkFileM
     result = renameBoth(liveEntry->path.cStr(), backupEntry->path.cStr(), __LINE__);
     if (result != kResultSuccess) return result;
   }
+  liveEntry->state = state;
   return renameBoth(staged->path.cStr(), liveEntry->path.cStr(), __LINE__);
 }
 

@@ -94,6 +94,19 @@ EngineResult DataPackageInstaller::backupProfileFile(DictionarySetManager* live,
       backup->profilePath()[0] == '\0') {
     return report(kResultMissingObject, __LINE__);
   }
+  ZOMPalContext context;
+  if (!ZOMPal_FileExists(&context, live->profilePath())) {
+    // The run may write the first profile: the restore must know that there was none.
+    NarrowString marker;
+    if (!marker.assign(backup->profilePath()) || !marker.append(kProfileAbsentSuffix)) {
+      return report(kResultOutOfMemory, __LINE__);
+    }
+    ZOMPalFile* file = ZOMPal_CreateFile(&context, marker.cStr());
+    if (file == nullptr || ZOMPal_CloseFile(&context, file) != kResultSuccess) {
+      return reportWithText(kInstallCopyFailed, __LINE__, marker.cStr());
+    }
+    return kResultSuccess;
+  }
   return copyToBackup(live->profilePath(), backup->profilePath(), kInstallCopyFailed, __LINE__);
 }
 
@@ -317,7 +330,8 @@ EngineResult DataPackageInstaller::upgradeDictionary(
   newManager->clearDictionaries();
   if (result != kResultSuccess) return result;
   return swapDictionaryFiles(liveSets, stagingSets, backup.dictionarySets, live.contextFiles, id,
-                             inputMethodMask);
+                             inputMethodMask, live.installData, staging.installData,
+                             backup.installData);
 }
 
 EngineResult DataPackageInstaller::replaceContextFile(DictionarySetManager* live,
@@ -359,11 +373,10 @@ EngineResult DataPackageInstaller::replaceContextFile(DictionarySetManager* live
   return kResultSuccess;
 }
 
-EngineResult DataPackageInstaller::swapDictionaryFiles(DictionarySetManager* live,
-                                                       DictionarySetManager* staging,
-                                                       DictionarySetManager* backup,
-                                                       ContextFileManager* liveContexts, uint8_t id,
-                                                       uint16_t inputMethodMask) {
+EngineResult DataPackageInstaller::swapDictionaryFiles(
+    DictionarySetManager* live, DictionarySetManager* staging, DictionarySetManager* backup,
+    ContextFileManager* liveContexts, uint8_t id, uint16_t inputMethodMask,
+    InstallDataRecord* liveData, InstallDataRecord* stagingData, InstallDataRecord* backupData) {
   if (live == nullptr || staging == nullptr || backup == nullptr || liveContexts == nullptr ||
       id == 0) {
     return report(kResultMissingObject, __LINE__);
@@ -443,6 +456,8 @@ EngineResult DataPackageInstaller::swapDictionaryFiles(DictionarySetManager* liv
         live->moveTrnFiles(name.cStr(), from, to)}) {
     if (!movedOrNothing(moved)) return moved;
   }
+  result = moveImvFile(liveData, stagingData, backupData);
+  if (result != kResultSuccess) return result;
   staging->removeDictionaryInfo(name.cStr());
   return live->openDictionaryByName(name.cStr());
 }

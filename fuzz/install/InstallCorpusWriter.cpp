@@ -1,10 +1,12 @@
-// Writes the seed corpora of package_reader and install_data_file (run by hand when the formats
-// change):
+// Writes the seed corpora of package_reader, install_data_file and package_registry (run by hand
+// when the formats change):
 //   install_corpus_writer fuzz/corpus
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "FileOutput.h"
+#include "engine/install/PackageRegistry.h"
 #include "package/PackageWriter.h"
 
 namespace {
@@ -58,6 +60,16 @@ int main(int argc, char** argv) {
                        "/data/Dictionaries", "[QVRHELPFILE]", "h1", "[QVRHELPFILE]", "h2",
                        "[QVRHELPFILEDIR]", "/data/Help", "[qvrkeymapfile]", "keymap_01.vqm"})) &&
        writeFileAside(root + "/install_data_file/empty", {});
+  // The registry writes its own file: two packages, one of a dictionary that carries the mask.
+  const std::string registry = root + "/package_registry";
+  std::error_code error;
+  std::filesystem::create_directories(registry, error);
+  PackageItem chinese{68, 2, 0x00070009, 4, {0, 0}, nullptr, nullptr, nullptr};
+  PackageItem english{2, 2, 0x00080001, 1, {0, 0}, const_cast<char*>("t"), nullptr, nullptr};
+  ok = ok &&
+       PackageRegistry::append(PackageRegistry::nextPackageId(), "/p/chi.vqp", &chinese, 1) == 0 &&
+       PackageRegistry::append(PackageRegistry::nextPackageId(), "/p/eng.vqp", &english, 1) == 0 &&
+       PackageRegistry::save(registry.c_str()) == 0;
   if (!ok) {
     std::fprintf(stderr, "install_corpus_writer: cannot write the corpus\n");
     return 1;

@@ -189,11 +189,12 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     const CommandRow& row = commandTable()[i];
     SCOPED_TRACE(row.opcode);
     const CommandStatus nullStatus = ZOMEngine_Call(row.opcode, 0, 0);
-    const bool isBuilt =
-        std::find(built.begin(), built.end(), row.opcode) != built.end() ||
-        (row.opcode >= 0xDD && row.opcode <= 0xE6) || (row.opcode >= 0x65 && row.opcode <= 0x71) ||
-        (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
-        (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
+    const bool isBuilt = std::find(built.begin(), built.end(), row.opcode) != built.end() ||
+                         (row.opcode >= 0xDD && row.opcode <= 0xE6) ||
+                         (row.opcode >= 0x65 && row.opcode <= 0x71) ||
+                         (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
+                         (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
+                         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
@@ -203,7 +204,8 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     ZOMEngine_Call(row.opcode, reinterpret_cast<uintptr_t>(first.data()),
                    reinterpret_cast<uintptr_t>(second.data()));
     // The key map listings fill a result handle: the caller's to release.
-    if (row.opcode >= ZOM_CMD_GET_LOADED_KEYMAPS && row.opcode <= ZOM_CMD_GET_ACTIVE_KEYMAPS)
+    if ((row.opcode >= ZOM_CMD_GET_LOADED_KEYMAPS && row.opcode <= ZOM_CMD_GET_ACTIVE_KEYMAPS) ||
+        row.opcode == 0xF2 || row.opcode == 0xF3)
       ZOMEngine_FreeResult(first.data());
     if (row.opcode == ZOM_CMD_EXPORT_KEYMAP || row.opcode == ZOM_CMD_GET_KEYMAP_KEYS)
       ZOMEngine_FreeResult(second.data());
@@ -214,7 +216,7 @@ TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
       {0x29, 0xC1040006},  {0x3D, 0xC1050006},       {0x42, 0xC1060006},       {0x7C, 0xC1090006},
-      {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0xCA, 0xC10C0006},       {0xF1, 0xC10E0006},
+      {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0xCA, 0xC10C0006},
       {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},      {0x141, 0xC1120006},
       {0x160, 0xC1130006}, {0x173, 0xC1190006},      {0x17D, 0xC11A0006},      {0x191, 0xC1180006},
       {0x1A5, 0xC1010006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},

@@ -195,35 +195,30 @@ const std::vector<Slot>& slots() {
        },
        18, kReported, 19},
       {SLOT(43, getDictionaryList),
-       [](EngineInterface& e, Arguments& a) { return e.getDictionaryList(&a.list, &a.value); }, 18,
-       kReported, 19},
+       [](EngineInterface& e, Arguments& a) { return e.getDictionaryList(&a.list, &a.value); }, 18, kReported, 1},
       {SLOT(44, setDictionaryStates),
-       [](EngineInterface& e, Arguments&) { return e.setDictionaryStates(nullptr, 0); }, 18,
-       kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.setDictionaryStates(nullptr, 0); }, 18, kReported, 18},
       {SLOT(45, installData),
-       [](EngineInterface& e, Arguments& a) { return e.installData("p", 0, &a.byte, &a.byte); }, 19,
-       kQuiet, 19},
+       [](EngineInterface& e, Arguments& a) { return e.installData("p", 0, &a.byte, &a.byte); }, 18, kReported, 58},
       {SLOT(46, installDataWithOptions),
        [](EngineInterface& e, Arguments& a) {
          return e.installDataWithOptions("p", 0, &a.byte, nullptr, &a.byte);
        },
-       19, kQuiet, 19},
+       18, kReported, 58},
       {SLOT(47, upgradeData),
-       [](EngineInterface& e, Arguments& a) { return e.upgradeData("p", 0, &a.byte, &a.byte); }, 19,
-       kQuiet, 19},
+       [](EngineInterface& e, Arguments& a) { return e.upgradeData("p", 0, &a.byte, &a.byte); }, 18, kReported, 58},
       {SLOT(48, upgradeDataWithOptions),
        [](EngineInterface& e, Arguments& a) {
          return e.upgradeDataWithOptions("p", 0, &a.byte, nullptr, &a.byte);
        },
-       19, kQuiet, 19},
+       18, kReported, 58},
       {SLOT(49, restoreData),
-       [](EngineInterface& e, Arguments& a) { return e.restoreData("p", 0, &a.byte, &a.byte); }, 19,
-       kQuiet, 19},
+       [](EngineInterface& e, Arguments& a) { return e.restoreData("p", 0, &a.byte, &a.byte); }, 18, kReported, 58},
       {SLOT(50, restoreDataWithOptions),
        [](EngineInterface& e, Arguments& a) {
          return e.restoreDataWithOptions("p", 0, &a.byte, nullptr, &a.byte);
        },
-       19, kQuiet, 19},
+       18, kReported, 58},
       {SLOT(51, readPackageInfo),
        [](EngineInterface& e, Arguments& a) {
          return e.readPackageInfo("p", &a.value, &a.value, &a.data);
@@ -233,18 +228,17 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.installPackageFile("f", &a.packages, &a.value);
        },
-       18, kReported, 19},
+       18, kReported, 37},
       {SLOT(53, getPackageDetails),
        [](EngineInterface& e, Arguments& a) { return e.getPackageDetails("p", nullptr, &a.byte); },
        79, kQuiet, 19},
       {SLOT(54, removePackage),
-       [](EngineInterface& e, Arguments& a) { return e.removePackage(66, 0, &a.byte); }, 40, kQuiet,
-       19},
+       [](EngineInterface& e, Arguments& a) { return e.removePackage(66, 0, &a.byte); }, 40, kQuiet, 40},
       {SLOT(55, removePackageWithFolder),
        [](EngineInterface& e, Arguments& a) {
          return e.removePackageWithFolder(66, 0, &a.byte, nullptr);
        },
-       40, kQuiet, 19},
+       40, kQuiet, 40},
       {SLOT(56, learnWordPair),
        [](EngineInterface& e, Arguments&) { return e.learnWordPair(u"a", u"b"); }, 18, kReported,
        18},
@@ -268,7 +262,7 @@ const std::vector<Slot>& slots() {
        0},
       {SLOT(64, installDataRequest),
        [](EngineInterface& e, Arguments& a) { return e.installDataRequest(nullptr, 0, 0, &a.byte); },
-       18, kReported, 19},
+       18, kReported, 18},
       // Initialised, the dictionary manager has no user dictionary: 0.
       {SLOT(65, listUserWordCounts),
        [](EngineInterface& e, Arguments&) { return e.listUserWordCounts(nullptr, 10); }, 18,

@@ -143,7 +143,7 @@ class UpgradeWorld {
   }
 
   InstallSet live() {
-    return {&live_->sets, &live_->contexts, &live_->links, live_->dictionaries.get(), nullptr};
+    return {&live_->sets, &live_->contexts, &live_->links, live_->dictionaries.get(), &liveRecord_};
   }
   InstallSet staging() { return staging_.set(); }
   InstallSet backup() {
@@ -178,6 +178,7 @@ class UpgradeWorld {
   ContextFileManager* backupContexts_ = nullptr;
   LinkFileManager* backupLinks_ = nullptr;
   InstallDataRecord* backupRecord_ = nullptr;
+  InstallDataRecord liveRecord_;
   char backupFolder_[4096] = {};
   Learned learned_;
 

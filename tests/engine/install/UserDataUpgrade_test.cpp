@@ -473,13 +473,16 @@ TEST_F(UserDataUpgradeInstallTest, LearnedDataFollowsTheWordsIntoTheNewDictionar
   EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRTemp"));
 }
 
-// Nothing puts replaced files back yet: a run that fails once the user's files have moved keeps
-// the backup folder, and says that the data was not restored.
-TEST_F(UserDataUpgradeInstallTest, AFailedUpgradeKeepsTheBackup) {
+// A run that fails once the user's files have moved puts them back and removes its folders.
+TEST_F(UserDataUpgradeInstallTest, AFailedUpgradeIsRestored) {
+  const auto before = installtest::snapshot(world.data_ / "Context");
+  const std::string user = zomtest::readFile(world.data_ / "Dictionaries/User.vqu");
   // The word counts are swapped in before the pairs fail to load.
-  EXPECT_EQ(install(true), kInstallRestoreFailed);
-  EXPECT_TRUE(zomtest::pathExists(world.data_ / "QVRBackup.prev/Dictionaries/User.vqu"));
-  EXPECT_TRUE(zomtest::pathExists(world.data_ / "QVRBackup.prev/Context/engUS_0.vqc"));
+  EXPECT_EQ(install(true), kInstallFailed);
+  EXPECT_EQ(installtest::snapshot(world.data_ / "Context"), before);
+  EXPECT_EQ(zomtest::readFile(world.data_ / "Dictionaries/User.vqu"), user);
+  EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRBackup"));
+  EXPECT_FALSE(zomtest::pathExists(world.data_ / "QVRBackup.prev"));
 }
 
 }  // namespace
@@ -600,8 +603,10 @@ TEST(UserDataUpgradeSwapTest, AReplacedChineseDictionaryStoresItsConverterDataFi
   CountingBridge bridge;
   record->dictionary->setCjkBridge(&bridge);
 
+  InstallDataRecord liveRecord;
   ASSERT_EQ(DataPackageInstaller::swapDictionaryFiles(&live.sets, staging.sets, backup.sets,
-                                                      &live.contexts, 68, 1),
+                                                      &live.contexts, 68, 1, &liveRecord,
+                                                      staging.record, backup.record),
             kResultSuccess);
   EXPECT_EQ(bridge.saves, 1);
   EXPECT_EQ(zomtest::readFile(backup.sets->dictionariesFolder() + std::string("/chiTW.vqd")),

@@ -1,0 +1,15 @@
+// The package commands, opcodes 0xF1 to 0xF4: install a package of the last listed folder and
+// register it, list a folder's package files, list the registered packages with their
+// dictionaries, remove a registered package. Statuses are 0 or of group 0x0E (0x13 for the data
+// folder query); a missing handle or path gives 0xC1010005.
+#pragma once
+
+#include "engine/command/CommandTable.h"
+
+inline constexpr uint32_t kOpcodeInstallPackage = 0xF1;
+inline constexpr uint32_t kOpcodeGetAvailablePackages = 0xF2;
+inline constexpr uint32_t kOpcodeGetInstalledPackages = 0xF3;
+inline constexpr uint32_t kOpcodeRemovePackage = 0xF4;
+
+CommandStatus packageCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
+                             uintptr_t second);

@@ -1,0 +1,123 @@
+// The removal of a language: what goes with it (the shared English SMS dictionary, the compiled
+// intents files of dictionary 96, the install-data kinds) and what stays (a language module,
+// marked for deletion beside itself).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/install/InstallDataKinds.h"
+#include "engine/install/InstallFixtures.h"
+
+namespace {
+
+using installtest::InstallFolder;
+
+struct Dictionary {
+  uint8_t id;
+  const char* name;
+};
+
+class LanguageDataRemovalTest : public testing::Test {
+ protected:
+  void install(const std::vector<Dictionary>& dictionaries) {
+    for (const Dictionary& d : dictionaries) {
+      const auto image = installtest::dictionaryImage(d.id);
+      data_.put(std::string("Dictionaries/") + d.name + ".vqd", {image.begin(), image.end()});
+      data_.put(std::string("Context/") + d.name + "_0.vqc", "counts");
+    }
+  }
+  EngineResult remove(uint8_t id, uint8_t* mark) {
+    installtest::LiveManagers live(data_.path());
+    DataPackageInstaller installer;
+    return installer.removeLanguageData(id, 1, data_.path().c_str(), &live.sets, &live.contexts,
+                                        live.dictionaries.get(), &init_, &resources_, mark);
+  }
+  bool has(const std::string& relative) const { return zomtest::pathExists(data_ / relative); }
+
+  InstallFolder data_;
+  std::string keymaps_ = data_ / "Keyboard", lang_ = data_ / "Lang", help_ = data_ / "Help";
+  EngineInitRecord init_{.keyMapFolder = keymaps_.c_str()};
+  EngineResourceFolders resources_{lang_.c_str(), help_.c_str(), keymaps_.c_str(), help_.c_str(),
+                                   lang_.c_str()};
+};
+
+TEST_F(LanguageDataRemovalTest, TheSharedSmsDictionaryGoesWithTheLastEnglish) {
+  const struct {
+    const char* what;
+    std::vector<Dictionary> installed;
+    uint8_t removed;
+    std::vector<const char*> gone;
+    std::vector<const char*> kept;
+  } cases[] = {
+      {"UK alone", {{9, "engUK"}, {3, "engSMS"}}, 9, {"engUK", "engSMS"}, {}},
+      {"UK beside US",
+       {{2, "engUS"}, {9, "engUK"}, {3, "engSMS"}},
+       9,
+       {"engUK"},
+       {"engUS", "engSMS"}},
+      {"US alone", {{2, "engUS"}, {3, "engSMS"}}, 2, {"engUS", "engSMS"}, {}},
+      {"no install data", {{4, "engPH"}}, 4, {"engPH"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_ / "Dictionaries");
+    std::filesystem::remove_all(data_ / "Context");
+    install(c.installed);
+    uint8_t mark = 7;
+    ASSERT_EQ(remove(c.removed, &mark), kResultSuccess);
+    for (const char* name : c.gone) {
+      EXPECT_FALSE(has(std::string("Dictionaries/") + name + ".vqd")) << name;
+      EXPECT_FALSE(has(std::string("Context/") + name + "_0.vqc")) << name;
+    }
+    for (const char* name : c.kept) {
+      EXPECT_TRUE(has(std::string("Dictionaries/") + name + ".vqd")) << name;
+      EXPECT_TRUE(has(std::string("Context/") + name + "_0.vqc")) << name;
+    }
+    EXPECT_FALSE(has("QVRBackup"));
+  }
+}
+
+TEST_F(LanguageDataRemovalTest, OnlyDictionary96TakesTheCompiledIntentsFiles) {
+  for (const uint8_t removed : {uint8_t{2}, uint8_t{96}}) {
+    SCOPED_TRACE(static_cast<int>(removed));
+    install({{2, "engUS"}, {96, "engIN"}});
+    data_.put("Dictionaries/english_in.qvr", "model");
+    data_.put("Dictionaries/english_in.asd", "sentiment");
+    uint8_t mark = 0;
+    ASSERT_EQ(remove(removed, &mark), kResultSuccess);
+    EXPECT_EQ(has("Dictionaries/english_in.qvr"), removed != 96);
+    EXPECT_EQ(has("Dictionaries/english_in.asd"), removed != 96);
+  }
+}
+
+TEST_F(LanguageDataRemovalTest, InstalledFilesMoveAndTheModuleIsMarked) {
+  install({{4, "engPH"}});
+  data_.put("Lang/ph.lng", "module");
+  data_.put("Help/ph.txt", "help");
+  data_.put("Keyboard/ph.vqm", "keys");
+  InstallDataRecord* raw = nullptr;
+  ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
+                &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
+                (data_ / "Context").c_str(), &init_, &resources_),
+            kResultSuccess);
+  std::unique_ptr<InstallDataRecord> record(raw);
+  ASSERT_EQ(record->setName("engPH"), kResultSuccess);
+  ASSERT_EQ(record->setLangDllFile("ph.lng"), kResultSuccess);
+  ASSERT_EQ(record->addHelpFile("ph.txt"), kResultSuccess);
+  ASSERT_EQ(record->addHelpFile("gone.txt"), kResultSuccess);
+  ASSERT_EQ(record->addKeymapFile("ph.vqm"), kResultSuccess);
+  markInstallKindsFromNames(record.get());
+  ASSERT_EQ(record->save(), kResultSuccess);
+
+  uint8_t mark = 0;
+  ASSERT_EQ(remove(4, &mark), kResultSuccess);
+  EXPECT_EQ(mark, 1);
+  EXPECT_TRUE(has("Lang/ph.lng"));
+  EXPECT_EQ(zomtest::readFile(data_ / "Lang/ph.lngd"), "");
+  EXPECT_FALSE(has("Help/ph.txt"));
+  EXPECT_FALSE(has("Keyboard/ph.vqm"));
+  EXPECT_FALSE(has("InstallData/engPH.vqb"));
+}
+
+}  // namespace

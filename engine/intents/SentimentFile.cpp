@@ -16,7 +16,7 @@
 
 #include "ZOMPal.h"
 #include "dictionary/DictionaryBase.h"
-#include "intents/QvrFile.h"
+#include "intents/QvrFileAccess.h"
 #include "intents/SentimentClassifier.h"
 #include "zomsystem/zomstrings.h"
 
@@ -119,28 +119,16 @@ EngineResult SentimentFile::read(SentimentClassifier* c, QvrReader& reader) {
 }
 
 EngineResult SentimentClassifier::writeCompiled(const char* path) const {
-  ZOMPalContext context;
-  ZOMPalFile* file = ZOMPal_CreateFile(&context, path);
-  if (file == nullptr) return kResultOutOfMemory;
-  QvrWriter writer(&context, file);
-  const EngineResult result = SentimentFile::write(*this, writer);
-  if (result != kResultSuccess) {
-    ZOMPal_CloseFileNoCommit(&context, file);
-    return result;
-  }
-  return ZOMPal_CloseFile(&context, file);
+  return writeQvrFile(path,
+                      [this](QvrWriter& writer) { return SentimentFile::write(*this, writer); });
 }
 
 EngineResult SentimentClassifier::readCompiled(const char* path) {
   if (dictionary_ == nullptr) return kResultMissingObject;
-  ZOMPalContext context;
-  if (path == nullptr || !ZOMPal_FileExists(&context, path)) return kResultNothingFound;
-  ZOMPalFile* file = ZOMPal_OpenFileForRead(&context, path);
-  if (file == nullptr) return kResultOutOfMemory;
-  clear();
-  QvrReader reader(&context, file);
-  const EngineResult result = SentimentFile::read(this, reader);
-  ZOMPal_CloseFileNoCommit(&context, file);
+  const EngineResult result = readQvrFile(path, [this](QvrReader& reader) {
+    clear();
+    return SentimentFile::read(this, reader);
+  });
   if (result != kResultSuccess) {
     clear();
     return result;

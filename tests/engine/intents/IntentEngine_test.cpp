@@ -297,3 +297,25 @@ TEST_F(IntentEngineTest, TimePhrasesAttachAndAreReleased) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IntentEngineTest, OutcomesWithBit31YieldNoCandidate) {
+  // Intent 200 sets bit 31 of its outcome: counted as empty. Intent 0 with category 5 counts.
+  writeRules(
+      replaced(baseRules(), u"#intent 1",
+               {u"#category_intent 258 200", u"$date", u"#category 5", u"$date", u"#intent 1"}));
+  ASSERT_EQ(engine_.load(nullptr, 1, nullptr, nullptr), kResultSuccess);
+  Token monday;
+  monday.assign(kTokenWord, u"monday", 6);
+  monday.setWordId(id(u"monday"));
+  ASSERT_EQ(engine_.analyseTypedText({&monday}, &reference_, 0, 1), kResultSuccess);
+  ASSERT_EQ(engine_.currentResults().size(), 1u);
+  const std::vector<IntentCandidate>& candidates = engine_.currentResults()[0].candidates;
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_EQ(candidates[0].intent, 0u);
+  EXPECT_EQ(candidates[0].category, 5u);
+  EXPECT_EQ(engine_.currentResults()[0].isNew, 1);
+}
+
+}  // namespace

@@ -32,12 +32,6 @@ class PendingNaviWordDatabase final : public NaviWordDatabase {
   }
 };
 
-// pending: intents engine
-class PendingIntentEngine final : public IntentEngine {
- public:
-  EngineResult clear() override { return kResultNoHandler; }
-};
-
 template <typename Interface, typename StandIn>
 Interface* createStandIn() {
   return createEngineObject<StandIn>();
@@ -60,7 +54,7 @@ constexpr CoreFactories kPendingFactories = {
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,
     createEngineObject<TraceDecoder>,
-    createStandIn<IntentEngine, PendingIntentEngine>,
+    createEngineObject<IntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
 };
 

@@ -20,6 +20,7 @@
 // units, the other names at most 1023.
 #include "dictionary/DictionaryBase.h"
 #include "intents/IntentModel.h"
+#include "intents/QvrFileAccess.h"
 #include "zomsystem/zomstrings.h"
 
 class IntentModelFile {
@@ -239,31 +240,18 @@ EngineResult IntentModelFile::read(IntentModel* model, QvrReader& in,
 }
 
 EngineResult IntentModel::save(const char* path) const {
-  ZOMPalContext context;
-  ZOMPalFile* file = ZOMPal_CreateFile(&context, path);
-  if (file == nullptr) return kResultOutOfMemory;
-  QvrWriter writer(&context, file);
-  const EngineResult result = IntentModelFile::write(*this, writer);
   // Only a complete image is committed: a failed save leaves the old file as it was.
-  if (result != kResultSuccess) {
-    ZOMPal_CloseFileNoCommit(&context, file);
-    return result;
-  }
-  return ZOMPal_CloseFile(&context, file);
+  return writeQvrFile(path,
+                      [this](QvrWriter& writer) { return IntentModelFile::write(*this, writer); });
 }
 
 EngineResult IntentModel::load(const char* path, const char16_t* expectedDictionaryVersion,
                                const char16_t* expectedFileVersion) {
   clear();
   if (!hasDictionaries()) return kResultMissingObject;
-  ZOMPalContext context;
-  if (!ZOMPal_FileExists(&context, path)) return kResultNothingFound;
-  ZOMPalFile* file = ZOMPal_OpenFileForRead(&context, path);
-  if (file == nullptr) return kResultOutOfMemory;
-  QvrReader reader(&context, file);
-  const EngineResult result =
-      IntentModelFile::read(this, reader, expectedDictionaryVersion, expectedFileVersion);
-  ZOMPal_CloseFileNoCommit(&context, file);
+  const EngineResult result = readQvrFile(path, [&](QvrReader& reader) {
+    return IntentModelFile::read(this, reader, expectedDictionaryVersion, expectedFileVersion);
+  });
   if (result != kResultSuccess) {
     clear();
     return result;

@@ -1,5 +1,6 @@
 #include "intents/QvrFile.h"
 
+#include "intents/QvrFileAccess.h"
 #include "trie/SuccinctTrie.h"
 
 EngineResult QvrWriter::keep(EngineResult result) {
@@ -102,4 +103,28 @@ EngineResult QvrReader::getText(std::u16string* text, uint32_t limit) {
 EngineResult QvrReader::getTrie(SuccinctTrie* trie) {
   if (status_ != kResultSuccess) return status_;
   return keep(trie->read(file_));
+}
+
+EngineResult writeQvrFile(const char* path, const std::function<EngineResult(QvrWriter&)>& write) {
+  ZOMPalContext context;
+  ZOMPalFile* file = ZOMPal_CreateFile(&context, path);
+  if (file == nullptr) return kResultOutOfMemory;
+  QvrWriter writer(&context, file);
+  const EngineResult result = write(writer);
+  if (result != kResultSuccess) {
+    ZOMPal_CloseFileNoCommit(&context, file);
+    return result;
+  }
+  return ZOMPal_CloseFile(&context, file);
+}
+
+EngineResult readQvrFile(const char* path, const std::function<EngineResult(QvrReader&)>& read) {
+  ZOMPalContext context;
+  if (path == nullptr || !ZOMPal_FileExists(&context, path)) return kResultNothingFound;
+  ZOMPalFile* file = ZOMPal_OpenFileForRead(&context, path);
+  if (file == nullptr) return kResultOutOfMemory;
+  QvrReader reader(&context, file);
+  const EngineResult result = read(reader);
+  ZOMPal_CloseFileNoCommit(&context, file);
+  return result;
 }

@@ -193,6 +193,7 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
                          (row.opcode >= 0xDD && row.opcode <= 0xE6) ||
                          (row.opcode >= 0x65 && row.opcode <= 0x71) ||
                          (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
+                         (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
                          (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));

@@ -20,10 +20,7 @@ class CoreWordsTest : public coretest::InitialisedCoreTest {
  protected:
   void SetUp() override {
     coretest::InitialisedCoreTest::SetUp();
-    zomtest::writeFile(dir_ / "keymap_01.vqm",
-                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
-    uint8_t opened = 0;
-    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+    openLanguageData();
     prediction_ = core_.predictionCore();
     user_ = core_.dictionaryManager()->userDictionary();
     ASSERT_NE(user_, nullptr);

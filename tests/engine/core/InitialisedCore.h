@@ -27,6 +27,14 @@ class InitialisedCoreTest : public testing::Test {
     ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
   }
 
+  // Opens the language data over a key map of one key.
+  void openLanguageData() {
+    zomtest::writeFile(dir_ / "keymap_01.vqm",
+                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+    uint8_t opened = 0;
+    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  }
+
   zomtest::TempDir dir_;
   std::string keyMapFolder_ = dir_ / "Lang";
   EngineCreateSettings settings_ = creationSettings();

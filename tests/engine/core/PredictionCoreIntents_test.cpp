@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../intents/IntentTestModel.h"
+#include "LearningFixture.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
 #include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
@@ -17,10 +18,7 @@ namespace {
 
 using Texts = std::vector<std::u16string>;
 
-struct Shape {
-  uint8_t kind;
-  std::u16string text;
-};
+using Shape = learningtest::Committed;
 
 constexpr uint32_t kFood = 258;  // the category of the action "book"
 
@@ -43,17 +41,7 @@ class IntentsTest : public testing::Test, public intentstest::ModelFixture {
 
   // The committed text, linked in order; the last node.
   TokenNode* chain(const std::vector<Shape>& shapes) {
-    nodes_.clear();
-    for (const Shape& shape : shapes) {
-      auto node = std::make_unique<PooledTokenNode>();
-      node->setHeapFlag(0);
-      node->embedded().assign(shape.kind, shape.text.data(), shape.text.size());
-      nodes_.push_back(std::move(node));
-    }
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-      nodes_[i]->linkAside(i > 0 ? nodes_[i - 1].get() : nullptr,
-                           i + 1 < nodes_.size() ? nodes_[i + 1].get() : nullptr);
-    }
+    learningtest::linkChain(shapes, &nodes_);
     return nodes_.back().get();
   }
   Texts collected() {

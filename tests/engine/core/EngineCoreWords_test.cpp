@@ -16,16 +16,8 @@
 
 namespace {
 
-class CoreWordsTest : public coretest::InitialisedCoreTest {
+class CoreWordsTest : public coretest::OpenCoreTest {
  protected:
-  void SetUp() override {
-    coretest::InitialisedCoreTest::SetUp();
-    openLanguageData();
-    prediction_ = core_.predictionCore();
-    user_ = core_.dictionaryManager()->userDictionary();
-    ASSERT_NE(user_, nullptr);
-  }
-
   WordId add(const char16_t* word) {
     WordId id = 0;
     EXPECT_EQ(prediction_->addUserWord(word, &id), kResultSuccess);
@@ -39,9 +31,6 @@ class CoreWordsTest : public coretest::InitialisedCoreTest {
     WordId id = 0;
     return user_->findWord(word, &id) == kResultSuccess;
   }
-
-  PredictionCore* prediction_ = nullptr;
-  UserDictionary* user_ = nullptr;
 };
 
 TEST_F(CoreWordsTest, CapacityTrimsTheNewestWordsWithoutACachedTrace) {

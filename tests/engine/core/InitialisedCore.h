@@ -10,6 +10,8 @@
 
 #include "CoreFakes.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "support/ZOMTempDir.h"
 
 namespace coretest {
@@ -39,6 +41,21 @@ class InitialisedCoreTest : public testing::Test {
   std::string keyMapFolder_ = dir_ / "Lang";
   EngineCreateSettings settings_ = creationSettings();
   EngineCore core_;
+};
+
+// The same core with its language data open, its prediction core and user dictionary at hand.
+class OpenCoreTest : public InitialisedCoreTest {
+ protected:
+  void SetUp() override {
+    InitialisedCoreTest::SetUp();
+    openLanguageData();
+    prediction_ = core_.predictionCore();
+    user_ = core_.dictionaryManager()->userDictionary();
+    ASSERT_NE(user_, nullptr);
+  }
+
+  PredictionCore* prediction_ = nullptr;
+  UserDictionary* user_ = nullptr;
 };
 
 }  // namespace coretest

@@ -314,7 +314,12 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
 
 EngineResult PredictionCore::fillCandidateText(TokenNode*, RankedSuggestion* candidate) {
   if (candidate == nullptr) return kResultMissingObject;
-  SuggestionWord& word = candidate->word;
+  return fillWordText(&candidate->word);
+}
+
+EngineResult PredictionCore::fillWordText(SuggestionWord* filled) {
+  if (filled == nullptr) return kResultMissingObject;
+  SuggestionWord& word = *filled;
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
   const EngineResult result = getWordText(word.wordId, text, &attribute);

@@ -29,7 +29,7 @@ bool isSecondaryLanguage(uint8_t id) { return id == 2 || id == 96; }
 // The secondary dictionary's working candidates are released whichever way the completion ends.
 class CompletionRelease {
  public:
-  CompletionRelease(CandidateBuilderServices& services, PredictionCore& core)
+  CompletionRelease(CandidateBuilders& services, PredictionCore& core)
       : services_(services), core_(core) {}
   ~CompletionRelease() {
     core_.resetCandidates();
@@ -39,7 +39,7 @@ class CompletionRelease {
   CompletionRelease& operator=(const CompletionRelease&) = delete;
 
  private:
-  CandidateBuilderServices& services_;
+  CandidateBuilders& services_;
   PredictionCore& core_;
 };
 
@@ -87,17 +87,18 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   WordId previous = 0;
   WordId beforePrevious = 0;
   uint8_t lineBreak = 0;
-  CandidateBuilderServices& services = *builderServices_;
+  CandidateBuilders& services = *candidateBuilders_;
   if (context != nullptr && context->token() != nullptr && context->token()->hasText() &&
       context->previous() != nullptr) {
     TokenNode* previousNode = nullptr;
-    EngineResult found = services.findPreviousWord(*this, context, &previous, &previousNode);
+    EngineResult found =
+        services.findPreviousWord(*this, context, &previous, nullptr, &previousNode);
     if (found != kResultSuccess) return found;
     if (previousNode != nullptr) {
       lineBreak = previousNode->kind() == kTokenLineBreak ? 1 : 0;
       if (previousNode->previous() != nullptr) {
         TokenNode* earlier = nullptr;
-        found = services.findPreviousWord(*this, previousNode, &beforePrevious, &earlier);
+        found = services.findPreviousWord(*this, previousNode, &beforePrevious, nullptr, &earlier);
         if (found != kResultSuccess) return found;
       }
     }

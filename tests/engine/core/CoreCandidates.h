@@ -47,7 +47,7 @@ inline std::unique_ptr<TokenNode> nodeOf(const std::u16string& text, uint8_t kin
 }
 
 // Builder services whose answers each test sets: texts by WordId, cache words, next words.
-class ScriptedBuilderServices : public CandidateBuilderServices {
+class ScriptedBuilderServices : public CandidateBuilders {
  public:
   struct Text {
     WordId word;
@@ -82,10 +82,6 @@ class ScriptedBuilderServices : public CandidateBuilderServices {
   EngineResult searchFollowingWord(PredictionCore&, const SuggestionPassRequest&,
                                    RankedSuggestion*) override {
     ++followingSearches;
-    return kResultNotFound;
-  }
-  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
-                               char16_t*) override {
     return kResultNotFound;
   }
 

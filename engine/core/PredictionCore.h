@@ -811,6 +811,10 @@ class PredictionCore : public EngineObject {
                                       SuggestionEntryList* output, const CandidateRequest& request);
   EngineResult buildWordSuggestionList(TokenNode* earlier, TokenNode* previous, TokenNode* current,
                                        uint8_t languageId, KeySuggestionRequest* request);
+  // The best correction the language dictionary completes the typed word to, when the typed word
+  // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
+  EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
+                                         const Token* typed, uint8_t language);
   SuggestionPassState& passState() { return pass_; }
   void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }

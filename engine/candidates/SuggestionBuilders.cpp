@@ -3,22 +3,43 @@
 #include <algorithm>
 
 #include "engine/core/PredictionCore.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+// The build's context language as a dictionary id: the open-context marker names none.
+uint8_t languageOf(const BuildContext& context) {
+  constexpr uint8_t kOpenContext = 65;
+  return context.contextLanguage == kOpenContext ? 0 : context.contextLanguage;
+}
+
+}  // namespace
 
 EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
                                                      const BuildContext& context) {
-  return SourceCandidateBuilders::generateSuggestions(core, context);
+  return core.generateSuggestions(context.earlier, context.previous, context.current,
+                                  languageOf(context), context.request, core.autoTextEnabled(),
+                                  context.following);
 }
 
 EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,
                                                              const BuildContext& context,
                                                              const char16_t* text) {
-  return SourceCandidateBuilders::buildWordContextSuggestions(core, context, text);
+  if (context.request == nullptr) return kResultMissingObject;
+  const WordId word = context.previous != nullptr && context.previous->token() != nullptr
+                          ? context.previous->token()->wordId()
+                          : 0;
+  return core.predictWordListPhrases(context.earlier, context.previous, nullptr, text, word,
+                                     languageOf(context), context.request->candidates,
+                                     *context.request);
 }
 
 EngineResult SuggestionBuilders::buildWordSuggestionList(PredictionCore& core,
                                                          const BuildContext& context,
                                                          KeySuggestionRequest* request) {
-  return SourceCandidateBuilders::buildWordSuggestionList(core, context, request);
+  return core.buildWordSuggestionList(context.earlier, context.previous, context.current,
+                                      languageOf(context), request);
 }
 
 EngineResult SuggestionBuilders::fillCandidateText(PredictionCore& core, SuggestionWord* word) {
@@ -28,7 +49,7 @@ EngineResult SuggestionBuilders::fillCandidateText(PredictionCore& core, Suggest
 EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
                                                      const SuggestionPassRequest& request,
                                                      RankedSuggestion* candidate) {
-  return SourceCandidateBuilders::searchFollowingWord(core, request, candidate);
+  return core.completePhrase(request, candidate);
 }
 
 EngineResult SuggestionBuilders::applyStoredCase(PredictionCore& core, WordId word,

@@ -22,13 +22,6 @@ constexpr double kSmallestStart = 100000.0;
 bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 bool isCjkLanguage(uint8_t id) { return id == kJapaneseDictionaryId || isChineseLanguage(id); }
 
-bool holdsWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
-  for (uint16_t i = 0; i < count; ++i) {
-    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
-  }
-  return false;
-}
-
 void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWordPrediction& e) {
   table[*count] = e;
   ++*count;
@@ -126,6 +119,13 @@ EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
 
 }  // namespace
 
+bool candidatesHoldWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
+  for (uint16_t i = 0; i < count; ++i) {
+    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
+  }
+  return false;
+}
+
 EngineResult PredictionCore::addContextPredictions(const ContextPredictionRequest& request,
                                                    RankedSuggestion** candidates, uint16_t capacity,
                                                    uint16_t* count) {
@@ -171,7 +171,7 @@ EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRe
   const uint16_t end = std::min(request.limit, found);
   const NextWordPrediction* table = tables_.nextWords;
   for (uint16_t i = 0; i < end && *count < candidateCapacity(); ++i) {
-    if (holdsWord(candidates, *count, table[i].wordId)) continue;
+    if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
     RankedSuggestion* candidate = candidates[*count];
     if (candidate == nullptr) return kResultMissingObject;
     candidate->word.wordId = table[i].wordId;
@@ -291,7 +291,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     const uint16_t firstAdded = *count;
     const NextWordPrediction* table = tables_.nextWords;
     for (uint16_t i = 0; i < n && *count < room; ++i) {
-      if (holdsWord(candidates, *count, table[i].wordId)) continue;
+      if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
       RankedSuggestion* candidate = candidates[*count];
       if (candidate == nullptr) return kResultMissingObject;
       candidate->word.wordId = table[i].wordId;

@@ -1,7 +1,5 @@
 #include "engine/candidates/SuggestionBuilders.h"
 
-#include <algorithm>
-
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -42,23 +40,10 @@ EngineResult SuggestionBuilders::buildWordSuggestionList(PredictionCore& core,
                                       languageOf(context), request);
 }
 
-EngineResult SuggestionBuilders::fillCandidateText(PredictionCore& core, SuggestionWord* word) {
-  return core.fillWordText(word);
-}
-
 EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
                                                      const SuggestionPassRequest& request,
                                                      RankedSuggestion* candidate) {
   return core.completePhrase(request, candidate);
-}
-
-EngineResult SuggestionBuilders::applyStoredCase(PredictionCore& core, WordId word,
-                                                 const char16_t* text, uint64_t length,
-                                                 char16_t* out) {
-  if (text == nullptr || out == nullptr || length >= kWordTextUnits) return kResultMissingObject;
-  char16_t source[kWordTextUnits] = {};
-  std::copy_n(text, length, source);
-  return core.applyStoredCase(word, out, source);
 }
 
 CandidateBuilders& engineCandidateBuilders() {

@@ -1,5 +1,5 @@
-// The builder set of a running engine: the suggestion sources' context-word helpers and the
-// suggestion generation with its services (word texts, stored case, phrase completion). A program
+// The builder set of a running engine: the suggestion sources' context-word helpers and services
+// and the suggestion generation with its phrase completion. A program
 // that creates engines installs it once (installCandidateBuilders) so that every new prediction
 // core starts with it; the families not built yet keep their built-in answers.
 #pragma once
@@ -16,11 +16,8 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   EngineResult buildWordSuggestionList(PredictionCore& core, const BuildContext& context,
                                        KeySuggestionRequest* request) override;
 
-  EngineResult fillCandidateText(PredictionCore& core, SuggestionWord* word) override;
   EngineResult searchFollowingWord(PredictionCore& core, const SuggestionPassRequest& request,
                                    RankedSuggestion* candidate) override;
-  EngineResult applyStoredCase(PredictionCore& core, WordId word, const char16_t* text,
-                               uint64_t length, char16_t* out) override;
 };
 
 // The one builder set of the engine.

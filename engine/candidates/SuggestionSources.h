@@ -112,5 +112,8 @@ struct SentenceReading {
   double value = 0.0;
 };
 
+// Whether one of the first count candidates has the WordId.
+bool candidatesHoldWord(RankedSuggestion* const* candidates, uint16_t count, WordId word);
+
 // The order of the reading list: longer readings first, then smaller values.
 bool compareSentenceCandidates(const SentenceReading& a, const SentenceReading& b);

@@ -216,8 +216,17 @@ class CandidateBuilders {
     *count = 0;
     return kResultNotFound;
   }
-  // The class of a word that has an n-gram key, written into the record.
-  virtual EngineResult classifyByNgram(PredictionCore&, WordFrequencyRecord*) {
+  // The class of a word that has an n-gram key (its previous word), written into the record;
+  // entries are the context's predictions sorted by WordId.
+  virtual EngineResult classifyByNgram(PredictionCore&, const NextWordPrediction* /*entries*/,
+                                       uint64_t /*count*/, WordFrequencyRecord*) {
+    return kResultNotFound;
+  }
+  // The nearest context word before node (not node itself) and its node.
+  virtual EngineResult findWordBefore(PredictionCore&, TokenNode*, WordId* word,
+                                      TokenNode** found) {
+    *word = 0;
+    *found = nullptr;
     return kResultNotFound;
   }
   // The score of a CJK text as a phrase of the converters.

@@ -76,7 +76,6 @@ struct CandidateRequestState {
   uint8_t flag20000 = 0;
   uint8_t japaneseConversion = 0;
   uint8_t cjkConversion = 0;
-  std::vector<uint32_t> restrictIds;
   uint64_t producedCount = 0;
   // Paging after a conversion build: the kept final-page flag and the page limit (-1 none).
   uint8_t pagingFlag = 0;

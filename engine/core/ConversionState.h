@@ -23,7 +23,6 @@ inline constexpr uint64_t kPhraseSlotEntriesUsed = 5;
 inline constexpr size_t kPhraseSlotTextUnits = 50;
 inline constexpr uint64_t kSentenceLatticeColumns = 20;
 inline constexpr uint64_t kConversionCandidateCount = 5;
-inline constexpr uint16_t kCacheCandidateLimit = 60;
 
 // A path entry of a Chinese slot.
 struct ChineseSlotEntry {
@@ -81,7 +80,8 @@ struct SegmentWord {
 };
 
 // The conversion input fields; their meaning is the converters'. Init and reset set them as
-// resetConversionInput and resetConversionState say.
+// resetConversionInput and resetConversionState say. The cache-candidate limit both also set back
+// is the suggestion sources' (SuggestionSourceState::cacheCandidateLimit).
 struct ConversionInput {
   ConversionInput() = default;
   ConversionInput(const ConversionInput&) = delete;
@@ -101,7 +101,6 @@ struct ConversionInput {
   uint16_t segmentCount = 0;
   uint32_t toneState = 0;
   uint16_t cursor = 0;
-  uint16_t candidateLimit = kCacheCandidateLimit;
   uint8_t englishMix = 0;
   int16_t focusedCandidate = -1;
   std::vector<uint32_t> segmentEnds;

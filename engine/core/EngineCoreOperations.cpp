@@ -1,6 +1,7 @@
 // The engine core's interface operations: each tests the object it needs and forwards to it.
 // Operations whose work belongs to a feature not yet in the engine answer 19 once the object they
 // need is there.
+#include <algorithm>
 #include <cstring>
 
 #include "EngineStatus.h"
@@ -410,7 +411,7 @@ EngineResult EngineCore::findUserReading(UserReadingQuery*) {
 
 EngineResult EngineCore::resetRequestState() {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: conversion state of the prediction core
+  return predictionCore_->resetConversionState();
 }
 
 // Application categories.
@@ -500,10 +501,22 @@ EngineResult EngineCore::setRestoreSourceFolder(const char* folder) {
   return kResultSuccess;
 }
 
-EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t*, uint16_t, TokenNode*,
-                                                     CandidateRequest*) {
+EngineResult EngineCore::completeInSecondaryLanguage(const uint16_t* keyCodes, uint16_t count,
+                                                     TokenNode* node, CandidateRequest* request) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: candidate builders
+  if (keyCodes == nullptr || count == 0 || request == nullptr || request->candidates == nullptr)
+    return kResultSuccess;
+  char16_t typed[kWordTextUnits] = {};
+  const uint16_t length = std::min<uint16_t>(count, kWordTextUnits - 1);
+  std::copy_n(keyCodes, length, typed);
+  // The request's list takes the completions up to the request's count; it keeps its entries
+  // whatever the result, since the working list gives them back before it goes.
+  SuggestionOutputList output(request->wantedCount);
+  output.entries.swap(*request->candidates);
+  const EngineResult result =
+      predictionCore_->completeInSecondaryDictionary(typed, length, node, &output);
+  output.entries.swap(*request->candidates);
+  return result;
 }
 
 uint8_t EngineCore::isAllDigits(const char16_t* text) {

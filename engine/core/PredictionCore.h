@@ -555,7 +555,6 @@ class PredictionCore : public EngineObject {
   EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
-  void setLearnNumbers(uint8_t value) { learnNumbers_ = value; }
   // CJK entries (PredictionCoreCjkWords.cpp). The entry indexes of the current language's words
   // that make up the characters (at most 20; Japanese characters extend to longer words): 110
   // missing arguments or more than 20 characters, 18 without that dictionary, 2 a word of another

@@ -292,7 +292,9 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   if (!converting && words.current != nullptr && words.current->kind() == kTokenEmoji)
     return kResultSuccess;
   requestState_.copyFrom(request->flags, ~0u);
-  requestState_.restrictIds = requestDictionaryIds(request->restrictIdCount, request->restrictIds);
+  sources_.groupFilter = requestDictionaryIds(request->restrictIdCount, request->restrictIds);
+  // Auto-text words met among the cache predictions belong to the request that met them.
+  sources_.autoTextIds.clear();
 
   if (words.current != nullptr && words.current->state() == kWordStateProcessed &&
       type == kInputTypeAlphabetic) {

@@ -146,7 +146,7 @@ EngineResult PredictionCore::resetConversionInput() {
   in.partial = 0;
   in.committed = 0;
   in.segmentCount = 0;
-  in.candidateLimit = kCacheCandidateLimit;
+  sources_.cacheCandidateLimit = kDefaultCacheCandidateLimit;
   in.englishMix = 0;
   in.focusedCandidate = -1;
   return kResultSuccess;
@@ -197,7 +197,6 @@ EngineResult PredictionCore::resetConversionState() {
   in.segmentCount = 0;
   in.toneState = 0;
   in.cursor = 0;
-  in.candidateLimit = kCacheCandidateLimit;
   in.englishMix = 0;
   in.focusedCandidate = -1;
   in.segmentEnds.clear();
@@ -206,6 +205,7 @@ EngineResult PredictionCore::resetConversionState() {
   for (SegmentationTables& tables : in.tables) tables.clear();
   std::fill(std::begin(in.counters), std::end(in.counters), uint16_t{0});
   std::fill(std::begin(in.weights), std::end(in.weights), uint32_t{1});
+  sources_.resetForNewInput();
   resetSentenceCandidates();
   sentenceCandidateCount_ = 0;
   return kResultSuccess;

@@ -79,7 +79,7 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
                                                    uint32_t* wordClass) {
   if (record == nullptr) return reported(kResultMissingObject, __LINE__);
   if (record->ngramKey != 0) {
-    const EngineResult result = candidateBuilders_->classifyByNgram(*this, record);
+    const EngineResult result = candidateBuilders_->classifyByNgram(*this, entries, count, record);
     if (wordClass != nullptr) *wordClass = record->wordClass;
     return result;
   }

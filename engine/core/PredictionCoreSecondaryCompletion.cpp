@@ -26,6 +26,14 @@ constexpr uint8_t kJapanese = 67;
 
 bool isSecondaryLanguage(uint8_t id) { return id == 2 || id == 96; }
 
+// Whether a word of the dictionary slot is written in a language other than Japanese: a word no
+// dictionary knows (slot 0), a word of the user's store and one of the association dictionary
+// name no language.
+bool namesOtherLanguage(uint8_t slot) {
+  return slot != 0 && slot != kDictionaryUser && slot != kDictionaryNoSuggestions &&
+         slot != kJapanese;
+}
+
 // The secondary dictionary's working candidates are released whichever way the completion ends.
 class CompletionRelease {
  public:
@@ -83,22 +91,26 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
         ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
   }
 
-  // The two words before the typed one, and whether a line break precedes it.
+  // The two words before the typed one, and whether a line break precedes it. The completions
+  // are collected for the secondary dictionary; a word before them of a language other than the
+  // current one makes its language the one the dictionary completions are taken in.
   WordId previous = 0;
   WordId beforePrevious = 0;
   uint8_t lineBreak = 0;
+  uint8_t completionLanguage = secondary;
   CandidateBuilders& services = *candidateBuilders_;
   if (context != nullptr && context->token() != nullptr && context->token()->hasText() &&
       context->previous() != nullptr) {
     TokenNode* previousNode = nullptr;
-    EngineResult found =
-        services.findPreviousWord(*this, context, &previous, nullptr, &previousNode);
+    EngineResult found = services.findWordBefore(*this, context, &previous, &previousNode);
     if (found != kResultSuccess) return found;
     if (previousNode != nullptr) {
       lineBreak = previousNode->kind() == kTokenLineBreak ? 1 : 0;
+      if (namesOtherLanguage(wordIdSlotByte(previous)))
+        completionLanguage = wordIdSlotByte(previous);
       if (previousNode->previous() != nullptr) {
         TokenNode* earlier = nullptr;
-        found = services.findPreviousWord(*this, previousNode, &beforePrevious, nullptr, &earlier);
+        found = services.findWordBefore(*this, previousNode, &beforePrevious, &earlier);
         if (found != kResultSuccess) return found;
       }
     }
@@ -120,7 +132,8 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   uint16_t filled = 0;
   if (useContextCandidates_ != 0)
     services.addContextPredictions(*this, previous, beforePrevious, wanted, &filled);
-  if (filled < wanted) services.addDictionaryCompletions(*this, secondary, wanted, &filled);
+  if (filled < wanted)
+    services.addDictionaryCompletions(*this, completionLanguage, wanted, &filled);
   if (filled > tables_.capacity) filled = tables_.capacity;
 
   const uint64_t present = output->count();

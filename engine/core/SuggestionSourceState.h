@@ -49,9 +49,22 @@ struct SuggestionSourceState {
   std::vector<uint32_t> pendingUserWords;
 
   // Autocorrect list search: the group whose texts the candidates carry, and the groups searched
-  // (all when empty).
+  // (all when empty): the id list of the last build request.
   uint32_t autoCorrectGroup = 0;
   std::vector<uint32_t> groupFilter;
+
+  // The reset of a new input: the page cache, the deliveries remembered and the user words still
+  // to deliver go, and the cache-candidate limit is back to its default. The request state is
+  // reset when the typed input changes, not by each request, so that the pages of one input can
+  // be asked for again.
+  void resetForNewInput() {
+    candidatePages.clear();
+    candidatePageCount = 0;
+    cacheCandidateLimit = kDefaultCacheCandidateLimit;
+    requestFlags = 0;
+    pendingUserWords.clear();
+    autoTextIds.clear();
+  }
 
   // Context scoring.
   uint8_t boostExistingPredictions = 1;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/PredictionCore.h"
@@ -98,7 +99,8 @@ class ScriptedBuilderServices : public CandidateBuilders {
     return kResultSuccess;
   }
   uint32_t ngramClass = 0;
-  EngineResult classifyByNgram(PredictionCore&, WordFrequencyRecord* record) override {
+  EngineResult classifyByNgram(PredictionCore&, const NextWordPrediction*, uint64_t,
+                               WordFrequencyRecord* record) override {
     record->wordClass = ngramClass;
     return kResultSuccess;
   }
@@ -109,21 +111,39 @@ class ScriptedBuilderServices : public CandidateBuilders {
   }
 
   // Completions in a secondary dictionary: the WordIds the two fills put into the working
-  // candidates, and the languages collected.
+  // candidates, the languages collected and completed in, and the context words handed on. The
+  // word before a node is the nearest word token before it, with the WordId its token holds.
   std::vector<WordId> contextWords;
   std::vector<WordId> completionWords;
   std::vector<uint8_t> collectedLanguages;
+  std::vector<uint8_t> completionLanguages;
+  std::vector<std::pair<WordId, WordId>> contextPairs;
+  EngineResult findWordBefore(PredictionCore&, TokenNode* node, WordId* word,
+                              TokenNode** found) override {
+    *word = 0;
+    *found = nullptr;
+    for (TokenNode* at = node != nullptr ? node->previous() : nullptr; at != nullptr;
+         at = at->previous()) {
+      if (at->token() == nullptr || at->kind() == kTokenSpace) continue;
+      *word = at->token()->wordId();
+      *found = at;
+      break;
+    }
+    return kResultSuccess;
+  }
   EngineResult collectLanguageCompletions(PredictionCore&,
                                           const SecondaryCompletion& completion) override {
     collectedLanguages.push_back(completion.languageId);
     return kResultSuccess;
   }
-  EngineResult addContextPredictions(PredictionCore& core, WordId, WordId, uint16_t wanted,
-                                     uint16_t* filled) override {
+  EngineResult addContextPredictions(PredictionCore& core, WordId previous, WordId beforePrevious,
+                                     uint16_t wanted, uint16_t* filled) override {
+    contextPairs.emplace_back(previous, beforePrevious);
     return fill(core, contextWords, wanted, filled);
   }
-  EngineResult addDictionaryCompletions(PredictionCore& core, uint8_t, uint16_t wanted,
+  EngineResult addDictionaryCompletions(PredictionCore& core, uint8_t language, uint16_t wanted,
                                         uint16_t* filled) override {
+    completionLanguages.push_back(language);
     return fill(core, completionWords, wanted, filled);
   }
 

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "CoreCandidates.h"
 #include "InitialisedCore.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "input/LocaleRegistry.h"
+#include "support/MemoryDictionary.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
@@ -138,6 +141,42 @@ TEST_F(CoreWordsTest, RestrictionToTheListedDictionaries) {
 
   ASSERT_EQ(core_.enableAllDictionaries(), kResultSuccess);
   EXPECT_TRUE(table->isEnabled(9));
+}
+
+// While Japanese is typed, the request's list takes completions from the secondary dictionary up
+// to the request's count, after the entries it holds, which stay the list's.
+TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {
+  static LocaleRegistry registry;
+  test::MemoryLanguageDictionary japanese(kDictionaryJapanese);
+  test::MemoryLanguageDictionary english(2);
+  DictionaryManager* manager = core_.dictionaryManager();
+  ASSERT_EQ(manager->addDictionary(&japanese), kResultSuccess);
+  ASSERT_EQ(manager->addDictionary(&english), kResultSuccess);
+  DictionaryBase* dictionaries[] = {&japanese, &english};
+  const uint8_t ids[] = {kDictionaryJapanese, 2};
+  ASSERT_EQ(prediction_->setLanguageModules(dictionaries, ids, 2), kResultSuccess);
+  ASSERT_EQ(prediction_->attachLocaleRegistry(&registry), kResultSuccess);
+  coretest::ScriptedBuilderServices services;
+  services.completionWords = {english.add(u"Osaka"), english.add(u"Kyoto")};
+  prediction_->setCandidateBuilders(&services);
+
+  SuggestionEntryList list = {new SuggestionEntry(1, u"kyo", 3, 0)};
+  CandidateRequest request;
+  request.candidates = &list;
+  request.wantedCount = 2;
+  const uint16_t keys[] = {u'k', u'y', u'o'};
+  EXPECT_EQ(core_.completeInSecondaryLanguage(keys, 3, nullptr, &request), kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (const SuggestionEntry* entry : list) texts.emplace_back(entry->text.data());
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"kyo", u"Osaka"}));
+  EXPECT_EQ(core_.completeInSecondaryLanguage(keys, 0, nullptr, &request), kResultSuccess);
+  EXPECT_EQ(list.size(), 2u) << "no keys, nothing to complete";
+
+  for (SuggestionEntry* entry : list) delete entry;
+  prediction_->setCandidateBuilders(nullptr);
+  prediction_->clearLanguages(0);
+  manager->removeDictionary(&english);
+  manager->removeDictionary(&japanese);
 }
 
 }  // namespace

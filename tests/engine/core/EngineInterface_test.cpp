@@ -474,7 +474,7 @@ const std::vector<Slot>& slots() {
       {SLOT(133, findUserReading),
        [](EngineInterface& e, Arguments&) { return e.findUserReading(nullptr); }, 18, kQuiet, 18},
       {SLOT(134, resetRequestState),
-       [](EngineInterface& e, Arguments&) { return e.resetRequestState(); }, 18, kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.resetRequestState(); }, 18, kReported, 1},
       {SLOT(135, addAppMapping),
        [](EngineInterface& e, Arguments& a) { return e.addAppMapping("mail", &a.value); }, 18,
        kReported, 1},
@@ -537,7 +537,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) {
          return e.completeInSecondaryLanguage(nullptr, 0, nullptr, nullptr);
        },
-       18, kReported, 19},
+       18, kReported, 1},
       {SLOT(159, isAllDigits), [](EngineInterface& e, Arguments&) { return e.isAllDigits(u"12"); },
        1, kQuiet, 1},
       {SLOT(160, loadNaviDatabase),

@@ -390,13 +390,45 @@ TEST_F(BuildRequestTest, RestrictingIdsAreReadWithinTheCallersCount) {
   request_.restrictIdCount = 2;
   TokenNode* current = nullptr;
   ASSERT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
-  EXPECT_EQ(core_->requestState().restrictIds, (std::vector<uint32_t>{2, 5}));
+  EXPECT_EQ(core_->sourceState().groupFilter, (std::vector<uint32_t>{2, 5}));
   const uint32_t ended[] = {2, 0x10000, 9};
   request_.restrictIds = ended;
   request_.restrictIdCount = 3;
   ASSERT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
-  EXPECT_EQ(core_->requestState().restrictIds, (std::vector<uint32_t>{2}))
+  EXPECT_EQ(core_->sourceState().groupFilter, (std::vector<uint32_t>{2}))
       << "an id whose low 16 bits are 0 ends the list";
+  request_.restrictIdCount = 0;
+  ASSERT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_TRUE(core_->sourceState().groupFilter.empty()) << "no list: every group is searched";
+}
+
+// A request is one page of its input: what the builders keep for the input's later pages stays,
+// what belongs to the request goes. The reset of a new input clears the rest.
+TEST_F(BuildRequestTest, PagesOfAnInputOutliveTheRequestUntilTheInputIsReset) {
+  languages({&english_}, {kEnglish});
+  SuggestionSourceState& state = core_->sourceState();
+  state.candidatePages.resize(2);
+  state.candidatePageCount = 2;
+  state.requestFlags = kRequestUserWordsExhausted | 0x40;
+  state.pendingUserWords = {makeWordId(4, kDictionaryUser)};
+  state.cacheCandidateLimit = 10;
+  state.autoTextIds = {makeWordId(1, 125)};
+  TokenNode* current = nullptr;
+  request_.page = 1;
+  ASSERT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_TRUE(state.autoTextIds.empty());
+  EXPECT_EQ(state.candidatePageCount, 2u);
+  EXPECT_EQ(state.candidatePages.size(), 2u);
+  EXPECT_EQ(state.requestFlags, kRequestUserWordsExhausted | 0x40);
+  EXPECT_EQ(state.pendingUserWords.size(), 1u);
+  EXPECT_EQ(state.cacheCandidateLimit, 10);
+
+  ASSERT_EQ(core_->resetConversionState(), kResultSuccess);
+  EXPECT_EQ(state.candidatePageCount, 0u);
+  EXPECT_TRUE(state.candidatePages.empty());
+  EXPECT_EQ(state.requestFlags, 0u);
+  EXPECT_TRUE(state.pendingUserWords.empty());
+  EXPECT_EQ(state.cacheCandidateLimit, kDefaultCacheCandidateLimit);
 }
 
 TEST_F(BuildRequestTest, MissingObjects) {

@@ -34,7 +34,7 @@ TEST(ConversionStateTest, InitialisingTwiceMakesNothingNew) {
   EXPECT_EQ(core->conversionCandidates(), candidates);
   EXPECT_EQ(core->chinesePhraseSlots(), slots);
   EXPECT_EQ(core->conversionInput().selectedSegment, -1) << "the input is reset both times";
-  EXPECT_EQ(core->conversionInput().candidateLimit, 60);
+  EXPECT_EQ(core->sourceState().cacheCandidateLimit, 60);
 }
 
 TEST(ConversionStateTest, ResettingSlotsFromAPositionKeepsTheOnesBefore) {

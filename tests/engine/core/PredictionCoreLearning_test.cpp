@@ -54,7 +54,7 @@ TEST_F(LearningTest, WhichKindsKeepOrBreakTheContext) {
 TEST_F(LearningTest, WordsTheUserDictionaryDoesNotTake) {
   ASSERT_EQ(commit({{1, u"2024"}}), kResultSuccess);
   EXPECT_EQ(id(u"2024"), 0u) << "a number word is not added";
-  core_.setLearnNumbers(1);
+  core_.setNumericLearning(1);
   ASSERT_EQ(commit({{1, u"2025"}}), kResultSuccess);
   EXPECT_NE(id(u"2025"), 0u) << "unless numbers are learned";
 

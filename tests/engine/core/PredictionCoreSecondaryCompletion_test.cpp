@@ -121,6 +121,60 @@ TEST_F(SecondaryCompletionTest, NothingIsLookedUpWhenNothingIsToBeDone) {
   }
 }
 
+// The completions are collected in the secondary dictionary; the word before the typed one picks
+// the language they are then taken in when it is a dictionary word of another language than
+// Japanese.
+TEST_F(SecondaryCompletionTest, TheWordBeforeChoosesTheCompletionLanguage) {
+  constexpr uint8_t kKorean = 66;
+  const WordId japaneseWord = makeWordId(7, kJapanese);
+  const WordId koreanWord = makeWordId(3, kKorean);
+  const WordId englishWord = makeWordId(5, kEnglish);
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint8_t, WordId>> before;  // token kind and WordId, oldest first
+    uint8_t language;
+    WordId previous;
+    WordId beforePrevious;
+  } cases[] = {
+      {"no context", {}, kEnglish, 0, 0},
+      {"a Japanese word", {{kTokenWord, japaneseWord}}, kEnglish, japaneseWord, 0},
+      {"a Korean word",
+       {{kTokenWord, englishWord}, {kTokenWord, koreanWord}},
+       kKorean,
+       koreanWord,
+       englishWord},
+      {"an unknown word", {{kTokenWord, 0}}, kEnglish, 0, 0},
+      {"a user word",
+       {{kTokenWord, makeWordId(2, kDictionaryUser)}},
+       kEnglish,
+       makeWordId(2, kDictionaryUser),
+       0},
+      {"after a line break",
+       {{kTokenWord, koreanWord}, {kTokenLineBreak, 0}},
+       kEnglish,
+       0,
+       koreanWord},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<TokenNode>> chain;
+    for (const auto& [kind, word] : c.before) {
+      chain.push_back(coretest::nodeOf(kind == kTokenLineBreak ? u"\n" : u"w", kind, word));
+    }
+    chain.push_back(coretest::nodeOf(u"kyo"));
+    for (size_t i = 1; i < chain.size(); ++i) chain[i]->linkAside(chain[i - 1].get(), nullptr);
+    services_.completionLanguages.clear();
+    services_.contextPairs.clear();
+    SuggestionOutputList output(4);
+    ASSERT_EQ(core_.completeInSecondaryDictionary(u"kyo", 3, chain.back().get(), &output),
+              kResultSuccess)
+        << c.name;
+    EXPECT_EQ(services_.completionLanguages, std::vector<uint8_t>{c.language}) << c.name;
+    ASSERT_EQ(services_.contextPairs.size(), 1u) << c.name;
+    EXPECT_EQ(services_.contextPairs[0].first, c.previous) << c.name;
+    EXPECT_EQ(services_.contextPairs[0].second, c.beforePrevious) << c.name;
+  }
+}
+
 TEST_F(SecondaryCompletionTest, MissingObjectsAreRefused) {
   SuggestionOutputList output(4);
   PredictionCore bare;

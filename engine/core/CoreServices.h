@@ -38,6 +38,8 @@ class PredictionCore;
 class SuggestionEntry;
 struct RankedSuggestion;
 class TokenNode;
+class Token;
+struct IntentResultList;
 struct InputRecord;
 
 class TransliterationTable {
@@ -96,10 +98,40 @@ class TraceDecoder {
   virtual EngineResult setLocaleRegistry(LocaleRegistry* registry) = 0;
 };
 
+// The intents analyser of committed English text. The prediction core hands it the last words of
+// the text as tokens in reading order (each with its text, WordId and kind) and the dictionary of
+// the current language (null when there is none).
 class IntentEngine {
  public:
   virtual ~IntentEngine() = default;
+  // Empties the model; the engine's own lists and counts stay.
   virtual EngineResult clear() = 0;
+  virtual bool isModelLoaded() = 0;
+  virtual EngineResult setDataSources(DictionaryManager* manager, const char* folder,
+                                      DictionarySetManager* sets) = 0;
+  // Mode 1 compiles the rules file first; any other mode loads the compiled model. A null folder
+  // or version text stands for the stored folder or no version.
+  virtual EngineResult load(const char* folder, uint32_t mode, const char* dictionaryVersion,
+                            const char* fileVersion) = 0;
+  virtual EngineResult loadSentiment(const char* folder, uint32_t mode) = 0;
+  virtual EngineResult resetIntents() = 0;
+  virtual EngineResult setIntentsValue(uint32_t value) = 0;
+  // 1 switches the attribute phrases on.
+  virtual uint32_t intentsValue() = 0;
+  virtual EngineResult getIntents(IntentResultList* results, uint32_t count, uint8_t withTexts,
+                                  uint8_t needIntent, uint8_t needCategory,
+                                  uint8_t addTrending) = 0;
+  // The three learning paths of the prediction core.
+  virtual void clearRecentAttributePhrases() = 0;
+  // The committed text from node back (most recent first) against the attribute phrases; 1.
+  virtual EngineResult matchAttributePhrase(TokenNode* node, uint32_t mode, uint8_t flag) = 0;
+  virtual EngineResult analyseCommittedText(const std::vector<Token*>& tokens,
+                                            DictionaryBase* dictionary) = 0;
+  virtual EngineResult analyseTypedText(const std::vector<Token*>& tokens,
+                                        DictionaryBase* dictionary, uint8_t sentenceEnd,
+                                        uint8_t lastWord) = 0;
+  virtual EngineResult scoreSentiment(const std::vector<Token*>& tokens, double* sentiment,
+                                      DictionaryBase* dictionary) = 0;
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

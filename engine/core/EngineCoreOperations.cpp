@@ -324,16 +324,6 @@ uint8_t EngineCore::currentLanguageId() {
 
 // Intents, languages and the CJK conversions.
 
-EngineResult EngineCore::loadIntents() {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::clearIntents() {
-  if (intentEngine_ != nullptr) intentEngine_->clear();
-  return kResultSuccess;
-}
-
 EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: sentence conversion of the prediction core
@@ -367,17 +357,6 @@ EngineResult EngineCore::isEnglishMixActive(uint8_t* active) {
     *active = cjkBridge_->isEnglishMixActive() != 0 ? 1 : 0;
   }
   return kResultSuccess;
-}
-
-EngineResult EngineCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
-                                      int32_t*) {
-  if (predictionCore_ == nullptr || cjkBridge_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
@@ -439,51 +418,15 @@ EngineResult EngineCore::setSearchMode(uint8_t mode) {
 
 // Intents.
 
-EngineResult EngineCore::resetIntents() {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::getIntents(IntentResultList*, uint32_t, uint8_t, uint8_t, uint8_t,
-                                    uint8_t) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
 EngineResult EngineCore::queryIntents(uint32_t, uint8_t* result) {
   if (result != nullptr) *result = 0;
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
-}
-
-EngineResult EngineCore::learnForIntentsA(TokenNode*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsB(TokenNode*, uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsC(TokenNode*, void*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::loadIntentsWithOptions(const char*, const char*, const char*, uint8_t) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  return kResultNoHandler;  // pending: the intents engine's trending categories
 }
 
 EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   if (predictionCore_ == nullptr) return kResultMissingObject;
   return predictionCore_->buildKanaReading(input);
-}
-
-EngineResult EngineCore::setIntentsValue(uint32_t) {
-  if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
 }
 
 EngineResult EngineCore::setInputTypeOption(uint32_t) {

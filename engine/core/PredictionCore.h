@@ -555,6 +555,18 @@ class PredictionCore : public EngineObject {
   EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
+  // The intents learning paths (PredictionCoreIntents.cpp). The words before node (at most six,
+  // in reading order) go to the intents engine while its model is loaded: collected from a
+  // separator, or from any token when forced; a sentence end is flagged for kinds 5 and 6 and for
+  // a space after them. 18 (reported) for a node without a token; 1 and nothing collected without
+  // a loaded model.
+  EngineResult collectIntentTokens(TokenNode* node, uint8_t force, uint8_t* sentenceEnd);
+  const std::vector<Token*>& intentTokens() const { return intentTokens_; }
+  // The whole committed text (attribute phrases from node back first), the typed text, and the
+  // sentiment alone into *sentiment (110 for null). The intents engine's answer.
+  EngineResult learnForIntentsA(TokenNode* node);
+  EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
+  EngineResult learnForIntentsC(TokenNode* node, double* sentiment);
   // CJK entries (PredictionCoreCjkWords.cpp). The entry indexes of the current language's words
   // that make up the characters (at most 20; Japanese characters extend to longer words): 110
   // missing arguments or more than 20 characters, 18 without that dictionary, 2 a word of another
@@ -563,6 +575,15 @@ class PredictionCore : public EngineObject {
                                           uint32_t* entries, uint8_t* id, uint64_t* found);
   // One more use of a user reading; 117 for an entry beyond the readings.
   EngineResult countReadingUse(uint16_t entry);
+  // The word (a spelling of length units) with the reading of codeCount codes of the dictionary
+  // id into the user dictionary, typed in the current input type: as a new word, or as one more
+  // reading of the record when addToExisting is set. 110 a null text or array; 1 without adding
+  // for a word with an emoji or while a navigation entry is selected; 18 without a user
+  // dictionary; else the user dictionary's answer.
+  EngineResult addCjkUserWord(const char16_t* text, uint64_t length, const int32_t* codes,
+                              const uint8_t* codeLengths, uint8_t id, uint8_t codeCount,
+                              uint8_t addToExisting, int32_t record);
+  static bool containsEmoji(const char16_t* text, size_t length);
   // The kana reading of the typed keys through the CJK bridge; 18 without input or bridge.
   EngineResult buildKanaReading(InputRecord* input);
 
@@ -579,6 +600,9 @@ class PredictionCore : public EngineObject {
   // The association dictionary's best words of score above 1, best first, at most 60; 0 when no
   // cache holds any.
   EngineResult fillWordList(WordListRequest* request);
+  // The words of the best-word list of score above 1 into the request's list, best first, until
+  // it holds 60 or all of them; result when nothing fails.
+  EngineResult appendBestWords(WordListRequest* request, EngineResult result);
   // Associates second with the word first once, one use above the word's most used association.
   EngineResult learnWordPair(const char16_t* first, const char16_t* second);
   // The most used association of the word that has a text; 1 and WordId 0 while the association
@@ -588,6 +612,19 @@ class PredictionCore : public EngineObject {
                                          uint32_t* count);
   // An emoji run whose replacement text is a word becomes that word; 1.
   EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
+  // Association helpers for candidate records (PredictionCoreAssociations.cpp); 13 for a null
+  // array or record. The first records become the associations of all *count records, each
+  // once, at most 60 and at most limit; *count their number.
+  EngineResult expandAssociations(RankedSuggestion** records, uint16_t* count, uint16_t limit);
+  // Each of the first two records (unless flagged 0x40) carries its word's associations in its
+  // companion text, none starting with the same two units as one the other record carries.
+  EngineResult attachAssociations(RankedSuggestion** records, uint16_t count);
+  // The record's companion text := all associations of the word, joined; their number in valueB.
+  EngineResult joinAssociations(RankedSuggestion* record, WordId word);
+  // Of the first two records without associations, one that is the typed text (length units; its
+  // lower-cased form folded) moves behind the counted records and *count shrinks.
+  EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
+                                   const char16_t* folded, uint64_t length, uint16_t* count);
   void setNaviMode(uint8_t mode) { naviMode_ = mode; }
   // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
   // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
@@ -814,6 +851,10 @@ class PredictionCore : public EngineObject {
   // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
   EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
                                          const Token* typed, uint8_t language);
+  // Drops the candidates among the first walked whose text no dictionary gives any more (length
+  // key 0) and removes their WordIds from every context cache; *kept the candidates left.
+  EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+                                       uint16_t* kept);
   SuggestionPassState& passState() { return pass_; }
   void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
@@ -899,7 +940,7 @@ class PredictionCore : public EngineObject {
   EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
   EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
                                  bool traced, uint32_t type, PooledKeyedTokenNode* local);
-  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeSentenceBack(InputRecord* input, uint32_t type);
   EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
@@ -947,6 +988,14 @@ class PredictionCore : public EngineObject {
   EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
                                       uint8_t* mayAdd, const CountedWordList* doNotLearn,
                                       uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
+  // The word's associations, most used first; as collectAssociations.
+  EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
+  // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
+  // an inline one).
+  EngineResult associationText(const WordAssociation& association, char16_t text[kWordTextUnits],
+                               uint8_t* attribute, WordId* id);
+  bool equalsTypedText(const SuggestionWord& word, const char16_t* typed, const char16_t* folded,
+                       uint64_t length);
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
   EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);
@@ -1081,6 +1130,7 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+  std::vector<Token*> intentTokens_;                // of the last intents collection
   EmojiTables emoji_;
 
   // The suggestion sources' working state.

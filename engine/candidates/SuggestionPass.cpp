@@ -61,9 +61,7 @@ class CapacityRestore {
 
 }  // namespace
 
-// Prepares the correction search's buffers (current, previous) and state byte for the lowered
-// input; a nested pass uses the spare buffer for both.
-static void prepareSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
+void prepareSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
   if (s.nestedPass != 0) return;
   if (length <= kShortInputUnits) {
     s.current = kShortInputBuffer;
@@ -85,7 +83,7 @@ static void prepareSearchBuffers(SuggestionPassState& s, const char16_t* lowered
   }
 }
 
-static void rotateSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
+void rotateSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
   if (s.current == kShortInputBuffer || s.previous == kShortInputBuffer) {
     s.previous = s.current;
     if (length > kShortInputUnits) s.current = 1;
@@ -129,10 +127,12 @@ EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candid
   return kResultSuccess;
 }
 
-// Walks the first `walked` candidates: a candidate whose text could not be found (length key 0)
-// leaves the list and the context caches; one with WordId 0 ends the walk.
-static EngineResult purgeVanished(DictionaryManager* manager, RankedSuggestion** candidates,
-                                  uint16_t walked, uint16_t* kept) {
+// A candidate whose text could not be found (length key 0) leaves the walked range and the
+// context caches; one with WordId 0 ends the walk.
+EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+                                                     uint16_t* kept) {
+  if (candidates == nullptr || kept == nullptr || dictionaryManager_ == nullptr)
+    return kResultMissingObject;
   uint16_t end = walked;
   for (uint16_t i = 0; i < end;) {
     SuggestionWord& word = candidates[i]->word;
@@ -143,7 +143,7 @@ static EngineResult purgeVanished(DictionaryManager* manager, RankedSuggestion**
     if (word.wordId == 0) break;
     // Removed from every cache whatever its dictionary answers: a word whose dictionary is
     // disabled or failed must not keep counts that bring it back.
-    const EngineResult removed = manager->removeWordFromCaches(word.wordId);
+    const EngineResult removed = dictionaryManager_->removeWordFromCaches(word.wordId);
     if (!acceptable(removed)) return removed;
     word.wordId = 0;
     std::rotate(candidates + i, candidates + i + 1, candidates + walked);
@@ -433,7 +433,7 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
     return result;
   }
   uint16_t kept = walked;
-  result = purgeVanished(dictionaryManager_, candidates, walked, &kept);
+  result = purgeVanishedCandidates(candidates, walked, &kept);
   if (result != kResultSuccess) {
     *count = 0;
     return result;

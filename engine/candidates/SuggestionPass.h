@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/core/SuggestionPassState.h"
+
 class TokenNode;
 struct RankedSuggestion;
 
@@ -20,3 +22,9 @@ struct SuggestionPassArgs {
   uint8_t cacheOnly = 0;  // 1: only cache candidates after the dictionary lookup
   uint8_t completionOption = 1;
 };
+
+// Before a correction search of the lowered input: the buffers it continues from and searches
+// into, and its state byte reset when the first three units changed. A nested pass keeps them.
+void prepareSearchBuffers(SuggestionPassState& state, const char16_t* lowered, uint64_t length);
+// After the search: the buffers rotate and the input is remembered.
+void rotateSearchBuffers(SuggestionPassState& state, const char16_t* lowered, uint64_t length);

@@ -3,13 +3,13 @@
 //
 // The context-file and link-file managers are the context library's own (engine/context), the
 // dictionary manager with its state table the dictionary manager library's (engine/dictionary),
-// the dictionary set and the data package installer the installation library's (engine/install)
-// and the CJK bridge the conversion library's (engine/cjk); every other manager is reached
-// only through its class below. For those the built-in factory set
-// (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
-// EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
-// other operation answers 19 (no handler), so an engine built on them starts, refuses the work
-// and never crashes. Tests give EngineCore a factory set of their own.
+// the dictionary set and the data package installer the installation library's (engine/install),
+// the CJK bridge the conversion library's (engine/cjk) and the intent engine the intents
+// library's (engine/intents); every other manager is reached only through its class below. For
+// those the built-in factory set (pendingCoreFactories) makes stand-ins that hold nothing: their
+// set-up operations (the ones EngineCore::initialize calls to wire the managers together) store
+// nothing and answer 1, every other operation answers 19 (no handler), so an engine built on them
+// starts, refuses the work and never crashes. Tests give EngineCore a factory set of their own.
 //
 // Every object is deleted by the core that asked for it, through its virtual destructor where it
 // has one.
@@ -29,6 +29,7 @@
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
+#include "engine/intents/IntentEngine.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -38,8 +39,6 @@ class PredictionCore;
 class SuggestionEntry;
 struct RankedSuggestion;
 class TokenNode;
-class Token;
-struct IntentResultList;
 struct InputRecord;
 
 class TransliterationTable {
@@ -96,42 +95,6 @@ class TraceDecoder {
   virtual EngineResult attach(KeyboardGeometry* geometry, DictionaryManager* dictionaries,
                               PredictionCore* predictionCore, LocaleRegistry* registry) = 0;
   virtual EngineResult setLocaleRegistry(LocaleRegistry* registry) = 0;
-};
-
-// The intents analyser of committed English text. The prediction core hands it the last words of
-// the text as tokens in reading order (each with its text, WordId and kind) and the dictionary of
-// the current language (null when there is none).
-class IntentEngine {
- public:
-  virtual ~IntentEngine() = default;
-  // Empties the model; the engine's own lists and counts stay.
-  virtual EngineResult clear() = 0;
-  virtual bool isModelLoaded() = 0;
-  virtual EngineResult setDataSources(DictionaryManager* manager, const char* folder,
-                                      DictionarySetManager* sets) = 0;
-  // Mode 1 compiles the rules file first; any other mode loads the compiled model. A null folder
-  // or version text stands for the stored folder or no version.
-  virtual EngineResult load(const char* folder, uint32_t mode, const char* dictionaryVersion,
-                            const char* fileVersion) = 0;
-  virtual EngineResult loadSentiment(const char* folder, uint32_t mode) = 0;
-  virtual EngineResult resetIntents() = 0;
-  virtual EngineResult setIntentsValue(uint32_t value) = 0;
-  // 1 switches the attribute phrases on.
-  virtual uint32_t intentsValue() = 0;
-  virtual EngineResult getIntents(IntentResultList* results, uint32_t count, uint8_t withTexts,
-                                  uint8_t needIntent, uint8_t needCategory,
-                                  uint8_t addTrending) = 0;
-  // The three learning paths of the prediction core.
-  virtual void clearRecentAttributePhrases() = 0;
-  // The committed text from node back (most recent first) against the attribute phrases; 1.
-  virtual EngineResult matchAttributePhrase(TokenNode* node, uint32_t mode, uint8_t flag) = 0;
-  virtual EngineResult analyseCommittedText(const std::vector<Token*>& tokens,
-                                            DictionaryBase* dictionary) = 0;
-  virtual EngineResult analyseTypedText(const std::vector<Token*>& tokens,
-                                        DictionaryBase* dictionary, uint8_t sentenceEnd,
-                                        uint8_t lastWord) = 0;
-  virtual EngineResult scoreSentiment(const std::vector<Token*>& tokens, double* sentiment,
-                                      DictionaryBase* dictionary) = 0;
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

@@ -320,7 +320,7 @@ class EngineCore : public EngineInterface {
   EngineResult resetIntents() override;
   EngineResult getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
                           uint8_t option2, uint8_t option4, uint8_t option10) override;
-  EngineResult queryIntents(uint32_t value, uint8_t* result) override;
+  EngineResult queryIntents(TrendingCategoryHolder* categories) override;
   EngineResult learnForIntentsA(TokenNode* last) override;
   EngineResult learnForIntentsB(TokenNode* last, uint8_t option) override;
   EngineResult learnForIntentsC(TokenNode* last, void* argument) override;

@@ -122,7 +122,7 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
   result = loadTextExtras();
   if (result != kResultSuccess) return result;
   // pending: the prediction core loads the autocorrect list from the user-data folder here once
-  // it owns one
+  // it owns one, and only when that succeeds the intents engine attaches to the dictionaries
   if (intentEngine_ != nullptr) {
     intentEngine_->setDataSources(dictionaryManager_, dictionarySetManager_->dictionariesFolder(),
                                   dictionarySetManager_);

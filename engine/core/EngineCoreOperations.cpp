@@ -324,6 +324,21 @@ uint8_t EngineCore::currentLanguageId() {
 
 // Intents, languages and the CJK conversions.
 
+EngineResult EngineCore::loadIntents() {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  if (intentEngine_->isLoaded()) return kResultSuccess;
+  const char* folder =
+      dictionarySetManager_ != nullptr ? dictionarySetManager_->dictionariesFolder() : nullptr;
+  const EngineResult result = intentEngine_->load(folder, 0, nullptr, nullptr);
+  if (result != kResultSuccess) return result;
+  return intentEngine_->loadSentiment(folder, 0);
+}
+
+EngineResult EngineCore::clearIntents() {
+  if (intentEngine_ != nullptr) intentEngine_->clear();
+  return kResultSuccess;
+}
+
 EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: sentence conversion of the prediction core
@@ -418,15 +433,49 @@ EngineResult EngineCore::setSearchMode(uint8_t mode) {
 
 // Intents.
 
-EngineResult EngineCore::queryIntents(uint32_t, uint8_t* result) {
-  if (result != nullptr) *result = 0;
+EngineResult EngineCore::resetIntents() {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: the intents engine's trending categories
+  return intentEngine_->resetIntents();
+}
+
+EngineResult EngineCore::getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
+                                    uint8_t option2, uint8_t option4, uint8_t option10) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  if (results == nullptr) return kResultMissingObject;
+  intentEngine_->getIntents(&results->results, count, option1 != 0, option2 != 0, option4 != 0,
+                            option10 != 0);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::queryIntents(TrendingCategoryHolder* categories) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  if (categories == nullptr) return kResultMissingObject;
+  // No trending category leaves the holder empty: an answer, not a failure.
+  intentEngine_->getTrendingCategories(categories);
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                                const char* fileVersion, uint8_t compiledOnly) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  auto wide = [](const char* text) {
+    return text != nullptr ? std::u16string(text, text + std::strlen(text)) : std::u16string();
+  };
+  const std::u16string dictionary = wide(dictionaryVersion);
+  const std::u16string file = wide(fileVersion);
+  return intentEngine_->load(folder, compiledOnly != 0 ? 0 : 1,
+                             dictionaryVersion != nullptr ? dictionary.c_str() : nullptr,
+                             fileVersion != nullptr ? file.c_str() : nullptr);
 }
 
 EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   if (predictionCore_ == nullptr) return kResultMissingObject;
   return predictionCore_->buildKanaReading(input);
+}
+
+EngineResult EngineCore::setIntentsValue(uint32_t value) {
+  if (intentEngine_ == nullptr) return missing(__LINE__);
+  return intentEngine_->setIntentsValue(value);
 }
 
 EngineResult EngineCore::setInputTypeOption(uint32_t) {

@@ -39,6 +39,7 @@ struct DictionaryListEntry;
 struct InputRecord;
 struct InstallRequest;
 struct IntentResultList;
+struct TrendingCategoryHolder;
 struct KeyMapIndexEntry;
 struct KeySuggestionRequest;
 struct NameEntry;
@@ -315,7 +316,7 @@ class EngineInterface : public EngineObject {
   virtual EngineResult getIntents(IntentResultList* results, uint32_t count,  // 147
                                   uint8_t option1, uint8_t option2, uint8_t option4,
                                   uint8_t option10) = 0;
-  virtual EngineResult queryIntents(uint32_t value, uint8_t* result) = 0;      // 148
+  virtual EngineResult queryIntents(TrendingCategoryHolder* categories) = 0;   // 148
   virtual EngineResult learnForIntentsA(TokenNode* last) = 0;                  // 149
   virtual EngineResult learnForIntentsB(TokenNode* last, uint8_t option) = 0;  // 150
   virtual EngineResult learnForIntentsC(TokenNode* last, void* argument) = 0;  // 151

@@ -54,43 +54,6 @@ class PendingTraceDecoder final : public TraceDecoder {
   EngineResult setLocaleRegistry(LocaleRegistry*) override { return kResultSuccess; }
 };
 
-// pending: intents engine
-class PendingIntentEngine final : public IntentEngine {
- public:
-  EngineResult clear() override { return kResultNoHandler; }
-  bool isModelLoaded() override { return false; }
-  EngineResult setDataSources(DictionaryManager*, const char*, DictionarySetManager*) override {
-    return kResultSuccess;
-  }
-  EngineResult load(const char*, uint32_t, const char*, const char*) override {
-    return kResultNoHandler;
-  }
-  EngineResult loadSentiment(const char*, uint32_t) override { return kResultNoHandler; }
-  EngineResult resetIntents() override { return kResultNoHandler; }
-  EngineResult setIntentsValue(uint32_t) override { return kResultNoHandler; }
-  uint32_t intentsValue() override { return 0; }
-  EngineResult getIntents(IntentResultList*, uint32_t, uint8_t, uint8_t, uint8_t,
-                          uint8_t) override {
-    return kResultNoHandler;
-  }
-  void clearRecentAttributePhrases() override {}
-  EngineResult matchAttributePhrase(TokenNode*, uint32_t, uint8_t) override {
-    return kResultNoHandler;
-  }
-  EngineResult analyseCommittedText(const std::vector<Token*>&, DictionaryBase*) override {
-    return kResultNoHandler;
-  }
-  EngineResult analyseTypedText(const std::vector<Token*>&, DictionaryBase*, uint8_t,
-                                uint8_t) override {
-    return kResultNoHandler;
-  }
-  EngineResult scoreSentiment(const std::vector<Token*>&, double* sentiment,
-                              DictionaryBase*) override {
-    if (sentiment != nullptr) *sentiment = 0;
-    return kResultNoHandler;
-  }
-};
-
 template <typename Interface, typename StandIn>
 Interface* createStandIn() {
   return createEngineObject<StandIn>();
@@ -113,7 +76,7 @@ constexpr CoreFactories kPendingFactories = {
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
-    createStandIn<IntentEngine, PendingIntentEngine>,
+    createEngineObject<IntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
 };
 

@@ -561,7 +561,7 @@ class PredictionCore : public EngineObject {
   // a space after them. 18 (reported) for a node without a token; 1 and nothing collected without
   // a loaded model.
   EngineResult collectIntentTokens(TokenNode* node, uint8_t force, uint8_t* sentenceEnd);
-  const std::vector<Token*>& intentTokens() const { return intentTokens_; }
+  const std::vector<const Token*>& intentTokens() const { return intentTokens_; }
   // The whole committed text (attribute phrases from node back first), the typed text, and the
   // sentiment alone into *sentiment (110 for null). The intents engine's answer.
   EngineResult learnForIntentsA(TokenNode* node);
@@ -1130,7 +1130,7 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
-  std::vector<Token*> intentTokens_;                // of the last intents collection
+  std::vector<const Token*> intentTokens_;          // of the last intents collection
   EmojiTables emoji_;
 
   // The suggestion sources' working state.

@@ -34,7 +34,7 @@ EngineResult PredictionCore::collectIntentTokens(TokenNode* node, uint8_t force,
                                                  uint8_t* sentenceEnd) {
   intentTokens_.clear();
   if (sentenceEnd != nullptr) *sentenceEnd = 0;
-  if (intentEngine_ == nullptr || !intentEngine_->isModelLoaded()) return kResultSuccess;
+  if (intentEngine_ == nullptr || !intentEngine_->isLoaded()) return kResultSuccess;
   if (node == nullptr || node->token() == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint8_t kind = node->token()->kind();
   if (!isSeparator(kind) && force == 0) return kResultSuccess;
@@ -73,7 +73,7 @@ EngineResult PredictionCore::learnForIntentsA(TokenNode* node) {
   const EngineResult result = collectIntentTokens(node, 1, nullptr);
   if (result != kResultSuccess || intentEngine_ == nullptr) return result;
   if (intentEngine_->intentsValue() == kAttributePhrasesOn) {
-    intentEngine_->clearRecentAttributePhrases();
+    intentEngine_->clearRecentPhrases();
     for (TokenNode* at = node; at != nullptr; at = at->previous()) {
       if (intentEngine_->matchAttributePhrase(at, kMatchCommitted, 0) != kResultSuccess) break;
     }

@@ -322,6 +322,9 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
   // sentiment is set to 0; the core is asked only for a single word after another node, else 1.
   EngineResult learnForIntentsC(double* sentiment);
+  // SessionOperations: the intents commands.
+  EngineResult analyzeCurrentWord() override;
+  EngineResult getSentiment(double* value) override { return learnForIntentsC(value); }
   // 15 unless the intents were enabled with 1.
   EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
                                       const char* fileVersion, uint8_t compiledOnly);

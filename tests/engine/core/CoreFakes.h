@@ -17,7 +17,6 @@
 #include "engine/core/CoreServices.h"
 #include "engine/core/EngineCreateSettings.h"
 #include "input/SuggestionEntry.h"
-#include "input/Token.h"
 
 namespace coretest {
 
@@ -148,83 +147,6 @@ class FakeNaviWordDatabase : public NaviWordDatabase {
   EngineResult add(std::vector<SuggestionEntry*>* list) {
     list->push_back(new SuggestionEntry(1, searches.back().c_str(), searches.back().size(), 0));
     return kResultSuccess;
-  }
-};
-
-// An intents engine that records what it is asked, as lines such as "load /x 1", and answers from
-// its fields: the model is loaded when `loaded` is set, attribute matches answer `matchResult`,
-// the analysis steps keep the texts of the tokens they were given.
-class FakeIntentEngine : public IntentEngine {
- public:
-  EngineResult clear() override { return note("clear"); }
-  bool isModelLoaded() override { return loaded; }
-  EngineResult setDataSources(DictionaryManager*, const char* folder,
-                              DictionarySetManager*) override {
-    return note("sources " + std::string(folder != nullptr ? folder : "-"));
-  }
-  EngineResult load(const char* folder, uint32_t mode, const char* dictionaryVersion,
-                    const char* fileVersion) override {
-    note("load " + std::string(folder != nullptr ? folder : "-") + " " + std::to_string(mode) +
-         " " + (dictionaryVersion != nullptr ? dictionaryVersion : "-") + " " +
-         (fileVersion != nullptr ? fileVersion : "-"));
-    if (loadResult == kResultSuccess) loaded = true;
-    return loadResult;
-  }
-  EngineResult loadSentiment(const char*, uint32_t mode) override {
-    note("sentiment " + std::to_string(mode));
-    return sentimentResult;
-  }
-  EngineResult resetIntents() override { return note("reset"); }
-  EngineResult setIntentsValue(uint32_t value) override {
-    intents = value;
-    return note("value " + std::to_string(value));
-  }
-  uint32_t intentsValue() override { return intents; }
-  EngineResult getIntents(IntentResultList*, uint32_t count, uint8_t a, uint8_t b, uint8_t c,
-                          uint8_t d) override {
-    return note("intents " + std::to_string(count) + " " + std::to_string(a) + std::to_string(b) +
-                std::to_string(c) + std::to_string(d));
-  }
-  void clearRecentAttributePhrases() override { note("clear phrases"); }
-  EngineResult matchAttributePhrase(TokenNode*, uint32_t mode, uint8_t flag) override {
-    note("match " + std::to_string(mode) + " " + std::to_string(flag));
-    return matchResult;
-  }
-  EngineResult analyseCommittedText(const std::vector<Token*>& tokens,
-                                    DictionaryBase* dictionary) override {
-    keep(tokens, dictionary);
-    return note("committed");
-  }
-  EngineResult analyseTypedText(const std::vector<Token*>& tokens, DictionaryBase* dictionary,
-                                uint8_t sentenceEnd, uint8_t lastWord) override {
-    keep(tokens, dictionary);
-    return note("typed " + std::to_string(sentenceEnd) + " " + std::to_string(lastWord));
-  }
-  EngineResult scoreSentiment(const std::vector<Token*>& tokens, double* sentiment,
-                              DictionaryBase* dictionary) override {
-    keep(tokens, dictionary);
-    *sentiment = 0.75;
-    return note("score");
-  }
-
-  bool loaded = true;
-  uint32_t intents = 0;
-  EngineResult loadResult = kResultSuccess;
-  EngineResult sentimentResult = kResultSuccess;
-  EngineResult matchResult = kResultSuccess;
-  std::vector<std::string> calls;
-  std::vector<std::u16string> texts;  // of the tokens the last analysis step was given
-  DictionaryBase* dictionary = nullptr;
-
- private:
-  EngineResult note(const std::string& call) {
-    calls.push_back(call);
-    return kResultSuccess;
-  }
-  void keep(const std::vector<Token*>& tokens, DictionaryBase* given) {
-    texts.clear();
-    for (const Token* token : tokens) texts.emplace_back(token->textData(), token->textLength());
-    dictionary = given;
   }
 };
 

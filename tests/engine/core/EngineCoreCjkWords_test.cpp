@@ -23,20 +23,16 @@ constexpr uint8_t kEnglish = 2;
 // The CJK bridge without a converter.
 constexpr EngineResult kNoConverter = 18;
 
-class CoreCjkWordsTest : public coretest::InitialisedCoreTest {
+class CoreCjkWordsTest : public coretest::OpenCoreTest {
  protected:
   void SetUp() override {
-    coretest::InitialisedCoreTest::SetUp();
-    zomtest::writeFile(dir_ / "keymap_01.vqm",
-                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
-    uint8_t opened = 0;
-    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
-    prediction_ = core_.predictionCore();
-    user_ = core_.dictionaryManager()->userDictionary();
-    ASSERT_NE(user_, nullptr);
+    coretest::OpenCoreTest::SetUp();
+    if (HasFatalFailure()) return;
     language(kChinese, {u"你", u"好", u"中", u"文"});
   }
-  void TearDown() override { prediction_->clearLanguages(0); }
+  void TearDown() override {
+    if (prediction_ != nullptr) prediction_->clearLanguages(0);
+  }
 
   // Makes the dictionary of these words the only language dictionary.
   void language(uint8_t id, std::vector<std::u16string> words) {
@@ -67,8 +63,6 @@ class CoreCjkWordsTest : public coretest::InitialisedCoreTest {
   dictionarytest::DictionaryFiles files_;
   std::unique_ptr<CompressedDictionary> dictionary_;
   uint8_t ids_[1] = {0};
-  PredictionCore* prediction_ = nullptr;
-  UserDictionary* user_ = nullptr;
 };
 
 TEST_F(CoreCjkWordsTest, AConversionIsKeptOnceAsAReadingOfItsSpelling) {

@@ -9,6 +9,7 @@
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
+#include "engine/command/LanguageList.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
@@ -34,6 +35,35 @@ class CoreDefaultDataTest : public testing::Test {
   zomtest::TempDir dir_;
   std::string data_ = dir_ / "data";
 };
+
+// English of India (id 96, the intents' dictionary) is selectable, and English requests of the US
+// still find the US language.
+TEST(DefaultLanguageListTest, EnglishOfIndiaStandsBesideEnglishOfTheUs) {
+  LanguageList list;
+  ASSERT_TRUE(list.load(IME_DEFAULT_DATA_DIR));
+  const struct {
+    uint8_t id;
+    const char* request;
+    const char* tag;
+    const char16_t* code;
+  } cases[] = {
+      // English of India is interned first: a US request must still not land on it.
+      {96, "en-IN-x-dict-general", "en-IN-x-dict-general", u"en-IN"},
+      {2, "en-US-x-dict-general", "en-US-x-dict-general", u"en-US"},
+      {2, "en-US-x-dict-*", "en-US-x-dict-general", u"en-US"},
+  };
+  for (const auto& c : cases) {
+    const uint32_t key = list.keyForLanguageId(c.id);
+    ASSERT_NE(key, 0u) << c.request;
+    char16_t code[6] = {};
+    ASSERT_TRUE(list.findCodeText(key, code, 6)) << c.request;
+    EXPECT_EQ(std::u16string(code), c.code) << c.request;
+    InternedTag best{};
+    ASSERT_TRUE(list.findBest({c.request, "Latn"}, &best)) << c.request;
+    EXPECT_STREQ(best.tag, c.tag) << c.request;
+    releaseInternedTag(&best);
+  }
+}
 
 TEST_F(CoreDefaultDataTest, TheSetOpensTheDefaultDictionariesOnlyWithTheSystemLayerReady) {
   {

@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
@@ -25,19 +26,6 @@ constexpr int32_t kPhraseKind = 3;
 constexpr uint32_t kRequestWithoutCurrentWord = 0x10000;
 constexpr uint32_t kRequestFlag27 = 0x8000000;
 constexpr uint32_t kRequestFlag29 = 0x20000000;
-
-// A text of at most 254 units with a NUL.
-struct Words {
-  char16_t text[kWordTextUnits] = {};
-  uint64_t length = 0;
-  bool append(const char16_t* part, uint64_t count) {
-    if (length + count > kLookupMaxUnits) return false;
-    std::copy_n(part, count, text + length);
-    length += count;
-    text[length] = 0;
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -104,7 +92,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
         }
       }
       selectCasingForWord(languageId, candidate.word.wordId);
-      Words next;
+      CandidateText next;
       next.append(candidate.word.text.data(),
                   std::min<uint64_t>(candidate.word.text.length(), kLookupMaxUnits));
       applyCandidateCase(next.text, &next.length, kLookupMaxUnits, candidate.word.attribute, 0);
@@ -119,7 +107,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
       if (joins) {
         const SuggestionWord& second = candidate.followingWord;
         if (second.text.isEmpty() || (second.attribute & kAttributeWantsFollowingWord) != 0) break;
-        Words tail;
+        CandidateText tail;
         tail.append(second.text.data(), std::min<uint64_t>(second.text.length(), kLookupMaxUnits));
         applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
         if (!next.append(tail.text, tail.length)) break;
@@ -194,7 +182,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
       RankedSuggestion& candidate = *secondPassCandidates()[m];
       const SuggestionWord& first = candidate.word;
       selectCasingForWord(languageId, first.wordId);
-      Words built;
+      CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
         built.append(prefixToken->textData(), prefixToken->textLength());
@@ -202,7 +190,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
                            isSentenceStart(earlier, prefixToken->wordId()));
         secondStart = built.length;
       }
-      Words word;
+      CandidateText word;
       word.append(first.text.data(), std::min<uint64_t>(first.text.length(), kLookupMaxUnits));
       applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
                          prefixed ? 0 : isSentenceStart(previous, first.wordId));
@@ -211,10 +199,10 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
       const SuggestionWord& second = candidate.followingWord;
       const bool joins = (first.attribute & kAttributeWantsFollowingWord) != 0;
       if (!prefixed && allowFollowing && !second.text.isEmpty()) {
-        Words tail;
+        CandidateText tail;
         tail.append(second.text.data(), std::min<uint64_t>(second.text.length(), kLookupMaxUnits));
         applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
-        Words joined = built;
+        CandidateText joined = built;
         if (joined.append(tail.text, tail.length)) {
           if (joins && (first.flags & kCandidateTailNotAppended) != 0) joined.append(u".", 1);
           secondStart = built.length;

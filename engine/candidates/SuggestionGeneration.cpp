@@ -11,6 +11,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreServices.h"
@@ -38,22 +39,8 @@ constexpr uint32_t kRequestFlag29 = 0x20000000;
 constexpr uint32_t kNoDictionaryBit = 0x200000;
 constexpr uint8_t kHangulB = 66;
 constexpr uint8_t kHangulS = 83;
-constexpr uint64_t kPhraseWords = 3;
 
 bool isHangul(uint8_t id) { return id == kHangulB || id == kHangulS; }
-
-// A word built in a 255-unit buffer.
-struct Built {
-  char16_t text[kWordTextUnits] = {};
-  uint64_t length = 0;
-  bool append(const char16_t* part, uint64_t count) {
-    if (length + count > kLookupMaxUnits) return false;
-    std::copy_n(part, count, text + length);
-    length += count;
-    text[length] = 0;
-    return true;
-  }
-};
 
 SuggestionEntry* newEntry(int32_t kind, const char16_t* text, uint64_t length, int32_t value) {
   return createEngineObject<SuggestionEntry>(kind, text, length, value);
@@ -202,10 +189,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
           pass_.transliterationMode == 0)
         continue;
       selectCasingForWord(languageId, first.wordId);
-      Built built;
+      CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
-        Built prefix;
+        CandidateText prefix;
         prefix.append(prefixToken->textData(), prefixToken->textLength());
         applyCandidateCase(
             prefix.text, &prefix.length, kLookupMaxUnits, 0,
@@ -213,7 +200,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         built.append(prefix.text, prefix.length);
         secondStart = built.length;
       }
-      Built word;
+      CandidateText word;
       word.append(first.text.data(), first.text.length());
       applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
                          prefixed ? 0 : isSentenceStart(sentencePrevious, first.wordId));
@@ -236,12 +223,12 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       const SuggestionWord& second = candidate.followingWord;
       if (!prefixed && allowFollowing) {
         if (!second.text.isEmpty() && (!joins || typed.size() >= built.length)) {
-          Built following;
+          CandidateText following;
           following.append(second.text.data(), second.text.length());
           applyCandidateCase(following.text, &following.length, kLookupMaxUnits, second.attribute,
                              0);
           const uint64_t before = built.length;
-          Built joined = built;
+          CandidateText joined = built;
           if (joined.append(following.text, following.length)) {
             if (joins && (first.flags & kCandidateTailNotAppended) != 0) joined.append(u".", 1);
             built = joined;
@@ -266,6 +253,13 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         bool add = !noDictionary;
         if (isHangul(languageId) && naviMode_ != 0 && naviDatabase_ != nullptr) {
           add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
+          if (add && m == 0 && naviResultCount_ != 0 && typed.size() < kLookupMaxUnits) {
+            // The navigation results already offer the syllables the typed jamo compose into.
+            char16_t composed[kWordTextUnits] = {};
+            if (hangulComposeJamo(typed.c_str(), composed) == 1 && composed[0] != 0)
+              add = !equalIgnoringCase(composed, std::char_traits<char16_t>::length(composed),
+                                       built.text, built.length);
+          }
           for (uint64_t e = 0; add && e < naviResultCount_ && e < output.size(); ++e)
             add = !equalIgnoringCase(output[e]->text.data(), output[e]->text.length(), built.text,
                                      built.length);
@@ -365,7 +359,7 @@ EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint6
     if (output->size() + found.size() > requested) trim(output->size() + found.size() - requested);
   }
   const auto append = [&](const char16_t* text, int32_t kind, int32_t value) -> EngineResult {
-    Built cased;
+    CandidateText cased;
     cased.append(text,
                  std::min<uint64_t>(std::char_traits<char16_t>::length(text), kLookupMaxUnits));
     applyCandidateCase(cased.text, &cased.length, kLookupMaxUnits, 0, 1);
@@ -398,9 +392,8 @@ EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode
                                                    const char16_t* text, uint64_t length,
                                                    WordId word, SuggestionEntryList* output,
                                                    uint16_t* phraseCount,
-                                                   const CandidateRequest& request) {
+                                                   const CandidateRequest& /*request*/) {
   if (candidateNode == nullptr) return kResultSuccess;
-  (void)std::min<uint64_t>(request.phraseWordCount, kPhraseWords);
   WordId twoBack = 0;
   if (earlier != nullptr && earlier->token() != nullptr) {
     twoBack = earlier->token()->wordId();
@@ -423,7 +416,7 @@ EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode
   if (nextLength == 0 || (attribute & kAttributeWantsFollowingWord) != 0 ||
       (length == 1 && nextLength == 1))
     return kResultSuccess;
-  Built phrase;
+  CandidateText phrase;
   if (!phrase.append(text, length) || !phrase.append(u" ", 1) || !phrase.append(next, nextLength))
     return kResultSuccess;
   SuggestionEntry* entry =

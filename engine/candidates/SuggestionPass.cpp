@@ -227,7 +227,8 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
     std::vector<char16_t> source(typed, typed + length);
     source.push_back(0);
     jamo.assign(kJamoUnits, 0);
-    if (length * 3 < kJamoUnits && hangulDecomposeSyllables(source.data(), jamo.data()) == 0) {
+    if (length * 5 + 1 <= kJamoUnits &&
+        hangulDecomposeSyllables(source.data(), jamo.data()) == kResultSuccess) {
       typed = jamo.data();
       length = std::char_traits<char16_t>::length(typed);
     }

@@ -99,4 +99,34 @@ TEST_F(SuggestionDefaultDataTest, TypedDigitsGetTheirNumberForms) {
       << "no separator form for a leading 0";
 }
 
+TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondTheCandidate) {
+  WordId the = 0;
+  ASSERT_EQ(prediction_->lookupWordId(u"the", 3, &the), kResultSuccess);
+  RankedSuggestion* candidate = prediction_->workingCandidates()[0];
+  const auto reset = [&] {
+    candidate->reset();
+    candidate->word.wordId = the;
+    candidate->word.text.assign(u"the");
+    candidate->word.textLength = 3;
+  };
+  reset();
+  candidatetest::TokenChain longer({{1, u"thebest"}});
+  SuggestionPassRequest request;
+  request.typedToken = longer.last();
+  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  EXPECT_EQ(candidate->freeFollowingWord, 0);
+  const std::u16string second(candidate->followingWord.text.data(),
+                              candidate->followingWord.text.length());
+  EXPECT_EQ(second.substr(0, 4), u"best") << "predicted from the four letters after the candidate";
+  EXPECT_GT(prediction_->phrasePairCount(), 0u) << "the further completions are stored";
+  prediction_->releasePhrasePairs();
+
+  reset();
+  candidatetest::TokenChain exact({{1, u"the"}});
+  request.typedToken = exact.last();
+  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  EXPECT_EQ(candidate->freeFollowingWord, 1) << "a plain continuation of the typed word";
+  prediction_->releasePhrasePairs();
+}
+
 }  // namespace

@@ -153,15 +153,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
     const EngineResult resized = resizeCandidateTables(n);
     if (resized != kResultSuccess) return resized;
   }
-  bool allowFollowing = true;
-  if (current != nullptr && current->kind() == kTokenAbbreviation) {
-    earlier = previous;
-    previous = current;
-    current = nullptr;
-  } else {
-    allowFollowing = !(previous != nullptr && previous->kind() == kTokenAbbreviation &&
-                       current != nullptr && current->kind() == kTokenWord);
-  }
+  const bool allowFollowing = shiftPastJoiningWord(&earlier, &previous, &current);
   SuggestionPassArgs args;
   args.earlier = earlier;
   args.previous = previous;

@@ -109,15 +109,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       typedToken != nullptr ? std::u16string(typedToken->textData(), typedToken->textLength())
                             : std::u16string();
   const bool wordTyped = typedToken != nullptr;
-  bool allowFollowing = true;
-  if (current != nullptr && current->kind() == kTokenAbbreviation) {
-    earlier = previous;
-    previous = current;
-    current = nullptr;
-  } else {
-    allowFollowing = !(previous != nullptr && previous->kind() == kTokenAbbreviation &&
-                       current != nullptr && current->kind() == kTokenWord);
-  }
+  const bool allowFollowing = shiftPastJoiningWord(&earlier, &previous, &current);
   const TokenNode* sentenceEarlier = earlier;
   TokenNode* sentencePrevious = previous;
 

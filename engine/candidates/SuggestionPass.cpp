@@ -94,6 +94,17 @@ void rotateSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64
   std::copy_n(lowered, s.lastLength, s.lastInput);
 }
 
+bool shiftPastJoiningWord(TokenNode** earlier, TokenNode** previous, TokenNode** current) {
+  if (*current != nullptr && (*current)->kind() == kTokenAbbreviation) {
+    *earlier = *previous;
+    *previous = *current;
+    *current = nullptr;
+    return true;
+  }
+  return !(*previous != nullptr && (*previous)->kind() == kTokenAbbreviation &&
+           *current != nullptr && (*current)->kind() == kTokenWord);
+}
+
 EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return kResultBadArgument;
   const uint16_t allowance = pass_.splitCandidateAdded != 0 ? 2 : 1;

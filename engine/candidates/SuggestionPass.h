@@ -28,3 +28,8 @@ struct SuggestionPassArgs {
 void prepareSearchBuffers(SuggestionPassState& state, const char16_t* lowered, uint64_t length);
 // After the search: the buffers rotate and the input is remembered.
 void rotateSearchBuffers(SuggestionPassState& state, const char16_t* lowered, uint64_t length);
+
+// The context of a request whose current word joins the following word (kind 4): that word
+// becomes the previous one and nothing is being typed. Answers whether a candidate may take a
+// following word: always after such a shift, else not for a word typed after a joining word.
+bool shiftPastJoiningWord(TokenNode** earlier, TokenNode** previous, TokenNode** current);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BestNList.h"
-#include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/CandidateBuilders.h"
 #include "engine/keyboard/TraceDecoder.h"
 
 class CjkBridge;

@@ -2,7 +2,6 @@
 // answer 1, everything else 19, so that an engine built on them starts and refuses the work.
 #include "EngineAllocation.h"
 #include "engine/cjk/TransliterationTable.h"
-#include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
@@ -65,39 +64,3 @@ const CoreFactories& pendingCoreFactories() { return kPendingFactories; }
 DictionaryBase* createAutoTextStore() { return AutoTextStore::create(); }
 
 MixedCasePatternTable* createMixedCasePatternTable() { return MixedCasePatternTable::create(); }
-
-namespace {
-
-// pending: candidate builders
-class PendingBuilderServices final : public CandidateBuilderServices {
- public:
-  EngineResult fillCandidateText(PredictionCore&, SuggestionWord*) override {
-    return kResultNotFound;
-  }
-  EngineResult collectCacheCandidates(PredictionCore&, const CacheCollectionArgs&, uint8_t,
-                                      uint32_t, CacheCandidate*, uint64_t,
-                                      uint64_t* count) override {
-    if (count != nullptr) *count = 0;
-    return kResultNotFound;
-  }
-  EngineResult collectNextWordsIntoCacheTable(PredictionCore&, WordId, WordId, CacheCandidate*,
-                                              uint64_t, uint64_t* count) override {
-    if (count != nullptr) *count = 0;
-    return kResultNotFound;
-  }
-  EngineResult searchFollowingWord(PredictionCore&, const SuggestionPassRequest&,
-                                   RankedSuggestion*) override {
-    return kResultNotFound;
-  }
-  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
-                               char16_t*) override {
-    return kResultNotFound;
-  }
-};
-
-}  // namespace
-
-CandidateBuilderServices& pendingBuilderServices() {
-  static PendingBuilderServices services;
-  return services;
-}

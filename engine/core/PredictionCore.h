@@ -34,7 +34,6 @@
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
 #include "engine/context/NgramWeightTree.h"
-#include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
@@ -44,6 +43,7 @@
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/SuggestionOutputList.h"
+#include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -81,6 +81,7 @@ struct CacheCollection;
 struct NgramCandidateWord;
 struct AutoCorrectKey;
 struct LocaleStringItem;
+struct SuggestionPassArgs;
 class TraceDecoder;
 struct BuildContext;
 struct TraceMatch;
@@ -545,9 +546,10 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
   void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
-  // The builders the requests hand their work to; null restores the built-in set.
+  // The builders the requests, the set-up and the ranking hand their work to; null restores the
+  // set a new core starts with (defaultCandidateBuilders()).
   void setCandidateBuilders(CandidateBuilders* builders) {
-    candidateBuilders_ = builders != nullptr ? builders : &pendingCandidateBuilders();
+    candidateBuilders_ = builders != nullptr ? builders : &defaultCandidateBuilders();
   }
   CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
 
@@ -711,10 +713,6 @@ class PredictionCore : public EngineObject {
                                     std::vector<uint16_t>* values);
   const EmojiTables& emojiTables() const { return emoji_; }
 
-  // The candidate builders' services; null restores the built-in set.
-  void setBuilderServices(CandidateBuilderServices* services);
-  CandidateBuilderServices& builderServices() { return *builderServices_; }
-
   // Candidate arrays (PredictionCoreCandidates.cpp).
   EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);
   EngineResult fillKoreanCandidateText(RankedSuggestion* candidate);
@@ -816,8 +814,68 @@ class PredictionCore : public EngineObject {
   EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
                                       uint64_t* added, uint64_t limit, uint8_t samePage);
   EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
-  // The text, its length and the attribute byte of the word's WordId, in its stored case.
+  // The word's text (in its stored case), text length and attribute byte from its WordId.
   EngineResult fillWordText(SuggestionWord* word);
+
+  // Suggestion generation (engine/candidates): re-ranking, the suggestion pass, number, time and
+  // date forms, the entries of a request and phrase predictions.
+  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
+                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
+                              uint16_t secondGroup);
+  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
+                                         RankedSuggestion** candidates);
+  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
+                                          RankedSuggestion** candidates, uint16_t limit,
+                                          uint16_t* count, uint16_t secondLimit);
+  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
+                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
+                                    uint8_t* userWord);
+  EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
+  // The keyed record of options 99 to 110.
+  LengthRankingSettings keyedLengthSettings() const;
+  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
+  EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
+  EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
+  static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
+  std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
+                                                       std::vector<LeadingZeroFlags>* flags,
+                                                       int order);
+  EngineResult addRelativeDateCandidates(const InputRecord* input, SuggestionEntryList* list,
+                                         uint8_t samePage);
+  EngineResult addDateForms(int32_t day, int32_t month, int32_t year, const InputRecord* input,
+                            SuggestionEntryList* list, uint8_t flag);
+  EngineResult addYearForm(int32_t year, SuggestionEntryList* list, uint8_t flag);
+  EngineResult addMonthForm(int32_t month, SuggestionEntryList* list, uint8_t flag);
+  EngineResult addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
+                                          const std::vector<LeadingZeroFlags>& flags,
+                                          const char16_t* digits, uint64_t count,
+                                          SuggestionEntryList* list, int order, uint16_t limit,
+                                          uint8_t fullWidth);
+  EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
+                                   uint8_t languageId, CandidateRequest* request, uint8_t autoText,
+                                   WordId typedWordId);
+  EngineResult addAutoTextSuggestions(const char16_t* typed, uint64_t length, uint16_t requested,
+                                      SuggestionEntryList* output);
+  EngineResult addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
+                                     const char16_t* text, uint64_t length, WordId word,
+                                     SuggestionEntryList* output, uint16_t* phraseCount,
+                                     const CandidateRequest& request);
+  EngineResult predictWordListPhrases(TokenNode* earlier, TokenNode* committed, TokenNode* current,
+                                      const char16_t* text, WordId word, uint8_t languageId,
+                                      SuggestionEntryList* output, const CandidateRequest& request);
+  EngineResult buildWordSuggestionList(TokenNode* earlier, TokenNode* previous, TokenNode* current,
+                                       uint8_t languageId, KeySuggestionRequest* request);
+  // The best correction the language dictionary completes the typed word to, when the typed word
+  // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
+  EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
+                                         const Token* typed, uint8_t language);
+  // Drops the candidates among the first walked whose text no dictionary gives any more (length
+  // key 0) and removes their WordIds from every context cache; *kept the candidates left.
+  EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+                                       uint16_t* kept);
+  SuggestionPassState& passState() { return pass_; }
+  void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
+  uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
   // N-gram context scoring.
   EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
@@ -905,7 +963,7 @@ class PredictionCore : public EngineObject {
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
-  CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
+  CandidateBuilders* candidateBuilders_ = &defaultCandidateBuilders();
   CandidateRequestState requestState_;
 
   // Learning steps (PredictionCoreLearning.cpp).
@@ -984,7 +1042,6 @@ class PredictionCore : public EngineObject {
   ReplacementPairTable replacementPairs_;
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
   const KeyMap* keyMap_ = nullptr;
-  CandidateBuilderServices* builderServices_ = nullptr;
   ScoringParameters scoringParameters_;
   TypedWordParameters typedWordParameters_;
   int32_t correctionParameter_ = 0;
@@ -1096,6 +1153,7 @@ class PredictionCore : public EngineObject {
 
   // The suggestion sources' working state.
   SuggestionSourceState sources_;
+  SuggestionPassState pass_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

@@ -528,7 +528,3 @@ EngineResult PredictionCore::appendTransliterations(CandidateRequest* request) {
   if (request == nullptr || request->candidates == nullptr) return kResultBadArgument;
   return transliterationTable_->appendExpansions(request->candidates);
 }
-
-void PredictionCore::setBuilderServices(CandidateBuilderServices* services) {
-  builderServices_ = services != nullptr ? services : &pendingBuilderServices();
-}

@@ -144,7 +144,7 @@ TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {
   ASSERT_EQ(prediction_->attachLocaleRegistry(&registry), kResultSuccess);
   coretest::ScriptedBuilderServices services;
   services.completionWords = {english.add(u"Osaka"), english.add(u"Kyoto")};
-  prediction_->setBuilderServices(&services);
+  prediction_->setCandidateBuilders(&services);
 
   SuggestionEntryList list = {new SuggestionEntry(1, u"kyo", 3, 0)};
   CandidateRequest request;
@@ -159,7 +159,7 @@ TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {
   EXPECT_EQ(list.size(), 2u) << "no keys, nothing to complete";
 
   for (SuggestionEntry* entry : list) delete entry;
-  prediction_->setBuilderServices(nullptr);
+  prediction_->setCandidateBuilders(nullptr);
   prediction_->clearLanguages(0);
   manager->removeDictionary(&english);
   manager->removeDictionary(&japanese);

@@ -380,6 +380,28 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult convertSentence(char16_t* sentence, uint64_t capacity);
   EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count);
 
+  // --- Candidate-list edits after the core filled a request's list.
+  // The typed word into buffer (kTypedWordBufferUnits units, NUL-terminated) and its length;
+  // offered first over an empty or auto-text-only list; every entry takes the typed word's range
+  // and casing.
+  EngineResult addTypedWordCandidate(CandidateRequest* request, char16_t* buffer, uint64_t* length);
+  EngineResult addTypedTextCandidate(CandidateRequest* request, const char16_t* text,
+                                     uint64_t length);
+  EngineResult addKeySequenceCandidate(CandidateRequest* request);
+  // text first as a kind-1 entry (an entry of the same text moves there with its value); a list
+  // grown past either of the request's bounds loses its last entry.
+  EngineResult addFrontCandidate(const char16_t* text, uint64_t length, uint8_t languageId,
+                                 CandidateRequest* request);
+  EngineResult addLetterCaseCandidates(const uint16_t* keys, uint16_t count,
+                                       CandidateRequest* request);
+  EngineResult applyTypedCasing(SuggestionEntry* entry, uint32_t flags, uint64_t wordStart,
+                                uint64_t typed);
+  EngineResult copyWordCasing(const SuggestionEntry* chosen, SuggestionEntry* suggestion,
+                              uint32_t flags);
+  // Writes a chosen candidate's letters over the typed letters it stands for.
+  EngineResult applyCandidateToTypedText(const SuggestionEntry* entry);
+  static constexpr size_t kTypedWordBufferUnits = 255;
+
   void setCrLfMode(uint8_t flag) {
     if (inputList_ != nullptr) inputList_->setCrLfFold(flag);
   }
@@ -429,6 +451,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void clearCommittedPieces();
   EngineResult applyCompositionState();
   uint64_t contextWordCount() const;
+  // Units typed between the composition's start and the input cursor.
+  uint64_t typedCount() const;
   // The context's node at the cursor (the cursor word's), null until the context was rebuilt.
   TokenNode* contextCursorNode() const {
     return context_ != nullptr ? context_->cursorWord().node : nullptr;

@@ -229,3 +229,75 @@ TEST_F(TypedWordTest, CandidateLettersAreWrittenOnlyOverTypedCompositionLetters)
 }
 
 }  // namespace
+
+namespace {
+
+// Candidate requests through the session: the core's list, then the session's edits.
+TEST_F(TypedWordTest, RequestsAddTheTypedWordOrTheKeySequenceAsTheModeSays) {
+  struct RequestCase {
+    const char* name;
+    uint32_t mode;
+    std::u16string typed;
+    EngineResult coreResult;
+    std::vector<std::u16string> coreTexts;
+    uint32_t flags;
+    EngineResult expectedResult;
+    std::vector<std::u16string> expected;
+  };
+  const RequestCase cases[] = {
+      {"the typed word comes first",
+       kModeAlphabetic,
+       u"hel",
+       1,
+       {u"hello", u"help"},
+       0x4000,
+       1,
+       {u"hel", u"hello", u"help"}},
+      {"a typed word already listed is not repeated",
+       kModeAlphabetic,
+       u"hel",
+       1,
+       {u"hel", u"help"},
+       0x4000,
+       1,
+       {u"hel", u"help"}},
+      {"digits only add no typed word",
+       kModeAlphabetic,
+       u"123",
+       1,
+       {u"1234"},
+       0x4000,
+       1,
+       {u"1234"}},
+      {"a failed build is passed on", kModeAlphabetic, u"hel", 11, {}, 0x4000, 11, {}},
+  };
+  for (const RequestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    list_.clear();
+    SetUp();
+    session_->setInputMode(c.mode);
+    type(c.typed);
+    script_.candidateTexts = c.coreTexts;
+    script_.results["buildCandidates"] = c.coreResult;
+    CandidateRequest request;
+    request.flags = c.flags;
+    request.candidates = &list_;
+    ASSERT_EQ(session_->buildCandidates(&request), c.expectedResult);
+    std::vector<std::u16string> got;
+    for (const SuggestionEntry* entry : list_) got.push_back(text(entry->text));
+    EXPECT_TRUE(got == c.expected);
+  }
+}
+
+TEST_F(TypedWordTest, RequestsWithoutACoreOrAListAreRefused) {
+  CandidateRequest request;
+  EXPECT_EQ(session_->buildCandidates(nullptr), kResultBadArgument);
+  EXPECT_EQ(session_->buildCandidates(&request), kResultBadArgument);
+  script_.failCreate = true;
+  auto coreless = makeSession();
+  request.candidates = &list_;
+  EXPECT_EQ(coreless->buildCandidates(&request), kResultMissingObject);
+}
+
+}  // namespace

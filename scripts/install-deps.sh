@@ -21,6 +21,7 @@ packages=(
   # and the compressed dictionary against, and the English and Traditional Chinese word lists the
   # tries are measured on. Tests never need them.
   libmarisa-dev wamerican-insane rime-essay
+  fortunes              # the English sayings tools/predict_eval types (run by hand)
 )
 
 missing=()

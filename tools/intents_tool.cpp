@@ -5,6 +5,11 @@
 //       lower-cased, one UTF-8 word a line
 //   intents_tool compile <rules.txt> <engIN.vqd> <english_in.rules> <english_in.qvr>
 //       writes the engine's rules file and compiles it against the dictionary
+//   intents_tool sentiment <words.txt> <modifiers.txt> <engIN.vqd> <uni.txt> <bi.txt> <asd>
+//       writes the engine's two sentiment texts and compiles them into "english_in.asd"
+//   intents_tool words ... --sentiment <words.txt> <modifiers.txt>
+//       adds the sentiment words to the word list
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -32,10 +37,20 @@ int fail(const std::string& message) {
   return 1;
 }
 
-int words(const std::vector<std::string>& args) {
+int words(std::vector<std::string> args) {
   std::string rules;
   if (!readText(args[0], &rules)) return fail("cannot read " + args[0]);
   std::set<std::u16string> list = intentsrules::phraseWords(rules);
+  const auto flag = std::find(args.begin(), args.end(), "--sentiment");
+  if (flag != args.end()) {
+    if (args.end() - flag < 3) return fail("--sentiment needs two files");
+    std::string sentimentWords;
+    std::string modifiers;
+    if (!readText(flag[1], &sentimentWords) || !readText(flag[2], &modifiers))
+      return fail("cannot read the sentiment lists");
+    list.merge(intentsrules::sentimentWords(sentimentWords, modifiers));
+    args.erase(flag, flag + 3);
+  }
   if (args.size() == 3) {
     std::ifstream counts(args[1]);
     if (!counts) return fail("cannot read " + args[1]);
@@ -72,16 +87,38 @@ int compile(const std::vector<std::string>& args) {
   return 0;
 }
 
+int sentiment(const std::vector<std::string>& args) {
+  std::string words;
+  std::string modifiers;
+  if (!readText(args[0], &words)) return fail("cannot read " + args[0]);
+  if (!readText(args[1], &modifiers)) return fail("cannot read " + args[1]);
+  std::vector<uint8_t> unigrams;
+  std::vector<uint8_t> bigrams;
+  std::string error;
+  if (!intentsrules::sentimentTexts(words, modifiers, &unigrams, &bigrams, &error))
+    return fail(error);
+  if (!writeFileAside(args[3], unigrams)) return fail("cannot write " + args[3]);
+  if (!writeFileAside(args[4], bigrams)) return fail("cannot write " + args[4]);
+  if (!intentsrules::compileSentiment(args[3], args[4], args[2], args[5], &error))
+    return fail(error);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 1 ? 2 : 1), argv + argc);
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "words" && (args.size() == 2 || args.size() == 3)) return words(args);
+  const size_t plain =
+      args.size() - (std::find(args.begin(), args.end(), "--sentiment") != args.end() ? 3 : 0);
+  if (command == "words" && (plain == 2 || plain == 3)) return words(args);
+  if (command == "sentiment" && args.size() == 6) return sentiment(args);
   if (command == "compile" && args.size() == 4) return compile(args);
   std::fprintf(stderr,
                "usage: intents_tool words <rules.txt> [<counts.tsv>] <word list>\n"
                "       intents_tool compile <rules.txt> <engIN.vqd> <english_in.rules> "
-               "<english_in.qvr>\n");
+               "<english_in.qvr>\n"
+               "       intents_tool sentiment <words.txt> <modifiers.txt> <engIN.vqd> <uni.txt> "
+               "<bi.txt> <english_in.asd>\n");
   return 2;
 }

@@ -47,8 +47,8 @@ EngineResult SourceBuilderServices::classifyByNgram(PredictionCore& core,
   return result;
 }
 
-EngineResult SourceBuilderServices::findPreviousWord(PredictionCore& core, TokenNode* node,
-                                                     WordId* word, TokenNode** found) {
+EngineResult SourceBuilderServices::findWordBefore(PredictionCore& core, TokenNode* node,
+                                                   WordId* word, TokenNode** found) {
   if (word == nullptr || found == nullptr) return kResultMissingObject;
   *word = 0;
   *found = nullptr;

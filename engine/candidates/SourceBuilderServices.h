@@ -1,4 +1,4 @@
-// The builder services as far as the suggestion sources stand. The word before a node, the
+// The builders' services as far as the suggestion sources stand. The word before a node, the
 // completion of a secondary dictionary (its completions, the context predictions among them and
 // the completions themselves), the next-word predictions with their n-gram classification and
 // the text and stored case of a word come from the prediction core's own sources; every other
@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "engine/context/ContextStore.h"
-#include "engine/core/CandidateBuilderServices.h"
+#include "engine/core/CandidateBuilders.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 
 struct ContextFilter;
 
-class SourceBuilderServices : public CandidateBuilderServices {
+class SourceBuilderServices : public CandidateBuilders {
  public:
-  explicit SourceBuilderServices(CandidateBuilderServices& rest = pendingBuilderServices())
+  explicit SourceBuilderServices(CandidateBuilders& rest = pendingCandidateBuilders())
       : rest_(rest) {}
   SourceBuilderServices(const SourceBuilderServices&) = delete;
   SourceBuilderServices& operator=(const SourceBuilderServices&) = delete;
@@ -65,8 +65,8 @@ class SourceBuilderServices : public CandidateBuilderServices {
                                uint64_t count, WordFrequencyRecord* record) override;
   // The nearest context word before the node (not the node itself): 1 with WordId 0 and no node
   // when there is none.
-  EngineResult findPreviousWord(PredictionCore& core, TokenNode* node, WordId* word,
-                                TokenNode** found) override;
+  EngineResult findWordBefore(PredictionCore& core, TokenNode* node, WordId* word,
+                              TokenNode** found) override;
   // Replaces the completion state by the completions of the text for the secondary dictionary
   // (that dictionary, English and the user's words): 79 without a dictionary manager, else the
   // manager's result.
@@ -84,7 +84,7 @@ class SourceBuilderServices : public CandidateBuilderServices {
  private:
   ContextFilter completionFilter() const;
 
-  CandidateBuilderServices& rest_;
+  CandidateBuilders& rest_;
   std::u16string typed_;
   RangeLists lists_;
   WordIdRangeTable ranges_;        // lists_ as the context caches take them

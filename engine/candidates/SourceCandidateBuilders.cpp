@@ -15,7 +15,8 @@ EngineResult SourceCandidateBuilders::findPreviousWord(PredictionCore& core, Tok
     *found = nullptr;
     return kResultSuccess;
   }
-  return core.findPreviousWord(node, word, id, found);
+  uint8_t unused = 0;
+  return core.findPreviousWord(node, word, id != nullptr ? id : &unused, found);
 }
 
 EngineResult SourceCandidateBuilders::findContextLanguage(PredictionCore& core, TokenNode* node,

@@ -7,6 +7,7 @@
 #include "engine/command/DebugLog.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
+#include "engine/command/IntentCommands.h"
 #include "engine/command/KeyMapCommands.h"
 
 namespace {
@@ -119,7 +120,7 @@ constexpr CommandGroup kGroups[] = {
     {0x142, 0x142, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
     {0x143, 0x144, pendingCommand, kLoaded, 0x12},  // pending: suggestion commands
     {0x145, 0x148, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
-    {0x149, 0x14C, pendingCommand, kLoaded, 0x12},  // pending: intent and sentiment commands
+    {0x149, 0x14C, intentCommand, kLoaded, 0x12},
     {0x14D, 0x14F, pendingCommand, kLoaded, 0x12},  // pending: suggestion commands
     {0x150, 0x150, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
     {0x15D, 0x15D, saveState, kCreated, 0x13},

@@ -45,6 +45,14 @@ class SessionOperations {
   // One debug dump of kind 1, 2, 4, 8, 16, 32 or 64 through the trace printer.
   virtual EngineResult dumpDebugState(uint32_t kind) = 0;
 
+  // The intents analysis of the word at the cursor; 110 when analysis is off.
+  virtual EngineResult analyzeCurrentWord() { return kResultNoHandler; }
+  // The sentiment of the typed text: 0.0 without an analysed word.
+  virtual EngineResult getSentiment(double* value) {
+    if (value != nullptr) *value = 0.0;
+    return kResultNoHandler;
+  }
+
   // The session flag word; bit 0 is the learning flag. setFlags makes it (word | set) & ~clear.
   virtual uint32_t getFlags() = 0;
   virtual void setFlags(uint32_t set, uint32_t clear) = 0;

@@ -134,6 +134,10 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
 #define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
+#define ZOM_CMD_GET_INTENTS 0x149u               /* ZOMIntentsHandle* */
+#define ZOM_CMD_CLEAR_INTENTS 0x14Au             /* - */
+#define ZOM_CMD_GET_SENTIMENT 0x14Bu             /* double* */
+#define ZOM_CMD_QUERY_INTENTS 0x14Cu             /* -, ZOMIntentQueryList* */
 #define ZOM_CMD_GET_SEARCH_MODE 0x14Du           /* uint64_t* */
 #define ZOM_CMD_SET_SEARCH_MODE 0x14Eu           /* uint64_t* */
 #define ZOM_CMD_GET_SEARCH_CANDIDATES 0x14Fu     /* as ZOM_CMD_GET_CANDIDATES */
@@ -402,6 +406,58 @@ typedef struct ZOMSuggestionConfig {
   uint32_t SuggConfig_intentsEnabled;
   uint32_t SuggConfig_inputTypeOption;
 } ZOMSuggestionConfig;
+
+/* ---- Intents and sentiment ------------------------------------------------------------------- */
+
+/* One intent result; every text is terminated and lies in the same result block. */
+typedef struct ZOMIntentItem {
+  uint32_t id1;    /* intent */
+  uint32_t id2;    /* category */
+  uint32_t value1; /* category code */
+  uint32_t value2; /* recent percentage (or n-gram score) */
+  uint32_t value3; /* accumulated percentage */
+  uint32_t text3Length;
+  uint32_t text1Length;
+  uint32_t text4Length;
+  uint32_t text2Length;
+  uint32_t entitiesLength;
+  uint32_t value4;          /* time value */
+  uint32_t flagValue;       /* type code */
+  const char16_t* text3;    /* category name */
+  const char16_t* text1;    /* phrase */
+  const char16_t* text4;    /* time phrase */
+  const char16_t* text2;    /* intent name */
+  const char16_t* entities; /* "name:value;name:value" */
+  double score;             /* sentiment */
+  uint32_t hasFlag;         /* 1 when the result is new */
+  uint32_t reserved;
+} ZOMIntentItem;
+
+/* options (ZOM_INTENTS_*) are read; items and count are written: a result block of count items. */
+typedef struct ZOMIntentsHandle {
+  ZOMIntentItem* items;
+  uint64_t count;
+  uint32_t options;
+} ZOMIntentsHandle;
+
+#define ZOM_INTENTS_WITH_TEXTS 0x1u
+#define ZOM_INTENTS_NEED_INTENT 0x2u
+#define ZOM_INTENTS_NEED_CATEGORY 0x4u
+#define ZOM_INTENTS_ANALYSE_CURRENT_WORD 0x8u
+#define ZOM_INTENTS_ADD_TRENDING 0x10u
+
+/* One trending category; the caller frees each text and then the array (delete[]). */
+typedef struct ZOMIntentQueryItem {
+  uint32_t id;    /* category id */
+  uint32_t value; /* category code */
+  char16_t* text; /* name */
+  uint32_t textLength;
+} ZOMIntentQueryItem;
+
+typedef struct ZOMIntentQueryList {
+  ZOMIntentQueryItem* items;
+  int32_t count;
+} ZOMIntentQueryList;
 
 /* ---- User data and navigation ---------------------------------------------------------------- */
 

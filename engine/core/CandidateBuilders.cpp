@@ -48,67 +48,34 @@ bool CandidateBuilders::isWordTokenKind(uint8_t kind, bool strict) {
   }
 }
 
-namespace {
+uint32_t CandidateBuilders::inputType(PredictionCore& core) {
+  return core.cjkBridge() != nullptr ? core.cjkBridge()->inputType() : kInputTypeAlphabetic;
+}
 
-// Builds nothing and finds no context word until the builders stand.
-class PendingCandidateBuilders final : public CandidateBuilders {
- public:
-  uint32_t inputType(PredictionCore& core) override {
-    return core.cjkBridge() != nullptr ? core.cjkBridge()->inputType() : kInputTypeAlphabetic;
-  }
-  EngineResult findPreviousWord(PredictionCore&, TokenNode*, WordId* word, uint8_t* id,
-                                TokenNode** found) override {
-    if (word != nullptr) *word = 0;
-    if (id != nullptr) *id = 0;
-    if (found != nullptr) *found = nullptr;
-    return kResultNotFound;
-  }
-  EngineResult findContextLanguage(PredictionCore&, TokenNode*, uint8_t* id) override {
-    if (id != nullptr) *id = 0;
-    return kResultNotFound;
-  }
-  EngineResult generateSuggestions(PredictionCore&, const BuildContext&) override {
-    return kResultSuccess;
-  }
-  EngineResult buildNaviWordCandidates(PredictionCore&, const BuildContext&) override {
-    return kResultSuccess;
-  }
-  EngineResult buildJapaneseConversion(PredictionCore&, const BuildContext&) override {
-    return kResultSuccess;
-  }
-  EngineResult buildCjkConversion(PredictionCore&, const BuildContext&) override {
-    return kResultSuccess;
-  }
-  EngineResult decodeTrace(PredictionCore&, const BuildContext&) override { return kResultSuccess; }
-  EngineResult transliterateCandidates(PredictionCore&, CandidateRequest*) override {
-    return kResultSuccess;
-  }
-  EngineResult convertSentenceLattice(PredictionCore&, InputRecord*,
-                                      SentenceCandidateList*) override {
-    return kResultSuccess;
-  }
-  EngineResult reconvertSentence(PredictionCore&, InputRecord*) override { return kResultSuccess; }
-  EngineResult resetSegmentation(PredictionCore&, InputRecord*, uint32_t) override {
-    return kResultSuccess;
-  }
-  void resetPaging(PredictionCore&) override {}
-  int64_t pageCounter(PredictionCore&) override { return -1; }
-  EngineResult buildWordContextSuggestions(PredictionCore&, const BuildContext&,
-                                           const char16_t*) override {
-    return kResultSuccess;
-  }
-  EngineResult buildWordSuggestionList(PredictionCore&, const BuildContext&,
-                                       KeySuggestionRequest*) override {
-    return kResultSuccess;
-  }
-  EngineResult prepareInputKeys(PredictionCore&, InputRecord*, uint32_t) override {
-    return kResultSuccess;
-  }
-};
+EngineResult CandidateBuilders::findPreviousWord(PredictionCore&, TokenNode*, WordId* word,
+                                                 uint8_t* id, TokenNode** found) {
+  if (word != nullptr) *word = 0;
+  if (id != nullptr) *id = 0;
+  if (found != nullptr) *found = nullptr;
+  return kResultNotFound;
+}
 
-}  // namespace
+EngineResult CandidateBuilders::findContextLanguage(PredictionCore&, TokenNode*, uint8_t* id) {
+  if (id != nullptr) *id = 0;
+  return kResultNotFound;
+}
 
 CandidateBuilders& pendingCandidateBuilders() {
-  static PendingCandidateBuilders builders;
+  static CandidateBuilders builders;
   return builders;
 }
+
+namespace {
+CandidateBuilders* gDefaultBuilders = nullptr;
+}  // namespace
+
+CandidateBuilders& defaultCandidateBuilders() {
+  return gDefaultBuilders != nullptr ? *gDefaultBuilders : pendingCandidateBuilders();
+}
+
+void setDefaultCandidateBuilders(CandidateBuilders* builders) { gDefaultBuilders = builders; }

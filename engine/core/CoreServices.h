@@ -3,13 +3,13 @@
 //
 // The context-file and link-file managers are the context library's own (engine/context), the
 // dictionary manager with its state table the dictionary manager library's (engine/dictionary),
-// the dictionary set and the data package installer the installation library's (engine/install)
-// and the CJK bridge the conversion library's (engine/cjk); every other manager is reached
-// only through its class below. For those the built-in factory set
-// (pendingCoreFactories) makes stand-ins that hold nothing: their set-up operations (the ones
-// EngineCore::initialize calls to wire the managers together) store nothing and answer 1, every
-// other operation answers 19 (no handler), so an engine built on them starts, refuses the work
-// and never crashes. Tests give EngineCore a factory set of their own.
+// the dictionary set and the data package installer the installation library's (engine/install),
+// the CJK bridge the conversion library's (engine/cjk) and the intent engine the intents
+// library's (engine/intents); every other manager is reached only through its class below. For
+// those the built-in factory set (pendingCoreFactories) makes stand-ins that hold nothing: their
+// set-up operations (the ones EngineCore::initialize calls to wire the managers together) store
+// nothing and answer 1, every other operation answers 19 (no handler), so an engine built on them
+// starts, refuses the work and never crashes. Tests give EngineCore a factory set of their own.
 //
 // Every object is deleted by the core that asked for it, through its virtual destructor where it
 // has one.
@@ -29,6 +29,7 @@
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
+#include "engine/intents/IntentEngine.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -94,12 +95,6 @@ class TraceDecoder {
   virtual EngineResult attach(KeyboardGeometry* geometry, DictionaryManager* dictionaries,
                               PredictionCore* predictionCore, LocaleRegistry* registry) = 0;
   virtual EngineResult setLocaleRegistry(LocaleRegistry* registry) = 0;
-};
-
-class IntentEngine {
- public:
-  virtual ~IntentEngine() = default;
-  virtual EngineResult clear() = 0;
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

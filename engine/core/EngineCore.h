@@ -290,10 +290,10 @@ class EngineCore : public EngineInterface {
   EngineResult setCjkInputOption(uint32_t value) override;
   EngineResult setEnglishMix(uint32_t value) override;
   EngineResult isEnglishMixActive(uint8_t* active) override;
-  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading,
-                              const char16_t* text) override;
-  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
-                            const char16_t* reading, int32_t* known) override;
+  EngineResult addCjkUserWord(const char16_t* spelling, const char16_t* characters,
+                              const uint8_t* keyLengths) override;
+  EngineResult learnCjkWord(const char16_t* spelling, uint64_t length, const uint8_t* keyLengths,
+                            const char16_t* characters, int32_t* known) override;
   EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) override;
   EngineResult cjkBridgeLookup(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
                                uint16_t* mark) override;
@@ -320,7 +320,7 @@ class EngineCore : public EngineInterface {
   EngineResult resetIntents() override;
   EngineResult getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
                           uint8_t option2, uint8_t option4, uint8_t option10) override;
-  EngineResult queryIntents(uint32_t value, uint8_t* result) override;
+  EngineResult queryIntents(TrendingCategoryHolder* categories) override;
   EngineResult learnForIntentsA(TokenNode* last) override;
   EngineResult learnForIntentsB(TokenNode* last, uint8_t option) override;
   EngineResult learnForIntentsC(TokenNode* last, void* argument) override;

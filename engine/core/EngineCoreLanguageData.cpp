@@ -123,6 +123,11 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
   if (result != kResultSuccess) return result;
   // pending: the prediction core loads the autocorrect list from the user-data folder here once
   // it owns one, and only when that succeeds the intents engine attaches to the dictionaries
+  if (intentEngine_ != nullptr) {
+    intentEngine_->setDataSources(dictionaryManager_, dictionarySetManager_->dictionariesFolder(),
+                                  dictionarySetManager_);
+    predictionCore_->setIntentEngine(intentEngine_);
+  }
   languageDataOpen_ = 1;
   return contexts;
 }

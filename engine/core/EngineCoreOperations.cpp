@@ -326,7 +326,12 @@ uint8_t EngineCore::currentLanguageId() {
 
 EngineResult EngineCore::loadIntents() {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  if (intentEngine_->isLoaded()) return kResultSuccess;
+  const char* folder =
+      dictionarySetManager_ != nullptr ? dictionarySetManager_->dictionariesFolder() : nullptr;
+  const EngineResult result = intentEngine_->load(folder, 0, nullptr, nullptr);
+  if (result != kResultSuccess) return result;
+  return intentEngine_->loadSentiment(folder, 0);
 }
 
 EngineResult EngineCore::clearIntents() {
@@ -367,17 +372,6 @@ EngineResult EngineCore::isEnglishMixActive(uint8_t* active) {
     *active = cjkBridge_->isEnglishMixActive() != 0 ? 1 : 0;
   }
   return kResultSuccess;
-}
-
-EngineResult EngineCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
-  if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: user dictionary and word operations
-}
-
-EngineResult EngineCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
-                                      int32_t*) {
-  if (predictionCore_ == nullptr || cjkBridge_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user dictionary and word operations
 }
 
 EngineResult EngineCore::phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) {
@@ -441,39 +435,37 @@ EngineResult EngineCore::setSearchMode(uint8_t mode) {
 
 EngineResult EngineCore::resetIntents() {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  return intentEngine_->resetIntents();
 }
 
-EngineResult EngineCore::getIntents(IntentResultList*, uint32_t, uint8_t, uint8_t, uint8_t,
-                                    uint8_t) {
+EngineResult EngineCore::getIntents(IntentResultList* results, uint32_t count, uint8_t option1,
+                                    uint8_t option2, uint8_t option4, uint8_t option10) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  if (results == nullptr) return kResultMissingObject;
+  intentEngine_->getIntents(&results->results, count, option1 != 0, option2 != 0, option4 != 0,
+                            option10 != 0);
+  return kResultSuccess;
 }
 
-EngineResult EngineCore::queryIntents(uint32_t, uint8_t* result) {
-  if (result != nullptr) *result = 0;
+EngineResult EngineCore::queryIntents(TrendingCategoryHolder* categories) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  if (categories == nullptr) return kResultMissingObject;
+  // No trending category leaves the holder empty: an answer, not a failure.
+  intentEngine_->getTrendingCategories(categories);
+  return kResultSuccess;
 }
 
-EngineResult EngineCore::learnForIntentsA(TokenNode*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsB(TokenNode*, uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::learnForIntentsC(TokenNode*, void*) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: learning from committed text
-}
-
-EngineResult EngineCore::loadIntentsWithOptions(const char*, const char*, const char*, uint8_t) {
+EngineResult EngineCore::loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                                const char* fileVersion, uint8_t compiledOnly) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  auto wide = [](const char* text) {
+    return text != nullptr ? std::u16string(text, text + std::strlen(text)) : std::u16string();
+  };
+  const std::u16string dictionary = wide(dictionaryVersion);
+  const std::u16string file = wide(fileVersion);
+  return intentEngine_->load(folder, compiledOnly != 0 ? 0 : 1,
+                             dictionaryVersion != nullptr ? dictionary.c_str() : nullptr,
+                             fileVersion != nullptr ? file.c_str() : nullptr);
 }
 
 EngineResult EngineCore::buildKanaReading(InputRecord* input) {
@@ -481,9 +473,9 @@ EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   return predictionCore_->buildKanaReading(input);
 }
 
-EngineResult EngineCore::setIntentsValue(uint32_t) {
+EngineResult EngineCore::setIntentsValue(uint32_t value) {
   if (intentEngine_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: options, input modes, categories and intents
+  return intentEngine_->setIntentsValue(value);
 }
 
 EngineResult EngineCore::setInputTypeOption(uint32_t) {

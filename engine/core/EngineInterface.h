@@ -39,6 +39,7 @@ struct DictionaryListEntry;
 struct InputRecord;
 struct InstallRequest;
 struct IntentResultList;
+struct TrendingCategoryHolder;
 struct KeyMapIndexEntry;
 struct KeySuggestionRequest;
 struct NameEntry;
@@ -277,11 +278,12 @@ class EngineInterface : public EngineObject {
   virtual EngineResult setEnglishMix(uint32_t value) = 0;  // 126
   // 1.
   virtual EngineResult isEnglishMixActive(uint8_t* active) = 0;  // 127
-  // Missing: 18, not reported.
-  virtual EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading,  // 128
-                                      const char16_t* text) = 0;
-  virtual EngineResult learnCjkWord(uint32_t first, uint32_t second,  // 129
-                                    const char16_t* text, const char16_t* reading,
+  // A CJK conversion: the spelling as typed, the converted characters and, per character, the
+  // spelling units that typed it (a NUL-terminated byte text). Missing: 18, not reported.
+  virtual EngineResult addCjkUserWord(const char16_t* spelling, const char16_t* characters,  // 128
+                                      const uint8_t* keyLengths) = 0;
+  virtual EngineResult learnCjkWord(const char16_t* spelling, uint64_t length,  // 129
+                                    const uint8_t* keyLengths, const char16_t* characters,
                                     int32_t* known) = 0;
   virtual EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) = 0;  // 130
   virtual EngineResult cjkBridgeLookup(InputRecord* input, uint64_t keyPosition,         // 131
@@ -314,7 +316,7 @@ class EngineInterface : public EngineObject {
   virtual EngineResult getIntents(IntentResultList* results, uint32_t count,  // 147
                                   uint8_t option1, uint8_t option2, uint8_t option4,
                                   uint8_t option10) = 0;
-  virtual EngineResult queryIntents(uint32_t value, uint8_t* result) = 0;      // 148
+  virtual EngineResult queryIntents(TrendingCategoryHolder* categories) = 0;   // 148
   virtual EngineResult learnForIntentsA(TokenNode* last) = 0;                  // 149
   virtual EngineResult learnForIntentsB(TokenNode* last, uint8_t option) = 0;  // 150
   virtual EngineResult learnForIntentsC(TokenNode* last, void* argument) = 0;  // 151

@@ -1,7 +1,6 @@
 // The stand-ins of the built-in factory set: managers that hold nothing. Their set-up operations
 // answer 1, everything else 19, so that an engine built on them starts and refuses the work.
 #include "EngineAllocation.h"
-#include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
@@ -55,12 +54,6 @@ class PendingTraceDecoder final : public TraceDecoder {
   EngineResult setLocaleRegistry(LocaleRegistry*) override { return kResultSuccess; }
 };
 
-// pending: intents engine
-class PendingIntentEngine final : public IntentEngine {
- public:
-  EngineResult clear() override { return kResultNoHandler; }
-};
-
 template <typename Interface, typename StandIn>
 Interface* createStandIn() {
   return createEngineObject<StandIn>();
@@ -83,7 +76,7 @@ constexpr CoreFactories kPendingFactories = {
     createEngineObject<ContextFileManager>,
     createKeyMapIndex,
     createStandIn<TraceDecoder, PendingTraceDecoder>,
-    createStandIn<IntentEngine, PendingIntentEngine>,
+    createEngineObject<IntentEngine>,
     createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
 };
 
@@ -94,39 +87,3 @@ const CoreFactories& pendingCoreFactories() { return kPendingFactories; }
 DictionaryBase* createAutoTextStore() { return AutoTextStore::create(); }
 
 MixedCasePatternTable* createMixedCasePatternTable() { return MixedCasePatternTable::create(); }
-
-namespace {
-
-// pending: candidate builders
-class PendingBuilderServices final : public CandidateBuilderServices {
- public:
-  EngineResult fillCandidateText(PredictionCore&, SuggestionWord*) override {
-    return kResultNotFound;
-  }
-  EngineResult collectCacheCandidates(PredictionCore&, const CacheCollectionArgs&, uint8_t,
-                                      uint32_t, CacheCandidate*, uint64_t,
-                                      uint64_t* count) override {
-    if (count != nullptr) *count = 0;
-    return kResultNotFound;
-  }
-  EngineResult collectNextWordsIntoCacheTable(PredictionCore&, WordId, WordId, CacheCandidate*,
-                                              uint64_t, uint64_t* count) override {
-    if (count != nullptr) *count = 0;
-    return kResultNotFound;
-  }
-  EngineResult searchFollowingWord(PredictionCore&, const SuggestionPassRequest&,
-                                   RankedSuggestion*) override {
-    return kResultNotFound;
-  }
-  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
-                               char16_t*) override {
-    return kResultNotFound;
-  }
-};
-
-}  // namespace
-
-CandidateBuilderServices& pendingBuilderServices() {
-  static PendingBuilderServices services;
-  return services;
-}

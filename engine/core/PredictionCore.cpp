@@ -22,7 +22,7 @@ EngineResult reported(EngineResult code, uint32_t line) {
 
 PredictionCore* PredictionCore::create() { return createEngineObject<PredictionCore>(); }
 
-PredictionCore::PredictionCore() : builderServices_(&pendingBuilderServices()) {
+PredictionCore::PredictionCore() {
   ZOMPal_InitContext(&palContext_);
   // The factories below clear the construction-failure flag, so a failure is collected here and
   // raised once at the end.

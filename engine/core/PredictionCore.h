@@ -34,7 +34,6 @@
 #include "ZOMPal.h"
 #include "engine/command/RecordArray.h"
 #include "engine/context/NgramWeightTree.h"
-#include "engine/core/CandidateBuilderServices.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
@@ -44,6 +43,7 @@
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/SuggestionOutputList.h"
+#include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -81,6 +81,7 @@ struct CacheCollection;
 struct NgramCandidateWord;
 struct AutoCorrectKey;
 struct LocaleStringItem;
+struct SuggestionPassArgs;
 class TraceDecoder;
 class TransliterationTable;
 
@@ -527,9 +528,10 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
   void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
-  // The builders the requests hand their work to; null restores the built-in set.
+  // The builders the requests, the set-up and the ranking hand their work to; null restores the
+  // set a new core starts with (defaultCandidateBuilders()).
   void setCandidateBuilders(CandidateBuilders* builders) {
-    candidateBuilders_ = builders != nullptr ? builders : &pendingCandidateBuilders();
+    candidateBuilders_ = builders != nullptr ? builders : &defaultCandidateBuilders();
   }
   CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
 
@@ -553,6 +555,18 @@ class PredictionCore : public EngineObject {
   EngineResult forgetFollowingContext(TokenNode* secondNext, TokenNode* next, TokenNode* node,
                                       uint32_t mode);
   EngineResult learnWordTriple(WordId word, WordId previous, WordId earlier);
+  // The intents learning paths (PredictionCoreIntents.cpp). The words before node (at most six,
+  // in reading order) go to the intents engine while its model is loaded: collected from a
+  // separator, or from any token when forced; a sentence end is flagged for kinds 5 and 6 and for
+  // a space after them. 18 (reported) for a node without a token; 1 and nothing collected without
+  // a loaded model.
+  EngineResult collectIntentTokens(TokenNode* node, uint8_t force, uint8_t* sentenceEnd);
+  const std::vector<const Token*>& intentTokens() const { return intentTokens_; }
+  // The whole committed text (attribute phrases from node back first), the typed text, and the
+  // sentiment alone into *sentiment (110 for null). The intents engine's answer.
+  EngineResult learnForIntentsA(TokenNode* node);
+  EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
+  EngineResult learnForIntentsC(TokenNode* node, double* sentiment);
   // CJK entries (PredictionCoreCjkWords.cpp). The entry indexes of the current language's words
   // that make up the characters (at most 20; Japanese characters extend to longer words): 110
   // missing arguments or more than 20 characters, 18 without that dictionary, 2 a word of another
@@ -561,6 +575,15 @@ class PredictionCore : public EngineObject {
                                           uint32_t* entries, uint8_t* id, uint64_t* found);
   // One more use of a user reading; 117 for an entry beyond the readings.
   EngineResult countReadingUse(uint16_t entry);
+  // The word (a spelling of length units) with the reading of codeCount codes of the dictionary
+  // id into the user dictionary, typed in the current input type: as a new word, or as one more
+  // reading of the record when addToExisting is set. 110 a null text or array; 1 without adding
+  // for a word with an emoji or while a navigation entry is selected; 18 without a user
+  // dictionary; else the user dictionary's answer.
+  EngineResult addCjkUserWord(const char16_t* text, uint64_t length, const int32_t* codes,
+                              const uint8_t* codeLengths, uint8_t id, uint8_t codeCount,
+                              uint8_t addToExisting, int32_t record);
+  static bool containsEmoji(const char16_t* text, size_t length);
   // The kana reading of the typed keys through the CJK bridge; 18 without input or bridge.
   EngineResult buildKanaReading(InputRecord* input);
 
@@ -577,6 +600,9 @@ class PredictionCore : public EngineObject {
   // The association dictionary's best words of score above 1, best first, at most 60; 0 when no
   // cache holds any.
   EngineResult fillWordList(WordListRequest* request);
+  // The words of the best-word list of score above 1 into the request's list, best first, until
+  // it holds 60 or all of them; result when nothing fails.
+  EngineResult appendBestWords(WordListRequest* request, EngineResult result);
   // Associates second with the word first once, one use above the word's most used association.
   EngineResult learnWordPair(const char16_t* first, const char16_t* second);
   // The most used association of the word that has a text; 1 and WordId 0 while the association
@@ -586,6 +612,19 @@ class PredictionCore : public EngineObject {
                                          uint32_t* count);
   // An emoji run whose replacement text is a word becomes that word; 1.
   EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
+  // Association helpers for candidate records (PredictionCoreAssociations.cpp); 13 for a null
+  // array or record. The first records become the associations of all *count records, each
+  // once, at most 60 and at most limit; *count their number.
+  EngineResult expandAssociations(RankedSuggestion** records, uint16_t* count, uint16_t limit);
+  // Each of the first two records (unless flagged 0x40) carries its word's associations in its
+  // companion text, none starting with the same two units as one the other record carries.
+  EngineResult attachAssociations(RankedSuggestion** records, uint16_t count);
+  // The record's companion text := all associations of the word, joined; their number in valueB.
+  EngineResult joinAssociations(RankedSuggestion* record, WordId word);
+  // Of the first two records without associations, one that is the typed text (length units; its
+  // lower-cased form folded) moves behind the counted records and *count shrinks.
+  EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
+                                   const char16_t* folded, uint64_t length, uint16_t* count);
   void setNaviMode(uint8_t mode) { naviMode_ = mode; }
   // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
   // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
@@ -655,10 +694,6 @@ class PredictionCore : public EngineObject {
   EngineResult findEmojiForWordList(const std::vector<WideString>& words,
                                     std::vector<uint16_t>* values);
   const EmojiTables& emojiTables() const { return emoji_; }
-
-  // The candidate builders' services; null restores the built-in set.
-  void setBuilderServices(CandidateBuilderServices* services);
-  CandidateBuilderServices& builderServices() { return *builderServices_; }
 
   // Candidate arrays (PredictionCoreCandidates.cpp).
   EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);
@@ -761,8 +796,68 @@ class PredictionCore : public EngineObject {
   EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
                                       uint64_t* added, uint64_t limit, uint8_t samePage);
   EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
-  // The text, its length and the attribute byte of the word's WordId, in its stored case.
+  // The word's text (in its stored case), text length and attribute byte from its WordId.
   EngineResult fillWordText(SuggestionWord* word);
+
+  // Suggestion generation (engine/candidates): re-ranking, the suggestion pass, number, time and
+  // date forms, the entries of a request and phrase predictions.
+  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
+                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
+                              uint16_t secondGroup);
+  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
+                                         RankedSuggestion** candidates);
+  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
+                                          RankedSuggestion** candidates, uint16_t limit,
+                                          uint16_t* count, uint16_t secondLimit);
+  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
+                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
+                                    uint8_t* userWord);
+  EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
+  // The keyed record of options 99 to 110.
+  LengthRankingSettings keyedLengthSettings() const;
+  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
+  EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
+  EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
+  static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
+  std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
+                                                       std::vector<LeadingZeroFlags>* flags,
+                                                       int order);
+  EngineResult addRelativeDateCandidates(const InputRecord* input, SuggestionEntryList* list,
+                                         uint8_t samePage);
+  EngineResult addDateForms(int32_t day, int32_t month, int32_t year, const InputRecord* input,
+                            SuggestionEntryList* list, uint8_t flag);
+  EngineResult addYearForm(int32_t year, SuggestionEntryList* list, uint8_t flag);
+  EngineResult addMonthForm(int32_t month, SuggestionEntryList* list, uint8_t flag);
+  EngineResult addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
+                                          const std::vector<LeadingZeroFlags>& flags,
+                                          const char16_t* digits, uint64_t count,
+                                          SuggestionEntryList* list, int order, uint16_t limit,
+                                          uint8_t fullWidth);
+  EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
+                                   uint8_t languageId, CandidateRequest* request, uint8_t autoText,
+                                   WordId typedWordId);
+  EngineResult addAutoTextSuggestions(const char16_t* typed, uint64_t length, uint16_t requested,
+                                      SuggestionEntryList* output);
+  EngineResult addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
+                                     const char16_t* text, uint64_t length, WordId word,
+                                     SuggestionEntryList* output, uint16_t* phraseCount,
+                                     const CandidateRequest& request);
+  EngineResult predictWordListPhrases(TokenNode* earlier, TokenNode* committed, TokenNode* current,
+                                      const char16_t* text, WordId word, uint8_t languageId,
+                                      SuggestionEntryList* output, const CandidateRequest& request);
+  EngineResult buildWordSuggestionList(TokenNode* earlier, TokenNode* previous, TokenNode* current,
+                                       uint8_t languageId, KeySuggestionRequest* request);
+  // The best correction the language dictionary completes the typed word to, when the typed word
+  // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
+  EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
+                                         const Token* typed, uint8_t language);
+  // Drops the candidates among the first walked whose text no dictionary gives any more (length
+  // key 0) and removes their WordIds from every context cache; *kept the candidates left.
+  EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+                                       uint16_t* kept);
+  SuggestionPassState& passState() { return pass_; }
+  void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
+  uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
   // N-gram context scoring.
   EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
@@ -845,12 +940,12 @@ class PredictionCore : public EngineObject {
   EngineResult runSuggestionBuilders(BuildContext& context, TokenNode* naviNode);
   EngineResult convertCandidates(BuildContext& context, TokenNode* typed, int32_t offset,
                                  bool traced, uint32_t type, PooledKeyedTokenNode* local);
-  EngineResult writeSentenceBack(InputRecord* input);
+  EngineResult writeSentenceBack(InputRecord* input, uint32_t type);
   EngineResult writeTraceBack(InputRecord* input, CandidateRequest* request);
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
-  CandidateBuilders* candidateBuilders_ = &pendingCandidateBuilders();
+  CandidateBuilders* candidateBuilders_ = &defaultCandidateBuilders();
   CandidateRequestState requestState_;
 
   // Learning steps (PredictionCoreLearning.cpp).
@@ -893,6 +988,14 @@ class PredictionCore : public EngineObject {
   EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
                                       uint8_t* mayAdd, const CountedWordList* doNotLearn,
                                       uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
+  // The word's associations, most used first; as collectAssociations.
+  EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
+  // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
+  // an inline one).
+  EngineResult associationText(const WordAssociation& association, char16_t text[kWordTextUnits],
+                               uint8_t* attribute, WordId* id);
+  bool equalsTypedText(const SuggestionWord& word, const char16_t* typed, const char16_t* folded,
+                       uint64_t length);
   EngineResult replacementsOf(uint8_t id, const char16_t* text,
                               char16_t replacement[kWordTextUnits], uint32_t* count);
   EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);
@@ -921,7 +1024,6 @@ class PredictionCore : public EngineObject {
   ReplacementPairTable replacementPairs_;
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
   const KeyMap* keyMap_ = nullptr;
-  CandidateBuilderServices* builderServices_ = nullptr;
   ScoringParameters scoringParameters_;
   TypedWordParameters typedWordParameters_;
   int32_t correctionParameter_ = 0;
@@ -1028,10 +1130,12 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   CommittedWordTree* committedWordTree_ = nullptr;  // owned
+  std::vector<const Token*> intentTokens_;          // of the last intents collection
   EmojiTables emoji_;
 
   // The suggestion sources' working state.
   SuggestionSourceState sources_;
+  SuggestionPassState pass_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

@@ -3,6 +3,7 @@
 // ranked here.
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
@@ -25,6 +26,7 @@ constexpr uint64_t kMaxSegments = 15;
 constexpr uint64_t kMaxTracedWordUnits = 30;
 constexpr uint8_t kContextLanguageOpen = 65;
 constexpr char16_t kSentenceStartWord[] = u"XXY";
+constexpr size_t kSyllableLengthCapacity = sizeof(SentenceCandidate::syllableLengths);
 
 bool isChinese(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 bool isJapaneseType(uint32_t type) { return type == 256 || type == 512; }
@@ -62,6 +64,23 @@ EngineResult writeKeysBack(InputRecord* input, const WideString& text) {
   input->keyCursor = std::min<uint64_t>(input->keyCursor, text.length());
   input->compositionLength = text.length();
   return kResultSuccess;
+}
+
+// Shows where each syllable of a Pinyin reading starts: its first letter upper-cased, the
+// apostrophes between syllables passed over. Lengths beyond the text are ignored.
+void capitaliseSyllables(std::u16string* text, const uint8_t* lengths) {
+  size_t at = 0;
+  for (size_t i = 0; i < kSyllableLengthCapacity && lengths[i] != 0; ++i) {
+    while (at < text->size() && (*text)[at] == u'\'') ++at;
+    if (at >= text->size()) return;
+    char16_t upper[2] = {};
+    if (unicodeToUpperChar((*text)[at], upper) == 1) (*text)[at] = upper[0];
+    size_t letters = 0;
+    while (at < text->size() && letters < lengths[i]) {
+      if ((*text)[at] != u'\'') ++letters;
+      ++at;
+    }
+  }
 }
 
 // Keys, composition, segments and positions emptied; typing starts again.
@@ -385,7 +404,7 @@ bool startsWithCaseless(const WideString& text, const char16_t* reading, uint64_
 
 // The first sentence of the input record with the typed keys beyond it becomes the keys and the
 // composition; without one the typed keys stay and no sentence counts as found.
-EngineResult PredictionCore::writeSentenceBack(InputRecord* input) {
+EngineResult PredictionCore::writeSentenceBack(InputRecord* input, uint32_t type) {
   SentenceCandidateList& sentences = input->sentenceCandidates;
   if (!sentences.empty() && sentences[0] != nullptr &&
       sentences[0]->text.length() != input->keyCursor) {
@@ -399,7 +418,13 @@ EngineResult PredictionCore::writeSentenceBack(InputRecord* input) {
   WideString text;
   const WideString& first = sentences[0]->text;
   const uint64_t typed = std::min<uint64_t>(input->keyCount, kInputBufferUnits - 1);
-  if (!text.assign(first.data(), first.length())) return reported(kResultOutOfMemory, __LINE__);
+  if (type == kInputTypePinyinSentence) {
+    std::u16string shown(first.data(), first.length());
+    capitaliseSyllables(&shown, sentences[0]->syllableLengths);
+    if (!text.assign(shown.data(), shown.size())) return reported(kResultOutOfMemory, __LINE__);
+  } else if (!text.assign(first.data(), first.length())) {
+    return reported(kResultOutOfMemory, __LINE__);
+  }
   if (typed > first.length() &&
       !text.append(input->keyBuffer + first.length(), typed - first.length()))
     return reported(kResultOutOfMemory, __LINE__);
@@ -506,7 +531,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
   } else if (input->compositionType == 6 && request->page == 0) {
     resetSentenceCandidates();
     result = builders.reconvertSentence(*this, input);
-    if (result == kResultSuccess) result = writeSentenceBack(input);
+    if (result == kResultSuccess) result = writeSentenceBack(input, type);
   }
   if (result != kResultSuccess) return result;
   if (traced && (type == 2 || type == 4 || type == 8 || type == 32) && request->page == 0 &&

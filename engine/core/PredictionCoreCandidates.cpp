@@ -43,14 +43,14 @@ EngineResult PredictionCore::prepareCandidate(const SuggestionPassRequest& reque
                                               RankedSuggestion* candidate) {
   if (candidate == nullptr) return reported(kResultMissingObject, __LINE__);
   if (candidate->word.text.length() == 0) {
-    const EngineResult result = builderServices_->fillCandidateText(*this, &candidate->word);
+    const EngineResult result = candidateBuilders_->fillCandidateText(*this, &candidate->word);
     if (result != kResultSuccess) return result;
   }
   if (request.phraseCompletion == 0 ||
       (candidate->word.attribute & kAttributeWantsFollowingWord) == 0 ||
       candidate->followingWordTried == 1)
     return kResultSuccess;
-  const EngineResult result = builderServices_->searchFollowingWord(*this, request, candidate);
+  const EngineResult result = candidateBuilders_->searchFollowingWord(*this, request, candidate);
   candidate->followingWordTried = 1;
   return result;
 }
@@ -238,9 +238,9 @@ EngineResult PredictionCore::placeSecondaryDictionaryWord(const CacheCollectionA
   const uint16_t target = *count < tables_.capacity ? *count : *count - 1;
   uint64_t filled = 0;
   if (tables_.cacheCandidates == nullptr ||
-      builderServices_->collectCacheCandidates(*this, context, kDictionaryIntents,
-                                               kCollectBestWords, tables_.cacheCandidates,
-                                               tables_.combinedCount, &filled) != kResultSuccess ||
+      candidateBuilders_->collectCacheCandidates(
+          *this, context, kDictionaryIntents, kCollectBestWords, tables_.cacheCandidates,
+          tables_.combinedCount, &filled) != kResultSuccess ||
       filled == 0)
     return kResultSuccess;
   const WordId best = tables_.cacheCandidates[0].wordId;

@@ -67,6 +67,19 @@ EngineResult PredictionCore::countReadingUse(uint16_t entry) {
   return static_cast<UserDictionary*>(userDictionary_)->countReadingUse(entry);
 }
 
+EngineResult PredictionCore::addCjkUserWord(const char16_t* text, uint64_t length,
+                                            const int32_t* codes, const uint8_t* codeLengths,
+                                            uint8_t id, uint8_t codeCount, uint8_t addToExisting,
+                                            int32_t record) {
+  if (text == nullptr || codes == nullptr || codeLengths == nullptr) return kResultMissingArgument;
+  if (containsEmoji(text, length)) return kResultSuccess;
+  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() >= 0) return kResultSuccess;
+  if (userDictionary_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  return static_cast<UserDictionary*>(userDictionary_)
+      ->addCjkWord(text, length, codes, codeLengths, id, codeCount, addToExisting, record,
+                   static_cast<int32_t>(currentInputType()));
+}
+
 EngineResult PredictionCore::buildKanaReading(InputRecord* input) {
   if (input == nullptr) return reported(kResultMissingObject, __LINE__);
   input->segments.segmentCount = 0;

@@ -193,9 +193,14 @@ EngineResult PredictionCore::fillWordList(WordListRequest* request) {
   BestNList& best = tables_.bestWords;
   best.reset(0);
   best.limit = std::min<uint16_t>(kWordListLimit, best.capacity);
-  EngineResult result =
+  const EngineResult result =
       dictionaryManager_->exportBestWordsOfDictionary(&best, kAssociationDictionary);
   if (best.count == 0) return result;
+  return appendBestWords(request, result);
+}
+
+EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineResult result) {
+  BestNList& best = tables_.bestWords;
   best.sortBy(0);
   const uint64_t wanted = std::min<uint64_t>(kWordListLimit, best.count);
   for (uint16_t i = 0; i < best.count && request->candidates->size() < wanted; ++i) {
@@ -259,26 +264,17 @@ EngineResult PredictionCore::firstAssociation(WordId word, WordId* out,
   if (requestState_.associationSwitch != 1) return kResultSuccess;
   if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
   std::vector<WordAssociation> list;
-  collectAssociations(word, &list);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const WordAssociation& a, const WordAssociation& b) {
-                     if (a.useCount != b.useCount) return a.useCount > b.useCount;
-                     return a.followingIndex < b.followingIndex;
-                   });
+  sortedAssociations(word, &list);
   for (const WordAssociation& association : list) {
+    uint8_t attribute = 0;
+    WordId id = 0;
+    if (associationText(association, text, &attribute, &id) != kResultSuccess) continue;
     if (association.inlineFlag == 0) {
-      const WordId id = makeWordId(association.followingIndex, kAssociationDictionary);
-      uint8_t attribute = 0;
-      if (getWordText(id, text, &attribute) == kResultSuccess) {
-        *out = id;
-        return kResultSuccess;
-      }
-      continue;
+      *out = id;
+      return kResultSuccess;
     }
     size_t length = 0;
-    while (length < kWordTextUnits - 1 && association.text[length] != 0) ++length;
-    std::copy_n(association.text, length, text);
-    text[length] = 0;
+    while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
     return lookupWordId(text, length, out);
   }
   return kResultSuccess;

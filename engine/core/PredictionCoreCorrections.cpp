@@ -187,7 +187,7 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
         (firstUpper || upperCaseRequest_ == 0) && samePrefix(text, n, lookup, length, length);
   } else if ((attribute & kAttributeFirstUpper) != 0 && (attribute & kAttributeFirstLower) != 0) {
     char16_t cased[kWordTextUnits] = {};
-    if (builderServices().applyStoredCase(*this, word, text, n, cased) == kResultSuccess) {
+    if (candidateBuilders().applyStoredCase(*this, word, text, n, cased) == kResultSuccess) {
       *typedWord = samePrefix(cased, unitCount(cased), request.typed, length, length);
       if (!*typedWord) *exact = 0;
     } else {
@@ -272,7 +272,7 @@ EngineResult PredictionCore::addShortInputCacheWords(const CorrectionMergeReques
   for (size_t l = 0; l < order.size() && table != nullptr; ++l) {
     if (!skipsCacheLanguage(request, order[l])) {
       uint64_t found = 0;
-      const EngineResult result = builderServices().collectCacheCandidates(
+      const EngineResult result = candidateBuilders().collectCacheCandidates(
           *this, request.collection, order[l], kCollectCacheWords, table, tables_.combinedCount,
           &found);
       if (result != kResultSuccess && result != kResultNotFound) return result;
@@ -382,7 +382,7 @@ EngineResult PredictionCore::liftPredictedWords(const CorrectionMergeRequest& re
   CacheCandidate* table = tables_.cacheCandidates;
   if (table == nullptr) return kResultSuccess;
   uint64_t found = 0;
-  const EngineResult result = builderServices().collectNextWordsIntoCacheTable(
+  const EngineResult result = candidateBuilders().collectNextWordsIntoCacheTable(
       *this, request.previous, request.beforePrevious, table, tables_.combinedCount, &found);
   if (result != kResultSuccess && result != kResultNotFound) return result;
   for (uint64_t u = 0; u < found; ++u) {
@@ -500,7 +500,7 @@ EngineResult PredictionCore::fillFromCorrectionLists(const CorrectionFill& fill,
       word.wordId = id;
       word.correctionCost = node->primaryKey;
       if (word.text.isEmpty()) {
-        const EngineResult result = builderServices().fillCandidateText(*this, &word);
+        const EngineResult result = candidateBuilders().fillCandidateText(*this, &word);
         if (result != kResultSuccess) return result;
       }
       word.textLength = word.text.length();

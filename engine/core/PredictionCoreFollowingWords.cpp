@@ -60,7 +60,7 @@ EngineResult PredictionCore::predictFollowingWords(const NextWordQuery& query, u
   if (count == nullptr || entries == nullptr) return reported(kResultMissingObject, __LINE__);
   *count = 0;
   const EngineResult result =
-      builderServices_->collectNextWords(*this, query, sort != 0 ? 0 : 1, best, entries, count);
+      candidateBuilders_->collectNextWords(*this, query, sort != 0 ? 0 : 1, best, entries, count);
   // The collection never claims more entries than it was given room for.
   *count = static_cast<uint16_t>(std::min<uint32_t>(*count, query.capacity));
   if (result == kResultSuccess && sort != 0) {
@@ -79,7 +79,7 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
                                                    uint32_t* wordClass) {
   if (record == nullptr) return reported(kResultMissingObject, __LINE__);
   if (record->ngramKey != 0) {
-    const EngineResult result = builderServices_->classifyByNgram(*this, entries, count, record);
+    const EngineResult result = candidateBuilders_->classifyByNgram(*this, entries, count, record);
     if (wordClass != nullptr) *wordClass = record->wordClass;
     return result;
   }
@@ -94,7 +94,7 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
     uint32_t wordCount = 0;
     if (countsByPhraseScore(languageId)) {
       double score = 0.0;
-      const EngineResult scored = builderServices_->phraseScoreOfText(*this, typed, &score);
+      const EngineResult scored = candidateBuilders_->phraseScoreOfText(*this, typed, &score);
       if (scored != kResultSuccess) return scored;
       wordCount = roundedCount(score);
     } else {

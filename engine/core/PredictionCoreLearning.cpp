@@ -50,13 +50,6 @@ bool isDigitsOrPunctuation(const Token& token) {
   return true;
 }
 
-bool containsEmoji(const char16_t* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (unicodeIsEmoji(text[i])) return true;
-  }
-  return false;
-}
-
 WordId idOf(const Token* token) { return token != nullptr ? token->wordId() : 0; }
 uint8_t kindOf(const Token* token) { return token != nullptr ? token->kind() : 0; }
 const Token* tokenOf(const TokenNode* node) { return node != nullptr ? node->token() : nullptr; }
@@ -66,6 +59,13 @@ bool acceptable(EngineResult result) {
 }
 
 }  // namespace
+
+bool PredictionCore::containsEmoji(const char16_t* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (unicodeIsEmoji(text[i])) return true;
+  }
+  return false;
+}
 
 void PredictionCore::deleteLearningBatch() { learningBatch_.reset(); }
 

@@ -37,7 +37,7 @@ bool namesOtherLanguage(uint8_t slot) {
 // The secondary dictionary's working candidates are released whichever way the completion ends.
 class CompletionRelease {
  public:
-  CompletionRelease(CandidateBuilderServices& services, PredictionCore& core)
+  CompletionRelease(CandidateBuilders& services, PredictionCore& core)
       : services_(services), core_(core) {}
   ~CompletionRelease() {
     core_.resetCandidates();
@@ -47,7 +47,7 @@ class CompletionRelease {
   CompletionRelease& operator=(const CompletionRelease&) = delete;
 
  private:
-  CandidateBuilderServices& services_;
+  CandidateBuilders& services_;
   PredictionCore& core_;
 };
 
@@ -98,11 +98,11 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   WordId beforePrevious = 0;
   uint8_t lineBreak = 0;
   uint8_t completionLanguage = secondary;
-  CandidateBuilderServices& services = *builderServices_;
+  CandidateBuilders& services = *candidateBuilders_;
   if (context != nullptr && context->token() != nullptr && context->token()->hasText() &&
       context->previous() != nullptr) {
     TokenNode* previousNode = nullptr;
-    EngineResult found = services.findPreviousWord(*this, context, &previous, &previousNode);
+    EngineResult found = services.findWordBefore(*this, context, &previous, &previousNode);
     if (found != kResultSuccess) return found;
     if (previousNode != nullptr) {
       lineBreak = previousNode->kind() == kTokenLineBreak ? 1 : 0;
@@ -110,7 +110,7 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
         completionLanguage = wordIdSlotByte(previous);
       if (previousNode->previous() != nullptr) {
         TokenNode* earlier = nullptr;
-        found = services.findPreviousWord(*this, previousNode, &beforePrevious, &earlier);
+        found = services.findWordBefore(*this, previousNode, &beforePrevious, &earlier);
         if (found != kResultSuccess) return found;
       }
     }

@@ -499,7 +499,3 @@ EngineResult PredictionCore::transliterationLookup(const char16_t* text, uint16_
   if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
   return transliterationTable_->lookup(text, length);
 }
-
-void PredictionCore::setBuilderServices(CandidateBuilderServices* services) {
-  builderServices_ = services != nullptr ? services : &pendingBuilderServices();
-}

@@ -193,14 +193,17 @@ EngineResult RecordingCore::loadIntentsWithOptions(const char*, const char*, con
 
 EngineResult RecordingCore::matchCase(char16_t*) { return record("matchCase"); }
 
-EngineResult RecordingCore::learnCjkWord(uint32_t, uint32_t, const char16_t*, const char16_t*,
+EngineResult RecordingCore::learnCjkWord(const char16_t*, uint64_t, const uint8_t*, const char16_t*,
                                          int32_t* known) {
   if (known != nullptr) *known = 0;
   return record("learnCjkWord");
 }
 
-EngineResult RecordingCore::addCjkUserWord(const char16_t*, const char16_t*, const char16_t*) {
-  return record("addCjkUserWord");
+EngineResult RecordingCore::addCjkUserWord(const char16_t*, const char16_t*,
+                                           const uint8_t* keyLengths) {
+  return record(keyLengths != nullptr
+                    ? "addCjkUserWord " + std::string(reinterpret_cast<const char*>(keyLengths))
+                    : std::string("addCjkUserWord"));
 }
 
 EngineResult RecordingCore::convertReadingToSentence(const char16_t*, uint64_t count, char16_t*,

@@ -98,10 +98,10 @@ class RecordingCore : public EngineCore {
   EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
                                       const char* fileVersion, uint8_t compiledOnly) override;
   EngineResult matchCase(char16_t* text) override;
-  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
-                            const char16_t* reading, int32_t* known) override;
-  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading,
-                              const char16_t* text) override;
+  EngineResult learnCjkWord(const char16_t* spelling, uint64_t length, const uint8_t* keyLengths,
+                            const char16_t* characters, int32_t* known) override;
+  EngineResult addCjkUserWord(const char16_t* spelling, const char16_t* characters,
+                              const uint8_t* keyLengths) override;
   EngineResult convertReadingToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
                                         uint64_t capacity) override;
   EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) override;

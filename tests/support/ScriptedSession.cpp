@@ -35,6 +35,12 @@ class ScriptedCore final : public EngineCore {
       : script_(script), dataFolder_(std::move(dataFolder)) {}
 
   EngineResult loadKeyMap() override { return record(script_, "core.loadKeyMap"); }
+  EngineResult getIntents(IntentResultList* list, uint32_t, uint8_t, uint8_t, uint8_t,
+                          uint8_t) override {
+    if (list != nullptr) list->results = script_->intents;
+    return record(script_, "core.getIntents");
+  }
+  EngineResult resetIntents() override { return record(script_, "core.resetIntents"); }
   EngineResult openUserData() override { return record(script_, "core.openUserData"); }
   EngineResult saveUserDictionary() override { return record(script_, "core.saveUserDictionary"); }
   EngineResult saveProfile() override {

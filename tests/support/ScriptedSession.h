@@ -27,6 +27,7 @@
 #include "command/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
+#include "engine/intents/IntentResult.h"
 
 namespace test {
 
@@ -44,6 +45,8 @@ struct EngineScript {
   std::vector<std::string> calls;
   std::function<void(const std::string& operation)> onCall;
   int liveSessions = 0;
+  // What the core's getIntents answers (whatever the maximum).
+  std::vector<IntentResult> intents;
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

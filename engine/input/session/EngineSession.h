@@ -322,6 +322,9 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
   // sentiment is set to 0; the core is asked only for a single word after another node, else 1.
   EngineResult learnForIntentsC(double* sentiment);
+  // SessionOperations: the intents commands.
+  EngineResult analyzeCurrentWord() override;
+  EngineResult getSentiment(double* value) override { return learnForIntentsC(value); }
   // 15 unless the intents were enabled with 1.
   EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
                                       const char* fileVersion, uint8_t compiledOnly);
@@ -371,11 +374,12 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   static TokenNode* nextTextUnit(TokenNode* node, char16_t* out, uint64_t* index);
 
   // --- CJK conversions, forwarded to the core (79 without one).
-  EngineResult learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
-                            const char16_t* reading, int32_t* known);
-  // After the core's answer the key lengths, the commit history and the selected segment are
-  // cleared, whatever the answer.
-  EngineResult addCjkUserWord(const char16_t* word, const char16_t* reading, const char16_t* text);
+  EngineResult learnCjkWord(const char16_t* spelling, uint64_t length, const uint8_t* keyLengths,
+                            const char16_t* characters, int32_t* known);
+  // Null key lengths stand for the input record's piece lengths. After the core's answer the key
+  // lengths, the commit history and the selected segment are cleared, whatever the answer.
+  EngineResult addCjkUserWord(const char16_t* spelling, const char16_t* characters,
+                              const uint8_t* keyLengths);
   // The typed keys converted as one sentence into sentence (capacity units).
   EngineResult convertSentence(char16_t* sentence, uint64_t capacity);
   EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count);

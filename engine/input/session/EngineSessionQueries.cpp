@@ -334,6 +334,13 @@ EngineResult EngineSession::learnForIntentsB(TokenNode* node, uint8_t option) {
   return engineCore_->learnForIntentsB(node, option);
 }
 
+EngineResult EngineSession::analyzeCurrentWord() {
+  if (intentsEnabled_ == 0) return kResultBadBuffer;
+  TokenNode* node = contextCursorNode();
+  if (node == nullptr || engineCore_ == nullptr) return kResultSuccess;
+  return engineCore_->learnForIntentsB(node, 1);
+}
+
 EngineResult EngineSession::learnForIntentsC(double* sentiment) {
   if (sentiment == nullptr) return kResultBadArgument;
   *sentiment = 0;

@@ -2,6 +2,7 @@
 // for the suggestion component: the keys before the cursor replaced by a reading, the spelling,
 // the segmentation kept in step with the key buffer, Zhuyin tones and the spacing around
 // punctuation.
+#include <algorithm>
 #include <cstring>
 
 #include "CharClass.h"
@@ -345,16 +346,25 @@ TokenNode* EngineSession::nextTextUnit(TokenNode* node, char16_t* out, uint64_t*
 
 // --- CJK conversions of the core.
 
-EngineResult EngineSession::learnCjkWord(uint32_t first, uint32_t second, const char16_t* text,
-                                         const char16_t* reading, int32_t* known) {
+EngineResult EngineSession::learnCjkWord(const char16_t* spelling, uint64_t length,
+                                         const uint8_t* keyLengths, const char16_t* characters,
+                                         int32_t* known) {
   if (engineCore_ == nullptr) return kResultNoManager;
-  return engineCore_->learnCjkWord(first, second, text, reading, known);
+  return engineCore_->learnCjkWord(spelling, length, keyLengths, characters, known);
 }
 
-EngineResult EngineSession::addCjkUserWord(const char16_t* word, const char16_t* reading,
-                                           const char16_t* text) {
+EngineResult EngineSession::addCjkUserWord(const char16_t* spelling, const char16_t* characters,
+                                           const uint8_t* keyLengths) {
   if (engineCore_ == nullptr) return kResultNoManager;
-  const EngineResult result = engineCore_->addCjkUserWord(word, reading, text);
+  // The piece lengths as a NUL-terminated text: they end at the first 0 or at their count.
+  uint8_t pieces[kPieceCapacity + 1] = {};
+  if (keyLengths == nullptr) {
+    const size_t count = std::min<size_t>(input_.pieceLengths.count, kPieceCapacity);
+    for (size_t i = 0; i < count && input_.pieceLengths.length[i] != 0; ++i)
+      pieces[i] = input_.pieceLengths.length[i];
+    keyLengths = pieces;
+  }
+  const EngineResult result = engineCore_->addCjkUserWord(spelling, characters, keyLengths);
   std::memset(&input_.pieceLengths, 0, sizeof input_.pieceLengths);
   std::memset(input_.commitHistory, 0, sizeof input_.commitHistory);
   input_.commitCount = 0;

@@ -49,7 +49,10 @@ struct SegmentArray {
 
 // One whole-sentence conversion; owned through InputRecord::sentenceCandidates.
 struct SentenceCandidate {
-  WideString text;
+  WideString text;  // the reading, separators included
+  // The units of each syllable of the text in reading order, separators not counted; the list
+  // ends at the first 0.
+  uint8_t syllableLengths[256] = {};
 
   void release() { text.release(); }
 };

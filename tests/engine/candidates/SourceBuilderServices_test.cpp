@@ -34,13 +34,13 @@ class SourceBuilderServicesTest : public candidatetest::CoreWithUserContext {
     ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 2), kResultSuccess);
     ASSERT_EQ(core_.setLanguageList(ids_, 2, 1), kResultSuccess);
     ASSERT_EQ(core_.attachLocaleRegistry(&registry_), kResultSuccess);
-    core_.setBuilderServices(&services_);
+    core_.setCandidateBuilders(&services_);
     kyoto_ = englishWord(u"kyoto");
     kyiv_ = englishWord(u"kyiv");
     kyrie_ = word(u"kyrie");
     sushi_ = word(u"sushi");
   }
-  void TearDown() override { core_.setBuilderServices(nullptr); }
+  void TearDown() override { core_.setCandidateBuilders(nullptr); }
   WordId englishWord(const char16_t* text) {
     WordId id = 0;
     EXPECT_EQ(english_->findWord(text, &id), kResultSuccess) << "no English word";

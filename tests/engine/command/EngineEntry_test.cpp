@@ -189,10 +189,11 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     const CommandRow& row = commandTable()[i];
     SCOPED_TRACE(row.opcode);
     const CommandStatus nullStatus = ZOMEngine_Call(row.opcode, 0, 0);
-    const bool isBuilt = std::find(built.begin(), built.end(), row.opcode) != built.end() ||
-                         (row.opcode >= 0xDD && row.opcode <= 0xE6) ||
-                         (row.opcode >= 0x65 && row.opcode <= 0x71) ||
-                         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
+    const bool isBuilt =
+        std::find(built.begin(), built.end(), row.opcode) != built.end() ||
+        (row.opcode >= 0xDD && row.opcode <= 0xE6) || (row.opcode >= 0x65 && row.opcode <= 0x71) ||
+        (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
+        (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }

@@ -48,7 +48,7 @@ inline std::unique_ptr<TokenNode> nodeOf(const std::u16string& text, uint8_t kin
 }
 
 // Builder services whose answers each test sets: texts by WordId, cache words, next words.
-class ScriptedBuilderServices : public CandidateBuilderServices {
+class ScriptedBuilderServices : public CandidateBuilders {
  public:
   struct Text {
     WordId word;
@@ -85,10 +85,6 @@ class ScriptedBuilderServices : public CandidateBuilderServices {
     ++followingSearches;
     return kResultNotFound;
   }
-  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
-                               char16_t*) override {
-    return kResultNotFound;
-  }
 
   // The next-word collection: copies what fits of predictions but claims them all, as a
   // collection that overstates its count would.
@@ -122,8 +118,8 @@ class ScriptedBuilderServices : public CandidateBuilderServices {
   std::vector<uint8_t> collectedLanguages;
   std::vector<uint8_t> completionLanguages;
   std::vector<std::pair<WordId, WordId>> contextPairs;
-  EngineResult findPreviousWord(PredictionCore&, TokenNode* node, WordId* word,
-                                TokenNode** found) override {
+  EngineResult findWordBefore(PredictionCore&, TokenNode* node, WordId* word,
+                              TokenNode** found) override {
     *word = 0;
     *found = nullptr;
     for (TokenNode* at = node != nullptr ? node->previous() : nullptr; at != nullptr;

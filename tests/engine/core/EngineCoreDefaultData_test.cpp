@@ -9,10 +9,12 @@
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
+#include "engine/command/LanguageList.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "engine/install/DictionarySetManager.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -33,6 +35,35 @@ class CoreDefaultDataTest : public testing::Test {
   zomtest::TempDir dir_;
   std::string data_ = dir_ / "data";
 };
+
+// English of India (id 96, the intents' dictionary) is selectable, and English requests of the US
+// still find the US language.
+TEST(DefaultLanguageListTest, EnglishOfIndiaStandsBesideEnglishOfTheUs) {
+  LanguageList list;
+  ASSERT_TRUE(list.load(IME_DEFAULT_DATA_DIR));
+  const struct {
+    uint8_t id;
+    const char* request;
+    const char* tag;
+    const char16_t* code;
+  } cases[] = {
+      // English of India is interned first: a US request must still not land on it.
+      {96, "en-IN-x-dict-general", "en-IN-x-dict-general", u"en-IN"},
+      {2, "en-US-x-dict-general", "en-US-x-dict-general", u"en-US"},
+      {2, "en-US-x-dict-*", "en-US-x-dict-general", u"en-US"},
+  };
+  for (const auto& c : cases) {
+    const uint32_t key = list.keyForLanguageId(c.id);
+    ASSERT_NE(key, 0u) << c.request;
+    char16_t code[6] = {};
+    ASSERT_TRUE(list.findCodeText(key, code, 6)) << c.request;
+    EXPECT_EQ(std::u16string(code), c.code) << c.request;
+    InternedTag best{};
+    ASSERT_TRUE(list.findBest({c.request, "Latn"}, &best)) << c.request;
+    EXPECT_STREQ(best.tag, c.tag) << c.request;
+    releaseInternedTag(&best);
+  }
+}
 
 TEST_F(CoreDefaultDataTest, TheSetOpensTheDefaultDictionariesOnlyWithTheSystemLayerReady) {
   {
@@ -203,6 +234,55 @@ TEST_F(CoreDefaultDataTest, AUserFileWhoseReplacementFailsKeepsItsOldContent) {
   EXPECT_EQ(zomtest::readFile(path), before) << "written aside, never over the old file";
   EXPECT_EQ(open.core().saveUserData(1), kResultSuccess) << "the next save writes it";
   EXPECT_NE(zomtest::readFile(path), before);
+}
+
+}  // namespace
+
+namespace {
+
+// With every other language restricted, Japanese is the current language of the default data.
+TEST_F(CoreDefaultDataTest, SwitchingBetweenTheJapaneseModesChangesOnlyTheBridge) {
+  if (!kJapaneseData) GTEST_SKIP() << "the build leaves the Japanese data out";
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  EngineCore& core = open.core();
+  PredictionCore* prediction = core.predictionCore();
+  DictionaryStateTable* table = core.dictionaryStateTable();
+  for (uint8_t id : {2, 66, 68, 69, 195}) table->setAndClear(id, kStateRestricted, 0);
+  ASSERT_EQ(prediction->currentLanguageId(), 67);
+
+  ASSERT_EQ(core.setInputMode(256), kResultSuccess);
+  CjkBridge* bridge = prediction->cjkBridge();
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_EQ(bridge->inputType(), 256u);
+  PhraseSlot* slots = prediction->japanesePhraseSlots();
+  ASSERT_NE(slots, nullptr);
+  prediction->setPhraseSlotCount(7);
+
+  ASSERT_EQ(core.setInputMode(512), kResultSuccess);
+  EXPECT_EQ(bridge->inputType(), 512u);
+  EXPECT_EQ(bridge->languageId(), 67);
+  EXPECT_EQ(prediction->japanesePhraseSlots(), slots) << "the conversion state stays";
+  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+  ASSERT_EQ(core.setInputMode(256), kResultSuccess);
+  EXPECT_EQ(bridge->inputType(), 256u);
+  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+  EXPECT_EQ(core.setInputMode(256), kResultSuccess) << "the mode already active";
+  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+
+  // A conversion of Japanese words is kept once as a reading of its kana.
+  UserDictionary* user = core.dictionaryManager()->userDictionary();
+  ASSERT_NE(user, nullptr);
+  const uint8_t lengths[] = {1, 2, 1, 0};  // に, ほん, ご
+  const uint32_t words = user->wordCount();
+  ASSERT_EQ(core.addCjkUserWord(u"にほんご", u"日本語", lengths), kResultSuccess);
+  EXPECT_EQ(user->wordCount(), words + 1);
+  EXPECT_EQ(core.addCjkUserWord(u"にほんご", u"日本語", lengths), kResultSuccess);
+  EXPECT_EQ(user->wordCount(), words + 1) << "kept once";
+
+  ASSERT_EQ(core.setInputMode(1), kResultSuccess);
+  EXPECT_EQ(prediction->japanesePhraseSlots(), nullptr) << "alphabetic input releases it";
 }
 
 }  // namespace

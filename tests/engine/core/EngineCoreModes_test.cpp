@@ -6,6 +6,7 @@
 #include "EngineStatus.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "support/MemoryDictionary.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
@@ -53,6 +54,17 @@ TEST_F(CoreModesTest, LanguageOptionAndInputMode) {
 
   EXPECT_EQ(core_.setInputMode(1), kResultSuccess)
       << "the mode already active for the language changes nothing";
+}
+
+TEST_F(CoreModesTest, AChineseModeNeedsItsDictionaryEnabled) {
+  test::MemoryLanguageDictionary chinese{68};
+  DictionaryBase* dictionaries[] = {&chinese};
+  const uint8_t ids[] = {68};
+  ASSERT_EQ(prediction_->setLanguageModules(dictionaries, ids, 1), kResultSuccess);
+  core_.dictionaryStateTable()->setAndClear(68, kStateRestricted, 0);
+  EXPECT_EQ(core_.setInputMode(2), kResultNotInitialised);
+  EXPECT_EQ(core_.setInputMode(1), kResultSuccess) << "alphabetic input needs no dictionary";
+  prediction_->clearLanguages(0);
 }
 
 }  // namespace

@@ -19,19 +19,8 @@
 
 namespace {
 
-class CoreWordsTest : public coretest::InitialisedCoreTest {
+class CoreWordsTest : public coretest::OpenCoreTest {
  protected:
-  void SetUp() override {
-    coretest::InitialisedCoreTest::SetUp();
-    zomtest::writeFile(dir_ / "keymap_01.vqm",
-                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
-    uint8_t opened = 0;
-    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
-    prediction_ = core_.predictionCore();
-    user_ = core_.dictionaryManager()->userDictionary();
-    ASSERT_NE(user_, nullptr);
-  }
-
   WordId add(const char16_t* word) {
     WordId id = 0;
     EXPECT_EQ(prediction_->addUserWord(word, &id), kResultSuccess);
@@ -45,9 +34,6 @@ class CoreWordsTest : public coretest::InitialisedCoreTest {
     WordId id = 0;
     return user_->findWord(word, &id) == kResultSuccess;
   }
-
-  PredictionCore* prediction_ = nullptr;
-  UserDictionary* user_ = nullptr;
 };
 
 TEST_F(CoreWordsTest, CapacityTrimsTheNewestWordsWithoutACachedTrace) {
@@ -158,7 +144,7 @@ TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {
   ASSERT_EQ(prediction_->attachLocaleRegistry(&registry), kResultSuccess);
   coretest::ScriptedBuilderServices services;
   services.completionWords = {english.add(u"Osaka"), english.add(u"Kyoto")};
-  prediction_->setBuilderServices(&services);
+  prediction_->setCandidateBuilders(&services);
 
   SuggestionEntryList list = {new SuggestionEntry(1, u"kyo", 3, 0)};
   CandidateRequest request;
@@ -173,7 +159,7 @@ TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {
   EXPECT_EQ(list.size(), 2u) << "no keys, nothing to complete";
 
   for (SuggestionEntry* entry : list) delete entry;
-  prediction_->setBuilderServices(nullptr);
+  prediction_->setCandidateBuilders(nullptr);
   prediction_->clearLanguages(0);
   manager->removeDictionary(&english);
   manager->removeDictionary(&japanese);

@@ -72,6 +72,7 @@ struct Slot {
 // whose missing manager gives a result that is not reported.
 constexpr bool kReported = true;
 constexpr bool kQuiet = false;
+constexpr uint8_t kKeyLengths[] = {1, 0};
 
 #define SLOT(position, op) position, #op, positionOf(&EngineInterface::op)
 
@@ -421,7 +422,7 @@ const std::vector<Slot>& slots() {
       {SLOT(117, currentLanguageId),
        [](EngineInterface& e, Arguments&) { return e.currentLanguageId(); }, 0, kQuiet, 0},
       {SLOT(118, loadIntents), [](EngineInterface& e, Arguments&) { return e.loadIntents(); }, 18,
-       kReported, 19},
+       kReported, 18},
       {SLOT(119, clearIntents), [](EngineInterface& e, Arguments&) { return e.clearIntents(); }, 1,
        kQuiet, 1},
       {SLOT(120, setLanguageOption),
@@ -450,13 +451,13 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) { return e.isEnglishMixActive(&a.byte); }, 1, kQuiet,
        1},
       {SLOT(128, addCjkUserWord),
-       [](EngineInterface& e, Arguments&) { return e.addCjkUserWord(u"w", u"r", u"t"); }, 18,
-       kQuiet, 19},
+       [](EngineInterface& e, Arguments&) { return e.addCjkUserWord(u"w", u"r", kKeyLengths); }, 18,
+       kQuiet, 18},
       {SLOT(129, learnCjkWord),
        [](EngineInterface& e, Arguments& a) {
-         return e.learnCjkWord(1, 2, u"t", u"r", &a.signedValue);
+         return e.learnCjkWord(u"w", 1, kKeyLengths, u"r", &a.signedValue);
        },
-       18, kReported, 19},
+       18, kReported, 18},
       // The bridge has no converter until an input mode selects one.
       {SLOT(130, phraseUse), [](EngineInterface& e, Arguments&) { return e.phraseUse(3, 0, 1); },
        18, kReported, 117},
@@ -501,31 +502,30 @@ const std::vector<Slot>& slots() {
       {SLOT(145, setSearchMode), [](EngineInterface& e, Arguments&) { return e.setSearchMode(1); },
        18, kQuiet, 1},
       {SLOT(146, resetIntents), [](EngineInterface& e, Arguments&) { return e.resetIntents(); },
-       18, kReported, 19},
+       18, kReported, 1},
       {SLOT(147, getIntents),
        [](EngineInterface& e, Arguments&) { return e.getIntents(nullptr, 10, 1, 0, 0, 0); }, 18,
-       kReported, 19},
+       kReported, 18},
       {SLOT(148, queryIntents),
-       [](EngineInterface& e, Arguments& a) { return e.queryIntents(0, &a.byte); }, 18, kReported,
-       19},
+       [](EngineInterface& e, Arguments&) { return e.queryIntents(nullptr); }, 18, kReported, 18},
       {SLOT(149, learnForIntentsA),
        [](EngineInterface& e, Arguments&) { return e.learnForIntentsA(nullptr); }, 18, kReported,
-       19},
+       1},
       {SLOT(150, learnForIntentsB),
        [](EngineInterface& e, Arguments&) { return e.learnForIntentsB(nullptr, 1); }, 18,
-       kReported, 19},
+       kReported, 1},
       {SLOT(151, learnForIntentsC),
        [](EngineInterface& e, Arguments&) { return e.learnForIntentsC(nullptr, nullptr); }, 18,
-       kReported, 19},
+       kReported, 110},
       {SLOT(152, loadIntentsWithOptions),
        [](EngineInterface& e, Arguments&) {
          return e.loadIntentsWithOptions("f", "1", "1", 0);
        },
-       18, kReported, 19},
+       18, kReported, 18},
       {SLOT(153, buildKanaReading),
        [](EngineInterface& e, Arguments&) { return e.buildKanaReading(nullptr); }, 18, kQuiet, 18},
       {SLOT(154, setIntentsValue),
-       [](EngineInterface& e, Arguments&) { return e.setIntentsValue(1); }, 18, kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.setIntentsValue(1); }, 18, kReported, 1},
       {SLOT(155, setInputTypeOption),
        [](EngineInterface& e, Arguments&) { return e.setInputTypeOption(1); }, 18, kReported, 19},
       {SLOT(156, setAutoTextEnabled),

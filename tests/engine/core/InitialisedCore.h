@@ -10,6 +10,8 @@
 
 #include "CoreFakes.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "support/ZOMTempDir.h"
 
 namespace coretest {
@@ -27,10 +29,33 @@ class InitialisedCoreTest : public testing::Test {
     ASSERT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);
   }
 
+  // Opens the language data over a key map of one key.
+  void openLanguageData() {
+    zomtest::writeFile(dir_ / "keymap_01.vqm",
+                       "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+    uint8_t opened = 0;
+    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  }
+
   zomtest::TempDir dir_;
   std::string keyMapFolder_ = dir_ / "Lang";
   EngineCreateSettings settings_ = creationSettings();
   EngineCore core_;
+};
+
+// The same core with its language data open, its prediction core and user dictionary at hand.
+class OpenCoreTest : public InitialisedCoreTest {
+ protected:
+  void SetUp() override {
+    InitialisedCoreTest::SetUp();
+    openLanguageData();
+    prediction_ = core_.predictionCore();
+    user_ = core_.dictionaryManager()->userDictionary();
+    ASSERT_NE(user_, nullptr);
+  }
+
+  PredictionCore* prediction_ = nullptr;
+  UserDictionary* user_ = nullptr;
 };
 
 }  // namespace coretest

@@ -31,6 +31,23 @@ struct Committed {
   std::u16string text;
 };
 
+// Links a committed chain of the shapes, in order, into nodes; returns its first node.
+inline TokenNode* linkChain(const std::vector<Committed>& shapes,
+                            std::vector<std::unique_ptr<PooledTokenNode>>* nodes) {
+  nodes->clear();
+  for (const Committed& shape : shapes) {
+    auto node = std::make_unique<PooledTokenNode>();
+    node->setHeapFlag(0);
+    node->embedded().assign(shape.kind, shape.text.data(), shape.text.size());
+    nodes->push_back(std::move(node));
+  }
+  for (size_t i = 0; i < nodes->size(); ++i) {
+    (*nodes)[i]->linkAside(i > 0 ? (*nodes)[i - 1].get() : nullptr,
+                           i + 1 < nodes->size() ? (*nodes)[i + 1].get() : nullptr);
+  }
+  return nodes->empty() ? nullptr : (*nodes)[0].get();
+}
+
 class LearningFixture : public testing::Test {
  protected:
   LearningFixture() {
@@ -101,20 +118,7 @@ class LearningFixture : public testing::Test {
               kResultSuccess);
   }
   // A committed chain, typed; returns its first node.
-  TokenNode* chain(const std::vector<Committed>& shapes) {
-    nodes_.clear();
-    for (const Committed& shape : shapes) {
-      auto node = std::make_unique<PooledTokenNode>();
-      node->setHeapFlag(0);
-      node->embedded().assign(shape.kind, shape.text.data(), shape.text.size());
-      nodes_.push_back(std::move(node));
-    }
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-      nodes_[i]->linkAside(i > 0 ? nodes_[i - 1].get() : nullptr,
-                           i + 1 < nodes_.size() ? nodes_[i + 1].get() : nullptr);
-    }
-    return nodes_.empty() ? nullptr : nodes_[0].get();
-  }
+  TokenNode* chain(const std::vector<Committed>& shapes) { return linkChain(shapes, &nodes_); }
   WordId id(const char16_t* word) {
     WordId found = 0;
     return user_->findWord(word, &found) == kResultSuccess ? found : 0;

@@ -44,6 +44,9 @@ class RecordingBuilders final : public CandidateBuilders {
   uint8_t contextLanguage = 0;  // 0: none found
   uint64_t naviProduces = 0;
   std::u16string decodedWord;
+  std::u16string sentence;
+  std::vector<uint8_t> syllables;
+  std::u16string wordContextText;  // the text the word-context builder was given
   std::vector<Call> calls;
 
   std::string builders() const {
@@ -95,14 +98,23 @@ class RecordingBuilders final : public CandidateBuilders {
                                       SentenceCandidateList*) override {
     return kResultSuccess;
   }
-  EngineResult reconvertSentence(PredictionCore&, InputRecord*) override { return kResultSuccess; }
+  // The sentence the typed keys convert into again: its reading and syllable lengths.
+  EngineResult reconvertSentence(PredictionCore&, InputRecord* input) override {
+    if (sentence.empty()) return kResultSuccess;
+    auto* candidate = new SentenceCandidate;
+    candidate->text.assign(sentence.data(), sentence.size());
+    std::copy(syllables.begin(), syllables.end(), candidate->syllableLengths);
+    input->sentenceCandidates.push_back(candidate);
+    return kResultSuccess;
+  }
   EngineResult resetSegmentation(PredictionCore&, InputRecord*, uint32_t) override {
     return kResultSuccess;
   }
   void resetPaging(PredictionCore&) override {}
   int64_t pageCounter(PredictionCore&) override { return -1; }
   EngineResult buildWordContextSuggestions(PredictionCore&, const BuildContext& c,
-                                           const char16_t*) override {
+                                           const char16_t* text) override {
+    wordContextText = text;
     return record("wordContext", c);
   }
   EngineResult buildWordSuggestionList(PredictionCore&, const BuildContext& c,
@@ -439,3 +451,76 @@ TEST_F(BuildRequestTest, MissingObjects) {
 }
 
 }  // namespace
+
+// A sentence converted again replaces the typed keys before the cursor; a Pinyin sentence shows
+// its syllables by their capitals.
+TEST_F(BuildRequestTest, TheSentenceIsWrittenBackIntoTheTypedKeys) {
+  MemoryLanguageDictionary chinese{68};
+  languages({&chinese}, {68});
+  const std::u16string longSentence(250, u'a');
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::u16string keys;
+    uint64_t cursor;
+    std::u16string sentence;
+    std::vector<uint8_t> syllables;
+    EngineResult result;
+    std::u16string written;
+  } cases[] = {
+      {"Pinyin syllables", 64, u"nihaoma", 5, u"nihao", {2, 3}, 1, u"NiHaoma"},
+      {"past an apostrophe", 64, u"xi'anren", 5, u"xi'an", {2, 2}, 1, u"Xi'Anren"},
+      {"lengths beyond the text", 64, u"ni", 2, u"ni", {2, 3, 4}, 1, u"Ni"},
+      {"Zhuyin keeps its case", 128, u"nihaoma", 5, u"nihao", {2, 3}, 1, u"nihaoma"},
+      {"a sentence of another length", 64, u"nihaoma", 5, u"niha", {2, 2}, 1, u"nihaoma"},
+      {"the longest keys",
+       64,
+       longSentence + u"abcd",
+       250,
+       longSentence,
+       {1},
+       1,
+       u"A" + longSentence.substr(1) + u"abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearOutput();
+    input_.release();
+    input_.reset();
+    input_.compositionType = 6;
+    std::copy(c.keys.begin(), c.keys.end(), input_.keyBuffer);
+    input_.keyBuffer[c.keys.size()] = 0;
+    input_.keyCount = c.keys.size();
+    input_.keyCursor = c.cursor;
+    builders_.type = c.type;
+    builders_.sentence = c.sentence;
+    builders_.syllables = c.syllables;
+    request_.flags = kRequestConversion;
+    TokenNode* current = nullptr;
+    EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), c.result);
+    EXPECT_EQ(std::u16string(input_.keyBuffer), c.written);
+  }
+}
+
+// The word-context text of a word already in the text: the abbreviation before it joins it only
+// when both fit the 254 units of a word.
+TEST_F(BuildRequestTest, TheEarlierAbbreviationJoinsTheWordOnlyWhenBothFit) {
+  const std::u16string abbreviation = std::u16string(199, u'a') + u".";
+  struct Case {
+    const char* name;
+    std::u16string word;
+    std::u16string text;
+  } cases[] = {
+      {"both fit", std::u16string(54, u'w'), abbreviation + std::u16string(54, u'w')},
+      {"one unit too many", std::u16string(55, u'w'), std::u16string(55, u'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chain({{4, abbreviation}, {2, u" "}, {1, c.word}});
+    builders_.wordContextText.clear();
+    ASSERT_EQ(core_->buildSuggestions(node(2), &request_), kResultSuccess);
+    EXPECT_EQ(builders_.builders(), "wordContext");
+    EXPECT_EQ(builders_.wordContextText, c.text);
+    builders_.calls.clear();
+  }
+}

@@ -45,7 +45,7 @@ TEST(CandidateArrayTest, PreparingFillsEmptyTextsAndSearchesFollowingWordsOnce) 
   auto core = coreWithTables();
   coretest::ScriptedBuilderServices services;
   services.wordTexts = {{0x02000001, u"filled", kPhrase}};
-  core->setBuilderServices(&services);
+  core->setCandidateBuilders(&services);
   RankedSuggestion* candidate = core->workingCandidates()[0];
   candidate->word.wordId = 0x02000001;
   SuggestionPassRequest request;
@@ -55,7 +55,7 @@ TEST(CandidateArrayTest, PreparingFillsEmptyTextsAndSearchesFollowingWordsOnce) 
   EXPECT_EQ(candidate->followingWordTried, 1);
   EXPECT_EQ(core->prepareCandidate(request, candidate), kResultSuccess);
   EXPECT_EQ(services.followingSearches, 1);
-  core->setBuilderServices(nullptr);
+  core->setCandidateBuilders(nullptr);
 }
 
 TEST(CandidateArrayTest, DropPhrasesKeepsPlainCandidatesUpToTheLimit) {
@@ -201,7 +201,7 @@ TEST(CandidateArrayTest, TheSecondaryDictionarysBestWordTakesTheSecondPlace) {
   const uint8_t ids[] = {kDictionaryIntents};
   ASSERT_EQ(core->setLanguageModules(modules, ids, 1), kResultSuccess);
   coretest::ScriptedBuilderServices services;
-  core->setBuilderServices(&services);
+  core->setCandidateBuilders(&services);
   RankedSuggestion** array = core->workingCandidates();
   const uint16_t capacity = core->candidateCapacity();
   struct Case {
@@ -256,7 +256,7 @@ TEST(CandidateArrayTest, TheSecondaryDictionarysBestWordTakesTheSecondPlace) {
     EXPECT_EQ(count, c.expectedCount) << c.name;
     EXPECT_EQ(texts(array, c.expected.size()), c.expected) << c.name;
   }
-  core->setBuilderServices(nullptr);
+  core->setCandidateBuilders(nullptr);
 }
 
 TEST(CandidateArrayTest, ContextCountsLiftCandidatesAboveTheRest) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LearningFixture.h"
@@ -66,6 +67,26 @@ TEST_F(ContextWordsTest, NoWordsOfTheAssociationDictionaryLeaveTheListEmpty) {
   EXPECT_EQ(core_.fillWordList(nullptr), kResultMissingObject);
 }
 
+// The association dictionary's caches give no best words of their own, so the list is filled
+// here as they would fill it.
+TEST_F(ContextWordsTest, TheWordListHoldsTheWordsUsedMoreThanOnceBestFirst) {
+  ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
+  BestNList& best = core_.bestWords();
+  best.reset(0);
+  for (auto [word, score] : {std::pair{u"ea", 3u}, std::pair{u"eb", 1u}, std::pair{u"ec", 2u}}) {
+    WordId id = 0;
+    ASSERT_EQ(english_->findWord(word, &id), kResultSuccess);
+    best.insert(id, score, 0);
+  }
+  WordListRequest request;
+  request.candidates = &output_;
+  ASSERT_EQ(core_.appendBestWords(&request, kResultSuccess), kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (const SuggestionEntry* entry : output_)
+    texts.emplace_back(entry->text.data(), entry->text.length());
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"ea", u"ec"})) << "eb was used once";
+}
+
 TEST_F(ContextWordsTest, ContextWordsAndTheEmojiReplacement) {
   chain({{1, u"big"}, {2, u" "}, {9, u"\u2764"}});
   ContextWordList words;
@@ -85,3 +106,104 @@ TEST_F(ContextWordsTest, ContextWordsAndTheEmojiReplacement) {
 }
 
 }  // namespace
+
+// Candidate records of the association helpers, over the user words coffee and tea with their
+// associations (each later pair one use above the word's earlier ones).
+class AssociationRecordsTest : public ContextWordsTest {
+ protected:
+  AssociationRecordsTest() {
+    WordId id = 0;
+    for (const char16_t* word : {u"cup", u"bean", u"pot", u"coffee", u"tea"})
+      EXPECT_EQ(user_->addWordText(word, &id, 0), kResultSuccess);
+    for (auto [first, second] : {std::pair{u"coffee", u"cup"}, std::pair{u"coffee", u"bean"},
+                                 std::pair{u"tea", u"pot"}, std::pair{u"tea", u"cup"}}) {
+      EXPECT_EQ(core_.learnWordPair(first, second), kResultSuccess);
+    }
+  }
+  // Records of the words (a user word's WordId, or none), with their texts.
+  RankedSuggestion** records(const std::vector<const char16_t*>& words) {
+    owned_.clear();
+    pointers_.clear();
+    for (const char16_t* word : words) {
+      owned_.push_back(std::make_unique<RankedSuggestion>());
+      owned_.back()->word.wordId = id(word);
+      EXPECT_TRUE(owned_.back()->word.text.assign(word));
+      pointers_.push_back(owned_.back().get());
+    }
+    return pointers_.data();
+  }
+  static std::u16string text(const WideString& s) { return {s.data(), s.length()}; }
+
+  std::vector<std::unique_ptr<RankedSuggestion>> owned_;
+  std::vector<RankedSuggestion*> pointers_;
+};
+
+TEST_F(AssociationRecordsTest, RecordsBecomeTheirWordsAssociationsEachOnce) {
+  struct Case {
+    uint16_t limit;
+    std::vector<std::u16string> texts;
+  } cases[] = {{10, {u"bean", u"cup", u"pot"}}, {2, {u"bean", u"cup"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    RankedSuggestion** array = records({u"coffee", u"tea", u"x"});
+    array[2]->word.companionId = 5;
+    uint16_t count = 2;
+    ASSERT_EQ(core_.expandAssociations(array, &count, c.limit), kResultSuccess);
+    ASSERT_EQ(count, c.texts.size());
+    for (uint16_t i = 0; i < count; ++i) {
+      EXPECT_EQ(text(array[i]->word.text), c.texts[i]) << i;
+      EXPECT_EQ(array[i]->word.byteA, 1) << "kept inline";
+    }
+    EXPECT_EQ(array[0]->word.valueA, 2u) << "the use count";
+    EXPECT_EQ(array[2]->word.companionId, count > 2 ? -1 : 5) << "a record beyond the old count";
+  }
+  uint16_t count = 1;
+  EXPECT_EQ(core_.expandAssociations(nullptr, &count, 1), kResultBadArgument);
+}
+
+TEST_F(AssociationRecordsTest, TheFirstTwoRecordsCarryDifferentAssociations) {
+  RankedSuggestion** array = records({u"coffee", u"tea", u"coffee"});
+  ASSERT_EQ(core_.attachAssociations(array, 3), kResultSuccess);
+  EXPECT_EQ(text(array[0]->word.companionText), u"bean cup");
+  EXPECT_EQ(array[0]->word.valueB, 2u);
+  EXPECT_EQ(text(array[1]->word.companionText), u"pot") << "cup is the first record's";
+  EXPECT_EQ(array[1]->word.valueB, 1u);
+  EXPECT_EQ(text(array[2]->word.companionText), u"") << "only the first two";
+
+  array = records({u"coffee", u"tea"});
+  array[0]->word.flags = 0x40;
+  ASSERT_EQ(core_.attachAssociations(array, 2), kResultSuccess);
+  EXPECT_EQ(array[0]->word.valueB, 0u) << "a flagged record carries none";
+  EXPECT_EQ(text(array[1]->word.companionText), u"cup pot");
+
+  ASSERT_EQ(core_.joinAssociations(array[0], id(u"tea")), kResultSuccess);
+  EXPECT_EQ(text(array[0]->word.companionText), u"cup pot");
+  EXPECT_EQ(array[0]->word.valueB, 2u);
+  ASSERT_EQ(core_.joinAssociations(array[0], id(u"pot")), kResultSuccess);
+  EXPECT_EQ(text(array[0]->word.companionText), u"") << "a word without associations";
+  EXPECT_EQ(array[0]->word.valueB, 0u);
+}
+
+TEST_F(AssociationRecordsTest, TheTypedTextLeavesTheFirstTwoRecordsWithoutAssociations) {
+  struct Case {
+    const char* name;
+    std::vector<const char16_t*> words;
+    uint32_t associated;  // the index of a record with associations; 9 none
+    std::vector<std::u16string> kept;
+  } cases[] = {
+      {"in other case, twice", {u"Tea", u"tea", u"cup"}, 9, {u"cup"}},
+      {"only among the first two", {u"cup", u"pot", u"tea"}, 9, {u"cup", u"pot", u"tea"}},
+      {"another length", {u"teas", u"cup"}, 9, {u"teas", u"cup"}},
+      {"past a record with associations", {u"tea", u"cup", u"tea"}, 0, {u"tea", u"cup"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RankedSuggestion** array = records(c.words);
+    if (c.associated != 9) array[c.associated]->word.valueB = 1;
+    auto count = static_cast<uint16_t>(c.words.size());
+    ASSERT_EQ(core_.dropTypedDuplicates(array, u"tea", u"tea", 3, &count), kResultSuccess);
+    std::vector<std::u16string> kept;
+    for (uint16_t i = 0; i < count; ++i) kept.push_back(text(array[i]->word.text));
+    EXPECT_EQ(kept, c.kept);
+  }
+}

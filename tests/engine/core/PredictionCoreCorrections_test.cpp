@@ -28,7 +28,7 @@ using test::MemoryLanguageDictionary;
 constexpr uint8_t kEnglish = 2;
 
 // Cache words and word texts as a test scripts them.
-class ScriptedBuilders final : public CandidateBuilderServices {
+class ScriptedBuilders final : public CandidateBuilders {
  public:
   EngineResult fillCandidateText(PredictionCore&, SuggestionWord* word) override {
     auto found = texts.find(word->wordId);
@@ -45,19 +45,6 @@ class ScriptedBuilders final : public CandidateBuilderServices {
       if (*count < capacity) table[(*count)++] = c;
     }
     return *count != 0 ? kResultSuccess : kResultNotFound;
-  }
-  EngineResult collectNextWordsIntoCacheTable(PredictionCore&, WordId, WordId, CacheCandidate*,
-                                              uint64_t, uint64_t* count) override {
-    *count = 0;
-    return kResultNotFound;
-  }
-  EngineResult searchFollowingWord(PredictionCore&, const SuggestionPassRequest&,
-                                   RankedSuggestion*) override {
-    return kResultNotFound;
-  }
-  EngineResult applyStoredCase(PredictionCore&, WordId, const char16_t*, uint64_t,
-                               char16_t*) override {
-    return kResultNotFound;
   }
 
   std::vector<CacheCandidate> cacheWords;
@@ -77,12 +64,12 @@ class CorrectionListTest : public testing::Test {
     DictionaryBase* modules[] = {&english_};
     EXPECT_EQ(core_->setLanguageModules(modules, ids_, 1), kResultSuccess);
     EXPECT_EQ(core_->setLanguageList(ids_, 1, 1), kResultSuccess);
-    core_->setBuilderServices(&builders_);
+    core_->setCandidateBuilders(&builders_);
     // The English locale file: '.' is a repeated mark (0x40), so a typed tail of points may be
     // appended to a correction.
     core_->attachLocaleRegistry(const_cast<LocaleRegistry*>(&textmodel::defaultLocales()));
   }
-  ~CorrectionListTest() override { core_->setBuilderServices(nullptr); }
+  ~CorrectionListTest() override { core_->setCandidateBuilders(nullptr); }
 
   CorrectionMergeRequest request(const char16_t* typed) {
     CorrectionMergeRequest r;

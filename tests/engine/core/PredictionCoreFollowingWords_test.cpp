@@ -48,8 +48,8 @@ TEST(NextWordSearchTest, EveryEntryIsFoundAndEveryGapMissed) {
 
 class FollowingWordsTest : public testing::Test {
  protected:
-  void SetUp() override { core_.setBuilderServices(&services_); }
-  void TearDown() override { core_.setBuilderServices(nullptr); }
+  void SetUp() override { core_.setCandidateBuilders(&services_); }
+  void TearDown() override { core_.setCandidateBuilders(nullptr); }
 
   coretest::ScriptedBuilderServices services_;
   PredictionCore core_;

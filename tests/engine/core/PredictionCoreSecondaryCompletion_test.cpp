@@ -34,10 +34,10 @@ class SecondaryCompletionTest : public testing::Test {
     ASSERT_EQ(core_.attachUserDictionary(&user_), kResultSuccess);
     ASSERT_EQ(core_.attachLocaleRegistry(&registry_), kResultSuccess);
     ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
-    core_.setBuilderServices(&services_);
+    core_.setCandidateBuilders(&services_);
     useLanguages({kJapanese, kEnglish});
   }
-  void TearDown() override { core_.setBuilderServices(nullptr); }
+  void TearDown() override { core_.setCandidateBuilders(nullptr); }
   void useLanguages(std::vector<uint8_t> ids) {
     ids_ = std::move(ids);
     std::vector<DictionaryBase*> dictionaries;

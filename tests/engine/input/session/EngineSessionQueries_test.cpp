@@ -214,6 +214,7 @@ TEST_F(SessionQueriesTest, ForwardersHandTheCoreItsArguments) {
   int32_t known = 5;
   char16_t sentence[8] = {};
   char16_t text[4] = u"abc";
+  const uint8_t lengths[] = {1, 0};
   const Case cases[] = {
       {"cjk option", [&] { return session_->setCjkInputOption(5); }, "setCjkInputOption 5"},
       {"intents of the committed text", [&] { return session_->learnForIntentsA(nullptr); },
@@ -221,7 +222,7 @@ TEST_F(SessionQueriesTest, ForwardersHandTheCoreItsArguments) {
       {"intents of one word", [&] { return session_->learnForIntentsB(nullptr, 1); },
        "learnForIntentsB 1"},
       {"case matching", [&] { return session_->matchCase(text); }, "matchCase"},
-      {"cjk word learning", [&] { return session_->learnCjkWord(1, 2, u"x", u"y", &known); },
+      {"cjk word learning", [&] { return session_->learnCjkWord(u"x", 1, lengths, u"y", &known); },
        "learnCjkWord"},
       {"a phrase used", [&] { return session_->phraseUse(7, 1, 2); }, "phraseUse 7 1 2"},
   };
@@ -248,8 +249,9 @@ TEST_F(SessionQueriesTest, AddingACjkWordClearsTheCommittedPieces) {
   in.pieceLengths.length[0] = 3;
   ASSERT_EQ(session_->pushCommitRecord(1, u"ab", 2, 1, 1), kResultSuccess);
   in.selectedSegment = 4;
-  script_.results["addCjkUserWord"] = kResultBadBuffer;
-  EXPECT_EQ(session_->addCjkUserWord(u"w", u"r", u"t"), kResultBadBuffer);
+  // The core answers 89 only when it is given the piece lengths {3, 0}.
+  script_.results["addCjkUserWord \x03"] = kResultBadBuffer;
+  EXPECT_EQ(session_->addCjkUserWord(u"w", u"r", nullptr), kResultBadBuffer);
   EXPECT_EQ(in.pieceLengths.count, 0);
   EXPECT_EQ(in.pieceLengths.length[0], 0);
   EXPECT_EQ(in.commitCount, 0u);

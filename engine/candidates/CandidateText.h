@@ -1,0 +1,20 @@
+// A candidate text built from parts in a 255-unit buffer: it never holds more than 254 units and
+// always ends in a NUL; a part that would pass that bound is refused whole.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/PredictionCore.h"
+
+struct CandidateText {
+  char16_t text[kWordTextUnits] = {};
+  uint64_t length = 0;
+  bool append(const char16_t* part, uint64_t count) {
+    if (length + count > kLookupMaxUnits) return false;
+    std::copy_n(part, count, text + length);
+    length += count;
+    text[length] = 0;
+    return true;
+  }
+};

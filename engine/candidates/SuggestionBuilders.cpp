@@ -1,0 +1,54 @@
+#include "engine/candidates/SuggestionBuilders.h"
+
+#include "engine/core/PredictionCore.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+// The build's context language as a dictionary id: the open-context marker names none.
+uint8_t languageOf(const BuildContext& context) {
+  constexpr uint8_t kOpenContext = 65;
+  return context.contextLanguage == kOpenContext ? 0 : context.contextLanguage;
+}
+
+}  // namespace
+
+EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
+                                                     const BuildContext& context) {
+  return core.generateSuggestions(context.earlier, context.previous, context.current,
+                                  languageOf(context), context.request, core.autoTextEnabled(),
+                                  context.following);
+}
+
+EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,
+                                                             const BuildContext& context,
+                                                             const char16_t* text) {
+  if (context.request == nullptr) return kResultMissingObject;
+  const WordId word = context.previous != nullptr && context.previous->token() != nullptr
+                          ? context.previous->token()->wordId()
+                          : 0;
+  return core.predictWordListPhrases(context.earlier, context.previous, nullptr, text, word,
+                                     languageOf(context), context.request->candidates,
+                                     *context.request);
+}
+
+EngineResult SuggestionBuilders::buildWordSuggestionList(PredictionCore& core,
+                                                         const BuildContext& context,
+                                                         KeySuggestionRequest* request) {
+  return core.buildWordSuggestionList(context.earlier, context.previous, context.current,
+                                      languageOf(context), request);
+}
+
+EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
+                                                     const SuggestionPassRequest& request,
+                                                     RankedSuggestion* candidate) {
+  return core.completePhrase(request, candidate);
+}
+
+CandidateBuilders& engineCandidateBuilders() {
+  static SuggestionBuilders builders;
+  return builders;
+}
+
+void installCandidateBuilders() { setDefaultCandidateBuilders(&engineCandidateBuilders()); }

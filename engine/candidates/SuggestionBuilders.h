@@ -1,0 +1,26 @@
+// The builder set of a running engine: the suggestion sources' context-word helpers and services
+// and the suggestion generation with its phrase completion. A program
+// that creates engines installs it once (installCandidateBuilders) so that every new prediction
+// core starts with it; the families not built yet keep their built-in answers.
+#pragma once
+
+#include "engine/candidates/SourceCandidateBuilders.h"
+
+class SuggestionBuilders : public SourceCandidateBuilders {
+ public:
+  SuggestionBuilders() = default;
+
+  EngineResult generateSuggestions(PredictionCore& core, const BuildContext& context) override;
+  EngineResult buildWordContextSuggestions(PredictionCore& core, const BuildContext& context,
+                                           const char16_t* text) override;
+  EngineResult buildWordSuggestionList(PredictionCore& core, const BuildContext& context,
+                                       KeySuggestionRequest* request) override;
+
+  EngineResult searchFollowingWord(PredictionCore& core, const SuggestionPassRequest& request,
+                                   RankedSuggestion* candidate) override;
+};
+
+// The one builder set of the engine.
+CandidateBuilders& engineCandidateBuilders();
+// Makes engineCandidateBuilders() the set of every prediction core created afterwards.
+void installCandidateBuilders();

@@ -1,0 +1,428 @@
+// Suggestion generation for alphabetic and Hangul input: one suggestion pass into the working
+// candidates, then each ranked candidate in order becomes an entry of the request's output list
+// (with the prefix of a joining previous word and the candidate's second half), followed by
+// phrase continuations, auto-text expansions and the number, time and date forms of typed digits.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineAllocation.h"
+#include "EngineStatus.h"
+#include "Hangul.h"
+#include "UnicodeCase.h"
+#include "engine/candidates/CandidateText.h"
+#include "engine/candidates/SuggestionPass.h"
+#include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreServices.h"
+#include "engine/dictionary/AutoTextStore.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModulePredictionCore, line);
+  return code;
+}
+
+constexpr int32_t kWordKind = 1;
+constexpr int32_t kPhraseKind = 3;
+constexpr int32_t kAutoTextByKeyKind = 10;
+constexpr int32_t kAutoTextByContextKind = 22;
+constexpr int32_t kNumberFormKind = 31;
+constexpr uint32_t kEntryBuiltFromParts = 0x04;
+constexpr uint32_t kRequestReadingKeys = 0x100;
+constexpr uint32_t kRequestWithoutCurrentWord = 0x10000;
+constexpr uint32_t kRequestFlag27 = 0x8000000;
+constexpr uint32_t kRequestFlag29 = 0x20000000;
+constexpr uint32_t kNoDictionaryBit = 0x200000;
+constexpr uint8_t kHangulB = 66;
+constexpr uint8_t kHangulS = 83;
+
+bool isHangul(uint8_t id) { return id == kHangulB || id == kHangulS; }
+
+SuggestionEntry* newEntry(int32_t kind, const char16_t* text, uint64_t length, int32_t value) {
+  return createEngineObject<SuggestionEntry>(kind, text, length, value);
+}
+
+bool equalIgnoringCase(const char16_t* a, uint64_t aLength, const char16_t* b, uint64_t bLength) {
+  if (aLength != bLength) return false;
+  for (uint64_t i = 0; i < aLength; ++i)
+    if (unicodeToLowerChar(a[i]) != unicodeToLowerChar(b[i])) return false;
+  return true;
+}
+
+// The nodes of one candidate's token chain; released when the candidate is done.
+struct Chain {
+  std::vector<std::unique_ptr<PooledTokenNode>> nodes;
+  TokenNode* add(uint8_t kind, const char16_t* text, uint64_t length, WordId word,
+                 TokenNode* previous) {
+    auto node = std::make_unique<PooledTokenNode>();
+    node->setHeapFlag(0);
+    if (!node->embedded().assign(kind, text, length)) return nullptr;
+    node->embedded().setWordId(word);
+    node->linkAside(previous, nullptr);
+    nodes.push_back(std::move(node));
+    return nodes.back().get();
+  }
+};
+
+}  // namespace
+
+EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* previous,
+                                                 TokenNode* current, uint8_t languageId,
+                                                 CandidateRequest* request, uint8_t autoText,
+                                                 WordId typedWordId) {
+  if (naviDatabase_ != nullptr) naviDatabase_->clearSelection();
+  if (suppressesSuggestions(languageId)) return kResultSuccess;
+  if (request == nullptr || request->candidates == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  SuggestionEntryList& output = *request->candidates;
+  for (TokenNode* node : {current, previous, earlier}) {
+    if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
+  }
+  pass_.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
+  pass_.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
+
+  // Counts.
+  auto n = static_cast<uint16_t>(request->wantedCount);
+  if ((request->flags & kRequestWithoutCurrentWord) == 0 && current == nullptr)
+    return kResultSuccess;
+  if (output.size() >= n) return kResultSuccess;
+  n = static_cast<uint16_t>(n - output.size());
+  bool adding = true;
+  const auto continuations = static_cast<uint16_t>(request->headWord);
+  uint16_t passLimit = n;
+  if (n < continuations) {
+    passLimit = continuations;
+    adding = false;
+  }
+  if (passLimit > candidateCapacity()) {
+    const EngineResult resized = resizeCandidateTables(passLimit);
+    if (resized != kResultSuccess) return resized;
+  }
+
+  // The typed text before the context shift.
+  const Token* typedToken = current != nullptr ? current->token() : nullptr;
+  const std::u16string typed =
+      typedToken != nullptr ? std::u16string(typedToken->textData(), typedToken->textLength())
+                            : std::u16string();
+  const bool wordTyped = typedToken != nullptr;
+  bool allowFollowing = true;
+  if (current != nullptr && current->kind() == kTokenAbbreviation) {
+    earlier = previous;
+    previous = current;
+    current = nullptr;
+  } else {
+    allowFollowing = !(previous != nullptr && previous->kind() == kTokenAbbreviation &&
+                       current != nullptr && current->kind() == kTokenWord);
+  }
+  const TokenNode* sentenceEarlier = earlier;
+  TokenNode* sentencePrevious = previous;
+
+  // The pass.
+  uint16_t count = 0;
+  setStoredSuggestionsKept(0);
+  SuggestionPassArgs args;
+  args.earlier = earlier;
+  args.previous = previous;
+  args.current = current;
+  args.resultLimit = passLimit;
+  args.candidates = workingCandidates();
+  args.capacity = candidateCapacity();
+  args.allowFollowing = allowFollowing ? 1 : 0;
+  args.languageId = languageId;
+  args.completionOption = 1;
+  EngineResult result = kResultSuccess;
+  const auto endRequest = [&](EngineResult code) {
+    sources_.autoTextIds.clear();
+    resetTurkishCasing();
+    return code;
+  };
+  if ((request->flags & kRequestReadingKeys) != 0) {
+    result = runSuggestionPass(args, &count);
+  } else {
+    const uint8_t flat = completionOptionA_;
+    if (pass_.transliterationMode == 1) completionOptionA_ = 1;
+    result = runSuggestionPass(args, &count);
+    completionOptionA_ = flat;
+  }
+  if (result != kResultSuccess) return endRequest(result);
+
+  // Stored suggestions (further following words of phrase candidates).
+  RankedSuggestion** working = workingCandidates();
+  const uint64_t j = std::max<uint64_t>(count, phrasePairsKept_);
+  if (phrasePairCount_ != 0 && candidateCapacity() > j) {
+    uint64_t placed = 0;
+    for (uint64_t k = 0; k < phrasePairCount_ && j + k < candidateCapacity(); ++k, ++placed) {
+      if (!working[j + k]->word.assign(phrasePairs_[k].word) ||
+          !working[j + k]->followingWord.assign(phrasePairs_[k].followingWord)) {
+        releasePhrasePairs();
+        return endRequest(reported(kResultOutOfMemory, __LINE__));
+      }
+    }
+    count = static_cast<uint16_t>(count + placed);
+    result = rankCandidates(previous, working, passLimit, &count);
+    if (result != kResultSuccess) {
+      releasePhrasePairs();
+      return endRequest(result);
+    }
+  }
+  releasePhrasePairs();
+  pass_.preferredCorrectionMarked = 0;
+  pass_.splitCandidateAdded = 0;
+
+  // Candidates into entries.
+  uint16_t phrases = 0;
+  if (count != 0) {
+    resetSentenceStartCache();
+    const Token* prefixToken = previous != nullptr ? previous->token() : nullptr;
+    const bool prefixed = prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation &&
+                          prefixToken->hasText();
+    TokenNode* chainPrevious = previous;
+    TokenNode* chainEarlier = earlier;
+    for (uint16_t m = 0; m < count && result == kResultSuccess; ++m) {
+      RankedSuggestion& candidate = *working[m];
+      SuggestionWord& first = candidate.word;
+      if (typedWordId != 0 && first.wordId == typedWordId && first.textLength != typed.size() &&
+          pass_.transliterationMode == 0)
+        continue;
+      selectCasingForWord(languageId, first.wordId);
+      CandidateText built;
+      uint64_t secondStart = 0;
+      if (prefixed) {
+        CandidateText prefix;
+        prefix.append(prefixToken->textData(), prefixToken->textLength());
+        applyCandidateCase(
+            prefix.text, &prefix.length, kLookupMaxUnits, 0,
+            isSentenceStart(const_cast<TokenNode*>(sentenceEarlier), prefixToken->wordId()));
+        built.append(prefix.text, prefix.length);
+        secondStart = built.length;
+      }
+      CandidateText word;
+      word.append(first.text.data(), first.text.length());
+      applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
+                         prefixed ? 0 : isSentenceStart(sentencePrevious, first.wordId));
+      if (first.wordId == 0 || !built.append(word.text, word.length)) continue;
+      int32_t value = static_cast<int32_t>(first.wordId);
+
+      Chain chain;
+      TokenNode* node = nullptr;
+      const bool chained = phrases < continuations && (first.flags & 0x02) == 0;
+      const bool joins = (first.attribute & kAttributeWantsFollowingWord) != 0;
+      if (chained) {
+        node = chain.add(joins ? kTokenAbbreviation : kTokenWord, word.text, word.length,
+                         first.wordId, chainPrevious);
+        if (node == nullptr) {
+          result = reported(kResultOutOfMemory, __LINE__);
+          break;
+        }
+      }
+      bool dropped = false;
+      const SuggestionWord& second = candidate.followingWord;
+      if (!prefixed && allowFollowing) {
+        if (!second.text.isEmpty() && (!joins || typed.size() >= built.length)) {
+          CandidateText following;
+          following.append(second.text.data(), second.text.length());
+          applyCandidateCase(following.text, &following.length, kLookupMaxUnits, second.attribute,
+                             0);
+          const uint64_t before = built.length;
+          CandidateText joined = built;
+          if (joined.append(following.text, following.length)) {
+            if (joins && (first.flags & kCandidateTailNotAppended) != 0) joined.append(u".", 1);
+            built = joined;
+            secondStart = before;
+            value = static_cast<int32_t>(second.wordId);
+            if (node != nullptr) {
+              node = chain.add(kTokenWord, following.text, following.length, second.wordId, node);
+              if (node == nullptr) {
+                result = reported(kResultOutOfMemory, __LINE__);
+                break;
+              }
+            }
+          }
+        } else if (second.text.isEmpty() && joins) {
+          if (word.length < typed.size()) dropped = true;
+        }
+      }
+      if (adding && !dropped) {
+        const auto unsignedValue = static_cast<uint32_t>(value);
+        const bool noDictionary =
+            wordIdSlotByte(unsignedValue) == 0xFF && (unsignedValue & kNoDictionaryBit) != 0;
+        bool add = !noDictionary;
+        if (isHangul(languageId) && naviMode_ != 0 && naviDatabase_ != nullptr) {
+          add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
+          if (add && m == 0 && naviResultCount_ != 0 && typed.size() < kLookupMaxUnits) {
+            // The navigation results already offer the syllables the typed jamo compose into.
+            char16_t composed[kWordTextUnits] = {};
+            if (hangulComposeJamo(typed.c_str(), composed) == 1 && composed[0] != 0)
+              add = !equalIgnoringCase(composed, std::char_traits<char16_t>::length(composed),
+                                       built.text, built.length);
+          }
+          for (uint64_t e = 0; add && e < naviResultCount_ && e < output.size(); ++e)
+            add = !equalIgnoringCase(output[e]->text.data(), output[e]->text.length(), built.text,
+                                     built.length);
+        }
+        if (add) {
+          SuggestionEntry* entry = newEntry(kWordKind, built.text, built.length, value);
+          if (entry == nullptr) {
+            result = reported(kResultOutOfMemory, __LINE__);
+            break;
+          }
+          entry->flags = first.flags;
+          if (prefixed || secondStart != 0)
+            entry->flags |= kEntryBuiltFromParts | static_cast<uint32_t>(secondStart << 24);
+          entry->sourceValueA = first.valueA;
+          entry->sourceDetail = first.valueC;
+          entry->sourceValueB = first.valueB;
+          entry->companionText.assign(first.companionText.data(), first.companionText.length());
+          entry->companionId = first.companionId;
+          output.push_back(entry);
+        }
+      }
+      if (node != nullptr && !dropped) {
+        chainEarlier = chainPrevious;
+        if (wordTyped) {
+          result = addPhraseContinuation(chainEarlier, node, built.text, built.length, first.wordId,
+                                         &output, &phrases, *request);
+        }
+      }
+      // Only the first kept candidate sees the real previous word.
+      chainPrevious = nullptr;
+      chainEarlier = nullptr;
+    }
+    resetCandidates();
+    resetWordPredictionCandidates();
+  }
+
+  // Auto-texts.
+  if (result == kResultSuccess && autoText != 0)
+    result = addAutoTextSuggestions(typed.c_str(), typed.size(), n, &output);
+  sources_.autoTextIds.clear();
+
+  // Number forms of typed digits.
+  if (!typed.empty() && output.size() < passLimit && isAllDigits(typed.c_str())) {
+    if (typed[0] != u'0') {
+      char16_t grouped[kWordTextUnits] = {};
+      std::copy(typed.begin(), typed.end(), grouped);
+      if (insertThousandsSeparators(grouped, kWordTextUnits) != 0) {
+        const EngineResult added =
+            addCandidate(grouped, &output, nullptr, kNumberFormKind, 1, 0, -1);
+        if (added != kResultSuccess) return endRequest(added);
+      }
+    }
+    if (typed.size() >= 2 && typed.size() <= 8) {
+      std::vector<LeadingZeroFlags> flags;
+      const std::vector<ZOMDateTime> records =
+          addNumberTimeDateCandidates(typed.c_str(), &flags, 1);
+      if (!records.empty() && records.size() == flags.size()) {
+        const EngineResult added = addDigitTimeDateCandidates(
+            records, flags, typed.c_str(), typed.size(), &output, 1, passLimit, 0);
+        if (added != kResultSuccess) return endRequest(added);
+      }
+    }
+  }
+  return endRequest(result);
+}
+
+EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint64_t length,
+                                                    uint16_t requested,
+                                                    SuggestionEntryList* output) {
+  AutoTextStore* store = autoTexts();
+  if (store == nullptr || output == nullptr || typed == nullptr) return kResultSuccess;
+  std::vector<uint32_t>& ids = sources_.autoTextIds;
+  std::vector<char16_t> lowered(typed, typed + length);
+  lowered.push_back(0);
+  for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
+  WordId exact = 0;
+  if (length != 0 && store->findId(lowered.data(), &exact) == kResultSuccess) {
+    char16_t expansion[kAutoTextWordUnits] = {};
+    if (store->getExpansionText(exact, expansion) != kResultSuccess ||
+        !equalIgnoringCase(expansion, std::char_traits<char16_t>::length(expansion), typed, length))
+      exact = 0;
+  }
+  if (!ids.empty() && exact != 0 && ids.front() != exact) ids.clear();
+  const auto trim = [&](uint64_t excess) {
+    for (; excess > 0 && !output->empty(); --excess) {
+      delete output->back();
+      output->pop_back();
+    }
+  };
+  std::vector<AutoTextCandidate> found;
+  if (!ids.empty()) {
+    if (output->size() + 1 > requested) trim(output->size() + 1 - requested);
+  } else {
+    if (length == 0) return kResultSuccess;
+    if (store->collectCandidates(typed, 1, &found, nullptr) != kResultSuccess) return 0;
+    if (found.empty()) return kResultSuccess;
+    if (output->size() + found.size() > requested) trim(output->size() + found.size() - requested);
+  }
+  const auto append = [&](const char16_t* text, int32_t kind, int32_t value) -> EngineResult {
+    CandidateText cased;
+    cased.append(text,
+                 std::min<uint64_t>(std::char_traits<char16_t>::length(text), kLookupMaxUnits));
+    applyCandidateCase(cased.text, &cased.length, kLookupMaxUnits, 0, 1);
+    SuggestionEntry* entry = newEntry(kind, cased.text, cased.length, value);
+    if (entry == nullptr) return reported(kResultOutOfMemory, __LINE__);
+    output->push_back(entry);
+    return kResultSuccess;
+  };
+  EngineResult result = kResultSuccess;
+  if (!ids.empty()) {
+    char16_t expansion[kAutoTextWordUnits] = {};
+    result = store->getExpansionText(ids.front(), expansion);
+    if (result == kResultSuccess) result = append(expansion, kAutoTextByContextKind, 1);
+  }
+  for (const AutoTextCandidate& each : found) {
+    if (result != kResultSuccess) break;
+    AutoTextRecord record;
+    WordId id = 0;
+    char16_t expansion[kAutoTextWordUnits] = {};
+    result = store->getEntry(each.shortcut.c_str(), &record, &id);
+    if (result == kResultSuccess) result = store->getExpansionText(id, expansion);
+    if (result == kResultSuccess)
+      result = append(expansion, kAutoTextByKeyKind, static_cast<int32_t>(id));
+  }
+  AutoTextStore::freeCandidates(&found);
+  return result;
+}
+
+EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
+                                                   const char16_t* text, uint64_t length,
+                                                   WordId word, SuggestionEntryList* output,
+                                                   uint16_t* phraseCount,
+                                                   const CandidateRequest& /*request*/) {
+  if (candidateNode == nullptr) return kResultSuccess;
+  WordId twoBack = 0;
+  if (earlier != nullptr && earlier->token() != nullptr) {
+    twoBack = earlier->token()->wordId();
+  } else if (wordIdIndex(sentenceStartWordId_) != 0) {
+    twoBack = sentenceStartWordId_;
+  }
+  const WordId previousWord =
+      candidateNode->token() != nullptr ? candidateNode->token()->wordId() : word;
+  std::vector<NextWordPrediction> table(combinedCount());
+  uint16_t found = 0;
+  const EngineResult boosted = applyNgramBoosts(1, twoBack, previousWord, candidateCapacity(),
+                                                &found, nullptr, 1, table.data(), 0);
+  if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
+  if (found == 0 || table[0].wordId == 0) return kResultSuccess;
+  char16_t next[kWordTextUnits] = {};
+  uint8_t attribute = 0;
+  const EngineResult text2 = getWordText(table[0].wordId, next, &attribute);
+  if (text2 != kResultSuccess && text2 != kResultNotFound) return text2;
+  const uint64_t nextLength = std::char_traits<char16_t>::length(next);
+  if (nextLength == 0 || (attribute & kAttributeWantsFollowingWord) != 0 ||
+      (length == 1 && nextLength == 1))
+    return kResultSuccess;
+  CandidateText phrase;
+  if (!phrase.append(text, length) || !phrase.append(u" ", 1) || !phrase.append(next, nextLength))
+    return kResultSuccess;
+  SuggestionEntry* entry =
+      newEntry(kPhraseKind, phrase.text, phrase.length, static_cast<int32_t>(word));
+  if (entry == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  output->push_back(entry);
+  ++*phraseCount;
+  return kResultSuccess;
+}

@@ -1,0 +1,488 @@
+// The suggestion pass: fills an array of ranked candidates for one position of the text from the
+// dictionary completions, the context predictions and cache candidates, the autocorrect list and
+// the error-correction search, then ranks, de-duplicates, purges and trims it. It writes no
+// entries; its callers turn the ranked array into entries.
+#include "engine/candidates/SuggestionPass.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "CharClass.h"
+#include "EngineStatus.h"
+#include "Hangul.h"
+#include "UnicodeCase.h"
+#include "engine/candidates/SuggestionSources.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "input/KeyedToken.h"
+#include "input/LocaleRegistry.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+EngineResult reported(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kStatusModulePredictionCore, line);
+  return code;
+}
+
+constexpr uint8_t kHangulB = 66;
+constexpr uint8_t kHangulS = 83;
+constexpr uint8_t kJapanese = 67;
+constexpr uint8_t kAnyLanguageId = 3;
+constexpr uint16_t kJapaneseLimit = 60;
+constexpr uint64_t kJamoUnits = 3072;
+constexpr uint64_t kLongestHangulInput = 16;
+constexpr uint64_t kShortInputUnits = 3;
+constexpr double kFlatLanguageFactor = 0.005;
+
+bool isHangul(uint8_t id) { return id == kHangulB || id == kHangulS; }
+bool isAsciiLetter(char16_t u) { return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z'); }
+bool isDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
+
+bool acceptable(EngineResult result) {
+  return result == kResultSuccess || result == kResultNotFound;
+}
+
+// Restores the candidate capacity on every exit of a Hangul pass without input.
+class CapacityRestore {
+ public:
+  CapacityRestore(PredictionCore& core) : core_(core), entered_(core.candidateCapacity()) {}
+  ~CapacityRestore() {
+    if (armed_ && core_.candidateCapacity() != entered_) core_.resizeCandidateTables(entered_);
+  }
+  void arm() { armed_ = true; }
+
+ private:
+  PredictionCore& core_;
+  uint16_t entered_;
+  bool armed_ = false;
+};
+
+}  // namespace
+
+void prepareSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
+  if (s.nestedPass != 0) return;
+  if (length <= kShortInputUnits) {
+    s.current = kShortInputBuffer;
+    return;
+  }
+  const uint64_t common = std::min(length, s.lastLength);
+  const bool extends = s.lastLength != 0 && std::equal(lowered, lowered + common, s.lastInput);
+  if (!extends) {
+    s.previous = kShortInputBuffer;
+    s.current = 0;
+    const bool sameStart =
+        s.lastLength != 0 && std::equal(lowered, lowered + kShortInputUnits, s.lastInput);
+    if (!sameStart) {
+      s.stateWord = 0;
+      s.spareState = 0;
+    }
+  } else if (s.current == kShortInputBuffer) {
+    s.current = 0;
+  }
+}
+
+void rotateSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint64_t length) {
+  if (s.current == kShortInputBuffer || s.previous == kShortInputBuffer) {
+    s.previous = s.current;
+    if (length > kShortInputUnits) s.current = 1;
+  } else {
+    std::swap(s.current, s.previous);
+  }
+  s.lastLength = std::min<uint64_t>(length, kRememberedInputUnits - 1);
+  std::copy_n(lowered, s.lastLength, s.lastInput);
+}
+
+EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
+  if (candidates == nullptr) return kResultBadArgument;
+  const uint16_t allowance = pass_.splitCandidateAdded != 0 ? 2 : 1;
+  uint16_t corrections = 0;
+  for (uint16_t i = 0; i < 3 && i < count; ++i) {
+    if ((candidates[i]->word.flags & kCandidateCorrection) == 0) continue;
+    if (++corrections <= allowance) continue;
+    for (uint16_t j = i + 1; j < count; ++j) {
+      if ((candidates[j]->word.flags & kCandidateCorrection) != 0) continue;
+      std::rotate(candidates + i, candidates + j, candidates + j + 1);
+      break;
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candidates,
+                                                       uint16_t count) {
+  const uint8_t current = currentLanguageId();
+  if (candidates == nullptr || count == 0 || current == 0) return kResultSuccess;
+  const auto ours = [&](const RankedSuggestion* c) {
+    const uint8_t slot = wordIdSlotByte(c->word.wordId);
+    return slot == current || slot == 0xFF;
+  };
+  for (uint16_t i = 0; i < count; ++i) {
+    if (ours(candidates[i])) continue;
+    RankedSuggestion** next = std::find_if(candidates + i + 1, candidates + count, ours);
+    if (next == candidates + count) break;
+    std::swap(candidates[i], *next);
+  }
+  return kResultSuccess;
+}
+
+// A candidate whose text could not be found (length key 0) leaves the walked range and the
+// context caches; one with WordId 0 ends the walk.
+EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+                                                     uint16_t* kept) {
+  if (candidates == nullptr || kept == nullptr || dictionaryManager_ == nullptr)
+    return kResultMissingObject;
+  uint16_t end = walked;
+  for (uint16_t i = 0; i < end;) {
+    SuggestionWord& word = candidates[i]->word;
+    if (word.textLength != 0) {
+      ++i;
+      continue;
+    }
+    if (word.wordId == 0) break;
+    // Removed from every cache whatever its dictionary answers: a word whose dictionary is
+    // disabled or failed must not keep counts that bring it back.
+    const EngineResult removed = dictionaryManager_->removeWordFromCaches(word.wordId);
+    if (!acceptable(removed)) return removed;
+    word.wordId = 0;
+    std::rotate(candidates + i, candidates + i + 1, candidates + walked);
+    --end;
+  }
+  *kept = end;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
+  if (count == nullptr || args.candidates == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  if (suppressesSuggestions(args.languageId)) return kResultSuccess;
+  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  CapacityRestore restore(*this);
+  RankedSuggestion** candidates = args.candidates;
+
+  // Context words.
+  const uint8_t current = currentLanguageId();
+  const Token* previousToken = args.previous != nullptr ? args.previous->token() : nullptr;
+  const Token* earlierToken = args.earlier != nullptr ? args.earlier->token() : nullptr;
+  WordId previous = 0, twoBack = 0;
+  uint8_t previousLanguage = 0;
+  bool previousJoins = false;
+  if (previousToken != nullptr &&
+      isWordTokenKind(previousToken->kind(), current != wordIdSlotByte(previousToken->wordId()))) {
+    previous = previousToken->wordId();
+    previousLanguage = wordIdSlotByte(previous);
+    previousJoins = previousToken->kind() == kTokenAbbreviation;
+  }
+  if (earlierToken != nullptr && isWordTokenKind(earlierToken->kind(), false) &&
+      isContextToken(previousToken, false))
+    twoBack = earlierToken->wordId();
+
+  // Language.
+  const uint8_t language = current;
+  DictionaryBase* dictionary = dictionaryManager_->findDictionary(language);
+  if (dictionary == nullptr) return kResultNoLanguageDictionary;
+  const char16_t* code = nullptr;
+  if (dictionary->typeTag() == CompressedDictionary::classTag() && localeRegistry_ != nullptr &&
+      languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
+    static_cast<CompressedDictionary*>(dictionary)
+        ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
+  dictionaryManager_->setCurrentLanguageId(language);
+  bool switched = false;
+  if (args.languageId != 0 && args.languageId != language) {
+    uint8_t reported = 0;
+    const EngineResult checked =
+        checkLanguageSwitch(args.earlier, args.previous, args.current, args.languageId, &reported);
+    if (checked != kResultSuccess) return checked;
+    switched = reported != 0;
+    if (previousToken != nullptr && previousToken->refreshFlag() == 1) {
+      previous = twoBack = 0;
+    } else if (earlierToken != nullptr && earlierToken->refreshFlag() == 1) {
+      twoBack = 0;
+    }
+  }
+  updateSentenceStartContext(args.previous, args.earlier);
+
+  // The typed text.
+  const Token* typedToken = args.current != nullptr ? args.current->token() : nullptr;
+  const char16_t* typed = typedToken != nullptr ? typedToken->textData() : u"";
+  uint64_t length = typedToken != nullptr ? typedToken->textLength() : 0;
+  const uint64_t typedLength = length;
+  const bool digitStart = length != 0 && isDigit(typed[0]);
+  const bool asciiStart = length != 0 && isAsciiLetter(typed[0]);
+  KeyedToken* keyedToken = nullptr;
+  if (typedToken != nullptr && typedToken->kind() == kTokenComposition &&
+      typedToken->typeTag() == KeyedToken::classTag())
+    keyedToken = const_cast<KeyedToken*>(static_cast<const KeyedToken*>(typedToken));
+  const bool keyed = keyedToken != nullptr;
+  const LengthRankingSettings keyedSettings = keyedLengthSettings();
+  sources_.languageScoreFactor = keyed && length != 0      ? keyedSettings.languageFactor
+                                 : completionOptionA_ != 0 ? kFlatLanguageFactor
+                                                           : pass_.typedSettings.languageFactor;
+  const bool noInput = length == 0;
+  if (isHangul(language) && noInput) restore.arm();
+
+  std::vector<char16_t> jamo;
+  if (isHangul(language) && !noInput) {
+    std::vector<char16_t> source(typed, typed + length);
+    source.push_back(0);
+    jamo.assign(kJamoUnits, 0);
+    if (length * 5 + 1 <= kJamoUnits &&
+        hangulDecomposeSyllables(source.data(), jamo.data()) == kResultSuccess) {
+      typed = jamo.data();
+      length = std::char_traits<char16_t>::length(typed);
+    }
+  }
+
+  uint16_t passLimit = args.capacity;
+  uint16_t capacityArg = args.capacity;
+  uint16_t resultLimit = args.resultLimit;
+  if (language == kJapanese) passLimit = capacityArg = resultLimit = kJapaneseLimit;
+  passLimit = std::min(passLimit, candidateCapacity());
+  capacityArg = std::min(capacityArg, candidateCapacity());
+
+  std::vector<const LocaleStringItem*> localeStrings;
+  if (keyed && !previousJoins) {
+    const EngineResult collected = collectLocaleStringCandidates(keyedToken, &localeStrings);
+    if (collected != kResultSuccess) return collected;
+  }
+
+  // Dictionary stage.
+  uint16_t firstGroup = 0, secondGroup = 0;
+  uint8_t exactCompletions = 0, exactWord = 0;
+  RangeLists& ranges = sources_.languageCandidateLists;
+  std::vector<uint32_t> autoTextKeyIds;
+  std::vector<uint32_t> userIds;
+  ContextFilter filter;
+  if (requestState_.flag800 == 0) {
+    ResultIdRecord user;
+    EngineResult found;
+    for (auto& list : ranges) list.clear();
+    if (keyed) {
+      std::vector<std::u16string> stems;
+      for (const LocaleStringItem* item : localeStrings)
+        stems.emplace_back(item->text, item->length);
+      found = dictionaryManager_->collectKeySequenceWords(keyedToken, completionOptionB_,
+                                                          previousJoins ? 1 : 0, stems, &ranges,
+                                                          &user, args.readingKeys != nullptr);
+    } else {
+      found = dictionaryManager_->collectCompletionsForLanguage(
+          typed, length, noInput ? 1 : 0, 0, previousJoins ? 1 : 0, &ranges, &user, language,
+          &exactWord, nullptr);
+    }
+    if (!acceptable(found)) return reported(found, __LINE__);
+    userIds.assign(user.ids, user.ids + user.count);
+    std::sort(userIds.begin(), userIds.end());
+    filter.text = noInput ? nullptr : typed;
+    filter.rangeLists = &ranges;
+    filter.userIds = userIds.data();
+    filter.userIdCount = userIds.size();
+
+    CacheCandidateRequest cache;
+    cache.excluded = previous;
+    cache.previousLanguage = previousLanguage;
+    cache.noInput = noInput ? 1 : 0;
+    cache.filter = &filter;
+    cache.previousJoins = previousJoins ? 1 : 0;
+    cache.limit = capacityArg;
+    if (args.cacheOnly != 0) return addCacheCandidates(cache, candidates, capacityArg, count);
+
+    if (useContextCandidates_ != 0 && !switched) {
+      if (!noInput && autoTexts() != nullptr) {
+        std::vector<char16_t> key(typed, typed + length);
+        key.push_back(0);
+        const EngineResult ids = autoTexts()->collectIdsByPrefix(key.data(), &autoTextKeyIds);
+        if (!acceptable(ids)) return ids;
+        filter.autoTextKeyIds = &autoTextKeyIds;
+      }
+      ContextPredictionRequest context;
+      context.twoBack = twoBack;
+      context.previous = previous;
+      context.noInput = noInput ? 1 : 0;
+      context.filter = noInput ? nullptr : &filter;
+      context.previousJoins = previousJoins ? 1 : 0;
+      context.limit = passLimit;
+      context.autoTextIds = &sources_.autoTextIds;
+      const EngineResult predicted = addContextPredictions(context, candidates, passLimit, count);
+      if (!acceptable(predicted)) return predicted;
+      for (uint16_t i = 0; i < *count; ++i) candidates[i]->word.valueB = 1;
+      firstGroup = *count;
+    }
+    const bool correctionOff = correctionParameter_ == 0 || exactCompletions != 0;
+    if (useShortInputCacheWords_ != 0 && args.skipCache == 0 && *count < candidateCapacity() &&
+        (requestState_.notFlag1000 == 0 || digitStart || noInput || keyed || correctionOff ||
+         (isHangul(language) && asciiStart) || (exactCompletions != 0 && length == 1) ||
+         language == kAnyLanguageId)) {
+      const uint16_t before = *count;
+      cache.noInput = noInput ? 1 : 0;
+      const EngineResult added = addCacheCandidates(cache, candidates, capacityArg, count);
+      if (!acceptable(added)) return added;
+      secondGroup = *count - before;
+    }
+  }
+
+  // Autocorrect list.
+  if ((requestState_.flag400 != 0 || requestState_.flag800 != 0) && *count < passLimit) {
+    const EngineResult added = addAutoCorrectCandidates(keyedToken, typed, length, keyed ? 1 : 0,
+                                                        candidates, passLimit, count);
+    if (!acceptable(added)) return reported(added, __LINE__);
+  }
+
+  // The lowered input and the correction search.
+  std::vector<char16_t> lowered(typed, typed + length);
+  lowered.push_back(0);
+  for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
+  bool searchAllowed = requestState_.notFlag1000 != 0 && correctionParameter_ != 0 && !noInput &&
+                       !keyed && !digitStart && requestState_.flag800 == 0;
+  if (isHangul(language) && (typedLength > kLongestHangulInput || asciiStart))
+    searchAllowed = false;
+  if (searchAllowed && (*count < passLimit || length == kShortInputUnits)) {
+    uint64_t searched = length;
+    while (searched > 0 && unicodeIsPunctuation(lowered[searched - 1])) --searched;
+    const uint64_t trimmed = length - searched;
+    SuggestionPassState& s = pass_;
+    prepareSearchBuffers(s, lowered.data(), searched);
+    PhraseKeyLists& currentBuffer = s.nestedPass != 0 ? s.spareBuffer : s.buffers[s.current];
+    PhraseKeyLists& previousBuffer = s.nestedPass != 0 ? s.spareBuffer : s.buffers[s.previous];
+    uint8_t& state = s.nestedPass != 0 ? s.spareState : s.stateWord;
+    ResultIdRecord user;
+    const EngineResult searchedResult = dictionaryManager_->collectCompletions(
+        lowered.data(), searched, keyed ? 1 : 0, editDistanceMatrix_, previousJoins ? 1 : 0,
+        language, &currentBuffer, &previousBuffer, &user, &correctionList(), &contextList(), &state,
+        1, args.readingKeys != nullptr);
+    if (!acceptable(searchedResult)) {
+      s.lastLength = 0;
+      return reported(searchedResult, __LINE__);
+    }
+    if (exactCompletions == 0 && *count < passLimit) {
+      CorrectionMergeRequest merge;
+      merge.previous = previous;
+      merge.beforePrevious = twoBack;
+      merge.typed = typed;
+      merge.lookup = lowered.data();
+      merge.length = searched;
+      merge.collection.limit = passLimit;
+      merge.requestLanguage = language;
+      merge.skipCacheWords = args.skipCache;
+      merge.firstLanguage = language;
+      EngineResult result = mergeCorrectionLists(merge, &exactCompletions);
+      if (result != kResultSuccess) return result;
+      if (!(pass_.transliterationMode != 0 && length == 1 && !isAsciiLetter(typed[0]))) {
+        CorrectionFill fill;
+        fill.typed = typed;
+        fill.typedLength = length;
+        fill.minimumLength = searched;
+        fill.limit = passLimit;
+        fill.tailLength = trimmed;
+        result = fillFromCorrectionLists(fill, candidates, count);
+        if (result != kResultSuccess) return result;
+      }
+      if (exactCompletions == 0 && exactWord == 0 && requestState_.flag20000 == 0 &&
+          pass_.preferredCorrectionMarked == 0 && typedWordParameters_.addUnknownWord != 0) {
+        result = isHangul(language) ? promoteBestCorrectionKorean(*count, candidates)
+                                    : promoteBestCorrection(*count, candidates);
+        if (result != kResultSuccess) return result;
+      }
+      if (searched > kShortInputUnits && useShortInputCacheWords_ != 0 && *count < capacityArg &&
+          args.skipCache == 0) {
+        CacheCandidateRequest others;
+        others.filter = &filter;
+        others.limit = capacityArg;
+        others.skippedLanguage = language;
+        addCacheCandidates(others, candidates, capacityArg, count);
+      }
+    }
+    rotateSearchBuffers(s, lowered.data(), searched);
+  }
+
+  // Ranking.
+  SuggestionPassRequest preparation;
+  preparation.contextNode = args.previous;
+  preparation.firstOption = args.skipCache;
+  preparation.phraseCompletion = args.allowFollowing;
+  preparation.secondOption = language;
+  preparation.typedToken = args.current;
+  if (*count > 1) {
+    const LengthRankingSettings& settings = keyed && !noInput ? keyedSettings : pass_.typedSettings;
+    EngineResult result =
+        rerankByLength(settings, length, *count, candidates, firstGroup, secondGroup);
+    if (result == kResultSuccess)
+      result = avoidRepeatedContinuation(args.previous, *count, candidates);
+    if (result != kResultSuccess) {
+      *count = 0;
+      return result;
+    }
+    if (*count >= 2) {
+      if (correctionParameter_ != 0) limitCorrectionsAtTop(candidates, *count);
+      result = prepareCandidate(preparation, candidates[0]);
+      if (result != kResultSuccess && result != kResultNotFound) return result;
+      result = previousJoins ? dropPhraseCandidates(preparation, candidates, count, resultLimit)
+                             : compactCandidates(preparation, candidates, count, resultLimit);
+      if (result != kResultSuccess) return result;
+    }
+  }
+
+  // Finishing.
+  uint16_t walked = std::min(*count, resultLimit);
+  EngineResult result =
+      removeDuplicateSuggestions(preparation, candidates, walked, count, resultLimit);
+  if (result != kResultSuccess && result != kResultNotFound) return result;
+  walked = std::min(*count, resultLimit);
+  result = prepareTopCandidates(preparation, candidates, walked, resultLimit, nullptr);
+  if (result != kResultSuccess && result != kResultNotFound) {
+    *count = 0;
+    return result;
+  }
+  uint16_t kept = walked;
+  result = purgeVanishedCandidates(candidates, walked, &kept);
+  if (result != kResultSuccess) {
+    *count = 0;
+    return result;
+  }
+  *count = kept;
+  result = markPreferredByDictionary(candidates, *count, typedToken, language);
+  if (result != kResultSuccess) return result;
+  if (typedToken != nullptr && !typedToken->isAllDigits())
+    placeTypedWordFirst(args.current, candidates, count,
+                        static_cast<uint8_t>(typedWordParameters_.addUnknownWord),
+                        pass_.transliterationMode != 0 ? 1 : 0, resultLimit);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::markPreferredByDictionary(RankedSuggestion** candidates,
+                                                       uint16_t count, const Token* typed,
+                                                       uint8_t language) {
+  if (correctionParameter_ == 0 || typedWordParameters_.addUnknownWord == 0 || typed == nullptr ||
+      !typed->hasText() || count == 0)
+    return kResultSuccess;
+  for (uint16_t i = 0; i < count; ++i)
+    if ((candidates[i]->word.flags & kCandidateBestCorrectionShown) != 0) return kResultSuccess;
+  const uint64_t length = std::min<uint64_t>(typed->textLength(), kLookupMaxUnits);
+  std::vector<char16_t> lowered(typed->textData(), typed->textData() + length);
+  lowered.push_back(0);
+  for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
+  WordId known = 0;
+  if (lookupWordId(lowered.data(), length, &known) != kResultNotFound) return kResultSuccess;
+  std::vector<WordIdRange> ranges;
+  for (DictionaryBase* dictionary : languageDictionaries_) {
+    uint8_t id = 0;
+    if (dictionary == nullptr || dictionary->getDictionaryId(&id) != kResultSuccess ||
+        id != language || dictionary->typeTag() != CompressedDictionary::classTag())
+      continue;
+    uint8_t exact = 0;
+    static_cast<CompressedDictionary*>(dictionary)
+        ->findCompletions(lowered.data(), length, &ranges, 0, 1, 0, &exact);
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    SuggestionWord& word = candidates[i]->word;
+    if (word.textLength != length) continue;
+    const bool inRange = std::any_of(ranges.begin(), ranges.end(), [&](const WordIdRange& r) {
+      return word.wordId >= r.first && word.wordId <= r.last;
+    });
+    if (!inRange) continue;
+    word.flags |= kCandidateBestCorrectionShown | kCandidateCorrection;
+    std::swap(candidates[0], candidates[i]);
+    break;
+  }
+  return kResultSuccess;
+}

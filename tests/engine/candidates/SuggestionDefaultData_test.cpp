@@ -1,0 +1,132 @@
+// Suggestions over a copy of the default data set, through the core's build request with the
+// engine's builders: the road an English word typed in the console takes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../core/CoreFakes.h"
+#include "CandidateFixtures.h"
+#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "support/ZOMTempDir.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SuggestionDefaultDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
+    settings_.keyMapFolder = lang_.c_str();
+    settings_.flatLayout = 0;
+    ASSERT_EQ(core_.initialize(nullptr, data_.c_str(), &settings_), kResultSuccess);
+    ASSERT_EQ(core_.changeDataFolder(data_.c_str()), kResultSuccess);
+    uint8_t opened = 0;
+    ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+    prediction_ = core_.predictionCore();
+    prediction_->setCandidateBuilders(&engineCandidateBuilders());
+  }
+  void TearDown() override {
+    for (SuggestionEntry* entry : output_) delete entry;
+    core_.unloadLanguageData();
+    core_.close();
+  }
+
+  // The entries of a build request for the chain's last token typed up to its end.
+  std::vector<std::u16string> suggest(candidatetest::TokenChain& chain, uint64_t wanted = 5) {
+    for (SuggestionEntry* entry : output_) delete entry;
+    output_.clear();
+    CandidateRequest request;
+    request.wantedCount = wanted;
+    request.candidates = &output_;
+    TokenNode* node = chain.last();
+    EXPECT_EQ(prediction_->buildCandidates(nullptr, &node, static_cast<int32_t>(node->length()),
+                                           &request),
+              kResultSuccess);
+    std::vector<std::u16string> texts;
+    for (const SuggestionEntry* entry : output_)
+      texts.emplace_back(entry->text.data(), entry->text.length());
+    return texts;
+  }
+
+  zomtest::ScopedSystemContext context_;
+  zomtest::TempDir dir_;
+  std::string data_ = dir_ / "data";
+  std::string lang_ = data_ + "/Lang";
+  EngineCreateSettings settings_ = coretest::creationSettings();
+  EngineCore core_;
+  PredictionCore* prediction_ = nullptr;
+  SuggestionEntryList output_;
+};
+
+bool allStartWith(const std::vector<std::u16string>& texts, const std::u16string& prefix) {
+  return std::all_of(texts.begin(), texts.end(), [&](const std::u16string& t) {
+    std::u16string lowered = t.substr(0, prefix.size());
+    for (char16_t& u : lowered) u = static_cast<char16_t>(std::tolower(u));
+    return lowered == prefix;
+  });
+}
+
+TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
+  candidatetest::TokenChain chain({{1, u"hel"}});
+  const std::vector<std::u16string> texts = suggest(chain);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_LE(texts.size(), 5u);
+  EXPECT_TRUE(allStartWith(texts, u"hel"));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"hello"), texts.end());
+}
+
+TEST_F(SuggestionDefaultDataTest, TypedDigitsGetTheirNumberForms) {
+  candidatetest::TokenChain chain({{1, u"12345"}});
+  const std::vector<std::u16string> texts = suggest(chain, 10);
+  const auto grouped = std::find(texts.begin(), texts.end(), u"12,345");
+  ASSERT_NE(grouped, texts.end());
+  EXPECT_NE(std::find(grouped, texts.end(), u"1:23:45"), texts.end())
+      << "the grouped number comes before the time";
+  candidatetest::TokenChain zero({{1, u"0123"}});
+  const std::vector<std::u16string> zeroTexts = suggest(zero, 10);
+  EXPECT_EQ(std::count_if(zeroTexts.begin(), zeroTexts.end(),
+                          [](const std::u16string& t) {
+                            return t.find(u',') != t.npos && t.find(u' ') == t.npos;
+                          }),
+            0)
+      << "no separator form for a leading 0";
+}
+
+TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondTheCandidate) {
+  WordId the = 0;
+  ASSERT_EQ(prediction_->lookupWordId(u"the", 3, &the), kResultSuccess);
+  RankedSuggestion* candidate = prediction_->workingCandidates()[0];
+  const auto reset = [&] {
+    candidate->reset();
+    candidate->word.wordId = the;
+    candidate->word.text.assign(u"the");
+    candidate->word.textLength = 3;
+  };
+  reset();
+  candidatetest::TokenChain longer({{1, u"thebest"}});
+  SuggestionPassRequest request;
+  request.typedToken = longer.last();
+  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  EXPECT_EQ(candidate->freeFollowingWord, 0);
+  const std::u16string second(candidate->followingWord.text.data(),
+                              candidate->followingWord.text.length());
+  EXPECT_EQ(second.substr(0, 4), u"best") << "predicted from the four letters after the candidate";
+  EXPECT_GT(prediction_->phrasePairCount(), 0u) << "the further completions are stored";
+  prediction_->releasePhrasePairs();
+
+  reset();
+  candidatetest::TokenChain exact({{1, u"the"}});
+  request.typedToken = exact.last();
+  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  EXPECT_EQ(candidate->freeFollowingWord, 1) << "a plain continuation of the typed word";
+  prediction_->releasePhrasePairs();
+}
+
+}  // namespace

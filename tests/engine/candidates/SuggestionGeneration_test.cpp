@@ -1,0 +1,207 @@
+// Suggestion generation over autocorrect-list entries as the pass's candidates: counts, the typed
+// word, the prefix of a joining word, entry values without a dictionary, number forms, auto-texts
+// and the phrase predictions after a committed word.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CandidateFixtures.h"
+#include "engine/dictionary/AutoTextStore.h"
+
+namespace {
+
+using candidatetest::TokenChain;
+
+struct Listed {
+  uint32_t item;
+  std::u16string text;
+};
+
+struct Entry {
+  std::u16string text;
+  int32_t kind;
+  bool operator==(const Entry&) const = default;
+};
+
+class GenerationTest : public candidatetest::CoreWithLanguages {
+ protected:
+  void SetUp() override {
+    CoreWithLanguages::SetUp();
+    ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
+    core_.requestState().flag800 = 1;
+  }
+  void TearDown() override {
+    clearOutput();
+    CoreWithLanguages::TearDown();
+  }
+  void list(std::vector<Listed> listed) {
+    listed_ = std::move(listed);
+    pairs_.clear();
+    for (const Listed& l : listed_) pairs_.push_back({0, l.item, l.text.c_str(), l.text.size()});
+    ASSERT_EQ(core_.setReplacementPairList(pairs_.data(), pairs_.size()), kResultSuccess);
+  }
+  void clearOutput() {
+    for (SuggestionEntry* entry : output_) delete entry;
+    output_.clear();
+  }
+  std::vector<Entry> generate(TokenNode* previous, TokenNode* current, uint64_t wanted,
+                              uint64_t continuations = 0, WordId typed = 0) {
+    CandidateRequest request;
+    request.wantedCount = wanted;
+    request.headWord = continuations;
+    request.candidates = &output_;
+    EXPECT_EQ(core_.generateSuggestions(nullptr, previous, current, 0, &request, 0, typed),
+              kResultSuccess);
+    return entries();
+  }
+  std::vector<Entry> entries() const {
+    std::vector<Entry> out;
+    for (const SuggestionEntry* e : output_)
+      out.push_back({std::u16string(e->text.data(), e->text.length()), e->kind});
+    return out;
+  }
+
+  std::vector<Listed> listed_;
+  std::vector<ReplacementPair> pairs_;
+  SuggestionEntryList output_;
+};
+
+TEST_F(GenerationTest, AFullOutputListRunsNoPass) {
+  list({{1, u"hello"}});
+  for (int i = 0; i < 5; ++i) output_.push_back(new SuggestionEntry(1, u"x", 1, 0));
+  core_.workingCandidates()[0]->word.wordId = 777;
+  TokenChain chain({{1, u"h"}});
+  EXPECT_EQ(generate(nullptr, chain.last(), 5).size(), 5u);
+  EXPECT_EQ(core_.workingCandidates()[0]->word.wordId, 777u) << "the working array untouched";
+}
+
+TEST_F(GenerationTest, ContinuationsBeyondTheRequestFeedOnlyThePhrases) {
+  list({{1, u"hello"}, {2, u"help"}, {3, u"helm"}, {4, u"held"}});
+  TokenChain chain({{1, u"hel"}});
+  EXPECT_EQ(generate(nullptr, chain.last(), 2), (std::vector<Entry>{{u"hello", 1}, {u"help", 1}}));
+  clearOutput();
+  EXPECT_TRUE(generate(nullptr, chain.last(), 2, 4).empty()) << "no word entries";
+}
+
+TEST_F(GenerationTest, EntriesKeepValuesAndMarkTheirParts) {
+  struct Case {
+    const char* name;
+    std::vector<Listed> listed;
+    std::vector<std::pair<uint8_t, std::u16string>> chain;  // the last one is typed
+    WordId typed;
+    std::vector<std::u16string> texts;
+    uint32_t flags;  // of every entry, without the list entry's own 0x20
+  };
+  const Case cases[] = {
+      {"a value without a dictionary but bit 0x200000 gives no entry",
+       {{0xFFFFFFFF, u"hexa"}, {0xFF000005, u"hexb"}},
+       {{1, u"hex"}},
+       0,
+       {u"hexb"},
+       0},
+      {"the typed word's own WordId is skipped at another length",
+       {{9, u"cats"}, {8, u"cat"}},
+       {{1, u"cat"}},
+       9,
+       {u"cat"},
+       0},
+      {"the typed word's own WordId at the typed length stays",
+       {{9, u"cat"}},
+       {{1, u"cat"}},
+       9,
+       {u"cat"},
+       0},
+      {"after a joining word every entry starts with it",
+       {{1, u"homme"}, {2, u"hiver"}},
+       {{4, u"l'"}, {1, u"h"}},
+       0,
+       {u"l'homme", u"l'hiver"},
+       0x04u | (2u << 24)},
+  };
+  for (const Case& c : cases) {
+    clearOutput();
+    list(c.listed);
+    TokenChain chain(c.chain);
+    TokenNode* previous = c.chain.size() > 1 ? chain.node(0) : nullptr;
+    generate(previous, chain.last(), 5, 0, c.typed);
+    std::vector<std::u16string> texts;
+    for (const SuggestionEntry* e : output_) {
+      texts.emplace_back(e->text.data(), e->text.length());
+      EXPECT_EQ(e->flags & ~kCandidateAutoCorrectEntry, c.flags) << c.name;
+    }
+    EXPECT_EQ(texts, c.texts) << c.name;
+  }
+}
+
+TEST_F(GenerationTest, TypedDigitsGetTheGroupedNumberBeforeTimesAndDates) {
+  list({});
+  TokenChain digits({{1, u"12345"}});
+  EXPECT_EQ(generate(nullptr, digits.last(), 10),
+            (std::vector<Entry>{
+                {u"12,345", 31}, {u"1:23:45", 31}, {u"12/3/45", 31}, {u"12 March, 45", 31}}));
+  clearOutput();
+  TokenChain zero({{1, u"01234"}});
+  for (const Entry& e : generate(nullptr, zero.last(), 10))
+    EXPECT_EQ(e.text.find(u"1,234"), std::u16string::npos);
+}
+
+TEST_F(GenerationTest, AutoTextsByKeyAndByContext) {
+  AutoTextStore* store = core_.autoTexts();
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(store->setEnabled(1), kResultSuccess);
+  ASSERT_EQ(store->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
+  WordId id = 0;
+  ASSERT_EQ(store->findId(u"ty", &id), kResultSuccess);
+  ASSERT_EQ(core_.addAutoTextSuggestions(u"ty", 2, 5, &output_), kResultSuccess);
+  EXPECT_EQ(entries(), (std::vector<Entry>{{u"thank you", 10}}));
+  clearOutput();
+  core_.sourceState().autoTextIds = {id};
+  ASSERT_EQ(core_.addAutoTextSuggestions(u"t", 1, 5, &output_), kResultSuccess);
+  EXPECT_EQ(entries(), (std::vector<Entry>{{u"thank you", 22}}));
+  EXPECT_EQ(output_[0]->wordId, 1);
+}
+
+TEST_F(GenerationTest, PhrasesContinueTheCommittedWordWithItsBestNextWords) {
+  list({{1, u"alpha"}, {2, u"beta"}});
+  TokenChain chain({{1, u"go"}});
+  struct Case {
+    const char* name;
+    uint64_t wordLimit;
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"two phrases of three words", 3, {u"go alpha alpha", u"go beta alpha"}},
+      {"a word limit of 1 keeps the committed text", 1, {u"go", u"go"}},
+  };
+  for (const Case& c : cases) {
+    clearOutput();
+    CandidateRequest request;
+    request.phraseWordCount = c.wordLimit;
+    ASSERT_EQ(core_.predictWordListPhrases(nullptr, chain.node(0), nullptr, u"go", 0, 0, &output_,
+                                           request),
+              kResultSuccess);
+    std::vector<std::u16string> texts;
+    for (const SuggestionEntry* e : output_) {
+      texts.emplace_back(e->text.data(), e->text.length());
+      EXPECT_EQ(e->kind, 3) << c.name;
+    }
+    EXPECT_EQ(texts, c.expected) << c.name;
+  }
+}
+
+TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
+  list({{1, u"hello"}});
+  TokenChain chain({{1, u"he"}});
+  KeySuggestionRequest request;
+  request.candidates = &output_;
+  for (const uint64_t wanted : {0u, 3u}) {
+    clearOutput();
+    request.wantedCount = wanted;
+    ASSERT_EQ(core_.buildWordSuggestionList(nullptr, nullptr, chain.last(), 0, &request),
+              kResultSuccess);
+    EXPECT_EQ(output_.size(), wanted == 0 ? 0u : 1u);
+  }
+}
+
+}  // namespace

@@ -57,7 +57,7 @@ class SessionDefaultDataTest : public testing::Test {
   SuggestionEntryList list_;
 };
 
-// Disabled until it has been run once on the default data set build (not yet verified).
+// Disabled: the session gets only the typed word back; the core returns no completions here yet.
 TEST_F(SessionDefaultDataTest, DISABLED_ATypedEnglishWordComesFirstBeforeItsCompletions) {
   const std::vector<std::u16string> texts = request(u"hel", 0x4000);
   ASSERT_GE(texts.size(), 3u);

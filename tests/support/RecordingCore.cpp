@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineAllocation.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
 
 namespace test {
@@ -133,6 +134,18 @@ EngineResult RecordingCore::buildKanaReading(InputRecord* input) {
 EngineResult RecordingCore::lookupWordIdFromText(WordId* word, const WideString*, uint8_t) {
   if (word != nullptr) *word = 0;
   return kResultNotFound;
+}
+
+EngineResult RecordingCore::buildCandidates(InputRecord*, TokenNode**, uint32_t,
+                                            CandidateRequest* request) {
+  const EngineResult result = record("buildCandidates");
+  if (result != kResultSuccess || request == nullptr || request->candidates == nullptr) {
+    return result;
+  }
+  for (const std::u16string& text : script_->candidateTexts) {
+    request->candidates->push_back(new SuggestionEntry(1, text.data(), text.size(), 0));
+  }
+  return result;
 }
 
 EngineResult RecordingCore::selectCasingForWord(uint8_t, WordId) {

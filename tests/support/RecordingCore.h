@@ -37,6 +37,7 @@ struct CoreScript {
   std::vector<uint8_t> learnedKinds;     // the token kind of each node learnCommittedWord was given
   std::vector<WordId> wordSourcesAsked;  // each WordId getWordSource was asked about
   int liveCores = 0;
+  std::vector<std::u16string> candidateTexts;  // buildCandidates appends them as kind-1 entries
 
   int indexOf(const std::string& operation) const;
   bool called(const std::string& operation) const { return indexOf(operation) >= 0; }
@@ -83,6 +84,8 @@ class RecordingCore : public EngineCore {
   // Records the WordId; no dictionary answers (3).
   EngineResult getWordSource(WordId word, DictionaryInterface** source) override;
   EngineResult resetCaseFolding() override { return kResultSuccess; }
+  EngineResult buildCandidates(InputRecord* input, TokenNode** node, uint32_t offset,
+                               CandidateRequest* request) override;
   EngineResult learnCommittedWord(TokenNode* node) override;
   EngineResult findContextLanguage(TokenNode* node, uint8_t* languageId) override;
   // The forwarded intent and CJK operations record their name; collectContextWords appends the

@@ -384,6 +384,37 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult convertSentence(char16_t* sentence, uint64_t capacity);
   EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count);
 
+  // --- Candidate requests.
+  // 18 without a core; 13 for a null request or list; else the core's result after the session's
+  // edits (a key sequence replaces "nothing found" outside the alphabetic mode).
+  EngineResult buildCandidates(CandidateRequest* request);
+  // A request of mode 0 and exactly the default flags.
+  EngineResult buildDefaultCandidates(CandidateRequest* request);
+  // Brings the text context up to the input list's cursor.
+  EngineResult refreshContext();
+
+  // --- Candidate-list edits after the core filled a request's list.
+  // The typed word into buffer (kTypedWordBufferUnits units, NUL-terminated) and its length;
+  // offered first over an empty or auto-text-only list; every entry takes the typed word's range
+  // and casing.
+  EngineResult addTypedWordCandidate(CandidateRequest* request, char16_t* buffer, uint64_t* length);
+  EngineResult addTypedTextCandidate(CandidateRequest* request, const char16_t* text,
+                                     uint64_t length);
+  EngineResult addKeySequenceCandidate(CandidateRequest* request);
+  // text first as a kind-1 entry (an entry of the same text moves there with its value); a list
+  // grown past either of the request's bounds loses its last entry.
+  EngineResult addFrontCandidate(const char16_t* text, uint64_t length, uint8_t languageId,
+                                 CandidateRequest* request);
+  EngineResult addLetterCaseCandidates(const uint16_t* keys, uint16_t count,
+                                       CandidateRequest* request);
+  EngineResult applyTypedCasing(SuggestionEntry* entry, uint32_t flags, uint64_t wordStart,
+                                uint64_t typed);
+  EngineResult copyWordCasing(const SuggestionEntry* chosen, SuggestionEntry* suggestion,
+                              uint32_t flags);
+  // Writes a chosen candidate's letters over the typed letters it stands for.
+  EngineResult applyCandidateToTypedText(const SuggestionEntry* entry);
+  static constexpr size_t kTypedWordBufferUnits = 255;
+
   void setCrLfMode(uint8_t flag) {
     if (inputList_ != nullptr) inputList_->setCrLfFold(flag);
   }
@@ -433,6 +464,12 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void clearCommittedPieces();
   EngineResult applyCompositionState();
   uint64_t contextWordCount() const;
+  EngineResult buildRestrictedCandidates(CandidateRequest* request);
+  // The cursor's offset in the context's cursor word, or the end of its first space-separated
+  // part for kFlagFirstSpacePart.
+  uint32_t cursorWordPosition(uint32_t flags) const;
+  // Units typed between the composition's start and the input cursor.
+  uint64_t typedCount() const;
   // The context's node at the cursor (the cursor word's), null until the context was rebuilt.
   TokenNode* contextCursorNode() const {
     return context_ != nullptr ? context_->cursorWord().node : nullptr;

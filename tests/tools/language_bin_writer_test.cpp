@@ -24,7 +24,7 @@ TEST_F(LanguageBinWriterTest, DefaultLanguagesLoad) {
   ASSERT_EQ(run(std::string(IME_SOURCE_DIR) + "/tools/data/languages.txt", outputPath()), 0);
   LanguageList list;
   ASSERT_TRUE(list.load(dir_.path().c_str()));
-  ASSERT_EQ(list.languageCount(), 5u);
+  ASSERT_EQ(list.languageCount(), 6u);  // en-US, ko-KR, ja-JP, zh-CN, zh-TW, en-IN
   const uint32_t chinese = list.keyForLanguageId(69);
   TagPair pair{};
   ASSERT_TRUE(list.pairForKey(chinese, &pair));

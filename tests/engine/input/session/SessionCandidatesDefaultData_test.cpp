@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr uint8_t kEnglish = 2;
+constexpr uint8_t kJapanese = 67;
+
 class SessionDefaultDataTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -35,18 +37,18 @@ class SessionDefaultDataTest : public testing::Test {
     ASSERT_EQ(session_->constructionStatus(), kResultSuccess);
     ASSERT_EQ(session_->setDataFolder(data_.c_str()), kResultSuccess);
     ASSERT_EQ(session_->openDictionaries(), kResultSuccess);
-    chooseLanguage(u"en-US");
+    chooseLanguage(kEnglish);
   }
-  // As the service switches languages: the language's dictionaries move to the front of the
+  // As the service switches languages: the language's dictionary moves to the front of the
   // profile order, which makes it the current language.
-  void chooseLanguage(const char16_t (&code)[6]) {
+  void chooseLanguage(uint8_t id) {
     EngineCore* core = session_->engineCore();
     DictionaryListEntry* records = nullptr;
     uint32_t count = 0;
     ASSERT_EQ(core->getDictionaryList(&records, &count), kResultSuccess);
     std::vector<DictionaryListEntry> order(records, records + count);
     std::stable_partition(order.begin(), order.end(), [&](const DictionaryListEntry& record) {
-      return std::memcmp(record.languageCode, code, 10) == 0;
+      return record.dictionaryId == id;
     });
     EXPECT_EQ(core->setDictionaryStates(order.data(), count), kResultSuccess);
     freeStringPairArray(records, count, sizeof(DictionaryListEntry));
@@ -63,6 +65,7 @@ class SessionDefaultDataTest : public testing::Test {
     for (char16_t c : keys) EXPECT_EQ(session_->typeCharacter(c), kResultSuccess);
     CandidateRequest request;
     request.wantedCount = 8;
+    request.listLimit = 8;
     request.flags = flags;
     request.candidates = &list_;
     EXPECT_EQ(session_->buildCandidates(&request), kResultSuccess);
@@ -136,6 +139,21 @@ TEST_F(SessionDefaultDataTest, TypedEnglishWordsGetTheTypedWordFirstThenCompleti
       EXPECT_NE(std::find(texts.begin(), texts.end(), word), texts.end())
           << std::string(word.begin(), word.end());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionDefaultDataTest, JapaneseOffersTheClosingBracketAfterAnOpeningOne) {
+  chooseLanguage(kJapanese);
+  ASSERT_EQ(session_->engineCore()->currentLanguageId(), kJapanese);
+  ASSERT_EQ(session_->typeCharacter(u'\u300C'), kResultSuccess);
+  session_->setInputMode(kModeJapaneseKana);
+  const std::vector<std::u16string> texts = request(u"", 0);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_TRUE(texts[0] == u"\u300D");
+  EXPECT_EQ(list_[0]->kind, 1);
 }
 
 }  // namespace

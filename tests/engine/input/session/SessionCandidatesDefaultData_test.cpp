@@ -3,59 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../../core/CoreFakes.h"
-#include "engine/candidates/SuggestionBuilders.h"
-#include "engine/command/DictionaryListRecord.h"
-#include "engine/command/ResultBlock.h"
+#include "DefaultDataSession.h"
 #include "engine/core/CandidateRequest.h"
-#include "input/EngineFlags.h"
-#include "input/session/EngineSession.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr uint8_t kEnglish = 2;
-constexpr uint8_t kJapanese = 67;
-
 class SessionDefaultDataTest : public testing::Test {
  protected:
   void SetUp() override {
-    setSessionEnabledFlag(1);
-    fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
-    settings_.keyMapFolder = lang_.c_str();
-    settings_.flatLayout = 0;
-    installCandidateBuilders();  // as creating an engine does
-    session_ = std::make_unique<EngineSession>(nullptr, data_.c_str(), &settings_);
-    ASSERT_EQ(session_->constructionStatus(), kResultSuccess);
-    ASSERT_EQ(session_->setDataFolder(data_.c_str()), kResultSuccess);
-    ASSERT_EQ(session_->openDictionaries(), kResultSuccess);
-    chooseLanguage(kEnglish);
-  }
-  // As the service switches languages: the language's dictionary moves to the front of the
-  // profile order, which makes it the current language.
-  void chooseLanguage(uint8_t id) {
-    EngineCore* core = session_->engineCore();
-    DictionaryListEntry* records = nullptr;
-    uint32_t count = 0;
-    ASSERT_EQ(core->getDictionaryList(&records, &count), kResultSuccess);
-    std::vector<DictionaryListEntry> order(records, records + count);
-    std::stable_partition(order.begin(), order.end(), [&](const DictionaryListEntry& record) {
-      return record.dictionaryId == id;
-    });
-    EXPECT_EQ(core->setDictionaryStates(order.data(), count), kResultSuccess);
-    freeStringPairArray(records, count, sizeof(DictionaryListEntry));
+    ASSERT_EQ(engine_->open(), kResultSuccess);
+    ASSERT_EQ(engine_->chooseLanguage(sessiontest::kEnglishDictionary), kResultSuccess);
+    session_ = &engine_->session();
   }
   void TearDown() override {
     clearList();
-    session_.reset();
+    engine_.reset();
   }
   void clearList() {
     for (SuggestionEntry* entry : list_) delete entry;
@@ -77,10 +45,9 @@ class SessionDefaultDataTest : public testing::Test {
 
   zomtest::ScopedSystemContext context_;
   zomtest::TempDir dir_;
-  std::string data_ = dir_ / "data";
-  std::string lang_ = data_ + "/Lang";
-  EngineCreateSettings settings_ = coretest::creationSettings();
-  std::unique_ptr<EngineSession> session_;
+  std::unique_ptr<sessiontest::DefaultDataSession> engine_ =
+      std::make_unique<sessiontest::DefaultDataSession>(IME_DEFAULT_DATA_DIR, dir_ / "data");
+  EngineSession* session_ = nullptr;
   SuggestionEntryList list_;
 };
 
@@ -146,8 +113,8 @@ TEST_F(SessionDefaultDataTest, TypedEnglishWordsGetTheTypedWordFirstThenCompleti
 namespace {
 
 TEST_F(SessionDefaultDataTest, JapaneseOffersTheClosingBracketAfterAnOpeningOne) {
-  chooseLanguage(kJapanese);
-  ASSERT_EQ(session_->engineCore()->currentLanguageId(), kJapanese);
+  ASSERT_EQ(engine_->chooseLanguage(sessiontest::kJapaneseDictionary), kResultSuccess);
+  ASSERT_EQ(session_->engineCore()->currentLanguageId(), sessiontest::kJapaneseDictionary);
   ASSERT_EQ(session_->typeCharacter(u'\u300C'), kResultSuccess);
   session_->setInputMode(kModeJapaneseKana);
   const std::vector<std::u16string> texts = request(u"", 0);

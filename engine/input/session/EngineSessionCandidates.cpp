@@ -141,7 +141,7 @@ EngineResult EngineSession::addContextCandidate(CandidateRequest* request) {
     const Token* token = node->token();
     const uint8_t kind = node->kind();
     if (token != nullptr &&
-        (kind == kTokenPunctuation || kind == kTokenBoundary || kind == kTokenSentenceEnd)) {
+        (kind == kTokenPunctuation || kind == kTokenCjk || kind == kTokenJapanese)) {
       if (!insideWord(*token) && !suffix.append(token->textData(), token->textLength())) {
         return kResultOutOfMemory;
       }

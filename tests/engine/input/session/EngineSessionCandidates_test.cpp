@@ -72,10 +72,12 @@ TEST_F(CandidateRequestTest, TheContextCandidateGivesBackTheCorrectedText) {
     std::u16string marked;  // the word carrying the mark with the original text "teh"
     uint32_t flags;
     std::u16string expected;  // empty: no context candidate
+    uint64_t cursor = 0;      // 0: at the end of the text
   };
   const Case cases[] = {
       {"a marked word before the cursor", u"the", u"the", 0x8000, u"teh"},
-      {"punctuation after the word joins the text", u"the,", u"the", 0x8000, u"teh,"},
+      {"punctuation before the cursor joins the text", u"the,", u"the", 0x8000, u"teh,"},
+      {"punctuation after the cursor joins it too", u"the!", u"the", 0x8000, u"teh!", 3},
       {"a default request has none", u"the", u"the", 0x800, u""},
       {"0x80000 suppresses it", u"the", u"the", 0x8000 | 0x80000, u""},
       {"an unmarked word has none", u"the", u"", 0x8000, u""},
@@ -86,6 +88,7 @@ TEST_F(CandidateRequestTest, TheContextCandidateGivesBackTheCorrectedText) {
     SetUp();
     type(c.typed);
     if (!c.marked.empty()) mark(c.marked, u"teh", kMarkOwnsText);
+    if (c.cursor != 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
     ASSERT_EQ(request(c.flags), kResultSuccess);
     const SuggestionEntry* context = nullptr;
     for (const SuggestionEntry* entry : list_)

@@ -18,9 +18,8 @@ constexpr uint32_t kLocaleSpaceBefore = 0x10;
 constexpr uint32_t kLocaleSpaceAfter = 0x20;
 constexpr EngineResult kResultReplacementTooLong = 67;
 
-uint64_t positionOf(const TextPosition& position) {
-  return position.offset + position.offsetInToken;
-}
+// A word bound's offset in the context's text (the walks move offset itself).
+uint64_t positionOf(const TextPosition& position) { return position.offset; }
 
 // The context's text from offset from up to offset to.
 WideString contextText(const TextContext& context, uint64_t from, uint64_t to) {

@@ -244,8 +244,9 @@ EngineResult EngineSession::addUserWordsFromText(const char16_t* text, uint64_t 
       if (units != 0) addWord();
       continue;
     }
-    if (units == kUserWordUnits) return result;
     word[units++] = c;
+    // A word this long is no word: the walk ends with the words before it.
+    if (units == kUserWordUnits) return result;
   }
   if (units != 0) addWord();
   return result;

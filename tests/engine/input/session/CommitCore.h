@@ -138,6 +138,7 @@ class CommitFixture : public ::testing::Test {
     factories_ = test::recordingFactories(&script_);
     factories_.createCore = [](void* context) -> EngineCore* {
       auto* fixture = static_cast<CommitFixture*>(context);
+      if (fixture->script_.failCreate) return nullptr;
       return createEngineObject<CommitCore>(&fixture->script_, &fixture->commit_);
     };
     factories_.coreContext = this;

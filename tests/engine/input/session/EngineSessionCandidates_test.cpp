@@ -114,18 +114,18 @@ TEST_F(CandidateRequestTest, NoContextCandidateWithTheCursorAtTheStart) {
   for (const SuggestionEntry* entry : list_) EXPECT_NE(entry->kind, kSuggestionContextEntry);
 }
 
-TEST_F(CandidateRequestTest, ALanguageRefreshEndsAtTheThirdWordBack) {
-  for (const bool flagged : {true, false}) {
-    SCOPED_TRACE(flagged ? "the third word carries the refresh" : "it does not");
+TEST_F(CandidateRequestTest, ALanguageRefreshEndsTwoWordsLater) {
+  for (const bool expires : {false, true}) {
+    SCOPED_TRACE(expires ? "two words after the change" : "one word after it");
     TearDown();
     SetUp();
     type(u"one two three four");
-    nodeOf(flagged ? u"two" : u"one")->token()->setRefreshFlag(1);
-    session_->setRefreshPending(1);
+    session_->onLanguageChanged();
+    EXPECT_EQ(nodeOf(u"four")->token()->refreshFlag(), 1u);
+    type(expires ? u" five six" : u" five");
     ASSERT_EQ(request(0), kResultSuccess);
-    EXPECT_EQ(session_->refreshPending(), flagged ? 0u : 1u);
-    EXPECT_EQ(nodeOf(u"two")->token()->refreshFlag(), 0u);
-    EXPECT_EQ(nodeOf(u"one")->token()->refreshFlag(), flagged ? 0u : 1u);
+    EXPECT_EQ(session_->refreshPending(), expires ? 0u : 1u);
+    EXPECT_EQ(nodeOf(u"four")->token()->refreshFlag(), expires ? 0u : 1u);
   }
 }
 

@@ -124,3 +124,45 @@ TEST_F(SessionDefaultDataTest, JapaneseOffersTheClosingBracketAfterAnOpeningOne)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionDefaultDataTest, AfterACorrectionTheContextCandidateGivesBackTheTypedText) {
+  ASSERT_FALSE(request(u"teh", 0x4000).empty());
+  SuggestionEntry* chosen = list_[0];
+  ASSERT_TRUE(chosen->text.assign(u"the", 3));
+  chosen->kind = kSuggestionDictionaryWord;
+  KeyInputResult result;
+  result.init();
+  result.entry = chosen;
+  result.commitFlags = 0x10;
+  ASSERT_EQ(session_->prepareCandidateCommit(&result), kResultSuccess);
+  ASSERT_EQ(session_->commitCandidate(&result), kResultSuccess);
+  result.release();
+  WideString typed;
+  ASSERT_EQ(session_->getInputText(&typed), kResultSuccess);
+  EXPECT_TRUE(std::u16string(typed.data(), typed.length()) == u"the");
+  clearList();
+  const std::vector<std::u16string> texts = request(u"", 0x8000);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_TRUE(texts.back() == u"teh");
+  EXPECT_EQ(list_.back()->kind, kSuggestionContextEntry);
+
+  const auto noContextCandidate = [&](const char* what) {
+    SCOPED_TRACE(what);
+    for (const SuggestionEntry* entry : list_) EXPECT_NE(entry->kind, kSuggestionContextEntry);
+  };
+  clearList();
+  CandidateRequest byDefault;
+  byDefault.wantedCount = 8;
+  byDefault.listLimit = 8;
+  byDefault.candidates = &list_;
+  session_->buildDefaultCandidates(&byDefault);
+  noContextCandidate("a default request");
+  clearList();
+  ASSERT_EQ(session_->setCursorPosition(0), kResultSuccess);
+  request(u"", 0x8000);
+  noContextCandidate("the cursor at the start");
+}
+
+}  // namespace

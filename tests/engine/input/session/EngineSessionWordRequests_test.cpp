@@ -14,9 +14,7 @@ namespace {
 
 using Nodes = std::vector<std::pair<uint8_t, std::u16string>>;
 
-std::u16string text(const WideString& s) {
-  return std::u16string(s.data() != nullptr ? s.data() : u"", s.length());
-}
+using sessiontest::text;
 
 class WordRequestTest : public sessiontest::SessionFixture {
  protected:

@@ -166,3 +166,43 @@ TEST_F(SessionDefaultDataTest, AfterACorrectionTheContextCandidateGivesBackTheTy
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionDefaultDataTest, ACommittedCompletionGetsASpaceAndAnUnknownWordIsLearned) {
+  const auto commit = [&](const std::u16string& word) {
+    SuggestionEntry* chosen = nullptr;
+    for (SuggestionEntry* entry : list_)
+      if (std::u16string(entry->text.data(), entry->text.length()) == word) chosen = entry;
+    ASSERT_NE(chosen, nullptr);
+    KeyInputResult result;
+    result.init();
+    result.entry = chosen;
+    result.commitFlags = 0x04;
+    EXPECT_EQ(session_->prepareCandidateCommit(&result), kResultSuccess);
+    EXPECT_EQ(session_->commitCandidate(&result), kResultSuccess);
+    result.release();
+    clearList();
+  };
+  const auto typedText = [&] {
+    WideString typed;
+    EXPECT_EQ(session_->getInputText(&typed), kResultSuccess);
+    return std::u16string(typed.data(), typed.length());
+  };
+  uint32_t before = 0;
+  uint32_t after = 0;
+  uint32_t limit = 0;
+  ASSERT_EQ(session_->engineCore()->getUserDictionarySize(&before, &limit), kResultSuccess);
+  request(u"hel", 0x4000);
+  commit(u"helping");
+  EXPECT_TRUE(typedText() == u"helping ");
+  ASSERT_EQ(session_->engineCore()->getUserDictionarySize(&after, &limit), kResultSuccess);
+  EXPECT_EQ(after, before) << "a dictionary word is not a user word";
+  request(u"zorbl", 0x4000);
+  commit(u"zorbl");
+  EXPECT_TRUE(typedText() == u"helping zorbl ");
+  ASSERT_EQ(session_->engineCore()->getUserDictionarySize(&after, &limit), kResultSuccess);
+  EXPECT_EQ(after, before + 1);
+}
+
+}  // namespace

@@ -19,8 +19,9 @@ constexpr int32_t kWordRequestCount = 1;
 constexpr int32_t kSuggestionFollowable = 24;
 constexpr uint64_t kMostFollowingWords = 3;
 
-bool isWordOrBreakKind(uint8_t kind) {
-  return kind == kTokenWord || kind == kTokenLineBreak || kind == kTokenComposition;
+// The text context's kinds of a word the chosen entry stands in for.
+bool isWordKind(uint8_t kind) {
+  return kind == kTokenWord || kind == kTokenAbbreviation || kind == kTokenComposition;
 }
 
 }  // namespace
@@ -78,18 +79,18 @@ EngineResult EngineSession::prepareWordNodes(const SuggestionEntry* entry) {
   if ((entry->flags & kEntryFlagCompanion) != 0 && companionUnits != 0) {
     // The companion's length comes with the entry: it never reaches past the entry's text.
     const size_t split = std::min<size_t>(companionUnits, length);
-    TokenNode* before = previous != nullptr && previous->kind() == kTokenLineBreak
+    TokenNode* before = previous != nullptr && previous->kind() == kTokenAbbreviation
                             ? previous->previous()
                             : previous;
     commitTokenNode_->linkAside(before, wordTokenNode_);
     wordTokenNode_->linkAside(commitTokenNode_, nullptr);
-    assigned = companion.assign(kTokenLineBreak, text, split) &&
+    assigned = companion.assign(kTokenAbbreviation, text, split) &&
                word.assign(kTokenWord, text + split, length - split);
   } else {
-    TokenNode* before =
-        current != nullptr && isWordOrBreakKind(current->kind()) ? previous : current;
+    TokenNode* before = current != nullptr && isWordKind(current->kind()) ? previous : current;
     wordTokenNode_->linkAside(before, nullptr);
-    const uint8_t kind = (entry->flags & kEntryFlagCompanion) != 0 ? kTokenLineBreak : kTokenWord;
+    const uint8_t kind =
+        (entry->flags & kEntryFlagCompanion) != 0 ? kTokenAbbreviation : kTokenWord;
     assigned = word.assign(kind, text, length);
   }
   if (!assigned) return kResultOutOfMemory;

@@ -2,14 +2,23 @@
 // set: what a committed English word leaves in the text and in the user's data.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "DefaultDataSession.h"
+#include "support/ZOMTempDir.h"
+#include "support/ZOMTestContext.h"
 
 namespace {
 
-class SessionCommitDefaultDataTest : public sessiontest::DefaultDataSession {
+class SessionCommitDefaultDataTest : public testing::Test {
  protected:
+  void SetUp() override {
+    ASSERT_EQ(engine_->open(), kResultSuccess);
+    ASSERT_EQ(engine_->chooseLanguage(sessiontest::kEnglishDictionary), kResultSuccess);
+    session_ = &engine_->session();
+  }
+  void TearDown() override { engine_.reset(); }
   // Types keys, then commits text as the completion of the typed word with a space after it.
   void typeAndCommit(const std::u16string& keys, const std::u16string& text) {
     for (char16_t c : keys) ASSERT_EQ(session_->typeCharacter(c), kResultSuccess);
@@ -27,6 +36,12 @@ class SessionCommitDefaultDataTest : public sessiontest::DefaultDataSession {
     session_->getInputText(&text);
     return std::u16string(text.data() != nullptr ? text.data() : u"", text.length());
   }
+
+  zomtest::ScopedSystemContext context_;
+  zomtest::TempDir dir_;
+  std::unique_ptr<sessiontest::DefaultDataSession> engine_ =
+      std::make_unique<sessiontest::DefaultDataSession>(IME_DEFAULT_DATA_DIR, dir_ / "data");
+  EngineSession* session_ = nullptr;
 };
 
 TEST_F(SessionCommitDefaultDataTest, ACommittedCompletionEndsInOneSpace) {

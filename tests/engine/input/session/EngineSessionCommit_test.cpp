@@ -276,6 +276,18 @@ TEST_F(CommitTest, ACorrectionKeepsTheReplacedWordInAMark) {
   EXPECT_EQ(mark->flags & 0x07u, 0x01u);
 }
 
+TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
+  setKeys(kModeJapaneseRomaji, u"abcd");
+  InputRecord& in = session_->input();
+  in.compositionText.assign(u"abcdZZ");
+  in.compositionLength = in.compositionCursor = 6;
+  auto entry = makeEntry(1, u"XY");
+  EXPECT_EQ(commit(entry.get(), 0x40 | 0x80), std::make_pair(kResultSuccess, kResultSuccess));
+  EXPECT_GT(in.spareText.length(), 2u);
+  EXPECT_EQ(typed(), u"XY");
+  EXPECT_EQ(in.keyCount, 0u);
+}
+
 TEST_F(CommitTest, AnAutoTextIsLearnedAfterTheTwoWordsBeforeIt) {
   ASSERT_EQ(session_->setContextText(u"good morning x", 0, 0), kResultSuccess);
   session_->inputList()->setAllWordIds(7);

@@ -199,6 +199,13 @@ TEST_F(CommandsTest, CandidateHelpersAroundTheCursor) {
   WideString text;
   session_->getInputText(&text);
   EXPECT_EQ(std::u16string(text.data(), text.length()), u"hello w");
+
+  // A failed request leaves the cursor and the text as they were too.
+  script_.results["buildCandidates"] = kResultBadData;
+  EXPECT_EQ(session_->buildCandidatesBeforeSpace(&request), kResultBadData);
+  EXPECT_EQ(session_->inputList()->cursor(), cursor);
+  session_->getInputText(&text);
+  EXPECT_EQ(std::u16string(text.data(), text.length()), u"hello w");
   for (SuggestionEntry* entry : list) delete entry;
 }
 

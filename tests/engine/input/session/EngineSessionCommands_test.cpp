@@ -15,10 +15,6 @@ namespace {
 
 class CommandsTest : public CommitFixture {
  protected:
-  void setText(const std::u16string& text) {
-    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
-    script_.calls.clear();
-  }
   std::vector<uint32_t> wordIds() const {
     std::vector<uint32_t> ids;
     for (TokenNode* n = session_->inputList()->firstNode(); n != nullptr; n = n->next()) {

@@ -11,10 +11,6 @@ namespace {
 
 class LearningTest : public CommitFixture {
  protected:
-  void setText(const std::u16string& text) {
-    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
-    script_.calls.clear();
-  }
   static EngineResult collect(const LearningProgress* progress, void* data) {
     auto* self = static_cast<LearningTest*>(data);
     self->positions_.push_back(progress->position);

@@ -91,6 +91,19 @@ CommandStatus filteredList(EngineFramework* framework, uintptr_t filterArgument,
   return applyFilter(framework->languages(), *filter, list);
 }
 
+// The filtered list a listing command answers from. A failure, or an empty list, releases the
+// handle's block; an empty list leaves the handle's count 0 and is no failure.
+template <typename Handle>
+CommandStatus listingFor(EngineFramework* framework, uintptr_t filterArgument, Handle* handle,
+                         DictionaryList* list) {
+  const CommandStatus status = filteredList(framework, filterArgument, list);
+  if (status != kCommandSuccess || list->count() == 0) {
+    ZOMEngine_FreeResult(handle);
+    handle->count = 0;
+  }
+  return status;
+}
+
 uint64_t languageTextSizes(DictionaryListComponent& component, const DictionaryList& list) {
   uint64_t sum = 0;
   for (uint32_t i = 0; i < list.count(); ++i) {
@@ -105,16 +118,9 @@ CommandStatus getDictionaryList(EngineFramework* framework, uintptr_t first, uin
   auto* handle = reinterpret_cast<ZOMDictionaryListHandle*>(first);
   if (handle == nullptr) return kStatusNullArgument;
   DictionaryList list;
-  if (const CommandStatus status = filteredList(framework, second, &list);
-      status != kCommandSuccess) {
-    ZOMEngine_FreeResult(handle);
+  if (const CommandStatus status = listingFor(framework, second, handle, &list);
+      status != kCommandSuccess || list.count() == 0)
     return status;
-  }
-  if (list.count() == 0) {
-    ZOMEngine_FreeResult(handle);
-    handle->count = 0;
-    return kCommandSuccess;
-  }
   DictionaryListComponent& component = framework->dictionaryList();
   const uint64_t count = list.count();
   const uint64_t textBytes = languageTextSizes(component, list);
@@ -158,16 +164,9 @@ CommandStatus getLanguageList(EngineFramework* framework, uintptr_t first, uintp
   auto* handle = reinterpret_cast<ZOMLanguageListHandle*>(first);
   if (handle == nullptr) return kStatusNullArgument;
   DictionaryList list;
-  if (const CommandStatus status = filteredList(framework, second, &list);
-      status != kCommandSuccess) {
-    ZOMEngine_FreeResult(handle);
+  if (const CommandStatus status = listingFor(framework, second, handle, &list);
+      status != kCommandSuccess || list.count() == 0)
     return status;
-  }
-  if (list.count() == 0) {
-    ZOMEngine_FreeResult(handle);
-    handle->count = 0;
-    return kCommandSuccess;
-  }
   DictionaryListComponent& component = framework->dictionaryList();
   const uint64_t textBytes = languageTextSizes(component, list);
   ResultBlock* block =

@@ -189,6 +189,9 @@ void DictionaryEnableListComponent::onBeforeShutdown() {
 }
 
 void DictionaryEnableListComponent::onSave() {
+  // The table is empty only while no language data are loaded (a refused file is followed by a
+  // synchronise that re-adds every dictionary): writing it then would wipe the user's flags.
+  if (records_.empty()) return;
   if (const char* path = filePath(); path != nullptr) save(path);
   releasePath();
 }

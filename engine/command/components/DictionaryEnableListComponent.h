@@ -14,7 +14,7 @@
 // id the table gives it), and whether a record was seen is never stored.
 //
 // The file is written only on the save event, through a safe replacement: a failed save leaves
-// the old file whole.
+// the old file whole. An empty table (no language data loaded) is not written over the file.
 #pragma once
 
 #include <cstdint>

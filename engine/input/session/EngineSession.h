@@ -154,11 +154,6 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult learnMarkedWord(const WideString& typed, const WideString& accepted,
                                uint8_t slot) override;
 
-  // --- The dictionary lists (EngineSessionDictionaryList.cpp).
-  EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override;
-  EngineResult setDictionaryStates(const DictionaryListRecord* list, uint32_t count) override;
-  void onLanguageChanged() override;
-
   // --- Options, flags, version, lock.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value);
@@ -294,7 +289,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult removeLastNaviCharacter();
   EngineResult clearNaviEntries();
   EngineResult fillWordList(WordListRequest* request);
-  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count);
+  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;
   EngineResult listUserWords(UserWordList* list);
   // The tokens lose WordId word whatever the core answers.
   EngineResult deleteUserWordById(WordId word);
@@ -334,8 +329,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult removePackage(uint8_t id, uint16_t value);
   EngineResult removePackageWithFolder(uint8_t id, const CoreFolderSet* folders);
   static EngineResult mapInstallResult(EngineResult result, uint8_t reopened);
-  void onLanguageChanged();
-  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count);
+  void onLanguageChanged() override;
+  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count) override;
   EngineResult linkWords(uint64_t first, uint64_t second, uint32_t a, uint32_t b,
                          LinkedText** data);
   EngineResult buildCandidatesBeforeSpace(CandidateRequest* request);

@@ -135,6 +135,20 @@ TEST_F(DictionaryEnableListTest, MissingFileAndNoSession) {
   EXPECT_EQ(alone.apply(), kStatusRecordRefused);
 }
 
+// The save event writes the table, but never an empty one over the user's flags.
+TEST_F(DictionaryEnableListTest, SavingWithoutLanguageDataKeepsTheFile) {
+  const std::string flags = fileOf({{1, 0}, {0, 1}, {1, 1}});
+  dir_.write("cmplst.dat", flags);
+  component_.onLanguageDataUnloaded(nullptr);
+  component_.onSave();
+  EXPECT_EQ(test::readFile(path()), flags);
+  component_.onLanguageDataLoaded(nullptr);
+  EXPECT_EQ(dictionary(2)->enabled, 0u);
+  dictionary(2)->enabled = 1;
+  component_.onSave();
+  EXPECT_EQ(test::readFile(path()), fileOf({{1, 1}, {0, 1}, {1, 1}}));
+}
+
 TEST_F(DictionaryEnableListTest, UninstalledDictionariesAreDroppedAndNotWrittenAgain) {
   ASSERT_EQ(component_.synchronise(), kCommandSuccess);
   script_.dictionaries.erase(script_.dictionaries.begin() + 1);

@@ -99,12 +99,7 @@ class PairLearner {
 // The Hangul keypad whose vowels are typed as strokes.
 inline constexpr uint16_t kKeyboardTypeStrokeKeypad = 12;
 
-struct SessionVersion {
-  uint32_t major;
-  uint32_t minor;
-  uint32_t build;
-  uint32_t revision;
-};
+using SessionVersion = EngineDataVersion;
 
 // Where the session's core and lock come from: the engine's own by default; tests give a core of
 // their own or a lock that cannot be made.
@@ -185,7 +180,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void syncKeyReferences();
 
   // --- Composition modes, kana variants, bracket pairs.
-  EngineResult setInputMode(uint32_t mode);
+  EngineResult setInputMode(uint32_t mode) override;
   uint32_t compositionMode() const { return compositionMode_; }
   // Writes character over the key before the cursor and the character before the composition
   // cursor; index receives that composition index. With nothing before a cursor nothing is
@@ -210,10 +205,10 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult destroyCore();
   uint8_t hasDataFolder() const { return dataFolderSet_; }
   EngineResult closeDictionaries();
-  bool isOpen();
+  bool isOpen() override;
   EngineResult reloadDictionaries();
   // The data folder, then "/" unless name starts with '/' or '\\', then name (when not null).
-  EngineResult buildDataPath(NarrowString* out, const char* name);
+  EngineResult buildDataPath(NarrowString* out, const char* name) override;
   EngineResult setResetUserDataOnShutdown(int32_t flag);
   EngineResult loadNaviDatabase(const char* folder, char** headerText, uint16_t* length);
   EngineResult setNaviState(uint8_t state);
@@ -295,7 +290,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult removeLastNaviCharacter();
   EngineResult clearNaviEntries();
   EngineResult fillWordList(WordListRequest* request);
-  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count);
+  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;
   EngineResult listUserWords(UserWordList* list);
   // The tokens lose WordId word whatever the core answers.
   EngineResult deleteUserWordById(WordId word);
@@ -335,8 +330,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult removePackage(uint8_t id, uint16_t value);
   EngineResult removePackageWithFolder(uint8_t id, const CoreFolderSet* folders);
   static EngineResult mapInstallResult(EngineResult result, uint8_t reopened);
-  void onLanguageChanged();
-  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count);
+  void onLanguageChanged() override;
+  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count) override;
   EngineResult linkWords(uint64_t first, uint64_t second, uint32_t a, uint32_t b,
                          LinkedText** data);
   EngineResult buildCandidatesBeforeSpace(CandidateRequest* request);

@@ -23,6 +23,7 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/LanguageList.h"
 #include "engine/command/components/DebugLogComponent.h"
+#include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
 #include "engine/keyboard/KeyMapManager.h"
@@ -95,6 +96,15 @@ class EngineFramework {
   EngineLock& lock() { return lock_; }
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
   KeyMapListComponent& keyMapList() { return keyMapList_; }
+  InlineTextComponent& inlineText() { return inlineText_; }
+  // The caller's word lists (ZOM_CMD_SET_WORD_LISTS): set only by a successful set, cleared only
+  // by a successful clear; a new framework starts without them.
+  bool wordListsSet() const { return wordListsSet_; }
+  uint64_t wordListCount() const { return wordListCount_; }
+  void setWordLists(bool set, uint64_t count) {
+    wordListsSet_ = set;
+    wordListCount_ = set ? count : 0;
+  }
 
  private:
   CommandStatus initializeSteps();
@@ -131,6 +141,8 @@ class EngineFramework {
   bool flatFolders_ = false;
   EngineLock lock_;
   char packageFolderText_[kPackageFolderSize] = {};
+  bool wordListsSet_ = false;
+  uint64_t wordListCount_ = 0;
 };
 
 // The client callback that construction registers in the status listener, engine event, data

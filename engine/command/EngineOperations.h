@@ -13,6 +13,8 @@
 #include "engine/base/NarrowString.h"
 #include "engine/core/EngineInterface.h"
 
+class SessionInputOperations;
+
 class SessionOperations {
  public:
   virtual ~SessionOperations() = default;
@@ -44,6 +46,9 @@ class SessionOperations {
   virtual EngineResult setOption(uint32_t id, uint32_t size, const void* value) = 0;
   // One debug dump of kind 1, 2, 4, 8, 16, 32 or 64 through the trace printer.
   virtual EngineResult dumpDebugState(uint32_t kind) = 0;
+  // The key input and composition side (SessionInputOperations.h); null when the session has
+  // none.
+  virtual SessionInputOperations* inputSide() { return nullptr; }
 
   // The intents analysis of the word at the cursor; 110 when analysis is off.
   virtual EngineResult analyzeCurrentWord() { return kResultNoHandler; }

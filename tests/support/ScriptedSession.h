@@ -27,6 +27,7 @@
 #include "command/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
+#include "engine/command/SessionInputOperations.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {
@@ -47,6 +48,8 @@ struct EngineScript {
   int liveSessions = 0;
   // What the core's getIntents answers (whatever the maximum).
   std::vector<IntentResult> intents;
+  // What the session's inputSide() hands out (null: none).
+  SessionInputOperations* input = nullptr;
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

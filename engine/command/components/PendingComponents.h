@@ -22,12 +22,6 @@ class DictionaryListComponent final : public ComponentBase {
   virtual ~DictionaryListComponent() = default;
 };
 
-// pending: inline text commands
-class InlineTextComponent final : public ComponentBase {
- public:
-  virtual ~InlineTextComponent() = default;
-};
-
 // pending: options and context query commands
 class ContextQueryComponent final : public ComponentBase {
  public:

@@ -194,7 +194,11 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
                          (row.opcode >= 0x65 && row.opcode <= 0x71) ||
                          (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
                          (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
-                         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
+                         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004) ||
+                         (row.opcode >= 0x42 && row.opcode <= 0x63) ||
+                         (row.opcode >= 0xC9 && row.opcode <= 0xCC) ||
+                         (row.opcode >= 0x160 && row.opcode <= 0x161) ||
+                         (row.opcode >= 0x1A5 && row.opcode <= 0x1A6);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
@@ -215,11 +219,10 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
 TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
-      {0x29, 0xC1040006},  {0x3D, 0xC1050006},       {0x42, 0xC1060006},       {0x7C, 0xC1090006},
-      {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0xCA, 0xC10C0006},
-      {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},      {0x141, 0xC1120006},
-      {0x160, 0xC1130006}, {0x173, 0xC1190006},      {0x17D, 0xC11A0006},      {0x191, 0xC1180006},
-      {0x1A5, 0xC1010006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
+      {0x29, 0xC1040006},  {0x3D, 0xC1050006},       {0x43, 0xC1060006},       {0x7C, 0xC1090006},
+      {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0x105, 0xC10F0006},      {0x116, 0xC1190006},
+      {0x12D, 0xC1110006}, {0x141, 0xC1120006},      {0x173, 0xC1190006},      {0x17D, 0xC11A0006},
+      {0x191, 0xC1180006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
   };
   for (const auto& [opcode, status] : expected) {
     SCOPED_TRACE(opcode);
@@ -500,7 +503,8 @@ TEST_F(EngineEntryTest, ReleaseWithoutHoldIsRefused) {
 TEST_F(EngineEntryTest, NestedCommandsRunUnderTheLockTheThreadHolds) {
   ASSERT_EQ(create(), kCommandSuccess);
   ASSERT_EQ(lockEngine(-1), kCommandSuccess);
-  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_CLEAR_WORD_LISTS, 0, 0), 0xC10C0006u);
+  // Without word lists the clear has nothing to do.
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_CLEAR_WORD_LISTS, 0, 0), kCommandSuccess);
   EXPECT_EQ(callMode(), 1u);
   EXPECT_EQ(unlockEngine(), kCommandSuccess);
   EXPECT_EQ(tryLockFromOtherThread(), kCommandSuccess);

@@ -25,6 +25,7 @@
 #include "engine/command/components/DebugLogComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
+#include "engine/command/components/SuggestionComponent.h"
 #include "engine/keyboard/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
@@ -95,6 +96,7 @@ class EngineFramework {
   EngineLock& lock() { return lock_; }
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
   KeyMapListComponent& keyMapList() { return keyMapList_; }
+  SuggestionComponent& suggestions() { return suggestions_; }
 
  private:
   CommandStatus initializeSteps();

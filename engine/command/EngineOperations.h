@@ -13,6 +13,10 @@
 #include "engine/base/NarrowString.h"
 #include "engine/core/EngineInterface.h"
 
+struct InputStateRecord;
+struct KeyEvent;
+struct KeyInputResult;
+
 class SessionOperations {
  public:
   virtual ~SessionOperations() = default;
@@ -56,6 +60,106 @@ class SessionOperations {
   // The session flag word; bit 0 is the learning flag. setFlags makes it (word | set) & ~clear.
   virtual uint32_t getFlags() = 0;
   virtual void setFlags(uint32_t set, uint32_t clear) = 0;
+
+  // --- Candidate lists and their selection (the suggestion component). The session answers the
+  // ones it keeps state for; the rest go to the core (18 without one). A session that cannot do
+  // an operation answers 19.
+
+  // Fills the request's output list with new entries in rank order; the caller owns them.
+  virtual EngineResult buildCandidates(CandidateRequest* request) {
+    (void)request;
+    return kResultNoHandler;
+  }
+  // Mask 0x80 asks for the composition text (wordText).
+  virtual EngineResult getInputState(InputStateRecord* record) {
+    (void)record;
+    return kResultNoHandler;
+  }
+  // shortText holds 5 units: an associated text of at most 4 units and its terminator.
+  virtual EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                                    uint8_t* found) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->findWordInActiveDictionaries(word, shortText, found)
+                             : kResultMissingObject;
+  }
+  // Files the pair of a candidate and its companion text for learning; 13 for an empty companion.
+  virtual EngineResult storeWordPair(const char16_t* word, const char16_t* companion) {
+    EngineInterface* engine = core();
+    if (engine == nullptr) return kResultMissingObject;
+    if (companion == nullptr || companion[0] == 0) return kResultBadArgument;
+    return engine->setReplacementText(word, companion);
+  }
+  virtual EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedLength,
+                                            const char16_t* chosen, uint64_t chosenLength) {
+    EngineInterface* engine = core();
+    return engine != nullptr
+               ? engine->learnKeySubstitution(typed, typedLength, chosen, chosenLength)
+               : kResultMissingObject;
+  }
+  virtual EngineResult addNaviSelection(int32_t externalId, const char16_t* text) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->addNaviSelection(static_cast<uint32_t>(externalId), text)
+                             : kResultMissingObject;
+  }
+  // 3 when the shortcut has no entry; entry receives the store's own expansion text.
+  virtual EngineResult getAutoText(const char16_t* shortcut, AutoTextResult* entry,
+                                   uint32_t* value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->getAutoText(shortcut, &entry, value) : kResultMissingObject;
+  }
+  virtual EngineResult countAutoTextUse(const char16_t* shortcut, uint32_t increment) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->countAutoTextUse(shortcut, increment) : kResultMissingObject;
+  }
+  // Non-zero while a composition token is open (its state not 0).
+  virtual uint32_t hasOpenComposition() { return 0; }
+  // Finishes the open composition token; record[0] is 8.
+  virtual EngineResult closeComposition(const uint32_t* record) {
+    (void)record;
+    return kResultNoHandler;
+  }
+  virtual EngineResult processKey(KeyEvent* key, int32_t kind, KeyInputResult* result) {
+    (void)key;
+    (void)kind;
+    (void)result;
+    return kResultNoHandler;
+  }
+  // The selection record holds the chosen entry and the commit flags; prepare works out the
+  // replacement, commit applies it.
+  virtual EngineResult prepareCandidateCommit(KeyInputResult* selection) {
+    (void)selection;
+    return kResultNoHandler;
+  }
+  virtual EngineResult commitCandidate(KeyInputResult* selection) {
+    (void)selection;
+    return kResultNoHandler;
+  }
+  virtual EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->phraseUse(index, userFlag, count) : kResultMissingObject;
+  }
+  virtual void resetCandidateState() {}
+  virtual void clearSegments() {}
+  // 1 loads the intents model through the core (its result); any other value clears it (1).
+  virtual EngineResult setIntentsEnabled(uint32_t value) {
+    EngineInterface* engine = core();
+    if (engine == nullptr) return kResultMissingObject;
+    if (value == 1) return engine->loadIntents();
+    engine->clearIntents();
+    return kResultSuccess;
+  }
+  virtual EngineResult setIntentsValue(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setIntentsValue(value) : kResultMissingObject;
+  }
+  virtual EngineResult setAutoTextEnabled(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setAutoTextEnabled(value) : kResultMissingObject;
+  }
+  virtual EngineResult setInputTypeOption(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setInputTypeOption(value) : kResultMissingObject;
+  }
 };
 
 inline constexpr uint32_t kSessionFlagLearning = 0x1;

@@ -3,17 +3,12 @@
 #pragma once
 
 #include "engine/command/ComponentBase.h"
+#include "engine/command/components/InputRevision.h"
 
 // pending: dictionary enable list ("cmplst.dat") and data record commands
 class DictionaryEnableListComponent final : public ComponentBase {
  public:
   virtual ~DictionaryEnableListComponent() = default;
-};
-
-// pending: suggestion and candidate commands
-class SuggestionComponent final : public ComponentBase {
- public:
-  virtual ~SuggestionComponent() = default;
 };
 
 // pending: dictionary list commands
@@ -22,10 +17,11 @@ class DictionaryListComponent final : public ComponentBase {
   virtual ~DictionaryListComponent() = default;
 };
 
-// pending: inline text commands
-class InlineTextComponent final : public ComponentBase {
+// pending: inline text commands (the input revision stays 0 until they come)
+class InlineTextComponent final : public ComponentBase, public InputRevisionSource {
  public:
   virtual ~InlineTextComponent() = default;
+  uint32_t inputRevision() const override { return 0; }
 };
 
 // pending: options and context query commands

@@ -16,6 +16,7 @@
 struct InputStateRecord;
 struct KeyEvent;
 struct KeyInputResult;
+class TokenNode;
 
 class SessionOperations {
  public:
@@ -159,6 +160,87 @@ class SessionOperations {
   virtual EngineResult setInputTypeOption(uint32_t value) {
     EngineInterface* engine = core();
     return engine != nullptr ? engine->setInputTypeOption(value) : kResultMissingObject;
+  }
+
+  // --- Key input lists, spelling, conversion and revert.
+
+  // True when the session state or the word's language (node may be null) rules out the
+  // space-correction candidates.
+  virtual bool isWordLanguageAOrI(const TokenNode* node) {
+    (void)node;
+    return true;
+  }
+  // A correction text for a punctuation key into text (capacity units); false when it has none.
+  virtual bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                                  uint8_t* spaceBefore) {
+    (void)character;
+    (void)text;
+    (void)capacity;
+    (void)spaceBefore;
+    return false;
+  }
+  // 1 with out set when the character triggers an error-correction candidate.
+  virtual EngineResult endsWord(char16_t character, uint32_t* out) {
+    (void)character;
+    (void)out;
+    return kResultNoHandler;
+  }
+  // 1 when the current word has no record or was used more than three times.
+  virtual EngineResult checkCurrentWordRecord() { return kResultNoHandler; }
+  // 1 when the key yields a character (out) for the typed-key candidate.
+  virtual EngineResult classifyTerminator(char16_t character, uint8_t* spaceFlag, char16_t* out,
+                                          uint32_t keyFlags) {
+    (void)character;
+    (void)spaceFlag;
+    (void)out;
+    (void)keyFlags;
+    return kResultNoHandler;
+  }
+  virtual int32_t getCompositionState() const { return 1; }
+  // The typed keys and the composition text, each into its buffer of the given capacity, and
+  // for the sentence modes the converted part's start and length.
+  virtual EngineResult getSpelling(char16_t* keys, size_t keyCapacity, char16_t* composition,
+                                   size_t compositionCapacity, uint64_t* length, uint64_t* start) {
+    (void)keys;
+    (void)keyCapacity;
+    (void)composition;
+    (void)compositionCapacity;
+    (void)length;
+    (void)start;
+    return kResultNoHandler;
+  }
+  // Replaces the composition by the reading (mode 1, 2, 6 or 8).
+  virtual EngineResult replaceReading(KeyInputResult* result, int32_t mode,
+                                      const char16_t* reading) {
+    (void)result;
+    (void)mode;
+    (void)reading;
+    return kResultNoHandler;
+  }
+  // The current segment's text into buffer (capacity units) and its kind; 15 when none.
+  virtual EngineResult lastCommitText(char16_t* buffer, size_t capacity, int32_t* kind) const {
+    (void)buffer;
+    (void)capacity;
+    (void)kind;
+    return kResultNoHandler;
+  }
+  // Restores the state before the last commit; 15 when nothing was committed.
+  virtual EngineResult undoLastCommit(KeyInputResult* result) {
+    (void)result;
+    return kResultNoHandler;
+  }
+  virtual EngineResult getCursorPosition(uint64_t* out) const {
+    (void)out;
+    return kResultNoHandler;
+  }
+  virtual EngineResult getCurrentNode(TokenNode** out) const {
+    (void)out;
+    return kResultNoHandler;
+  }
+  // Removes up to count characters of the composition.
+  virtual EngineResult removeComposedCharacters(uint64_t count) {
+    (void)count;
+    return kResultNoHandler;
   }
 };
 

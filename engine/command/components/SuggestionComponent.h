@@ -140,6 +140,22 @@ class SuggestionComponent final : public ComponentBase {
   // Applies a list-0 candidate to the composition without committing it.
   CommandStatus applyCandidate(uint32_t listId, uint32_t candidateId);
 
+  // --- Key input lists (list 2), spelling, conversion and revert.
+  // Space-correction candidates for the keys and, after them, one error-correction alternative.
+  CommandStatus buildKeyInputCandidates(const ZOMKeyRecord* keys, uint64_t count,
+                                        CandidateListResult* result, const uint32_t* activeIds);
+  // The typed-key candidate of one key.
+  CommandStatus buildTypedKeyCandidate(const ZOMKeyRecord* key, CandidateListResult* result);
+  // Group 0x06 statuses.
+  CommandStatus getSpelling(char16_t* keys, size_t keyCapacity, char16_t* text, size_t textCapacity,
+                            uint64_t* length, uint64_t* start);
+  // Replaces the composition by text converted as kind 33 (no text needed), 21, 25 or 26; any
+  // other kind or a missing text is 0xC1120005.
+  CommandStatus convertText(uint32_t kind, const char16_t* text, KeyResultHandle* result);
+  // Reverts the current segment: undoes the last commit (kinds 5, 7) or converts the segment
+  // back (kind 1); any other segment is 0xC1120005.
+  CommandStatus revertSegment(KeyResultHandle* result);
+
   // --- List upkeep shared by every builder.
   void clearList(size_t n);
   void releaseEntryList();
@@ -180,6 +196,17 @@ class SuggestionComponent final : public ComponentBase {
   CommandStatus commitSelected(const ZOMSelectionRequest& request, uint32_t idKind,
                                SuggestionEntry* entry, KeyResultHandle* result);
   void expandAutoText(SuggestionEntry* entry);
+  // List n cleared and the result reset to it.
+  void startList(size_t n, CandidateListResult* result);
+  SuggestionEntry* lastPublished(size_t n);
+  // Re-reads the last published entry's text after its SuggestionEntry changed.
+  void refreshLastText(size_t n);
+  CommandStatus addSpaceCorrections(const ZOMKeyRecord* keys, uint64_t count,
+                                    CandidateListResult* result);
+  CommandStatus addErrorCorrection(const ZOMKeyRecord* keys, uint64_t count,
+                                   CandidateListResult* result, const uint32_t* activeIds);
+  CommandStatus addTriggeredAlternative(const SuggestionEntry& source, uint32_t type,
+                                        char16_t trigger, CandidateListResult* result);
 
   SessionOperations* session_ = nullptr;
   const InputRevisionSource* revisionSource_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/command/ConfigurationRecord.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/UserWordRecords.h"
+#include "engine/input/TokenNode.h"
 #include "engine/input/session/KeyEvent.h"
 
 namespace {
@@ -148,6 +149,51 @@ class FakeSession final : public SessionOperations {
     return kResultSuccess;
   }
 
+  bool isWordLanguageAOrI(const TokenNode*) override { return noSpaceCorrection; }
+  bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                          uint8_t* spaceBefore) override {
+    if (character != u',' && character != u'.') return false;
+    text[0] = character;
+    text[1] = u' ';
+    text[capacity - 1] = 0;
+    *spaceBefore = character == u'.' ? 1 : 0;
+    return true;
+  }
+  EngineResult endsWord(char16_t character, uint32_t* out) override {
+    *out = character == u'!' ? 1 : 0;
+    return kResultSuccess;
+  }
+  EngineResult classifyTerminator(char16_t character, uint8_t*, char16_t* out, uint32_t) override {
+    *out = character;
+    return character == u'x' ? kResultNotFound : kResultSuccess;
+  }
+  int32_t getCompositionState() const override { return compositionState; }
+  EngineResult getSpelling(char16_t* keys, size_t, char16_t* composition, size_t, uint64_t*,
+                           uint64_t*) override {
+    keys[0] = 0;
+    composition[0] = 0;
+    return spellingResult;
+  }
+  EngineResult replaceReading(KeyInputResult* result, int32_t mode,
+                              const char16_t* reading) override {
+    calls.push_back("replaceReading " + std::to_string(mode) + " " + narrow(reading));
+    result->consumed = 6;
+    result->compositionEnd = 8;
+    result->compositionState = 4;
+    return kResultSuccess;
+  }
+  EngineResult lastCommitText(char16_t* buffer, size_t, int32_t* kind) const override {
+    buffer[0] = u'k';
+    buffer[1] = 0;
+    *kind = segmentKind;
+    return kResultSuccess;
+  }
+  EngineResult undoLastCommit(KeyInputResult* result) override {
+    calls.push_back("undo");
+    if (!undoText.empty()) result->text.assign(undoText.data(), undoText.size());
+    return kResultSuccess;
+  }
+
   static std::string narrow(const char16_t* text) {
     std::string out;
     for (; *text != 0; ++text) out += static_cast<char>(*text);
@@ -174,6 +220,11 @@ class FakeSession final : public SessionOperations {
   uint32_t errorCorrection = 9;
   uint32_t autoText = 9;
   SuggestionEntry* applied = nullptr;
+  bool noSpaceCorrection = false;
+  int32_t compositionState = 1;
+  int32_t segmentKind = 1;
+  EngineResult spellingResult = kResultSuccess;
+  std::u16string undoText;
   std::vector<std::string> calls;
 };
 
@@ -609,6 +660,108 @@ TEST_F(SelectionTest, ApplyingPassesTheEntryAsOption) {
   ASSERT_EQ(suggestions_.applyCandidate(7, idAt(1)), kCommandSuccess);
   ASSERT_NE(session_.applied, nullptr);
   EXPECT_EQ(std::u16string(session_.applied->text.data()), u"they");
+}
+
+// --- Key input lists, conversion and revert.
+
+TEST_F(SuggestionTest, SpaceCorrectionSkipsMarkedKeys) {
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 1, 0}, {u'a', 0, 0}, {u'.', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 4, &result_, nullptr), kCommandSuccess);
+  ASSERT_EQ(result_.count, 2u);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u", ", u". "}));
+  const auto* slots = suggestions_.slots();
+  EXPECT_EQ(slots[slotOf(result_.first[0].candidateId)].entry->kind, 20);
+  EXPECT_EQ(slots[slotOf(result_.first[1].candidateId)].entry->kind, 8);
+  EXPECT_EQ(idKindOf(result_.first[0].candidateId), kIdKindKeyInput);
+  EXPECT_EQ(result_.first[0].candidateType, 11u);
+
+  session_.noSpaceCorrection = true;
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 4, &result_, nullptr), kCommandSuccess);
+  EXPECT_EQ(result_.count, 0u);
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 0;
+  session_.noSpaceCorrection = false;
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 4, &result_, nullptr), kCommandSuccess);
+  EXPECT_EQ(result_.count, 0u);
+}
+
+TEST_F(SuggestionTest, ErrorCorrectionAddsTheAlternativeWithTheTrigger) {
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  configuration_.inputManager.InpMgrConfig_errorCorrectionOn = 1;
+  session_.candidates = {{1, u"teh"}, {1, u"the", 0x50}};
+  const ZOMKeyRecord keys[] = {{u'!', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 1, &result_, nullptr), kCommandSuccess);
+  EXPECT_TRUE(session_.called("buildCandidates")) << "list 0 was not current";
+  ASSERT_EQ(result_.count, 1u);
+  EXPECT_EQ(textAt(0), u"the! ");
+  EXPECT_EQ(result_.first[0].candidateType, 17u);
+  EXPECT_EQ(suggestions_.slots()[slotOf(result_.first[0].candidateId)].entry->kind, 21);
+}
+
+TEST_F(SuggestionTest, TypedKeyCandidateAppendsTheCharacter) {
+  struct Case {
+    const char* name;
+    char16_t key;
+    int32_t state;
+    bool listed;  // list 0 holds a candidate first
+    std::u16string text;
+  } cases[] = {
+      {"plain key", u'a', 1, false, u"a"},
+      {"space key", u' ', 1, false, u""},
+      {"space key after the end", u' ', 16, false, u" "},
+      {"copies the first candidate", u'b', 1, true, u"wordb"},
+      {"ended composition keeps the text empty", u'b', 8, true, u"b"},
+      {"key without a typed character", u'x', 1, false, u"<none>"},
+  };
+  for (const Case& c : cases) {
+    session_.candidates =
+        c.listed ? std::vector<Candidate>{{1, u"word"}} : std::vector<Candidate>{};
+    ASSERT_EQ(build(), kCommandSuccess);
+    session_.compositionState = c.state;
+    const ZOMKeyRecord key{c.key, 0, 0};
+    ASSERT_EQ(suggestions_.buildTypedKeyCandidate(&key, &result_), kCommandSuccess) << c.name;
+    if (c.text == u"<none>") {
+      EXPECT_EQ(result_.count, 0u) << c.name;
+      continue;
+    }
+    ASSERT_EQ(result_.count, 1u) << c.name;
+    EXPECT_EQ(textAt(0), c.text) << c.name;
+  }
+}
+
+TEST_F(SuggestionTest, ConversionRefusalsAreCommandErrors) {
+  KeyResultHandle handle{};
+  EXPECT_EQ(suggestions_.convertText(40, u"x", &handle), kStatusSuggestionBadArgument);
+  EXPECT_EQ(suggestions_.convertText(21, nullptr, &handle), kStatusSuggestionBadArgument);
+  EXPECT_TRUE(session_.calls.empty());
+  ASSERT_EQ(suggestions_.convertText(33, nullptr, &handle), kCommandSuccess);
+  ASSERT_EQ(suggestions_.convertText(21, u"abc", &handle), kCommandSuccess);
+  EXPECT_EQ(session_.calls,
+            (std::vector<std::string>{"replaceReading 8 ", "replaceReading 2 abc"}));
+  ASSERT_NE(handle.record, nullptr);
+  EXPECT_EQ(handle.record->values[2], 6u);
+  EXPECT_EQ(handle.record->values[4], 8u);
+  EXPECT_EQ(handle.record->kind, 4u);
+  EXPECT_EQ(std::u16string(handle.record->text), u"abc");
+
+  session_.segmentKind = 3;
+  EXPECT_EQ(suggestions_.revertSegment(&handle), kStatusSuggestionBadArgument);
+  session_.segmentKind = 7;
+  EXPECT_EQ(suggestions_.revertSegment(&handle), 0xC112000Fu) << "an undo without text";
+  session_.undoText = u"back";
+  ASSERT_EQ(suggestions_.revertSegment(&handle), kCommandSuccess);
+  EXPECT_EQ(std::u16string(handle.record->text), u"back");
+  session_.segmentKind = 1;
+  ASSERT_EQ(suggestions_.revertSegment(&handle), kCommandSuccess);
+  EXPECT_EQ(session_.calls.back(), "replaceReading 1 k");
+  ZOMEngine_FreeResult(&handle);
+
+  session_.spellingResult = kResultNoHandler;
+  char16_t keys[8];
+  char16_t text[8];
+  uint64_t length = 0;
+  uint64_t start = 0;
+  EXPECT_EQ(suggestions_.getSpelling(keys, 8, text, 8, &length, &start), 0xC1060006u);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ EngineFramework::EngineFramework(const char* dataFolder, bool serialized)
         static_cast<ComponentBase*>(&contextQuery_)}) {
     registerComponent(component);
   }
+  suggestions_.setRevisionSource(&inlineText_);
   // pending: dictionary list commands (the dictionary list component is given the enable list's
   // data record table here)
 

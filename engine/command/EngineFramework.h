@@ -26,6 +26,7 @@
 #include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
+#include "engine/command/components/SuggestionComponent.h"
 #include "engine/keyboard/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
@@ -105,6 +106,7 @@ class EngineFramework {
     wordListsSet_ = set;
     wordListCount_ = set ? count : 0;
   }
+  SuggestionComponent& suggestions() { return suggestions_; }
 
  private:
   CommandStatus initializeSteps();

@@ -24,6 +24,10 @@ constexpr CommandStatus kStatusSpellingNoMemory =
 constexpr CommandStatus kStatusKeyResultNoMemory = 0xC113000A;
 
 constexpr uint32_t kKeyFlagCallerLayout = 0x1;
+constexpr uint32_t kKeyFlagSelectionMode = 0x8;
+constexpr uint32_t kSelectionModeKey = 2;
+constexpr uint32_t kSelectionKindReplaced = 8;
+constexpr uint32_t kSelectionKindEmptied = 16;
 constexpr uint32_t kInsertFlagKeyIds = 0x1;
 constexpr uint32_t kInsertFlagAutoSpace = 0x100;
 constexpr uint32_t kInsertFlagKanaKeys = 0x800;
@@ -133,8 +137,14 @@ class KeyInput {
   CommandStatus moveCompositionCursor(uint32_t origin, int32_t offset);
   CommandStatus getSpelling(ZOMSpellingResult* result);
   CommandStatus finishWord();
+  CommandStatus selectCandidate(const ZOMSelectionRequest* request, KeyResultHandle* handle);
+  CommandStatus lookupKey(const ZOMKeyRecord* key, CandidateListResult* list);
+  CommandStatus lookupOrProcessKey(const ZOMKeyRecord* key, CandidateListResult* list,
+                                   KeyResultHandle* handle);
 
  private:
+  CommandStatus selectKeyCandidate(const CandidateListResult& found, uint32_t keyFlags,
+                                   KeyResultHandle* handle);
   CommandStatus feedKanaKey(const KeyEvent& key, KeyResultHandle* handle);
   EngineResult typeUnits(const ZOMInsertTextRecord& record, uint32_t mode);
   void bump() { framework_->inlineText().bumpRevision(); }
@@ -192,6 +202,17 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
       setHandle(handle, kResultKindNotTaken, 0);
       return kCommandSuccess;
     }
+    const bool lookUp = !kana || ((keyClass & (kCharClassWideSymbol | kCharClassSymbol)) == 0 &&
+                                  !(character == u' ' && state.compositionCursor != 0));
+    if (lookUp) {
+      ZOMKeyRecord typed = *record;
+      typed.character = character;
+      CandidateListResult found{};
+      const CommandStatus lookup =
+          framework_->suggestions().buildKeyInputCandidates(&typed, 1, &found, nullptr);
+      if (lookup == kCommandSuccess && found.count != 0 && handle != nullptr)
+        return selectKeyCandidate(found, flags, handle);
+    }
     if (character == kApostrophe) {
       Spelling spelling;
       readSpelling(input_, &spelling);
@@ -220,7 +241,6 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
         return reasonOf(result);
       }
     } else if (!voiced) {
-      (void)keyClass;
       if (const CommandStatus status = feedKanaKey(key, handle); status != kCommandSuccess)
         return status;
     }
@@ -491,6 +511,54 @@ CommandStatus KeyInput::moveCompositionCursor(uint32_t origin, int32_t offset) {
   return reasonOf(input_->setCompositionCursor(static_cast<uint64_t>(target)));
 }
 
+// A key that brought key-driven candidates commits the first of them. A failed selection is the
+// key's status, and no commit is noted for it.
+CommandStatus KeyInput::selectKeyCandidate(const CandidateListResult& found, uint32_t keyFlags,
+                                           KeyResultHandle* handle) {
+  ZOMSelectionRequest request{};
+  request.listId = found.listId;
+  request.candidateId = found.first[0].candidateId;
+  request.commitFlags = (keyFlags & kKeyFlagSelectionMode) != 0 ? kSelectionModeKey : 0;
+  const CommandStatus selected = framework_->suggestions().selectCandidate(&request, handle);
+  if (selected != kCommandSuccess) return selected;
+  if (handle->kind == kSelectionKindReplaced || handle->kind == kSelectionKindEmptied)
+    handle->kind = kResultKindCommitted;
+  handle->count = 1;
+  bump();
+  input_->endIfEmpty();
+  input_->resetCandidateState();
+  input_->clearSegments();
+  return kCommandSuccess;
+}
+
+CommandStatus KeyInput::selectCandidate(const ZOMSelectionRequest* request,
+                                        KeyResultHandle* handle) {
+  if (request == nullptr) return kStatusNullArgument;
+  SuggestionComponent& suggestions = framework_->suggestions();
+  // A candidate that cannot be chosen is refused before the session is touched.
+  if (suggestions.selectableSlot(request->listId, request->candidateId) == nullptr)
+    return suggestions.selectCandidate(request, handle);
+  input_->clearJamoCount();
+  const CommandStatus status = suggestions.selectCandidate(request, handle);
+  if (static_cast<int32_t>(status) >= 0) bump();
+  input_->finishCurrentWord(0);
+  return status;
+}
+
+CommandStatus KeyInput::lookupKey(const ZOMKeyRecord* key, CandidateListResult* list) {
+  return framework_->suggestions().buildKeyInputCandidates(key, 1, list, nullptr);
+}
+
+// The key's first key-driven candidate is committed; without one the key is typed.
+CommandStatus KeyInput::lookupOrProcessKey(const ZOMKeyRecord* key, CandidateListResult* list,
+                                           KeyResultHandle* handle) {
+  const CommandStatus lookup = lookupKey(key, list);
+  if (list->count == 0) return processKey(key, nullptr);
+  if (handle == nullptr) return lookup;
+  const ZOMSelectionRequest request = {list->listId, list->first[0].candidateId, 0, 0};
+  return selectCandidate(&request, handle);
+}
+
 CommandStatus KeyInput::getSpelling(ZOMSpellingResult* result) {
   if (result == nullptr) return kStatusNullArgument;
   Spelling spelling;
@@ -597,9 +665,26 @@ CommandStatus inlineTextCommand(InlineTextComponent& inline_, uint32_t opcode, u
   }
 }
 
-// Selection and key-driven candidate commands belong to the suggestion component.
-CommandStatus suggestionCommand(uint32_t) {
-  return statusFromResult(kCommandModuleKeyInput, kResultNoHandler);
+// The record of ZOM_CMD_INSERT_SPECIAL_TEXT.
+struct SpecialTextRecord {
+  const char16_t* text;
+  uint32_t kind;
+};
+
+// Special texts and reverts change the composition: the revision is bumped unless they failed.
+CommandStatus specialText(EngineFramework* framework, uint32_t opcode, uintptr_t first,
+                          KeyResultHandle* handle) {
+  SuggestionComponent& suggestions = framework->suggestions();
+  CommandStatus status = kCommandSuccess;
+  if (opcode == kOpInsertSpecialText) {
+    const auto* record = argument<const SpecialTextRecord>(first);
+    if (record == nullptr) return kStatusNullArgument;
+    status = suggestions.convertText(record->kind, record->text, handle);
+  } else {
+    status = suggestions.revertSegment(handle);
+  }
+  if (static_cast<int32_t>(status) >= 0) framework->inlineText().bumpRevision();
+  return status;
 }
 
 }  // namespace
@@ -674,7 +759,28 @@ CommandStatus keyInputCommand(EngineFramework* framework, uint32_t opcode, uintp
     case kOpSetSessionState:
       input->setWordLanguageOverride(static_cast<uint32_t>(first));
       return kCommandSuccess;
+    case kOpLookupKey:
+    case kOpSelectOrProcessKey: {
+      const auto* holder = argument<const ZOMKeyRecord* const>(first);
+      if (holder == nullptr || *holder == nullptr || second == 0) return kStatusNullArgument;
+      if (opcode == kOpLookupKey) {
+        auto* list = argument<CandidateListResult>(second);
+        const CommandStatus lookup = keys.lookupKey(*holder, list);
+        return list->count == 0 ? keys.processKey(*holder, nullptr) : lookup;
+      }
+      CandidateListResult list{};
+      return keys.lookupOrProcessKey(*holder, &list, argument<KeyResultHandle>(second));
+    }
+    case ZOM_CMD_SELECT_CANDIDATE:
+      return keys.selectCandidate(argument<const ZOMSelectionRequest>(first),
+                                  argument<KeyResultHandle>(second));
+    case kOpSelectReplacement:
+      return framework->suggestions().applyCandidate(static_cast<uint32_t>(first),
+                                                     static_cast<uint32_t>(second));
+    case kOpInsertSpecialText:
+    case kOpRevertLastCommit:
+      return specialText(framework, opcode, first, argument<KeyResultHandle>(second));
     default:
-      return suggestionCommand(opcode);
+      return statusFromResult(kCommandModuleKeyInput, kResultNoHandler);
   }
 }

@@ -16,6 +16,7 @@
 
 #include "engine/command/ComponentBase.h"
 #include "engine/command/ZOMEngine.h"
+#include "engine/command/components/InputRevision.h"
 
 class ByteArray;
 class SessionInputOperations;
@@ -63,9 +64,9 @@ struct BufferTextRecord {
   uint32_t value;
 };
 
-class InlineTextComponent final : public ComponentBase {
+class InlineTextComponent final : public ComponentBase, public InputRevisionSource {
  public:
-  static constexpr uint32_t kRevisionLimit = 0x1000000;
+  static constexpr uint32_t kRevisionLimit = kInputRevisionLimit;
   static constexpr size_t kTextUnits = 255;
 
   InlineTextComponent() = default;
@@ -94,6 +95,7 @@ class InlineTextComponent final : public ComponentBase {
 
   void bumpRevision() { revision_ = (revision_ + 1) % kRevisionLimit; }
   uint32_t revision() const { return revision_; }
+  uint32_t inputRevision() const override { return revision_; }
 
  private:
   SessionInputOperations* input() const;

@@ -10,12 +10,6 @@ class DictionaryEnableListComponent final : public ComponentBase {
   virtual ~DictionaryEnableListComponent() = default;
 };
 
-// pending: suggestion and candidate commands
-class SuggestionComponent final : public ComponentBase {
- public:
-  virtual ~SuggestionComponent() = default;
-};
-
 // pending: dictionary list commands
 class DictionaryListComponent final : public ComponentBase {
  public:

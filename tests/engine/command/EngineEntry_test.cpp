@@ -184,7 +184,8 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     std::fill(first.begin(), first.end(), 0);
     std::fill(second.begin(), second.end(), 0);
   };
-  const std::vector<uint32_t> built = {0x15, 0x16, 0x79, 0x7A, 0x15D, 0x15F, 0x80000001};
+  const std::vector<uint32_t> built = {0x15,  0x16,  0x79,  0x7A,  0x141,      0x143, 0x144,
+                                       0x14D, 0x14E, 0x14F, 0x15D, 0x15F, 0x80000001};
   for (size_t i = 0; i < kCommandCount; ++i) {
     const CommandRow& row = commandTable()[i];
     SCOPED_TRACE(row.opcode);
@@ -221,7 +222,7 @@ TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   const std::map<uint32_t, CommandStatus> expected = {
       {0x29, 0xC1040006},  {0x3D, 0xC1050006},       {0x43, 0xC1060006},       {0x7C, 0xC1090006},
       {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0x105, 0xC10F0006},      {0x116, 0xC1190006},
-      {0x12D, 0xC1110006}, {0x141, 0xC1120006},      {0x173, 0xC1190006},      {0x17D, 0xC11A0006},
+      {0x12D, 0xC1110006}, {0x142, 0xC1120006},      {0x173, 0xC1190006},      {0x17D, 0xC11A0006},
       {0x191, 0xC1180006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
   };
   for (const auto& [opcode, status] : expected) {

@@ -350,6 +350,25 @@ TEST_F(KeyInputCommandsTest, SpellingHoldsBothTextsInOneBlock) {
   EXPECT_EQ(call(ZOM_CMD_GET_SPELLING, &result), 0xC1060003u);
 }
 
+TEST_F(KeyInputCommandsTest, UnselectableCandidatesAreRefusedWithoutTouchingTheSession) {
+  struct Case {
+    const char* name;
+    uint32_t listId;
+    uint32_t candidateId;
+    CommandStatus status;
+  };
+  const uint32_t current = revision();
+  for (const Case& c : std::vector<Case>{{"unknown id kind", current, 9u << 24, 0xC1120005},
+                                         {"stale list", current + 1, 1u << 24, 0xC1120009},
+                                         {"empty slot", current, (1u << 24) | 3, 0xC1120009}}) {
+    const ZOMSelectionRequest request = {c.listId, c.candidateId, 0, 0};
+    KeyResultHandle handle{};
+    EXPECT_EQ(call(ZOM_CMD_SELECT_CANDIDATE, &request, &handle), c.status) << c.name;
+    EXPECT_TRUE(input_.calls.empty()) << c.name;
+    EXPECT_EQ(revision(), current) << c.name;
+  }
+}
+
 TEST_F(KeyInputCommandsTest, CompositionQueriesReadTheSessionWithoutBumping) {
   input_.text = u"abc";
   input_.cursor = 1;

@@ -23,6 +23,8 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/LanguageList.h"
 #include "engine/command/components/DebugLogComponent.h"
+#include "engine/command/components/DictionaryEnableListComponent.h"
+#include "engine/command/components/DictionaryListComponent.h"
 #include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
@@ -107,6 +109,10 @@ class EngineFramework {
     wordListCount_ = set ? count : 0;
   }
   SuggestionComponent& suggestions() { return suggestions_; }
+  DictionaryListComponent& dictionaryList() { return dictionaryList_; }
+  DictionaryEnableListComponent& dictionaryEnableList() { return dictionaryEnableList_; }
+  // The data record table the dictionary enable list keeps.
+  DataRecordTable& dataRecordTable() { return dictionaryEnableList_.recordTable(); }
 
  private:
   CommandStatus initializeSteps();

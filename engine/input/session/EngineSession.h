@@ -40,6 +40,8 @@
 #include "input/TextContext.h"
 #include "input/TokenNode.h"
 #include "input/Tokenizer.h"
+#include "input/TextScanner.h"
+#include "input/session/CommitRecords.h"
 #include "input/session/KeyEvent.h"
 #include "input/session/SessionRecords.h"
 #include "zomsysmem/zomcritsection.h"
@@ -97,12 +99,7 @@ class PairLearner {
 // The Hangul keypad whose vowels are typed as strokes.
 inline constexpr uint16_t kKeyboardTypeStrokeKeypad = 12;
 
-struct SessionVersion {
-  uint32_t major;
-  uint32_t minor;
-  uint32_t build;
-  uint32_t revision;
-};
+using SessionVersion = EngineDataVersion;
 
 // Where the session's core and lock come from: the engine's own by default; tests give a core of
 // their own or a lock that cannot be made.
@@ -187,7 +184,7 @@ class EngineSession final : public EngineObject,
   void syncKeyReferences();
 
   // --- Composition modes, kana variants, bracket pairs.
-  EngineResult setInputMode(uint32_t mode);
+  EngineResult setInputMode(uint32_t mode) override;
   uint32_t compositionMode() const { return compositionMode_; }
   // Writes character over the key before the cursor and the character before the composition
   // cursor; index receives that composition index. With nothing before a cursor nothing is
@@ -212,10 +209,10 @@ class EngineSession final : public EngineObject,
   EngineResult destroyCore();
   uint8_t hasDataFolder() const { return dataFolderSet_; }
   EngineResult closeDictionaries();
-  bool isOpen();
+  bool isOpen() override;
   EngineResult reloadDictionaries();
   // The data folder, then "/" unless name starts with '/' or '\\', then name (when not null).
-  EngineResult buildDataPath(NarrowString* out, const char* name);
+  EngineResult buildDataPath(NarrowString* out, const char* name) override;
   EngineResult setResetUserDataOnShutdown(int32_t flag);
   EngineResult loadNaviDatabase(const char* folder, char** headerText, uint16_t* length);
   EngineResult setNaviState(uint8_t state);
@@ -248,8 +245,108 @@ class EngineSession final : public EngineObject,
   // 15 when there is none; 1.
   EngineResult popCommitRecord();
   EngineResult dropLastCommit() { return popCommitRecord(); }
-  // Learning of typed text; until the learning of text stands, it notes the flags and answers 1.
-  EngineResult learnText(uint32_t flags);
+
+  // --- Candidate commit and undo (EngineSessionCommit*.cpp, EngineSessionUndo.cpp).
+  // Fills result from its chosen entry: what the text field deletes and inserts and where the
+  // composition stands afterwards. 13 no record or entry; 0 an empty text in a composition; 16.
+  EngineResult prepareCandidateCommit(KeyInputResult* result);
+  // Applies a prepared result to the keys, the composition, the typed text and the learning.
+  EngineResult commitCandidate(KeyInputResult* result);
+  // Gives the last partial commit back as keys. 110 null result; 15 no key lengths; 0 nothing
+  // to undo, or an undo that would not fit (more than 254 keys, counts that do not add up).
+  EngineResult undoLastCommit(KeyInputResult* result);
+  void recordSegmentCommit(SuggestionEntry* entry, bool endsComposition);
+  void recordSyllableCommit(SuggestionEntry* entry, bool endsComposition);
+  // After a partial commit of a long sentence composition: the kept segmentation loses the
+  // segments of the consumed keys.
+  void updateLongComposition(uint64_t length, uint64_t consumed);
+  EngineResult learnAutoTextContext(WordId word);
+  bool isCursorAtTokenEnd() const;
+  EngineResult retypeTokenTail();
+  TokenNode* findMarkStart(TokenNode* node, uint64_t count, uint64_t* tokens);
+  uint64_t countTrailingPunctuation() const;
+  const JapaneseCommitHistory& japaneseHistory() const { return japaneseHistory_; }
+
+  // --- Learning from text (EngineSessionLearning.cpp). Flags: CommitRecords.h.
+  // 18 without a core; the word at or before the cursor, or the whole typed text.
+  EngineResult learnText(uint32_t flags, LearningCallback callback = nullptr,
+                         void* callbackData = nullptr);
+  EngineResult learnWordAtCursor(uint32_t flags);
+  EngineResult learnTokens(InputTokenList* list, TextContext* context, const char16_t* language,
+                           uint32_t flags, LearningCallback callback, void* callbackData);
+  EngineResult prepareTextScanner(TextScanner* scanner);
+  EngineResult learnTextWithScanner(TextScanner* scanner, const char16_t* language, uint32_t flags,
+                                    CountedWordList* words, uint32_t source);
+  EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language,
+                                    uint32_t value);
+  // The per-token handler over a scanned text: from last back to first, each word token the core
+  // knows gets its WordId.
+  EngineResult handleScannedTokens(TokenNode* first, TokenNode* last, uint32_t value);
+  // Every space- or line-separated word of text to the user dictionary; 5 for no text.
+  EngineResult addUserWordsFromText(const char16_t* text, uint64_t length);
+  EngineResult learnInputSequenceWords();
+  // --- Dictionary, user-word, auto-text, package and navigation commands
+  // (EngineSessionCommands.cpp). Each forwards to the core; "18" means 18 without a core.
+  EngineResult storeWordPair(const WideString& word, const WideString& companion);
+  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedLength,
+                                    const char16_t* chosen, uint64_t chosenLength);
+  EngineResult addNaviSelection(uint32_t entryId, const char16_t* text);
+  EngineResult removeLastNaviCharacter();
+  EngineResult clearNaviEntries();
+  EngineResult fillWordList(WordListRequest* request);
+  EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;
+  EngineResult listUserWords(UserWordList* list);
+  // The tokens lose WordId word whatever the core answers.
+  EngineResult deleteUserWordById(WordId word);
+  // The tokens lose the deleted word's WordId only when the core deleted it.
+  EngineResult deleteUserWord(const char16_t* text, WordId* word);
+  EngineResult addUserWord(const char16_t* text, WordId* word);
+  EngineResult addUserWordChecked(const char16_t* text, WordId* word, uint32_t option);
+  EngineResult learnWordPair(const char16_t* previous, const char16_t* next);
+  EngineResult getWordDetails(WordId word, WordDetails* details);
+  EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                            uint8_t* found);
+  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
+  EngineResult removeAutoText(const char16_t* shortcut);
+  EngineResult getAutoText(const char16_t* shortcut, AutoTextResult** entry, uint32_t* value);
+  EngineResult clearAutoTexts();
+  EngineResult listAutoTexts(AutoTextListing* list);
+  EngineResult countAutoTextUse(const char16_t* shortcut, uint32_t increment);
+  EngineResult removeUserWords(uint8_t selector);
+  EngineResult removeUserWordByIdUnsupported(WordId word);
+  EngineResult readPackageInfo(const char* path, uint32_t* recordValue, uint32_t* headerValue,
+                               void** recordData);
+  EngineResult installPackageFile(const char* folder, PackageHeaderInfo** list, uint32_t* count);
+  EngineResult getDictionaryFileList(DictionaryFileList* list);
+  EngineResult freeDictionaryFileList(DictionaryFileList* list);
+  EngineResult setIntentsValue(uint32_t value);
+  EngineResult setAutoTextEnabled(uint32_t value);
+  EngineResult setInputTypeOption(uint32_t value);
+  // Install and removal: 75 for an installation that reopened the dictionaries; 40, 58, 85,
+  // 100 and 103 are outcomes, recorded without the error flag; the tokens lose their WordIds.
+  EngineResult installData(const char* path);
+  EngineResult installDataWithOptions(const char* path, const CoreFolderSet* folders);
+  EngineResult upgradeData(const char* path);
+  EngineResult upgradeDataWithOptions(const char* path, const CoreFolderSet* folders);
+  EngineResult restoreData(const char* path);
+  EngineResult restoreDataWithOptions(const char* path, const CoreFolderSet* folders);
+  EngineResult installDataRequest(const InstallRequest* request);
+  EngineResult removePackage(uint8_t id, uint16_t value);
+  EngineResult removePackageWithFolder(uint8_t id, const CoreFolderSet* folders);
+  static EngineResult mapInstallResult(EngineResult result, uint8_t reopened);
+  void onLanguageChanged() override;
+  EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count) override;
+  EngineResult linkWords(uint64_t first, uint64_t second, uint32_t a, uint32_t b,
+                         LinkedText** data);
+  EngineResult buildCandidatesBeforeSpace(CandidateRequest* request);
+  EngineResult buildPunctuationCandidates(PunctuationRequest* request);
+  EngineResult buildReplacementText(ReplacementTextRequest* request);
+  // Every token loses its WordId (or only WordId word), and the text context is reset.
+  void clearWordIds();
+  void clearWordId(WordId word);
+  uint8_t refreshPending() const { return refreshPending_; }
+  uint64_t pendingCursorOffset() const { return pendingCursorOffset_; }
+
   uint32_t lastLearnFlags() const { return lastLearnFlags_; }
   uint64_t learnTextCount() const { return learnTextCount_; }
   void setPairLearner(PairLearner* learner) { pairLearner_ = learner; }
@@ -481,6 +578,20 @@ class EngineSession final : public EngineObject,
   }
   EngineResult cursorLine();
   EngineResult compositionRangeLine();
+  // Commit helpers (EngineSessionCommit*.cpp).
+  EngineResult prepareCommitText(KeyInputResult* result, SuggestionEntry* entry);
+  EngineResult commitRange(KeyInputResult* result, const SuggestionEntry* entry, uint64_t n);
+  int32_t sentenceOrSegmentKind() const;
+  void appendSpelling(const KeyInputResult& result, const SuggestionEntry& entry);
+  EngineResult applyCommitToComposition(KeyInputResult* result, const SuggestionEntry& entry);
+  EngineResult commitMarkText(const SuggestionEntry& entry, WideString* mark);
+  EngineResult typeCommittedText(KeyInputResult* result, const SuggestionEntry& entry,
+                                 bool historyWasEmpty, const WideString* mark);
+  EngineResult learnCommittedReadings(KeyInputResult* result, const SuggestionEntry& entry);
+  EngineResult learnJapaneseHistory(uint32_t flags, bool* learned);
+  EngineResult learnCjkReading(const char16_t* spelling, size_t length, const uint8_t* keyLengths,
+                               const char16_t* word, uint32_t flags, bool always);
+  void noteJapaneseSelection(const SuggestionEntry& entry);
 
   uint32_t wordLanguageOverride_ = 0;
   PooledNode<Token>* wordTokenNode_ = nullptr;
@@ -520,6 +631,9 @@ class EngineSession final : public EngineObject,
   uint32_t lastLearnFlags_ = 0;
   uint64_t learnTextCount_ = 0;
   PairLearner* pairLearner_ = nullptr;
+  JapaneseCommitHistory japaneseHistory_;
+  uint8_t refreshPending_ = 0;
+  uint64_t pendingCursorOffset_ = 0;
 
   SessionFactories factories_;
   // The key-map index whose entries the key references point at, and its stamp then.

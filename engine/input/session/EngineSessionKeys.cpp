@@ -441,9 +441,3 @@ EngineResult EngineSession::popCommitRecord() {
   std::memset(&input_.commitHistory[input_.commitCount], 0, sizeof(CommitRecord));
   return kResultSuccess;
 }
-
-EngineResult EngineSession::learnText(uint32_t flags) {
-  lastLearnFlags_ = flags;
-  ++learnTextCount_;
-  return kResultSuccess;
-}

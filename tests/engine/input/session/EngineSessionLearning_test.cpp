@@ -1,0 +1,123 @@
+// Learning from text over the recording core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommitCore.h"
+
+namespace sessiontest {
+namespace {
+
+class LearningTest : public CommitFixture {
+ protected:
+  void setText(const std::u16string& text) {
+    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
+    script_.calls.clear();
+  }
+  static EngineResult collect(const LearningProgress* progress, void* data) {
+    auto* self = static_cast<LearningTest*>(data);
+    self->positions_.push_back(progress->position);
+    self->totals_.push_back(progress->total);
+    return self->answer_;
+  }
+  std::vector<uint64_t> positions_;
+  std::vector<uint64_t> totals_;
+  EngineResult answer_ = kResultSuccess;
+};
+
+TEST_F(LearningTest, EndOnlyLearnsNothing) {
+  setText(u"one two three");
+  EXPECT_EQ(session_->learnText(kLearnEndOnly), kResultSuccess);
+  EXPECT_EQ(script_.calls, std::vector<std::string>{"endLearning 0 6"});
+}
+
+TEST_F(LearningTest, OneTokenReportsProgressOnceAndLearnsOnlyAWord) {
+  struct Case {
+    std::u16string text;
+    bool learned;
+  };
+  for (const Case& c : {Case{u"   ", false}, Case{u"hello", true}}) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    setText(c.text);
+    positions_.clear();
+    totals_.clear();
+    commit_.learnedTokens.clear();
+    EXPECT_EQ(session_->learnText(kLearnEndBefore | kLearnEndAfter, collect, this), kResultSuccess);
+    EXPECT_EQ(positions_, std::vector<uint64_t>{c.text.size()});
+    EXPECT_EQ(totals_, std::vector<uint64_t>{c.text.size()});
+    EXPECT_EQ(script_.count("learnCommittedTokens 0 6"), c.learned ? 1 : 0);
+    EXPECT_EQ(script_.count("endLearning 0 6"), 2);
+    if (c.learned) EXPECT_EQ(commit_.learnedTokens, std::vector<std::u16string>{u"hello"});
+  }
+}
+
+TEST_F(LearningTest, ChunksReportProgressAndACallbackStopsThem) {
+  std::u16string text;
+  for (int i = 0; i < 450; ++i) text += u"word\n";
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopping" : "to the end");
+    setText(text);
+    positions_.clear();
+    answer_ = stop ? kResultFalse : kResultSuccess;
+    EXPECT_EQ(session_->learnText(0, collect, this), stop ? kResultFalse : kResultSuccess);
+    const int chunks = script_.count("learnCommittedTokens 0 6");
+    if (stop) {
+      EXPECT_EQ(chunks, 1);
+      EXPECT_EQ(positions_.size(), 1u);
+    } else {
+      EXPECT_GE(chunks, 3);
+      EXPECT_TRUE(std::is_sorted(positions_.begin(), positions_.end()));
+    }
+  }
+  EXPECT_EQ(session_->learnText(0, nullptr, nullptr), kResultSuccess);
+}
+
+TEST_F(LearningTest, UserWordsFromTextAreSplitAtSpacesAndLineBreaks) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    EngineResult result;
+    std::vector<std::u16string> words;
+  };
+  const Case cases[] = {
+      {"separated", u"one two\n", kResultSuccess, {u"one", u"two"}},
+      {"leading separators", u"  \n one", kResultSuccess, {u"one"}},
+      {"last word without a separator", u"one two", kResultSuccess, {u"one", u"two"}},
+      {"line breaks between", u"one\r\ntwo", kResultSuccess, {u"one", u"two"}},
+      {"a word too long stops the walk",
+       u"a " + std::u16string(255, u'b') + u" c",
+       kResultSuccess,
+       {u"a"}},
+      {"empty", u"", kResultEmptyText, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    commit_.userWords.clear();
+    EXPECT_EQ(session_->addUserWordsFromText(c.text.data(), c.text.size()), c.result);
+    EXPECT_EQ(commit_.userWords, c.words);
+  }
+  EXPECT_EQ(session_->addUserWordsFromText(nullptr, 3), kResultEmptyText);
+  script_.results["addUserWordChecked 4"] = 111;
+  EXPECT_EQ(session_->addUserWordsFromText(u"known ", 6), 111);
+}
+
+TEST_F(LearningTest, TheWordBeforeTheCursorIsLearnedAndAnalysed) {
+  for (const uint32_t analysis : {0u, 1u}) {
+    SCOPED_TRACE(analysis);
+    setText(u"hello world ");
+    session_->setIntentsEnabled(analysis);
+    script_.calls.clear();
+    script_.learnedKinds.clear();
+    EXPECT_EQ(session_->learnText(kLearnWordBeforeCursor), kResultSuccess);
+    EXPECT_EQ(script_.count("learnCommittedWord"), 1);
+    EXPECT_EQ(script_.learnedKinds, std::vector<uint8_t>{kTokenWord});
+    EXPECT_EQ(script_.count("learnForIntentsB 0"), static_cast<int>(analysis));
+  }
+  script_.calls.clear();
+  EXPECT_EQ(session_->learnWordAtCursor(0), kResultSuccess);
+  EXPECT_TRUE(script_.calls.empty());
+}
+
+}  // namespace
+}  // namespace sessiontest

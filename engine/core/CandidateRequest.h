@@ -55,6 +55,19 @@ struct KeySuggestionRequest {
   const uint32_t* restrictIds = nullptr;
 };
 
+// Suggestions that follow a chosen candidate: the session builds a CandidateRequest of mode 1 from
+// it. kind 1 asks for count following words (0 or more than 3: 3).
+struct WordSuggestionRequest {
+  const SuggestionEntry* entry = nullptr;
+  uint32_t kind = 0;
+  const char16_t* text = nullptr;
+  uint64_t count = 0;
+  uint32_t flags = 0;
+  SuggestionEntryList* candidates = nullptr;
+  uint64_t restrictIdCount = 0;
+  const uint32_t* restrictIds = nullptr;
+};
+
 // The word list of the association dictionary's most used words.
 struct WordListRequest {
   uint64_t limit = 0;

@@ -136,17 +136,76 @@ EngineResult RecordingCore::lookupWordIdFromText(WordId* word, const WideString*
   return kResultNotFound;
 }
 
+namespace {
+
+void appendTexts(const std::vector<std::u16string>& texts, SuggestionEntryList* list) {
+  for (const std::u16string& text : texts) {
+    list->push_back(new SuggestionEntry(1, text.data(), text.size(), 0));
+  }
+}
+
+void noteNodes(TokenNode* node, CoreScript* script) {
+  script->givenNodes.clear();
+  for (int i = 0; i < 3 && node != nullptr; ++i, node = node->previous()) {
+    const Token* token = node->token();
+    script->givenNodes.emplace_back(
+        node->kind(), token != nullptr ? std::u16string(token->textData(), token->textLength())
+                                       : std::u16string());
+  }
+}
+
+}  // namespace
+
 EngineResult RecordingCore::buildCandidates(InputRecord*, TokenNode**, uint32_t,
                                             CandidateRequest* request) {
+  if (request != nullptr) {
+    script_->givenMode = request->headWord;
+    script_->givenWanted = request->wantedCount;
+    script_->givenFlags = request->flags;
+  }
   const EngineResult result = record("buildCandidates");
   if (result != kResultSuccess || request == nullptr || request->candidates == nullptr) {
     return result;
   }
-  for (const std::u16string& text : script_->candidateTexts) {
-    request->candidates->push_back(new SuggestionEntry(1, text.data(), text.size(), 0));
+  appendTexts(script_->candidateTexts, request->candidates);
+  return result;
+}
+
+EngineResult RecordingCore::buildSuggestions(TokenNode* node, CandidateRequest* request) {
+  noteNodes(node, script_);
+  script_->givenWordCount = request != nullptr ? request->phraseWordCount : 0;
+  const EngineResult result = record("buildSuggestions");
+  if (result == kResultSuccess && request != nullptr && request->candidates != nullptr) {
+    appendTexts(script_->candidateTexts, request->candidates);
   }
   return result;
 }
+
+EngineResult RecordingCore::buildWordSuggestions(TokenNode* node, uint32_t position,
+                                                 KeySuggestionRequest* request) {
+  noteNodes(node, script_);
+  script_->givenPosition = position;
+  const EngineResult result = record("buildWordSuggestions");
+  if (result == kResultSuccess && request != nullptr && request->candidates != nullptr) {
+    appendTexts(script_->candidateTexts, request->candidates);
+  }
+  return result;
+}
+
+EngineResult RecordingCore::completeInSecondaryLanguage(const uint16_t*, uint16_t count, TokenNode*,
+                                                        CandidateRequest*) {
+  return record("completeInSecondaryLanguage " + std::to_string(count));
+}
+
+EngineResult RecordingCore::restrictDictionaries(const CandidateRequest* request) {
+  if (request == nullptr || (request->flags & kRequestRestrictDictionaries) == 0 ||
+      request->restrictIdCount == 0) {
+    return kResultNotFound;
+  }
+  return record("restrictDictionaries");
+}
+
+EngineResult RecordingCore::enableAllDictionaries() { return record("enableAllDictionaries"); }
 
 EngineResult RecordingCore::selectCasingForWord(uint8_t, WordId) {
   return record("selectCasingForWord");

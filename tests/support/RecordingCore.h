@@ -38,6 +38,15 @@ struct CoreScript {
   std::vector<WordId> wordSourcesAsked;  // each WordId getWordSource was asked about
   int liveCores = 0;
   std::vector<std::u16string> candidateTexts;  // buildCandidates appends them as kind-1 entries
+  // What the last buildSuggestions or buildWordSuggestions was given: the node's kind and text,
+  // then those of the nodes before it (up to two), the position, and the request's word count.
+  std::vector<std::pair<uint8_t, std::u16string>> givenNodes;
+  uint32_t givenPosition = 0;
+  uint64_t givenWordCount = 0;
+  // The last buildCandidates request's mode, maximum and flags as the core saw them.
+  uint64_t givenMode = 0;
+  uint64_t givenWanted = 0;
+  uint32_t givenFlags = 0;
 
   int indexOf(const std::string& operation) const;
   bool called(const std::string& operation) const { return indexOf(operation) >= 0; }
@@ -105,6 +114,16 @@ class RecordingCore : public EngineCore {
   EngineResult convertReadingToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
                                         uint64_t capacity) override;
   EngineResult phraseUse(uint32_t index, uint8_t userFlag, uint32_t count) override;
+  // The suggestion builds record their name, note what they were given (givenNodes) and append
+  // candidateTexts as buildCandidates does.
+  EngineResult buildSuggestions(TokenNode* node, CandidateRequest* request) override;
+  EngineResult buildWordSuggestions(TokenNode* node, uint32_t position,
+                                    KeySuggestionRequest* request) override;
+  EngineResult completeInSecondaryLanguage(const uint16_t* keyCodes, uint16_t count,
+                                           TokenNode* node, CandidateRequest* request) override;
+  // As the engine's core: a request with flag 0x200 and dictionary ids restricts (1, recorded).
+  EngineResult restrictDictionaries(const CandidateRequest* request) override;
+  EngineResult enableAllDictionaries() override;
 
  private:
   EngineResult record(const std::string& operation);

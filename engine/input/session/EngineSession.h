@@ -30,6 +30,7 @@
 #include "engine/cjk/VietnameseComposer.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionInputOperations.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "input/EngineObject.h"
 #include "input/InputListOwner.h"
@@ -494,6 +495,24 @@ class EngineSession final : public EngineObject,
   EngineResult buildDefaultCandidates(CandidateRequest* request);
   // Brings the text context up to the input list's cursor.
   EngineResult refreshContext();
+  // A request of the given mode and maximum into list, flags 0x28 and 0x02 for a, 0x01 for b.
+  EngineResult buildCandidatesWithOptions(int32_t mode, int32_t maximum, uint8_t a, uint8_t b,
+                                          SuggestionEntryList* list);
+  // Suggestions for request's keys typed into the second input list, which is empty again after.
+  EngineResult buildCandidatesForKeys(KeySuggestionRequest* request);
+  // Suggestions that follow the chosen entry of request, cased like it.
+  EngineResult buildCandidatesForWord(WordSuggestionRequest* request);
+  // The word node (and before it, for an entry with a companion, the companion node) as the
+  // context the core completes.
+  EngineResult prepareWordNodes(const SuggestionEntry* entry);
+  EngineResult completeInSecondaryLanguage(const uint16_t* keys, uint16_t count,
+                                           CandidateRequest* request);
+  // Once the language changed, the third word back from the cursor loses its refresh mark and
+  // the refresh is over.
+  void expireLanguageRefresh();
+  const WideString& lastContextCandidate() const { return contextCandidateText_; }
+  TokenNode* wordNode() const { return wordTokenNode_; }
+  TokenNode* companionNode() const { return commitTokenNode_; }
 
   // --- Candidate-list edits after the core filled a request's list.
   // The typed word into buffer (kTypedWordBufferUnits units, NUL-terminated) and its length;
@@ -567,9 +586,15 @@ class EngineSession final : public EngineObject,
   EngineResult applyCompositionState();
   uint64_t contextWordCount() const;
   EngineResult buildRestrictedCandidates(CandidateRequest* request);
-  // The cursor's offset in the context's cursor word, or the end of its first space-separated
-  // part for kFlagFirstSpacePart.
-  uint32_t cursorWordPosition(uint32_t flags) const;
+  // The entry that gives back the text a correction replaced, at the end of request's list.
+  EngineResult addContextCandidate(CandidateRequest* request);
+  // Japanese with nothing typed: the closing bracket of an opening one just before the cursor.
+  EngineResult addClosingBracket(CandidateRequest* request);
+  // context rebuilt around its input list's cursor within limits.
+  EngineResult rebuildContextAround(TextContext* context, const RangeLimits& limits);
+  // The cursor's offset in context's cursor word, or the end of its first space-separated part
+  // for kFlagFirstSpacePart.
+  static uint32_t cursorWordPosition(const TextContext& context, uint32_t flags);
   // Units typed between the composition's start and the input cursor.
   uint64_t typedCount() const;
   // The context's node at the cursor (the cursor word's), null until the context was rebuilt.
@@ -600,6 +625,7 @@ class EngineSession final : public EngineObject,
   InputSequence composition_;
   InputSequence savedSequence_;
   WideString candidateText_;
+  WideString contextCandidateText_;
   WordExtent* currentWord_ = nullptr;  // the word around the cursor as last located
   RangeLimits cursorContextLimits_;
   RangeLimits candidateContextLimits_;

@@ -24,11 +24,11 @@ size_t unitLength(const char16_t* text) {
 
 EngineResult EngineSession::rebuildCursorContext() {
   if (context_ == nullptr || inputList_ == nullptr) return kResultNoManager;
-  context_->reset();
-  if (inputList_->isEmpty()) return kResultSuccess;
-  EngineResult result = context_->selectRange(cursorContextLimits_, cursorContextLimits_);
-  if (result != kResultSuccess) return result;
-  result = context_->rebuild(localeLanguageTag(), true);
+  if (inputList_->isEmpty()) {
+    context_->reset();
+    return kResultSuccess;
+  }
+  const EngineResult result = rebuildContextAround(context_, cursorContextLimits_);
   if (result != kResultSuccess) return result;
   return context_->carryWordIds();
 }

@@ -3,11 +3,11 @@
 // per-character attributes each candidate takes from the typed input.
 #include <algorithm>
 
-#include "EngineAllocation.h"
 #include "UnicodeCase.h"
 #include "engine/core/CandidateRequest.h"
 #include "input/TextContext.h"
 #include "input/session/EngineSession.h"
+#include "input/session/SessionEntries.h"
 
 namespace {
 
@@ -23,21 +23,6 @@ constexpr uint32_t kEntryFlagInsideToken = 0x40;
 constexpr uint32_t kEntryFlagsKeepTypedText = 0x10 | 0x20;
 constexpr int32_t kKindFixedFirst = 1;
 constexpr size_t kTypedWordUnits = 255;
-
-SuggestionEntry* newEntry(int32_t kind, const char16_t* text, size_t length, int32_t value,
-                          uint32_t inputFlags) {
-  gConstructionFailed = 0;
-  auto* entry = new (kEngineAlloc) SuggestionEntry(kind, text, length, value);
-  if (entry != nullptr && gConstructionFailed != 0) {
-    delete entry;
-    return nullptr;
-  }
-  if (entry != nullptr) {
-    entry->inputFlags = inputFlags;
-    entry->entryFlag = 1;
-  }
-  return entry;
-}
 
 bool sameText(const SuggestionEntry& entry, const char16_t* text, size_t length) {
   return entry.text.length() == length && std::equal(text, text + length, entry.text.data());
@@ -114,7 +99,7 @@ EngineResult EngineSession::addTypedWordCandidate(CandidateRequest* request, cha
       return e != nullptr && isAutoTextKind(e->kind);
     });
     if (onlyAutoText) {
-      SuggestionEntry* typed = newEntry(kSuggestionTypedWord, buffer, *length, 0, flags);
+      SuggestionEntry* typed = newSessionEntry(kSuggestionTypedWord, buffer, *length, 0, flags);
       if (typed == nullptr) return kResultOutOfMemory;
       list->insert(list->begin(), typed);
     } else {
@@ -145,7 +130,7 @@ EngineResult EngineSession::addTypedTextCandidate(CandidateRequest* request, con
   for (SuggestionEntry* entry : *list) {
     if (entry != nullptr && sameText(*entry, text, length)) return kResultSuccess;
   }
-  SuggestionEntry* typed = newEntry(kSuggestionTypedWord, text, length, 0, request->flags);
+  SuggestionEntry* typed = newSessionEntry(kSuggestionTypedWord, text, length, 0, request->flags);
   if (typed == nullptr) return kResultOutOfMemory;
   list->insert(list->begin(), typed);
   return kResultSuccess;
@@ -157,8 +142,8 @@ EngineResult EngineSession::addKeySequenceCandidate(CandidateRequest* request) {
   if (!list->empty()) return kResultSuccess;
   const uint64_t keys = std::min<uint64_t>(input_.keyCursor, kInputBufferUnits - 1);
   if (!candidateText_.assign(input_.keyBuffer, keys)) return kResultOutOfMemory;
-  SuggestionEntry* entry = newEntry(kSuggestionTypedWord, candidateText_.data(),
-                                    candidateText_.length(), 0, request->flags);
+  SuggestionEntry* entry = newSessionEntry(kSuggestionTypedWord, candidateText_.data(),
+                                           candidateText_.length(), 0, request->flags);
   if (entry == nullptr) return kResultOutOfMemory;
   list->push_back(entry);
   return kResultSuccess;
@@ -193,7 +178,7 @@ EngineResult EngineSession::addFrontCandidate(const char16_t* text, uint64_t len
     if (result != kResultSuccess && result != kResultNotFound) return result;
     value = result == kResultSuccess ? static_cast<int32_t>(word) : 0;
   }
-  SuggestionEntry* front = newEntry(kKindFixedFirst, text, length, value, request->flags);
+  SuggestionEntry* front = newSessionEntry(kKindFixedFirst, text, length, value, request->flags);
   if (front == nullptr) return kResultOutOfMemory;
   list->insert(list->begin(), front);
   if (list->size() > request->wantedCount || list->size() > request->listLimit) {
@@ -240,7 +225,7 @@ EngineResult EngineSession::addLetterCaseCandidates(const uint16_t* keys, uint16
     WideString lower;
     if (!lower.assignLower(variant)) return kResultOutOfMemory;
     SuggestionEntry* entry =
-        newEntry(kSuggestionKeySequence, lower.data(), lower.length(), 0, request->flags);
+        newSessionEntry(kSuggestionKeySequence, lower.data(), lower.length(), 0, request->flags);
     if (entry == nullptr) return kResultOutOfMemory;
     insertAfter(list, match, entry);
   }
@@ -251,7 +236,7 @@ EngineResult EngineSession::addLetterCaseCandidates(const uint16_t* keys, uint16
     if (entry != nullptr && sameText(*entry, upper.data(), upper.length())) return kResultSuccess;
   }
   SuggestionEntry* entry =
-      newEntry(kSuggestionKeySequence, upper.data(), upper.length(), 0, request->flags);
+      newSessionEntry(kSuggestionKeySequence, upper.data(), upper.length(), 0, request->flags);
   if (entry == nullptr) return kResultOutOfMemory;
   insertAfter(list, match, entry);
   return kResultSuccess;

@@ -20,9 +20,7 @@ void typeKeys(EngineSession* session, const std::u16string& keys) {
   input.compositionLength = input.compositionCursor = keys.size();
 }
 
-std::u16string text(const WideString& s) {
-  return std::u16string(s.data() != nullptr ? s.data() : u"", s.length());
-}
+using sessiontest::text;
 
 TEST_F(EngineSessionModesTest, ASwitchDropsAHalfTypedComposition) {
   auto session = makeSession();

@@ -18,9 +18,7 @@ struct Row {
   uint32_t flags = 0;
 };
 
-std::u16string text(const WideString& s) {
-  return std::u16string(s.data() != nullptr ? s.data() : u"", s.length());
-}
+using sessiontest::text;
 
 class TypedWordTest : public sessiontest::SessionFixture {
  protected:

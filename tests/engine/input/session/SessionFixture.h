@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "input/EngineFlags.h"
 #include "input/session/EngineSession.h"
 #include "support/RecordingCore.h"
 
 namespace sessiontest {
+
+// A session string as a std::u16string, for comparisons.
+inline std::u16string text(const WideString& s) {
+  return std::u16string(s.data() != nullptr ? s.data() : u"", s.length());
+}
 
 class SessionFixture : public ::testing::Test {
  protected:

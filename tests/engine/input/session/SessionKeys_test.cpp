@@ -14,9 +14,7 @@
 
 namespace {
 
-std::u16string text(const WideString& s) {
-  return std::u16string(s.data() != nullptr ? s.data() : u"", s.length());
-}
+using sessiontest::text;
 
 class SessionKeysTest : public sessiontest::SessionFixture {
  protected:

@@ -105,12 +105,32 @@ TEST_F(SuggestionDefaultDataTest, TypedDigitsGetTheirNumberForms) {
 
 // With error correction on and the key map chosen (which loads the dictionaries' correction
 // rules), mistyped English words find the words their keys are near.
-TEST_F(SuggestionDefaultDataTest, MistypedWordsFindTheirCorrectionsWithCorrectionOn) {
-  CustomKeyMapRecord defaultKeyMap{};
-  ASSERT_EQ(core_.setOption(kOptionCustomKeyMapRecord, sizeof defaultKeyMap, &defaultKeyMap),
-            kResultSuccess);
-  const uint32_t on = 1;
-  ASSERT_EQ(core_.setOption(140, sizeof on, &on), kResultSuccess);
+class CorrectionDefaultDataTest : public SuggestionDefaultDataTest {
+ protected:
+  void SetUp() override {
+    SuggestionDefaultDataTest::SetUp();
+    CustomKeyMapRecord defaultKeyMap{};
+    ASSERT_EQ(core_.setOption(kOptionCustomKeyMapRecord, sizeof defaultKeyMap, &defaultKeyMap),
+              kResultSuccess);
+    const uint32_t on = 1;
+    ASSERT_EQ(core_.setOption(140, sizeof on, &on), kResultSuccess);
+  }
+  bool offers(const char16_t* typed, const char16_t* word) {
+    candidatetest::TokenChain chain({{1, typed}});
+    const std::vector<std::u16string> texts = suggest(chain);
+    return std::find(texts.begin(), texts.end(), word) != texts.end();
+  }
+  std::u16string searched() {
+    const SuggestionPassState& state = prediction_->passState();
+    return std::u16string(state.lastInput, state.lastLength);
+  }
+};
+
+std::string narrow(const char16_t* text) {
+  return std::string(text, text + std::char_traits<char16_t>::length(text));
+}
+
+TEST_F(CorrectionDefaultDataTest, MistypedWordsFindTheWordsTheirKeysAreNear) {
   const struct {
     const char16_t* typed;
     const char16_t* corrected;
@@ -122,11 +142,34 @@ TEST_F(SuggestionDefaultDataTest, MistypedWordsFindTheirCorrectionsWithCorrectio
       // neighbour test finds it.
       {u"rhw", u"the"},
   };
-  for (const auto& c : cases) {
-    candidatetest::TokenChain chain({{1, c.typed}});
-    const std::vector<std::u16string> texts = suggest(chain);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), c.corrected), texts.end())
-        << std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed));
+  for (const auto& c : cases) EXPECT_TRUE(offers(c.typed, c.corrected)) << narrow(c.typed);
+}
+
+// The search continues from the runs of the input it extends; a repeated, shorter or changed
+// input must still find what a fresh search finds.
+TEST_F(CorrectionDefaultDataTest, TypingKeyByKeyKeepsFindingTheCorrections) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* offered;
+    const char16_t* searched;
+  } steps[] = {
+      {u"hw", u"he", u"hw"},
+      {u"hwl", u"howl", u"hwl"},
+      {u"hwll", u"hell", u"hwll"},
+      {u"hwllo", u"hello", u"hwllo"},
+      {u"hwllo", u"hello", u"hwllo"},  // the same input asked again
+      {u"hwllox", u"hello", u"hwllox"},
+      {u"hwll", u"hall", u"hwll"},  // a deletion: hall is no correction of hwllox
+      {u"hwllo", u"hello", u"hwllo"},
+      // Trailing punctuation is searched without; a full stop the locale lets follow a word
+      // follows the correction.
+      {u"hwllo?!", u"hello", u"hwllo"},
+      {u"hwllo.", u"hello.", u"hwllo"},
+      {u"hqllo", u"hello", u"hqllo"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(offers(step.typed, step.offered)) << narrow(step.typed);
+    EXPECT_EQ(searched(), step.searched) << narrow(step.typed);
   }
 }
 

@@ -104,6 +104,25 @@ TEST_F(KeyInputEngineTest, InsertedTextAndReplacedRangesLandInTheBuffer) {
   EXPECT_EQ(position, 4u);
 }
 
+TEST_F(KeyInputEngineTest, ASelectedCandidateIsCommittedAndEndsTheSpelling) {
+  EXPECT_EQ(key(u't'), 0u);
+  EXPECT_EQ(key(u'h'), 0u);
+  const CandidateListRequest request{};
+  CandidateListResult list{};
+  ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, reinterpret_cast<uintptr_t>(&list)), 0u);
+  ASSERT_NE(list.count, 0u);
+  const std::u16string chosen(list.first[0].text, list.first[0].length);
+  const ZOMSelectionRequest selection = {list.listId, list.first[0].candidateId, 1, 0};
+  KeyResultHandle result{};
+  EXPECT_EQ(call(ZOM_CMD_SELECT_CANDIDATE, &selection, reinterpret_cast<uintptr_t>(&result)), 0u);
+  ZOMEngine_FreeResult(&result);
+  EXPECT_EQ(bufferText(), chosen + u" ");
+  ZOMSpellingResult spelling{};
+  ASSERT_EQ(call(ZOM_CMD_GET_SPELLING, &spelling), 0u);
+  EXPECT_EQ(std::u16string(spelling.keySequence), u"");
+  ZOMEngine_FreeResult(&spelling);
+}
+
 TEST_F(KeyInputEngineTest, InputModeIsReportedAsStored) {
   ZOMInputManagerConfig record{};
   ASSERT_EQ(call(ZOM_CMD_GET_INPUT_MODE, &record), 0u);

@@ -2,8 +2,10 @@
 // the default data set: what they do to the engine session's text, cursor and composition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/ZOMEngine.h"
@@ -19,6 +21,14 @@ class KeyInputEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
+    createEngine();
+  }
+  void TearDown() override { EXPECT_EQ(ZOMEngine_Destroy(), 0u); }
+  void recreate() {
+    ASSERT_EQ(ZOMEngine_Destroy(), 0u);
+    createEngine();
+  }
+  void createEngine() {
     const ZOMEngineOption items[] = {
         {kOptionTag, 0, kEngineOptionSerialized, 1},
         {kOptionTag, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>(data_.c_str())},
@@ -26,7 +36,18 @@ class KeyInputEngineTest : public ::testing::Test {
     const ZOMEngineOptions options{items, std::size(items)};
     ASSERT_EQ(ZOMEngine_Create(&options), 0u);
   }
-  void TearDown() override { EXPECT_EQ(ZOMEngine_Destroy(), 0u); }
+  // The candidates for the keys typed into an emptied input.
+  static std::vector<std::u16string> candidatesFor(const std::u16string& keys,
+                                                   CandidateListResult* list) {
+    EXPECT_EQ(call(ZOM_CMD_SET_CONTEXT_TEXT, nullptr), 0u);
+    for (const char16_t k : keys) key(k);
+    const CandidateListRequest request{};
+    EXPECT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, reinterpret_cast<uintptr_t>(list)), 0u);
+    std::vector<std::u16string> words;
+    for (uint64_t i = 0; i < list->count; ++i)
+      words.emplace_back(list->first[i].text, list->first[i].length);
+    return words;
+  }
 
   static CommandStatus call(uint32_t opcode, const void* first, uintptr_t second = 0) {
     return ZOMEngine_Call(opcode, reinterpret_cast<uintptr_t>(first), second);
@@ -121,6 +142,23 @@ TEST_F(KeyInputEngineTest, ASelectedCandidateIsCommittedAndEndsTheSpelling) {
   ASSERT_EQ(call(ZOM_CMD_GET_SPELLING, &spelling), 0u);
   EXPECT_EQ(std::u16string(spelling.keySequence), u"");
   ZOMEngine_FreeResult(&spelling);
+}
+
+TEST_F(KeyInputEngineTest, ACommittedUnknownWordIsOfferedAgainInANewEngine) {
+  const std::u16string word = u"zorbly";
+  CandidateListResult list{};
+  const std::vector<std::u16string> typed = candidatesFor(word, &list);
+  const auto at = std::find(typed.begin(), typed.end(), word);
+  ASSERT_NE(at, typed.end());
+  const ZOMSelectionRequest selection = {list.listId, list.first[at - typed.begin()].candidateId, 1,
+                                         0};
+  KeyResultHandle result{};
+  ASSERT_EQ(call(ZOM_CMD_SELECT_CANDIDATE, &selection, reinterpret_cast<uintptr_t>(&result)), 0u);
+  ZOMEngine_FreeResult(&result);
+
+  recreate();
+  const std::vector<std::u16string> offered = candidatesFor(u"zor", &list);
+  EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());
 }
 
 TEST_F(KeyInputEngineTest, InputModeIsReportedAsStored) {

@@ -67,8 +67,10 @@ void prepareSearchBuffers(SuggestionPassState& s, const char16_t* lowered, uint6
     s.current = kShortInputBuffer;
     return;
   }
-  const uint64_t common = std::min(length, s.lastLength);
-  const bool extends = s.lastLength != 0 && std::equal(lowered, lowered + common, s.lastInput);
+  // A shorter input does not extend the remembered one: its words are no subset of the runs
+  // the longer input left.
+  const bool extends = s.lastLength != 0 && length >= s.lastLength &&
+                       std::equal(s.lastInput, s.lastInput + s.lastLength, lowered);
   if (!extends) {
     s.previous = kShortInputBuffer;
     s.current = 0;
@@ -357,9 +359,11 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
     PhraseKeyLists& previousBuffer = s.nestedPass != 0 ? s.spareBuffer : s.buffers[s.previous];
     uint8_t& state = s.nestedPass != 0 ? s.spareState : s.stateWord;
     ResultIdRecord user;
+    // The search rescores the ranges the previous buffer holds (the runs of the input this one
+    // extends, or the three-key ranges) and leaves its runs in the current buffer.
     const EngineResult searchedResult = dictionaryManager_->collectCompletions(
         lowered.data(), searched, keyed ? 1 : 0, editDistanceMatrix_, previousJoins ? 1 : 0,
-        language, &currentBuffer, &previousBuffer, &user, &correctionList(), &contextList(), &state,
+        language, &previousBuffer, &currentBuffer, &user, &correctionList(), &contextList(), &state,
         1, args.readingKeys != nullptr);
     if (!acceptable(searchedResult)) {
       s.lastLength = 0;

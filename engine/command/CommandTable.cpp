@@ -10,8 +10,12 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/IntentCommands.h"
+#include "engine/command/KeyInputCommands.h"
 #include "engine/command/KeyMapCommands.h"
 #include "engine/command/PackageCommands.h"
+#include "engine/command/SuggestionCommands.h"
+#include "engine/command/UserFileCommands.h"
+#include "engine/command/WordListCommands.h"
 
 namespace {
 
@@ -98,7 +102,7 @@ constexpr CommandGroup kGroups[] = {
     {0x16, 0x16, setCallMode, kCreated, 0x03},
     {0x29, 0x2F, dictionaryListCommand, kLoaded, 0x04},
     {0x3D, 0x3E, pendingCommand, kSessionReady, 0x05},  // pending: status report commands
-    {0x42, 0x63, pendingCommand, kLoaded, 0x06},  // pending: key input and composition commands
+    {0x42, 0x63, keyInputCommand, kLoaded, 0x06},
     {0x65, 0x71, keyMapCommand, kLoaded, 0x07},
     {0x79, 0x79, getLearning, kLoaded, 0x08},
     {0x7A, 0x7A, setLearning, kLoaded, 0x08},
@@ -110,7 +114,7 @@ constexpr CommandGroup kGroups[] = {
     {0x8D, 0x8D, pendingCommand, kLoaded, 0x08},  // pending: learning commands
     {0x8F, 0x8F, pendingCommand, kLoaded, 0x08},  // pending: learning commands
     {0xB5, 0xB8, dataRecordCommand, kReady, 0x0B},
-    {0xC9, 0xCC, pendingCommand, kReady, 0x0C},  // pending: word list commands
+    {0xC9, 0xCC, wordListCommand, kReady, 0x0C},
     {0xDD, 0xE6, logCommand, kCreated, 0x0D},
     {0xF1, 0xF4, packageCommand, kCreated, 0x0E},
     {0x105, 0x108, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
@@ -119,20 +123,20 @@ constexpr CommandGroup kGroups[] = {
     {0x111, 0x115, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
     {0x116, 0x116, pendingCommand, kLoaded, 0x19},  // pending: user dictionary commands
     {0x12D, 0x12F, pendingCommand, kLoaded, 0x11},  // pending: word link commands
-    {0x141, 0x141, pendingCommand, kLoaded, 0x12},  // pending: suggestion commands
+    {0x141, 0x141, suggestionCommand, kLoaded, 0x12},
     {0x142, 0x142, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
-    {0x143, 0x144, pendingCommand, kLoaded, 0x12},  // pending: suggestion commands
+    {0x143, 0x144, suggestionCommand, kLoaded, 0x12},
     {0x145, 0x148, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
     {0x149, 0x14C, intentCommand, kLoaded, 0x12},
-    {0x14D, 0x14F, pendingCommand, kLoaded, 0x12},  // pending: suggestion commands
+    {0x14D, 0x14F, suggestionCommand, kLoaded, 0x12},
     {0x150, 0x150, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
     {0x15D, 0x15D, saveState, kCreated, 0x13},
     {0x15F, 0x15F, saveUserDictionary, kCreated, 0x13},
-    {0x160, 0x161, pendingCommand, kCreated, 0x13},       // pending: user file copy commands
+    {0x160, 0x161, userFileCommand, kCreated, 0x13},
     {0x173, 0x177, pendingCommand, kLoaded, 0x19},        // pending: auto-text commands
     {0x17D, 0x184, pendingCommand, kSessionReady, 0x1A},  // pending: application category commands
     {0x191, 0x19A, pendingCommand, kLoaded, 0x18},  // pending: options and context query commands
-    {0x1A5, 0x1A6, pendingCommand, kLoaded, 0x01},  // pending: navigation commands
+    {0x1A5, 0x1A6, naviCommand, kLoaded, 0x01},
     {0x80000001, 0x80000001, dumpDebugState, kLoaded, 0x01},
     {0x80000002, 0x80000004, logCommand, kCreated, 0x0D},
     {0x80000021, 0x80000023, pendingCommand, kLoaded, 0x14},  // pending: text import commands

@@ -50,6 +50,7 @@ EngineFramework::EngineFramework(const char* dataFolder, bool serialized)
         static_cast<ComponentBase*>(&contextQuery_)}) {
     registerComponent(component);
   }
+  suggestions_.setRevisionSource(&inlineText_);
   dictionaryList_.setRecordTable(&dictionaryEnableList_.recordTable());
 
   const size_t length = dataFolder != nullptr ? strnlen(dataFolder, kLongestDataFolder + 1) : 0;

@@ -25,8 +25,10 @@
 #include "engine/command/components/DebugLogComponent.h"
 #include "engine/command/components/DictionaryEnableListComponent.h"
 #include "engine/command/components/DictionaryListComponent.h"
+#include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
+#include "engine/command/components/SuggestionComponent.h"
 #include "engine/keyboard/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
@@ -97,6 +99,16 @@ class EngineFramework {
   EngineLock& lock() { return lock_; }
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
   KeyMapListComponent& keyMapList() { return keyMapList_; }
+  InlineTextComponent& inlineText() { return inlineText_; }
+  // The caller's word lists (ZOM_CMD_SET_WORD_LISTS): set only by a successful set, cleared only
+  // by a successful clear; a new framework starts without them.
+  bool wordListsSet() const { return wordListsSet_; }
+  uint64_t wordListCount() const { return wordListCount_; }
+  void setWordLists(bool set, uint64_t count) {
+    wordListsSet_ = set;
+    wordListCount_ = set ? count : 0;
+  }
+  SuggestionComponent& suggestions() { return suggestions_; }
   DictionaryListComponent& dictionaryList() { return dictionaryList_; }
   DictionaryEnableListComponent& dictionaryEnableList() { return dictionaryEnableList_; }
   // The data record table the dictionary enable list keeps.
@@ -137,6 +149,8 @@ class EngineFramework {
   bool flatFolders_ = false;
   EngineLock lock_;
   char packageFolderText_[kPackageFolderSize] = {};
+  bool wordListsSet_ = false;
+  uint64_t wordListCount_ = 0;
 };
 
 // The client callback that construction registers in the status listener, engine event, data

@@ -13,6 +13,11 @@
 #include "engine/base/NarrowString.h"
 #include "engine/core/EngineInterface.h"
 
+struct InputStateRecord;
+struct KeyEvent;
+struct KeyInputResult;
+class TokenNode;
+class SessionInputOperations;
 struct DictionaryListRecord;
 
 // The engine data version the session reports, four parts, most significant first.
@@ -61,6 +66,9 @@ class SessionOperations {
   virtual EngineResult setOption(uint32_t id, uint32_t size, const void* value) = 0;
   // One debug dump of kind 1, 2, 4, 8, 16, 32 or 64 through the trace printer.
   virtual EngineResult dumpDebugState(uint32_t kind) = 0;
+  // The key input and composition side (SessionInputOperations.h); null when the session has
+  // none.
+  virtual SessionInputOperations* inputSide() { return nullptr; }
 
   // The intents analysis of the word at the cursor; 110 when analysis is off.
   virtual EngineResult analyzeCurrentWord() { return kResultNoHandler; }
@@ -106,6 +114,187 @@ class SessionOperations {
   // The session flag word; bit 0 is the learning flag. setFlags makes it (word | set) & ~clear.
   virtual uint32_t getFlags() = 0;
   virtual void setFlags(uint32_t set, uint32_t clear) = 0;
+
+  // --- Candidate lists and their selection (the suggestion component). The session answers the
+  // ones it keeps state for; the rest go to the core (18 without one). A session that cannot do
+  // an operation answers 19.
+
+  // Fills the request's output list with new entries in rank order; the caller owns them.
+  virtual EngineResult buildCandidates(CandidateRequest* request) {
+    (void)request;
+    return kResultNoHandler;
+  }
+  // Mask 0x80 asks for the composition text (wordText).
+  virtual EngineResult getInputState(InputStateRecord* record) {
+    (void)record;
+    return kResultNoHandler;
+  }
+  // shortText holds 5 units: an associated text of at most 4 units and its terminator.
+  virtual EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                                    uint8_t* found) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->findWordInActiveDictionaries(word, shortText, found)
+                             : kResultMissingObject;
+  }
+  // Files the pair of a candidate and its companion text for learning; 13 for an empty companion.
+  virtual EngineResult storeWordPair(const char16_t* word, const char16_t* companion) {
+    EngineInterface* engine = core();
+    if (engine == nullptr) return kResultMissingObject;
+    if (companion == nullptr || companion[0] == 0) return kResultBadArgument;
+    return engine->setReplacementText(word, companion);
+  }
+  virtual EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedLength,
+                                            const char16_t* chosen, uint64_t chosenLength) {
+    EngineInterface* engine = core();
+    return engine != nullptr
+               ? engine->learnKeySubstitution(typed, typedLength, chosen, chosenLength)
+               : kResultMissingObject;
+  }
+  virtual EngineResult addNaviSelection(int32_t externalId, const char16_t* text) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->addNaviSelection(static_cast<uint32_t>(externalId), text)
+                             : kResultMissingObject;
+  }
+  // 3 when the shortcut has no entry; entry receives the store's own expansion text.
+  virtual EngineResult getAutoText(const char16_t* shortcut, AutoTextResult* entry,
+                                   uint32_t* value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->getAutoText(shortcut, &entry, value) : kResultMissingObject;
+  }
+  virtual EngineResult countAutoTextUse(const char16_t* shortcut, uint32_t increment) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->countAutoTextUse(shortcut, increment) : kResultMissingObject;
+  }
+  // Non-zero while a composition token is open (its state not 0).
+  virtual uint32_t hasOpenComposition() { return 0; }
+  // Finishes the open composition token; record[0] is 8.
+  virtual EngineResult closeComposition(const uint32_t* record) {
+    (void)record;
+    return kResultNoHandler;
+  }
+  virtual EngineResult processKey(KeyEvent* key, int32_t kind, KeyInputResult* result) {
+    (void)key;
+    (void)kind;
+    (void)result;
+    return kResultNoHandler;
+  }
+  // The selection record holds the chosen entry and the commit flags; prepare works out the
+  // replacement, commit applies it.
+  virtual EngineResult prepareCandidateCommit(KeyInputResult* selection) {
+    (void)selection;
+    return kResultNoHandler;
+  }
+  virtual EngineResult commitCandidate(KeyInputResult* selection) {
+    (void)selection;
+    return kResultNoHandler;
+  }
+  virtual EngineResult phraseUse(uint16_t index, uint8_t userFlag, uint8_t count) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->phraseUse(index, userFlag, count) : kResultMissingObject;
+  }
+  virtual void resetCandidateState() {}
+  virtual void clearSegments() {}
+  // 1 loads the intents model through the core (its result); any other value clears it (1).
+  virtual EngineResult setIntentsEnabled(uint32_t value) {
+    EngineInterface* engine = core();
+    if (engine == nullptr) return kResultMissingObject;
+    if (value == 1) return engine->loadIntents();
+    engine->clearIntents();
+    return kResultSuccess;
+  }
+  virtual EngineResult setIntentsValue(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setIntentsValue(value) : kResultMissingObject;
+  }
+  virtual EngineResult setAutoTextEnabled(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setAutoTextEnabled(value) : kResultMissingObject;
+  }
+  virtual EngineResult setInputTypeOption(uint32_t value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->setInputTypeOption(value) : kResultMissingObject;
+  }
+
+  // --- Key input lists, spelling, conversion and revert.
+
+  // True when the session state or the word's language (node may be null) rules out the
+  // space-correction candidates.
+  virtual bool isWordLanguageAOrI(const TokenNode* node) {
+    (void)node;
+    return true;
+  }
+  // A correction text for a punctuation key into text (capacity units); false when it has none.
+  virtual bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                                  uint8_t* spaceBefore) {
+    (void)character;
+    (void)text;
+    (void)capacity;
+    (void)spaceBefore;
+    return false;
+  }
+  // 1 with out set when the character triggers an error-correction candidate.
+  virtual EngineResult endsWord(char16_t character, uint32_t* out) {
+    (void)character;
+    (void)out;
+    return kResultNoHandler;
+  }
+  // 1 when the current word has no record or was used more than three times.
+  virtual EngineResult checkCurrentWordRecord() { return kResultNoHandler; }
+  // 1 when the key yields a character (out) for the typed-key candidate.
+  virtual EngineResult classifyTerminator(char16_t character, uint8_t* spaceFlag, char16_t* out,
+                                          uint32_t keyFlags) {
+    (void)character;
+    (void)spaceFlag;
+    (void)out;
+    (void)keyFlags;
+    return kResultNoHandler;
+  }
+  virtual int32_t getCompositionState() const { return 1; }
+  // The typed keys and the composition text, each into its buffer of the given capacity, and
+  // for the sentence modes the converted part's start and length.
+  virtual EngineResult getSpelling(char16_t* keys, size_t keyCapacity, char16_t* composition,
+                                   size_t compositionCapacity, uint64_t* length, uint64_t* start) {
+    (void)keys;
+    (void)keyCapacity;
+    (void)composition;
+    (void)compositionCapacity;
+    (void)length;
+    (void)start;
+    return kResultNoHandler;
+  }
+  // Replaces the composition by the reading (mode 1, 2, 6 or 8).
+  virtual EngineResult replaceReading(KeyInputResult* result, int32_t mode,
+                                      const char16_t* reading) {
+    (void)result;
+    (void)mode;
+    (void)reading;
+    return kResultNoHandler;
+  }
+  // The current segment's text into buffer (capacity units) and its kind; 15 when none.
+  virtual EngineResult lastCommitText(char16_t* buffer, size_t capacity, int32_t* kind) const {
+    (void)buffer;
+    (void)capacity;
+    (void)kind;
+    return kResultNoHandler;
+  }
+  // Restores the state before the last commit; 15 when nothing was committed.
+  virtual EngineResult undoLastCommit(KeyInputResult* result) {
+    (void)result;
+    return kResultNoHandler;
+  }
+  virtual EngineResult getCursorPosition(uint64_t* out) const {
+    (void)out;
+    return kResultNoHandler;
+  }
+  virtual EngineResult getCurrentNode(TokenNode** out) const {
+    (void)out;
+    return kResultNoHandler;
+  }
+  // Removes up to count characters of the composition.
+  virtual EngineResult removeComposedCharacters(uint64_t count) {
+    (void)count;
+    return kResultNoHandler;
+  }
 };
 
 inline constexpr uint32_t kSessionFlagLearning = 0x1;

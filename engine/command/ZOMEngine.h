@@ -137,6 +137,7 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_CLEAR_WORD_LISTS 0xCAu           /* no arguments */
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
+#define ZOM_CMD_GET_SUGGESTION_CONFIG 0x143u     /* ZOMSuggestionConfig* (its mask is kept) */
 #define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
 #define ZOM_CMD_GET_INTENTS 0x149u               /* ZOMIntentsHandle* */
 #define ZOM_CMD_CLEAR_INTENTS 0x14Au             /* - */

@@ -12,6 +12,7 @@
 #include "engine/core/CoreFiles.h"
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
 #include "input/KeyMapIndex.h"
 #include "input/LocaleRegistry.h"
 
@@ -52,6 +53,9 @@ EngineResult EngineCore::installKeyMapIndex(KeyMapIndex* fresh, const char* path
 EngineResult EngineCore::attachKeyMapToDictionaries() {
   if (dictionarySetManager_ == nullptr || dataInstaller_ == nullptr || predictionCore_ == nullptr)
     return reported(kResultMissingObject, __LINE__);
+  // The correction search's neighbour tests read the layout of the same key map the
+  // dictionaries' correction rules were made for.
+  if (keyMapIndex_ != nullptr) predictionCore_->setKeyMap(keyMapIndex_);
   // The set hands the key map on to its loaded user dictionary too.
   return dictionarySetManager_->attachKeyMap(keyMapIndex_);
 }
@@ -143,6 +147,17 @@ EngineResult EngineCore::resetKeyMapFolder(const char* folder, bool useLang) {
   return kResultSuccess;
 }
 
+// Loading a key map unloads every dictionary's correction rules, which are derived from it: the
+// dictionaries reopen with their rules for the new key map, or the correction search finds none.
+EngineResult EngineCore::openDictionariesWithCorrectionRules(bool forceFiles) {
+  const uint8_t rules = dictionarySetManager_->setLoadCorrectionRules(1);
+  const uint8_t force = forceFiles ? dictionarySetManager_->setForceCorrectionFiles(1) : uint8_t{0};
+  const EngineResult result = dictionarySetManager_->openAllDictionaries();
+  dictionarySetManager_->setLoadCorrectionRules(rules);
+  if (forceFiles) dictionarySetManager_->setForceCorrectionFiles(force);
+  return result;
+}
+
 EngineResult EngineCore::changeKeyMap(const CustomKeyMapRecord* choice) {
   if (choice == nullptr) return reported(kResultMissingObject, __LINE__);
   // The length is a u32 at the record's offset 4104; the 4 bytes after it are padding.
@@ -157,7 +172,7 @@ EngineResult EngineCore::changeKeyMap(const CustomKeyMapRecord* choice) {
                             : loadDefaultKeyMap(dataFolder_, settings_.keyMapFolder);
   if (result != kResultSuccess) return result;
   if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  result = dictionarySetManager_->openAllDictionaries();
+  result = openDictionariesWithCorrectionRules(true);
   if (result == kResultSuccess) {
     settings_.keyMapVariant = static_cast<uint8_t>(choice->requestedVariant);
     std::memcpy(settings_.customKeyMap, choice->name, length);
@@ -177,7 +192,7 @@ EngineResult EngineCore::setKeyMapVariant(uint8_t variant) {
                             : loadDefaultKeyMap(dataFolder_, settings_.keyMapFolder);
   if (result != kResultSuccess) return result;
   if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  result = dictionarySetManager_->openAllDictionaries();
+  result = openDictionariesWithCorrectionRules(false);
   if (result == kResultSuccess) settings_.keyMapVariant = variant;
   return result;
 }

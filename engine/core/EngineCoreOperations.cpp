@@ -64,17 +64,23 @@ EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t*
 
 EngineResult EngineCore::addNaviSelection(uint32_t, const char16_t*) {
   if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  // Outside navigation mode there is nothing to record, and the mode stays off until
+  // setNaviState stands (pending: navigation word database).
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::removeLastNaviCharacter() {
   if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  // Outside navigation mode there is nothing to record, and the mode stays off until
+  // setNaviState stands (pending: navigation word database).
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::clearNaviEntries() {
   if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
+  // Outside navigation mode there is nothing to record, and the mode stays off until
+  // setNaviState stands (pending: navigation word database).
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {

@@ -71,6 +71,20 @@ class ScriptedCore final : public EngineCore {
     return record(script_, "core.setModeByte");
   }
 
+  EngineResult clearWordLists() override { return record(script_, "core.clearWordLists"); }
+  EngineResult copyUserFilesTo(const char* folder) override {
+    return record(script_, std::string("core.copyUserFilesTo ") + folder);
+  }
+  EngineResult copyUserFilesFrom(const char* folder) override {
+    return record(script_, std::string("core.copyUserFilesFrom ") + folder);
+  }
+  EngineResult addNaviSelection(uint32_t, const char16_t*) override {
+    return record(script_, "core.addNaviSelection");
+  }
+  EngineResult removeLastNaviCharacter() override {
+    return record(script_, "core.removeLastNaviCharacter");
+  }
+  EngineResult clearNaviEntries() override { return record(script_, "core.clearNaviEntries"); }
   EngineResult getDataFolder(NarrowString* folder) override {
     folder->assign(dataFolder_.c_str());
     return kResultSuccess;
@@ -154,6 +168,7 @@ class ScriptedSession final : public SessionOperations {
   EngineResult dumpDebugState(uint32_t kind) override {
     return record(script_, "session.dumpDebugState " + std::to_string(kind));
   }
+  SessionInputOperations* inputSide() override { return script_->input; }
   bool isOpen() override { return script_->dictionariesOpen; }
   EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override {
     const auto& dictionaries = script_->dictionaries;

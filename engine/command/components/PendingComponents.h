@@ -4,18 +4,6 @@
 
 #include "engine/command/ComponentBase.h"
 
-// pending: suggestion and candidate commands
-class SuggestionComponent final : public ComponentBase {
- public:
-  virtual ~SuggestionComponent() = default;
-};
-
-// pending: inline text commands
-class InlineTextComponent final : public ComponentBase {
- public:
-  virtual ~InlineTextComponent() = default;
-};
-
 // pending: options and context query commands
 class ContextQueryComponent final : public ComponentBase {
  public:

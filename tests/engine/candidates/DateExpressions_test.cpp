@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../cjk/JapaneseConverterFixtures.h"
 #include "../core/CoreCandidates.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
@@ -171,6 +172,39 @@ TEST_F(DigitFormsTest, DigitsBecomeTimesThenDates) {
     list_.clear();
     EXPECT_EQ(forms(c.digits, c.order), c.expected) << c.name;
   }
+}
+
+TEST_F(DigitFormsTest, JapaneseInputAddsHourMinuteAndMonthDayForms) {
+  japanesetest::DataSet data;
+  CjkBridge bridge;
+  ASSERT_EQ(bridge.selectConverter(256), kResultSuccess);
+  ASSERT_EQ(bridge.setUp(256, NarrowString(data.folder().c_str()), kLanguageJapanese),
+            kResultSuccess);
+  core_->setCjkBridge(&bridge);
+  struct Case {
+    const char* name;
+    std::u16string digits;
+    int order;
+    std::vector<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {"1230 month first",
+       u"1230",
+       0,
+       {u"12:30", u"12\u664230\u5206", u"12/30", u"12\u670830\u65E5"}},
+      {"1230 day first: month 30 is no date", u"1230", 1, {u"12:30", u"12\u664230\u5206"}},
+      {"0105 day first keeps the typed zeros",
+       u"0105",
+       1,
+       {u"01:05", u"01\u664205\u5206", u"01/05", u"01\u65E505\u6708"}},
+      {"more than four digits give nothing", u"12345", 1, {}},
+  };
+  for (const Case& c : cases) {
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    EXPECT_EQ(forms(c.digits, c.order), c.expected) << c.name;
+  }
+  core_->setCjkBridge(nullptr);
 }
 
 TEST_F(DigitFormsTest, AFullListTakesOnlyThePlainTime) {

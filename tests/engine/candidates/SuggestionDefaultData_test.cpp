@@ -12,6 +12,7 @@
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -25,6 +26,8 @@ class SuggestionDefaultDataTest : public testing::Test {
     fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
     settings_.keyMapFolder = lang_.c_str();
     settings_.flatLayout = 0;
+    // The session lends the core its locale registry before the initialisation.
+    ASSERT_EQ(core_.attachLocaleRegistry(&registry_), kResultSuccess);
     ASSERT_EQ(core_.initialize(nullptr, data_.c_str(), &settings_), kResultSuccess);
     ASSERT_EQ(core_.changeDataFolder(data_.c_str()), kResultSuccess);
     uint8_t opened = 0;
@@ -60,6 +63,7 @@ class SuggestionDefaultDataTest : public testing::Test {
   std::string data_ = dir_ / "data";
   std::string lang_ = data_ + "/Lang";
   EngineCreateSettings settings_ = coretest::creationSettings();
+  LocaleRegistry registry_;
   EngineCore core_;
   PredictionCore* prediction_ = nullptr;
   SuggestionEntryList output_;
@@ -97,6 +101,76 @@ TEST_F(SuggestionDefaultDataTest, TypedDigitsGetTheirNumberForms) {
                           }),
             0)
       << "no separator form for a leading 0";
+}
+
+// With error correction on and the key map chosen (which loads the dictionaries' correction
+// rules), mistyped English words find the words their keys are near.
+class CorrectionDefaultDataTest : public SuggestionDefaultDataTest {
+ protected:
+  void SetUp() override {
+    SuggestionDefaultDataTest::SetUp();
+    CustomKeyMapRecord defaultKeyMap{};
+    ASSERT_EQ(core_.setOption(kOptionCustomKeyMapRecord, sizeof defaultKeyMap, &defaultKeyMap),
+              kResultSuccess);
+    const uint32_t on = 1;
+    ASSERT_EQ(core_.setOption(140, sizeof on, &on), kResultSuccess);
+  }
+  bool offers(const char16_t* typed, const char16_t* word) {
+    candidatetest::TokenChain chain({{1, typed}});
+    const std::vector<std::u16string> texts = suggest(chain);
+    return std::find(texts.begin(), texts.end(), word) != texts.end();
+  }
+  std::u16string searched() {
+    const SuggestionPassState& state = prediction_->passState();
+    return std::u16string(state.lastInput, state.lastLength);
+  }
+};
+
+std::string narrow(const char16_t* text) {
+  return std::string(text, text + std::char_traits<char16_t>::length(text));
+}
+
+TEST_F(CorrectionDefaultDataTest, MistypedWordsFindTheWordsTheirKeysAreNear) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* corrected;
+  } cases[] = {
+      {u"thw", u"the"},
+      {u"hwllo", u"hello"},
+      {u"morninf", u"morning"},
+      // Two keys wrong, more than the edit distance of three keys tolerates: only the layout's
+      // neighbour test finds it.
+      {u"rhw", u"the"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(offers(c.typed, c.corrected)) << narrow(c.typed);
+}
+
+// The search continues from the runs of the input it extends; a repeated, shorter or changed
+// input must still find what a fresh search finds.
+TEST_F(CorrectionDefaultDataTest, TypingKeyByKeyKeepsFindingTheCorrections) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* offered;
+    const char16_t* searched;
+  } steps[] = {
+      {u"hw", u"he", u"hw"},
+      {u"hwl", u"howl", u"hwl"},
+      {u"hwll", u"hell", u"hwll"},
+      {u"hwllo", u"hello", u"hwllo"},
+      {u"hwllo", u"hello", u"hwllo"},  // the same input asked again
+      {u"hwllox", u"hello", u"hwllox"},
+      {u"hwll", u"hall", u"hwll"},  // a deletion: hall is no correction of hwllox
+      {u"hwllo", u"hello", u"hwllo"},
+      // Trailing punctuation is searched without; a full stop the locale lets follow a word
+      // follows the correction.
+      {u"hwllo?!", u"hello", u"hwllo"},
+      {u"hwllo.", u"hello.", u"hwllo"},
+      {u"hqllo", u"hello", u"hqllo"},
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(offers(step.typed, step.offered)) << narrow(step.typed);
+    EXPECT_EQ(searched(), step.searched) << narrow(step.typed);
+  }
 }
 
 TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondTheCandidate) {

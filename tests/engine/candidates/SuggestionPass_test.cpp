@@ -121,9 +121,17 @@ TEST(SearchBuffersTest, TheCorrectionSearchRotatesItsBuffersOverKeystrokes) {
     int current, previous;
     uint8_t stateWord;  // after the preparation
   };
-  const Step steps[] = {{u"h", 2, 2, 9},    {u"he", 2, 2, 9},    {u"hel", 2, 2, 9},
-                        {u"hell", 1, 0, 9}, {u"hello", 0, 1, 9}, {u"help", 1, 0, 9},
-                        {u"hold", 1, 0, 0}};
+  const Step steps[] = {{u"h", 2, 2, 9},
+                        {u"he", 2, 2, 9},
+                        {u"hel", 2, 2, 9},
+                        {u"hell", 1, 0, 9},
+                        {u"hello", 0, 1, 9},
+                        {u"help", 1, 0, 9},
+                        {u"hold", 1, 0, 0},
+                        {u"holder", 0, 1, 0},
+                        {u"holdere", 1, 0, 0},
+                        // A shorter input starts from the three-key ranges again.
+                        {u"holder", 1, 0, 0}};
   for (const Step& step : steps) {
     prepareSearchBuffers(state, step.typed.c_str(), step.typed.size());
     EXPECT_EQ(state.stateWord, step.stateWord) << "the first three units decide the state";
@@ -132,7 +140,7 @@ TEST(SearchBuffersTest, TheCorrectionSearchRotatesItsBuffersOverKeystrokes) {
     EXPECT_EQ(state.current, step.current) << name;
     EXPECT_EQ(state.previous, step.previous) << name;
   }
-  EXPECT_EQ(std::u16string(state.lastInput, state.lastLength), u"hold");
+  EXPECT_EQ(std::u16string(state.lastInput, state.lastLength), u"holder");
 }
 
 class PurgeTest : public candidatetest::CoreWithUserContext {};

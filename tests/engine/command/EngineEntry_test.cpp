@@ -184,7 +184,8 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     std::fill(first.begin(), first.end(), 0);
     std::fill(second.begin(), second.end(), 0);
   };
-  const std::vector<uint32_t> built = {0x15, 0x16, 0x79, 0x7A, 0x15D, 0x15F, 0x80000001};
+  const std::vector<uint32_t> built = {0x15,  0x16,  0x79,  0x7A,  0x141,      0x143, 0x144,
+                                       0x14D, 0x14E, 0x14F, 0x15D, 0x15F, 0x80000001};
   for (size_t i = 0; i < kCommandCount; ++i) {
     const CommandRow& row = commandTable()[i];
     SCOPED_TRACE(row.opcode);
@@ -195,7 +196,10 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
         (row.opcode >= 0x29 && row.opcode <= 0x2F) || (row.opcode >= 0xB5 && row.opcode <= 0xB8) ||
         (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
         (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
-        (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
+        (row.opcode >= 0x80000002 && row.opcode <= 0x80000004) ||
+        (row.opcode >= 0x42 && row.opcode <= 0x63) || (row.opcode >= 0xC9 && row.opcode <= 0xCC) ||
+        (row.opcode >= 0x160 && row.opcode <= 0x161) ||
+        (row.opcode >= 0x1A5 && row.opcode <= 0x1A6);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
@@ -219,10 +223,10 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
 TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
-      {0x3D, 0xC1050006},  {0x42, 0xC1060006},  {0x7C, 0xC1090006},       {0x7F, 0xC1080006},
-      {0xCA, 0xC10C0006},  {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},
-      {0x141, 0xC1120006}, {0x160, 0xC1130006}, {0x173, 0xC1190006},      {0x17D, 0xC11A0006},
-      {0x191, 0xC1180006}, {0x1A5, 0xC1010006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
+      {0x3D, 0xC1050006},  {0x43, 0xC1060006},       {0x7C, 0xC1090006},       {0x7F, 0xC1080006},
+      {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},      {0x142, 0xC1120006},
+      {0x173, 0xC1190006}, {0x17D, 0xC11A0006},      {0x191, 0xC1180006},      {0x80000021, 0xC1140006},
+      {0x80000031, 0xC1170006},
   };
   for (const auto& [opcode, status] : expected) {
     SCOPED_TRACE(opcode);
@@ -503,7 +507,8 @@ TEST_F(EngineEntryTest, ReleaseWithoutHoldIsRefused) {
 TEST_F(EngineEntryTest, NestedCommandsRunUnderTheLockTheThreadHolds) {
   ASSERT_EQ(create(), kCommandSuccess);
   ASSERT_EQ(lockEngine(-1), kCommandSuccess);
-  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_CLEAR_WORD_LISTS, 0, 0), 0xC10C0006u);
+  // Without word lists the clear has nothing to do.
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_CLEAR_WORD_LISTS, 0, 0), kCommandSuccess);
   EXPECT_EQ(callMode(), 1u);
   EXPECT_EQ(unlockEngine(), kCommandSuccess);
   EXPECT_EQ(tryLockFromOtherThread(), kCommandSuccess);

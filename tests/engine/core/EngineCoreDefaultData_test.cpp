@@ -225,6 +225,41 @@ TEST_F(CoreDefaultDataTest, ChineseKeyPrefixFilesAreBuiltFromTheReadingsOfEachMe
   }
 }
 
+// A key map change unloads every dictionary's correction rules, which are made for one key map:
+// the dictionaries come back with the rules of the new one, or mistyped words find nothing.
+TEST_F(CoreDefaultDataTest, AKeyMapChangeReloadsTheCorrectionRulesOfTheLanguageDictionaries) {
+  zomtest::ScopedSystemContext context;
+  CustomKeyMapRecord defaultKeyMap{};
+  const uint32_t variant = 0;  // the first variant of the key map file
+  const struct {
+    const char* name;
+    uint32_t option;
+    uint32_t size;
+    const void* value;
+  } cases[] = {{"the default key map chosen", kOptionCustomKeyMapRecord, sizeof defaultKeyMap,
+                &defaultKeyMap},
+               {"another variant requested", kOptionKeyMapVariantValue, sizeof variant, &variant}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenCore open(data_);
+    ASSERT_EQ(open.opened(), kResultSuccess);
+    DictionarySetManager* set = open.core().predictionCore()->dictionarySetManager();
+    ASSERT_EQ(open.core().setOption(c.option, c.size, c.value), kResultSuccess);
+    for (const char* name : {"engUS", "korKR"}) {
+      DictionaryInfo* record = nullptr;
+      ASSERT_EQ(set->findDictionaryByName(name, &record), kResultSuccess) << name;
+      EXPECT_EQ(record->correctionRulesLoaded, 1) << name;
+      ASSERT_NE(record->dictionary, nullptr) << name;
+      EXPECT_NE(static_cast<CompressedDictionary*>(record->dictionary.get())->hasCorrectionRules(),
+                0)
+          << name;
+    }
+    uint8_t force = set->setForceCorrectionFiles(0);
+    EXPECT_EQ(force, 0) << "the set's own options are restored";
+    EXPECT_EQ(set->setLoadCorrectionRules(0), 0);
+  }
+}
+
 // The profile's own failures are recorded and the open goes on in the default order.
 TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
   zomtest::ScopedSystemContext context;

@@ -1,0 +1,105 @@
+// The engine commands of one HMI keystroke through ZOMEngine_Call on a copy of the default data
+// set: the key (ZOM_CMD_PROCESS_KEY), the inline text (ZOM_CMD_GET_INLINE_TEXT), the search mode
+// (ZOM_CMD_GET_SEARCH_MODE) and the candidates (ZOM_CMD_GET_CANDIDATES), typing a word list letter
+// by letter; the input is cleared after each word.
+//
+// Counters: p50_us and p99_us = the middle and the 99th percentile of one keystroke's commands;
+// keys = keystrokes measured.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/command/ZOMEngine.h"
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kOptionTag = 257;
+
+const std::vector<std::u16string>& englishWords() {
+  static const std::vector<std::u16string> words = {
+      u"the",   u"quick",   u"brown",  u"fox",     u"jumps",    u"over",   u"lazy",
+      u"dog",   u"weather", u"today",  u"meeting", u"tomorrow", u"thanks", u"please",
+      u"would", u"should",  u"people", u"because", u"through",  u"around", u"station"};
+  return words;
+}
+
+// One engine over a copy of the default data set for the whole run.
+class KeystrokeEngine {
+ public:
+  KeystrokeEngine() {
+    data_ = dir_.path() / "data";
+    fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
+    const ZOMEngineOption items[] = {
+        {kOptionTag, 0, kEngineOptionSerialized, 1},
+        {kOptionTag, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>(data_.c_str())},
+    };
+    const ZOMEngineOptions options{items, std::size(items)};
+    created_ = ZOMEngine_Create(&options) == 0;
+  }
+  ~KeystrokeEngine() {
+    if (created_) ZOMEngine_Destroy();
+  }
+  bool created() const { return created_; }
+
+  static void keystroke(char16_t character) {
+    ZOMKeyRecord key = {character, 0, 0};
+    ZOMEngine_Call(ZOM_CMD_PROCESS_KEY, reinterpret_cast<uintptr_t>(&key), 0);
+    ZOMInlineTextRequest inlineText{};
+    inlineText.mask = 7;
+    inlineText.compositionMask = 15;
+    ZOMEngine_Call(ZOM_CMD_GET_INLINE_TEXT, reinterpret_cast<uintptr_t>(&inlineText), 0);
+    uint64_t searchMode = 0;
+    ZOMEngine_Call(ZOM_CMD_GET_SEARCH_MODE, reinterpret_cast<uintptr_t>(&searchMode), 0);
+    CandidateListRequest request{};
+    CandidateListResult result{};
+    ZOMEngine_Call(ZOM_CMD_GET_CANDIDATES, reinterpret_cast<uintptr_t>(&request),
+                   reinterpret_cast<uintptr_t>(&result));
+  }
+  static void clearInput() { ZOMEngine_Call(ZOM_CMD_SET_CONTEXT_TEXT, 0, 0); }
+
+ private:
+  test::TempDir dir_;
+  fs::path data_;
+  bool created_ = false;
+};
+
+void BM_EnglishKeystroke(benchmark::State& state) {
+  KeystrokeEngine engine;
+  if (!engine.created()) {
+    state.SkipWithError("the engine cannot be created on the default data set");
+    return;
+  }
+  std::vector<double> micros;
+  size_t word = 0;
+  size_t letter = 0;
+  for (auto _ : state) {
+    const std::u16string& text = englishWords()[word];
+    const auto start = std::chrono::steady_clock::now();
+    KeystrokeEngine::keystroke(text[letter]);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    micros.push_back(took.count() * 1e6);
+    if (++letter == text.size()) {
+      KeystrokeEngine::clearInput();
+      letter = 0;
+      word = (word + 1) % englishWords().size();
+    }
+  }
+  std::sort(micros.begin(), micros.end());
+  const auto percentile = [&](double p) {
+    return micros.empty() ? 0.0 : micros[static_cast<size_t>(p * (micros.size() - 1))];
+  };
+  state.counters["p50_us"] = percentile(0.5);
+  state.counters["p99_us"] = percentile(0.99);
+  state.counters["keys"] = static_cast<double>(micros.size());
+}
+BENCHMARK(BM_EnglishKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

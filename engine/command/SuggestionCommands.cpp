@@ -1,0 +1,40 @@
+#include "engine/command/SuggestionCommands.h"
+
+#include "engine/command/EngineFramework.h"
+#include "engine/command/ZOMEngine.h"
+
+namespace {
+
+template <typename T>
+T* pointerOf(uintptr_t argument) {
+  return reinterpret_cast<T*>(argument);
+}
+
+}  // namespace
+
+CommandStatus suggestionCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
+                                uintptr_t second) {
+  SuggestionComponent& suggestions = framework->suggestions();
+  // pending: the dictionary list component's active dictionary ids
+  const uint32_t* activeIds = nullptr;
+  switch (opcode) {
+    case ZOM_CMD_GET_CANDIDATES:
+      return suggestions.buildCandidates(activeIds, pointerOf<const CandidateListRequest>(first),
+                                         pointerOf<CandidateListResult>(second));
+    case ZOM_CMD_GET_SUGGESTION_CONFIG:
+      return suggestions.getConfig(pointerOf<ZOMSuggestionConfig>(first));
+    case ZOM_CMD_SET_SUGGESTION_CONFIG:
+      return suggestions.setConfig(pointerOf<const ZOMSuggestionConfig>(first),
+                                   pointerOf<ZOMSuggestionConfig>(second));
+    case ZOM_CMD_GET_SEARCH_MODE:
+      return suggestions.getSearchMode(pointerOf<uint64_t>(first));
+    case ZOM_CMD_SET_SEARCH_MODE:
+      return suggestions.setSearchMode(pointerOf<const uint64_t>(first));
+    case ZOM_CMD_GET_SEARCH_CANDIDATES:
+      return suggestions.buildSearchCandidates(activeIds,
+                                               pointerOf<const CandidateListRequest>(first),
+                                               pointerOf<CandidateListResult>(second));
+    default:
+      return commandError(kCommandModuleSuggestion, kReasonUnsupported);
+  }
+}

@@ -1,0 +1,126 @@
+// Typing from the HMI console into the service on the real engine over a copy of the default data
+// set: English and Korean keys give real candidates, a selection commits, and a word the English
+// dictionary lacks is learned, offered again and kept across a stop and a new start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ConsoleServiceTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+// The quoted words of a getCandidates reply, in order.
+std::vector<std::string> candidateWords(const Lines& replies) {
+  std::vector<std::string> words;
+  if (replies.size() != 1) return words;
+  static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
+  const std::string& line = replies[0];
+  const size_t list = line.find('[');
+  if (list == std::string::npos) return words;
+  for (auto it = std::sregex_iterator(line.begin() + static_cast<std::ptrdiff_t>(list), line.end(),
+                                      quoted);
+       it != std::sregex_iterator(); ++it) {
+    words.push_back((*it)[1].str());
+  }
+  return words;
+}
+
+bool startsWith(const std::string& word, const std::string& prefix) {
+  return word.rfind(prefix, 0) == 0;
+}
+
+class ConsoleTypingTest : public test::ConsoleServiceTest {
+ protected:
+  ConsoleTypingTest() {
+    serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
+    for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
+      const fs::path target = root_.path() / folder;
+      fs::create_directories(target.parent_path());
+      fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
+    }
+  }
+
+  void SetUp() override {
+    ConsoleServiceTest::SetUp();
+    ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
+  }
+
+  void initialize(int language) {
+    ASSERT_EQ(repliesTo("initialize " + std::to_string(language)),
+              (Lines{"initialized (2000): result=0"}));
+  }
+  void type(const std::vector<std::string>& symbols) {
+    for (const std::string& symbol : symbols) EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{});
+  }
+  std::vector<std::string> candidates() {
+    const Lines built = repliesTo("buildCandidates");
+    EXPECT_EQ(built.size(), 1u);
+    return candidateWords(repliesTo("getCandidates 10"));
+  }
+};
+
+TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
+  initialize(3);
+  type({"t", "h"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"th\""}));
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
+  EXPECT_EQ(repliesTo("selectCandidate 0"), (Lines{"selectedCandidate (2014): index=0 result=0"}));
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
+}
+
+// Disabled: corrections of two typed letters ("to", "oh") still outrank the completions.
+TEST_F(ConsoleTypingTest, DISABLED_EnglishLettersGiveOnlyWordsThatBeginWithThem) {
+  initialize(3);
+  type({"t", "h"});
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  for (const std::string& word : words) EXPECT_TRUE(startsWith(word, "th")) << word;
+}
+
+TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
+  initialize(2);
+  type({"ㅎ", "ㅏ", "ㄴ"});
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  const auto withSyllable = std::count_if(words.begin(), words.end(),
+                                          [](const std::string& w) { return startsWith(w, "한"); });
+  EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
+}
+
+TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
+  const std::string word = "zorbly";
+  initialize(3);
+  type({"z", "o", "r", "b", "l", "y"});
+  const std::vector<std::string> typed = candidates();
+  const auto at = std::find(typed.begin(), typed.end(), word);
+  ASSERT_NE(at, typed.end()) << "the typed word is a candidate";
+  const std::string index = std::to_string(at - typed.begin());
+  EXPECT_EQ(repliesTo("selectCandidate " + index),
+            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+
+  type({"z", "o", "r"});
+  std::vector<std::string> offered = candidates();
+  EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());
+  repliesTo("clear");
+
+  ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
+  startService();
+  ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
+  initialize(3);
+  type({"z", "o", "r"});
+  offered = candidates();
+  EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());
+  ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "engine/core/UserWordRecords.h"
 #include "engine/input/TokenNode.h"
 #include "engine/input/session/KeyEvent.h"
+#include "support/IdleSession.h"
 
 namespace {
 
@@ -44,23 +45,9 @@ struct Candidate {
 };
 
 // Records each operation by name and answers from its fields.
-class FakeSession final : public SessionOperations {
+class FakeSession final : public test::IdleSession {
  public:
-  EngineResult status() override { return kResultSuccess; }
   EngineInterface* core() override { return &fakeCore; }
-  EngineResult setDataFolder(const char*) override { return kResultSuccess; }
-  EngineResult openDictionaries() override { return kResultSuccess; }
-  EngineResult saveUserData() override { return kResultSuccess; }
-  EngineResult shutdownCore() override { return kResultSuccess; }
-  bool resetUserDataOnShutdown() override { return false; }
-  EngineResult getDataFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult getRestoreSourceFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult setRestoreSourceFolder(const char*) override { return kResultSuccess; }
-  EngineResult deleteNaviFrequencyFiles(const char*) override { return kResultSuccess; }
-  void resetInputSequence() override {}
-  EngineResult dumpDebugState(uint32_t) override { return kResultSuccess; }
-  uint32_t getFlags() override { return 0; }
-  void setFlags(uint32_t, uint32_t) override {}
 
   EngineResult setOption(uint32_t id, uint32_t, const void* value) override {
     calls.push_back("setOption " + std::to_string(id));

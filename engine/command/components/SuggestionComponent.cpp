@@ -254,7 +254,7 @@ CommandStatus SuggestionComponent::publishEntry(size_t n, uint32_t idKind, Sugge
   CandidateListEntry& entry = list.entries[position];
   entry.candidateId = candidateIdOf(idKind, static_cast<uint32_t>(index));
   entry.candidateType = type;
-  entry.text = slot.entry->text.data();
+  entry.text = textOrEmpty(slot.entry->text);
   entry.length = slot.entry->text.length();
   entry.value = 0;
   if (result != nullptr) {
@@ -382,7 +382,7 @@ CommandStatus SuggestionComponent::addEmojiCompanion(WideString* sourceWord) {
     uint8_t hit = 0;
     std::memset(shortText, 0, sizeof(shortText));
     const EngineResult looked =
-        session_->findWordInActiveDictionaries(e->text.data(), shortText, &hit);
+        session_->findWordInActiveDictionaries(textOrEmpty(e->text), shortText, &hit);
     if (looked != kResultSuccess) return suggestionStatus(looked);
     if (hit != 0 && shortText[0] != 0) {
       if (!sourceWord->assign(e->text)) return kStatusListNoMemory;

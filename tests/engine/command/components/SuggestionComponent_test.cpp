@@ -611,6 +611,38 @@ TEST_F(SelectionTest, SelectingCommitsTheEntryAndWritesTheTextEditResult) {
   ZOMEngine_FreeResult(&handle);
 }
 
+TEST_F(SelectionTest, CommitFlagsFollowTheEntryAndTheList) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t entryFlags;
+    uint32_t mode;
+    uint32_t appendSpace;
+    uint32_t flags;
+  } cases[] = {
+      {"plain word", 1, 0, 1, 0, 0},        {"space after", 1, 0, 1, 1, 0x04},
+      {"alternative", 1, 0x40, 1, 0, 0x10}, {"transliterated alternative", 26, 0x40, 1, 0, 0x10},
+      {"context entry", 7, 0, 1, 0, 0x20},  {"key sequence", 11, 0, 1, 0, 0x80},
+      {"kind 28", 28, 0, 1, 0, 0x800},      {"composing method", 1, 0, 4, 0, 0x40},
+  };
+  for (const Case& c : cases) {
+    setMode(c.mode);
+    session_.candidates = {{c.kind, u"word", c.entryFlags}};
+    ASSERT_EQ(build(), kCommandSuccess);
+    ASSERT_EQ(select(7, idAt(0), nullptr, c.appendSpace), kCommandSuccess) << c.name;
+    EXPECT_EQ(session_.commitFlags, c.flags) << c.name;
+  }
+  setMode(1);
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 2, &result_, nullptr), kCommandSuccess);
+  ASSERT_EQ(result_.count, 2u);
+  ASSERT_EQ(select(7, idAt(0)), kCommandSuccess);
+  EXPECT_EQ(session_.commitFlags, 0x100u) << "a key-input correction";
+  ASSERT_EQ(select(7, idAt(1)), kCommandSuccess);
+  EXPECT_EQ(session_.commitFlags, 0u) << "a spaced key-input correction";
+}
+
 TEST_F(SelectionTest, AutoTextExpansionFollowsTheShortcutsCase) {
   struct Case {
     std::u16string shortcut;

@@ -203,6 +203,10 @@ void SuggestionComponent::releaseSlot(uint64_t index) {
     entry->flags = 0;
     entry->inputFlags = 0;
     entry->recordedValue = 0;
+    // A reused entry must not pass on an earlier candidate's companion: selecting it would file
+    // that companion for learning and report its navigation id.
+    entry->companionText.clear();
+    entry->companionId = -1;
   }
   if (index + 1 == slotCount_) --slotCount_;
 }

@@ -704,6 +704,26 @@ TEST_F(SuggestionTest, SpaceCorrectionSkipsMarkedKeys) {
   EXPECT_EQ(result_.count, 0u);
 }
 
+TEST_F(SuggestionTest, AReusedSlotCarriesNoEarlierCompanion) {
+  ASSERT_EQ(set(0x80000, [](ZOMSuggestionConfig& c) { c.SuggConfig_associationOn = 1; }),
+            kCommandSuccess);
+  session_.candidates = {{1, u"smile"}, {1, u"a"}, {1, u"b"}};
+  ASSERT_EQ(build(), kCommandSuccess);
+  ASSERT_EQ(result_.count, 4u) << "with the emoji companion";
+  session_.candidates.clear();
+  ASSERT_EQ(build(), kCommandSuccess) << "frees the four slots, which keep their entries";
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}, {u',', 0, 0}, {u'.', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 4, &result_, nullptr), kCommandSuccess);
+  ASSERT_EQ(result_.count, 4u);
+  session_.calls.clear();
+  for (uint64_t i = 0; i < result_.count; ++i) {
+    const ZOMSelectionRequest request{7, result_.first[i].candidateId, 0, 0};
+    ASSERT_EQ(suggestions_.selectCandidate(&request, nullptr), kCommandSuccess);
+  }
+  EXPECT_FALSE(session_.called("storeWordPair"));
+}
+
 TEST_F(SuggestionTest, ErrorCorrectionAddsTheAlternativeWithTheTrigger) {
   configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
   configuration_.inputManager.InpMgrConfig_errorCorrectionOn = 1;

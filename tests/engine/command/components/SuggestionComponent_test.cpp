@@ -737,6 +737,18 @@ TEST_F(SuggestionTest, ErrorCorrectionAddsTheAlternativeWithTheTrigger) {
   EXPECT_EQ(suggestions_.slots()[slotOf(result_.first[0].candidateId)].entry->kind, 21);
 }
 
+TEST_F(SuggestionTest, TheAlternativeLeadsAndTheCountStaysInsideTheList) {
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  configuration_.inputManager.InpMgrConfig_errorCorrectionOn = 1;
+  session_.candidates = {{1, u"teh"}, {1, u"the", 0x50}};
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}, {u'!', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 3, &result_, nullptr), kCommandSuccess);
+  EXPECT_EQ(suggestions_.list(2).count, 3u);
+  ASSERT_EQ(result_.count, 1u) << "the result never reaches past the list's last entry";
+  EXPECT_EQ(result_.first, &suggestions_.list(2).entries[2]);
+  EXPECT_EQ(textAt(0), u"the, ") << "extended by the correction that led before";
+}
+
 TEST_F(SuggestionTest, TypedKeyCandidateAppendsTheCharacter) {
   struct Case {
     const char* name;

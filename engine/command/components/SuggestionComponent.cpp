@@ -203,6 +203,10 @@ void SuggestionComponent::releaseSlot(uint64_t index) {
     entry->flags = 0;
     entry->inputFlags = 0;
     entry->recordedValue = 0;
+    // A reused entry must not pass on an earlier candidate's companion: selecting it would file
+    // that companion for learning and report its navigation id.
+    entry->companionText.clear();
+    entry->companionId = -1;
   }
   if (index + 1 == slotCount_) --slotCount_;
 }
@@ -254,7 +258,7 @@ CommandStatus SuggestionComponent::publishEntry(size_t n, uint32_t idKind, Sugge
   CandidateListEntry& entry = list.entries[position];
   entry.candidateId = candidateIdOf(idKind, static_cast<uint32_t>(index));
   entry.candidateType = type;
-  entry.text = slot.entry->text.data();
+  entry.text = textOrEmpty(slot.entry->text);
   entry.length = slot.entry->text.length();
   entry.value = 0;
   if (result != nullptr) {
@@ -382,7 +386,7 @@ CommandStatus SuggestionComponent::addEmojiCompanion(WideString* sourceWord) {
     uint8_t hit = 0;
     std::memset(shortText, 0, sizeof(shortText));
     const EngineResult looked =
-        session_->findWordInActiveDictionaries(e->text.data(), shortText, &hit);
+        session_->findWordInActiveDictionaries(textOrEmpty(e->text), shortText, &hit);
     if (looked != kResultSuccess) return suggestionStatus(looked);
     if (hit != 0 && shortText[0] != 0) {
       if (!sourceWord->assign(e->text)) return kStatusListNoMemory;

@@ -56,6 +56,11 @@ inline constexpr uint32_t kIdKindSegment = 2;
 inline constexpr uint32_t kIdKindKeyInput = 3;
 inline constexpr uint32_t kIdKindWordList = 4;
 
+// An entry's text as a terminated text; an empty text may have no buffer at all.
+inline const char16_t* textOrEmpty(const WideString& text) {
+  return text.data() != nullptr ? text.data() : u"";
+}
+
 constexpr uint32_t candidateIdOf(uint32_t kind, uint32_t slot) { return (kind << 24) | slot; }
 constexpr uint32_t idKindOf(uint32_t candidateId) { return candidateId >> 24; }
 constexpr uint32_t slotOf(uint32_t candidateId) { return candidateId & 0xFFFFFF; }

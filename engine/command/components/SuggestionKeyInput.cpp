@@ -94,7 +94,7 @@ void SuggestionComponent::refreshLastText(size_t n) {
   if (list.count == 0) return;
   CandidateListEntry& entry = list.entries[list.count - 1];
   const SuggestionEntry* e = slots_[slotOf(entry.candidateId)].entry;
-  entry.text = e->text.data();
+  entry.text = textOrEmpty(e->text);
   entry.length = e->text.length();
 }
 

@@ -33,10 +33,6 @@ CommandStatus suggestionStatus(EngineResult result) {
   return statusFromResult(kCommandModuleSuggestion, result);
 }
 
-const char16_t* textOf(const WideString& text) {
-  return text.data() != nullptr ? text.data() : u"";
-}
-
 bool isKanaMode(uint32_t mode) { return mode == 256 || mode == 512 || mode == 1024; }
 
 // The lists whose candidates carry an id kind.
@@ -111,7 +107,7 @@ void SuggestionComponent::expandAutoText(SuggestionEntry* entry) {
   entry->recordedValue = 0;
   AutoTextResult found;
   uint32_t value = 0;
-  const char16_t* shortcut = textOf(entry->text);
+  const char16_t* shortcut = textOrEmpty(entry->text);
   if (session_->getAutoText(shortcut, &found, &value) != kResultSuccess ||
       found.expansion == nullptr || value == 0) {
     return;
@@ -154,19 +150,20 @@ CommandStatus SuggestionComponent::selectCandidate(const ZOMSelectionRequest* re
 
   if (entry->companionText.isNonEmpty()) {
     const EngineResult stored =
-        session_->storeWordPair(textOf(entry->text), textOf(entry->companionText));
+        session_->storeWordPair(textOrEmpty(entry->text), textOrEmpty(entry->companionText));
     if (stored != kResultSuccess) return suggestionStatus(stored);
   }
   const uint32_t slotIndex = slotOf(request->candidateId);
   if (slotIndex > 0 && mode == kKeyModeSubstitution && slots_[0].free == 0 &&
       slots_[0].entry != nullptr && slots_[0].entry->text.length() == entry->text.length()) {
     const EngineResult learned = session_->learnKeySubstitution(
-        textOf(entry->text), entry->text.length(), textOf(slots_[0].entry->text),
+        textOrEmpty(entry->text), entry->text.length(), textOrEmpty(slots_[0].entry->text),
         slots_[0].entry->text.length());
     if (learned != kResultSuccess) return suggestionStatus(learned);
   }
   if (entry->text.isNonEmpty()) {
-    const EngineResult noted = session_->addNaviSelection(entry->companionId, textOf(entry->text));
+    const EngineResult noted =
+        session_->addNaviSelection(entry->companionId, textOrEmpty(entry->text));
     if (noted != kResultSuccess) return suggestionStatus(noted);
   }
   if ((entry->kind == kSuggestionAutoTextAlt || entry->kind == kSuggestionAutoText) &&

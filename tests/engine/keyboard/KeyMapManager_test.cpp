@@ -13,6 +13,7 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
 #include "engine/keyboard/KeyMapTestSupport.h"
+#include "support/IdleSession.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
@@ -21,7 +22,7 @@ using keymaptest::charactersOf;
 using keymaptest::OwnedLayout;
 
 // A session that records the options it is given and answers with `answer`.
-class OptionRecorder final : public SessionOperations {
+class OptionRecorder final : public test::IdleSession {
  public:
   EngineResult answer = kResultSuccess;
   std::vector<std::string> keyMapNames;
@@ -33,21 +34,6 @@ class OptionRecorder final : public SessionOperations {
     }
     return answer;
   }
-  EngineResult status() override { return kResultSuccess; }
-  EngineInterface* core() override { return nullptr; }
-  EngineResult setDataFolder(const char*) override { return kResultSuccess; }
-  EngineResult openDictionaries() override { return kResultSuccess; }
-  EngineResult saveUserData() override { return kResultSuccess; }
-  EngineResult shutdownCore() override { return kResultSuccess; }
-  bool resetUserDataOnShutdown() override { return false; }
-  EngineResult getDataFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult getRestoreSourceFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult setRestoreSourceFolder(const char*) override { return kResultSuccess; }
-  EngineResult deleteNaviFrequencyFiles(const char*) override { return kResultSuccess; }
-  void resetInputSequence() override {}
-  EngineResult dumpDebugState(uint32_t) override { return kResultSuccess; }
-  uint32_t getFlags() override { return 0; }
-  void setFlags(uint32_t, uint32_t) override {}
 };
 
 struct ResultHolder {

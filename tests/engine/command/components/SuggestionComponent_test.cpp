@@ -12,6 +12,7 @@
 #include "engine/core/UserWordRecords.h"
 #include "engine/input/TokenNode.h"
 #include "engine/input/session/KeyEvent.h"
+#include "support/IdleSession.h"
 
 namespace {
 
@@ -44,23 +45,9 @@ struct Candidate {
 };
 
 // Records each operation by name and answers from its fields.
-class FakeSession final : public SessionOperations {
+class FakeSession final : public test::IdleSession {
  public:
-  EngineResult status() override { return kResultSuccess; }
   EngineInterface* core() override { return &fakeCore; }
-  EngineResult setDataFolder(const char*) override { return kResultSuccess; }
-  EngineResult openDictionaries() override { return kResultSuccess; }
-  EngineResult saveUserData() override { return kResultSuccess; }
-  EngineResult shutdownCore() override { return kResultSuccess; }
-  bool resetUserDataOnShutdown() override { return false; }
-  EngineResult getDataFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult getRestoreSourceFolder(NarrowString*) override { return kResultSuccess; }
-  EngineResult setRestoreSourceFolder(const char*) override { return kResultSuccess; }
-  EngineResult deleteNaviFrequencyFiles(const char*) override { return kResultSuccess; }
-  void resetInputSequence() override {}
-  EngineResult dumpDebugState(uint32_t) override { return kResultSuccess; }
-  uint32_t getFlags() override { return 0; }
-  void setFlags(uint32_t, uint32_t) override {}
 
   EngineResult setOption(uint32_t id, uint32_t, const void* value) override {
     calls.push_back("setOption " + std::to_string(id));
@@ -624,6 +611,38 @@ TEST_F(SelectionTest, SelectingCommitsTheEntryAndWritesTheTextEditResult) {
   ZOMEngine_FreeResult(&handle);
 }
 
+TEST_F(SelectionTest, CommitFlagsFollowTheEntryAndTheList) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    uint32_t entryFlags;
+    uint32_t mode;
+    uint32_t appendSpace;
+    uint32_t flags;
+  } cases[] = {
+      {"plain word", 1, 0, 1, 0, 0},        {"space after", 1, 0, 1, 1, 0x04},
+      {"alternative", 1, 0x40, 1, 0, 0x10}, {"transliterated alternative", 26, 0x40, 1, 0, 0x10},
+      {"context entry", 7, 0, 1, 0, 0x20},  {"key sequence", 11, 0, 1, 0, 0x80},
+      {"kind 28", 28, 0, 1, 0, 0x800},      {"composing method", 1, 0, 4, 0, 0x40},
+  };
+  for (const Case& c : cases) {
+    setMode(c.mode);
+    session_.candidates = {{c.kind, u"word", c.entryFlags}};
+    ASSERT_EQ(build(), kCommandSuccess);
+    ASSERT_EQ(select(7, idAt(0), nullptr, c.appendSpace), kCommandSuccess) << c.name;
+    EXPECT_EQ(session_.commitFlags, c.flags) << c.name;
+  }
+  setMode(1);
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 2, &result_, nullptr), kCommandSuccess);
+  ASSERT_EQ(result_.count, 2u);
+  ASSERT_EQ(select(7, idAt(0)), kCommandSuccess);
+  EXPECT_EQ(session_.commitFlags, 0x100u) << "a key-input correction";
+  ASSERT_EQ(select(7, idAt(1)), kCommandSuccess);
+  EXPECT_EQ(session_.commitFlags, 0u) << "a spaced key-input correction";
+}
+
 TEST_F(SelectionTest, AutoTextExpansionFollowsTheShortcutsCase) {
   struct Case {
     std::u16string shortcut;
@@ -685,6 +704,26 @@ TEST_F(SuggestionTest, SpaceCorrectionSkipsMarkedKeys) {
   EXPECT_EQ(result_.count, 0u);
 }
 
+TEST_F(SuggestionTest, AReusedSlotCarriesNoEarlierCompanion) {
+  ASSERT_EQ(set(0x80000, [](ZOMSuggestionConfig& c) { c.SuggConfig_associationOn = 1; }),
+            kCommandSuccess);
+  session_.candidates = {{1, u"smile"}, {1, u"a"}, {1, u"b"}};
+  ASSERT_EQ(build(), kCommandSuccess);
+  ASSERT_EQ(result_.count, 4u) << "with the emoji companion";
+  session_.candidates.clear();
+  ASSERT_EQ(build(), kCommandSuccess) << "frees the four slots, which keep their entries";
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}, {u',', 0, 0}, {u'.', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 4, &result_, nullptr), kCommandSuccess);
+  ASSERT_EQ(result_.count, 4u);
+  session_.calls.clear();
+  for (uint64_t i = 0; i < result_.count; ++i) {
+    const ZOMSelectionRequest request{7, result_.first[i].candidateId, 0, 0};
+    ASSERT_EQ(suggestions_.selectCandidate(&request, nullptr), kCommandSuccess);
+  }
+  EXPECT_FALSE(session_.called("storeWordPair"));
+}
+
 TEST_F(SuggestionTest, ErrorCorrectionAddsTheAlternativeWithTheTrigger) {
   configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
   configuration_.inputManager.InpMgrConfig_errorCorrectionOn = 1;
@@ -696,6 +735,18 @@ TEST_F(SuggestionTest, ErrorCorrectionAddsTheAlternativeWithTheTrigger) {
   EXPECT_EQ(textAt(0), u"the! ");
   EXPECT_EQ(result_.first[0].candidateType, 17u);
   EXPECT_EQ(suggestions_.slots()[slotOf(result_.first[0].candidateId)].entry->kind, 21);
+}
+
+TEST_F(SuggestionTest, TheAlternativeLeadsAndTheCountStaysInsideTheList) {
+  configuration_.inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  configuration_.inputManager.InpMgrConfig_errorCorrectionOn = 1;
+  session_.candidates = {{1, u"teh"}, {1, u"the", 0x50}};
+  const ZOMKeyRecord keys[] = {{u',', 0, 0}, {u'.', 0, 0}, {u'!', 0, 0}};
+  ASSERT_EQ(suggestions_.buildKeyInputCandidates(keys, 3, &result_, nullptr), kCommandSuccess);
+  EXPECT_EQ(suggestions_.list(2).count, 3u);
+  ASSERT_EQ(result_.count, 1u) << "the result never reaches past the list's last entry";
+  EXPECT_EQ(result_.first, &suggestions_.list(2).entries[2]);
+  EXPECT_EQ(textAt(0), u"the, ") << "extended by the correction that led before";
 }
 
 TEST_F(SuggestionTest, TypedKeyCandidateAppendsTheCharacter) {

@@ -47,8 +47,9 @@ TEST_F(EngineSessionServicesTest, TheFrameworkRunsTheSessionsCoreThroughItsLife)
     ASSERT_EQ(framework.loadConfiguration(), kCommandSuccess);
     EXPECT_EQ(script_.calls,
               (std::vector<std::string>{"changeDataFolder", "loadKeyMap", "openUserData",
-                                        "openLanguageData", "setOption 117"}))
-        << "the loaded language data activates the default layout";
+                                        "openLanguageData", "setOption 140", "setOption 117"}))
+        << "the loaded language data applies the suggestion settings (error correction) and "
+           "activates the default layout";
     script_.calls.clear();
   }
   EXPECT_EQ(script_.liveCores, 0);

@@ -1,0 +1,107 @@
+// The suggestion commands through ZOMEngine_Call on a copy of the default data set: the
+// configuration round trip and its limits, the search mode, candidate requests, and the intents
+// switch of the configuration reaching the engine's intent engine.
+#include "engine/command/SuggestionCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "command/ZOMEngine.h"
+#include "engine/command/components/SuggestionComponent.h"
+#include "support/ZOMTempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kOptionTag = 257;
+constexpr uint32_t kMaskMaxSuggestions = 0x1;
+constexpr uint32_t kMaskIntentsEnabled = 0x400000;
+
+class SuggestionCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
+    const ZOMEngineOption items[] = {
+        {kOptionTag, 0, kEngineOptionSerialized, 1},
+        {kOptionTag, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>(data_.c_str())},
+    };
+    const ZOMEngineOptions options{items, std::size(items)};
+    ASSERT_EQ(ZOMEngine_Create(&options), 0u);
+  }
+  void TearDown() override { EXPECT_EQ(ZOMEngine_Destroy(), 0u); }
+
+  static ZOMCommandStatus call(uint32_t opcode, const void* first, const void* second = nullptr) {
+    return ZOMEngine_Call(opcode, reinterpret_cast<uintptr_t>(first),
+                          reinterpret_cast<uintptr_t>(second));
+  }
+  static ZOMCommandStatus setConfig(uint32_t mask, void (*fill)(ZOMSuggestionConfig&)) {
+    ZOMSuggestionConfig in{};
+    in.SuggConfig_fieldMask = mask;
+    fill(in);
+    return call(ZOM_CMD_SET_SUGGESTION_CONFIG, &in);
+  }
+
+  zomtest::TempDir dir_;
+  std::string data_ = dir_ / "data";
+};
+
+TEST_F(SuggestionCommandsTest, ConfigurationAndSearchModeRoundTrip) {
+  ZOMSuggestionConfig out{};
+  out.SuggConfig_fieldMask = 0xABC;
+  ASSERT_EQ(call(ZOM_CMD_GET_SUGGESTION_CONFIG, &out), 0u);
+  EXPECT_EQ(out.SuggConfig_fieldMask, 0xABCu);
+  EXPECT_EQ(out.SuggConfig_autoTextEnabled, 0u);
+
+  EXPECT_EQ(setConfig(kMaskMaxSuggestions,
+                      [](ZOMSuggestionConfig& c) { c.SuggConfig_maxNumSuggestions = 10; }),
+            0u);
+  EXPECT_EQ(setConfig(kMaskMaxSuggestions,
+                      [](ZOMSuggestionConfig& c) { c.SuggConfig_maxNumSuggestions = 61; }),
+            kStatusSuggestionBadArgument);
+  ASSERT_EQ(call(ZOM_CMD_GET_SUGGESTION_CONFIG, &out), 0u);
+  EXPECT_EQ(out.SuggConfig_maxNumSuggestions, 10u);
+  EXPECT_EQ(call(ZOM_CMD_SET_SUGGESTION_CONFIG, nullptr), kStatusNullArgument);
+
+  uint64_t mode = 9;
+  const uint64_t contacts = 2;
+  ASSERT_EQ(call(ZOM_CMD_SET_SEARCH_MODE, &contacts), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_SEARCH_MODE, &mode), 0u);
+  EXPECT_EQ(mode, 2u);
+}
+
+TEST_F(SuggestionCommandsTest, CandidateRequestsAnswerWithinTheConfiguredCount) {
+  ASSERT_EQ(setConfig(kMaskMaxSuggestions,
+                      [](ZOMSuggestionConfig& c) { c.SuggConfig_maxNumSuggestions = 5; }),
+            0u);
+  for (const uint32_t opcode : {ZOM_CMD_GET_CANDIDATES, ZOM_CMD_GET_SEARCH_CANDIDATES}) {
+    SCOPED_TRACE(opcode);
+    const CandidateListRequest request{};
+    CandidateListResult result{};
+    ASSERT_EQ(call(opcode, &request, &result), 0u);
+    EXPECT_LE(result.count, 5u);
+    for (uint64_t i = 0; i < result.count; ++i) {
+      EXPECT_EQ(idKindOf(result.first[i].candidateId), kIdKindCandidate);
+    }
+    EXPECT_EQ(call(opcode, nullptr, &result), kStatusNullArgument);
+    EXPECT_EQ(call(opcode, &request, nullptr), kStatusNullArgument);
+  }
+}
+
+TEST_F(SuggestionCommandsTest, TheIntentsSwitchReachesTheIntentEngine) {
+  ZOMIntentsHandle intents{};
+  EXPECT_EQ(call(ZOM_CMD_GET_INTENTS, &intents), 0xC1120007u) << "off by default";
+  // The default data set holds no intents model: the engine's refusal comes back in the
+  // configuration group.
+  const ZOMCommandStatus on = setConfig(
+      kMaskIntentsEnabled, [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 1; });
+  EXPECT_EQ(on & 0xFFFF0000u, 0xC1030000u);
+  ASSERT_EQ(setConfig(kMaskIntentsEnabled,
+                      [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 0; }),
+            0u);
+  EXPECT_EQ(call(ZOM_CMD_GET_INTENTS, &intents), 0xC1120007u) << "off again";
+}
+
+}  // namespace

@@ -345,7 +345,6 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   // Every token loses its WordId (or only WordId word), and the text context is reset.
   void clearWordIds();
   void clearWordId(WordId word);
-  uint8_t refreshPending() const { return refreshPending_; }
   uint64_t pendingCursorOffset() const { return pendingCursorOffset_; }
 
   uint32_t lastLearnFlags() const { return lastLearnFlags_; }
@@ -658,7 +657,6 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   uint64_t learnTextCount_ = 0;
   PairLearner* pairLearner_ = nullptr;
   JapaneseCommitHistory japaneseHistory_;
-  uint8_t refreshPending_ = 0;
   uint64_t pendingCursorOffset_ = 0;
 
   SessionFactories factories_;

@@ -62,8 +62,8 @@ EngineResult EngineSession::commitCandidate(KeyInputResult* result) {
   EngineResult status = applyCommitToComposition(result, entry);
   if (status != kResultSuccess) return status;
 
-  if ((flags & kCommitCorrection) == 0 && (flags & kCommitCompletesWord) != 0 &&
-      (flags & kCommitAppendSpace) == 0 && engineCore_ != nullptr) {
+  if ((flags & (kCommitCorrection | kCommitAppendSpace | kCommitNoLearning)) == 0 &&
+      (flags & kCommitCompletesWord) != 0 && engineCore_ != nullptr) {
     size_t length = entry.text.length();
     while (length != 0) {
       const char16_t c = entry.text.data()[length - 1];

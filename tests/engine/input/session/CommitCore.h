@@ -158,6 +158,11 @@ class CommitFixture : public ::testing::Test {
     in.compositionState = kCompositionTyping;
     script_.calls.clear();
   }
+  // The text typed as context, nothing learned, the core's calls forgotten.
+  void setText(const std::u16string& text) {
+    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
+    script_.calls.clear();
+  }
   std::u16string composition() const {
     const WideString& text = session_->input().compositionText;
     return std::u16string(text.data() != nullptr ? text.data() : u"", text.length());

@@ -15,10 +15,6 @@ namespace {
 
 class CommandsTest : public CommitFixture {
  protected:
-  void setText(const std::u16string& text) {
-    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
-    script_.calls.clear();
-  }
   std::vector<uint32_t> wordIds() const {
     std::vector<uint32_t> ids;
     for (TokenNode* n = session_->inputList()->firstNode(); n != nullptr; n = n->next()) {
@@ -197,6 +193,13 @@ TEST_F(CommandsTest, CandidateHelpersAroundTheCursor) {
   EXPECT_EQ(session_->inputList()->cursor(), cursor);
   EXPECT_EQ(session_->pendingCursorOffset(), 2u);
   WideString text;
+  session_->getInputText(&text);
+  EXPECT_EQ(std::u16string(text.data(), text.length()), u"hello w");
+
+  // A failed request leaves the cursor and the text as they were too.
+  script_.results["buildCandidates"] = kResultBadData;
+  EXPECT_EQ(session_->buildCandidatesBeforeSpace(&request), kResultBadData);
+  EXPECT_EQ(session_->inputList()->cursor(), cursor);
   session_->getInputText(&text);
   EXPECT_EQ(std::u16string(text.data(), text.length()), u"hello w");
   for (SuggestionEntry* entry : list) delete entry;

@@ -256,12 +256,54 @@ TEST_F(CommitTest, TypedCommitsEditTheTextAndLearn) {
   ASSERT_EQ(session_->commitCandidate(&result), kResultSuccess);
   EXPECT_EQ(typed(), u"hello ");
   result.release();
+}
 
-  // An auto-text entry with a value learns the two words before the cursor.
-  auto autoText = makeEntry(kSuggestionAutoText, u"x");
-  autoText->sourceDetail = (125u << 24) | 1;
-  EXPECT_EQ(session_->learnAutoTextContext((125u << 24) | 1), kResultSuccess);
+TEST_F(CommitTest, ACorrectionKeepsTheReplacedWordInAMark) {
+  session_->setInputMode(kModeAlphabetic);
+  for (char16_t c : std::u16string(u"helo")) ASSERT_EQ(session_->typeCharacter(c), kResultSuccess);
+  auto hello = makeEntry(1, u"hello");
+  KeyInputResult result;
+  EXPECT_EQ(commit(hello.get(), 0x10, &result), std::make_pair(kResultSuccess, kResultSuccess));
+  EXPECT_EQ(result.deleteBefore, 1u);
+  EXPECT_EQ(result.deleteAfter, 0u);
+  EXPECT_EQ(result.commonPrefix, 3u);
+  result.release();
+  EXPECT_EQ(typed(), u"hello");
+  Mark* mark = nullptr;
+  ASSERT_TRUE(session_->inputList()->findMark(session_->inputList()->firstNode(), &mark));
+  ASSERT_NE(mark, nullptr);
+  EXPECT_EQ(std::u16string(mark->text->data(), mark->text->length()), u"helo");
+  EXPECT_EQ(mark->flags & 0x07u, 0x01u);
+}
+
+TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
+  setKeys(kModeJapaneseRomaji, u"abcd");
+  InputRecord& in = session_->input();
+  in.compositionText.assign(u"abcdZZ");
+  in.compositionLength = in.compositionCursor = 6;
+  auto entry = makeEntry(1, u"XY");
+  EXPECT_EQ(commit(entry.get(), 0x40 | 0x80), std::make_pair(kResultSuccess, kResultSuccess));
+  EXPECT_GT(in.spareText.length(), 2u);
+  EXPECT_EQ(typed(), u"XY");
+  EXPECT_EQ(in.keyCount, 0u);
+}
+
+TEST_F(CommitTest, AnAutoTextIsLearnedAfterTheTwoWordsBeforeIt) {
+  ASSERT_EQ(session_->setContextText(u"good morning x", 0, 0), kResultSuccess);
+  session_->inputList()->setAllWordIds(7);
+  ASSERT_EQ(session_->refreshContext(), kResultSuccess);
+  script_.calls.clear();
+  const WordId autoText = (125u << 24) | 1;
+  auto entry = makeEntry(kSuggestionAutoText, u"x");
+  entry->sourceDetail = autoText;
+  KeyInputResult result;
+  result.init();
+  result.entry = entry.get();
+  EXPECT_EQ(session_->commitCandidate(&result), kResultSuccess);
+  result.release();
+  EXPECT_EQ(script_.count("learnWordTriple " + std::to_string(autoText) + " 7 7"), 1);
   EXPECT_EQ(session_->learnAutoTextContext(5), kResultSuccess);
+  EXPECT_EQ(script_.count("learnWordTriple 5 0 0"), 0);
 }
 
 }  // namespace

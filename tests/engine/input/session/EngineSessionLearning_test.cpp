@@ -11,10 +11,6 @@ namespace {
 
 class LearningTest : public CommitFixture {
  protected:
-  void setText(const std::u16string& text) {
-    ASSERT_EQ(session_->setContextText(text.c_str(), 0, 0), kResultSuccess);
-    script_.calls.clear();
-  }
   static EngineResult collect(const LearningProgress* progress, void* data) {
     auto* self = static_cast<LearningTest*>(data);
     self->positions_.push_back(progress->position);
@@ -117,6 +113,40 @@ TEST_F(LearningTest, TheWordBeforeTheCursorIsLearnedAndAnalysed) {
   script_.calls.clear();
   EXPECT_EQ(session_->learnWordAtCursor(0), kResultSuccess);
   EXPECT_TRUE(script_.calls.empty());
+}
+
+TEST_F(LearningTest, ScannedTextIsLearnedInTheModeItsFlagsAsk) {
+  struct Case {
+    uint32_t flags;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0, {"learnCommittedTokens 1 9"}},
+      {kLearnModeTwo, {"learnCommittedTokens 2 9"}},
+      {kLearnModeFour | kLearnEndBefore | kLearnEndAfter,
+       {"endLearning 4 9", "learnCommittedTokens 4 9", "endLearning 4 9"}},
+      {kLearnEndOnly, {"endLearning 1 9"}},
+  };
+  TextScanner scanner(session_.get());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(session_->prepareTextScanner(&scanner), kResultSuccess);
+    ASSERT_EQ(scanner.addText(u"good morning", 12), kResultSuccess);
+    script_.calls.clear();
+    commit_.learnedTokens.clear();
+    EXPECT_EQ(session_->learnTextWithScanner(&scanner, nullptr, c.flags, nullptr, 9),
+              kResultSuccess);
+    EXPECT_EQ(script_.calls, c.calls);
+    if (c.flags != kLearnEndOnly) {
+      EXPECT_EQ(commit_.learnedTokens, (std::vector<std::u16string>{u"good", u"morning"}));
+    }
+  }
+  setSessionEnabledFlag(0);
+  EXPECT_EQ(session_->learnTextWithScanner(&scanner, nullptr, 0, nullptr, 9),
+            kResultNotInitialised);
+  EXPECT_EQ(session_->applyToScannedTokens(&scanner, nullptr, 0), kResultNotInitialised);
+  setSessionEnabledFlag(1);
+  EXPECT_EQ(session_->applyToScannedTokens(&scanner, nullptr, 0), kResultSuccess);
 }
 
 }  // namespace

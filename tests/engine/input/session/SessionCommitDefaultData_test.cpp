@@ -1,0 +1,64 @@
+// Commits through an engine session with the engine's own core on a copy of the default data
+// set: what a committed English word leaves in the text and in the user's data.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "DefaultDataSession.h"
+#include "support/ZOMTempDir.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+class SessionCommitDefaultDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(engine_->open(), kResultSuccess);
+    ASSERT_EQ(engine_->chooseLanguage(sessiontest::kEnglishDictionary), kResultSuccess);
+    session_ = &engine_->session();
+  }
+  void TearDown() override { engine_.reset(); }
+  // Types keys, then commits text as the completion of the typed word with a space after it.
+  void typeAndCommit(const std::u16string& keys, const std::u16string& text) {
+    for (char16_t c : keys) ASSERT_EQ(session_->typeCharacter(c), kResultSuccess);
+    SuggestionEntry entry(kSuggestionDictionaryWord, text.data(), text.size(), 0);
+    KeyInputResult result;
+    result.init();
+    result.entry = &entry;
+    result.commitFlags = 0x20 | 0x04;
+    EXPECT_EQ(session_->prepareCandidateCommit(&result), kResultSuccess);
+    EXPECT_EQ(session_->commitCandidate(&result), kResultSuccess);
+    result.release();
+  }
+  std::u16string typed() const {
+    WideString text;
+    session_->getInputText(&text);
+    return std::u16string(text.data() != nullptr ? text.data() : u"", text.length());
+  }
+
+  zomtest::ScopedSystemContext context_;
+  zomtest::TempDir dir_;
+  std::unique_ptr<sessiontest::DefaultDataSession> engine_ =
+      std::make_unique<sessiontest::DefaultDataSession>(IME_DEFAULT_DATA_DIR, dir_ / "data");
+  EngineSession* session_ = nullptr;
+};
+
+TEST_F(SessionCommitDefaultDataTest, ACommittedCompletionEndsInOneSpace) {
+  typeAndCommit(u"hel", u"hello");
+  EXPECT_EQ(typed(), u"hello ");
+  EXPECT_EQ(autoSpaceFlag(), 1);
+  typeAndCommit(u"wor", u"world");
+  EXPECT_EQ(typed(), u"hello world ");
+}
+
+TEST_F(SessionCommitDefaultDataTest, ACommittedUnknownWordLandsInTheUserDictionary) {
+  const WideString word(u"zorbl");
+  WordId id = 0;
+  EXPECT_NE(session_->engineCore()->lookupWordIdFromText(&id, &word, 0), kResultSuccess);
+  typeAndCommit(u"zorbl", u"zorbl");
+  ASSERT_EQ(session_->engineCore()->lookupWordIdFromText(&id, &word, 0), kResultSuccess);
+  EXPECT_EQ(id >> 24, 255u);
+}
+
+}  // namespace

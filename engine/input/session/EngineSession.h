@@ -509,6 +509,8 @@ class EngineSession final : public EngineObject,
   // Once the language changed, the third word back from the cursor loses its refresh mark and
   // the refresh is over.
   void expireLanguageRefresh();
+  void setRefreshPending(uint32_t flag) { refreshPending_ = flag; }
+  uint32_t refreshPending() const { return refreshPending_; }
   const WideString& lastContextCandidate() const { return contextCandidateText_; }
   TokenNode* wordNode() const { return wordTokenNode_; }
   TokenNode* companionNode() const { return commitTokenNode_; }
@@ -625,6 +627,7 @@ class EngineSession final : public EngineObject,
   InputSequence savedSequence_;
   WideString candidateText_;
   WideString contextCandidateText_;
+  uint32_t refreshPending_ = 0;
   WordExtent* currentWord_ = nullptr;  // the word around the cursor as last located
   RangeLimits cursorContextLimits_;
   RangeLimits candidateContextLimits_;

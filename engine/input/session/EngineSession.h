@@ -39,9 +39,9 @@
 #include "input/LocaleRegistry.h"
 #include "input/SuggestionEntry.h"
 #include "input/TextContext.h"
+#include "input/TextScanner.h"
 #include "input/TokenNode.h"
 #include "input/Tokenizer.h"
-#include "input/TextScanner.h"
 #include "input/session/CommitRecords.h"
 #include "input/session/KeyEvent.h"
 #include "input/session/SessionRecords.h"
@@ -278,8 +278,7 @@ class EngineSession final : public EngineObject,
   EngineResult prepareTextScanner(TextScanner* scanner);
   EngineResult learnTextWithScanner(TextScanner* scanner, const char16_t* language, uint32_t flags,
                                     CountedWordList* words, uint32_t source);
-  EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language,
-                                    uint32_t value);
+  EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language, uint32_t value);
   // The per-token handler over a scanned text: from last back to first, each word token the core
   // knows gets its WordId.
   EngineResult handleScannedTokens(TokenNode* first, TokenNode* last, uint32_t value);
@@ -615,6 +614,8 @@ class EngineSession final : public EngineObject,
                                  bool historyWasEmpty, const WideString* mark);
   EngineResult learnCommittedReadings(KeyInputResult* result, const SuggestionEntry& entry);
   EngineResult learnJapaneseHistory(uint32_t flags, bool* learned);
+  // The language code of the core's current language; the word at the cursor's without one.
+  const char16_t* activeLanguageCode();
   EngineResult learnCjkReading(const char16_t* spelling, size_t length, const uint8_t* keyLengths,
                                const char16_t* word, uint32_t flags, bool always);
   void noteJapaneseSelection(const SuggestionEntry& entry);

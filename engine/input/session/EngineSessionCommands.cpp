@@ -335,7 +335,7 @@ EngineResult EngineSession::linkWords(uint64_t first, uint64_t second, uint32_t 
     if (result == kResultSuccess) result = changeAmbiguity(0x4);
     if (result != kResultSuccess) return result;
     context_->exchangeOption(1);
-    result = context_->setRange(start, secondWord, firstWord, localeLanguageTag());
+    result = context_->setRange(start, secondWord, firstWord, activeLanguageCode());
     if (result == kResultSuccess) result = context_->moveCursorTo(first, &firstWord);
     if (result == kResultSuccess) result = context_->moveCursorTo(second, &secondWord);
     if (result != kResultSuccess) return result;

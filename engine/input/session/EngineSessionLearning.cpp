@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CharClass.h"
+#include "dictionary/DictionaryManager.h"
 #include "input/TextContext.h"
 #include "input/session/EngineSession.h"
 
@@ -109,7 +110,7 @@ EngineResult EngineSession::learnTokens(InputTokenList* list, TextContext* conte
     return kResultSuccess;
   }
   if ((flags & kLearnEndBefore) != 0) endLearning();
-  if (language == nullptr) language = localeLanguageTag();
+  if (language == nullptr) language = activeLanguageCode();
 
   LearningProgress progress{list->textLength(), 0, {0, 0}};
   EngineResult result = kResultSuccess;
@@ -165,6 +166,14 @@ EngineResult EngineSession::learnTokens(InputTokenList* list, TextContext* conte
   if ((flags & kLearnEndAfter) != 0) endLearning();
   context->reset();
   return result;
+}
+
+const char16_t* EngineSession::activeLanguageCode() {
+  DictionaryManager* manager = engineCore_ != nullptr ? engineCore_->dictionaryManager() : nullptr;
+  DictionaryBase* current =
+      manager != nullptr ? manager->findDictionary(engineCore_->currentLanguageId()) : nullptr;
+  const char16_t* code = current != nullptr ? current->getLanguageCode() : nullptr;
+  return code != nullptr ? code : localeLanguageTag();
 }
 
 EngineResult EngineSession::prepareTextScanner(TextScanner* scanner) {

@@ -134,7 +134,7 @@ CommandStatus getDictionaryList(EngineFramework* framework, uintptr_t first, uin
   auto* infos = reinterpret_cast<ZOMDictionaryInfo*>(block->payload());
   auto* states = reinterpret_cast<ZOMDictionaryState*>(infos + count);
   char* text = reinterpret_cast<char*>(states + count);
-  const bool associationLast = list.records()[count - 1].dictionaryId == kDictionaryAssociation;
+  const bool associationLast = list.records()[count - 1].dictionaryId == kDictionaryNoSuggestions;
   handle->entries = infos;
   handle->states = states;
   handle->count = associationLast ? count - 1 : count;

@@ -22,6 +22,7 @@
 #include "engine/base/NarrowString.h"
 #include "engine/command/ComponentBase.h"
 #include "engine/command/DataRecordTable.h"
+#include "engine/dictionary/DictionaryInterface.h"
 
 inline constexpr uint32_t kEnableListTag = 0x434D4752;
 inline constexpr uint32_t kEnableListTagSwapped = 0x52474D43;

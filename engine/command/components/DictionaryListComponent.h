@@ -16,6 +16,7 @@
 
 #include "engine/command/ComponentBase.h"
 #include "engine/command/DataRecordTable.h"
+#include "engine/dictionary/DictionaryInterface.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageList.h"
 #include "engine/command/RecordArray.h"

@@ -45,9 +45,12 @@ TEST_F(EngineSessionServicesTest, TheFrameworkRunsTheSessionsCoreThroughItsLife)
 
     script_.calls.clear();
     ASSERT_EQ(framework.loadConfiguration(), kCommandSuccess);
+    // The dictionary enable list reads the data folder twice: for the package registry and for
+    // "cmplst.dat".
     EXPECT_EQ(script_.calls,
               (std::vector<std::string>{"changeDataFolder", "loadKeyMap", "openUserData",
-                                        "openLanguageData", "setOption 140", "setOption 117"}))
+                                        "openLanguageData", "getDataFolder", "getDataFolder",
+                                        "setOption 140", "setOption 117"}))
         << "the loaded language data applies the suggestion settings (error correction) and "
            "activates the default layout";
     script_.calls.clear();

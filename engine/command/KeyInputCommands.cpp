@@ -11,17 +11,14 @@
 
 namespace {
 
-constexpr CommandStatus kStatusBadRecord =
-    commandError(kCommandModuleKeyInput, kReasonInvalidArgument);  // 0xC1060005
-constexpr CommandStatus kStatusRefused =
-    commandError(kCommandModuleKeyInput, kReasonWrongState);  // 0xC1060007
+constexpr CommandStatus kStatusBadRecord = kStatusKeyInputBadValue;
+constexpr CommandStatus kStatusRefused = kStatusKeyInputRefused;
 constexpr CommandStatus kStatusNoKanaMap =
     commandError(kCommandModuleKeyInput, kReasonBadVersion);  // 0xC1060008
 constexpr CommandStatus kStatusSpellingUnmeasured =
     commandError(kCommandModuleKeyInput, 0x03);  // 0xC1060003
-constexpr CommandStatus kStatusSpellingNoMemory =
-    commandError(kCommandModuleKeyInput, kReasonOutOfMemory);  // 0xC106000A
-constexpr CommandStatus kStatusKeyResultNoMemory = 0xC113000A;
+constexpr CommandStatus kStatusSpellingNoMemory = kStatusKeyInputNoMemory;
+constexpr CommandStatus kStatusKeyResultNoMemory = kStatusResultNoMemory;  // 0xC113000A
 
 constexpr uint32_t kKeyFlagCallerLayout = 0x1;
 constexpr uint32_t kKeyFlagSelectionMode = 0x8;

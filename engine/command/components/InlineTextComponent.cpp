@@ -9,13 +9,10 @@
 
 namespace {
 
-constexpr CommandStatus kStatusNoSession = commandError(kCommandModuleKeyInput, kReasonWrongState);
-constexpr CommandStatus kStatusBadValue =
-    commandError(kCommandModuleKeyInput, kReasonInvalidArgument);  // 0xC1060005
-constexpr CommandStatus kStatusRefused =
-    commandError(kCommandModuleKeyInput, kReasonWrongState);  // 0xC1060007
-constexpr CommandStatus kStatusNoMemory =
-    commandError(kCommandModuleKeyInput, kReasonOutOfMemory);  // 0xC106000A
+constexpr CommandStatus kStatusNoSession = kStatusKeyInputRefused;
+constexpr CommandStatus kStatusBadValue = kStatusKeyInputBadValue;
+constexpr CommandStatus kStatusRefused = kStatusKeyInputRefused;
+constexpr CommandStatus kStatusNoMemory = kStatusKeyInputNoMemory;
 
 constexpr uint32_t kSessionOptionErrorCorrection = 130;
 constexpr uint32_t kSessionOptionErrorCorrectionMode = 131;

@@ -24,6 +24,12 @@ class TokenNode;
 class WideString;
 
 inline constexpr uint8_t kCommandModuleKeyInput = 0x06;
+inline constexpr CommandStatus kStatusKeyInputBadValue =
+    commandError(kCommandModuleKeyInput, kReasonInvalidArgument);  // 0xC1060005
+inline constexpr CommandStatus kStatusKeyInputRefused =
+    commandError(kCommandModuleKeyInput, kReasonWrongState);  // 0xC1060007
+inline constexpr CommandStatus kStatusKeyInputNoMemory =
+    commandError(kCommandModuleKeyInput, kReasonOutOfMemory);  // 0xC106000A
 
 // Input methods of the input-mode record that the engine itself does not define: the service's
 // Japanese method (kept and reported as set) and what a Korean session reports for method 1.

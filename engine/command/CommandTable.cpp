@@ -4,7 +4,9 @@
 #include <array>
 
 #include "engine/command/ConfigSettingsFile.h"
+#include "engine/command/DataRecordCommands.h"
 #include "engine/command/DebugLog.h"
+#include "engine/command/DictionaryListCommands.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/IntentCommands.h"
@@ -94,7 +96,7 @@ struct CommandGroup {
 constexpr CommandGroup kGroups[] = {
     {0x15, 0x15, getCallMode, kCreated, 0x01},
     {0x16, 0x16, setCallMode, kCreated, 0x03},
-    {0x29, 0x2F, pendingCommand, kLoaded, 0x04},        // pending: dictionary list commands
+    {0x29, 0x2F, dictionaryListCommand, kLoaded, 0x04},
     {0x3D, 0x3E, pendingCommand, kSessionReady, 0x05},  // pending: status report commands
     {0x42, 0x63, pendingCommand, kLoaded, 0x06},  // pending: key input and composition commands
     {0x65, 0x71, keyMapCommand, kLoaded, 0x07},
@@ -107,8 +109,8 @@ constexpr CommandGroup kGroups[] = {
     {0x7F, 0x7F, pendingCommand, kLoaded, 0x08},  // pending: learning commands
     {0x8D, 0x8D, pendingCommand, kLoaded, 0x08},  // pending: learning commands
     {0x8F, 0x8F, pendingCommand, kLoaded, 0x08},  // pending: learning commands
-    {0xB5, 0xB8, pendingCommand, kReady, 0x0B},   // pending: data record commands
-    {0xC9, 0xCC, pendingCommand, kReady, 0x0C},   // pending: word list commands
+    {0xB5, 0xB8, dataRecordCommand, kReady, 0x0B},
+    {0xC9, 0xCC, pendingCommand, kReady, 0x0C},  // pending: word list commands
     {0xDD, 0xE6, logCommand, kCreated, 0x0D},
     {0xF1, 0xF4, packageCommand, kCreated, 0x0E},
     {0x105, 0x108, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands

@@ -40,6 +40,7 @@ void setClientCallbacks(EngineNotifyHandler handler, void* context) {
 EngineFramework::EngineFramework(const char* dataFolder, bool serialized)
     : serialized_(serialized),
       configuration_(ConfigurationRecord::defaults()),
+      dictionaryList_(&languages_),
       keyMapList_(&languages_) {
   for (ComponentBase* component :
        {static_cast<ComponentBase*>(&dictionaryEnableList_),
@@ -49,8 +50,7 @@ EngineFramework::EngineFramework(const char* dataFolder, bool serialized)
         static_cast<ComponentBase*>(&contextQuery_)}) {
     registerComponent(component);
   }
-  // pending: dictionary list commands (the dictionary list component is given the enable list's
-  // data record table here)
+  dictionaryList_.setRecordTable(&dictionaryEnableList_.recordTable());
 
   const size_t length = dataFolder != nullptr ? strnlen(dataFolder, kLongestDataFolder + 1) : 0;
   if (length == 0 || length > kLongestDataFolder) {

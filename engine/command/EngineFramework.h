@@ -23,6 +23,8 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/LanguageList.h"
 #include "engine/command/components/DebugLogComponent.h"
+#include "engine/command/components/DictionaryEnableListComponent.h"
+#include "engine/command/components/DictionaryListComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/PendingComponents.h"
 #include "engine/keyboard/KeyMapManager.h"
@@ -95,6 +97,10 @@ class EngineFramework {
   EngineLock& lock() { return lock_; }
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
   KeyMapListComponent& keyMapList() { return keyMapList_; }
+  DictionaryListComponent& dictionaryList() { return dictionaryList_; }
+  DictionaryEnableListComponent& dictionaryEnableList() { return dictionaryEnableList_; }
+  // The data record table the dictionary enable list keeps.
+  DataRecordTable& dataRecordTable() { return dictionaryEnableList_.recordTable(); }
 
  private:
   CommandStatus initializeSteps();

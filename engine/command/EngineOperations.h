@@ -13,6 +13,23 @@
 #include "engine/base/NarrowString.h"
 #include "engine/core/EngineInterface.h"
 
+struct DictionaryListRecord;
+
+// The engine data version the session reports, four parts, most significant first.
+struct EngineDataVersion {
+  uint32_t major;
+  uint32_t minor;
+  uint32_t build;
+  uint32_t revision;
+};
+
+// 2, 0, 26, 78; 13 for a null record.
+inline EngineResult fillEngineDataVersion(EngineDataVersion* version) {
+  if (version == nullptr) return kResultBadArgument;
+  *version = {2, 0, 26, 78};
+  return kResultSuccess;
+}
+
 class SessionOperations {
  public:
   virtual ~SessionOperations() = default;
@@ -51,6 +68,39 @@ class SessionOperations {
   virtual EngineResult getSentiment(double* value) {
     if (value != nullptr) *value = 0.0;
     return kResultNoHandler;
+  }
+
+  // --- The dictionary lists. The defaults answer as a session without language data.
+  // True when the session is open and its core has its language data open.
+  virtual bool isOpen() { return false; }
+  // The installed dictionaries in profile order. The caller releases them with
+  // freeStringPairArray(list, count, sizeof(DictionaryListRecord)). 18 without a core or output.
+  virtual EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) {
+    (void)list;
+    (void)count;
+    return kResultMissingObject;
+  }
+  // Applies the enable flags and the order of the list through the core; 18 without a core.
+  virtual EngineResult setDictionaryStates(const DictionaryListRecord* list, uint32_t count) {
+    (void)list;
+    (void)count;
+    return kResultMissingObject;
+  }
+  // Resets the composition and sets the input mode through the core; the core's result.
+  virtual EngineResult setInputMode(uint32_t mode) {
+    (void)mode;
+    return kResultMissingObject;
+  }
+  // The dictionaries in use changed: the typed words are looked up again.
+  virtual void onLanguageChanged() {}
+  // The data folder joined with name; 15 when no data folder was set.
+  virtual EngineResult buildDataPath(NarrowString* out, const char* name) {
+    (void)out;
+    (void)name;
+    return kResultNotInitialised;
+  }
+  EngineResult getEngineDataVersion(EngineDataVersion* version) {
+    return fillEngineDataVersion(version);
   }
 
   // The session flag word; bit 0 is the learning flag. setFlags makes it (word | set) & ~clear.

@@ -130,6 +130,10 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_LEARNING 0x79u               /* uint32_t*: 1 on, 0 off */
 #define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
 #define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
+#define ZOM_CMD_GET_DATA_RECORDS 0xB5u           /* ZOMDataRecordListHandle* */
+#define ZOM_CMD_GET_AVAILABLE_DATA_RECORDS 0xB6u /* ZOMDataRecordListHandle* */
+#define ZOM_CMD_ENABLE_DATA_RECORD 0xB7u         /* record id */
+#define ZOM_CMD_DISABLE_DATA_RECORD 0xB8u        /* record id */
 #define ZOM_CMD_CLEAR_WORD_LISTS 0xCAu           /* no arguments */
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
@@ -145,6 +149,13 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_SAVE_USER_DICTIONARY 0x15Fu      /* no arguments; needs only a created engine */
 #define ZOM_CMD_LOAD_NAVI_DATABASE 0x1A5u        /* 8-bit path, ZOMNaviVersion* */
 #define ZOM_CMD_SET_NAVI_STATE 0x1A6u            /* value */
+
+/* Dictionary lists. */
+#define ZOM_CMD_GET_LANGUAGE_LIST 0x2Au            /* ZOMLanguageListHandle*, filter or 0 */
+#define ZOM_CMD_GET_DICTIONARY_STATE 0x2Bu         /* ZOMDictionaryStateQuery* */
+#define ZOM_CMD_SAVE_DICTIONARY_PROFILE 0x2Du      /* no arguments */
+#define ZOM_CMD_FIND_WORD_ID 0x2Eu                 /* ZOMWordIdQuery* */
+#define ZOM_CMD_GET_DICTIONARY_PACKAGE_VALUE 0x2Fu /* uint32_t* record id, uint16_t* value */
 
 /* Debug log and diagnostics. */
 #define ZOM_CMD_GET_LOG_FORMAT 0xDDu          /* uint32_t* */
@@ -193,12 +204,71 @@ typedef struct ZOMDictionaryState {
   uint32_t reserved;
 } ZOMDictionaryState;
 
-/* A result handle; `states[i]` belongs to `entries[i]`. */
+/* A result handle; `states[i]` belongs to `entries[i]`. When the last listed dictionary is the
+ * association dictionary (id 161), `count` leaves it out. */
 typedef struct ZOMDictionaryListHandle {
   ZOMDictionaryInfo* entries;
   ZOMDictionaryState* states;
   uint64_t count;
 } ZOMDictionaryListHandle;
+
+/* Optional filter of ZOM_CMD_GET_DICTIONARY_LIST and ZOM_CMD_GET_LANGUAGE_LIST: mode 0 keeps the
+ * dictionaries whose language matches the pattern ("*" passes over a subtag; a null script
+ * matches any); mode 1 keeps the first dictionary of the best-matching language. */
+typedef struct ZOMDictionaryFilter {
+  uint32_t mode;
+  uint32_t reserved;
+  const char* tag;
+  const char* script;
+} ZOMDictionaryFilter;
+
+/* A result handle: the distinct languages of the installed dictionaries. */
+typedef struct ZOMLanguageListHandle {
+  ZOMLanguageEntry* entries;
+  uint64_t count;
+} ZOMLanguageListHandle;
+
+/* Mask 0x1 asks for `enabled`, 0x2 for `priority` (the position in the engine's order). */
+typedef struct ZOMDictionaryStateQuery {
+  uint32_t fieldMask;
+  uint32_t recordId;
+  uint32_t enabled;
+  uint32_t priority;
+} ZOMDictionaryStateQuery;
+
+/* mode 1 or 2; `result` receives the word's WordId. */
+typedef struct ZOMWordIdQuery {
+  const char16_t* text;
+  uint32_t result;
+  uint32_t mode;
+} ZOMWordIdQuery;
+
+/* ---- Data records (ZOM_CMD_GET_DATA_RECORDS to ZOM_CMD_DISABLE_DATA_RECORD) ------------------ */
+
+/* kind 1: the engine's own record (version packed one part a byte, first part highest); kind 2: a
+ * dictionary (version: its information value). */
+typedef struct ZOMDictionaryDetail {
+  uint32_t kind; /* 2 */
+  uint32_t reserved;
+  ZOMDictionaryInfo info;
+  ZOMDictionaryState state;
+} ZOMDictionaryDetail;
+
+typedef struct ZOMDataRecordEntry {
+  uint32_t id;
+  uint32_t kind;
+  uint32_t version;
+  uint32_t available;
+  uint32_t enabled;
+  uint32_t one;                      /* 1 */
+  const ZOMDictionaryDetail* detail; /* null for the engine and a dictionary not installed */
+} ZOMDataRecordEntry;
+
+/* A result handle. */
+typedef struct ZOMDataRecordListHandle {
+  ZOMDataRecordEntry* entries;
+  uint64_t count;
+} ZOMDataRecordListHandle;
 
 /* ---- Key maps (ZOM_CMD_GET_KEYMAP_LIST, ZOM_CMD_LOAD_KEYMAP, ZOM_CMD_ACTIVATE_KEYMAPS) ------- */
 
@@ -559,6 +629,8 @@ typedef struct ZOMLogCallback {
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMEngineOption) == 24, "option item layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryInfo) == 72, "dictionary information layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryState) == 24, "dictionary state layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDictionaryDetail) == 104, "dictionary detail layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMDataRecordEntry) == 32, "data record entry layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(LayoutDescriptor) == 48, "layout descriptor layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInlineTextRequest) == 112, "inline-text request layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMInputManagerConfig) == 44, "input-mode record layout");

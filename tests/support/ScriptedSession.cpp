@@ -1,11 +1,14 @@
 #include "support/ScriptedSession.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "engine/base/EngineAllocation.h"
+#include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageFileWriter.h"
 #include "engine/core/EngineCore.h"
 
@@ -66,6 +69,20 @@ class ScriptedCore final : public EngineCore {
   EngineResult setModeByte(uint8_t value) override {
     script_->modeByte = value;
     return record(script_, "core.setModeByte");
+  }
+
+  EngineResult getDataFolder(NarrowString* folder) override {
+    folder->assign(dataFolder_.c_str());
+    return kResultSuccess;
+  }
+  DictionaryStateTable* dictionaryStateTable() override { return &script_->stateTable; }
+  DictionaryStateTable* dictionaryStateTable2() override { return &script_->stateTable; }
+  EngineResult applyDictionaryStates() override {
+    return record(script_, "core.applyDictionaryStates");
+  }
+  EngineResult lookupWordForLanguage(WordId* word, const WideString*, uint32_t mode) override {
+    *word = script_->wordId;
+    return record(script_, "core.lookupWordForLanguage " + std::to_string(mode));
   }
 
   void writeProfile() { writeText(dataFolder_ + kProfileFile, "profile"); }
@@ -136,6 +153,46 @@ class ScriptedSession final : public SessionOperations {
   }
   EngineResult dumpDebugState(uint32_t kind) override {
     return record(script_, "session.dumpDebugState " + std::to_string(kind));
+  }
+  bool isOpen() override { return script_->dictionariesOpen; }
+  EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override {
+    const auto& dictionaries = script_->dictionaries;
+    *list = nullptr;
+    *count = 0;
+    if (dictionaries.empty()) return kResultSuccess;
+    DictionaryListRecord* records = newDictionaryListRecords(dictionaries.size());
+    if (records == nullptr) return kResultOutOfMemory;
+    for (size_t i = 0; i < dictionaries.size(); ++i) {
+      const std::string& name = dictionaries[i].name;
+      records[i].name = static_cast<char*>(std::calloc(name.size() + 1, 1));
+      std::memcpy(records[i].name, name.data(), name.size());
+      records[i].displayName = static_cast<char16_t*>(std::calloc(name.size() + 1, 2));
+      for (size_t k = 0; k < name.size(); ++k) records[i].displayName[k] = name[k];
+      records[i].dictionaryId = dictionaries[i].id;
+      records[i].dataVersion = dictionaries[i].information;
+      records[i].extraValue2 = i + 1;
+    }
+    *list = records;
+    *count = static_cast<uint32_t>(dictionaries.size());
+    return kResultSuccess;
+  }
+  EngineResult setDictionaryStates(const DictionaryListRecord* list, uint32_t count) override {
+    std::vector<ScriptedDictionary> ordered;
+    for (uint32_t i = 0; i < count; ++i) {
+      for (const ScriptedDictionary& d : script_->dictionaries) {
+        if (d.id == list[i].dictionaryId) ordered.push_back(d);
+      }
+    }
+    script_->dictionaries = ordered;
+    return record(script_, "session.setDictionaryStates");
+  }
+  EngineResult setInputMode(uint32_t mode) override {
+    return record(script_, "session.setInputMode " + std::to_string(mode));
+  }
+  void onLanguageChanged() override { record(script_, "session.onLanguageChanged"); }
+  EngineResult buildDataPath(NarrowString* out, const char* name) override {
+    out->assign((dataFolder_ + name).c_str());
+    return kResultSuccess;
   }
   uint32_t getFlags() override {
     record(script_, "session.getFlags");

@@ -27,9 +27,17 @@
 #include "command/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
+#include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {
+
+// One installed dictionary as the scripted session lists it.
+struct ScriptedDictionary {
+  uint8_t id;
+  uint32_t information;  // the dictionary's 32-bit information value
+  std::string name;
+};
 
 struct EngineScript {
   std::map<std::string, EngineResult> results;
@@ -47,6 +55,16 @@ struct EngineScript {
   int liveSessions = 0;
   // What the core's getIntents answers (whatever the maximum).
   std::vector<IntentResult> intents;
+  // The installed dictionaries in the engine's order: getDictionaryList lists them and
+  // setDictionaryStates ("session.setDictionaryStates") takes the order of the list it is given.
+  // isOpen answers dictionariesOpen; the core's dictionary state table is stateTable, and
+  // "core.applyDictionaryStates" is recorded. setInputMode and onLanguageChanged are recorded as
+  // "session.setInputMode <mode>" and "session.onLanguageChanged".
+  std::vector<ScriptedDictionary> dictionaries;
+  bool dictionariesOpen = true;
+  DictionaryStateTable stateTable;
+  // What the core's lookupWordForLanguage writes ("core.lookupWordForLanguage <mode>").
+  WordId wordId = 0;
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

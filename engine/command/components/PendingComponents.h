@@ -4,22 +4,10 @@
 
 #include "engine/command/ComponentBase.h"
 
-// pending: dictionary enable list ("cmplst.dat") and data record commands
-class DictionaryEnableListComponent final : public ComponentBase {
- public:
-  virtual ~DictionaryEnableListComponent() = default;
-};
-
 // pending: suggestion and candidate commands
 class SuggestionComponent final : public ComponentBase {
  public:
   virtual ~SuggestionComponent() = default;
-};
-
-// pending: dictionary list commands
-class DictionaryListComponent final : public ComponentBase {
- public:
-  virtual ~DictionaryListComponent() = default;
 };
 
 // pending: inline text commands

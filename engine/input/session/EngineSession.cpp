@@ -162,9 +162,7 @@ EngineResult EngineSession::getOption(uint32_t id, uint32_t size, void* value) {
 }
 
 EngineResult EngineSession::getVersion(SessionVersion* version) {
-  if (version == nullptr) return kResultBadArgument;
-  *version = {2, 0, 26, 78};
-  return kResultSuccess;
+  return fillEngineDataVersion(version);
 }
 
 EngineResult EngineSession::setEnglishMix(uint32_t value) {

@@ -96,12 +96,7 @@ class PairLearner {
 // The Hangul keypad whose vowels are typed as strokes.
 inline constexpr uint16_t kKeyboardTypeStrokeKeypad = 12;
 
-struct SessionVersion {
-  uint32_t major;
-  uint32_t minor;
-  uint32_t build;
-  uint32_t revision;
-};
+using SessionVersion = EngineDataVersion;
 
 // Where the session's core and lock come from: the engine's own by default; tests give a core of
 // their own or a lock that cannot be made.
@@ -157,6 +152,11 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult learnMarkedWord(const WideString& typed, const WideString& accepted,
                                uint8_t slot) override;
 
+  // --- The dictionary lists (EngineSessionDictionaryList.cpp).
+  EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override;
+  EngineResult setDictionaryStates(const DictionaryListRecord* list, uint32_t count) override;
+  void onLanguageChanged() override;
+
   // --- Options, flags, version, lock.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
   EngineResult getOption(uint32_t id, uint32_t size, void* value);
@@ -182,7 +182,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void syncKeyReferences();
 
   // --- Composition modes, kana variants, bracket pairs.
-  EngineResult setInputMode(uint32_t mode);
+  EngineResult setInputMode(uint32_t mode) override;
   uint32_t compositionMode() const { return compositionMode_; }
   // Writes character over the key before the cursor and the character before the composition
   // cursor; index receives that composition index. With nothing before a cursor nothing is
@@ -207,10 +207,10 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult destroyCore();
   uint8_t hasDataFolder() const { return dataFolderSet_; }
   EngineResult closeDictionaries();
-  bool isOpen();
+  bool isOpen() override;
   EngineResult reloadDictionaries();
   // The data folder, then "/" unless name starts with '/' or '\\', then name (when not null).
-  EngineResult buildDataPath(NarrowString* out, const char* name);
+  EngineResult buildDataPath(NarrowString* out, const char* name) override;
   EngineResult setResetUserDataOnShutdown(int32_t flag);
   EngineResult loadNaviDatabase(const char* folder, char** headerText, uint16_t* length);
   EngineResult setNaviState(uint8_t state);

@@ -189,23 +189,27 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     const CommandRow& row = commandTable()[i];
     SCOPED_TRACE(row.opcode);
     const CommandStatus nullStatus = ZOMEngine_Call(row.opcode, 0, 0);
-    const bool isBuilt = std::find(built.begin(), built.end(), row.opcode) != built.end() ||
-                         (row.opcode >= 0xDD && row.opcode <= 0xE6) ||
-                         (row.opcode >= 0x65 && row.opcode <= 0x71) ||
-                         (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
-                         (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
-                         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
+    const bool isBuilt =
+        std::find(built.begin(), built.end(), row.opcode) != built.end() ||
+        (row.opcode >= 0xDD && row.opcode <= 0xE6) || (row.opcode >= 0x65 && row.opcode <= 0x71) ||
+        (row.opcode >= 0x29 && row.opcode <= 0x2F) || (row.opcode >= 0xB5 && row.opcode <= 0xB8) ||
+        (row.opcode >= 0xF1 && row.opcode <= 0xF4) ||
+        (row.opcode >= ZOM_CMD_GET_INTENTS && row.opcode <= ZOM_CMD_QUERY_INTENTS) ||
+        (row.opcode >= 0x80000002 && row.opcode <= 0x80000004);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
-    // The sleep command takes plain values: addresses would make it sleep for ages.
-    if (row.opcode == ZOM_CMD_SLEEP) continue;
+    // The sleep command takes plain values: addresses would make it sleep for ages. The
+    // dictionary states take a count of entries as their second argument.
+    if (row.opcode == ZOM_CMD_SLEEP || row.opcode == ZOM_CMD_SET_DICTIONARY_STATES) continue;
     zeroFilled();
     ZOMEngine_Call(row.opcode, reinterpret_cast<uintptr_t>(first.data()),
                    reinterpret_cast<uintptr_t>(second.data()));
     // The key map listings fill a result handle: the caller's to release.
     if ((row.opcode >= ZOM_CMD_GET_LOADED_KEYMAPS && row.opcode <= ZOM_CMD_GET_ACTIVE_KEYMAPS) ||
-        row.opcode == 0xF2 || row.opcode == 0xF3)
+        row.opcode == 0xF2 || row.opcode == 0xF3 || row.opcode == ZOM_CMD_GET_DICTIONARY_LIST ||
+        row.opcode == ZOM_CMD_GET_LANGUAGE_LIST || row.opcode == ZOM_CMD_GET_DATA_RECORDS ||
+        row.opcode == ZOM_CMD_GET_AVAILABLE_DATA_RECORDS)
       ZOMEngine_FreeResult(first.data());
     if (row.opcode == ZOM_CMD_EXPORT_KEYMAP || row.opcode == ZOM_CMD_GET_KEYMAP_KEYS)
       ZOMEngine_FreeResult(second.data());
@@ -215,11 +219,10 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
 TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
-      {0x29, 0xC1040006},  {0x3D, 0xC1050006},       {0x42, 0xC1060006},       {0x7C, 0xC1090006},
-      {0x7F, 0xC1080006},  {0xB5, 0xC10B0006},       {0xCA, 0xC10C0006},
-      {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},      {0x141, 0xC1120006},
-      {0x160, 0xC1130006}, {0x173, 0xC1190006},      {0x17D, 0xC11A0006},      {0x191, 0xC1180006},
-      {0x1A5, 0xC1010006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
+      {0x3D, 0xC1050006},  {0x42, 0xC1060006},  {0x7C, 0xC1090006},       {0x7F, 0xC1080006},
+      {0xCA, 0xC10C0006},  {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},
+      {0x141, 0xC1120006}, {0x160, 0xC1130006}, {0x173, 0xC1190006},      {0x17D, 0xC11A0006},
+      {0x191, 0xC1180006}, {0x1A5, 0xC1010006}, {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
   };
   for (const auto& [opcode, status] : expected) {
     SCOPED_TRACE(opcode);

@@ -25,9 +25,7 @@ inline constexpr CommandStatus kStatusRecordBadFile =
 inline constexpr CommandStatus kStatusRecordOutOfMemory =
     commandError(kCommandModuleDataRecords, kReasonOutOfMemory);  // 0xC10B000A
 
-// Dictionary id bytes with a fixed role.
-inline constexpr uint8_t kDictionaryUser = 255;
-inline constexpr uint8_t kDictionaryAutoText = 125;
+// The association dictionary, always last in the engine's order.
 inline constexpr uint8_t kDictionaryAssociation = 161;
 
 inline constexpr uint32_t kDataRecordEngine = 1;

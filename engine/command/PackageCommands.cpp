@@ -5,17 +5,22 @@
 //                    package) | the package paths, each with its NUL
 //   installed list   entries (InstalledPackageEntry, 32 bytes) | items (40 bytes, grouped by
 //                    record) | names, each with its NUL, the area rounded up to a multiple of 4 |
-//                    a 16-byte list header {the engine's dictionary list, u32 count}
-// The installed list owns the dictionary list behind its header, released with the block.
+//                    a 16-byte list header {the engine's dictionary list, u32 count} |
+//                    dictionary descriptions (PackageDictionaryDescription and the dictionary's
+//                    language texts, each rounded up to a multiple of 4)
+// The installed list owns the dictionary list behind its header, released with the block. Items
+// carry component ids: the id of the data record of the dictionary and its version, or 0.
 #include "engine/command/PackageCommands.h"
 
 #include <strings.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "NarrowString.h"
+#include "engine/command/DataRecordTable.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/ResultBlock.h"
@@ -36,9 +41,11 @@ static_assert(sizeof(DictionaryListHeader) == 16);
 
 uint64_t roundUp4(uint64_t size) { return size == 0 ? 4 : (size + 3) & ~uint64_t{3}; }
 
-// The id of the component-list record of kind 2 for the dictionary and version; 0 when none.
-uint32_t componentIdOf(EngineFramework*, const PackageItem&) {
-  return 0;  // pending: data record table of the dictionary enable list component
+// The id of the data record of kind 2 for the dictionary and version; 0 when none.
+uint32_t componentIdOf(EngineFramework* framework, const PackageItem& item) {
+  const DataRecord* record =
+      framework->dataRecordTable().find(kDataRecordDictionary, item.dictionaryId, item.dataVersion);
+  return record != nullptr ? record->id : 0;
 }
 
 void mapComponentIds(EngineFramework* framework, PackageItem* items, uint64_t count) {
@@ -77,12 +84,12 @@ void releasePackageListResult(ResultBlock* block) {
   }
   const uint64_t at =
       block->count * sizeof(InstalledPackageEntry) + items * sizeof(PackageItem) + roundUp4(names);
-  auto* header = reinterpret_cast<DictionaryListHeader*>(payload + at);
-  if (header->count != 0) {
-    freeStringPairArray(header->list, header->count, sizeof(DictionaryListRecord));
-  }
-  header->list = nullptr;
-  header->count = 0;
+  DictionaryListHeader header{};
+  std::memcpy(&header, payload + at, sizeof header);
+  if (header.count != 0)
+    freeStringPairArray(header.list, header.count, sizeof(DictionaryListRecord));
+  header = DictionaryListHeader{};
+  std::memcpy(payload + at, &header, sizeof header);
   block->count = 0;
   block->owned = nullptr;
 }
@@ -214,6 +221,41 @@ CommandStatus installPackage(EngineFramework* framework, uintptr_t first, uintpt
   return framework->notifyDataAdded();
 }
 
+// The bytes a dictionary description of the item takes with its language texts, rounded up.
+uint64_t descriptionSize(EngineFramework* framework, const PackageItem& item) {
+  uint64_t texts = 0;
+  if (framework->dictionaryList().languageTextSize(static_cast<uint8_t>(item.dictionaryId),
+                                                   &texts) != kCommandSuccess)
+    texts = 0;
+  return roundUp4(sizeof(PackageDictionaryDescription) + texts);
+}
+
+// Describes the item's dictionary at `at` (texts behind the description, none past `end`) when the
+// engine's list holds it: the bytes taken, or 0 when the item keeps no description.
+uint64_t describeItem(EngineFramework* framework, PackageItem* item, uint8_t* at,
+                      const uint8_t* end, const DictionaryListRecord* list, uint32_t count) {
+  if (item->kind != kPackageItemKindDictionary) return 0;
+  uint32_t position = 0;
+  while (position < count && list[position].dictionaryId != item->dictionaryId) ++position;
+  if (position == count || end - at < static_cast<ptrdiff_t>(sizeof(PackageDictionaryDescription)))
+    return 0;
+  DictionaryListComponent& component = framework->dictionaryList();
+  PackageDictionaryDescription description{};
+  description.kind = kPackageItemKindDictionary;
+  char* texts = reinterpret_cast<char*>(at + sizeof description);
+  uint64_t used = 0;
+  CommandStatus status =
+      component.fillDictionaryInfo(&description.info, list[position], texts,
+                                   static_cast<uint64_t>(end - at) - sizeof description, &used);
+  if (status == kCommandSuccess)
+    status = component.fillStateEntry(&description.state, list[position], position);
+  if (status != kCommandSuccess) return 0;
+  // The areas before it are rounded to 4 bytes only: the description is copied, not assigned.
+  std::memcpy(at, &description, sizeof description);
+  item->description = at;
+  return roundUp4(sizeof description + used);
+}
+
 CommandStatus getInstalledPackages(EngineFramework* framework, uintptr_t first) {
   auto* handle = reinterpret_cast<PackageResultHandle*>(first);
   if (handle == nullptr) return kStatusNullArgument;
@@ -223,16 +265,22 @@ CommandStatus getInstalledPackages(EngineFramework* framework, uintptr_t first) 
   const uint32_t records = PackageRegistry::recordCount();
   uint64_t items = 0;
   uint64_t names = 0;
+  uint64_t descriptions = 0;
   for (uint32_t i = 0; i < records; ++i) {
     const char* name = nullptr;
+    const PackageItem* recordItems = nullptr;
     uint64_t itemCount = 0;
-    PackageRegistry::recordAt(i, nullptr, &name, nullptr, &itemCount);
+    PackageRegistry::recordAt(i, nullptr, &name, &recordItems, &itemCount);
     items += itemCount;
     names += std::strlen(name) + 1;
+    for (uint64_t k = 0; k < itemCount; ++k) {
+      if (recordItems[k].kind == kPackageItemKindDictionary)
+        descriptions += descriptionSize(framework, recordItems[k]);
+    }
   }
   const uint64_t headerAt =
       records * sizeof(InstalledPackageEntry) + items * sizeof(PackageItem) + roundUp4(names);
-  const uint64_t size = roundUp4(headerAt + sizeof(DictionaryListHeader));
+  const uint64_t size = roundUp4(headerAt + sizeof(DictionaryListHeader) + descriptions);
   ResultBlock* block = ZOMEngine_AllocResult(handle, size);
   if (block == nullptr) return kStatusPackageMemory;
   block->kind = kResultKindPackageList;
@@ -242,7 +290,6 @@ CommandStatus getInstalledPackages(EngineFramework* framework, uintptr_t first) 
   handle->count = records;
   if (records == 0) return kCommandSuccess;
   uint8_t* payload = block->payload();
-  auto* header = reinterpret_cast<DictionaryListHeader*>(payload + headerAt);
   DictionaryListRecord* list = nullptr;
   uint32_t listCount = 0;
   const EngineResult listed = framework->engineCore()->getDictionaryList(&list, &listCount);
@@ -250,11 +297,14 @@ CommandStatus getInstalledPackages(EngineFramework* framework, uintptr_t first) 
     handle->count = 0;
     return statusFromResult(kCommandModulePackages, listed);
   }
-  *header = DictionaryListHeader{list, listCount};
+  const DictionaryListHeader header{list, listCount};
+  std::memcpy(payload + headerAt, &header, sizeof header);
   auto* entries = reinterpret_cast<InstalledPackageEntry*>(payload);
   auto* itemArea =
       reinterpret_cast<PackageItem*>(payload + records * sizeof(InstalledPackageEntry));
   char* nameArea = reinterpret_cast<char*>(itemArea + items);
+  uint8_t* descriptionArea = payload + headerAt + sizeof header;
+  const uint8_t* end = payload + size;
   for (uint32_t i = 0; i < records; ++i) {
     uint32_t id = 0;
     const char* name = nullptr;
@@ -267,6 +317,8 @@ CommandStatus getInstalledPackages(EngineFramework* framework, uintptr_t first) 
       itemArea[k].firstText = nullptr;
       itemArea[k].secondText = nullptr;
       itemArea[k].description = nullptr;
+      descriptionArea +=
+          describeItem(framework, &itemArea[k], descriptionArea, end, list, listCount);
     }
     const size_t nameLength = std::strlen(name);
     std::memcpy(nameArea, name, nameLength + 1);

@@ -5,6 +5,17 @@
 #pragma once
 
 #include "engine/command/CommandTable.h"
+#include "engine/command/ZOMEngine.h"
+
+// What an installed list tells about the dictionary of an item (kind 2) that the engine's list
+// holds, followed by the language texts its information record points at.
+struct PackageDictionaryDescription {
+  uint32_t kind;
+  uint32_t zero;
+  ZOMDictionaryInfo info;
+  ZOMDictionaryState state;
+};
+static_assert(sizeof(PackageDictionaryDescription) == 104);
 
 inline constexpr uint32_t kOpcodeInstallPackage = 0xF1;
 inline constexpr uint32_t kOpcodeGetAvailablePackages = 0xF2;

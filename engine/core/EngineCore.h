@@ -64,8 +64,9 @@ class EngineCore : public EngineInterface {
   EngineResult findPackageForLanguage(const char16_t* code, uint8_t* id, NarrowString* path);
   EngineResult findPackagePathByName(const char16_t* displayName, NarrowString* path);
   EngineResult isPackageInstalled(uint8_t id, uint8_t* installed);
-  // Whether the dictionary of the id may not be removed; the lookup's failure when none.
-  EngineResult isDictionaryProtected(uint8_t id, uint8_t* isProtected);
+  // Whether the dictionary of the id may not be removed; the lookup's failure when none. The
+  // dictionary set protects none today; virtual so that a test core can.
+  virtual EngineResult isDictionaryProtected(uint8_t id, uint8_t* isProtected);
   uint8_t keyMapLoaded() const { return keyMapLoaded_; }
 
   // Key maps. The two changes the options layer requests (option 117 with a choice record, option
@@ -188,7 +189,7 @@ class EngineCore : public EngineInterface {
                                void** recordData) override;
   EngineResult installPackageFile(const char* folder, PackageHeaderInfo** list,
                                   uint32_t* count) override;
-  EngineResult getPackageDetails(const char* path, PackageHeaderInfo* description,
+  EngineResult getPackageDetails(const char* path, PackageHeaderInfo** description,
                                  uint8_t* found) override;
   EngineResult removePackage(uint8_t id, uint16_t value, uint8_t* opened) override;
   EngineResult removePackageWithFolder(uint8_t id, uint16_t value, uint8_t* opened,
@@ -365,6 +366,14 @@ class EngineCore : public EngineInterface {
                             uint8_t* flag);
   EngineResult afterInstall(EngineResult result, uint8_t* opened, uint8_t reload, uint8_t* flag,
                             const char* name);
+  // The installer's run itself over the core's managers: its result, the reload flag it leaves
+  // and the name of the dictionary it installed (6 bytes).
+  EngineResult runPackageInstall(uint32_t kind, const char* path, uint8_t firstOption,
+                                 uint8_t secondOption, const CoreFolderSet* folders,
+                                 uint8_t* reload, char* installedName);
+  // The dictionaries of the set opened, the profile read and applied, the user dictionary opened
+  // with the special characters merged into it (EngineCoreLanguageData.cpp).
+  EngineResult setUpLanguageDictionaries();
   void releaseInstalledPackages();
   // The installed package's file in the dictionaries folder.
   EngineResult installedPackagePath(const PackageHeaderInfo& package, NarrowString* path) const;

@@ -132,6 +132,18 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
   return contexts;
 }
 
+EngineResult EngineCore::setUpLanguageDictionaries() {
+  EngineResult result = dictionarySetManager_->openAllDictionaries();
+  if (result != kResultSuccess) return result;
+  result = dictionarySetManager_->readProfile();
+  if (result != kResultSuccess && !isTolerableProfileResult(result)) return result;
+  result = dictionarySetManager_->sortByProfileOrder();
+  if (result == kResultSuccess) result = dictionarySetManager_->openUserDictionary();
+  if (result == kResultSuccess)
+    result = dictionarySetManager_->mergeSpecialCharactersIntoUserDictionary();
+  return result;
+}
+
 EngineResult EngineCore::loadTextExtras() {
   AutoTextStore* autoTexts = predictionCore_->autoTexts();
   if (autoTexts != nullptr && autoTexts->load(profileFolder_.cStr()) != kResultSuccess)

@@ -22,10 +22,6 @@ EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line
 
 // Start-up, key maps and language data.
 
-EngineResult EngineCore::loadLanguageList() {
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
 EngineResult EngineCore::countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return predictionCore_->countAssociationUse(word, entryIndex, value);
@@ -111,16 +107,6 @@ EngineResult EngineCore::upgradeData(const char* path, uint32_t value, uint8_t* 
 EngineResult EngineCore::restoreData(const char* path, uint32_t value, uint8_t* opened,
                                      uint8_t* flag) {
   return restoreDataWithOptions(path, value, opened, &settings_.folderSet, flag);
-}
-
-EngineResult EngineCore::readPackageInfo(const char*, uint32_t*, uint32_t*, void**) {
-  if (dataInstaller_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
-EngineResult EngineCore::getPackageDetails(const char*, PackageHeaderInfo*, uint8_t*) {
-  if (dataInstaller_ == nullptr) return kResultNoManager;
-  return kResultNoHandler;  // pending: language list and data installation
 }
 
 EngineResult EngineCore::removePackage(uint8_t id, uint16_t value, uint8_t* opened) {
@@ -245,14 +231,6 @@ EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
 EngineResult EngineCore::clearWordLists() {
   if (predictionCore_ == nullptr) return kResultMissingObject;
   return kResultNoHandler;  // pending: settings of the prediction core
-}
-
-EngineResult EngineCore::getDictionaryFileList(DictionaryFileList*) {
-  return kResultNoHandler;  // pending: language list and data installation
-}
-
-EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList*) {
-  return kResultNoHandler;  // pending: language list and data installation
 }
 
 // Options by number, casing and the dictionary states.

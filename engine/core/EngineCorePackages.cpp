@@ -2,16 +2,22 @@
 // saves the user data first, runs the installer, reopens the language data, applies the profile
 // order again, tells the CJK bridge about the new dictionary and notifies the client. After every
 // installation or removal, and at the end of the core's initialisation, the packages of the
-// dictionaries folder are listed again into the installed package list.
+// dictionaries folder are listed again into the installed package list, from which the core
+// installs the configured languages that have no dictionary yet and describes the packages.
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "EngineAllocation.h"
 #include "EngineCallbacks.h"
 #include "EngineStatus.h"
+#include "UnicodeText.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/command/DictionaryListRecord.h"
+#include "engine/command/ResultBlock.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/core/CoreReports.h"
+#include "engine/core/DictionaryFileList.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/InstallRequest.h"
 #include "engine/core/PredictionCore.h"
@@ -51,6 +57,51 @@ bool sameIgnoringCase(const char16_t* a, const char16_t* b, size_t units) {
   return true;
 }
 
+// One configured language of the language list.
+constexpr uint8_t kLanguageToInstall = 1;
+constexpr uint8_t kLanguagePackageFound = 2;
+constexpr uint8_t kLanguageNew = 4;
+constexpr uint8_t kLanguagePrimary = 8;
+struct LanguageEntry {
+  uint8_t dictionaryId = 0;
+  uint8_t flags = 0;
+  NarrowString packagePath;
+};
+
+// The record of a valid installed package, marked installed when an exported dictionary has its
+// display name, or, for a dictionary without one, its id and version. 16 when a text cannot be
+// copied (the texts copied so far stay in the record).
+EngineResult describeInstalledPackage(const PackageHeaderInfo& package,
+                                      const DictionaryListRecord* exported, int32_t exportedCount,
+                                      DictionaryFileRecord* record) {
+  record->flags = kDictionaryFileValid;
+  record->dictionaryId = package.dictionaryId;
+  record->dataVersion = package.firstDictionaryVersion;
+  const char* name = package.firstDictionaryName != nullptr ? package.firstDictionaryName : "";
+  const char16_t* description =
+      package.firstDictionaryDescription != nullptr ? package.firstDictionaryDescription : u"";
+  record->languageCode = unicodeDuplicateN(
+      package.languageCode, unicodeStringLengthWithin(package.languageCode, kPackageLanguageUnits));
+  record->dictionaryName = duplicateCoreText(name, std::strlen(name));
+  record->description = unicodeDuplicate(description);
+  record->displayName = unicodeDuplicate(package.title);
+  if (record->languageCode == nullptr || record->dictionaryName == nullptr ||
+      record->description == nullptr || record->displayName == nullptr)
+    return reported(kResultOutOfMemory, __LINE__);
+  for (int32_t i = 0; i < exportedCount; ++i) {
+    const DictionaryListRecord& dictionary = exported[i];
+    const bool named = dictionary.displayName != nullptr && dictionary.displayName[0] != 0;
+    const bool same = named ? unicodeCompareIgnoreCase(dictionary.displayName, package.title) == 0
+                            : dictionary.dictionaryId == package.dictionaryId &&
+                                  dictionary.dataVersion == package.firstDictionaryVersion;
+    if (same) {
+      record->flags |= kDictionaryFileInstalled;
+      break;
+    }
+  }
+  return kResultSuccess;
+}
+
 }  // namespace
 
 void EngineCore::releaseInstalledPackages() {
@@ -83,13 +134,9 @@ EngineResult EngineCore::installPackageFile(const char* folder, PackageHeaderInf
   return result;
 }
 
-EngineResult EngineCore::runInstaller(uint32_t kind, const char* path, uint8_t firstOption,
-                                      uint8_t secondOption, const CoreFolderSet* folders,
-                                      uint8_t* opened, uint8_t* flag) {
-  EngineResult result = saveUserData(0);
-  if (result != kResultSuccess) {
-    return result == kResultUserDataNotSaved ? result : static_cast<EngineResult>(kInstallFailed);
-  }
+EngineResult EngineCore::runPackageInstall(uint32_t kind, const char* path, uint8_t firstOption,
+                                           uint8_t secondOption, const CoreFolderSet* folders,
+                                           uint8_t* reload, char* installedName) {
   if (dataInstaller_ == nullptr || dictionarySetManager_ == nullptr ||
       contextFileManager_ == nullptr || linkFileManager_ == nullptr ||
       dictionaryManager_ == nullptr) {
@@ -97,8 +144,6 @@ EngineResult EngineCore::runInstaller(uint32_t kind, const char* path, uint8_t f
   }
   const EngineInitRecord init{.keyMapFolder = settings_.keyMapFolder};
   const EngineResourceFolders resources = resourceFoldersOf(folders);
-  uint8_t reload = 0;
-  char installedName[6] = {};
   InstallationArguments arguments;
   arguments.packageKind = kind;
   arguments.packagePath = path;
@@ -111,12 +156,77 @@ EngineResult EngineCore::runInstaller(uint32_t kind, const char* path, uint8_t f
   arguments.dictionaries = dictionaryManager_;
   arguments.initRecord = &init;
   arguments.resourceFolders = &resources;
-  arguments.languageModuleStaged = &reload;
+  arguments.languageModuleStaged = reload;
   arguments.lastDictionaryName = installedName;
-  result = dataInstaller_->install(arguments);
+  return dataInstaller_->install(arguments);
+}
+
+EngineResult EngineCore::runInstaller(uint32_t kind, const char* path, uint8_t firstOption,
+                                      uint8_t secondOption, const CoreFolderSet* folders,
+                                      uint8_t* opened, uint8_t* flag) {
+  EngineResult result = saveUserData(0);
+  if (result != kResultSuccess) {
+    return result == kResultUserDataNotSaved ? result : static_cast<EngineResult>(kInstallFailed);
+  }
+  uint8_t reload = 0;
+  char installedName[6] = {};
+  result =
+      runPackageInstall(kind, path, firstOption, secondOption, folders, &reload, installedName);
   result = afterInstall(result, opened, reload, flag, installedName);
   setStatusReportingEnabled(true);
   scanInstalledPackages();
+  return result;
+}
+
+// The configured languages, primary first: each is served by an installed dictionary of its code,
+// or else by an installed package, which is then installed. A language served by neither ends the
+// list with 37.
+EngineResult EngineCore::loadLanguageList() {
+  if (dictionarySetManager_ == nullptr || dataInstaller_ == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  const uint32_t languages = 1u + settings_.extraLanguageCount;
+  std::unique_ptr<LanguageEntry[]> entries(new (kEngineAlloc) LanguageEntry[languages]);
+  if (entries == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  for (uint32_t i = 0; i < languages; ++i) {
+    const char16_t* code = i == 0 ? settings_.primaryLanguage
+                                  : settings_.extraLanguages + (i - 1) * kLanguageCodeUnits;
+    LanguageEntry& entry = entries[i];
+    DictionaryInfo* record = nullptr;
+    EngineResult found = dictionarySetManager_->findDictionaryByLanguageCode(code, &record, 0, 0);
+    if (found == kResultSuccess) {
+      entry.dictionaryId = record->dictionaryId;
+      continue;
+    }
+    if (found == kResultNameNotFound)
+      found = findPackageForLanguage(code, &entry.dictionaryId, &entry.packagePath);
+    if (found != kResultSuccess) return found;
+    entry.flags = kLanguageToInstall | kLanguagePackageFound | kLanguageNew;
+  }
+  entries[0].flags |= kLanguagePrimary;
+
+  EngineResult result = setUpLanguageDictionaries();
+  if (result != kResultSuccess) return result;
+  // A language is marked for installation only together with the package that serves it, so
+  // every marked language installs from its package. Installed languages take the first places
+  // of the order, in the order of the list.
+  uint64_t position = 0;
+  bool installed = false;
+  for (uint32_t i = 0; i < languages; ++i) {
+    const LanguageEntry& entry = entries[i];
+    if ((entry.flags & kLanguagePackageFound) == 0) continue;
+    result = saveUserData(0);
+    if (result != kResultSuccess) break;
+    uint8_t reload = 0;
+    result = runPackageInstall(kPackageTypeScrambled, entry.packagePath.cStr(), 1, 1,
+                               &settings_.folderSet, &reload, nullptr);
+    installed = true;
+    if (result != kResultSuccess) continue;
+    result = dictionarySetManager_->sortByProfileOrder();
+    if (result == kResultSuccess)
+      result = dictionarySetManager_->moveInProfileOrder(entry.dictionaryId, position++);
+    if (result == kResultSuccess) result = saveUserData(0);
+  }
+  if (installed) scanInstalledPackages();
   return result;
 }
 
@@ -142,6 +252,48 @@ EngineResult EngineCore::afterInstall(EngineResult result, uint8_t* opened, uint
   }
   if (notify) notifyEngineEvent(reload != 0 ? kEventInstalledReload : kEventInstalled);
   return result;
+}
+
+EngineResult EngineCore::readPackageInfo(const char* path, uint32_t* recordValue,
+                                         uint32_t* headerValue, void** recordData) {
+  if (path == nullptr || recordValue == nullptr || headerValue == nullptr ||
+      recordData == nullptr || dataInstaller_ == nullptr || dictionarySetManager_ == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  std::unique_ptr<PackageHeaderInfo> package(new (kEngineAlloc) PackageHeaderInfo);
+  if (package == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  const EngineInitRecord init{.keyMapFolder = settings_.keyMapFolder};
+  const EngineResult read = dataInstaller_->describePackage(kPackageTypePlain, path, package.get(),
+                                                            dictionarySetManager_, &init);
+  if (read != kResultSuccess) {
+    setEngineResult(read);
+    return read;
+  }
+  *headerValue = package->firstDictionaryVersion;
+  *recordData = nullptr;
+  DictionaryInfo* record = nullptr;
+  const EngineResult found =
+      dictionarySetManager_->findDictionaryById(package->dictionaryId, &record, 0, 0);
+  if (found != kResultSuccess) return found;
+  *recordValue = static_cast<uint32_t>(record->dataVersion);
+  *recordData = record->displayName;
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::getPackageDetails(const char* path, PackageHeaderInfo** description,
+                                           uint8_t* found) {
+  if (path == nullptr || description == nullptr || found == nullptr) return kResultBadArgument;
+  if (dataInstaller_ == nullptr || dictionarySetManager_ == nullptr) return kResultNoManager;
+  *description = nullptr;
+  *found = 0;
+  std::unique_ptr<PackageHeaderInfo> package(new (kEngineAlloc) PackageHeaderInfo);
+  if (package == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  const EngineInitRecord init{.keyMapFolder = settings_.keyMapFolder};
+  const EngineResult read = dataInstaller_->describePackage(kPackageTypePlain, path, package.get(),
+                                                            dictionarySetManager_, &init);
+  if (read != kResultSuccess) return read;
+  *description = package.release();
+  *found = 1;
+  return kResultSuccess;
 }
 
 EngineResult EngineCore::installDataWithOptions(const char* path, uint32_t, uint8_t* opened,
@@ -303,5 +455,45 @@ EngineResult EngineCore::isPackageInstalled(uint8_t id, uint8_t* installed) {
     if (installedPackages_[i].valid != 0 && installedPackages_[i].dictionaryId == id)
       *installed = 1;
   }
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::getDictionaryFileList(DictionaryFileList* list) {
+  if (list == nullptr) return reported(kResultBadArgument, __LINE__);
+  *list = DictionaryFileList{};
+  if (installedPackageCount_ == 0) return reported(kResultNameNotFound, __LINE__);
+  if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  DictionaryListRecord* exported = nullptr;
+  int32_t exportedCount = 0;
+  EngineResult result = dictionarySetManager_->exportDictionaryList(&exported, &exportedCount);
+  if (result != kResultSuccess) return result;
+  DictionaryFileList made{installedPackageCount_,
+                          new (kEngineAlloc) DictionaryFileRecord[installedPackageCount_]()};
+  if (made.records == nullptr) result = reported(kResultOutOfMemory, __LINE__);
+  for (uint64_t i = 0; i < made.count && result == kResultSuccess; ++i) {
+    const PackageHeaderInfo& package = installedPackages_[i];
+    if (package.valid == 0) continue;
+    result = describeInstalledPackage(package, exported, exportedCount, &made.records[i]);
+  }
+  freeStringPairArray(exported, static_cast<uint64_t>(exportedCount), sizeof(DictionaryListRecord));
+  if (result != kResultSuccess) {
+    if (made.records != nullptr) freeDictionaryFileList(&made);
+    return result;
+  }
+  *list = made;
+  return kResultSuccess;
+}
+
+EngineResult EngineCore::freeDictionaryFileList(DictionaryFileList* list) {
+  if (list == nullptr) return reported(kResultBadArgument, __LINE__);
+  for (uint64_t i = 0; list->records != nullptr && i < list->count; ++i) {
+    DictionaryFileRecord& record = list->records[i];
+    std::free(record.languageCode);
+    delete[] record.dictionaryName;
+    std::free(record.description);
+    std::free(record.displayName);
+  }
+  delete[] list->records;
+  *list = DictionaryFileList{};
   return kResultSuccess;
 }

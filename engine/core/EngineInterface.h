@@ -148,9 +148,9 @@ class EngineInterface : public EngineObject {
                                        uint32_t* headerValue, void** recordData) = 0;
   virtual EngineResult installPackageFile(const char* folder,  // 52: 18 rep.
                                           PackageHeaderInfo** list, uint32_t* count) = 0;
-  // Missing: 79.
+  // Missing: 79. The description is a new record the caller deletes.
   virtual EngineResult getPackageDetails(const char* path,  // 53
-                                         PackageHeaderInfo* description, uint8_t* found) = 0;
+                                         PackageHeaderInfo** description, uint8_t* found) = 0;
   virtual EngineResult removePackage(uint8_t id, uint16_t value, uint8_t* opened) = 0;  // 54
   // Missing: 40.
   virtual EngineResult removePackageWithFolder(uint8_t id, uint16_t value,  // 55

@@ -273,6 +273,11 @@ class DataPackageInstaller : public EngineObject {
   EngineResult readPackageHeader(uint32_t packageType, const char* packagePath,
                                  PackageHeaderFields* header, PackageDictionaryHeads* heads,
                                  const EngineInitRecord* initRecord);
+  // One package described as the listing describes it, into an all-zero record whose file name
+  // becomes the package path: the header reader's result, 16, or 18 for a missing argument.
+  EngineResult describePackage(uint32_t packageType, const char* packagePath,
+                               PackageHeaderInfo* info, DictionarySetManager* installed,
+                               const EngineInitRecord* initRecord);
 
   // --- Installation (InstallationDriver.cpp) ---
   // runInstallation, then resetUpgradeState whatever it returned.

@@ -153,6 +153,24 @@ EngineResult DataPackageInstaller::readPackageHeader(uint32_t packageType, const
   });
 }
 
+EngineResult DataPackageInstaller::describePackage(uint32_t packageType, const char* packagePath,
+                                                   PackageHeaderInfo* info,
+                                                   DictionarySetManager* installed,
+                                                   const EngineInitRecord* initRecord) {
+  if (packagePath == nullptr || info == nullptr || installed == nullptr || initRecord == nullptr) {
+    return report(kResultMissingObject, __LINE__);
+  }
+  auto header = std::unique_ptr<PackageHeaderFields>(new (kEngineAlloc) PackageHeaderFields);
+  auto heads = std::unique_ptr<PackageDictionaryHeads>(new (kEngineAlloc) PackageDictionaryHeads);
+  if (header == nullptr || heads == nullptr) return report(kResultOutOfMemory, __LINE__);
+  const EngineResult result =
+      readPackageHeader(packageType, packagePath, header.get(), heads.get(), initRecord);
+  if (result != kResultSuccess) return result;
+  info->fileName = duplicateInstallText(packagePath);
+  if (info->fileName == nullptr) return report(kResultOutOfMemory, __LINE__);
+  return describe(info, *header, *heads, installed);
+}
+
 EngineResult DataPackageInstaller::listPackageHeaders(uint32_t packageType, const char* folder,
                                                       PackageHeaderInfo** list, uint32_t* count,
                                                       DictionarySetManager* installed,

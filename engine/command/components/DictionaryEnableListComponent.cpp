@@ -3,6 +3,7 @@
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/ResultBlock.h"
 #include "engine/command/WordFileHandle.h"
+#include "engine/dictionary/DictionaryInterface.h"
 #include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/install/PackageRegistry.h"
 

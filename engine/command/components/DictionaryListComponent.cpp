@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/command/ResultBlock.h"
+#include "engine/dictionary/DictionaryInterface.h"
 
 namespace {
 

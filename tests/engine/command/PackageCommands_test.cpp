@@ -137,6 +137,71 @@ TEST_F(PackageCommandsTest, InstallingRegistersOnceAndANewVersionGetsANewId) {
   EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
 }
 
+// The description an installed list gives an item, read byte-wise: the areas before the
+// descriptions are rounded to 4 bytes only.
+PackageDictionaryDescription descriptionOf(const PackageItem& item) {
+  PackageDictionaryDescription description{};
+  if (item.description != nullptr) std::memcpy(&description, item.description, sizeof description);
+  return description;
+}
+
+TEST_F(PackageCommandsTest, ListedItemsCarryTheirDictionarysComponentIdAndDescription) {
+  // The installed dictionary's version as the engine lists it: the data version's high part.
+  writePackage("seven.vqp", 7);
+  PackageResultHandle available{};
+  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(kOpcodeInstallPackage, path("seven.vqp").c_str(), 0), 0u);
+  ASSERT_EQ(call(kOpcodeInstallPackage, path("more.vqp").c_str(), 0), 0u);
+
+  PackageResultHandle installed{};
+  ASSERT_EQ(call(kOpcodeGetInstalledPackages, &installed), 0u);
+  ASSERT_EQ(installed.count, 2u);
+  const auto* entries = static_cast<const InstalledPackageEntry*>(installed.entries);
+  uint32_t sevenId = 0;
+  for (uint64_t i = 0; i < installed.count; ++i) {
+    const std::string name = entries[i].name;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(entries[i].itemCount, 1u);
+    const PackageItem& item = entries[i].items[0];
+    ASSERT_NE(item.description, nullptr);
+    const PackageDictionaryDescription description = descriptionOf(item);
+    const uint32_t dictionary = name == path("seven.vqp") ? 4 : 5;
+    EXPECT_EQ(description.kind, 2u);
+    EXPECT_EQ(description.info.dictionaryId, dictionary);
+    EXPECT_STREQ(description.info.name, ("eng" + std::to_string(dictionary)).c_str());
+    EXPECT_EQ(std::u16string(description.info.description), u"Test words");
+    EXPECT_EQ(description.info.information, 7u);
+    EXPECT_NE(description.state.recordId, 0u);
+    // Only the package of the listed version names its dictionary's record.
+    if (dictionary == 4) {
+      EXPECT_EQ(item.dictionaryId, description.state.recordId);
+      sevenId = item.dictionaryId;
+    } else {
+      EXPECT_EQ(item.dictionaryId, 0u);
+    }
+    EXPECT_LT(
+        reinterpret_cast<const uint8_t*>(item.description),
+        static_cast<const uint8_t*>(installed.entries) + blockOf(installed)->payloadCapacity());
+  }
+  EXPECT_EQ(ZOMEngine_FreeResult(&installed), 0u);
+
+  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  const auto* listed = static_cast<const AvailablePackageEntry*>(available.entries);
+  for (uint64_t i = 0; i < available.count; ++i) {
+    SCOPED_TRACE(listed[i].path);
+    const bool seven = std::string(listed[i].path) == path("seven.vqp");
+    EXPECT_EQ(listed[i].items->dictionaryId, seven ? sevenId : 0u);
+  }
+  // The registry keeps the dictionary ids.
+  const PackageItem* kept = nullptr;
+  uint64_t keptCount = 0;
+  uint32_t index = 0;
+  ASSERT_EQ(PackageRegistry::findByName(path("seven.vqp").c_str(), &index), 0u);
+  ASSERT_TRUE(PackageRegistry::recordAt(index, nullptr, nullptr, &kept, &keptCount));
+  EXPECT_EQ(kept[0].dictionaryId, 4u);
+  EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
+}
+
 TEST_F(PackageCommandsTest, RemovingTheLastPackageRestartsTheIds) {
   PackageResultHandle available{};
   ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);

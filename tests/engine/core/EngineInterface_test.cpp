@@ -90,7 +90,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) { return e.initialize(nullptr, nullptr, nullptr); }, 18,
        kReported, 18},
       {SLOT(6, loadLanguageList), [](EngineInterface& e, Arguments&) { return e.loadLanguageList(); },
-       19, kQuiet, 19},
+       18, kReported, 37},
       {SLOT(7, countAssociationUse),
        [](EngineInterface& e, Arguments& a) { return e.countAssociationUse(a.word, 1, 1); }, 18,
        kReported, 18},
@@ -223,15 +223,17 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.readPackageInfo("p", &a.value, &a.value, &a.data);
        },
-       18, kReported, 19},
+       18, kReported, 12},
       {SLOT(52, installPackageFile),
        [](EngineInterface& e, Arguments& a) {
          return e.installPackageFile("f", &a.packages, &a.value);
        },
        18, kReported, 37},
       {SLOT(53, getPackageDetails),
-       [](EngineInterface& e, Arguments& a) { return e.getPackageDetails("p", nullptr, &a.byte); },
-       79, kQuiet, 19},
+       [](EngineInterface& e, Arguments& a) {
+         return e.getPackageDetails("p", &a.packages, &a.byte);
+       },
+       79, kQuiet, 12},
       {SLOT(54, removePackage),
        [](EngineInterface& e, Arguments& a) { return e.removePackage(66, 0, &a.byte); }, 40, kQuiet, 40},
       {SLOT(55, removePackageWithFolder),
@@ -357,11 +359,11 @@ const std::vector<Slot>& slots() {
       {SLOT(98, clearWordLists), [](EngineInterface& e, Arguments&) { return e.clearWordLists(); },
        18, kQuiet, 19},
       {SLOT(99, getDictionaryFileList),
-       [](EngineInterface& e, Arguments&) { return e.getDictionaryFileList(nullptr); }, 19, kQuiet,
-       19},
+       [](EngineInterface& e, Arguments&) { return e.getDictionaryFileList(nullptr); }, 13,
+       kReported, 13},
       {SLOT(100, freeDictionaryFileList),
-       [](EngineInterface& e, Arguments&) { return e.freeDictionaryFileList(nullptr); }, 19, kQuiet,
-       19},
+       [](EngineInterface& e, Arguments&) { return e.freeDictionaryFileList(nullptr); }, 13,
+       kReported, 13},
       {SLOT(101, setOption),
        [](EngineInterface& e, Arguments& a) { return e.setOption(4, 4, &a.value); }, 19, kQuiet,
        19},

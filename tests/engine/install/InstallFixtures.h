@@ -26,18 +26,39 @@
 
 namespace installtest {
 
-// A small compressed dictionary of the given id, as its file is stored.
-inline std::vector<uint8_t> dictionaryImage(uint8_t id, int32_t dataVersion = 0x00070009) {
+// A compressed dictionary as its file is stored: the words, then fillerWords more ("zz000",
+// "zz001", ...), which the dictionary needs for a word cache of its own.
+struct DictionarySpec {
+  uint8_t id = 2;
+  int32_t dataVersion = 0x00070009;
+  std::u16string language = u"engUS";
+  std::u16string displayName = u"Test words";
+  std::vector<std::u16string> words = {u"about", u"beta", u"cat"};
+  uint32_t fillerWords = 0;
+};
+
+inline std::vector<uint8_t> dictionaryImage(const DictionarySpec& spec) {
   dictionaryfile::DictionaryHeader header{.formatVersion = 3,
-                                          .dataVersion = dataVersion,
-                                          .dictionaryId = id,
-                                          .displayName = u"Test words",
-                                          .languageCode = u"engUS"};
+                                          .dataVersion = spec.dataVersion,
+                                          .dictionaryId = spec.id,
+                                          .displayName = spec.displayName,
+                                          .languageCode = spec.language};
   dictionaryfile::DictionaryWriter writer(header, {});
-  for (const char16_t* word : {u"about", u"beta", u"cat"}) EXPECT_TRUE(writer.addWord(word, 0));
+  for (const std::u16string& word : spec.words) EXPECT_TRUE(writer.addWord(word, 0));
+  for (uint32_t i = 0; i < spec.fillerWords; ++i) {
+    const char16_t filler[] = {u'z', u'z', static_cast<char16_t>(u'0' + i / 100),
+                               static_cast<char16_t>(u'0' + i / 10 % 10),
+                               static_cast<char16_t>(u'0' + i % 10)};
+    EXPECT_TRUE(writer.addWord(std::u16string_view(filler, 5), 0));
+  }
   std::vector<uint8_t> image;
   EXPECT_TRUE(writer.finish(&image)) << writer.error();
   return dictionaryfile::scrambleImage(image, 0);
+}
+
+// A small compressed dictionary of the given id.
+inline std::vector<uint8_t> dictionaryImage(uint8_t id, int32_t dataVersion = 0x00070009) {
+  return dictionaryImage(DictionarySpec{.id = id, .dataVersion = dataVersion});
 }
 
 inline std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }

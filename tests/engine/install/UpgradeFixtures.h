@@ -49,22 +49,8 @@ inline const std::vector<std::u16string> kNewWords = {u"aardvark", u"about", u"c
 
 inline std::vector<uint8_t> dictionaryBytes(uint8_t id, const std::vector<std::u16string>& words,
                                             std::u16string language = u"engUS") {
-  dictionaryfile::DictionaryHeader header{.formatVersion = 3,
-                                          .dataVersion = 0x00070009,
-                                          .dictionaryId = id,
-                                          .displayName = u"Test words",
-                                          .languageCode = std::move(language)};
-  dictionaryfile::DictionaryWriter writer(header, {});
-  for (const std::u16string& word : words) EXPECT_TRUE(writer.addWord(word, 0));
-  for (uint32_t i = 0; i < kFillerWords; ++i) {
-    const char16_t filler[] = {u'z', u'z', static_cast<char16_t>(u'0' + i / 100),
-                               static_cast<char16_t>(u'0' + i / 10 % 10),
-                               static_cast<char16_t>(u'0' + i % 10)};
-    EXPECT_TRUE(writer.addWord(std::u16string_view(filler, 5), 0));
-  }
-  std::vector<uint8_t> image;
-  EXPECT_TRUE(writer.finish(&image)) << writer.error();
-  return dictionaryfile::scrambleImage(image, 0);
+  return installtest::dictionaryImage(installtest::DictionarySpec{
+      .id = id, .language = std::move(language), .words = words, .fillerWords = kFillerWords});
 }
 
 inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

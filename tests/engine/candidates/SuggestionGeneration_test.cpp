@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../cjk/TrnFixtures.h"
 #include "CandidateFixtures.h"
 #include "engine/dictionary/AutoTextStore.h"
 
@@ -201,6 +202,47 @@ TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
     ASSERT_EQ(core_.buildWordSuggestionList(nullptr, nullptr, chain.last(), 0, &request),
               kResultSuccess);
     EXPECT_EQ(output_.size(), wanted == 0 ? 0u : 1u);
+  }
+}
+
+// In the transliteration mode the typed text's transliterations in the table of the current
+// language follow as preferred entries of their own kind.
+TEST(TransliterationGenerationTest, TheTypedTextsTransliterationsFollowAsPreferredEntries) {
+  trntest::TableFolder folder;
+  TransliterationTable table;
+  trntest::loadTable(folder, table, trntest::devanagari());
+  uint8_t language = table.languageId();
+  test::MemoryLanguageDictionary dictionary(language);
+  coretest::TestDictionaryManager manager;
+  manager.hold(&dictionary);
+  PredictionCore core;
+  ASSERT_EQ(core.attachDictionaryManager(&manager), kResultSuccess);
+  DictionaryBase* dictionaries[] = {&dictionary};
+  ASSERT_EQ(core.setLanguageModules(dictionaries, &language, 1), kResultSuccess);
+  ASSERT_EQ(core.setLanguageList(&language, 1, 0), kResultSuccess);
+  ASSERT_EQ(core.createCandidateTables(), kResultSuccess);
+  core.attachTransliterationTable(&table);
+  core.requestState().flag800 = 1;
+  SuggestionEntryList output;
+  CandidateRequest request;
+  request.wantedCount = 5;
+  request.candidates = &output;
+  TokenChain chain({{1, u"kamal"}});
+  for (const uint32_t mode : {0u, 1u}) {
+    core.passState().transliterationMode = mode;
+    ASSERT_EQ(core.generateSuggestions(nullptr, nullptr, chain.last(), 0, &request, 0, 0),
+              kResultSuccess);
+    std::vector<std::u16string> transliterated;
+    for (const SuggestionEntry* entry : output) {
+      if (entry->kind != 26) continue;
+      transliterated.emplace_back(entry->text.data(), entry->text.length());
+      EXPECT_EQ(entry->flags, 0x40u);
+    }
+    EXPECT_EQ(transliterated,
+              mode == 0 ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"कमल"})
+        << "mode " << mode;
+    for (SuggestionEntry* entry : output) delete entry;
+    output.clear();
   }
 }
 

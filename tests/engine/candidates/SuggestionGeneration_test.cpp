@@ -246,4 +246,70 @@ TEST(TransliterationGenerationTest, TheTypedTextsTransliterationsFollowAsPreferr
   }
 }
 
+// A navigation database that offers nothing: the Korean entries are filtered as navigation wants.
+class QuietNaviDatabase final : public NaviWordDatabase {
+ public:
+  EngineResult clear() override { return kResultSuccess; }
+  int32_t selectedIndex() override { return -1; }
+  void clearSelection() override {}
+  void setFrequencies(const std::vector<NaviFrequencyRecord>&) override {}
+  EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>*) override {
+    return kResultSuccess;
+  }
+  EngineResult koreanWordId(const char16_t*, int32_t* id) override {
+    *id = -1;
+    return kResultNotFound;
+  }
+  EngineResult findKorean(int32_t, int32_t, const char16_t*,
+                          std::vector<SuggestionEntry*>*) override {
+    return kResultNotFound;
+  }
+  EngineResult predictKoreanNextWords(int32_t, int32_t, std::vector<SuggestionEntry*>*) override {
+    return kResultNotFound;
+  }
+};
+
+// In Korean navigation an entry needs a dictionary or the no-dictionary bit; elsewhere the bit
+// without a dictionary drops it.
+TEST(KoreanNavigationGenerationTest, EntryValuesPassTheOppositeTestInNavigation) {
+  uint8_t language = 66;
+  test::MemoryLanguageDictionary dictionary(language);
+  coretest::TestDictionaryManager manager;
+  manager.hold(&dictionary);
+  PredictionCore core;
+  ASSERT_EQ(core.attachDictionaryManager(&manager), kResultSuccess);
+  DictionaryBase* dictionaries[] = {&dictionary};
+  ASSERT_EQ(core.setLanguageModules(dictionaries, &language, 1), kResultSuccess);
+  ASSERT_EQ(core.setLanguageList(&language, 1, 0), kResultSuccess);
+  ASSERT_EQ(core.createCandidateTables(), kResultSuccess);
+  core.requestState().flag800 = 1;
+  const std::u16string texts[] = {u"hexa", u"hexb", u"hexc"};
+  const ReplacementPair pairs[] = {{0, 0xFFFFFFFF, texts[0].c_str(), 4},
+                                   {0, 0xFF000005, texts[1].c_str(), 4},
+                                   {0, 0x42000001, texts[2].c_str(), 4}};
+  ASSERT_EQ(core.setReplacementPairList(pairs, 3), kResultSuccess);
+  QuietNaviDatabase navigation;
+  core.attachNaviWordDatabase(&navigation);
+  SuggestionEntryList output;
+  CandidateRequest request;
+  request.wantedCount = 5;
+  request.candidates = &output;
+  TokenChain chain({{1, u"hex"}});
+  for (const uint8_t navi : {0, 1}) {
+    core.setNaviMode(navi);
+    ASSERT_EQ(core.generateSuggestions(nullptr, nullptr, chain.last(), language, &request, 0, 0),
+              kResultSuccess);
+    std::vector<std::u16string> shown;
+    for (SuggestionEntry* entry : output) {
+      shown.emplace_back(entry->text.data(), entry->text.length());
+      delete entry;
+    }
+    output.clear();
+    const std::vector<std::u16string> expected =
+        navi == 0 ? std::vector<std::u16string>{u"hexc", u"hexb"}
+                  : std::vector<std::u16string>{u"hexc", u"hexa"};
+    EXPECT_EQ(shown, expected) << "navigation " << int{navi};
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // and the phrase predictions after a committed word.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -205,106 +206,81 @@ TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
   }
 }
 
+// A core whose only language is the given one, the autocorrect list as the pass's only source.
+class OneLanguageGenerationTest : public testing::Test {
+ protected:
+  void TearDown() override { clearOutput(); }
+  void start(uint8_t language) {
+    language_ = language;
+    dictionary_ = std::make_unique<test::MemoryLanguageDictionary>(language);
+    ASSERT_NO_FATAL_FAILURE(
+        candidatetest::useOnlyLanguage(core_, manager_, *dictionary_, &language_));
+    core_.requestState().flag800 = 1;
+  }
+  // The entries of a request for five, the earlier ones released.
+  const SuggestionEntryList& generate(TokenNode* current, uint8_t languageId) {
+    clearOutput();
+    CandidateRequest request;
+    request.wantedCount = 5;
+    request.candidates = &output_;
+    EXPECT_EQ(core_.generateSuggestions(nullptr, nullptr, current, languageId, &request, 0, 0),
+              kResultSuccess);
+    return output_;
+  }
+  void clearOutput() {
+    for (SuggestionEntry* entry : output_) delete entry;
+    output_.clear();
+  }
+
+  uint8_t language_ = 0;
+  std::unique_ptr<test::MemoryLanguageDictionary> dictionary_;
+  coretest::TestDictionaryManager manager_;
+  PredictionCore core_;
+  SuggestionEntryList output_;
+};
+
 // In the transliteration mode the typed text's transliterations in the table of the current
 // language follow as preferred entries of their own kind.
-TEST(TransliterationGenerationTest, TheTypedTextsTransliterationsFollowAsPreferredEntries) {
+TEST_F(OneLanguageGenerationTest, TheTypedTextsTransliterationsFollowAsPreferredEntries) {
   trntest::TableFolder folder;
   TransliterationTable table;
   trntest::loadTable(folder, table, trntest::devanagari());
-  uint8_t language = table.languageId();
-  test::MemoryLanguageDictionary dictionary(language);
-  coretest::TestDictionaryManager manager;
-  manager.hold(&dictionary);
-  PredictionCore core;
-  ASSERT_EQ(core.attachDictionaryManager(&manager), kResultSuccess);
-  DictionaryBase* dictionaries[] = {&dictionary};
-  ASSERT_EQ(core.setLanguageModules(dictionaries, &language, 1), kResultSuccess);
-  ASSERT_EQ(core.setLanguageList(&language, 1, 0), kResultSuccess);
-  ASSERT_EQ(core.createCandidateTables(), kResultSuccess);
-  core.attachTransliterationTable(&table);
-  core.requestState().flag800 = 1;
-  SuggestionEntryList output;
-  CandidateRequest request;
-  request.wantedCount = 5;
-  request.candidates = &output;
+  start(table.languageId());
+  core_.attachTransliterationTable(&table);
   TokenChain chain({{1, u"kamal"}});
   for (const uint32_t mode : {0u, 1u}) {
-    core.passState().transliterationMode = mode;
-    ASSERT_EQ(core.generateSuggestions(nullptr, nullptr, chain.last(), 0, &request, 0, 0),
-              kResultSuccess);
+    core_.passState().transliterationMode = mode;
     std::vector<std::u16string> transliterated;
-    for (const SuggestionEntry* entry : output) {
+    for (const SuggestionEntry* entry : generate(chain.last(), 0)) {
       if (entry->kind != 26) continue;
       transliterated.emplace_back(entry->text.data(), entry->text.length());
       EXPECT_EQ(entry->flags, 0x40u);
     }
-    EXPECT_EQ(transliterated,
-              mode == 0 ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"कमल"})
-        << "mode " << mode;
-    for (SuggestionEntry* entry : output) delete entry;
-    output.clear();
+    const std::vector<std::u16string> expected =
+        mode == 0 ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"कमल"};
+    EXPECT_EQ(transliterated, expected) << "mode " << mode;
   }
+  clearOutput();
 }
-
-// A navigation database that offers nothing: the Korean entries are filtered as navigation wants.
-class QuietNaviDatabase final : public NaviWordDatabase {
- public:
-  EngineResult clear() override { return kResultSuccess; }
-  int32_t selectedIndex() override { return -1; }
-  void clearSelection() override {}
-  void setFrequencies(const std::vector<NaviFrequencyRecord>&) override {}
-  EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>*) override {
-    return kResultSuccess;
-  }
-  EngineResult koreanWordId(const char16_t*, int32_t* id) override {
-    *id = -1;
-    return kResultNotFound;
-  }
-  EngineResult findKorean(int32_t, int32_t, const char16_t*,
-                          std::vector<SuggestionEntry*>*) override {
-    return kResultNotFound;
-  }
-  EngineResult predictKoreanNextWords(int32_t, int32_t, std::vector<SuggestionEntry*>*) override {
-    return kResultNotFound;
-  }
-};
 
 // In Korean navigation an entry needs a dictionary or the no-dictionary bit; elsewhere the bit
 // without a dictionary drops it.
-TEST(KoreanNavigationGenerationTest, EntryValuesPassTheOppositeTestInNavigation) {
-  uint8_t language = 66;
-  test::MemoryLanguageDictionary dictionary(language);
-  coretest::TestDictionaryManager manager;
-  manager.hold(&dictionary);
-  PredictionCore core;
-  ASSERT_EQ(core.attachDictionaryManager(&manager), kResultSuccess);
-  DictionaryBase* dictionaries[] = {&dictionary};
-  ASSERT_EQ(core.setLanguageModules(dictionaries, &language, 1), kResultSuccess);
-  ASSERT_EQ(core.setLanguageList(&language, 1, 0), kResultSuccess);
-  ASSERT_EQ(core.createCandidateTables(), kResultSuccess);
-  core.requestState().flag800 = 1;
+TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
+  start(66);
   const std::u16string texts[] = {u"hexa", u"hexb", u"hexc"};
   const ReplacementPair pairs[] = {{0, 0xFFFFFFFF, texts[0].c_str(), 4},
                                    {0, 0xFF000005, texts[1].c_str(), 4},
                                    {0, 0x42000001, texts[2].c_str(), 4}};
-  ASSERT_EQ(core.setReplacementPairList(pairs, 3), kResultSuccess);
-  QuietNaviDatabase navigation;
-  core.attachNaviWordDatabase(&navigation);
-  SuggestionEntryList output;
-  CandidateRequest request;
-  request.wantedCount = 5;
-  request.candidates = &output;
+  ASSERT_EQ(core_.setReplacementPairList(pairs, 3), kResultSuccess);
+  // The engine's stand-in database offers nothing: only the entry filter of navigation acts.
+  std::unique_ptr<NaviWordDatabase> navigation(pendingCoreFactories().createNaviWordDatabase());
+  core_.attachNaviWordDatabase(navigation.get());
   TokenChain chain({{1, u"hex"}});
   for (const uint8_t navi : {0, 1}) {
-    core.setNaviMode(navi);
-    ASSERT_EQ(core.generateSuggestions(nullptr, nullptr, chain.last(), language, &request, 0, 0),
-              kResultSuccess);
+    core_.setNaviMode(navi);
     std::vector<std::u16string> shown;
-    for (SuggestionEntry* entry : output) {
+    for (const SuggestionEntry* entry : generate(chain.last(), 66))
       shown.emplace_back(entry->text.data(), entry->text.length());
-      delete entry;
-    }
-    output.clear();
     const std::vector<std::u16string> expected =
         navi == 0 ? std::vector<std::u16string>{u"hexc", u"hexb"}
                   : std::vector<std::u16string>{u"hexc", u"hexa"};

@@ -14,6 +14,7 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreServices.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "input/Token.h"
@@ -30,8 +31,10 @@ constexpr int32_t kWordKind = 1;
 constexpr int32_t kPhraseKind = 3;
 constexpr int32_t kAutoTextByKeyKind = 10;
 constexpr int32_t kAutoTextByContextKind = 22;
+constexpr int32_t kTransliterationKind = 26;
 constexpr int32_t kNumberFormKind = 31;
 constexpr uint32_t kEntryBuiltFromParts = 0x04;
+constexpr uint32_t kEntryPreferred = 0x40;
 constexpr uint32_t kRequestReadingKeys = 0x100;
 constexpr uint32_t kRequestWithoutCurrentWord = 0x10000;
 constexpr uint32_t kRequestFlag27 = 0x8000000;
@@ -132,13 +135,24 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     resetTurkishCasing();
     return code;
   };
+  std::vector<TrnCandidate> transliterations;
   if ((request->flags & kRequestReadingKeys) != 0) {
+    args.readingKeys = request->readingKeys;
     result = runSuggestionPass(args, &count);
   } else {
     const uint8_t flat = completionOptionA_;
     if (pass_.transliterationMode == 1) completionOptionA_ = 1;
     result = runSuggestionPass(args, &count);
     completionOptionA_ = flat;
+    const Token* word = current != nullptr ? current->token() : nullptr;
+    if (result == kResultSuccess && pass_.transliterationMode == 1 &&
+        transliterationTable_ != nullptr &&
+        transliterationTable_->languageId() == currentLanguageId() && word != nullptr &&
+        word->hasText()) {
+      uint64_t found = count;
+      // No transliteration is no failure of the suggestions.
+      addTransliterations(word->textData(), word->textLength(), &found, &transliterations);
+    }
   }
   if (result != kResultSuccess) return endRequest(result);
 
@@ -164,6 +178,16 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   releasePhrasePairs();
   pass_.preferredCorrectionMarked = 0;
   pass_.splitCandidateAdded = 0;
+
+  // Transliterations, each marked like a preferred correction.
+  for (const TrnCandidate& each : transliterations) {
+    SuggestionEntry* entry = newEntry(kTransliterationKind, each.output.data(),
+                                      std::min<uint64_t>(each.output.size(), kLookupMaxUnits),
+                                      static_cast<int32_t>(each.wordId));
+    if (entry == nullptr) return endRequest(reported(kResultOutOfMemory, __LINE__));
+    entry->flags = kEntryPreferred;
+    output.push_back(entry);
+  }
 
   // Candidates into entries.
   uint16_t phrases = 0;

@@ -42,6 +42,7 @@ struct CandidateRequest {
   uint16_t page = 0;  // 0: the first page of a request
   uint16_t pinyinCorrectionCount = 0;
   const TraceInput* trace = nullptr;  // null for typed input
+  const int16_t* readingKeys = nullptr;  // the reading's keys of a request with flag 0x100
 };
 
 // The word-suggestion request: the same flags and id list at its own places.

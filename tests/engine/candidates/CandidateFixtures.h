@@ -47,6 +47,18 @@ class TokenChain {
   TokenList list_;
 };
 
+// Makes the dictionary, held by the manager, the core's only language (the core keeps the
+// language byte's address) and creates the core's candidate tables.
+inline void useOnlyLanguage(PredictionCore& core, coretest::TestDictionaryManager& manager,
+                            test::MemoryLanguageDictionary& dictionary, uint8_t* language) {
+  manager.hold(&dictionary);
+  ASSERT_EQ(core.attachDictionaryManager(&manager), kResultSuccess);
+  DictionaryBase* dictionaries[] = {&dictionary};
+  ASSERT_EQ(core.setLanguageModules(dictionaries, language, 1), kResultSuccess);
+  ASSERT_EQ(core.setLanguageList(language, 1, 0), kResultSuccess);
+  ASSERT_EQ(core.createCandidateTables(), kResultSuccess);
+}
+
 // English (2) and German (5) in that preference order, the association dictionary (161) and a
 // user dictionary, all in the manager.
 class CoreWithLanguages : public testing::Test {

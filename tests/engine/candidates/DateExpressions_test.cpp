@@ -145,18 +145,26 @@ class DigitFormsTest : public testing::Test {
               kResultSuccess);
     return textsOf(list_);
   }
-  std::unique_ptr<PredictionCore> core_;
-  SuggestionEntryList list_;
-};
-
-TEST_F(DigitFormsTest, DigitsBecomeTimesThenDates) {
   struct Case {
     const char* name;
     std::u16string digits;
     int order;
     std::vector<std::u16string> expected;
   };
-  const Case cases[] = {
+  // Each case on an empty list.
+  void expectForms(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      for (SuggestionEntry* entry : list_) delete entry;
+      list_.clear();
+      EXPECT_EQ(forms(c.digits, c.order), c.expected) << c.name;
+    }
+  }
+  std::unique_ptr<PredictionCore> core_;
+  SuggestionEntryList list_;
+};
+
+TEST_F(DigitFormsTest, DigitsBecomeTimesThenDates) {
+  expectForms({
       {"1200 is the plain time", u"1200", 1, {u"12:00"}},
       {"0930 keeps its leading zero", u"0930", 1, {u"09:30"}},
       {"120030: plain time with seconds, then 1 February 30",
@@ -166,12 +174,7 @@ TEST_F(DigitFormsTest, DigitsBecomeTimesThenDates) {
       {"120000: no date after two zero digits 5 and 6", u"120000", 1, {u"12:00:00"}},
       {"1230 month first: time before date", u"1230", 0, {u"12:30", u"12/30", u"December 30"}},
       {"123 day first: month 23 is no date", u"123", 1, {u"1:23", u"12/3", u"12 March"}},
-  };
-  for (const Case& c : cases) {
-    for (SuggestionEntry* entry : list_) delete entry;
-    list_.clear();
-    EXPECT_EQ(forms(c.digits, c.order), c.expected) << c.name;
-  }
+  });
 }
 
 TEST_F(DigitFormsTest, JapaneseInputAddsHourMinuteAndMonthDayForms) {
@@ -181,13 +184,7 @@ TEST_F(DigitFormsTest, JapaneseInputAddsHourMinuteAndMonthDayForms) {
   ASSERT_EQ(bridge.setUp(256, NarrowString(data.folder().c_str()), kLanguageJapanese),
             kResultSuccess);
   core_->setCjkBridge(&bridge);
-  struct Case {
-    const char* name;
-    std::u16string digits;
-    int order;
-    std::vector<std::u16string> expected;
-  };
-  const Case cases[] = {
+  expectForms({
       {"1230 month first",
        u"1230",
        0,
@@ -198,12 +195,7 @@ TEST_F(DigitFormsTest, JapaneseInputAddsHourMinuteAndMonthDayForms) {
        1,
        {u"01:05", u"01\u664205\u5206", u"01/05", u"01\u65E505\u6708"}},
       {"more than four digits give nothing", u"12345", 1, {}},
-  };
-  for (const Case& c : cases) {
-    for (SuggestionEntry* entry : list_) delete entry;
-    list_.clear();
-    EXPECT_EQ(forms(c.digits, c.order), c.expected) << c.name;
-  }
+  });
   core_->setCjkBridge(nullptr);
 }
 

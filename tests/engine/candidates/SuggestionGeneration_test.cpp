@@ -3,9 +3,11 @@
 // and the phrase predictions after a committed word.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "../cjk/TrnFixtures.h"
 #include "CandidateFixtures.h"
 #include "engine/dictionary/AutoTextStore.h"
 
@@ -201,6 +203,88 @@ TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
     ASSERT_EQ(core_.buildWordSuggestionList(nullptr, nullptr, chain.last(), 0, &request),
               kResultSuccess);
     EXPECT_EQ(output_.size(), wanted == 0 ? 0u : 1u);
+  }
+}
+
+// A core whose only language is the given one, the autocorrect list as the pass's only source.
+class OneLanguageGenerationTest : public testing::Test {
+ protected:
+  void TearDown() override { clearOutput(); }
+  void start(uint8_t language) {
+    language_ = language;
+    dictionary_ = std::make_unique<test::MemoryLanguageDictionary>(language);
+    ASSERT_NO_FATAL_FAILURE(
+        candidatetest::useOnlyLanguage(core_, manager_, *dictionary_, &language_));
+    core_.requestState().flag800 = 1;
+  }
+  // The entries of a request for five, the earlier ones released.
+  const SuggestionEntryList& generate(TokenNode* current, uint8_t languageId) {
+    clearOutput();
+    CandidateRequest request;
+    request.wantedCount = 5;
+    request.candidates = &output_;
+    EXPECT_EQ(core_.generateSuggestions(nullptr, nullptr, current, languageId, &request, 0, 0),
+              kResultSuccess);
+    return output_;
+  }
+  void clearOutput() {
+    for (SuggestionEntry* entry : output_) delete entry;
+    output_.clear();
+  }
+
+  uint8_t language_ = 0;
+  std::unique_ptr<test::MemoryLanguageDictionary> dictionary_;
+  coretest::TestDictionaryManager manager_;
+  PredictionCore core_;
+  SuggestionEntryList output_;
+};
+
+// In the transliteration mode the typed text's transliterations in the table of the current
+// language follow as preferred entries of their own kind.
+TEST_F(OneLanguageGenerationTest, TheTypedTextsTransliterationsFollowAsPreferredEntries) {
+  trntest::TableFolder folder;
+  TransliterationTable table;
+  trntest::loadTable(folder, table, trntest::devanagari());
+  start(table.languageId());
+  core_.attachTransliterationTable(&table);
+  TokenChain chain({{1, u"kamal"}});
+  for (const uint32_t mode : {0u, 1u}) {
+    core_.passState().transliterationMode = mode;
+    std::vector<std::u16string> transliterated;
+    for (const SuggestionEntry* entry : generate(chain.last(), 0)) {
+      if (entry->kind != 26) continue;
+      transliterated.emplace_back(entry->text.data(), entry->text.length());
+      EXPECT_EQ(entry->flags, 0x40u);
+    }
+    const std::vector<std::u16string> expected =
+        mode == 0 ? std::vector<std::u16string>{} : std::vector<std::u16string>{u"कमल"};
+    EXPECT_EQ(transliterated, expected) << "mode " << mode;
+  }
+  clearOutput();
+}
+
+// In Korean navigation an entry needs a dictionary or the no-dictionary bit; elsewhere the bit
+// without a dictionary drops it.
+TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
+  start(66);
+  const std::u16string texts[] = {u"hexa", u"hexb", u"hexc"};
+  const ReplacementPair pairs[] = {{0, 0xFFFFFFFF, texts[0].c_str(), 4},
+                                   {0, 0xFF000005, texts[1].c_str(), 4},
+                                   {0, 0x42000001, texts[2].c_str(), 4}};
+  ASSERT_EQ(core_.setReplacementPairList(pairs, 3), kResultSuccess);
+  // The engine's stand-in database offers nothing: only the entry filter of navigation acts.
+  std::unique_ptr<NaviWordDatabase> navigation(pendingCoreFactories().createNaviWordDatabase());
+  core_.attachNaviWordDatabase(navigation.get());
+  TokenChain chain({{1, u"hex"}});
+  for (const uint8_t navi : {0, 1}) {
+    core_.setNaviMode(navi);
+    std::vector<std::u16string> shown;
+    for (const SuggestionEntry* entry : generate(chain.last(), 66))
+      shown.emplace_back(entry->text.data(), entry->text.length());
+    const std::vector<std::u16string> expected =
+        navi == 0 ? std::vector<std::u16string>{u"hexc", u"hexb"}
+                  : std::vector<std::u16string>{u"hexc", u"hexa"};
+    EXPECT_EQ(shown, expected) << "navigation " << int{navi};
   }
 }
 

@@ -52,12 +52,8 @@ class ListedPassTest : public testing::Test {
   void start(uint8_t language, std::vector<std::u16string> listed) {
     language_ = language;
     dictionary_ = std::make_unique<test::MemoryLanguageDictionary>(language);
-    manager_.hold(dictionary_.get());
-    ASSERT_EQ(core_.attachDictionaryManager(&manager_), kResultSuccess);
-    DictionaryBase* dictionaries[] = {dictionary_.get()};
-    ASSERT_EQ(core_.setLanguageModules(dictionaries, &language_, 1), kResultSuccess);
-    ASSERT_EQ(core_.setLanguageList(&language_, 1, 0), kResultSuccess);
-    ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
+    ASSERT_NO_FATAL_FAILURE(
+        candidatetest::useOnlyLanguage(core_, manager_, *dictionary_, &language_));
     texts_ = std::move(listed);
     for (size_t i = 0; i < texts_.size(); ++i)
       pairs_.push_back({0, static_cast<uint32_t>(i + 1), texts_[i].c_str(), texts_[i].size()});

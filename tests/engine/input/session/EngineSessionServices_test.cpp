@@ -50,9 +50,11 @@ TEST_F(EngineSessionServicesTest, TheFrameworkRunsTheSessionsCoreThroughItsLife)
     EXPECT_EQ(script_.calls,
               (std::vector<std::string>{"changeDataFolder", "loadKeyMap", "openUserData",
                                         "openLanguageData", "getDataFolder", "getDataFolder",
-                                        "setOption 140", "setOption 117"}))
-        << "the loaded language data applies the suggestion settings (error correction) and "
-           "activates the default layout";
+                                        "setOption 140", "setOption 131", "resetRequestState",
+                                        "setInputMode 1", "setOption 130", "setOption 250",
+                                        "setOption 117"}))
+        << "the loaded language data applies the suggestion settings (error correction), the "
+           "inline text's input mode, and activates the default layout";
     script_.calls.clear();
   }
   EXPECT_EQ(script_.liveCores, 0);

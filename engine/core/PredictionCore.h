@@ -37,6 +37,7 @@
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiTables.h"
@@ -923,6 +924,41 @@ class PredictionCore : public EngineObject {
   bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
                            uint64_t typedLength) const;
 
+  // Context-count scoring of conversion lists (engine/candidates/ConversionScoring.cpp). Each
+  // writes both scores of every candidate of the list from the counts of the language's context
+  // caches: 1; 18 a null list or a missing or unloaded cache (list untouched); 23 a candidate of
+  // more than six components or a whole word of more than 20 reading keys (the candidates before
+  // it keep their new scores, no ordering follows).
+  EngineResult scoreCandidates(WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult scoreCandidatesWithoutContext(uint16_t contextCount, const WordId* context,
+                                             WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult scoreCandidatesWithContext(uint16_t contextCount, const WordId* context,
+                                          WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult rankCandidatesByContextPairs(uint16_t contextCount, const WordId* context,
+                                            WordCandidateList* list, uint8_t dictionaryId);
+  // 110 for no context, more than 18 context words or a null context or list.
+  EngineResult rankCandidatesBySequence(uint16_t contextCount, const WordId* context,
+                                        WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult pickBestCandidateByPairs(WordCandidateList* list, uint8_t dictionaryId);
+  // Removes each candidate equal in components to its kept neighbour, recording it under the
+  // kept one's components in the table when one is given; 1.
+  EngineResult removeDuplicateCandidates(WordCandidateList* list, KeySequenceTable* table);
+  // Removes from b every candidate whose components a candidate of a has (both sorted by their
+  // components); 110 for a null list, else 1.
+  EngineResult removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
+                                       KeySequenceTable* table);
+  // The best n by first, then second score (the greater first) to the front, ties in list order.
+  static void selectTopScoredCandidates(WordCandidateList* list, uint64_t n);
+  ConversionCandidateState& conversionCandidates() { return conversion_; }
+  double secondContextWeight() const { return otherCategoryWeight_; }
+
+  // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
+  void resetSegmentation(SegmentArray* segments, int32_t keep);
+  EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
+  EngineResult convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId, uint8_t* first,
+                                         uint8_t* second, uint8_t* third, uint8_t* length);
+
   SuggestionSourceState& sourceState() { return sources_; }
 
   // State read by tests and by the engine core.
@@ -1154,6 +1190,7 @@ class PredictionCore : public EngineObject {
   // The suggestion sources' working state.
   SuggestionSourceState sources_;
   SuggestionPassState pass_;
+  ConversionCandidateState conversion_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

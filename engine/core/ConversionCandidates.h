@@ -1,0 +1,76 @@
+// What the CJK candidate builders keep in the prediction core between the requests of one input:
+// the conversion lists the converters fill, the table of duplicates removed from them, the
+// conversion flags and inputs of the shorter conversions, the paging marks, and the settings the
+// context-count scoring reads.
+//
+// Conversion flags (conversionFlags): 0x01, 0x02, 0x04 the converter's result flags, 0x08 the lists
+// hold candidates of kind 256, 0x10 of kind 512, 0x20 the lists hold next-word predictions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "WideString.h"
+#include "engine/core/PredictionRecords.h"
+#include "engine/dictionary/WordCandidate.h"
+#include "input/session/SessionRecords.h"
+
+inline constexpr uint16_t kConversionFlagFirst = 0x01;
+inline constexpr uint16_t kConversionFlagThird = 0x02;
+inline constexpr uint16_t kConversionFlagSecond = 0x04;
+inline constexpr uint16_t kConversionFlagKana = 0x08;
+inline constexpr uint16_t kConversionFlagRomaji = 0x10;
+inline constexpr uint16_t kConversionFlagPredictions = 0x20;
+
+// A whole word's reading has at most this many keys.
+inline constexpr uint32_t kReadingKeyLimit = 20;
+// The context words the sequence ranking takes at most.
+inline constexpr int16_t kSequenceContextLimit = 18;
+
+// A word count that replaces what the word cache holds for one dictionary entry while the
+// candidates are scored by scoreCandidates (entry index, count).
+struct CountOverride {
+  uint32_t entryIndex = 0;
+  uint32_t count = 0;
+};
+
+struct ConversionCandidateState {
+  ConversionCandidateState() = default;
+  ConversionCandidateState(const ConversionCandidateState&) = delete;
+  ConversionCandidateState& operator=(const ConversionCandidateState&) = delete;
+
+  // The three consecutive lists of a conversion (primary, secondary, leading) and two more.
+  WordCandidateList lists[3];
+  WordCandidateList extraLists[2];
+  KeySequenceTable duplicateKeyTable;
+  std::vector<CountOverride> countOverrides;  // empty by default
+
+  // The copy of an input record without its last pending segment that the shorter conversions
+  // hand the converter; made on first use.
+  std::unique_ptr<InputRecord> reducedRecord;
+
+  uint16_t conversionFlags = 0;
+  WideString conversionInput;
+  WideString conversionInputAlt;
+  WideString lastConvertedKeys;
+
+  // Paging of the lists.
+  uint8_t keepOrder = 0;
+  uint8_t conversionExhausted = 0;
+  uint8_t lastPageReached = 0;
+  uint16_t lastPageNumber = 0xFFFF;
+  int16_t pendingPredictions = 0;
+  uint16_t lastCollectedPage = 0;
+  uint16_t lastCollectedCount = 0;
+
+  // Scoring settings: the language byte user-word readings must carry, and the context score
+  // taken for a context pair that was never counted.
+  uint8_t readingLanguage = 0;
+  double zeroPairScore = 0.2;
+
+  WordCandidateList& primary() { return lists[0]; }
+  WordCandidateList& secondary() { return lists[1]; }
+  WordCandidateList& leading() { return lists[2]; }
+};

@@ -36,6 +36,31 @@ struct CountOverride {
   uint32_t count = 0;
 };
 
+struct RankedSuggestion;
+
+// The arguments of one page collection: the typed keys (NUL-terminated) that name the input, the
+// working candidates, the lists (primary, then secondary), the list chosen (1 or 2), the kind and
+// input length the records are stamped with, whether an empty list may be collected, the
+// language, the second limit (secondary Japanese list), the wanted count, the delivered count
+// (in/out), and the sort, record and append flags with the page index.
+struct PageCollection {
+  const char16_t* keys = nullptr;
+  RankedSuggestion** candidates = nullptr;
+  WordCandidateList* lists = nullptr;
+  int32_t selector = 1;
+  uint16_t kind = 0;
+  uint8_t inputLength = 0;
+  bool allowEmpty = false;
+  uint8_t dictionaryId = 0;
+  uint16_t secondLimit = 0;
+  uint16_t wanted = 0;
+  uint16_t* count = nullptr;
+  uint8_t sort = 0;
+  uint8_t record = 0;
+  uint32_t pageIndex = 0;
+  uint8_t append = 0;
+};
+
 struct ConversionCandidateState {
   ConversionCandidateState() = default;
   ConversionCandidateState(const ConversionCandidateState&) = delete;

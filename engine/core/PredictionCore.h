@@ -953,6 +953,39 @@ class PredictionCore : public EngineObject {
   ConversionCandidateState& conversionCandidates() { return conversion_; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
+  // Conversion pages (engine/candidates/ConversionPages.cpp).
+  // End of the list: every conversion list empty, no prediction pending and the conversion
+  // exhausted; the marker then names the page count, else it is cleared (number 0xFFFF).
+  void updateLastPageMarker();
+  void clearContextCaches();
+  // The first half's text of each of the count candidates from its WordId; the first failing
+  // lookup is returned.
+  EngineResult fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count);
+  // Stable by the first half's length key, shorter first (then by score, greater first).
+  static void sortByOrderKey(RankedSuggestion** candidates, uint16_t count);
+  static void sortByOrderThenScore(RankedSuggestion** candidates, uint16_t count);
+  // The candidates' WordCandidates as records of the kind and input length (the candidate's own
+  // input length when it has one); ordered first with sort unless keepOrder is 1.
+  EngineResult appendCandidatesWithText(RankedSuggestion** candidates, uint16_t count, uint8_t sort,
+                                        std::vector<CandidateWithText>* out, uint16_t kind,
+                                        uint8_t inputLength);
+  // A word of a dictionary that is not CJK: its WordId split into components 0 and 1.
+  static EngineResult storeSplitWordId(CandidateWithText* record, WordId word, uint16_t kind);
+  // Takes candidates from the front of the list into the working candidates with their texts:
+  // 1; 110 an empty list; 23 a reading above 20 keys, or more than six components outside
+  // Japanese input.
+  EngineResult fillConversionEntries(WordCandidateList* list, RankedSuggestion** candidates,
+                                     uint16_t* outCount, uint8_t dictionaryId, uint8_t wanted);
+  EngineResult convertWordCandidates(WordCandidateList* list, RankedSuggestion** candidates,
+                                     uint16_t* count, uint8_t dictionaryId, uint16_t limit,
+                                     uint16_t kind, uint8_t inputLength, uint8_t sort,
+                                     std::vector<CandidateWithText>* target);
+  // One page into the working candidates, recorded in the page cache: 1; 15 nothing to collect;
+  // 18 another selector; 110 no lists.
+  EngineResult collectPageCandidates(const PageCollection& page);
+  EngineResult collectConversionCandidates(const PageCollection& page);
+  EngineResult collectConversionCandidatesUnsorted(const PageCollection& page);
+
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);

@@ -48,6 +48,7 @@ class ConversionCore : public testing::Test {
       openCache(dictionary, kContextKindPairs);
     }
     ASSERT_EQ(core_.attachDictionaryManager(manager_.get()), kResultSuccess);
+    ASSERT_EQ(core_.attachUserDictionary(&user_), kResultSuccess);
     ASSERT_EQ(core_.createCandidateTables(), kResultSuccess);
     cjktest::writeSet(folder_.path(), "chicn_PY", 2,
                       {{"xian", {4}, u"先", 100},
@@ -104,6 +105,7 @@ class ConversionCore : public testing::Test {
   std::unique_ptr<DictionaryManager> manager_;
   test::MemoryLanguageDictionary chinese_{kChinese};
   test::MemoryLanguageDictionary japanese_{kJapanese};
+  test::MemoryUserDictionary user_{kDictionaryUser};
   VersionDictionary version_{kLanguageSimplifiedChinese, 2};
   CjkBridge bridge_;
   PredictionCore core_;

@@ -38,6 +38,13 @@ struct CountOverride {
 
 struct RankedSuggestion;
 
+// A letter prediction of Pinyin input or a whole-sentence conversion, offered on the first page.
+struct LetterPrediction {
+  WideString text;
+  uint32_t wordId = 0;
+  uint32_t flags = 0;
+};
+
 // The arguments of one page collection: the typed keys (NUL-terminated) that name the input, the
 // working candidates, the lists (primary, then secondary), the list chosen (1 or 2), the kind and
 // input length the records are stamped with, whether an empty list may be collected, the
@@ -89,6 +96,10 @@ struct ConversionCandidateState {
   int16_t pendingPredictions = 0;
   uint16_t lastCollectedPage = 0;
   uint16_t lastCollectedCount = 0;
+
+  // Filled by the letter predictions or the whole-sentence conversion; delivered on page 0.
+  std::vector<LetterPrediction> letterPredictions;
+  uint8_t sentenceCandidatesDelivered = 0;
 
   // Scoring settings: the language byte user-word readings must carry, and the context score
   // taken for a context pair that was never counted.

@@ -986,6 +986,20 @@ class PredictionCore : public EngineObject {
   EngineResult collectConversionCandidates(const PageCollection& page);
   EngineResult collectConversionCandidatesUnsorted(const PageCollection& page);
 
+  // Suggestion entries from conversion candidates (engine/candidates/ConversionEntries.cpp).
+  // 1; 16 out of memory; 18 a candidate without a text buffer (both reported).
+  EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count, int32_t kind,
+                                       uint8_t inputLength, SuggestionEntryList* output,
+                                       const InputRecord* input);
+  // Delivers the first limit records of a recorded page again, group by group, without the
+  // converter; on page 0 the letter predictions or sentences follow. 16 out of memory; 23 a
+  // reading above 20 keys or more than six components; a reading's failure; else the first
+  // failing group delivery, or the last one's answer.
+  EngineResult emitCachedCandidates(InputRecord* input, const std::vector<CandidateWithText>* page,
+                                    RankedSuggestion** working, uint8_t dictionaryId,
+                                    uint16_t* outCount, SuggestionEntryList* output,
+                                    uint16_t pageIndex, uint16_t limit);
+
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
@@ -1098,6 +1112,13 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
+  // Replay steps of emitCachedCandidates.
+  EngineResult replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
+                            RankedSuggestion* target, bool* taken);
+  EngineResult replayTextRecord(const CandidateWithText& record, RankedSuggestion** working,
+                                uint16_t capacity, uint16_t* used);
+  EngineResult emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
+                                     SuggestionEntryList* output);
 
   ZOMPalContext palContext_;
 

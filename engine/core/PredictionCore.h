@@ -1000,6 +1000,24 @@ class PredictionCore : public EngineObject {
                                     uint16_t* outCount, SuggestionEntryList* output,
                                     uint16_t pageIndex, uint16_t limit);
 
+  // Predictions from context for the conversion builders
+  // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
+  // nearest context word (or the sentence start) as probabilities, higher first and equal ones
+  // by smaller WordId, at most 60 reported; table has room for capacity entries.
+  EngineResult collectContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
+                                         uint16_t capacity, uint16_t* outCount,
+                                         NextWordPrediction* table);
+  // The predictions into the first halves of the candidates from *position up to end.
+  EngineResult fillContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
+                                      RankedSuggestion** candidates, uint16_t end,
+                                      uint16_t* position);
+  // The converter's conversions that follow the words before the cursor (at most 255 of them):
+  // 110 no record or selected segment; 19 Zhuyin sentence input; 15 the prefix does not fit; 18 a
+  // word without text; else a lookup's failure or the converter's answer.
+  EngineResult predictFromContextWord(TokenNode* contextNode, InputRecord* input,
+                                      WordCandidateList* primary, WordCandidateList* secondary,
+                                      WordId nearest, uint8_t dictionaryId);
+
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);

@@ -11,6 +11,7 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "UnicodeText.h"
+#include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
@@ -37,20 +38,6 @@ bool listHolds(const SuggestionEntryList& list, const char16_t* text, size_t len
       return true;
   }
   return false;
-}
-
-// The entry with the input record's segment lengths and key codes.
-void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
-  const uint64_t segments =
-      std::min<uint64_t>(input.segments.segmentCount, kSuggestionReadingUnits);
-  for (uint64_t i = 0; i < segments; ++i) {
-    entry->readingKeyCounts[i] = static_cast<uint8_t>(input.segments.index[i] & 0xFF);
-  }
-  const size_t keys = unicodeStringLengthWithin(input.keyBuffer, kInputBufferUnits);
-  if (keys < kSuggestionReadingUnits) {
-    std::char_traits<char16_t>::copy(entry->reading, input.keyBuffer, keys);
-    entry->reading[keys] = 0;
-  }
 }
 
 // Hands entry to the list, which then owns it; false, with entry deleted, when the list cannot
@@ -88,6 +75,19 @@ bool recordOnPage(SuggestionSourceState& state, CandidateWithText&& record) {
 }
 
 }  // namespace
+
+void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
+  const uint64_t segments =
+      std::min<uint64_t>(input.segments.segmentCount, kSuggestionReadingUnits);
+  for (uint64_t i = 0; i < segments; ++i) {
+    entry->readingKeyCounts[i] = static_cast<uint8_t>(input.segments.index[i] & 0xFF);
+  }
+  const size_t keys = unicodeStringLengthWithin(input.keyBuffer, kInputBufferUnits);
+  if (keys < kSuggestionReadingUnits) {
+    std::char_traits<char16_t>::copy(entry->reading, input.keyBuffer, keys);
+    entry->reading[keys] = 0;
+  }
+}
 
 EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryList* list,
                                           const InputRecord* input, int32_t kind, uint8_t samePage,

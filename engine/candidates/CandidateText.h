@@ -7,6 +7,12 @@
 
 #include "engine/core/PredictionCore.h"
 
+struct InputRecord;
+class SuggestionEntry;
+
+// The entry takes the input record's segment lengths and its key codes (when they fit).
+void copyInputKeys(const InputRecord& input, SuggestionEntry* entry);
+
 struct CandidateText {
   char16_t text[kWordTextUnits] = {};
   uint64_t length = 0;

@@ -82,6 +82,8 @@ struct ConversionCandidateState {
   // The copy of an input record without its last pending segment that the shorter conversions
   // hand the converter; made on first use.
   std::unique_ptr<InputRecord> reducedRecord;
+  // The copy of one window of segments that the phrase segmentation converts; reset per window.
+  std::unique_ptr<InputRecord> windowRecord;
 
   uint16_t conversionFlags = 0;
   WideString conversionInput;

@@ -1018,6 +1018,20 @@ class PredictionCore : public EngineObject {
                                       WordCandidateList* primary, WordCandidateList* secondary,
                                       WordId nearest, uint8_t dictionaryId);
 
+  // Chinese phrase segmentation (engine/candidates/ChinesePhraseSegmentation.cpp). One candidate
+  // of kind 11: the best path of phrases through the input's first 20 segments. 1 added; 3 no
+  // path covers the input; 0 an empty path or no usable dictionary; 16; a window's failure.
+  EngineResult buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
+                                          SuggestionEntryList* output);
+  EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
+                                      uint8_t dictionaryId, uint64_t firstRebuilt,
+                                      double normaliser);
+  // Up to five conversions of the segments [start, end): 1; 3 an open window without an
+  // apostrophe; 23 a conversion of more than five characters; the converter's failure.
+  EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
+                                  PhraseMatch* matches, uint8_t dictionaryId, uint8_t* wholeInput,
+                                  uint64_t* matchCount, double normaliser);
+
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
@@ -1130,6 +1144,11 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
+  // Segmentation steps: a slot made ready for position, and the matches of [start, end) added
+  // to the paths of the slot of end - 1.
+  EngineResult prepareSlot(PhraseSlot* slot, const SegmentArray& segments, uint64_t position);
+  EngineResult extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
+                          const PhraseMatch* matches, uint64_t count);
   // Replay steps of emitCachedCandidates.
   EngineResult replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
                             RankedSuggestion* target, bool* taken);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/dictionary/UserDictionaryFixtures.h"
 
 namespace conversiontest {
 namespace {
@@ -286,6 +287,61 @@ TEST_F(ConversionScoringTest, SelectsTheTopScoredInOrder) {
   EXPECT_EQ(list[0].unitIds[0], 2u);
   EXPECT_EQ(list[1].unitIds[0], 4u);
   EXPECT_EQ(list[2].unitIds[0], 1u);
+}
+
+}  // namespace
+}  // namespace conversiontest
+
+namespace conversiontest {
+namespace {
+
+// A whole word of the user dictionary whose reading has eight keys: its score comes from all of
+// them, the record keeps the first six.
+TEST_F(ConversionScoringTest, WholeWordReadingsLongerThanTheRecord) {
+  usertest::UserFiles files;
+  auto user = files.load(usertest::Contents{});
+  const std::u16string reading = u"abcdefgh";
+  std::vector<int32_t> codes = {10, 11, 12, 13, 10, 11, 12, 13};
+  std::vector<uint8_t> lengths(8, 1);
+  lengths.push_back(0);
+  ASSERT_EQ(user->addCjkWord(reading.c_str(), reading.size(), codes.data(), lengths.data(),
+                             kChinese, 8, 0, -1, 2),
+            kResultSuccess);
+  WordId id = 0;
+  uint8_t found = 0;
+  int32_t record = -1;
+  ASSERT_EQ(user->findReading(reading.c_str(), lengths.data(), kChinese, codes.data(), &id, &found,
+                              &record, 2),
+            kResultSuccess);
+  const uint32_t* counters = nullptr;
+  uint16_t readingCount = 0;
+  user->getReadingRecord(wordIdIndex(id), &counters, &readingCount);
+  ASSERT_EQ(readingCount, 1);
+  ASSERT_EQ(user->countReadingUse(static_cast<uint16_t>(counters[0])), kResultSuccess);
+  ASSERT_EQ(core_.attachUserDictionary(user.get()), kResultSuccess);
+
+  WordCandidate whole = phrase({});
+  whole.readingBacked = 1;
+  whole.wordId = id;
+  whole.value = counters[0];
+  whole.unitCount = 2;
+  WordCandidateList list;
+  list.append(whole);
+  ASSERT_EQ(core_.scoreCandidates(&list, kChinese), kResultSuccess);
+  uint32_t uses = 0;
+  ASSERT_EQ(user->getReadingValue(counters[0], &uses), kResultSuccess);
+  ASSERT_NE(uses, 0u);
+  EXPECT_EQ(list[0].score, static_cast<float>(uses)) << "the reading's use count";
+  EXPECT_EQ(list[0].unitCount, 2) << "the count stays";
+  for (size_t i = 0; i < kWordCandidateUnits; ++i) {
+    EXPECT_EQ(list[0].unitIds[i], static_cast<uint32_t>(codes[i])) << i;
+  }
+
+  core_.conversionCandidates().readingLanguage = 1;
+  list[0].score = 42;
+  ASSERT_EQ(core_.scoreCandidates(&list, kChinese), kResultSuccess);
+  EXPECT_EQ(list[0].score, 42) << "a reading of another language is skipped";
+  core_.attachUserDictionary(&user_);
 }
 
 }  // namespace

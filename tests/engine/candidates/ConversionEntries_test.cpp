@@ -235,3 +235,25 @@ TEST_F(ConversionEntriesTest, LetterPredictionsFollowPageZero) {
 
 }  // namespace
 }  // namespace conversiontest
+
+namespace conversiontest {
+namespace {
+
+TEST_F(ConversionEntriesTest, AFailingGroupDoesNotStopTheReplay) {
+  // Entry 250 has no word: its candidate has no text and its group's delivery fails.
+  core_.resetCandidates();
+  for (uint16_t i = 0; i < core_.candidateCapacity(); ++i) {
+    core_.workingCandidates()[i]->word.text.release();
+  }
+  std::vector<CandidateWithText> page = {cjkRecord({250}, 1, 1), cjkRecord({kZhong}, 11, 1)};
+  Output out;
+  uint16_t count = 0;
+  EXPECT_EQ(core_.emitCachedCandidates(nullptr, &page, core_.workingCandidates(), kChinese, &count,
+                                       &out.list, 1, 10),
+            kResultMissingObject);
+  EXPECT_EQ(out.texts(), std::vector<std::u16string>{u"中"}) << "the next group still goes out";
+  EXPECT_EQ(count, 2);
+}
+
+}  // namespace
+}  // namespace conversiontest

@@ -6,6 +6,7 @@
 // input (one list per delivered page), so that a page asked for again is replayed as it was.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
@@ -40,18 +41,6 @@ bool listHolds(const SuggestionEntryList& list, const char16_t* text, size_t len
   return false;
 }
 
-// Hands entry to the list, which then owns it; false, with entry deleted, when the list cannot
-// grow.
-bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
-  try {
-    list->push_back(entry);
-  } catch (...) {
-    delete entry;
-    return false;
-  }
-  return true;
-}
-
 // Starts a new page unless the candidate shares the last one; false when memory runs out.
 bool startPage(SuggestionSourceState& state, uint8_t samePage) {
   if (samePage != 0 && state.candidatePageCount != 0) return true;
@@ -75,6 +64,24 @@ bool recordOnPage(SuggestionSourceState& state, CandidateWithText&& record) {
 }
 
 }  // namespace
+
+bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
+  try {
+    list->push_back(entry);
+  } catch (...) {
+    delete entry;
+    return false;
+  }
+  return true;
+}
+
+bool makeWorkRecord(std::unique_ptr<InputRecord, void (*)(InputRecord*)>* record) {
+  if (!*record) {
+    *record = std::unique_ptr<InputRecord, void (*)(InputRecord*)>(
+        new (std::nothrow) InputRecord(), [](InputRecord* made) { delete made; });
+  }
+  return *record != nullptr;
+}
 
 void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
   const uint64_t segments =

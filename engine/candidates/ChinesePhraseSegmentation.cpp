@@ -97,7 +97,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
                                                 uint64_t* matchCount, double normaliser) {
   *matchCount = 0;
   ConversionCandidateState& state = conversion_;
-  if (!state.windowRecord) state.windowRecord = std::make_unique<InputRecord>();
+  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& window = *state.windowRecord;
   window.reset();
   const uint64_t inputCount = std::min<uint64_t>(segments->segmentCount, kChinesePhraseSlotCount);
@@ -295,10 +295,7 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   }
   entry->readingLength = static_cast<uint8_t>(input->keyCursor);
   copyInputKeys(*input, entry);
-  try {
-    output->push_back(entry);
-  } catch (...) {
-    delete entry;
+  if (!appendEntry(output, entry)) {
     reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
     return kResultOutOfMemory;
   }

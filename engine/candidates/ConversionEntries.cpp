@@ -57,16 +57,6 @@ bool lonelySymbol(const InputRecord* input, const char16_t* text, uint64_t lengt
          (unicodeCharClass(text[0]) & (kCharClassSymbol | kCharClassWideSymbol)) != 0;
 }
 
-bool append(SuggestionEntryList* list, SuggestionEntry* entry) {
-  try {
-    list->push_back(entry);
-  } catch (...) {
-    delete entry;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count,
@@ -126,7 +116,7 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
     entry->selectionValue = static_cast<int32_t>(static_cast<uint32_t>(c.wordId));
     entry->producerValue = c.value;
     entry->entryFlag = n + 1 == count ? conversion_.lastPageReached : 0;
-    if (!append(output, entry)) {
+    if (!appendEntry(output, entry)) {
       reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
       return kResultOutOfMemory;
     }
@@ -295,7 +285,7 @@ EngineResult PredictionCore::emitLetterPredictions(const InputRecord* input, uin
                                             text.length(), static_cast<int32_t>(prediction.wordId));
     if (entry == nullptr) return kResultOutOfMemory;
     entry->flags = prediction.flags;
-    if (!append(output, entry)) return kResultOutOfMemory;
+    if (!appendEntry(output, entry)) return kResultOutOfMemory;
   }
   const auto extra = static_cast<uint16_t>(state.letterPredictions.size());
   if (outCount != nullptr) *outCount = static_cast<uint16_t>(*outCount + extra);

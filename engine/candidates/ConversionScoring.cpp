@@ -166,6 +166,28 @@ class Counts {
     return product / divisor;
   }
 
+  // The value both pair-based operations start from: n0 for one word; for two, a whole word's P
+  // or the pair count (n0 instead of a pair never counted, when asked); P or the chain for three
+  // or four; 0 for longer ordinary candidates and P for longer whole words. False for a whole
+  // word without P, which is not scored.
+  bool pairBase(const WordCandidate& c, const Components& comps, bool n0WhenNoPair,
+                uint64_t* value) const {
+    uint64_t phrase = 0;
+    if (comps.wholeWord && !phraseValue(c, comps, comps.k, &phrase)) return false;
+    *value = 0;
+    if (comps.k == 1) {
+      *value = n(comps, 0);
+    } else if (comps.wholeWord && comps.k != 3 && comps.k != 4) {
+      *value = phrase;
+    } else if (comps.k == 2) {
+      *value = p(word(comps, 0), word(comps, 1));
+      if (*value == 0 && n0WhenNoPair) *value = n(comps, 0);
+    } else if (comps.k <= 4) {
+      *value = phraseOrChain(c, comps);
+    }
+    return true;
+  }
+
   // P when known, else the chain estimate of the first three or four components.
   uint64_t phraseOrChain(const WordCandidate& c, const Components& comps) const {
     uint64_t value = 0;
@@ -325,18 +347,8 @@ EngineResult PredictionCore::pickBestCandidateByPairs(WordCandidateList* list,
   std::vector<uint8_t> scored;
   const EngineResult result =
       visit(counts, list, &scored, [&](WordCandidate& c, const Components& comps) {
-        uint64_t phrase = 0;
-        if (comps.wholeWord && !counts.phraseValue(c, comps, comps.k, &phrase)) return false;
         uint64_t value = 0;
-        if (comps.k == 1) {
-          value = counts.n(comps, 0);
-        } else if (comps.wholeWord && comps.k != 3 && comps.k != 4) {
-          value = phrase;
-        } else if (comps.k == 2) {
-          value = counts.p(counts.word(comps, 0), counts.word(comps, 1));
-        } else if (comps.k <= 4) {
-          value = counts.phraseOrChain(c, comps);
-        }
+        if (!counts.pairBase(c, comps, false, &value)) return false;
         setScores(&c, static_cast<double>(value), static_cast<double>(value));
         return true;
       });
@@ -355,19 +367,8 @@ EngineResult PredictionCore::scoreCandidatesWithContext(uint16_t contextCount,
   if (opened != kResultSuccess) return opened;
   const uint16_t m = context != nullptr ? contextCount : 0;
   return visit(counts, list, nullptr, [&](WordCandidate& c, const Components& comps) {
-    uint64_t phrase = 0;
-    if (comps.wholeWord && !counts.phraseValue(c, comps, comps.k, &phrase)) return false;
     uint64_t base = 0;
-    if (comps.k == 1) {
-      base = counts.n(comps, 0);
-    } else if (comps.wholeWord && comps.k != 3 && comps.k != 4) {
-      base = phrase;
-    } else if (comps.k == 2) {
-      base = counts.p(counts.word(comps, 0), counts.word(comps, 1));
-      if (base == 0) base = counts.n(comps, 0);
-    } else if (comps.k <= 4) {
-      base = counts.phraseOrChain(c, comps);
-    }
+    if (!counts.pairBase(c, comps, true, &base)) return false;
     double score = static_cast<double>(base);
     if (m >= 1) {
       uint16_t pair = 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
 #include "zomsystem/zomstrings_case.h"
@@ -125,9 +126,7 @@ EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8
                                                        uint8_t* first, uint8_t* second,
                                                        uint8_t* third, uint8_t* length) {
   ConversionCandidateState& state = conversion_;
-  if (!state.reducedRecord) {
-    state.reducedRecord = std::make_unique<InputRecord>();
-  }
+  if (!makeWorkRecord(&state.reducedRecord)) return kResultOutOfMemory;
   InputRecord& reduced = *state.reducedRecord;
   resetSegmentation(&reduced.segments, 0);
   if (input == nullptr) return kResultNullText;

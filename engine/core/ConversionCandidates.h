@@ -81,9 +81,10 @@ struct ConversionCandidateState {
 
   // The copy of an input record without its last pending segment that the shorter conversions
   // hand the converter; made on first use.
-  std::unique_ptr<InputRecord> reducedRecord;
+  // (The deleter is the candidate code's, which owns the record's type.)
+  std::unique_ptr<InputRecord, void (*)(InputRecord*)> reducedRecord{nullptr, nullptr};
   // The copy of one window of segments that the phrase segmentation converts; reset per window.
-  std::unique_ptr<InputRecord> windowRecord;
+  std::unique_ptr<InputRecord, void (*)(InputRecord*)> windowRecord{nullptr, nullptr};
 
   uint16_t conversionFlags = 0;
   WideString conversionInput;

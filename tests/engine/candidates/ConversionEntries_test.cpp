@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "JapaneseConverterFixtures.h"
 
 namespace conversiontest {
 namespace {
@@ -121,13 +120,8 @@ TEST_F(ConversionEntriesTest, EntryKindsFlagsAndTheLastPageMark) {
   }
 
   // Japanese input with the cursor before the last key: always 13.
-  japanesetest::DataSet data;
-  CjkBridge japanese;
-  ASSERT_EQ(japanese.selectConverter(kInputTypeJapanese), kResultSuccess);
-  ASSERT_EQ(
-      japanese.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
-      kResultSuccess);
-  core_.setCjkBridge(&japanese);
+  JapaneseInput japanese;
+  core_.setCjkBridge(&japanese.bridge);
   InputRecord input;
   input.keyCount = 3;
   input.keyCursor = 2;

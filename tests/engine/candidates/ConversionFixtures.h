@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CjkTestData.h"
+#include "JapaneseConverterFixtures.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/context/ContextCache.h"
@@ -36,6 +37,18 @@ inline WordCandidate phrase(std::initializer_list<uint32_t> units, uint32_t phra
   c.value = phraseIndex;
   return c;
 }
+
+// A bridge whose Japanese converter serves input type 256 over a small data set.
+struct JapaneseInput {
+  JapaneseInput() {
+    EXPECT_EQ(bridge.selectConverter(kInputTypeJapanese), kResultSuccess);
+    EXPECT_EQ(
+        bridge.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
+        kResultSuccess);
+  }
+  japanesetest::DataSet data;
+  CjkBridge bridge;
+};
 
 class ConversionCore : public testing::Test {
  protected:

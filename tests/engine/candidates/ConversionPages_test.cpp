@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "JapaneseConverterFixtures.h"
 
 namespace conversiontest {
 namespace {
@@ -91,13 +90,8 @@ TEST_F(ConversionPagesTest, FillsEntriesFromTheFrontOfTheList) {
 }
 
 TEST_F(ConversionPagesTest, JapaneseDropsRepeatsHalfWidthKanaAndOverlongJoins) {
-  japanesetest::DataSet data;
-  CjkBridge japanese;
-  ASSERT_EQ(japanese.selectConverter(kInputTypeJapanese), kResultSuccess);
-  ASSERT_EQ(
-      japanese.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
-      kResultSuccess);
-  core_.setCjkBridge(&japanese);
+  JapaneseInput japanese;
+  core_.setCjkBridge(&japanese.bridge);
   WordCandidate seven = phrase({kZhong});
   seven.unitCount = 7;
   WordCandidate fiveLong = phrase({kLongWord, kLongWord, kLongWord, kLongWord, kLongWord});

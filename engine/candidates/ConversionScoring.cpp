@@ -87,7 +87,7 @@ class Counts {
       return Fetch::kFailed;
     }
     if (fetched != kResultSuccess || count == 0) return Fetch::kSkipped;
-    if (language != core_.conversionCandidates().readingLanguage) return Fetch::kSkipped;
+    if (language != core_.conversionState().readingLanguage) return Fetch::kSkipped;
     out->k = count;
     for (uint32_t i = 0; i < count; ++i) out->entry[i] = wordIdIndex(static_cast<WordId>(keys[i]));
     return Fetch::kScored;
@@ -100,7 +100,7 @@ class Counts {
 
   uint32_t n(const Components& c, uint32_t i) const {
     if (overrides_ && !c.wholeWord) {
-      for (const CountOverride& o : core_.conversionCandidates().countOverrides) {
+      for (const CountOverride& o : core_.conversionState().countOverrides) {
         if (o.entryIndex == c.entry[i]) return o.count;
       }
     }

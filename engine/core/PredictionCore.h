@@ -950,7 +950,7 @@ class PredictionCore : public EngineObject {
                                        KeySequenceTable* table);
   // The best n by first, then second score (the greater first) to the front, ties in list order.
   static void selectTopScoredCandidates(WordCandidateList* list, uint64_t n);
-  ConversionCandidateState& conversionCandidates() { return conversion_; }
+  ConversionCandidateState& conversionState() { return conversion_; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
   // Conversion pages (engine/candidates/ConversionPages.cpp).

@@ -94,7 +94,7 @@ TEST_F(ConversionContextTest, PredictFromContextWordChecksItsInputAndWalksAtMost
   }
   input.compositionCursor = 3;
   input.contextWordCount = 1000;
-  ConversionCandidateState& state = core_.conversionCandidates();
+  ConversionCandidateState& state = core_.conversionState();
   const EngineResult result = core_.predictFromContextWord(
       tokens.lastNode(), &input, &state.primary(), &state.secondary(), 0, kChinese);
   // Both words were found and handed on; the converter's answer comes back.

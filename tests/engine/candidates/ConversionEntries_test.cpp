@@ -104,7 +104,7 @@ TEST_F(ConversionEntriesTest, EntryKindsFlagsAndTheLastPageMark) {
     int32_t expected;
   };
   const Case cases[] = {{1, 1}, {11, 11}, {12, 12}, {25, 25}, {256, 13}, {512, 13}, {7, 1}};
-  core_.conversionCandidates().lastPageReached = 1;
+  core_.conversionState().lastPageReached = 1;
   for (const Case& c : cases) {
     RankedSuggestion** r = fill({{u"中", 0}, {u"國", 0}});
     r[1]->source.inputLength = 0x105;
@@ -160,7 +160,7 @@ TEST_F(ConversionEntriesTest, ReplaysARecordedPageWithoutTheConverter) {
       {"a limit below the page", 1, 1, {u"中"}, {1}},
   };
   for (const Case& c : cases) {
-    ConversionCandidateState& state = core_.conversionCandidates();
+    ConversionCandidateState& state = core_.conversionState();
     state.lastPageReached = 1;
     state.lastPageNumber = c.lastPageNumber;
     Output out;
@@ -199,7 +199,7 @@ TEST_F(ConversionEntriesTest, DeliversAGroupLongerThanTheWorkingArrayInPieces) {
 }
 
 TEST_F(ConversionEntriesTest, LetterPredictionsFollowPageZero) {
-  ConversionCandidateState& state = core_.conversionCandidates();
+  ConversionCandidateState& state = core_.conversionState();
   state.letterPredictions.resize(2);
   ASSERT_TRUE(state.letterPredictions[0].text.assign(u"xi", 2));
   ASSERT_TRUE(state.letterPredictions[1].text.assign(u"xian", 4));

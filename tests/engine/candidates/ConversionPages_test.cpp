@@ -43,7 +43,7 @@ class ConversionPagesTest : public ConversionCore {
     PageCollection p;
     p.keys = keys;
     p.candidates = working();
-    p.lists = core_.conversionCandidates().lists;
+    p.lists = core_.conversionState().lists;
     p.kind = 1;
     p.dictionaryId = kChinese;
     p.wanted = 2;
@@ -108,7 +108,7 @@ TEST_F(ConversionPagesTest, JapaneseDropsRepeatsHalfWidthKanaAndOverlongJoins) {
 }
 
 TEST_F(ConversionPagesTest, RecordsPageZeroOncePerKeys) {
-  ConversionCandidateState& state = core_.conversionCandidates();
+  ConversionCandidateState& state = core_.conversionState();
   uint16_t count = 0;
   const auto refill = [&] {
     state.primary() = listOf({phrase({kZhong}), phrase({kGuo}), phrase({kRen})});
@@ -150,10 +150,10 @@ TEST_F(ConversionPagesTest, RefusesWhatCannotBeCollected) {
   p.lists = nullptr;
   EXPECT_EQ(core_.collectConversionCandidates(p), kResultNullText);
 
-  core_.conversionCandidates().keepOrder = 1;
-  core_.conversionCandidates().primary() = listOf({phrase({kZhong})});
+  core_.conversionState().keepOrder = 1;
+  core_.conversionState().primary() = listOf({phrase({kZhong})});
   EXPECT_EQ(core_.collectConversionCandidatesUnsorted(page(u"zh", &count)), kResultSuccess);
-  EXPECT_EQ(core_.conversionCandidates().keepOrder, 0);
+  EXPECT_EQ(core_.conversionState().keepOrder, 0);
 }
 
 TEST_F(ConversionPagesTest, KeepsOrderAndStampsInputLengths) {
@@ -166,7 +166,7 @@ TEST_F(ConversionPagesTest, KeepsOrderAndStampsInputLengths) {
   }
   r[2]->source.inputLength = 0x107;
   std::vector<CandidateWithText> records;
-  core_.conversionCandidates().keepOrder = 1;
+  core_.conversionState().keepOrder = 1;
   ASSERT_EQ(core_.appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].candidate.unitIds[0], 0u) << "order kept";
@@ -174,14 +174,14 @@ TEST_F(ConversionPagesTest, KeepsOrderAndStampsInputLengths) {
   EXPECT_EQ(records[0].inputLength, 5);
   EXPECT_EQ(records[2].inputLength, 7) << "the candidate's own length, low byte";
 
-  core_.conversionCandidates().keepOrder = 0;
+  core_.conversionState().keepOrder = 0;
   records.clear();
   ASSERT_EQ(core_.appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
   EXPECT_EQ(records[0].candidate.unitIds[0], 1u) << "shortest first";
 }
 
 TEST_F(ConversionPagesTest, MarksTheLastPage) {
-  ConversionCandidateState& state = core_.conversionCandidates();
+  ConversionCandidateState& state = core_.conversionState();
   core_.sourceState().candidatePageCount = 3;
   struct Case {
     const char* name;

@@ -78,7 +78,7 @@ TEST_F(ConversionScoringTest, LargeCountsNeverWrap) {
 TEST_F(ConversionScoringTest, CountOverridesApplyOnlyToScoreCandidates) {
   const WordCandidate special = phrase({369334});
   EXPECT_EQ(scoreOne(special).score, 0) << "no override by default";
-  core_.conversionCandidates().countOverrides = {{369334, 22}, {199285, 22}};
+  core_.conversionState().countOverrides = {{369334, 22}, {199285, 22}};
   EXPECT_EQ(scoreOne(special).score, 22);
   EXPECT_EQ(scoreOne(phrase({199285})).secondary, 22);
   WordCandidateList list;
@@ -337,7 +337,7 @@ TEST_F(ConversionScoringTest, WholeWordReadingsLongerThanTheRecord) {
     EXPECT_EQ(list[0].unitIds[i], static_cast<uint32_t>(codes[i])) << i;
   }
 
-  core_.conversionCandidates().readingLanguage = 1;
+  core_.conversionState().readingLanguage = 1;
   list[0].score = 42;
   ASSERT_EQ(core_.scoreCandidates(&list, kChinese), kResultSuccess);
   EXPECT_EQ(list[0].score, 42) << "a reading of another language is skipped";

@@ -166,7 +166,7 @@ TEST_F(InputKeyPreparationTest, ShorterConversionsCountThePendingSegmentsDown) {
     record->segments.index[record->segments.segmentCount++] = piece.size();
   }
   record->segments.flag = 3;
-  ConversionCandidateState& state = core_.conversionCandidates();
+  ConversionCandidateState& state = core_.conversionState();
   struct Step {
     EngineResult result;
     std::u16string input;

@@ -6,11 +6,13 @@
 // input (one list per delivered page), so that a page asked for again is replayed as it was.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "UnicodeText.h"
+#include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
@@ -39,32 +41,6 @@ bool listHolds(const SuggestionEntryList& list, const char16_t* text, size_t len
   return false;
 }
 
-// The entry with the input record's segment lengths and key codes.
-void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
-  const uint64_t segments =
-      std::min<uint64_t>(input.segments.segmentCount, kSuggestionReadingUnits);
-  for (uint64_t i = 0; i < segments; ++i) {
-    entry->readingKeyCounts[i] = static_cast<uint8_t>(input.segments.index[i] & 0xFF);
-  }
-  const size_t keys = unicodeStringLengthWithin(input.keyBuffer, kInputBufferUnits);
-  if (keys < kSuggestionReadingUnits) {
-    std::char_traits<char16_t>::copy(entry->reading, input.keyBuffer, keys);
-    entry->reading[keys] = 0;
-  }
-}
-
-// Hands entry to the list, which then owns it; false, with entry deleted, when the list cannot
-// grow.
-bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
-  try {
-    list->push_back(entry);
-  } catch (...) {
-    delete entry;
-    return false;
-  }
-  return true;
-}
-
 // Starts a new page unless the candidate shares the last one; false when memory runs out.
 bool startPage(SuggestionSourceState& state, uint8_t samePage) {
   if (samePage != 0 && state.candidatePageCount != 0) return true;
@@ -88,6 +64,37 @@ bool recordOnPage(SuggestionSourceState& state, CandidateWithText&& record) {
 }
 
 }  // namespace
+
+bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry) {
+  try {
+    list->push_back(entry);
+  } catch (...) {
+    delete entry;
+    return false;
+  }
+  return true;
+}
+
+bool makeWorkRecord(std::unique_ptr<InputRecord, void (*)(InputRecord*)>* record) {
+  if (!*record) {
+    *record = std::unique_ptr<InputRecord, void (*)(InputRecord*)>(
+        new (std::nothrow) InputRecord(), [](InputRecord* made) { delete made; });
+  }
+  return *record != nullptr;
+}
+
+void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
+  const uint64_t segments =
+      std::min<uint64_t>(input.segments.segmentCount, kSuggestionReadingUnits);
+  for (uint64_t i = 0; i < segments; ++i) {
+    entry->readingKeyCounts[i] = static_cast<uint8_t>(input.segments.index[i] & 0xFF);
+  }
+  const size_t keys = unicodeStringLengthWithin(input.keyBuffer, kInputBufferUnits);
+  if (keys < kSuggestionReadingUnits) {
+    std::char_traits<char16_t>::copy(entry->reading, input.keyBuffer, keys);
+    entry->reading[keys] = 0;
+  }
+}
 
 EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryList* list,
                                           const InputRecord* input, int32_t kind, uint8_t samePage,

@@ -4,8 +4,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/PredictionCore.h"
+
+struct InputRecord;
+class SuggestionEntry;
+
+// The entry takes the input record's segment lengths and its key codes (when they fit).
+void copyInputKeys(const InputRecord& input, SuggestionEntry* entry);
+// Hands entry to the list, which then owns it; false, with entry deleted, when the list cannot
+// grow.
+bool appendEntry(SuggestionEntryList* list, SuggestionEntry* entry);
+
+// A work record of the core's conversion state, made on first use; false when memory runs out.
+bool makeWorkRecord(std::unique_ptr<InputRecord, void (*)(InputRecord*)>* record);
 
 struct CandidateText {
   char16_t text[kWordTextUnits] = {};

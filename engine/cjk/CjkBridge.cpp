@@ -371,6 +371,14 @@ EngineResult CjkBridge::segmentByApostrophes(const char16_t* reading, uint64_t l
   return kMissing;
 }
 
+EngineResult CjkBridge::splitAtApostrophes(const char16_t* reading, uint64_t length,
+                                           SegmentArray* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->splitReadingAtApostrophes(reading, length, out);
+  }
+  return kMissing;
+}
+
 EngineResult CjkBridge::phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out) {
   if (ChineseConverter* chinese = servingChinese()) {
     return chinese->phraseEntry(keyId, trieIndex, out);

@@ -111,6 +111,13 @@ class CjkBridge final : public CjkBridgeInterface {
 
   // Chinese only.
   EngineResult segmentByApostrophes(const char16_t* reading, uint64_t length, SegmentArray* out);
+  // The reading split at each apostrophe, each piece into syllables (value 1 on the last segment
+  // before an apostrophe); 110 an empty piece, 23 pieces past the length.
+  EngineResult splitAtApostrophes(const char16_t* reading, uint64_t length, SegmentArray* out);
+  // Stroke keys split at each apostrophe, each piece by the stroke splitter.
+  EngineResult splitStrokeInput(const char16_t* keys, uint64_t count, SegmentArray* out) {
+    return segmentByApostrophes(keys, count, out);
+  }
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
   bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
   EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);

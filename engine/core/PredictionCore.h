@@ -37,6 +37,7 @@
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiTables.h"
@@ -923,6 +924,120 @@ class PredictionCore : public EngineObject {
   bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
                            uint64_t typedLength) const;
 
+  // Context-count scoring of conversion lists (engine/candidates/ConversionScoring.cpp). Each
+  // writes both scores of every candidate of the list from the counts of the language's context
+  // caches: 1; 18 a null list or a missing or unloaded cache (list untouched); 23 a candidate of
+  // more than six components or a whole word of more than 20 reading keys (the candidates before
+  // it keep their new scores, no ordering follows).
+  EngineResult scoreCandidates(WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult scoreCandidatesWithoutContext(uint16_t contextCount, const WordId* context,
+                                             WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult scoreCandidatesWithContext(uint16_t contextCount, const WordId* context,
+                                          WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult rankCandidatesByContextPairs(uint16_t contextCount, const WordId* context,
+                                            WordCandidateList* list, uint8_t dictionaryId);
+  // 110 for no context, more than 18 context words or a null context or list.
+  EngineResult rankCandidatesBySequence(uint16_t contextCount, const WordId* context,
+                                        WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId);
+  EngineResult pickBestCandidateByPairs(WordCandidateList* list, uint8_t dictionaryId);
+  // Removes each candidate equal in components to its kept neighbour, recording it under the
+  // kept one's components in the table when one is given; 1.
+  EngineResult removeDuplicateCandidates(WordCandidateList* list, KeySequenceTable* table);
+  // Removes from b every candidate whose components a candidate of a has (both sorted by their
+  // components); 110 for a null list, else 1.
+  EngineResult removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
+                                       KeySequenceTable* table);
+  // The best n by first, then second score (the greater first) to the front, ties in list order.
+  static void selectTopScoredCandidates(WordCandidateList* list, uint64_t n);
+  ConversionCandidateState& conversionState() { return conversion_; }
+  double secondContextWeight() const { return otherCategoryWeight_; }
+
+  // Conversion pages (engine/candidates/ConversionPages.cpp).
+  // End of the list: every conversion list empty, no prediction pending and the conversion
+  // exhausted; the marker then names the page count, else it is cleared (number 0xFFFF).
+  void updateLastPageMarker();
+  void clearContextCaches();
+  // The first half's text of each of the count candidates from its WordId; the first failing
+  // lookup is returned.
+  EngineResult fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count);
+  // Stable by the first half's length key, shorter first (then by score, greater first).
+  static void sortByOrderKey(RankedSuggestion** candidates, uint16_t count);
+  static void sortByOrderThenScore(RankedSuggestion** candidates, uint16_t count);
+  // The candidates' WordCandidates as records of the kind and input length (the candidate's own
+  // input length when it has one); ordered first with sort unless keepOrder is 1.
+  EngineResult appendCandidatesWithText(RankedSuggestion** candidates, uint16_t count, uint8_t sort,
+                                        std::vector<CandidateWithText>* out, uint16_t kind,
+                                        uint8_t inputLength);
+  // A word of a dictionary that is not CJK: its WordId split into components 0 and 1.
+  static EngineResult storeSplitWordId(CandidateWithText* record, WordId word, uint16_t kind);
+  // Takes candidates from the front of the list into the working candidates with their texts:
+  // 1; 110 an empty list; 23 a reading above 20 keys, or more than six components outside
+  // Japanese input.
+  EngineResult fillConversionEntries(WordCandidateList* list, RankedSuggestion** candidates,
+                                     uint16_t* outCount, uint8_t dictionaryId, uint8_t wanted);
+  EngineResult convertWordCandidates(WordCandidateList* list, RankedSuggestion** candidates,
+                                     uint16_t* count, uint8_t dictionaryId, uint16_t limit,
+                                     uint16_t kind, uint8_t inputLength, uint8_t sort,
+                                     std::vector<CandidateWithText>* target);
+  // One page into the working candidates, recorded in the page cache: 1; 15 nothing to collect;
+  // 18 another selector; 110 no lists.
+  EngineResult collectPageCandidates(const PageCollection& page);
+  EngineResult collectConversionCandidates(const PageCollection& page);
+  EngineResult collectConversionCandidatesUnsorted(const PageCollection& page);
+
+  // Suggestion entries from conversion candidates (engine/candidates/ConversionEntries.cpp).
+  // 1; 16 out of memory; 18 a candidate without a text buffer (both reported).
+  EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count, int32_t kind,
+                                       uint8_t inputLength, SuggestionEntryList* output,
+                                       const InputRecord* input);
+  // Delivers the first limit records of a recorded page again, group by group, without the
+  // converter; on page 0 the letter predictions or sentences follow. 16 out of memory; 23 a
+  // reading above 20 keys or more than six components; a reading's failure; else the first
+  // failing group delivery, or the last one's answer.
+  EngineResult emitCachedCandidates(InputRecord* input, const std::vector<CandidateWithText>* page,
+                                    RankedSuggestion** working, uint8_t dictionaryId,
+                                    uint16_t* outCount, SuggestionEntryList* output,
+                                    uint16_t pageIndex, uint16_t limit);
+
+  // Predictions from context for the conversion builders
+  // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
+  // nearest context word (or the sentence start) as probabilities, higher first and equal ones
+  // by smaller WordId, at most 60 reported; table has room for capacity entries.
+  EngineResult collectContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
+                                         uint16_t capacity, uint16_t* outCount,
+                                         NextWordPrediction* table);
+  // The predictions into the first halves of the candidates from *position up to end.
+  EngineResult fillContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
+                                      RankedSuggestion** candidates, uint16_t end,
+                                      uint16_t* position);
+  // The converter's conversions that follow the words before the cursor (at most 255 of them):
+  // 110 no record or selected segment; 19 Zhuyin sentence input; 15 the prefix does not fit; 18 a
+  // word without text; else a lookup's failure or the converter's answer.
+  EngineResult predictFromContextWord(TokenNode* contextNode, InputRecord* input,
+                                      WordCandidateList* primary, WordCandidateList* secondary,
+                                      WordId nearest, uint8_t dictionaryId);
+
+  // Chinese phrase segmentation (engine/candidates/ChinesePhraseSegmentation.cpp). One candidate
+  // of kind 11: the best path of phrases through the input's first 20 segments. 1 added; 3 no
+  // path covers the input; 0 an empty path or no usable dictionary; 16; a window's failure.
+  EngineResult buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
+                                          SuggestionEntryList* output);
+  EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
+                                      uint8_t dictionaryId, uint64_t firstRebuilt,
+                                      double normaliser);
+  // Up to five conversions of the segments [start, end): 1; 3 an open window without an
+  // apostrophe; 23 a conversion of more than five characters; the converter's failure.
+  EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
+                                  PhraseMatch* matches, uint8_t dictionaryId, uint8_t* wholeInput,
+                                  uint64_t* matchCount, double normaliser);
+
+  // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
+  void resetSegmentation(SegmentArray* segments, int32_t keep);
+  EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
+  EngineResult convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId, uint8_t* first,
+                                         uint8_t* second, uint8_t* third, uint8_t* length);
+
   SuggestionSourceState& sourceState() { return sources_; }
 
   // State read by tests and by the engine core.
@@ -1029,6 +1144,18 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
+  // Segmentation steps: a slot made ready for position, and the matches of [start, end) added
+  // to the paths of the slot of end - 1.
+  EngineResult prepareSlot(PhraseSlot* slot, const SegmentArray& segments, uint64_t position);
+  EngineResult extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
+                          const PhraseMatch* matches, uint64_t count);
+  // Replay steps of emitCachedCandidates.
+  EngineResult replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
+                            RankedSuggestion* target, bool* taken);
+  EngineResult replayTextRecord(const CandidateWithText& record, RankedSuggestion** working,
+                                uint16_t capacity, uint16_t* used);
+  EngineResult emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
+                                     SuggestionEntryList* output);
 
   ZOMPalContext palContext_;
 
@@ -1154,6 +1281,7 @@ class PredictionCore : public EngineObject {
   // The suggestion sources' working state.
   SuggestionSourceState sources_;
   SuggestionPassState pass_;
+  ConversionCandidateState conversion_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

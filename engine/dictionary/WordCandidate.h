@@ -59,6 +59,10 @@ class WordCandidateList {
   void truncate(size_t count) {
     if (count < items_.size()) items_.resize(count);
   }
+  // Removes the record at index, the later ones moving up; an index beyond the list does nothing.
+  void erase(size_t index) {
+    if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+  }
 
  private:
   std::vector<WordCandidate> items_;

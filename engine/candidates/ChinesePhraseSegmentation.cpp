@@ -1,0 +1,303 @@
+// Chinese phrase segmentation: the whole syllable input converted phrase by phrase into one
+// candidate of kind 11.
+//
+// The search runs over the core's 20 phrase slots, one per segment position: a slot keeps the five
+// best paths (sequences of phrases) ending at its position, best first. A phrase covers a window
+// of at most 5 consecutive segments; its conversions come from the converter, each scored by its
+// context counts divided by the dictionary's entry count, and a path's score is the product of its
+// phrases' scores. The best path through the last position is the candidate. Slots whose segment
+// texts are unchanged survive between requests, so one more syllable only costs the windows that
+// end at the new position.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "EngineAllocation.h"
+#include "EngineStatus.h"
+#include "engine/candidates/CandidateText.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/CandidateSelection.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/install/DictionarySetManager.h"
+#include "input/SuggestionEntry.h"
+
+namespace {
+
+constexpr uint64_t kMaxWindow = 5;
+constexpr uint64_t kMatchTextUnits = 31;
+constexpr int32_t kKindSegmentation = 11;
+constexpr char16_t kSeparator = u'\'';
+
+const char16_t* unitsOf(const WideString& text) {
+  return text.data() != nullptr ? text.data() : u"";
+}
+
+bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
+
+// Inserts {score, previous, text} among the slot's entries, kept best first: before every entry
+// of a lower score; kept when it moved or the slot holds fewer than five.
+void insertPath(PhraseSlot* slot, double score, ChineseSlotEntry* previous, const char16_t* text) {
+  ChineseSlotEntry* entries = slot->entries.chinese;
+  const uint64_t used = slot->entryCount;
+  uint64_t at = used;
+  while (at > 0 && entries[at - 1].score < score) --at;
+  if (at == kPhraseSlotEntriesUsed) return;
+  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
+  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
+  entries[at].score = score;
+  entries[at].previous = previous;
+  std::fill(std::begin(entries[at].text), std::end(entries[at].text), u'\0');
+  std::copy_n(text, std::char_traits<char16_t>::length(text), entries[at].text);
+  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+}
+
+}  // namespace
+
+EngineResult PredictionCore::prepareSlot(PhraseSlot* slot, const SegmentArray& segments,
+                                         uint64_t position) {
+  if (slot->entries.chinese == nullptr) {
+    slot->entries.chinese = static_cast<ChineseSlotEntry*>(
+        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry)));
+    if (slot->entries.chinese == nullptr) return kResultOutOfMemory;
+    std::memset(static_cast<void*>(slot->entries.chinese), 0,
+                kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry));
+  }
+  const WideString& text = segments.segment[position].text;
+  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
+  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
+  std::copy_n(unitsOf(text), units, slot->text);
+  slot->position = position;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
+                                        const PhraseMatch* matches, uint64_t count) {
+  PhraseSlot* slot = &chinesePhraseSlots_[end - 1];
+  const EngineResult prepared = prepareSlot(slot, segments, end - 1);
+  if (prepared != kResultSuccess) return prepared;
+  if (start == 0) {
+    for (uint64_t m = 0; m < count; ++m)
+      insertPath(slot, matches[m].score, nullptr, matches[m].text);
+    return kResultSuccess;
+  }
+  PhraseSlot& before = chinesePhraseSlots_[start - 1];
+  for (uint64_t e = 0; e < before.entryCount && before.entries.chinese != nullptr; ++e) {
+    ChineseSlotEntry* path = &before.entries.chinese[e];
+    for (uint64_t m = 0; m < count; ++m) {
+      insertPath(slot, path->score * matches[m].score, path, matches[m].text);
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t start,
+                                                uint64_t end, PhraseMatch* matches,
+                                                uint8_t dictionaryId, uint8_t* wholeInput,
+                                                uint64_t* matchCount, double normaliser) {
+  *matchCount = 0;
+  ConversionCandidateState& state = conversion_;
+  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
+  InputRecord& window = *state.windowRecord;
+  window.reset();
+  const uint64_t inputCount = std::min<uint64_t>(segments->segmentCount, kChinesePhraseSlotCount);
+  CandidateText joined;
+  bool open = false;
+  for (uint64_t i = start; i < end; ++i) {
+    const Segment& segment = segments->segment[i];
+    Segment& copy = window.segments.segment[i - start];
+    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
+    copy.flag = segment.flag;
+    copy.value = segment.value;
+    window.segments.index[i - start] = segment.text.length();
+    ++window.segments.segmentCount;
+    joined.append(unitsOf(segment.text), segment.text.length());
+    if (i + 1 != inputCount && !completeSyllable(segment)) open = true;
+  }
+  window.segments.secondCount = window.segments.segmentCount;
+  std::copy_n(joined.text, joined.length, window.keyBuffer);
+  if (!window.keyText.assign(joined.text, joined.length)) return kResultOutOfMemory;
+  window.keyCount = window.keyCursor = joined.length;
+  const uint64_t size = end - start;
+  const bool singleEnd =
+      size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;
+
+  if (dictionaryId != 0) sources_.languageCandidateLists[dictionaryId - 1].clear();
+  if (open && std::find(joined.text, joined.text + joined.length, kSeparator) ==
+                  joined.text + joined.length) {
+    return kResultNotFound;
+  }
+  if (cjkBridge_ == nullptr) return kResultMissingObject;
+  WordCandidateList whole;
+  WordCandidateList partial;
+  uint8_t sequences = 0;
+  uint8_t marked = 0;
+  uint8_t third = 0;
+  int32_t more = 0;
+  const EngineResult converted = cjkBridge_->buildChineseCandidates(
+      &window, &partial, &whole, &sequences, 1, &marked, dictionaryId, 0, &third, &more, 0);
+  if (converted != kResultSuccess && converted != kResultNotFound) return converted;
+  if (start == 0 && end == inputCount) {
+    *wholeInput = 1;
+    return kResultSuccess;
+  }
+  open = open || marked != 0;
+  if (sequences != 0) {
+    WordCandidateList* table = !whole.empty() || !(open || singleEnd) ? &whole : &partial;
+    const EngineResult scored = scoreCandidates(table, dictionaryId);
+    if (scored != kResultSuccess) return scored;
+    selectTopCandidates(table, static_cast<int32_t>(kMaxWindow));
+    for (const WordCandidate& c : *table) {
+      if (*matchCount == kMaxWindow) break;
+      if (c.unitCount > size) continue;
+      if (c.unitCount > kMaxWindow) return kResultBadFileHeader;
+      PhraseMatch& match = matches[(*matchCount)++];
+      match.reset();
+      std::fill(std::begin(match.text), std::end(match.text), u'\0');
+      for (uint8_t m = 0; m < c.unitCount; ++m) {
+        char16_t text[kWordTextUnits] = {};
+        uint8_t attribute = 0;
+        getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text, &attribute);
+        match.text[m] = text[0];
+      }
+      match.score = c.score / normaliser;
+      match.wordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
+    }
+    return kResultSuccess;
+  }
+  const bool first = !whole.empty();
+  WordCandidateList lists[2];
+  lists[0] = std::move(first ? whole : partial);
+  const EngineResult scored = scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
+  if (scored != kResultSuccess) return scored;
+  selectTopCandidates(&lists[0], static_cast<int32_t>(kMaxWindow));
+  const EngineResult created = createConversionCandidates();
+  if (created != kResultSuccess) return created;
+  uint16_t ranked = 0;
+  PageCollection page;
+  page.candidates = conversionCandidates_;
+  page.lists = lists;
+  page.dictionaryId = dictionaryId;
+  page.wanted = static_cast<uint16_t>(kMaxWindow);
+  page.count = &ranked;
+  page.allowEmpty = true;
+  const EngineResult collected =
+      first ? collectConversionCandidatesUnsorted(page) : collectConversionCandidates(page);
+  if (collected != kResultSuccess) return collected;
+  for (uint16_t i = 0; i < ranked && *matchCount < kMaxWindow; ++i) {
+    const RankedSuggestion* r = conversionCandidates_[i];
+    PhraseMatch& match = matches[(*matchCount)++];
+    match.reset();
+    std::fill(std::begin(match.text), std::end(match.text), u'\0');
+    const uint64_t units = std::min<uint64_t>(r->word.text.length(), kMatchTextUnits - 1);
+    std::copy_n(unitsOf(r->word.text), units, match.text);
+    match.wordId = r->word.wordId;
+    match.score = r->word.score / normaliser;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::fillChinesePhraseSlots(SegmentArray* segments, uint64_t start,
+                                                    uint64_t end, uint8_t dictionaryId,
+                                                    uint64_t firstRebuilt, double normaliser) {
+  for (uint64_t i = start; i < end && i < kChinesePhraseSlotCount; ++i) {
+    if (end - i > kMaxWindow) continue;
+    PhraseMatch matches[kMaxWindow];
+    uint8_t whole = 0;
+    uint64_t count = 0;
+    const EngineResult matched =
+        matchChineseWindow(segments, i, end, matches, dictionaryId, &whole, &count, normaliser);
+    if (matched != kResultSuccess && matched != kResultNotFound) return matched;
+    if (count == 0) continue;
+    // Slots before the first one rebuilt are reused as they stand.
+    if (i > 0 && i - 1 >= firstRebuilt && chinesePhraseSlots_[i - 1].entryCount == 0) {
+      const EngineResult earlier =
+          fillChinesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
+      if (earlier != kResultSuccess) return earlier;
+    }
+    const EngineResult extended = extendSlot(*segments, i, end, matches, count);
+    if (extended != kResultSuccess) return extended;
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
+                                                        SuggestionEntryList* output) {
+  if (input == nullptr || output == nullptr) return kResultNullText;
+  SegmentArray& segments = input->segments;
+  const uint64_t n = std::min<uint64_t>(segments.segmentCount, kChinesePhraseSlotCount);
+  WordId firstEntry = 0;
+  uint32_t entries = 0;
+  if (dictionarySetManager_ == nullptr ||
+      dictionarySetManager_->getEntryRangeById(dictionaryId, &firstEntry, &entries) !=
+          kResultSuccess ||
+      entries == 0) {
+    return kResultFalse;
+  }
+  const double normaliser = entries;
+  const EngineResult slotsMade = matchPhraseSlotsToInput();
+  if (slotsMade != kResultSuccess) return slotsMade;
+  if (chinesePhraseSlots_ == nullptr) return kResultFalse;
+
+  uint64_t reusable = 0;
+  if (phraseSlotCount_ > 1) {
+    const uint64_t bound = std::min(n, phraseSlotCount_);
+    while (reusable < bound && std::u16string_view(chinesePhraseSlots_[reusable].text) ==
+                                   std::u16string_view(unitsOf(segments.segment[reusable].text),
+                                                       segments.segment[reusable].text.length())) {
+      ++reusable;
+    }
+  }
+  if (reusable != n) resetPhraseSlots(reusable);
+
+  uint64_t last = 0;
+  if (reusable == n && n != 0) {
+    last = n - 1;
+  } else {
+    for (uint64_t i = 0; i < n; ++i) {
+      if (n - i > kMaxWindow) continue;
+      PhraseMatch matches[kMaxWindow];
+      uint8_t whole = 0;
+      uint64_t count = 0;
+      const EngineResult matched =
+          matchChineseWindow(&segments, i, n, matches, dictionaryId, &whole, &count, normaliser);
+      if (matched != kResultSuccess && matched != kResultNotFound) return matched;
+      if (whole != 0) break;
+      if (count == 0) continue;
+      last = n - 1;
+      const bool emptyBefore = std::any_of(chinesePhraseSlots_, chinesePhraseSlots_ + (n - 1),
+                                           [](const PhraseSlot& s) { return s.entryCount == 0; });
+      if (emptyBefore && n - 1 >= reusable) {
+        const EngineResult filled =
+            fillChinesePhraseSlots(&segments, 0, n - 1, dictionaryId, reusable, normaliser);
+        if (filled != kResultSuccess) return filled;
+      }
+      const EngineResult extended = extendSlot(segments, i, n, matches, count);
+      if (extended != kResultSuccess) return extended;
+    }
+  }
+  if (last == 0) return kResultNotFound;
+  phraseSlotCount_ = n;
+
+  // The best path, followed back from its last phrase.
+  std::u16string text;
+  const PhraseSlot& end = chinesePhraseSlots_[last];
+  for (const ChineseSlotEntry* e = end.entryCount != 0 ? &end.entries.chinese[0] : nullptr;
+       e != nullptr; e = e->previous) {
+    text.insert(0, e->text, std::char_traits<char16_t>::length(e->text));
+  }
+  if (text.empty() || text.size() > kLookupMaxUnits) return kResultFalse;
+  auto* entry =
+      createEngineObject<SuggestionEntry>(kKindSegmentation, text.c_str(), text.size(), 0);
+  if (entry == nullptr) {
+    reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
+    return kResultOutOfMemory;
+  }
+  entry->readingLength = static_cast<uint8_t>(input->keyCursor);
+  copyInputKeys(*input, entry);
+  if (!appendEntry(output, entry)) {
+    reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
+    return kResultOutOfMemory;
+  }
+  return kResultSuccess;
+}

@@ -1,0 +1,159 @@
+// Predictions from context for the CJK builders: next-word predictions after the nearest context
+// word (or the sentence start) from the context caches, as probabilities, and conversions that
+// follow the words before an empty reading, which the active converter makes.
+#include <algorithm>
+#include <vector>
+
+#include "EngineStatus.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace {
+
+// The context words the converter is handed at most.
+constexpr uint64_t kContextWordTable = 255;
+// The most predictions reported, whatever was collected.
+constexpr uint16_t kReportedPredictions = 60;
+constexpr uint16_t kPairKind = 2;
+
+// Higher probability first; equal ones by smaller WordId. Stable.
+void orderByProbability(NextWordPrediction* table, uint16_t count) {
+  std::stable_sort(table, table + count,
+                   [](const NextWordPrediction& a, const NextWordPrediction& b) {
+                     if (a.secondScore != b.secondScore) return a.secondScore > b.secondScore;
+                     return a.wordId < b.wordId;
+                   });
+}
+
+}  // namespace
+
+EngineResult PredictionCore::collectContextPredictions(const WordId* context, uint16_t count,
+                                                       uint8_t predict, uint16_t capacity,
+                                                       uint16_t* outCount,
+                                                       NextWordPrediction* table) {
+  if (outCount == nullptr || table == nullptr) return kResultMissingObject;
+  WordId slots[2] = {context != nullptr && count > 0 ? context[0] : 0,
+                     context != nullptr && count > 1 ? context[1] : 0};
+  const bool startKnown = wordIdIndex(sentenceStartWordId_) != 0;
+  if (atSentenceStart_ != 0) {
+    if (startKnown) slots[0] = sentenceStartWordId_;
+    ++count;
+  }
+  if (oneContextWord_ != 0) {
+    if (startKnown) slots[1] = sentenceStartWordId_;
+    ++count;
+  }
+  *outCount = 0;
+  if (count == 0) return kResultSuccess;
+
+  uint16_t n = 0;
+  if (slots[0] != 0 && dictionaryManager_ != nullptr) {
+    BestNList& best = tables_.bestWords;
+    best.reset(1);
+    const uint16_t wanted = currentInputType() == 1 ? tables_.capacity : capacity;
+    best.limit = std::min(wanted, best.capacity);
+    const EngineResult collected = dictionaryManager_->collectContextPredictionsForContext(
+        slots[0], 1, kPairKind, &best, 1, nullptr, 0);
+    const auto limit = static_cast<uint16_t>(std::max<int16_t>(sources_.cacheCandidateLimit, 0));
+    for (uint16_t i = 0; collected == kResultSuccess && i < best.count && n < limit && n < capacity;
+         ++i) {
+      NextWordPrediction& p = table[n++];
+      p = NextWordPrediction{};
+      p.wordId = best.entries[i].id;
+      p.value = best.entries[i].orderKey;
+      p.secondScore = best.entries[i].score;
+    }
+  }
+  double sum = 0;
+  for (uint16_t i = 0; i < n; ++i) sum += table[i].secondScore;
+  for (uint16_t i = 0; i < n; ++i) {
+    if (sum != 0) table[i].secondScore /= sum;
+    table[i].score = table[i].secondScore;
+  }
+  orderByProbability(table, n);
+  *outCount = n;
+  const EngineResult boosted =
+      applyNgramBoosts(1, slots[0], slots[1], capacity, outCount, nullptr, predict, table, 0);
+  if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
+  *outCount = std::min(*outCount, kReportedPredictions);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint16_t count,
+                                                    uint8_t predict, RankedSuggestion** candidates,
+                                                    uint16_t end, uint16_t* position) {
+  if (position == nullptr) return kResultMissingObject;
+  const uint16_t start = *position;
+  uint16_t collected = start;
+  const uint16_t room = static_cast<uint16_t>(std::min<uint64_t>(end, kNextWordTableSize));
+  const EngineResult result =
+      collectContextPredictions(context, count, predict, room, &collected, tables_.nextWords);
+  if (result != kResultSuccess) return result;
+  const uint16_t stop = std::min(end, collected);
+  for (uint16_t i = start; i < stop; ++i) {
+    if (candidates == nullptr || candidates[i] == nullptr) {
+      reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
+      return kResultMissingObject;
+    }
+    SuggestionWord& word = candidates[i]->word;
+    const NextWordPrediction& p = tables_.nextWords[i];
+    word.wordId = p.wordId;
+    word.flags = kCandidateFromContext;
+    word.textLength = static_cast<uint64_t>(static_cast<int64_t>(p.value));
+    word.score = p.score;
+  }
+  *position = std::max(start, stop);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, InputRecord* input,
+                                                    WordCandidateList* primary,
+                                                    WordCandidateList* secondary, WordId nearest,
+                                                    uint8_t dictionaryId) {
+  if (input == nullptr || input->selectedSegment == -1) return kResultNullText;
+  if (currentInputType() == kInputTypeZhuyinSentence) return kResultNoHandler;
+  const auto prefix = static_cast<int16_t>(input->compositionLength - input->keyCount);
+  if (static_cast<int64_t>(input->compositionCursor) < prefix) return kResultNotInitialised;
+
+  // However many context words the record names, the table the converter reads holds 255.
+  const uint64_t n = std::min<uint64_t>(input->contextWordCount, kContextWordTable);
+  uint32_t words[kContextWordTable] = {};
+  uint32_t complete = 1;
+  TokenNode* node = contextNode;
+  for (uint64_t k = n; k-- > 0;) {
+    if (node == nullptr) {
+      complete = 0;
+      break;
+    }
+    const Token* token = node->token();
+    const char16_t* text = token != nullptr ? token->textData() : nullptr;
+    if (text == nullptr) return kResultMissingObject;
+    WordId word = 0;
+    const EngineResult found = lookupWordId(text, std::char_traits<char16_t>::length(text), &word);
+    if (found != kResultSuccess && found != kResultNotFound && found != kResultAmbiguousWord) {
+      return found;
+    }
+    if (word == 0) {
+      uint8_t id = dictionaryId;
+      const EngineResult preferred = lookupWordIdInDictionary(text, &word, &id);
+      if (preferred != kResultSuccess) return preferred;
+    }
+    words[k] = word;
+    node = node->previous();
+  }
+
+  std::vector<uint64_t> keys;
+  const auto selected = static_cast<uint64_t>(input->selectedSegment);
+  for (const KeySequenceEntry& entry : conversion_.duplicateKeyTable) {
+    if (entry.data != selected) continue;
+    keys.assign(entry.keys, entry.keys + entry.keyCount);
+    break;
+  }
+  keys.push_back(selected);
+  if (cjkBridge_ == nullptr) return kResultMissingObject;
+  return cjkBridge_->buildPhraseCandidates(&keys, words, input, primary, secondary, nearest,
+                                           dictionaryId, complete);
+}

@@ -1,0 +1,115 @@
+// What the CJK candidate builders keep in the prediction core between the requests of one input:
+// the conversion lists the converters fill, the table of duplicates removed from them, the
+// conversion flags and inputs of the shorter conversions, the paging marks, and the settings the
+// context-count scoring reads.
+//
+// Conversion flags (conversionFlags): 0x01, 0x02, 0x04 the converter's result flags, 0x08 the lists
+// hold candidates of kind 256, 0x10 of kind 512, 0x20 the lists hold next-word predictions.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "WideString.h"
+#include "engine/core/PredictionRecords.h"
+#include "engine/dictionary/WordCandidate.h"
+#include "input/session/SessionRecords.h"
+
+inline constexpr uint16_t kConversionFlagFirst = 0x01;
+inline constexpr uint16_t kConversionFlagThird = 0x02;
+inline constexpr uint16_t kConversionFlagSecond = 0x04;
+inline constexpr uint16_t kConversionFlagKana = 0x08;
+inline constexpr uint16_t kConversionFlagRomaji = 0x10;
+inline constexpr uint16_t kConversionFlagPredictions = 0x20;
+
+// A whole word's reading has at most this many keys.
+inline constexpr uint32_t kReadingKeyLimit = 20;
+// The context words the sequence ranking takes at most.
+inline constexpr int16_t kSequenceContextLimit = 18;
+
+// A word count that replaces what the word cache holds for one dictionary entry while the
+// candidates are scored by scoreCandidates (entry index, count).
+struct CountOverride {
+  uint32_t entryIndex = 0;
+  uint32_t count = 0;
+};
+
+struct RankedSuggestion;
+
+// A letter prediction of Pinyin input or a whole-sentence conversion, offered on the first page.
+struct LetterPrediction {
+  WideString text;
+  uint32_t wordId = 0;
+  uint32_t flags = 0;
+};
+
+// The arguments of one page collection: the typed keys (NUL-terminated) that name the input, the
+// working candidates, the lists (primary, then secondary), the list chosen (1 or 2), the kind and
+// input length the records are stamped with, whether an empty list may be collected, the
+// language, the second limit (secondary Japanese list), the wanted count, the delivered count
+// (in/out), and the sort, record and append flags with the page index.
+struct PageCollection {
+  const char16_t* keys = nullptr;
+  RankedSuggestion** candidates = nullptr;
+  WordCandidateList* lists = nullptr;
+  int32_t selector = 1;
+  uint16_t kind = 0;
+  uint8_t inputLength = 0;
+  bool allowEmpty = false;
+  uint8_t dictionaryId = 0;
+  uint16_t secondLimit = 0;
+  uint16_t wanted = 0;
+  uint16_t* count = nullptr;
+  uint8_t sort = 0;
+  uint8_t record = 0;
+  uint32_t pageIndex = 0;
+  uint8_t append = 0;
+};
+
+struct ConversionCandidateState {
+  ConversionCandidateState() = default;
+  ConversionCandidateState(const ConversionCandidateState&) = delete;
+  ConversionCandidateState& operator=(const ConversionCandidateState&) = delete;
+
+  // The three consecutive lists of a conversion (primary, secondary, leading) and two more.
+  WordCandidateList lists[3];
+  WordCandidateList extraLists[2];
+  KeySequenceTable duplicateKeyTable;
+  std::vector<CountOverride> countOverrides;  // empty by default
+
+  // The copy of an input record without its last pending segment that the shorter conversions
+  // hand the converter; made on first use.
+  // (The deleter is the candidate code's, which owns the record's type.)
+  std::unique_ptr<InputRecord, void (*)(InputRecord*)> reducedRecord{nullptr, nullptr};
+  // The copy of one window of segments that the phrase segmentation converts; reset per window.
+  std::unique_ptr<InputRecord, void (*)(InputRecord*)> windowRecord{nullptr, nullptr};
+
+  uint16_t conversionFlags = 0;
+  WideString conversionInput;
+  WideString conversionInputAlt;
+  WideString lastConvertedKeys;
+
+  // Paging of the lists.
+  uint8_t keepOrder = 0;
+  uint8_t conversionExhausted = 0;
+  uint8_t lastPageReached = 0;
+  uint16_t lastPageNumber = 0xFFFF;
+  int16_t pendingPredictions = 0;
+  uint16_t lastCollectedPage = 0;
+  uint16_t lastCollectedCount = 0;
+
+  // Filled by the letter predictions or the whole-sentence conversion; delivered on page 0.
+  std::vector<LetterPrediction> letterPredictions;
+  uint8_t sentenceCandidatesDelivered = 0;
+
+  // Scoring settings: the language byte user-word readings must carry, and the context score
+  // taken for a context pair that was never counted.
+  uint8_t readingLanguage = 0;
+  double zeroPairScore = 0.2;
+
+  WordCandidateList& primary() { return lists[0]; }
+  WordCandidateList& secondary() { return lists[1]; }
+  WordCandidateList& leading() { return lists[2]; }
+};

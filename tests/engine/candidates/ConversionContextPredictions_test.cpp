@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ConversionFixtures.h"
+#include "input/Token.h"
+#include "input/TokenList.h"
+
+namespace conversiontest {
+namespace {
+
+class ConversionContextTest : public ConversionCore {
+ protected:
+  void SetUp() override {
+    ConversionCore::SetUp();
+    for (const char16_t* word : {u"中", u"國"}) chinese_.add(word);
+    DictionaryBase* dictionaries[] = {&chinese_};
+    ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
+    ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
+    manager_->setCurrentLanguageId(kChinese);
+  }
+  std::vector<NextWordPrediction> collect(const WordId* context, uint16_t count) {
+    std::vector<NextWordPrediction> table(kNextWordTableSize);
+    uint16_t n = 0;
+    EXPECT_EQ(core_.collectContextPredictions(context, count, 1, 100, &n, table.data()),
+              kResultSuccess);
+    table.resize(n);
+    return table;
+  }
+
+  uint8_t ids_[1] = {kChinese};
+};
+
+TEST_F(ConversionContextTest, ProbabilitiesOrderedWithWordIdTies) {
+  pair(30, 12, 1);
+  pair(30, 11, 1);
+  pair(30, 10, 2);
+  const WordId context[] = {makeWordId(30, kChinese)};
+  const std::vector<NextWordPrediction> got = collect(context, 1);
+  ASSERT_EQ(got.size(), 3u);
+  const std::vector<std::pair<uint32_t, double>> expected = {{10, 0.5}, {11, 0.25}, {12, 0.25}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(wordIdIndex(got[i].wordId), expected[i].first) << i;
+    EXPECT_DOUBLE_EQ(got[i].score, expected[i].second) << i;
+  }
+}
+
+TEST_F(ConversionContextTest, SentenceStartWithoutItsWordCollectsNothing) {
+  ASSERT_EQ(core_.updateSentenceStartContext(nullptr, nullptr), kResultSuccess);
+  ASSERT_EQ(wordIdIndex(core_.sentenceStartWordId()), 0u);
+  EXPECT_TRUE(collect(nullptr, 0).empty());
+}
+
+TEST_F(ConversionContextTest, ReportsAtMostSixty) {
+  ASSERT_EQ(core_.resizeCandidateTables(200), kResultSuccess);
+  core_.sourceState().cacheCandidateLimit = 100;
+  for (uint32_t i = 0; i < 70; ++i) pair(30, 100 + i, 1 + i % 3);
+  const WordId context[] = {makeWordId(30, kChinese)};
+  EXPECT_EQ(collect(context, 1).size(), 60u);
+}
+
+TEST_F(ConversionContextTest, FillsWorkingCandidatesFromThePosition) {
+  pair(30, 10, 3);
+  pair(30, 11, 1);
+  const WordId context[] = {makeWordId(30, kChinese)};
+  RankedSuggestion** r = core_.workingCandidates();
+  uint16_t position = 1;
+  ASSERT_EQ(core_.fillContextPredictions(context, 1, 1, r, 10, &position), kResultSuccess);
+  EXPECT_EQ(position, 2) << "the second prediction lands at index 1";
+  EXPECT_EQ(r[1]->word.flags, kCandidateFromContext);
+  EXPECT_DOUBLE_EQ(r[1]->word.score, 0.25);
+}
+
+TEST_F(ConversionContextTest, PredictFromContextWordChecksItsInputAndWalksAtMost255Words) {
+  InputRecord input;
+  EXPECT_EQ(core_.predictFromContextWord(nullptr, nullptr, nullptr, nullptr, 0, kChinese),
+            kResultNullText);
+  input.selectedSegment = -1;
+  EXPECT_EQ(core_.predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
+            kResultNullText);
+  input.selectedSegment = 0;
+  input.compositionLength = 5;
+  input.keyCount = 2;
+  input.compositionCursor = 2;
+  EXPECT_EQ(core_.predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
+            kResultNotInitialised)
+      << "the cursor inside the prefix";
+
+  TokenList tokens;
+  for (const char16_t* text : {u"中", u"國"}) {
+    auto* token = new Token();
+    ASSERT_TRUE(token->assign(1, text, 1));
+    ASSERT_TRUE(tokens.appendToken(token));
+  }
+  input.compositionCursor = 3;
+  input.contextWordCount = 1000;
+  ConversionCandidateState& state = core_.conversionState();
+  const EngineResult result = core_.predictFromContextWord(
+      tokens.lastNode(), &input, &state.primary(), &state.secondary(), 0, kChinese);
+  // Both words were found and handed on; the converter's answer comes back.
+  EXPECT_NE(result, kResultMissingObject);
+  EXPECT_NE(result, kResultNotInitialised);
+}
+
+}  // namespace
+}  // namespace conversiontest

@@ -271,6 +271,11 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   EngineResult collectWordsForCharacters(const char16_t* text, const char16_t* characters,
                                          uint8_t exactWord, uint8_t secondFlag, RangeLists* lists,
                                          ResultIdRecord* out, uint8_t* status);
+  // The completions of a text by the keys of a reading (0-terminated): the words of the text
+  // followed by one of the keys, as collectWordsForCharacters finds them. The status byte
+  // reports the exact completions of the language's search.
+  EngineResult collectReadingCompletions(const char16_t* text, const int16_t* keys,
+                                         RangeLists* lists, ResultIdRecord* out, uint8_t* status);
   EngineResult collectCompletionsForLanguage(const char16_t* text, uint64_t length,
                                              uint8_t emptyText, uint8_t exactWord,
                                              uint8_t secondFlag, RangeLists* lists,

@@ -9,6 +9,7 @@
 // dictionary is searched as a user or a compressed dictionary only when its type tag says so.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "UnicodeCase.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
@@ -249,6 +250,16 @@ EngineResult DictionaryManager::collectWordsForCharacters(const char16_t* text,
   return result;
 }
 
+EngineResult DictionaryManager::collectReadingCompletions(const char16_t* text, const int16_t* keys,
+                                                          RangeLists* lists, ResultIdRecord* out,
+                                                          uint8_t* status) {
+  if (keys == nullptr) return kResultBadArgument;
+  std::u16string characters;
+  for (const int16_t* key = keys; *key != 0; ++key)
+    characters.push_back(static_cast<char16_t>(*key));
+  return collectWordsForCharacters(text, characters.c_str(), 0, 0, lists, out, status);
+}
+
 // --- Completions for a language ---
 
 EngineResult DictionaryManager::collectCompletionsForLanguage(
@@ -283,7 +294,9 @@ EngineResult DictionaryManager::collectCompletionsForLanguage(
           uint8_t exact = 0;
           result = words->findWordsByPrefix(unitsOf(*form), form->length(), &user, emptyText,
                                             exactWord, secondFlag, &exact, 0);
-          if (exactMatch != nullptr) *exactMatch = exact;
+          // The user's search only ever reports a found word: a user dictionary listed after
+          // the language's must not take back what the language's search found.
+          if (exactMatch != nullptr && exact != 0) *exactMatch = exact;
         } else if (CompressedDictionary* compressed = asCompressed(dictionary)) {
           const WideString* form = search.forDictionary(dictionary);
           if (form == nullptr) return kResultFalse;

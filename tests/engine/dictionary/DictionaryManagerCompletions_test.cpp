@@ -159,6 +159,41 @@ TEST_F(CompletionsTest, CompletionsForALanguageReuseTheResultBuffer) {
             kResultNotFound);
 }
 
+// A reading's keys extend the text by one key each: the words found are those of the text and one
+// of the keys, from the language dictionary and the user's words alike.
+TEST_F(CompletionsTest, ReadingCompletionsExtendTheTextByEachKey) {
+  const int16_t keys[] = {u'l', u'p', 0};
+  ResultIdRecord user;
+  uint8_t status = 0;
+  ASSERT_EQ(manager_.collectReadingCompletions(u"hel", keys, &ranges_, &user, &status),
+            kResultSuccess);
+  std::vector<std::u16string> prefixes;
+  for (const WordIdRange& range : ranges_[kEnglish - 1]) {
+    for (WordId id = range.first; id <= range.last; ++id) {
+      const std::u16string word = setup_.word(id);
+      ASSERT_GE(word.size(), 4u);
+      prefixes.push_back(word.substr(0, 4));
+    }
+  }
+  for (const char16_t* prefix : {u"hell", u"help"}) {
+    EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), prefix), prefixes.end())
+        << "words of hel and each key";
+  }
+  EXPECT_TRUE(std::all_of(prefixes.begin(), prefixes.end(), [](const std::u16string& p) {
+    return p == u"hell" || p == u"help";
+  })) << "no word of another key";
+  EXPECT_EQ(user.count, 0u);
+
+  const int16_t userKey[] = {u'z', 0};
+  ASSERT_EQ(manager_.collectReadingCompletions(u"hel", userKey, &ranges_, &user, &status),
+            kResultSuccess);
+  EXPECT_EQ(user.count, 2u) << "helzor and helzorb";
+  EXPECT_EQ(manager_.collectReadingCompletions(u"", keys, &ranges_, &user, &status),
+            kResultNotFound);
+  EXPECT_EQ(manager_.collectReadingCompletions(u"hel", nullptr, &ranges_, &user, &status),
+            kResultBadArgument);
+}
+
 // A bridge that answers each query with one candidate named after the text it was given.
 class FakeBridge final : public CjkBridgeInterface {
  public:

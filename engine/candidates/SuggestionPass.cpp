@@ -5,6 +5,7 @@
 #include "engine/candidates/SuggestionPass.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "CharClass.h"
@@ -278,10 +279,16 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
       found = dictionaryManager_->collectKeySequenceWords(keyedToken, completionOptionB_,
                                                           previousJoins ? 1 : 0, stems, &ranges,
                                                           &user, args.readingKeys != nullptr);
+    } else if (args.readingKeys != nullptr) {
+      const std::u16string text(typed, length);
+      found = dictionaryManager_->collectReadingCompletions(text.c_str(), args.readingKeys, &ranges,
+                                                            &user, &exactCompletions);
     } else {
+      // The language dictionary's answer whether the typed text is itself one of its words
+      // decides below whether corrections are searched at all.
       found = dictionaryManager_->collectCompletionsForLanguage(
-          typed, length, noInput ? 1 : 0, 0, previousJoins ? 1 : 0, &ranges, &user, language,
-          &exactWord, nullptr);
+          typed, length, previousJoins ? 1 : 0, completionOptionA_, completionOptionB_, &ranges,
+          &user, language, &exactCompletions, &exactWord);
     }
     if (!acceptable(found)) return reported(found, __LINE__);
     userIds.assign(user.ids, user.ids + user.count);

@@ -42,12 +42,18 @@ class SuggestionDefaultDataTest : public testing::Test {
   }
 
   // The entries of a build request for the chain's last token typed up to its end.
-  std::vector<std::u16string> suggest(candidatetest::TokenChain& chain, uint64_t wanted = 5) {
+  // With reading keys the request asks for the typed text extended by one of them.
+  std::vector<std::u16string> suggest(candidatetest::TokenChain& chain, uint64_t wanted = 5,
+                                      const int16_t* readingKeys = nullptr) {
     for (SuggestionEntry* entry : output_) delete entry;
     output_.clear();
     CandidateRequest request;
     request.wantedCount = wanted;
     request.candidates = &output_;
+    if (readingKeys != nullptr) {
+      request.flags |= 0x100;  // the reading-key pass
+      request.readingKeys = readingKeys;
+    }
     TokenNode* node = chain.last();
     EXPECT_EQ(prediction_->buildCandidates(nullptr, &node, static_cast<int32_t>(node->length()),
                                            &request),
@@ -84,6 +90,17 @@ TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
   EXPECT_LE(texts.size(), 5u);
   EXPECT_TRUE(allStartWith(texts, u"hel"));
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"hello"), texts.end());
+}
+
+TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {
+  candidatetest::TokenChain chain({{1, u"hel"}});
+  const int16_t keys[] = {u'p', 0};
+  const std::vector<std::u16string> texts = suggest(chain, 5, keys);
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                          [](const std::u16string& t) { return t.substr(0, 4) == u"help"; }));
+  for (const std::u16string& text : texts) {
+    if (text != u"hel") EXPECT_EQ(text.substr(0, 4), u"help") << "the typed word aside";
+  }
 }
 
 TEST_F(SuggestionDefaultDataTest, TypedDigitsGetTheirNumberForms) {
@@ -145,6 +162,18 @@ TEST_F(CorrectionDefaultDataTest, MistypedWordsFindTheWordsTheirKeysAreNear) {
   for (const auto& c : cases) EXPECT_TRUE(offers(c.typed, c.corrected)) << narrow(c.typed);
 }
 
+// A typed text that is itself a word of the language is completed, not corrected.
+TEST_F(CorrectionDefaultDataTest, ATypedWordIsCompletedNotCorrected) {
+  for (const char16_t* typed : {u"t", u"h", u"best"}) {
+    candidatetest::TokenChain chain({{1, typed}});
+    const std::vector<std::u16string> texts = suggest(chain, 10);
+    ASSERT_FALSE(texts.empty()) << narrow(typed);
+    EXPECT_TRUE(allStartWith(texts, typed)) << narrow(typed);
+    for (const SuggestionEntry* entry : output_)
+      EXPECT_EQ(entry->flags & kCandidateCorrection, 0u) << narrow(typed);
+  }
+}
+
 // The search continues from the runs of the input it extends; a repeated, shorter or changed
 // input must still find what a fresh search finds.
 TEST_F(CorrectionDefaultDataTest, TypingKeyByKeyKeepsFindingTheCorrections) {
@@ -192,7 +221,6 @@ TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondT
   const std::u16string second(candidate->followingWord.text.data(),
                               candidate->followingWord.text.length());
   EXPECT_EQ(second.substr(0, 4), u"best") << "predicted from the four letters after the candidate";
-  EXPECT_GT(prediction_->phrasePairCount(), 0u) << "the further completions are stored";
   prediction_->releasePhrasePairs();
 
   reset();

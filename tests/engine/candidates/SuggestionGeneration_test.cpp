@@ -1,6 +1,6 @@
 // Suggestion generation over autocorrect-list entries as the pass's candidates: counts, the typed
 // word, the prefix of a joining word, entry values without a dictionary, number forms, auto-texts
-// and the phrase predictions after a committed word.
+// and the phrase predictions after a committed word, and the stored pairs of a phrase completion.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -203,6 +203,45 @@ TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
     ASSERT_EQ(core_.buildWordSuggestionList(nullptr, nullptr, chain.last(), 0, &request),
               kResultSuccess);
     EXPECT_EQ(output_.size(), wanted == 0 ? 0u : 1u);
+  }
+}
+
+// A candidate completed as long as the typed word predicts every following word it can: the
+// best one becomes its second half, each further one a stored pair after it.
+TEST_F(GenerationTest, AnExactLengthPhraseCompletionStoresTheFurtherFollowingWords) {
+  list({{1, u"alpha"}, {2, u"beta"}, {3, u"gamma"}});
+  const auto text = [](const SuggestionWord& w) {
+    return std::u16string(w.text.data(), w.text.length());
+  };
+  struct Case {
+    const char* name;
+    std::u16string typed;
+    std::u16string second;
+    std::vector<std::u16string> stored;
+  };
+  const Case cases[] = {
+      {"typed exactly as the candidate", u"go", u"alpha", {u"beta", u"gamma"}},
+      {"typed shorter than the candidate: one following word", u"g", u"alpha", {}},
+  };
+  for (const Case& c : cases) {
+    RankedSuggestion* candidate = core_.workingCandidates()[0];
+    candidate->reset();
+    candidate->word.wordId = 7;
+    candidate->word.text.assign(u"go");
+    candidate->word.textLength = 2;
+    TokenChain typed({{1, c.typed}});
+    SuggestionPassRequest request;
+    request.typedToken = typed.last();
+    ASSERT_EQ(core_.completePhrase(request, candidate), kResultSuccess) << c.name;
+    EXPECT_EQ(text(candidate->followingWord), c.second) << c.name;
+    EXPECT_EQ(candidate->freeFollowingWord, 1) << c.name;
+    std::vector<std::u16string> stored;
+    for (uint64_t i = 0; i < core_.phrasePairCount(); ++i) {
+      EXPECT_EQ(text(core_.phrasePairs()[i].word), u"go") << c.name;
+      stored.push_back(text(core_.phrasePairs()[i].followingWord));
+    }
+    EXPECT_EQ(stored, c.stored) << c.name;
+    core_.releasePhrasePairs();
   }
 }
 

@@ -78,7 +78,10 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
 
-// Disabled: corrections of two typed letters ("to", "oh") still outrank the completions.
+// Disabled: "th" is no English word, so its corrections are searched too, and words one key away
+// from the two letters ("to", "oh") rank among its completions: the default data gives all common
+// words one count, and a correction that ties with a completion comes first. A typed text that is
+// a word ("t", "h") gets only its completions.
 TEST_F(ConsoleTypingTest, DISABLED_EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   initialize(3);
   type({"t", "h"});
@@ -95,6 +98,15 @@ TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   const auto withSyllable = std::count_if(words.begin(), words.end(),
                                           [](const std::string& w) { return startsWith(w, "한"); });
   EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
+}
+
+// Korean input activates the Korean layout, so that a jamo typed with the key beside the right
+// one is corrected: ㅁ stands left of ㄴ.
+TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {
+  initialize(2);
+  type({"ㅎ", "ㅏ", "ㅁ", "ㅡ", "ㄹ"});
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "하늘"), words.end());
 }
 
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {

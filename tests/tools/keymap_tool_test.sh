@@ -12,9 +12,15 @@ fail() {
   exit 1
 }
 
-"$tool" vqm "$data/en-US_QWERTY.txt" "$work/keymap_01.vqm" || fail "vqm"
+"$tool" vqm "$data/en-US_QWERTY.txt" "$work/keymap_01.vqm" 1 || fail "vqm"
 [ "$(head -n 9 "$work/keymap_01.vqm" | tr '\n' ' ')" = "5 API-Converted 0x00000001 1 7 1 1 1 26 " ] ||
   fail "vqm header"
+# Without a number the description's id is the layout number.
+"$tool" vqm "$data/ko-KR_Dubeolsik.txt" "$work/korean.vqm" || fail "vqm without a number"
+[ "$(sed -n 3p "$work/korean.vqm")" = "0x00000003" ] || fail "the description's id"
+status=0
+"$tool" vqm "$data/en-US_QWERTY.txt" "$work/x.vqm" 1x 2> /dev/null || status=$?
+[ "$status" = 2 ] || fail "a bad number must be refused (status $status)"
 
 "$tool" vqz "$work" "$data"/*.txt > "$work/out" || fail "vqz"
 for name in api_kmp_en-US_QWERTY_Standard api_kmp_zh-TW_Zhuyin_Standard api_kmp_ja-JP_Kana_JIS \
@@ -27,6 +33,13 @@ done
 before=$(cksum < "$work/api_kmp_ko-KR_Dubeolsik_2Set.vqz")
 "$tool" vqz "$work" "$data/ko-KR_Dubeolsik.txt" > /dev/null || fail "second vqz"
 [ "$(cksum < "$work/api_kmp_ko-KR_Dubeolsik_2Set.vqz")" = "$before" ] || fail "replace"
+
+# A description whose id or qualifier changed leaves no earlier layout in its container.
+sed -e 's/^id .*/id 9/' -e 's/^qualifier .*/qualifier Kore/' "$data/ko-KR_Dubeolsik.txt" \
+  > "$work/changed.txt"
+"$tool" vqz "$work" "$work/changed.txt" > /dev/null || fail "changed vqz"
+[ "$(wc -c < "$work/api_kmp_ko-KR_Dubeolsik_2Set.vqz")" -le "$(printf '%s' "$before" |
+  cut -d' ' -f2)" ] || fail "a changed description must replace the stored layout"
 
 printf 'tag ../x\nname A\nsubname B\nkey 1 Q 0 0 1 1 q\n' > "$work/unsafe.txt"
 status=0

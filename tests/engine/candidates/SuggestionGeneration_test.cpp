@@ -1,6 +1,7 @@
 // Suggestion generation over autocorrect-list entries as the pass's candidates: counts, the typed
 // word, the prefix of a joining word, entry values without a dictionary, number forms, auto-texts
-// and the phrase predictions after a committed word, and the stored pairs of a phrase completion.
+// and the phrase predictions after a committed word, the stored pairs of a phrase completion, and a
+// joining word of a written dictionary ending a phrase.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,11 @@
 
 #include "../cjk/TrnFixtures.h"
 #include "CandidateFixtures.h"
+#include "context/DefaultContextFile.h"
+#include "context/DefaultNgramFiles.h"
+#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/dictionary/AutoTextStore.h"
+#include "engine/dictionary/DictionaryFixtures.h"
 
 namespace {
 
@@ -324,6 +329,138 @@ TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
         navi == 0 ? std::vector<std::u16string>{u"hexc", u"hexb"}
                   : std::vector<std::u16string>{u"hexc", u"hexa"};
     EXPECT_EQ(shown, expected) << "navigation " << int{navi};
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A language dictionary of the project's writer in which "l'" joins the word after it, with the
+// word and pair caches of the project's context writers predicting the words that follow, and
+// the engine's own builders.
+class JoiningWordPhraseTest : public testing::Test {
+ protected:
+  JoiningWordPhraseTest() {
+    dictionarytest::Source source{dictionarytest::header(candidatetest::kEnglish, u"engUS"),
+                                  {{u"amour", 0x02}, {u"go", 0x02}, {u"l'", 0x12}},
+                                  {},
+                                  {},
+                                  {}};
+    // A word cache keeps its special records at the front of the entries: the dictionary needs
+    // that many words beside the three of the test.
+    for (uint32_t i = 0; i < kSpecialRecordCount; ++i) {
+      const std::string word = "zz" + std::to_string(1000 + i);
+      source.words.push_back({std::u16string(word.begin(), word.end()), 0x02});
+    }
+    const dictionarytest::Bytes image = dictionarytest::buildImage(source).bytes;
+    // The cache writers open a copy: the engine holds its dictionary file locked.
+    dictionaryPath_ = files_.write(image, "writer.vqd");
+    EngineResult opened = 0;
+    dictionary_ = files_.open(files_.write(image), &opened);
+    EXPECT_EQ(opened, kResultSuccess);
+  }
+  ~JoiningWordPhraseTest() override {
+    for (SuggestionEntry* entry : output_) delete entry;
+    if (core_ != nullptr) core_->setCandidateBuilders(nullptr);
+    core_.reset();
+    manager_.reset();
+    ContextCacheRegistry::instance().reset();
+  }
+  WordId id(const char16_t* text) {
+    WordId found = 0;
+    EXPECT_EQ(dictionary_->lookupWord(text, std::char_traits<char16_t>::length(text), &found),
+              kResultSuccess);
+    return found;
+  }
+  // A core over the dictionary, its word cache and a pair cache of the given pairs.
+  void start(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
+    if (core_ != nullptr) core_->setCandidateBuilders(nullptr);
+    core_.reset();
+    manager_.reset();
+    ContextCacheRegistry::instance().reset();
+    manager_.reset(DictionaryManager::create(nullptr));
+    ASSERT_EQ(manager_->addDictionary(dictionary_.get()), kResultSuccess);
+    const std::string dir = files_.dir().path();
+    std::string error;
+    std::vector<contextfile::CountRow> rows;
+    for (const char16_t* word : {u"amour", u"go", u"l'"}) {
+      const std::u16string text(word);
+      rows.push_back({wordIdIndex(id(word)), std::string(text.begin(), text.end()), 10});
+    }
+    ASSERT_TRUE(
+        contextfile::makeDefaultContextFile(dictionaryPath_, rows, dir + "/engUS_0.vqc", error))
+        << error;
+    contextfile::NgramCounts counts;
+    for (const auto& [first, next] : pairs) counts.pairs[{id(first), id(next)}] = 5;
+    // The writer makes no empty three-word trie; the test loads only the pairs.
+    counts.triples[{id(u"amour"), id(u"amour"), id(u"amour")}] = 5;
+    ASSERT_TRUE(contextfile::makeNgramFilesFromCounts(dictionaryPath_, counts, dir + "/engUS_1.vqc",
+                                                      dir + "/engUS_2.vqc", dir + "/pairs.tsv",
+                                                      dir + "/triples.tsv", error))
+        << error;
+    for (const char* name : {"/engUS_0.vqc", "/engUS_1.vqc"}) {
+      const uint8_t* first = nullptr;
+      const uint8_t* third = nullptr;
+      uint16_t second = 0;
+      uint8_t status = 0;
+      ASSERT_EQ(manager_->loadContextCache((dir + name).c_str(), dictionary_.get(), &first, &second,
+                                           &third, &status, 1, 0),
+                kResultSuccess)
+          << name;
+    }
+    core_ = std::make_unique<PredictionCore>();
+    core_->setCandidateBuilders(&engineCandidateBuilders());
+    ASSERT_EQ(core_->attachDictionaryManager(manager_.get()), kResultSuccess);
+    ASSERT_EQ(core_->attachUserDictionary(user_.get()), kResultSuccess);
+    DictionaryBase* languages[] = {dictionary_.get()};
+    ASSERT_EQ(core_->setLanguageModules(languages, &language_, 1), kResultSuccess);
+    ASSERT_EQ(core_->setLanguageList(&language_, 1, 0), kResultSuccess);
+    ASSERT_EQ(core_->createCandidateTables(), kResultSuccess);
+  }
+  // The one phrase predicted after the committed "go".
+  std::u16string phraseAfterGo() {
+    for (SuggestionEntry* entry : output_) delete entry;
+    output_.clear();
+    TokenChain chain({{1, u"go"}});
+    chain.node(0)->token()->setWordId(id(u"go"));
+    CandidateRequest request;
+    request.phraseWordCount = 3;
+    request.secondHeadWord = 1;
+    EXPECT_EQ(core_->predictWordListPhrases(nullptr, chain.node(0), nullptr, u"go", id(u"go"), 0,
+                                            &output_, request),
+              kResultSuccess);
+    EXPECT_EQ(output_.size(), 1u);
+    if (output_.empty()) return u"";
+    EXPECT_EQ(output_[0]->kind, 3);
+    return std::u16string(output_[0]->text.data(), output_[0]->text.length());
+  }
+
+  uint8_t language_ = candidatetest::kEnglish;
+  dictionarytest::DictionaryFiles files_;
+  usertest::UserFiles userFiles_;
+  std::unique_ptr<UserDictionary> user_ = userFiles_.open();
+  std::string dictionaryPath_;
+  std::unique_ptr<CompressedDictionary> dictionary_;
+  std::unique_ptr<DictionaryManager> manager_;
+  std::unique_ptr<PredictionCore> core_;
+  SuggestionEntryList output_;
+};
+
+// A predicted word that joins the next one, found without a word to follow it, ends the phrase.
+TEST_F(JoiningWordPhraseTest, AJoiningWordWithoutItsNextWordEndsThePhrase) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char16_t*, const char16_t*>> pairs;
+    std::u16string phrase;
+  };
+  const Case cases[] = {
+      {"a plain word goes on", {{u"go", u"amour"}}, u"go amour"},
+      {"l' alone ends the phrase", {{u"go", u"l'"}}, u"go"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(start(c.pairs)) << c.name;
+    EXPECT_EQ(phraseAfterGo(), c.phrase) << c.name;
   }
 }
 

@@ -159,6 +159,23 @@ TEST_F(CompletionsTest, CompletionsForALanguageReuseTheResultBuffer) {
             kResultNotFound);
 }
 
+// The exact-match byte tells whether the typed text is itself a word of the language or a user
+// word; the user dictionary listed after the language's does not take back the language's word.
+TEST_F(CompletionsTest, CompletionsForALanguageReportAnExactWord) {
+  const struct {
+    const char16_t* text;
+    uint8_t exact;
+  } cases[] = {{u"the", 1}, {u"thx", 0}, {u"helzor", 1}, {u"helz", 0}};
+  for (const auto& c : cases) {
+    const std::u16string text(c.text);
+    ResultIdRecord out;
+    uint8_t exact = 0;
+    manager_.collectCompletionsForLanguage(c.text, text.size(), 0, 1, 1, &ranges_, &out, kEnglish,
+                                           &exact, nullptr);
+    EXPECT_EQ(exact, c.exact) << std::string(text.begin(), text.end());
+  }
+}
+
 // A reading's keys extend the text by one key each: the words found are those of the text and one
 // of the keys, from the language dictionary and the user's words alike.
 TEST_F(CompletionsTest, ReadingCompletionsExtendTheTextByEachKey) {

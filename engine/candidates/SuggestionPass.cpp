@@ -267,6 +267,7 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
   RangeLists& ranges = sources_.languageCandidateLists;
   std::vector<uint32_t> autoTextKeyIds;
   std::vector<uint32_t> userIds;
+  WordIdRangeTable rangeTable;  // the completion ranges as the context caches take them
   ContextFilter filter;
   if (requestState_.flag800 == 0) {
     ResultIdRecord user;
@@ -293,8 +294,10 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
     if (!acceptable(found)) return reported(found, __LINE__);
     userIds.assign(user.ids, user.ids + user.count);
     std::sort(userIds.begin(), userIds.end());
+    rangeTable.assign(std::begin(ranges), std::end(ranges));
     filter.text = noInput ? nullptr : typed;
     filter.rangeLists = &ranges;
+    filter.ranges.ranges = &rangeTable;
     filter.userIds = userIds.data();
     filter.userIdCount = userIds.size();
 
@@ -319,7 +322,8 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
       context.twoBack = twoBack;
       context.previous = previous;
       context.noInput = noInput ? 1 : 0;
-      context.filter = noInput ? nullptr : &filter;
+      // Words that follow a joining word are the completions even when nothing is typed.
+      context.filter = noInput && !previousJoins ? nullptr : &filter;
       context.previousJoins = previousJoins ? 1 : 0;
       context.limit = passLimit;
       context.autoTextIds = &sources_.autoTextIds;

@@ -13,6 +13,7 @@
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
 #include "engine/candidates/SuggestionBuilders.h"
+#include "engine/candidates/SuggestionPass.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 
@@ -345,7 +346,7 @@ class JoiningWordPhraseTest : public testing::Test {
     dictionarytest::Source source{dictionarytest::header(candidatetest::kEnglish, u"engUS"),
                                   {{u"amour", 0x02}, {u"go", 0x02}, {u"l'", 0x12}},
                                   {},
-                                  {},
+                                  u"aeiouh",  // a word after "l'" begins with one of them
                                   {}};
     // A word cache keeps its special records at the front of the entries: the dictionary needs
     // that many words beside the three of the test.
@@ -447,8 +448,29 @@ class JoiningWordPhraseTest : public testing::Test {
   SuggestionEntryList output_;
 };
 
-// A predicted word that joins the next one, found without a word to follow it, ends the phrase.
-TEST_F(JoiningWordPhraseTest, AJoiningWordWithoutItsNextWordEndsThePhrase) {
+// A word the pair cache predicts after the previous one is a context prediction of the typed text
+// when the text begins it.
+TEST_F(JoiningWordPhraseTest, TheTypedTextsContextPredictionsComeFromThePairCache) {
+  ASSERT_NO_FATAL_FAILURE(start({{u"go", u"amour"}}));
+  TokenChain chain({{1, u"go"}, {1, u"am"}});
+  chain.node(0)->token()->setWordId(id(u"go"));
+  SuggestionPassArgs args;
+  args.previous = chain.node(0);
+  args.current = chain.node(1);
+  args.resultLimit = 5;
+  args.candidates = core_->workingCandidates();
+  args.capacity = 5;
+  args.skipCache = 1;
+  uint16_t count = 0;
+  ASSERT_EQ(core_->runSuggestionPass(args, &count), kResultSuccess);
+  ASSERT_GE(count, 1u);
+  EXPECT_EQ(core_->workingCandidates()[0]->word.wordId, id(u"amour"));
+  EXPECT_EQ(core_->workingCandidates()[0]->word.valueB, 1) << "from the context predictions";
+}
+
+// A predicted word that joins the next one ends the phrase unless a word was found to follow it;
+// then the two stand as one word of the phrase.
+TEST_F(JoiningWordPhraseTest, AJoiningWordEndsThePhraseUnlessItsNextWordIsFound) {
   struct Case {
     const char* name;
     std::vector<std::pair<const char16_t*, const char16_t*>> pairs;
@@ -457,6 +479,7 @@ TEST_F(JoiningWordPhraseTest, AJoiningWordWithoutItsNextWordEndsThePhrase) {
   const Case cases[] = {
       {"a plain word goes on", {{u"go", u"amour"}}, u"go amour"},
       {"l' alone ends the phrase", {{u"go", u"l'"}}, u"go"},
+      {"l' with its next word", {{u"go", u"l'"}, {u"l'", u"amour"}}, u"go l'amour"},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(start(c.pairs)) << c.name;

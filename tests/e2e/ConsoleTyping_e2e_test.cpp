@@ -78,10 +78,9 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
 
-// Disabled: "th" is no English word, so its corrections are searched too, and words one key away
-// from the two letters ("to", "oh") rank among its completions: the default data gives all common
-// words one count, and a correction that ties with a completion comes first. A typed text that is
-// a word ("t", "h") gets only its completions.
+// Disabled: "th" is no English word, so its corrections are searched as well as its completions,
+// and words one key away from the two letters ("to", "oh") stand beside them; only a typed text
+// that is itself a word ("t", "h") gets its completions alone.
 TEST_F(ConsoleTypingTest, DISABLED_EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   initialize(3);
   type({"t", "h"});

@@ -145,6 +145,9 @@ class KeyInput {
   CommandStatus feedKanaKey(const KeyEvent& key, KeyResultHandle* handle);
   EngineResult typeUnits(const ZOMInsertTextRecord& record, uint32_t mode);
   void bump() { framework_->inlineText().bumpRevision(); }
+  // The dictionaries key-driven candidates may come from, as the dictionary list's filters leave
+  // them.
+  const uint32_t* activeIds() { return framework_->dictionaryList().activeDictionaryIds(); }
   void noteEmptyNaviSelection();
 
   EngineFramework* framework_;
@@ -206,7 +209,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
       typed.character = character;
       CandidateListResult found{};
       const CommandStatus lookup =
-          framework_->suggestions().buildKeyInputCandidates(&typed, 1, &found, nullptr);
+          framework_->suggestions().buildKeyInputCandidates(&typed, 1, &found, activeIds());
       if (lookup == kCommandSuccess && found.count != 0 && handle != nullptr)
         return selectKeyCandidate(found, flags, handle);
     }
@@ -543,7 +546,7 @@ CommandStatus KeyInput::selectCandidate(const ZOMSelectionRequest* request,
 }
 
 CommandStatus KeyInput::lookupKey(const ZOMKeyRecord* key, CandidateListResult* list) {
-  return framework_->suggestions().buildKeyInputCandidates(key, 1, list, nullptr);
+  return framework_->suggestions().buildKeyInputCandidates(key, 1, list, activeIds());
 }
 
 // The key's first key-driven candidate is committed; without one the key is typed.

@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "engine/base/CharClass.h"
+#include "engine/base/WideString.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/ResultBlock.h"
-#include "engine/command/SessionInputOperations.h"
 #include "engine/input/EngineFlags.h"
+#include "engine/input/SuggestionEntry.h"
+#include "engine/input/TextContext.h"
+#include "engine/input/TokenNode.h"
+#include "engine/input/session/KeyEvent.h"
 
 namespace {
 
@@ -113,15 +117,15 @@ struct Spelling {
   }
 };
 
-EngineResult readSpelling(SessionInputOperations* input, Spelling* out) {
+EngineResult readSpelling(SessionOperations* input, Spelling* out) {
   return input->getSpelling(out->keys, kSpellingUnits, out->composition, kSpellingUnits,
                             &out->convertedLength, &out->convertedStart);
 }
 
-// The handlers: each receives the session's input side, which exists while state bit 0x04 holds.
+// The handlers: each receives the session, which exists while state bit 0x04 holds.
 class KeyInput {
  public:
-  KeyInput(EngineFramework* framework, SessionInputOperations* input)
+  KeyInput(EngineFramework* framework, SessionOperations* input)
       : framework_(framework), input_(input) {}
 
   CommandStatus processKey(const ZOMKeyRecord* key, KeyResultHandle* handle);
@@ -151,7 +155,7 @@ class KeyInput {
   void noteEmptyNaviSelection();
 
   EngineFramework* framework_;
-  SessionInputOperations* input_;
+  SessionOperations* input_;
 };
 
 void KeyInput::noteEmptyNaviSelection() {
@@ -596,17 +600,17 @@ void* optionValue(ZOMSessionOptionRecord* record) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(record->value));
 }
 
-CommandStatus sessionOption(SessionOperations* session, SessionInputOperations* input,
-                            uint32_t opcode, ZOMSessionOptionRecord* record) {
+CommandStatus sessionOption(SessionOperations* session, uint32_t opcode,
+                            ZOMSessionOptionRecord* record) {
   if (record == nullptr) return kStatusBadRecord;
   void* value = optionValue(record);
   if (value == nullptr) return kStatusBadRecord;
   if (opcode == kOpSetSessionOption)
     return reasonOf(session->setOption(record->id, record->size, value));
-  return reasonOf(input->getOption(record->id, record->size, value));
+  return reasonOf(session->getOption(record->id, record->size, value));
 }
 
-CommandStatus writeCursor(SessionInputOperations* input, uint64_t* out, uint32_t request) {
+CommandStatus writeCursor(SessionOperations* input, uint64_t* out, uint32_t request) {
   if (out == nullptr) return kStatusNullArgument;
   InputStateRecord state;
   state.requestMask = request;
@@ -622,7 +626,7 @@ CommandStatus writeCursor(SessionInputOperations* input, uint64_t* out, uint32_t
   return kCommandSuccess;
 }
 
-CommandStatus compositionState(SessionInputOperations* input, uint32_t* state, uint32_t* flag) {
+CommandStatus compositionState(SessionOperations* input, uint32_t* state, uint32_t* flag) {
   if (state == nullptr || flag == nullptr) return kStatusNullArgument;
   *state = static_cast<uint32_t>(input->getCompositionState());
   *flag = input->hasCommits() ? 1 : 0;
@@ -691,8 +695,7 @@ CommandStatus specialText(EngineFramework* framework, uint32_t opcode, uintptr_t
 
 CommandStatus keyInputCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                               uintptr_t second) {
-  SessionOperations* session = framework->session();
-  SessionInputOperations* input = session != nullptr ? session->inputSide() : nullptr;
+  SessionOperations* input = framework->session();
   switch (opcode) {
     case 0x5B:
     case 0x5C:
@@ -730,7 +733,7 @@ CommandStatus keyInputCommand(EngineFramework* framework, uint32_t opcode, uintp
       return keys.setCursorPosition(static_cast<uint32_t>(first), static_cast<int32_t>(second));
     case kOpSetSessionOption:
     case kOpGetSessionOption:
-      return sessionOption(session, input, opcode, argument<ZOMSessionOptionRecord>(first));
+      return sessionOption(input, opcode, argument<ZOMSessionOptionRecord>(first));
     case kOpMatchCase: {
       auto* text = argument<char16_t>(first);
       if (text == nullptr) return kStatusNullArgument;

@@ -1,4 +1,4 @@
-// A session's input side held in plain strings, for tests of the key input commands and the
+// A session whose input side is held in plain strings, for tests of the key input commands and the
 // inline text component: a text with a cursor, a composition with attributes and a cursor, the
 // input method, and a log of the calls that change something ("processKey a -1",
 // "deleteAround 1 0", ...). results["name"] makes the operation of that name answer a failure.
@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/SessionInputOperations.h"
+#include "engine/input/SuggestionEntry.h"
+#include "engine/input/TextContext.h"
+#include "engine/input/TokenNode.h"
+#include "engine/input/session/KeyEvent.h"
+#include "support/IdleSession.h"
 
 namespace test {
 
-class FakeSessionInput final : public SessionInputOperations {
+class FakeSessionInput final : public IdleSession {
  public:
   std::u16string text;
   uint64_t cursor = 0;

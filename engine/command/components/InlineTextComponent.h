@@ -19,7 +19,6 @@
 #include "engine/command/components/InputRevision.h"
 
 class ByteArray;
-class SessionInputOperations;
 class TokenNode;
 class WideString;
 
@@ -104,7 +103,6 @@ class InlineTextComponent final : public ComponentBase, public InputRevisionSour
   uint32_t inputRevision() const override { return revision_; }
 
  private:
-  SessionInputOperations* input() const;
   void applyStoredConfig();
   CommandStatus emojiSnapshot(ZOMInlineTextRequest* request, const WideString& text,
                               uint64_t cursorOffset, TokenNode* node);

@@ -436,3 +436,31 @@ CommandStatus InlineTextComponent::setBufferText(const BufferTextRecord& record)
   if (record.text != nullptr && !text.assign(record.text)) return kStatusNoMemory;
   return reasonOf(in->replaceText(text, record.position, record.value));
 }
+
+CommandStatus enableDictionaryByName(const char* name) {
+  constexpr CommandStatus kNotFound = 0xFFFFFFFFu;
+  ZOMDictionaryListHandle handle{};
+  const CommandStatus listed =
+      ZOMEngine_Call(ZOM_CMD_GET_DICTIONARY_LIST, reinterpret_cast<uintptr_t>(&handle), 0);
+  if (static_cast<int32_t>(listed) < 0) return listed;
+  if (handle.count == 0) return kNotFound;
+  CommandStatus status = kNotFound;
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    int32_t difference = 1;
+    if (name == nullptr || handle.entries[i].name == nullptr ||
+        ZOM_STATUS_FAILED(ZOMStrings_Compare8(handle.entries[i].name, name, &difference)) ||
+        difference != 0) {
+      continue;
+    }
+    ZOMDictionaryState state = handle.states[i];
+    state.fieldMask = kDictionaryStateEnabled | kDictionaryStatePriority;
+    state.enabled = 1;
+    state.priority = 0;
+    status = ZOMEngine_Call(ZOM_CMD_SET_DICTIONARY_STATES, reinterpret_cast<uintptr_t>(&state), 1);
+    if (static_cast<int32_t>(status) >= 0) status = kCommandSuccess;
+    break;
+  }
+  // The listing is released on every road, also when the state change failed.
+  ZOMEngine_FreeResult(&handle);
+  return status;
+}

@@ -69,6 +69,11 @@ struct BufferTextRecord {
   uint32_t value;
 };
 
+// Through the public entry point: enables the first listed dictionary whose name is name and
+// moves it to the front. 0 on success; 0xFFFFFFFF when no dictionary is listed or none has that
+// name (nothing changes then); a failing listing or state change returns its status.
+CommandStatus enableDictionaryByName(const char* name);
+
 class InlineTextComponent final : public ComponentBase, public InputRevisionSource {
  public:
   static constexpr uint32_t kRevisionLimit = kInputRevisionLimit;

@@ -146,6 +146,12 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult dumpDebugState(uint32_t kind) override;
   uint32_t getFlags() override { return optionFlags_; }
   void setFlags(uint32_t set, uint32_t clear) override { changeOptionFlags(set, clear); }
+  // Non-zero while a composed word stands at the cursor in a word state other than 0.
+  uint32_t hasOpenComposition() override;
+  // Ends the composition in the state record[0] names; 13 for a null record.
+  EngineResult closeComposition(const uint32_t* record) override;
+  // Up to count keys and composed characters before the cursors.
+  EngineResult removeComposedCharacters(uint64_t count) override;
 
   // --- What the typed input list asks (InputListOwner).
   bool isWordLanguageAOrI(const TokenNode* node) override;

@@ -523,6 +523,12 @@ TEST_F(SuggestionTest, RefusedValuesStayOutButEarlierStepsStay) {
   session_.intentsResult = kResultNotFound;
   EXPECT_EQ(set(0x400000, [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 1; }),
             0xC1030002u);
+  EXPECT_EQ(configuration_.suggestion.SuggConfig_intentsEnabled, 0u)
+      << "a model that did not load is not recorded as on";
+  session_.intentsResult = kResultSuccess;
+  EXPECT_EQ(set(0x400000, [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 1; }),
+            kCommandSuccess);
+  EXPECT_EQ(configuration_.suggestion.SuggConfig_intentsEnabled, 1u);
 }
 
 TEST_F(SuggestionTest, GetConfigKeepsTheCallersMaskAndSetReturnsThePrevious) {

@@ -237,4 +237,18 @@ TEST_F(KeyInputEngineTest, ADictionaryIsEnabledAndPutFirstByItsName) {
   EXPECT_EQ(after.at(korean).position, 0u);
 }
 
+// Korean jamo typed with Korean first give each candidate text once, the composed syllables among
+// them.
+TEST_F(KeyInputEngineTest, KoreanCandidatesAreEachOfferedOnce) {
+  ASSERT_EQ(enableDictionaryByName(nameOfDictionary(66).c_str()), 0u);
+  CandidateListResult list{};
+  const std::vector<std::u16string> words = candidatesFor(u"\u314E\u314F\u3134", &list);
+  ASSERT_FALSE(words.empty());
+  EXPECT_NE(std::find(words.begin(), words.end(), u"\uD55C"), words.end());
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(std::count(words.begin(), words.end(), words[i]), 1)
+        << "candidate " << i << " of " << testing::PrintToString(words);
+  }
+}
+
 }  // namespace

@@ -525,8 +525,10 @@ CommandStatus KeyInput::selectKeyCandidate(const CandidateListResult& found, uin
   request.commitFlags = (keyFlags & kKeyFlagSelectionMode) != 0 ? kSelectionModeKey : 0;
   const CommandStatus selected = framework_->suggestions().selectCandidate(&request, handle);
   if (selected != kCommandSuccess) return selected;
-  if (handle->kind == kSelectionKindReplaced || handle->kind == kSelectionKindEmptied)
-    handle->kind = kResultKindCommitted;
+  // The handle reports the selection's kind, a replaced or emptied composition as committed text.
+  const uint32_t kind = handle->record != nullptr ? handle->record->kind : kResultKindCommitted;
+  handle->kind =
+      kind == kSelectionKindReplaced || kind == kSelectionKindEmptied ? kResultKindCommitted : kind;
   handle->count = 1;
   bump();
   input_->endIfEmpty();

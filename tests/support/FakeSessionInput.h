@@ -37,6 +37,7 @@ class FakeSessionInput final : public IdleSession {
   std::map<char16_t, char16_t> kana;
   TokenNode* currentNode = nullptr;
   uint32_t wordLanguageOverride = 0;
+  std::map<char16_t, std::u16string> spacing;  // the space-correction text of a key
   std::map<std::string, EngineResult> results;
   std::vector<std::string> calls;
 
@@ -235,6 +236,32 @@ class FakeSessionInput final : public IdleSession {
   }
   EngineResult setNaviState(uint8_t state) override {
     return log("setNaviState " + std::to_string(state));
+  }
+
+  // The key input list and the commit: spacing answers its text for the characters it holds, and
+  // a commit types the chosen entry's text into the text.
+  bool isWordLanguageAOrI(const TokenNode*) override { return spacing.empty(); }
+  bool punctuationSpacing(char16_t character, char16_t* out, size_t capacity,
+                          uint8_t* spaceBefore) override {
+    const auto found = spacing.find(character);
+    if (found == spacing.end()) return false;
+    copyTerminated(found->second, out, capacity);
+    *spaceBefore = 0;
+    return true;
+  }
+  EngineResult prepareCandidateCommit(KeyInputResult* selection) override {
+    const EngineResult result = log("prepareCandidateCommit");
+    if (result != kResultSuccess) return result;
+    selection->text.assign(selection->entry->text);
+    selection->compositionState = 4;
+    return kResultSuccess;
+  }
+  EngineResult commitCandidate(KeyInputResult* selection) override {
+    const EngineResult result = log("commitCandidate");
+    if (result != kResultSuccess) return result;
+    text.insert(cursor, selection->text.data(), selection->text.length());
+    cursor += selection->text.length();
+    return kResultSuccess;
   }
 
  private:

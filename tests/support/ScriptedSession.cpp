@@ -259,6 +259,18 @@ class ScriptedSession final : public SessionOperations {
     return in().loadNaviDatabase(folder, headerText, length);
   }
   EngineResult setNaviState(uint8_t state) override { return in().setNaviState(state); }
+  // So is the key input list's and the commit's share of the candidate side.
+  bool isWordLanguageAOrI(const TokenNode* node) override { return in().isWordLanguageAOrI(node); }
+  bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                          uint8_t* spaceBefore) override {
+    return in().punctuationSpacing(character, text, capacity, spaceBefore);
+  }
+  EngineResult prepareCandidateCommit(KeyInputResult* selection) override {
+    return in().prepareCandidateCommit(selection);
+  }
+  EngineResult commitCandidate(KeyInputResult* selection) override {
+    return in().commitCandidate(selection);
+  }
   bool isOpen() override { return script_->dictionariesOpen; }
   EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override {
     const auto& dictionaries = script_->dictionaries;

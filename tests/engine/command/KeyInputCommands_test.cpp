@@ -142,6 +142,48 @@ TEST_F(KeyInputCommandsTest, ComposingKeyGoesIntoTheComposition) {
   EXPECT_EQ(input_.composition, u"a");
 }
 
+// Outside the alphabetic mode a key that brings a key-driven candidate commits it: the handle
+// holds the committed text and the commit is noted. A selection that fails is the key's status,
+// and no commit is noted then.
+TEST_F(KeyInputCommandsTest, AKeyWithAKeyDrivenCandidateCommitsIt) {
+  input_.mode = 4;
+  input_.spacing[u','] = u", ";
+  framework_.configuration().inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  framework_.configuration().inputManager.InpMgrConfig_composeWindowMode = 4;
+  struct Case {
+    const char* name;
+    EngineResult prepared;
+    CommandStatus status;
+    std::u16string text;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"committed", kResultSuccess, kCommandSuccess, u", "},
+                         {"refused", kResultBadArgument,
+                          statusFromResult(kCommandModuleSuggestion, kResultBadArgument), u""}}) {
+    SCOPED_TRACE(c.name);
+    input_.results["prepareCandidateCommit"] = c.prepared;
+    input_.calls.clear();
+    input_.text.clear();
+    input_.cursor = 0;
+    const uint32_t before = revision();
+    KeyResultHandle handle{};
+    EXPECT_EQ(key(u',', &handle), c.status);
+    EXPECT_EQ(input_.text, c.text);
+    EXPECT_FALSE(input_.called("processKey")) << "the key itself is not typed";
+    const bool committed = c.status == kCommandSuccess;
+    EXPECT_EQ(input_.called("endIfEmpty"), committed);
+    EXPECT_EQ(input_.called("clearSegments"), committed);
+    EXPECT_EQ(revision() != before, committed);
+    if (committed) {
+      EXPECT_EQ(handle.kind, 4u);
+      EXPECT_EQ(handle.count, 1u);
+      ASSERT_NE(handle.record, nullptr);
+      EXPECT_EQ(std::u16string(handle.record->text), u", ");
+    }
+    ZOMEngine_FreeResult(&handle);
+  }
+}
+
 TEST_F(KeyInputCommandsTest, VoicedMarkReplacesTheKanaBeforeTheCursor) {
   struct Case {
     char16_t before;

@@ -1,7 +1,8 @@
 // The engine commands of one HMI keystroke through ZOMEngine_Call on a copy of the default data
 // set: the key (ZOM_CMD_PROCESS_KEY), the inline text (ZOM_CMD_GET_INLINE_TEXT), the search mode
 // (ZOM_CMD_GET_SEARCH_MODE) and the candidates (ZOM_CMD_GET_CANDIDATES), typing a word list letter
-// by letter; the input is cleared after each word.
+// by letter; the input is cleared after each word. English types with the English dictionary
+// first, Korean types jamo with the Korean dictionary first.
 //
 // Counters: p50_us and p99_us = the middle and the 99th percentile of one keystroke's commands;
 // keys = keystrokes measured.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/command/ZOMEngine.h"
+#include "engine/command/components/InlineTextComponent.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -28,6 +30,29 @@ const std::vector<std::u16string>& englishWords() {
       u"dog",   u"weather", u"today",  u"meeting", u"tomorrow", u"thanks", u"please",
       u"would", u"should",  u"people", u"because", u"through",  u"around", u"station"};
   return words;
+}
+
+// Jamo as the Korean keyboard types them.
+const std::vector<std::u16string>& koreanWords() {
+  static const std::vector<std::u16string> words = {
+      u"ㅎㅏㄴㄱㅜㄱ", u"ㅅㅏㄹㅏㅁ", u"ㅇㅏㄴㄴㅕㅇ", u"ㅎㅏㄱㄱㅛ", u"ㅅㅣㄱㅏㄴ",
+      u"ㅇㅗㄴㅡㄹ",   u"ㅊㅣㄴㄱㅜ", u"ㅇㅜㄹㅣ",     u"ㄴㅏㄹㅏ",   u"ㅅㅐㅇㄱㅏㄱ",
+      u"ㅁㅜㄴㅈㅔ",   u"ㅅㅏㄹㅏㅇ", u"ㅇㅡㅁㅅㅣㄱ"};
+  return words;
+}
+
+// The name of the listed dictionary with that id, empty when none is listed.
+std::string dictionaryName(uint32_t id) {
+  ZOMDictionaryListHandle handle{};
+  std::string name;
+  if (ZOMEngine_Call(ZOM_CMD_GET_DICTIONARY_LIST, reinterpret_cast<uintptr_t>(&handle), 0) != 0)
+    return name;
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    if (handle.entries[i].dictionaryId == id && handle.entries[i].name != nullptr)
+      name = handle.entries[i].name;
+  }
+  ZOMEngine_FreeResult(&handle);
+  return name;
 }
 
 // One engine over a copy of the default data set for the whole run.
@@ -70,17 +95,25 @@ class KeystrokeEngine {
   bool created_ = false;
 };
 
-void BM_EnglishKeystroke(benchmark::State& state) {
+// Types words letter by letter with the dictionary `language` first and reports the percentiles
+// of one keystroke.
+void typeWords(benchmark::State& state, uint32_t language,
+               const std::vector<std::u16string>& words) {
   KeystrokeEngine engine;
   if (!engine.created()) {
     state.SkipWithError("the engine cannot be created on the default data set");
+    return;
+  }
+  const std::string name = dictionaryName(language);
+  if (name.empty() || enableDictionaryByName(name.c_str()) != 0) {
+    state.SkipWithError("the dictionary of the language cannot be put first");
     return;
   }
   std::vector<double> micros;
   size_t word = 0;
   size_t letter = 0;
   for (auto _ : state) {
-    const std::u16string& text = englishWords()[word];
+    const std::u16string& text = words[word];
     const auto start = std::chrono::steady_clock::now();
     KeystrokeEngine::keystroke(text[letter]);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -89,7 +122,7 @@ void BM_EnglishKeystroke(benchmark::State& state) {
     if (++letter == text.size()) {
       KeystrokeEngine::clearInput();
       letter = 0;
-      word = (word + 1) % englishWords().size();
+      word = (word + 1) % words.size();
     }
   }
   std::sort(micros.begin(), micros.end());
@@ -100,6 +133,11 @@ void BM_EnglishKeystroke(benchmark::State& state) {
   state.counters["p99_us"] = percentile(0.99);
   state.counters["keys"] = static_cast<double>(micros.size());
 }
+
+void BM_EnglishKeystroke(benchmark::State& state) { typeWords(state, 2, englishWords()); }
 BENCHMARK(BM_EnglishKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_KoreanKeystroke(benchmark::State& state) { typeWords(state, 66, koreanWords()); }
+BENCHMARK(BM_KoreanKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -187,12 +187,16 @@ CommandStatus EngineFramework::loadConfiguration() {
   std::memcpy(configPath_ + at, kConfigFileName.data(), kConfigFileName.size());
   configPath_[at + kConfigFileName.size()] = '\0';
 
+  // The search mode is never in the file: the value the components were bound with survives the
+  // load, which would otherwise leave 0, a mode the caller never sets.
+  const uint64_t searchMode = configuration_.searchMode;
   configuration_ = ConfigurationRecord::defaults();
   result = session_->openDictionaries();
   if (result != kResultSuccess) return reasonOf(result);
   // A missing or damaged file leaves the built-in settings in force.
   if (readConfigSettings(configPath_, &configuration_) != kCommandSuccess)
     configuration_ = ConfigurationRecord::defaults();
+  configuration_.searchMode = searchMode;
 
   const LanguageDataRecord record = {folder};
   raise([&record](ComponentBase& component) { component.onLanguageDataLoaded(&record); });

@@ -7,7 +7,9 @@
 // calls; every operation answers an EngineResult, 1 on success, unless it says otherwise.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "engine/base/EngineResult.h"
 #include "engine/base/NarrowString.h"
@@ -16,8 +18,10 @@
 struct InputStateRecord;
 struct KeyEvent;
 struct KeyInputResult;
+struct TextInsertion;
+class TextContext;
 class TokenNode;
-class SessionInputOperations;
+class WideString;
 struct DictionaryListRecord;
 
 // The engine data version the session reports, four parts, most significant first.
@@ -66,9 +70,6 @@ class SessionOperations {
   virtual EngineResult setOption(uint32_t id, uint32_t size, const void* value) = 0;
   // One debug dump of kind 1, 2, 4, 8, 16, 32 or 64 through the trace printer.
   virtual EngineResult dumpDebugState(uint32_t kind) = 0;
-  // The key input and composition side (SessionInputOperations.h); null when the session has
-  // none.
-  virtual SessionInputOperations* inputSide() { return nullptr; }
 
   // The intents analysis of the word at the cursor; 110 when analysis is off.
   virtual EngineResult analyzeCurrentWord() { return kResultNoHandler; }
@@ -295,6 +296,77 @@ class SessionOperations {
     (void)count;
     return kResultNoHandler;
   }
+
+  // --- Key input, composition and the inline text (the key input commands and the inline text
+  // component). The records (KeyEvent, TextInsertion, InputStateRecord, KeyInputResult) are the
+  // session's own. A session without an input side answers 19 and changes nothing.
+
+  // State queries.
+  virtual EngineResult currentLanguageId(uint8_t*) { return kResultNoHandler; }
+  virtual uint32_t compositionMode() const { return 1; }
+  virtual bool hasCommits() const { return false; }
+  virtual uint64_t segmentCount() const { return 0; }
+  virtual EngineResult getTextLength(uint64_t*) const { return kResultNoHandler; }
+  virtual EngineResult getCompositionCursor(uint64_t*) const { return kResultNoHandler; }
+  virtual EngineResult getCompositionLength(uint64_t*) const { return kResultNoHandler; }
+  // Units of the emoji sequence just before the cursor, 0 when there is none.
+  virtual EngineResult emojiTokenLength(uint64_t*) const { return kResultNoHandler; }
+  // The input text, U+2028 written as CR LF.
+  virtual EngineResult getInputText(WideString*) const { return kResultNoHandler; }
+  virtual EngineResult getTextUpToCursor(WideString*) const { return kResultNoHandler; }
+  virtual TextContext* textContext() const { return nullptr; }
+
+  // Settings.
+  virtual EngineResult getOption(uint32_t, uint32_t, void*) { return kResultNoHandler; }
+  virtual void setCrLfMode(uint8_t) {}
+  virtual EngineResult setCjkInputOption(uint32_t) { return kResultNoHandler; }
+  virtual EngineResult setEnglishMix(uint32_t) { return kResultNoHandler; }
+  virtual EngineResult setLanguageOption(uint32_t) { return kResultNoHandler; }
+  virtual EngineResult setVietnameseMode(uint32_t) { return kResultNoHandler; }
+  virtual void setWordLanguageOverride(uint32_t) {}
+
+  // Texts and edits.
+  virtual EngineResult insertText(const TextInsertion*) { return kResultNoHandler; }
+  virtual EngineResult setContextText(const char16_t*, uint8_t, uint8_t) {
+    return kResultNoHandler;
+  }
+  virtual EngineResult replaceText(const WideString&, uint64_t, uint32_t) {
+    return kResultNoHandler;
+  }
+  // Around the input cursor (learnPairs: learn the pairs around the deletion).
+  virtual EngineResult deleteAround(uint64_t, uint64_t, uint8_t) { return kResultNoHandler; }
+  // Within the composition.
+  virtual EngineResult deleteAroundCursor(uint64_t, uint64_t) { return kResultNoHandler; }
+  virtual EngineResult setCursorPosition(uint64_t) { return kResultNoHandler; }
+  virtual EngineResult finishWordAfterMove(const uint32_t*) { return kResultNoHandler; }
+  virtual EngineResult setCompositionCursor(uint64_t) { return kResultNoHandler; }
+  virtual EngineResult applyAttributeMasks(size_t, size_t, const uint8_t*, const uint8_t*) {
+    return kResultNoHandler;
+  }
+  virtual EngineResult matchCase(char16_t*) { return kResultNoHandler; }
+
+  // Composition life.
+  virtual EngineResult setCompositionState(int32_t) { return kResultNoHandler; }
+  virtual EngineResult finishCurrentWord(uint32_t) { return kResultNoHandler; }
+  // Composition state 16 when no keys are left.
+  virtual EngineResult endIfEmpty() { return kResultNoHandler; }
+  virtual void clearJamoCount() {}
+
+  // Kana modes.
+  virtual const std::map<char16_t, char16_t>& kanaVariantsTable() const {
+    static const std::map<char16_t, char16_t> kNone;
+    return kNone;
+  }
+  virtual char16_t keyBeforeCursor() const { return 0; }
+  // Writes character over the key before the cursor; index receives its composition index.
+  virtual char16_t replaceKeyBeforeCursor(uint64_t* index, char16_t character) {
+    if (index != nullptr) *index = 0;
+    return character;
+  }
+
+  // Navigation word database.
+  virtual EngineResult loadNaviDatabase(const char*, char**, uint16_t*) { return kResultNoHandler; }
+  virtual EngineResult setNaviState(uint8_t) { return kResultNoHandler; }
 };
 
 inline constexpr uint32_t kSessionFlagLearning = 0x1;

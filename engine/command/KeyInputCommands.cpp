@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "engine/base/CharClass.h"
+#include "engine/base/WideString.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/ResultBlock.h"
-#include "engine/command/SessionInputOperations.h"
 #include "engine/input/EngineFlags.h"
+#include "engine/input/SuggestionEntry.h"
+#include "engine/input/TextContext.h"
+#include "engine/input/TokenNode.h"
+#include "engine/input/session/KeyEvent.h"
 
 namespace {
 
@@ -113,15 +117,15 @@ struct Spelling {
   }
 };
 
-EngineResult readSpelling(SessionInputOperations* input, Spelling* out) {
+EngineResult readSpelling(SessionOperations* input, Spelling* out) {
   return input->getSpelling(out->keys, kSpellingUnits, out->composition, kSpellingUnits,
                             &out->convertedLength, &out->convertedStart);
 }
 
-// The handlers: each receives the session's input side, which exists while state bit 0x04 holds.
+// The handlers: each receives the session, which exists while state bit 0x04 holds.
 class KeyInput {
  public:
-  KeyInput(EngineFramework* framework, SessionInputOperations* input)
+  KeyInput(EngineFramework* framework, SessionOperations* input)
       : framework_(framework), input_(input) {}
 
   CommandStatus processKey(const ZOMKeyRecord* key, KeyResultHandle* handle);
@@ -145,10 +149,13 @@ class KeyInput {
   CommandStatus feedKanaKey(const KeyEvent& key, KeyResultHandle* handle);
   EngineResult typeUnits(const ZOMInsertTextRecord& record, uint32_t mode);
   void bump() { framework_->inlineText().bumpRevision(); }
+  // The dictionaries key-driven candidates may come from, as the dictionary list's filters leave
+  // them.
+  const uint32_t* activeIds() { return framework_->dictionaryList().activeDictionaryIds(); }
   void noteEmptyNaviSelection();
 
   EngineFramework* framework_;
-  SessionInputOperations* input_;
+  SessionOperations* input_;
 };
 
 void KeyInput::noteEmptyNaviSelection() {
@@ -206,7 +213,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
       typed.character = character;
       CandidateListResult found{};
       const CommandStatus lookup =
-          framework_->suggestions().buildKeyInputCandidates(&typed, 1, &found, nullptr);
+          framework_->suggestions().buildKeyInputCandidates(&typed, 1, &found, activeIds());
       if (lookup == kCommandSuccess && found.count != 0 && handle != nullptr)
         return selectKeyCandidate(found, flags, handle);
     }
@@ -518,8 +525,10 @@ CommandStatus KeyInput::selectKeyCandidate(const CandidateListResult& found, uin
   request.commitFlags = (keyFlags & kKeyFlagSelectionMode) != 0 ? kSelectionModeKey : 0;
   const CommandStatus selected = framework_->suggestions().selectCandidate(&request, handle);
   if (selected != kCommandSuccess) return selected;
-  if (handle->kind == kSelectionKindReplaced || handle->kind == kSelectionKindEmptied)
-    handle->kind = kResultKindCommitted;
+  // The handle reports the selection's kind, a replaced or emptied composition as committed text.
+  const uint32_t kind = handle->record != nullptr ? handle->record->kind : kResultKindCommitted;
+  handle->kind =
+      kind == kSelectionKindReplaced || kind == kSelectionKindEmptied ? kResultKindCommitted : kind;
   handle->count = 1;
   bump();
   input_->endIfEmpty();
@@ -543,7 +552,7 @@ CommandStatus KeyInput::selectCandidate(const ZOMSelectionRequest* request,
 }
 
 CommandStatus KeyInput::lookupKey(const ZOMKeyRecord* key, CandidateListResult* list) {
-  return framework_->suggestions().buildKeyInputCandidates(key, 1, list, nullptr);
+  return framework_->suggestions().buildKeyInputCandidates(key, 1, list, activeIds());
 }
 
 // The key's first key-driven candidate is committed; without one the key is typed.
@@ -593,17 +602,17 @@ void* optionValue(ZOMSessionOptionRecord* record) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(record->value));
 }
 
-CommandStatus sessionOption(SessionOperations* session, SessionInputOperations* input,
-                            uint32_t opcode, ZOMSessionOptionRecord* record) {
+CommandStatus sessionOption(SessionOperations* session, uint32_t opcode,
+                            ZOMSessionOptionRecord* record) {
   if (record == nullptr) return kStatusBadRecord;
   void* value = optionValue(record);
   if (value == nullptr) return kStatusBadRecord;
   if (opcode == kOpSetSessionOption)
     return reasonOf(session->setOption(record->id, record->size, value));
-  return reasonOf(input->getOption(record->id, record->size, value));
+  return reasonOf(session->getOption(record->id, record->size, value));
 }
 
-CommandStatus writeCursor(SessionInputOperations* input, uint64_t* out, uint32_t request) {
+CommandStatus writeCursor(SessionOperations* input, uint64_t* out, uint32_t request) {
   if (out == nullptr) return kStatusNullArgument;
   InputStateRecord state;
   state.requestMask = request;
@@ -619,7 +628,7 @@ CommandStatus writeCursor(SessionInputOperations* input, uint64_t* out, uint32_t
   return kCommandSuccess;
 }
 
-CommandStatus compositionState(SessionInputOperations* input, uint32_t* state, uint32_t* flag) {
+CommandStatus compositionState(SessionOperations* input, uint32_t* state, uint32_t* flag) {
   if (state == nullptr || flag == nullptr) return kStatusNullArgument;
   *state = static_cast<uint32_t>(input->getCompositionState());
   *flag = input->hasCommits() ? 1 : 0;
@@ -688,8 +697,7 @@ CommandStatus specialText(EngineFramework* framework, uint32_t opcode, uintptr_t
 
 CommandStatus keyInputCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                               uintptr_t second) {
-  SessionOperations* session = framework->session();
-  SessionInputOperations* input = session != nullptr ? session->inputSide() : nullptr;
+  SessionOperations* input = framework->session();
   switch (opcode) {
     case 0x5B:
     case 0x5C:
@@ -727,7 +735,7 @@ CommandStatus keyInputCommand(EngineFramework* framework, uint32_t opcode, uintp
       return keys.setCursorPosition(static_cast<uint32_t>(first), static_cast<int32_t>(second));
     case kOpSetSessionOption:
     case kOpGetSessionOption:
-      return sessionOption(session, input, opcode, argument<ZOMSessionOptionRecord>(first));
+      return sessionOption(input, opcode, argument<ZOMSessionOptionRecord>(first));
     case kOpMatchCase: {
       auto* text = argument<char16_t>(first);
       if (text == nullptr) return kStatusNullArgument;

@@ -15,8 +15,7 @@ T* pointerOf(uintptr_t argument) {
 CommandStatus suggestionCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                                 uintptr_t second) {
   SuggestionComponent& suggestions = framework->suggestions();
-  // pending: the dictionary list component's active dictionary ids
-  const uint32_t* activeIds = nullptr;
+  const uint32_t* activeIds = framework->dictionaryList().activeDictionaryIds();
   switch (opcode) {
     case ZOM_CMD_GET_CANDIDATES:
       return suggestions.buildCandidates(activeIds, pointerOf<const CandidateListRequest>(first),

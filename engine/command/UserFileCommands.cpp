@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/command/EngineFramework.h"
-#include "engine/command/SessionInputOperations.h"
 
 namespace {
 
@@ -30,8 +29,7 @@ CommandStatus copyUserFilesTo(EngineInterface* core, const char* folder) {
 
 // The version text the session hands over (malloc'ed, size bytes with its terminator) becomes
 // the caller's own malloc'ed copy.
-CommandStatus loadNaviDatabase(SessionInputOperations* input, const char* folder,
-                               ZOMNaviVersion* out) {
+CommandStatus loadNaviDatabase(SessionOperations* input, const char* folder, ZOMNaviVersion* out) {
   char* text = nullptr;
   uint16_t size = 0;
   const EngineResult result = input->loadNaviDatabase(folder, &text, &size);
@@ -74,8 +72,7 @@ CommandStatus userFileCommand(EngineFramework* framework, uint32_t opcode, uintp
 
 CommandStatus naviCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                           uintptr_t second) {
-  SessionOperations* session = framework->session();
-  SessionInputOperations* input = session != nullptr ? session->inputSide() : nullptr;
+  SessionOperations* input = framework->session();
   if (opcode == ZOM_CMD_LOAD_NAVI_DATABASE) {
     const auto* folder = reinterpret_cast<const char*>(first);
     if (folder == nullptr) return kStatusNullArgument;

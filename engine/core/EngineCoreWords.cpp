@@ -18,9 +18,17 @@ using corereports::reported;
 
 constexpr uint32_t kFilteredTokens = 5;
 
-bool restricts(uint32_t flags, uint64_t idCount, const uint32_t* ids) {
-  return (flags & kRequestRestrictDictionaries) != 0 &&
-         !requestDictionaryIds(std::min<uint64_t>(idCount, 1), ids).empty();
+// The restriction list ends at its first 0 whatever the request's id count says: the suggestion
+// component hands over the active dictionary list without a count.
+std::vector<uint32_t> restrictionIds(const uint32_t* ids) {
+  std::vector<uint32_t> list;
+  if (ids == nullptr) return list;
+  for (const uint32_t* id = ids; (*id & 0xFFFFu) != 0; ++id) list.push_back(*id);
+  return list;
+}
+
+bool restricts(uint32_t flags, const uint32_t* ids) {
+  return (flags & kRequestRestrictDictionaries) != 0 && ids != nullptr && (ids[0] & 0xFFFFu) != 0;
 }
 
 EngineResult reportedUnlessSuccess(EngineResult result, uint32_t line) {
@@ -43,8 +51,7 @@ void EngineCore::filterDisabledWords(TokenNode* first) {
 EngineResult EngineCore::buildCandidates(InputRecord* input, TokenNode** node, uint32_t offset,
                                          CandidateRequest* request) {
   if (predictionCore_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (request != nullptr && node != nullptr &&
-      restricts(request->flags, request->restrictIdCount, request->restrictIds)) {
+  if (request != nullptr && node != nullptr && restricts(request->flags, request->restrictIds)) {
     filterDisabledWords(*node);
   }
   const int32_t cursor = static_cast<int32_t>(std::min<uint32_t>(offset, 255));
@@ -61,8 +68,7 @@ EngineResult EngineCore::buildCandidates(InputRecord* input, TokenNode** node, u
 
 EngineResult EngineCore::buildSuggestions(TokenNode* node, CandidateRequest* request) {
   if (predictionCore_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (request != nullptr &&
-      restricts(request->flags, request->restrictIdCount, request->restrictIds))
+  if (request != nullptr && restricts(request->flags, request->restrictIds))
     filterDisabledWords(node);
   return predictionCore_->buildSuggestions(node, request);
 }
@@ -70,8 +76,7 @@ EngineResult EngineCore::buildSuggestions(TokenNode* node, CandidateRequest* req
 EngineResult EngineCore::buildWordSuggestions(TokenNode* node, uint32_t position,
                                               KeySuggestionRequest* request) {
   if (predictionCore_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (request != nullptr &&
-      restricts(request->flags, request->restrictIdCount, request->restrictIds))
+  if (request != nullptr && restricts(request->flags, request->restrictIds))
     filterDisabledWords(node);
   return predictionCore_->buildWordSuggestions(
       node, static_cast<int32_t>(std::min<uint32_t>(position, 255)), request);
@@ -128,9 +133,8 @@ EngineResult EngineCore::forgetFollowingContext(TokenNode* secondNext, TokenNode
 EngineResult EngineCore::restrictDictionaries(const CandidateRequest* request) {
   if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
   if (request == nullptr) return kResultFalse;
-  const std::vector<uint32_t> ids =
-      requestDictionaryIds(request->restrictIdCount, request->restrictIds);
-  if ((request->flags & kRequestRestrictDictionaries) == 0 || ids.empty()) return kResultFalse;
+  if (!restricts(request->flags, request->restrictIds)) return kResultFalse;
+  const std::vector<uint32_t> ids = restrictionIds(request->restrictIds);
   DictionaryStateTable* table = dictionaryManager_->stateTable();
   table->setAndClearAll(kStateRestricted, 0);
   for (uint32_t id : ids)

@@ -1,4 +1,4 @@
-// A session's input side held in plain strings, for tests of the key input commands and the
+// A session whose input side is held in plain strings, for tests of the key input commands and the
 // inline text component: a text with a cursor, a composition with attributes and a cursor, the
 // input method, and a log of the calls that change something ("processKey a -1",
 // "deleteAround 1 0", ...). results["name"] makes the operation of that name answer a failure.
@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/SessionInputOperations.h"
+#include "engine/input/SuggestionEntry.h"
+#include "engine/input/TextContext.h"
+#include "engine/input/TokenNode.h"
+#include "engine/input/session/KeyEvent.h"
+#include "support/IdleSession.h"
 
 namespace test {
 
-class FakeSessionInput final : public SessionInputOperations {
+class FakeSessionInput final : public IdleSession {
  public:
   std::u16string text;
   uint64_t cursor = 0;
@@ -33,6 +37,7 @@ class FakeSessionInput final : public SessionInputOperations {
   std::map<char16_t, char16_t> kana;
   TokenNode* currentNode = nullptr;
   uint32_t wordLanguageOverride = 0;
+  std::map<char16_t, std::u16string> spacing;  // the space-correction text of a key
   std::map<std::string, EngineResult> results;
   std::vector<std::string> calls;
 
@@ -231,6 +236,32 @@ class FakeSessionInput final : public SessionInputOperations {
   }
   EngineResult setNaviState(uint8_t state) override {
     return log("setNaviState " + std::to_string(state));
+  }
+
+  // The key input list and the commit: spacing answers its text for the characters it holds, and
+  // a commit types the chosen entry's text into the text.
+  bool isWordLanguageAOrI(const TokenNode*) override { return spacing.empty(); }
+  bool punctuationSpacing(char16_t character, char16_t* out, size_t capacity,
+                          uint8_t* spaceBefore) override {
+    const auto found = spacing.find(character);
+    if (found == spacing.end()) return false;
+    copyTerminated(found->second, out, capacity);
+    *spaceBefore = 0;
+    return true;
+  }
+  EngineResult prepareCandidateCommit(KeyInputResult* selection) override {
+    const EngineResult result = log("prepareCandidateCommit");
+    if (result != kResultSuccess) return result;
+    selection->text.assign(selection->entry->text);
+    selection->compositionState = 4;
+    return kResultSuccess;
+  }
+  EngineResult commitCandidate(KeyInputResult* selection) override {
+    const EngineResult result = log("commitCandidate");
+    if (result != kResultSuccess) return result;
+    text.insert(cursor, selection->text.data(), selection->text.length());
+    cursor += selection->text.length();
+    return kResultSuccess;
   }
 
  private:

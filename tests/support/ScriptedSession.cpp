@@ -11,6 +11,7 @@
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageFileWriter.h"
 #include "engine/core/EngineCore.h"
+#include "support/IdleSession.h"
 
 namespace test {
 namespace {
@@ -168,7 +169,108 @@ class ScriptedSession final : public SessionOperations {
   EngineResult dumpDebugState(uint32_t kind) override {
     return record(script_, "session.dumpDebugState " + std::to_string(kind));
   }
-  SessionInputOperations* inputSide() override { return script_->input; }
+  // The input side is the script's input session when it has one, else a session without one.
+  EngineResult getInputState(InputStateRecord* record) override {
+    return in().getInputState(record);
+  }
+  EngineResult getCurrentNode(TokenNode** out) const override { return in().getCurrentNode(out); }
+  EngineResult currentLanguageId(uint8_t* out) override { return in().currentLanguageId(out); }
+  uint32_t compositionMode() const override { return in().compositionMode(); }
+  int32_t getCompositionState() const override { return in().getCompositionState(); }
+  bool hasCommits() const override { return in().hasCommits(); }
+  uint64_t segmentCount() const override { return in().segmentCount(); }
+  EngineResult getTextLength(uint64_t* out) const override { return in().getTextLength(out); }
+  EngineResult getCursorPosition(uint64_t* out) const override {
+    return in().getCursorPosition(out);
+  }
+  EngineResult getCompositionCursor(uint64_t* out) const override {
+    return in().getCompositionCursor(out);
+  }
+  EngineResult getCompositionLength(uint64_t* out) const override {
+    return in().getCompositionLength(out);
+  }
+  EngineResult emojiTokenLength(uint64_t* out) const override { return in().emojiTokenLength(out); }
+  EngineResult getInputText(WideString* out) const override { return in().getInputText(out); }
+  EngineResult getTextUpToCursor(WideString* out) const override {
+    return in().getTextUpToCursor(out);
+  }
+  EngineResult getSpelling(char16_t* keys, size_t keyCapacity, char16_t* composition,
+                           size_t compositionCapacity, uint64_t* length, uint64_t* start) override {
+    return in().getSpelling(keys, keyCapacity, composition, compositionCapacity, length, start);
+  }
+  TextContext* textContext() const override { return in().textContext(); }
+  EngineResult getOption(uint32_t id, uint32_t size, void* value) override {
+    return in().getOption(id, size, value);
+  }
+  void setCrLfMode(uint8_t flag) override { in().setCrLfMode(flag); }
+  EngineResult setCjkInputOption(uint32_t value) override { return in().setCjkInputOption(value); }
+  EngineResult setEnglishMix(uint32_t value) override { return in().setEnglishMix(value); }
+  EngineResult setLanguageOption(uint32_t value) override { return in().setLanguageOption(value); }
+  EngineResult setVietnameseMode(uint32_t mode) override { return in().setVietnameseMode(mode); }
+  void setWordLanguageOverride(uint32_t value) override { in().setWordLanguageOverride(value); }
+  EngineResult processKey(KeyEvent* key, int32_t kind, KeyInputResult* result) override {
+    return in().processKey(key, kind, result);
+  }
+  EngineResult insertText(const TextInsertion* request) override {
+    return in().insertText(request);
+  }
+  EngineResult setContextText(const char16_t* text, uint8_t learn, uint8_t option) override {
+    return in().setContextText(text, learn, option);
+  }
+  EngineResult replaceText(const WideString& text, uint64_t position, uint32_t mark) override {
+    return in().replaceText(text, position, mark);
+  }
+  EngineResult deleteAround(uint64_t before, uint64_t after, uint8_t learnPairs) override {
+    return in().deleteAround(before, after, learnPairs);
+  }
+  EngineResult deleteAroundCursor(uint64_t before, uint64_t after) override {
+    return in().deleteAroundCursor(before, after);
+  }
+  EngineResult setCursorPosition(uint64_t position) override {
+    return in().setCursorPosition(position);
+  }
+  EngineResult finishWordAfterMove(const uint32_t* keyFlags) override {
+    return in().finishWordAfterMove(keyFlags);
+  }
+  EngineResult setCompositionCursor(uint64_t position) override {
+    return in().setCompositionCursor(position);
+  }
+  EngineResult applyAttributeMasks(size_t index, size_t count, const uint8_t* setMasks,
+                                   const uint8_t* clearMasks) override {
+    return in().applyAttributeMasks(index, count, setMasks, clearMasks);
+  }
+  EngineResult matchCase(char16_t* text) override { return in().matchCase(text); }
+  EngineResult setCompositionState(int32_t state) override {
+    return in().setCompositionState(state);
+  }
+  EngineResult finishCurrentWord(uint32_t how) override { return in().finishCurrentWord(how); }
+  EngineResult endIfEmpty() override { return in().endIfEmpty(); }
+  void resetCandidateState() override { in().resetCandidateState(); }
+  void clearSegments() override { in().clearSegments(); }
+  void clearJamoCount() override { in().clearJamoCount(); }
+  const std::map<char16_t, char16_t>& kanaVariantsTable() const override {
+    return in().kanaVariantsTable();
+  }
+  char16_t keyBeforeCursor() const override { return in().keyBeforeCursor(); }
+  char16_t replaceKeyBeforeCursor(uint64_t* index, char16_t character) override {
+    return in().replaceKeyBeforeCursor(index, character);
+  }
+  EngineResult loadNaviDatabase(const char* folder, char** headerText, uint16_t* length) override {
+    return in().loadNaviDatabase(folder, headerText, length);
+  }
+  EngineResult setNaviState(uint8_t state) override { return in().setNaviState(state); }
+  // So is the key input list's and the commit's share of the candidate side.
+  bool isWordLanguageAOrI(const TokenNode* node) override { return in().isWordLanguageAOrI(node); }
+  bool punctuationSpacing(char16_t character, char16_t* text, size_t capacity,
+                          uint8_t* spaceBefore) override {
+    return in().punctuationSpacing(character, text, capacity, spaceBefore);
+  }
+  EngineResult prepareCandidateCommit(KeyInputResult* selection) override {
+    return in().prepareCandidateCommit(selection);
+  }
+  EngineResult commitCandidate(KeyInputResult* selection) override {
+    return in().commitCandidate(selection);
+  }
   bool isOpen() override { return script_->dictionariesOpen; }
   EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override {
     const auto& dictionaries = script_->dictionaries;
@@ -202,7 +304,9 @@ class ScriptedSession final : public SessionOperations {
     return record(script_, "session.setDictionaryStates");
   }
   EngineResult setInputMode(uint32_t mode) override {
-    return record(script_, "session.setInputMode " + std::to_string(mode));
+    const EngineResult result = record(script_, "session.setInputMode " + std::to_string(mode));
+    if (result != kResultSuccess || script_->input == nullptr) return result;
+    return script_->input->setInputMode(mode);
   }
   void onLanguageChanged() override { record(script_, "session.onLanguageChanged"); }
   EngineResult buildDataPath(NarrowString* out, const char* name) override {
@@ -219,10 +323,13 @@ class ScriptedSession final : public SessionOperations {
   }
 
  private:
+  SessionOperations& in() const { return script_->input != nullptr ? *script_->input : noInput_; }
+
   EngineScript* script_;
   std::string dataFolder_;
   ScriptedCore core_;
   bool initialised_ = false;
+  mutable IdleSession noInput_;
 };
 
 SessionOperations* createScriptedSession(const char* dataFolder, const EngineCreateSettings*) {

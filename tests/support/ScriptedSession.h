@@ -28,7 +28,6 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/dictionary/DictionaryStateTable.h"
-#include "engine/command/SessionInputOperations.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {
@@ -56,8 +55,9 @@ struct EngineScript {
   int liveSessions = 0;
   // What the core's getIntents answers (whatever the maximum).
   std::vector<IntentResult> intents;
-  // What the session's inputSide() hands out (null: none).
-  SessionInputOperations* input = nullptr;
+  // The session the scripted one hands its key input, composition and inline text operations
+  // to (null: it answers them as a session without an input side).
+  SessionOperations* input = nullptr;
   // The installed dictionaries in the engine's order: getDictionaryList lists them and
   // setDictionaryStates ("session.setDictionaryStates") takes the order of the list it is given.
   // isOpen answers dictionariesOpen; the core's dictionary state table is stateTable, and

@@ -4,8 +4,14 @@
 #include <cstring>
 
 #include "engine/base/Hangul.h"
-#include "engine/command/SessionInputOperations.h"
+#include "engine/base/WideString.h"
+#include "engine/command/components/DictionaryListComponent.h"
 #include "engine/input/InputSequence.h"
+#include "engine/input/SuggestionEntry.h"
+#include "engine/input/TextContext.h"
+#include "engine/input/TokenNode.h"
+#include "engine/input/session/KeyEvent.h"
+#include "engine/zomsystem/zomstrings.h"
 
 namespace {
 
@@ -44,7 +50,7 @@ bool keepsLanguageOption(uint8_t languageId) {
          languageId == 192 || languageId == 194;
 }
 
-uint8_t currentLanguage(SessionInputOperations* input) {
+uint8_t currentLanguage(SessionOperations* input) {
   uint8_t id = 0;
   if (input == nullptr || input->currentLanguageId(&id) != kResultSuccess) return 0;
   return id;
@@ -79,10 +85,6 @@ InlineTextComponent::~InlineTextComponent() {
   std::free(setFlags_);
   std::free(clearFlags_);
   std::free(textBuffer_);
-}
-
-SessionInputOperations* InlineTextComponent::input() const {
-  return session_ != nullptr ? session_->inputSide() : nullptr;
 }
 
 void InlineTextComponent::bindSettings(ConfigurationRecord* configuration) {
@@ -127,7 +129,7 @@ CommandStatus InlineTextComponent::getConfig(ZOMInputManagerConfig* record) {
   *record = *config_;
   record->InpMgrConfig_fieldMask = mask;
   if (record->InpMgrConfig_composeWindowMode == kInputMethodAlphabetic &&
-      isKorean(currentLanguage(input()))) {
+      isKorean(currentLanguage(session_))) {
     record->InpMgrConfig_composeWindowMode = kInputMethodKorean;
   }
   return kCommandSuccess;
@@ -141,7 +143,7 @@ CommandStatus InlineTextComponent::setConfig(const ZOMInputManagerConfig* record
   // A copy: record may be the stored record itself.
   const ZOMInputManagerConfig wanted = *record;
   const uint32_t mask = wanted.InpMgrConfig_fieldMask;
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   ZOMInputManagerConfig& stored = *config_;
 
   if ((mask & kInpMgrMergeCRLF) != 0) {
@@ -207,7 +209,7 @@ bool InlineTextComponent::reserveSnapshot(size_t bytes) {
 
 CommandStatus InlineTextComponent::getInlineText(ZOMInlineTextRequest* request) {
   if (request == nullptr) return kStatusNullArgument;
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   InputStateRecord state;
   state.requestMask = kStateWord;
@@ -307,7 +309,7 @@ CommandStatus InlineTextComponent::fillSnapshot(ZOMInlineTextRequest* request,
 // buffer stays as typed.
 void InlineTextComponent::composeKoreanBefore(ZOMInlineTextRequest* request) {
   if ((request->mask & kRequestBefore) == 0 || request->before == nullptr) return;
-  if (!isKorean(currentLanguage(input()))) return;
+  if (!isKorean(currentLanguage(session_))) return;
   if (request->beforeLength + 1 > kTextUnits) return;
   if (hangulComposeJamo(request->before, composedBefore_) == 1) request->before = composedBefore_;
 }
@@ -357,7 +359,7 @@ CommandStatus InlineTextComponent::emojiSnapshot(ZOMInlineTextRequest* request,
 // ---- Attributes, state bits and buffer texts.
 
 CommandStatus InlineTextComponent::setCompositionFlags(const CompositionFlagsRecord& record) {
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   const size_t n = record.count;
   if (n != 0 && record.flags == nullptr) return kStatusNullArgument;
@@ -385,7 +387,7 @@ CommandStatus InlineTextComponent::setCompositionFlags(const CompositionFlagsRec
 
 CommandStatus InlineTextComponent::getInputStateBits(InputStateBitsRecord* record) {
   if (record == nullptr) return kStatusNullArgument;
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   InputStateRecord state;
   state.requestMask = record->requestMask;
@@ -409,7 +411,7 @@ CommandStatus InlineTextComponent::answerText(ZOMTextRecord* record, const WideS
 
 CommandStatus InlineTextComponent::getBufferText(ZOMTextRecord* record) {
   if (record == nullptr) return kStatusNullArgument;
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   WideString text;
   if (const EngineResult result = in->getInputText(&text); result != kResultSuccess)
@@ -419,7 +421,7 @@ CommandStatus InlineTextComponent::getBufferText(ZOMTextRecord* record) {
 
 CommandStatus InlineTextComponent::getCompositionText(ZOMTextRecord* record) {
   if (record == nullptr) return kStatusNullArgument;
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   WideString text;
   if (const EngineResult result = in->getTextUpToCursor(&text); result != kResultSuccess)
@@ -428,9 +430,37 @@ CommandStatus InlineTextComponent::getCompositionText(ZOMTextRecord* record) {
 }
 
 CommandStatus InlineTextComponent::setBufferText(const BufferTextRecord& record) {
-  SessionInputOperations* in = input();
+  SessionOperations* in = session_;
   if (in == nullptr) return kStatusNoSession;
   WideString text;
   if (record.text != nullptr && !text.assign(record.text)) return kStatusNoMemory;
   return reasonOf(in->replaceText(text, record.position, record.value));
+}
+
+CommandStatus enableDictionaryByName(const char* name) {
+  constexpr CommandStatus kNotFound = 0xFFFFFFFFu;
+  ZOMDictionaryListHandle handle{};
+  const CommandStatus listed =
+      ZOMEngine_Call(ZOM_CMD_GET_DICTIONARY_LIST, reinterpret_cast<uintptr_t>(&handle), 0);
+  if (static_cast<int32_t>(listed) < 0) return listed;
+  if (handle.count == 0) return kNotFound;
+  CommandStatus status = kNotFound;
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    int32_t difference = 1;
+    if (name == nullptr || handle.entries[i].name == nullptr ||
+        ZOM_STATUS_FAILED(ZOMStrings_Compare8(handle.entries[i].name, name, &difference)) ||
+        difference != 0) {
+      continue;
+    }
+    ZOMDictionaryState state = handle.states[i];
+    state.fieldMask = kDictionaryStateEnabled | kDictionaryStatePriority;
+    state.enabled = 1;
+    state.priority = 0;
+    status = ZOMEngine_Call(ZOM_CMD_SET_DICTIONARY_STATES, reinterpret_cast<uintptr_t>(&state), 1);
+    if (static_cast<int32_t>(status) >= 0) status = kCommandSuccess;
+    break;
+  }
+  // The listing is released on every road, also when the state change failed.
+  ZOMEngine_FreeResult(&handle);
+  return status;
 }

@@ -19,7 +19,6 @@
 #include "engine/command/components/InputRevision.h"
 
 class ByteArray;
-class SessionInputOperations;
 class TokenNode;
 class WideString;
 
@@ -70,6 +69,11 @@ struct BufferTextRecord {
   uint32_t value;
 };
 
+// Through the public entry point: enables the first listed dictionary whose name is name and
+// moves it to the front. 0 on success; 0xFFFFFFFF when no dictionary is listed or none has that
+// name (nothing changes then); a failing listing or state change returns its status.
+CommandStatus enableDictionaryByName(const char* name);
+
 class InlineTextComponent final : public ComponentBase, public InputRevisionSource {
  public:
   static constexpr uint32_t kRevisionLimit = kInputRevisionLimit;
@@ -104,7 +108,6 @@ class InlineTextComponent final : public ComponentBase, public InputRevisionSour
   uint32_t inputRevision() const override { return revision_; }
 
  private:
-  SessionInputOperations* input() const;
   void applyStoredConfig();
   CommandStatus emojiSnapshot(ZOMInlineTextRequest* request, const WideString& text,
                               uint64_t cursorOffset, TokenNode* node);

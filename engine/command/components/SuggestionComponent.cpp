@@ -1,5 +1,6 @@
 #include "engine/command/components/SuggestionComponent.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -459,6 +460,18 @@ CommandStatus SuggestionComponent::composeFirstJamoCandidate() {
   delete first;
   entryList_.erase(entryList_.begin());
   if (!putBack) return kCommandSuccess;
+  // The syllables lead the list; a candidate that already reads so moves there rather than stand
+  // twice.
+  const auto existing = std::find_if(entryList_.begin(), entryList_.end(), [&](const auto* e) {
+    return e->text.length() == length &&
+           std::memcmp(e->text.data(), composed, length * sizeof(char16_t)) == 0;
+  });
+  if (existing != entryList_.end()) {
+    SuggestionEntry* found = *existing;
+    entryList_.erase(existing);
+    entryList_.insert(entryList_.begin(), found);
+    return kCommandSuccess;
+  }
   auto* syllables = createEngineObject<SuggestionEntry>(kSuggestionTypedWord, composed, length, 0);
   if (syllables == nullptr) return kStatusListNoMemory;
   entryList_.insert(entryList_.begin(), syllables);

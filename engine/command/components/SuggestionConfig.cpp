@@ -148,11 +148,12 @@ CommandStatus SuggestionComponent::setConfig(const ZOMSuggestionConfig* in,
     setBit(kBitErrorCorrection, on != 0);
   }
   if (has(kMaskIntentsEnabled)) {
-    stored.SuggConfig_intentsEnabled = v.SuggConfig_intentsEnabled;
-    const EngineResult result = session_ != nullptr
-                                    ? session_->setIntentsEnabled(v.SuggConfig_intentsEnabled)
-                                    : kResultMissingObject;
+    const uint32_t wanted = v.SuggConfig_intentsEnabled;
+    const EngineResult result =
+        session_ != nullptr ? session_->setIntentsEnabled(wanted) : kResultMissingObject;
+    // A model that did not load is not recorded as on: the record says what is in force.
     if (result != kResultSuccess) return configurationStatus(result);
+    stored.SuggConfig_intentsEnabled = wanted;
   }
   if (has(kMaskCompletion)) {
     stored.SuggConfig_completionOn = v.SuggConfig_completionOn;

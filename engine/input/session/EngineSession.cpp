@@ -2,6 +2,8 @@
 // check and what the typed input list asks of it.
 #include "input/session/EngineSession.h"
 
+#include <cstring>
+
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "TraceOutput.h"
@@ -144,9 +146,10 @@ void EngineSession::destroyMembers() {
 
 EngineResult EngineSession::setOption(uint32_t id, uint32_t size, const void* value) {
   if (id == kOptionCharacterReplacement) {
-    if (size != sizeof(void*)) return kResultBadArgument;
-    // pending: applying a candidate's characters to the typed text
-    return kResultEngineNotReady;
+    if (size != sizeof(void*) || value == nullptr) return kResultBadArgument;
+    const SuggestionEntry* entry = nullptr;
+    std::memcpy(&entry, value, sizeof entry);
+    return applyCandidateToTypedText(entry);
   }
   const bool keyMapChanges = id == kOptionKeyMapVariant || id == kOptionCustomKeyMap;
   if (keyMapChanges) clearKeyReferences();

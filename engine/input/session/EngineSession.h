@@ -29,7 +29,6 @@
 #include "WideString.h"
 #include "engine/cjk/VietnameseComposer.h"
 #include "engine/command/EngineOperations.h"
-#include "engine/command/SessionInputOperations.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "input/EngineObject.h"
@@ -119,10 +118,7 @@ uint8_t toneNumberOfMark(char16_t mark);
 // The engine's core: the allocation-failure flag cleared before and tested after construction.
 EngineCore* createEngineCore();
 
-class EngineSession final : public EngineObject,
-                            public SessionOperations,
-                            public SessionInputOperations,
-                            public InputListOwner {
+class EngineSession final : public EngineObject, public SessionOperations, public InputListOwner {
  public:
   // dataFolder may be null (the framework passes none and sets it later); folderText and
   // profile go to the core's initialisation as they are.
@@ -148,9 +144,14 @@ class EngineSession final : public EngineObject,
   EngineResult deleteNaviFrequencyFiles(const char* dataFolder) override;
   void resetInputSequence() override { composition_.reset(); }
   EngineResult dumpDebugState(uint32_t kind) override;
-  SessionInputOperations* inputSide() override { return this; }
   uint32_t getFlags() override { return optionFlags_; }
   void setFlags(uint32_t set, uint32_t clear) override { changeOptionFlags(set, clear); }
+  // Non-zero while a composed word stands at the cursor in a word state other than 0.
+  uint32_t hasOpenComposition() override;
+  // Ends the composition in the state record[0] names; 13 for a null record.
+  EngineResult closeComposition(const uint32_t* record) override;
+  // Up to count keys and composed characters before the cursors.
+  EngineResult removeComposedCharacters(uint64_t count) override;
 
   // --- What the typed input list asks (InputListOwner).
   bool isWordLanguageAOrI(const TokenNode* node) override;

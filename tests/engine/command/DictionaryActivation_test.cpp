@@ -4,6 +4,7 @@
 // after a restart through "cmplst.dat" and the profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 #include "engine/command/DictionaryListCommands.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
+#include "engine/command/KeyInputCommands.h"
+#include "engine/command/SuggestionCommands.h"
 #include "engine/command/ZOMEngine.h"
 #include "engine/dictionary/DictionaryStateTable.h"
 #include "support/ZOMTempDir.h"
@@ -63,6 +66,39 @@ class DictionaryActivationTest : public testing::Test {
     ZOMEngine_FreeResult(&handle);
     EXPECT_TRUE(found) << tag;
   }
+  uint32_t recordOf(uint32_t dictionaryId) {
+    ZOMDictionaryListHandle handle{};
+    EXPECT_EQ(call(ZOM_CMD_GET_DICTIONARY_LIST, &handle), kCommandSuccess);
+    uint32_t record = 0;
+    for (uint64_t i = 0; i < handle.count; ++i) {
+      if (handle.entries[i].dictionaryId == dictionaryId) record = handle.states[i].recordId;
+    }
+    ZOMEngine_FreeResult(&handle);
+    return record;
+  }
+  // The candidates of a fresh input of keys, as the key and candidate commands give them.
+  std::vector<std::u16string> candidatesFor(const std::u16string& keys) {
+    EXPECT_EQ(keyInputCommand(framework_.get(), ZOM_CMD_SET_CONTEXT_TEXT, 0, 0), kCommandSuccess);
+    for (const char16_t k : keys) {
+      const ZOMKeyRecord record = {k, 0, 0};
+      EXPECT_EQ(keyInputCommand(framework_.get(), ZOM_CMD_PROCESS_KEY,
+                                reinterpret_cast<uintptr_t>(&record), 0),
+                kCommandSuccess);
+    }
+    const CandidateListRequest request{};
+    CandidateListResult list{};
+    EXPECT_EQ(suggestionCommand(framework_.get(), ZOM_CMD_GET_CANDIDATES,
+                                reinterpret_cast<uintptr_t>(&request),
+                                reinterpret_cast<uintptr_t>(&list)),
+              kCommandSuccess);
+    std::vector<std::u16string> words;
+    for (uint64_t i = 0; i < list.count; ++i)
+      words.emplace_back(list.first[i].text, list.first[i].length);
+    return words;
+  }
+  static bool offers(const std::vector<std::u16string>& words, const std::u16string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  }
   EngineInterface* core() { return framework_->engineCore(); }
   bool takesPart(uint8_t id) { return core()->dictionaryStateTable()->isEnabled(id); }
 
@@ -100,6 +136,24 @@ TEST_F(DictionaryActivationTest, TheActivatedLanguageBecomesCurrentAndADisabledO
         << handle.entries[i].dictionaryId;
   }
   ZOMEngine_FreeResult(&handle);
+}
+
+// A filter that leaves a dictionary out of the active list keeps its words out of the candidates,
+// and lifting the filter brings them back.
+TEST_F(DictionaryActivationTest, WordsOfADictionaryTheFilterLeavesOutAreNotOffered) {
+  activate("en-US-x-dict-general", 3, 1);
+  ASSERT_TRUE(offers(candidatesFor(u"th"), u"the"));
+
+  const uint32_t korean = recordOf(66);
+  ASSERT_NE(korean, 0u);
+  DictionaryListComponent& dictionaries = framework_->dictionaryList();
+  ASSERT_EQ(dictionaries.setRecordFilter(&korean, 1), kCommandSuccess);
+  EXPECT_EQ(dictionaries.activeDictionaryIds()[0], 66u);
+  EXPECT_FALSE(offers(candidatesFor(u"th"), u"the"));
+  EXPECT_TRUE(takesPart(2)) << "the restriction lasts one request";
+
+  ASSERT_EQ(dictionaries.setRecordFilter(nullptr, 0), kCommandSuccess);
+  EXPECT_TRUE(offers(candidatesFor(u"th"), u"the"));
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ TEST_F(EngineFrameworkTest, ConfigurationFileOrDefaults) {
     ASSERT_EQ(framework.initialize(), kCommandSuccess);
     ASSERT_EQ(framework.loadConfiguration(), kCommandSuccess);
     EXPECT_EQ(framework.configuration().suggestion.SuggConfig_maxNumSuggestions, c.maxSuggestions);
+    EXPECT_EQ(framework.configuration().searchMode, 1u) << "never in the file: binding's value";
     EXPECT_EQ(std::string(framework.configPath()), path);
   }
 }

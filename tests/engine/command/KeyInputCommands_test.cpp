@@ -51,8 +51,9 @@ class KeyInputCommandsTest : public ::testing::Test {
 };
 
 TEST_F(KeyInputCommandsTest, RequiredRecordsAreChecked) {
-  for (const uint32_t opcode : {0x42u, 0x44u, 0x47u, 0x49u, 0x4Au, 0x4Cu, 0x4Eu, 0x4Fu, 0x50u,
-                                0x51u, 0x52u, 0x55u, 0x56u, 0x58u, 0x59u, 0x5Au, 0x60u, 0x63u}) {
+  for (const uint32_t opcode :
+       {0x42u, 0x43u, 0x44u, 0x47u, 0x49u, 0x4Au, 0x4Cu, 0x4Eu, 0x4Fu, 0x50u,
+        0x51u, 0x52u, 0x55u, 0x56u, 0x58u, 0x59u, 0x5Au, 0x60u, 0x62u, 0x63u}) {
     EXPECT_EQ(call(opcode, nullptr), kStatusNullArgument) << std::hex << opcode;
   }
   for (const uint32_t opcode : {0x53u, 0x54u}) {
@@ -139,6 +140,48 @@ TEST_F(KeyInputCommandsTest, ComposingKeyGoesIntoTheComposition) {
   EXPECT_EQ(key(u'a', &handle), kCommandSuccess);
   EXPECT_EQ(handle.kind, 1u);
   EXPECT_EQ(input_.composition, u"a");
+}
+
+// Outside the alphabetic mode a key that brings a key-driven candidate commits it: the handle
+// holds the committed text and the commit is noted. A selection that fails is the key's status,
+// and no commit is noted then.
+TEST_F(KeyInputCommandsTest, AKeyWithAKeyDrivenCandidateCommitsIt) {
+  input_.mode = 4;
+  input_.spacing[u','] = u", ";
+  framework_.configuration().inputManager.InpMgrConfig_spaceCorrectionOn = 1;
+  framework_.configuration().inputManager.InpMgrConfig_composeWindowMode = 4;
+  struct Case {
+    const char* name;
+    EngineResult prepared;
+    CommandStatus status;
+    std::u16string text;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"committed", kResultSuccess, kCommandSuccess, u", "},
+                         {"refused", kResultBadArgument,
+                          statusFromResult(kCommandModuleSuggestion, kResultBadArgument), u""}}) {
+    SCOPED_TRACE(c.name);
+    input_.results["prepareCandidateCommit"] = c.prepared;
+    input_.calls.clear();
+    input_.text.clear();
+    input_.cursor = 0;
+    const uint32_t before = revision();
+    KeyResultHandle handle{};
+    EXPECT_EQ(key(u',', &handle), c.status);
+    EXPECT_EQ(input_.text, c.text);
+    EXPECT_FALSE(input_.called("processKey")) << "the key itself is not typed";
+    const bool committed = c.status == kCommandSuccess;
+    EXPECT_EQ(input_.called("endIfEmpty"), committed);
+    EXPECT_EQ(input_.called("clearSegments"), committed);
+    EXPECT_EQ(revision() != before, committed);
+    if (committed) {
+      EXPECT_EQ(handle.kind, 4u);
+      EXPECT_EQ(handle.count, 1u);
+      ASSERT_NE(handle.record, nullptr);
+      EXPECT_EQ(std::u16string(handle.record->text), u", ");
+    }
+    ZOMEngine_FreeResult(&handle);
+  }
 }
 
 TEST_F(KeyInputCommandsTest, VoicedMarkReplacesTheKanaBeforeTheCursor) {

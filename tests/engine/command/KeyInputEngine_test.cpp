@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/ZOMEngine.h"
+#include "engine/command/components/InlineTextComponent.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -169,6 +171,84 @@ TEST_F(KeyInputEngineTest, InputModeIsReportedAsStored) {
   bad.InpMgrConfig_fieldMask = 0x8;
   bad.InpMgrConfig_errorCorrectionMode = 3;
   EXPECT_EQ(call(ZOM_CMD_SET_INPUT_MODE, &bad), 0xC1060005u);
+}
+
+// Each listed dictionary by name: {name, position, enabled}.
+struct ListedDictionary {
+  uint64_t position;
+  uint32_t enabled;
+};
+
+std::map<std::string, ListedDictionary> listedDictionaries() {
+  ZOMDictionaryListHandle handle{};
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_GET_DICTIONARY_LIST, reinterpret_cast<uintptr_t>(&handle), 0),
+            0u);
+  std::map<std::string, ListedDictionary> listed;
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    if (handle.entries[i].name != nullptr)
+      listed[handle.entries[i].name] = {handle.states[i].priority, handle.states[i].enabled};
+  }
+  ZOMEngine_FreeResult(&handle);
+  return listed;
+}
+
+std::string nameOfDictionary(uint32_t id) {
+  ZOMDictionaryListHandle handle{};
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_GET_DICTIONARY_LIST, reinterpret_cast<uintptr_t>(&handle), 0),
+            0u);
+  std::string name;
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    if (handle.entries[i].dictionaryId == id && handle.entries[i].name != nullptr)
+      name = handle.entries[i].name;
+  }
+  ZOMEngine_FreeResult(&handle);
+  return name;
+}
+
+TEST_F(KeyInputEngineTest, ADictionaryIsEnabledAndPutFirstByItsName) {
+  const std::string korean = nameOfDictionary(66);
+  ASSERT_FALSE(korean.empty());
+  const std::map<std::string, ListedDictionary> before = listedDictionaries();
+  ASSERT_GT(before.size(), 1u);
+
+  EXPECT_EQ(enableDictionaryByName("noSuchDictionary"), 0xFFFFFFFFu);
+  EXPECT_EQ(enableDictionaryByName(nullptr), 0xFFFFFFFFu);
+  const std::map<std::string, ListedDictionary> unchanged = listedDictionaries();
+  for (const auto& [name, state] : before) {
+    EXPECT_EQ(unchanged.at(name).position, state.position) << name;
+    EXPECT_EQ(unchanged.at(name).enabled, state.enabled) << name;
+  }
+
+  ZOMDictionaryListHandle handle{};
+  ASSERT_EQ(call(ZOM_CMD_GET_DICTIONARY_LIST, &handle), 0u);
+  for (uint64_t i = 0; i < handle.count; ++i) {
+    if (handle.entries[i].dictionaryId != 66) continue;
+    ZOMDictionaryState off = handle.states[i];
+    off.fieldMask = 1;
+    off.enabled = 0;
+    EXPECT_EQ(call(ZOM_CMD_SET_DICTIONARY_STATES, &off, 1), 0u);
+  }
+  ZOMEngine_FreeResult(&handle);
+  ASSERT_EQ(listedDictionaries().at(korean).enabled, 0u);
+
+  EXPECT_EQ(enableDictionaryByName(korean.c_str()), 0u);
+  const std::map<std::string, ListedDictionary> after = listedDictionaries();
+  EXPECT_EQ(after.at(korean).enabled, 1u);
+  EXPECT_EQ(after.at(korean).position, 0u);
+}
+
+// Korean jamo typed with Korean first give each candidate text once, the composed syllables among
+// them.
+TEST_F(KeyInputEngineTest, KoreanCandidatesAreEachOfferedOnce) {
+  ASSERT_EQ(enableDictionaryByName(nameOfDictionary(66).c_str()), 0u);
+  CandidateListResult list{};
+  const std::vector<std::u16string> words = candidatesFor(u"\u314E\u314F\u3134", &list);
+  ASSERT_FALSE(words.empty());
+  EXPECT_NE(std::find(words.begin(), words.end(), u"\uD55C"), words.end());
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(std::count(words.begin(), words.end(), words[i]), 1)
+        << "candidate " << i << " of " << testing::PrintToString(words);
+  }
 }
 
 }  // namespace

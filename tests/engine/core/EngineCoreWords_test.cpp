@@ -129,6 +129,25 @@ TEST_F(CoreWordsTest, RestrictionToTheListedDictionaries) {
   EXPECT_TRUE(table->isEnabled(9));
 }
 
+// The active dictionary list comes without an id count: it ends at its first 0, whatever count
+// the request carries.
+TEST_F(CoreWordsTest, RestrictionListEndsAtItsTerminatorWhateverTheCount) {
+  DictionaryStateTable* table = core_.dictionaryStateTable();
+  ASSERT_NE(table, nullptr);
+  const uint32_t ids[] = {2, 255, 125, 0, 9};
+  for (const uint64_t count : {0u, 1u, 5u}) {
+    CandidateRequest request;
+    request.flags = kRequestRestrictDictionaries;
+    request.restrictIds = ids;
+    request.restrictIdCount = count;
+    ASSERT_EQ(core_.restrictDictionaries(&request), kResultSuccess) << count;
+    EXPECT_TRUE(table->isEnabled(2)) << count;
+    EXPECT_TRUE(table->isEnabled(255)) << count;
+    EXPECT_TRUE(table->isDisabled(9)) << count << ": listed only after the terminator";
+    ASSERT_EQ(core_.enableAllDictionaries(), kResultSuccess);
+  }
+}
+
 // While Japanese is typed, the request's list takes completions from the secondary dictionary up
 // to the request's count, after the entries it holds, which stay the list's.
 TEST_F(CoreWordsTest, SecondaryCompletionsFillTheRequestsList) {

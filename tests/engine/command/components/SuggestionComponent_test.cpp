@@ -402,6 +402,13 @@ TEST_F(SuggestionTest, KoreanFirstCandidateBecomesItsSyllables) {
   EXPECT_EQ(texts(), (std::vector<std::u16string>{u"\uD55C\uAD6D"}));
 
   session_.fakeCore.navi = 0;
+  session_.candidates = {{1, jamo}, {1, u"\uD55C\uAD6D"}, {1, u"\uD55C", 0, 0x02000009}};
+  ASSERT_EQ(build(), kCommandSuccess);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"\uD55C", u"\uD55C\uAD6D"}))
+      << "a candidate that reads as the syllables leads instead of standing twice";
+  EXPECT_EQ(result_.first[0].candidateType, 1u);
+  EXPECT_EQ(result_.first[0].isDictionaryWord, 1u);
+
   const std::u16string tooLong(255, u'\u314E');
   session_.typed = tooLong;
   session_.candidates = {{1, tooLong}};
@@ -523,6 +530,12 @@ TEST_F(SuggestionTest, RefusedValuesStayOutButEarlierStepsStay) {
   session_.intentsResult = kResultNotFound;
   EXPECT_EQ(set(0x400000, [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 1; }),
             0xC1030002u);
+  EXPECT_EQ(configuration_.suggestion.SuggConfig_intentsEnabled, 0u)
+      << "a model that did not load is not recorded as on";
+  session_.intentsResult = kResultSuccess;
+  EXPECT_EQ(set(0x400000, [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 1; }),
+            kCommandSuccess);
+  EXPECT_EQ(configuration_.suggestion.SuggConfig_intentsEnabled, 1u);
 }
 
 TEST_F(SuggestionTest, GetConfigKeepsTheCallersMaskAndSetReturnsThePrevious) {

@@ -97,7 +97,13 @@ TEST_F(EngineSessionTest, OptionsTheSessionHandlesItself) {
 
   const void* entry = nullptr;
   EXPECT_EQ(session->setOption(190, 4, &entry), kResultBadArgument);
-  EXPECT_EQ(session->setOption(190, 8, &entry), 19) << "applying a candidate is not built yet";
+  EXPECT_EQ(session->setOption(190, 8, nullptr), kResultBadArgument);
+  EXPECT_EQ(session->setOption(190, 8, &entry), kResultNotInitialised) << "no entry";
+  SuggestionEntry chosen(1, u"b", 1, 0);
+  chosen.wordId = 0x02000007;
+  const SuggestionEntry* chosenPointer = &chosen;
+  EXPECT_EQ(session->setOption(190, 8, &chosenPointer), kResultSuccess);
+  EXPECT_EQ(session->currentWordId(), 0x02000007u) << "the applied entry's word is current";
   EXPECT_TRUE(script_.calls.empty()) << "option 190 never reaches the core";
   EXPECT_EQ(session->composition().keyRecordAt(0), &key);
 

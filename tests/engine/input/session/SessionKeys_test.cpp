@@ -210,6 +210,39 @@ TEST_F(SessionKeysTest, ConversionEditsKeepTheirBounds) {
   result.release();
 }
 
+// What candidate selection asks around a commit: an open composition (a composed word in a word
+// state other than 0), closing it in the state its record names, and removing composed keys.
+TEST_F(SessionKeysTest, TheCompositionIsReportedOpenClosedAndShortened) {
+  EXPECT_EQ(session_->hasOpenComposition(), 0u) << "nothing typed";
+  for (char16_t c : std::u16string(u"ab")) ASSERT_EQ(key(c), kResultSuccess);
+  EXPECT_EQ(session_->hasOpenComposition(), 0u) << "a word of a spaced language is state 0";
+  TokenNode* node = nullptr;
+  ASSERT_EQ(session_->getCurrentNode(&node), kResultSuccess);
+  ASSERT_NE(node, nullptr);
+  node->setState(kWordStateAtCursor);
+  EXPECT_NE(session_->hasOpenComposition(), 0u);
+  ASSERT_EQ(session_->finishCurrentWord(0), kResultSuccess);
+  EXPECT_EQ(session_->hasOpenComposition(), 0u) << "a finished word composes nothing";
+
+  EXPECT_EQ(session_->closeComposition(nullptr), kResultBadArgument);
+  typeKeys(kModeZhuyin, u"bcd");
+  uint64_t length = 0;
+  ASSERT_EQ(session_->removeComposedCharacters(2), kResultSuccess);
+  ASSERT_EQ(session_->getCompositionLength(&length), kResultSuccess);
+  EXPECT_EQ(length, 1u);
+  EXPECT_EQ(session_->input().keyCount, 1u);
+  ASSERT_EQ(session_->removeComposedCharacters(5), kResultSuccess) << "more than there is";
+  ASSERT_EQ(session_->getCompositionLength(&length), kResultSuccess);
+  EXPECT_EQ(length, 0u);
+
+  typeKeys(kModeZhuyin, u"bc");
+  const uint32_t close[1] = {8};
+  ASSERT_EQ(session_->closeComposition(close), kResultSuccess);
+  ASSERT_EQ(session_->getCompositionLength(&length), kResultSuccess);
+  EXPECT_EQ(length, 0u) << "state 8 lets the composition's keys go";
+  EXPECT_EQ(session_->input().keyCount, 0u);
+}
+
 TEST_F(SessionKeysTest, RefusedArguments) {
   EXPECT_EQ(session_->getPrefixLength(nullptr), kResultBadArgument);
   EXPECT_EQ(session_->padToPosition(0, EngineSession::kMaxPaddingBreaks + 1), kResultBadArgument);

@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/ResultBlock.h"
 #include "engine/core/UserWordRecords.h"
 
 namespace {
-
-template <typename T>
-T* argument(uintptr_t value) {
-  return reinterpret_cast<T*>(value);
-}
 
 CommandStatus reasonOf(EngineResult result) {
   return statusFromResult(kCommandModuleAutoText, result);
@@ -72,10 +68,10 @@ CommandStatus autoTextCommand(EngineFramework* framework, uint32_t opcode, uintp
                               uintptr_t second) {
   SessionOperations* session = framework->session();
   if (session == nullptr) return reasonOf(kResultMissingObject);
-  const auto* shortcut = argument<const char16_t>(first);
+  const auto* shortcut = commandArgument<const char16_t>(first);
   switch (opcode) {
     case kOpAddAutoText: {
-      const auto* expansion = argument<const char16_t>(second);
+      const auto* expansion = commandArgument<const char16_t>(second);
       if (shortcut == nullptr || expansion == nullptr) return kStatusNullArgument;
       return reasonOf(session->addAutoText(shortcut, expansion));
     }
@@ -83,9 +79,9 @@ CommandStatus autoTextCommand(EngineFramework* framework, uint32_t opcode, uintp
       if (shortcut == nullptr) return kStatusNullArgument;
       return reasonOf(session->removeAutoText(shortcut));
     case kOpGetAutoText:
-      return getExpansion(session, shortcut, argument<ZOMAutoTextHandle>(second));
+      return getExpansion(session, shortcut, commandArgument<ZOMAutoTextHandle>(second));
     case kOpListAutoTexts:
-      return listEntries(session, argument<ZOMAutoTextListHandle>(first));
+      return listEntries(session, commandArgument<ZOMAutoTextListHandle>(first));
     case kOpClearAutoTexts:
       return reasonOf(session->clearAutoTexts());
     default:

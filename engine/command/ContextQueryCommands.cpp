@@ -1,13 +1,9 @@
 #include "engine/command/ContextQueryCommands.h"
 
+#include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
 
 namespace {
-
-template <typename T>
-T* argument(uintptr_t value) {
-  return reinterpret_cast<T*>(value);
-}
 
 CommandStatus reasonOf(EngineResult result) {
   return statusFromResult(kCommandModuleContextQuery, result);
@@ -44,26 +40,26 @@ CommandStatus contextQueryCommand(EngineFramework* framework, uint32_t opcode, u
   switch (opcode) {
     case kOpSetOptionValue:
     case kOpGetOptionValue:
-      return option(session, opcode, argument<ZOMOptionRequest>(first));
+      return option(session, opcode, commandArgument<ZOMOptionRequest>(first));
     case kOpLookupWordId: {
-      auto* lookup = argument<ZOMWordLookup>(first);
+      auto* lookup = commandArgument<ZOMWordLookup>(first);
       if (lookup == nullptr) return kStatusContextQueryBadArgument;
       return queries.lookupWordId(lookup->text, &lookup->wordId);
     }
     case kOpSetOptionFlags:
     case kOpGetOptionFlags:
-      return optionFlags(core, opcode, argument<CoreOptionRecord>(first));
+      return optionFlags(core, opcode, commandArgument<CoreOptionRecord>(first));
     case kOpApplyAutoCorrection:
-      return autoCorrection(core, argument<const ZOMAutoCorrectionRequest>(first));
+      return autoCorrection(core, commandArgument<const ZOMAutoCorrectionRequest>(first));
     case kOpGetCurrentToken:
-      return queries.currentTokenText(argument<ZOMCurrentToken>(first));
+      return queries.currentTokenText(commandArgument<ZOMCurrentToken>(first));
     case kOpGetContextTokens:
-      return queries.listTokens(argument<ZOMContextTokenList*>(first));
+      return queries.listTokens(commandArgument<ZOMContextTokenList*>(first));
     case kOpReloadDictionaries:
       return statusFromResult(kCommandModuleFramework, session->reloadDictionaries());
     case kOpGetAutoCorrectionText:
-      return queries.autoCorrectionText(argument<const ZOMAutoCorrectionTextRequest>(first),
-                                        argument<ZOMAutoCorrectionTexts>(second));
+      return queries.autoCorrectionText(commandArgument<const ZOMAutoCorrectionTextRequest>(first),
+                                        commandArgument<ZOMAutoCorrectionTexts>(second));
     default:
       return reasonOf(kResultNoHandler);
   }

@@ -5,6 +5,7 @@
 
 #include "engine/base/WideString.h"
 #include "engine/base/WordId.h"
+#include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/core/PredictionCore.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr WordId kUserIdFlagA = 0x800000;
 constexpr WordId kUserIdFlagB = 0x400000;
-
-template <typename T>
-T* argument(uintptr_t value) {
-  return reinterpret_cast<T*>(value);
-}
 
 CommandStatus reasonOf(EngineResult result) {
   return statusFromResult(kCommandModuleUserWords, result);
@@ -229,16 +225,18 @@ CommandStatus userWordCommand(EngineFramework* framework, uint32_t opcode, uintp
   if (session == nullptr || core == nullptr) return reasonOf(kResultMissingObject);
   switch (opcode) {
     case kOpOpenUserWordList:
-      return openListing(core, &framework->userWordCursors(), argument<const uint32_t>(first),
-                         argument<ZOMUserWordListOpen>(second));
+      return openListing(core, &framework->userWordCursors(),
+                         commandArgument<const uint32_t>(first),
+                         commandArgument<ZOMUserWordListOpen>(second));
     case kOpReadUserWordList:
       return readPage(core, framework->userWordCursors(),
-                      argument<const ZOMUserWordPageRequest>(first),
-                      argument<ZOMUserWordPage>(second));
+                      commandArgument<const ZOMUserWordPageRequest>(first),
+                      commandArgument<ZOMUserWordPage>(second));
     case kOpCloseUserWordList:
-      return closeListing(core, &framework->userWordCursors(), argument<UserWordListing>(first));
+      return closeListing(core, &framework->userWordCursors(),
+                          commandArgument<UserWordListing>(first));
     case kOpGetUserWordCount: {
-      auto* out = argument<ZOMUserWordCount>(first);
+      auto* out = commandArgument<ZOMUserWordCount>(first);
       if (out == nullptr) return kStatusNullArgument;
       uint32_t count = 0;
       uint32_t limit = 0;
@@ -249,25 +247,25 @@ CommandStatus userWordCommand(EngineFramework* framework, uint32_t opcode, uintp
       return kCommandSuccess;
     }
     case kOpAddUserWords:
-      return addWords(session, argument<const ZOMUserWordTexts>(first));
+      return addWords(session, commandArgument<const ZOMUserWordTexts>(first));
     case kOpDeleteUserWords:
-      return deleteWords(session, argument<const ZOMUserWordDeletion>(first));
+      return deleteWords(session, commandArgument<const ZOMUserWordDeletion>(first));
     case kOpClearUserWords:
       return reasonOf(session->removeUserWords(0));
     case kOpFindUserWord:
-      return findWord(core, argument<ZOMUserWordLookup>(first));
+      return findWord(core, commandArgument<ZOMUserWordLookup>(first));
     case kOpGetUserWordText:
-      return wordText(core, static_cast<WordId>(first), argument<ZOMUserWordText>(second));
+      return wordText(core, static_cast<WordId>(first), commandArgument<ZOMUserWordText>(second));
     case kOpExportUserWords:
     case kOpImportUserWords:
-      return transferWords(core, opcode, argument<const char>(first), second);
+      return transferWords(core, opcode, commandArgument<const char>(first), second);
     case kOpGetUserDictionaryState:
-      return getState(core, argument<ZOMUserDictionaryState>(first));
+      return getState(core, commandArgument<ZOMUserDictionaryState>(first));
     case kOpSetUserDictionaryState:
-      return setState(core, argument<const ZOMUserDictionaryState>(first));
+      return setState(core, commandArgument<const ZOMUserDictionaryState>(first));
     case kOpLearnWordPair: {
-      const auto* previous = argument<const char16_t>(first);
-      const auto* next = argument<const char16_t>(second);
+      const auto* previous = commandArgument<const char16_t>(first);
+      const auto* next = commandArgument<const char16_t>(second);
       if (previous == nullptr || next == nullptr) return kStatusNullArgument;
       return statusFromResult(kCommandModuleWordPairs, session->learnWordPair(previous, next));
     }

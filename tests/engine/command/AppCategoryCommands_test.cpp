@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CommandArgumentCases.h"
 #include "support/DefaultDataEngine.h"
 
 namespace {
@@ -55,25 +56,20 @@ TEST_F(AppCategoryCommandsTest, AFixedMapRefusesChangesAndWritesNothing) {
 
 TEST_F(AppCategoryCommandsTest, MissingPointersAreRefused) {
   uint32_t out = 0;
-  const struct {
-    const char* name;
-    uint32_t opcode;
-    const void* first;
-    const void* second;
-  } cases[] = {
-      {"add without application", kOpAddAppMapping, nullptr, &out},
-      {"add without out value", kOpAddAppMapping, "com.mail", nullptr},
-      {"set without application", kOpSetAppMapping, nullptr, nullptr},
-      {"get without application", kOpGetAppCategory, nullptr, &out},
-      {"get without out value", kOpGetAppCategory, "com.mail", nullptr},
-      {"default", kOpGetDefaultAppCategory, nullptr, nullptr},
-      {"current", kOpGetCurrentAppCategory, nullptr, nullptr},
-      {"state", kOpGetAppMapState, nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call(c.opcode, c.first, c.second), kStatusNullArgument);
-  }
+  test::expectEachRefused(
+      {
+          {"add without application", kOpAddAppMapping, nullptr, &out},
+          {"add without out value", kOpAddAppMapping, "com.mail", nullptr},
+          {"set without application", kOpSetAppMapping, nullptr, nullptr},
+          {"get without application", kOpGetAppCategory, nullptr, &out},
+          {"get without out value", kOpGetAppCategory, "com.mail", nullptr},
+          {"default", kOpGetDefaultAppCategory, nullptr, nullptr},
+          {"current", kOpGetCurrentAppCategory, nullptr, nullptr},
+          {"state", kOpGetAppMapState, nullptr, nullptr},
+      },
+      kStatusNullArgument, [](uint32_t opcode, const void* first, const void* second) {
+        return call(opcode, first, second);
+      });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/ResultBlock.h"
+#include "support/CommandArgumentCases.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 #include "support/ZOMTestContext.h"
@@ -93,23 +94,18 @@ TEST_F(AutoTextEngineTest, TheListingIsEmptyAndSucceeds) {
 
 TEST_F(AutoTextEngineTest, MissingArgumentsAreRefused) {
   ZOMAutoTextHandle handle{};
-  const struct {
-    const char* name;
-    uint32_t opcode;
-    const void* first;
-    const void* second;
-  } cases[] = {
-      {"add without shortcut", kOpAddAutoText, nullptr, u"text"},
-      {"add without expansion", kOpAddAutoText, u"brb", nullptr},
-      {"remove", kOpRemoveAutoText, nullptr, nullptr},
-      {"get without shortcut", kOpGetAutoText, nullptr, &handle},
-      {"get without handle", kOpGetAutoText, u"brb", nullptr},
-      {"list", kOpListAutoTexts, nullptr, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call(c.opcode, c.first, c.second), kStatusNullArgument);
-  }
+  test::expectEachRefused(
+      {
+          {"add without shortcut", kOpAddAutoText, nullptr, u"text"},
+          {"add without expansion", kOpAddAutoText, u"brb", nullptr},
+          {"remove", kOpRemoveAutoText, nullptr, nullptr},
+          {"get without shortcut", kOpGetAutoText, nullptr, &handle},
+          {"get without handle", kOpGetAutoText, u"brb", nullptr},
+          {"list", kOpListAutoTexts, nullptr, nullptr},
+      },
+      kStatusNullArgument, [this](uint32_t opcode, const void* first, const void* second) {
+        return call(opcode, first, second);
+      });
 }
 
 class AutoTextListingTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "engine/command/KeyInputCommands.h"
 #include "engine/core/EngineCreateSettings.h"
+#include "support/CommandArgumentCases.h"
 #include "support/DefaultDataEngine.h"
 
 namespace {
@@ -84,6 +85,37 @@ TEST_F(ContextQueryCommandsTest, AnEmptyTokenGivesOnlyTheTerminator) {
   std::free(token.text);
 }
 
+TEST_F(ContextQueryCommandsTest, TheTokenAtTheCursorIsCopiedWithItsKind) {
+  for (const char16_t key : std::u16string(u"good")) {
+    const ZOMKeyRecord record = {key, 0, 0};
+    ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &record), 0u);
+  }
+  ZOMCurrentToken token{nullptr, 0};
+  ASSERT_EQ(call(kOpGetCurrentToken, &token), 0u);
+  ASSERT_NE(token.text, nullptr);
+  EXPECT_EQ(std::u16string(token.text), u"good");
+  EXPECT_EQ(token.kind, kWordToken);
+  std::free(token.text);
+}
+
+TEST_F(ContextQueryCommandsTest, AutoCorrectionReachesTheCore) {
+  int32_t editKind = 0;
+  double score = -1.0;
+  const ZOMAutoCorrectionRequest request{u"teh", 3, u"the", 3, &editKind, &score};
+  EXPECT_EQ(call(kOpApplyAutoCorrection, &request), 0u);
+  EXPECT_NE(score, -1.0);
+  const ZOMAutoCorrectionRequest noTexts{nullptr, 0, nullptr, 0, nullptr, nullptr};
+  EXPECT_EQ(call(kOpApplyAutoCorrection, &noTexts), kStatusContextQueryBadArgument);
+
+  // The two texts point into the core's own buffers.
+  static const char16_t kUntouched[] = u"untouched";
+  const ZOMAutoCorrectionTextRequest text{u"teh", 3};
+  ZOMAutoCorrectionTexts texts{kUntouched, kUntouched};
+  EXPECT_EQ(call(kOpGetAutoCorrectionText, &text, &texts), 0u);
+  EXPECT_NE(texts.first, kUntouched);
+  EXPECT_NE(texts.second, kUntouched);
+}
+
 TEST_F(ContextQueryCommandsTest, ContextTokensComeInTextOrderAndTheCursorEndsAtTheStart) {
   setText(u"good morning");
   ZOMContextTokenList* list = nullptr;
@@ -121,27 +153,22 @@ TEST_F(ContextQueryCommandsTest, TheDictionariesReloadAndStillAnswer) {
 TEST_F(ContextQueryCommandsTest, MissingRecordsAreRefused) {
   ZOMAutoCorrectionTexts texts{};
   const ZOMAutoCorrectionTextRequest request{u"teh", 3};
-  const struct {
-    const char* name;
-    uint32_t opcode;
-    const void* first;
-    const void* second;
-  } cases[] = {
-      {"set option", kOpSetOptionValue, nullptr, nullptr},
-      {"get option", kOpGetOptionValue, nullptr, nullptr},
-      {"lookup", kOpLookupWordId, nullptr, nullptr},
-      {"set flags", kOpSetOptionFlags, nullptr, nullptr},
-      {"get flags", kOpGetOptionFlags, nullptr, nullptr},
-      {"auto-correction", kOpApplyAutoCorrection, nullptr, nullptr},
-      {"current token", kOpGetCurrentToken, nullptr, nullptr},
-      {"context tokens", kOpGetContextTokens, nullptr, nullptr},
-      {"correction text without request", kOpGetAutoCorrectionText, nullptr, &texts},
-      {"correction text without texts", kOpGetAutoCorrectionText, &request, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call(c.opcode, c.first, c.second), kStatusContextQueryBadArgument);
-  }
+  test::expectEachRefused(
+      {
+          {"set option", kOpSetOptionValue, nullptr, nullptr},
+          {"get option", kOpGetOptionValue, nullptr, nullptr},
+          {"lookup", kOpLookupWordId, nullptr, nullptr},
+          {"set flags", kOpSetOptionFlags, nullptr, nullptr},
+          {"get flags", kOpGetOptionFlags, nullptr, nullptr},
+          {"auto-correction", kOpApplyAutoCorrection, nullptr, nullptr},
+          {"current token", kOpGetCurrentToken, nullptr, nullptr},
+          {"context tokens", kOpGetContextTokens, nullptr, nullptr},
+          {"correction text without request", kOpGetAutoCorrectionText, nullptr, &texts},
+          {"correction text without texts", kOpGetAutoCorrectionText, &request, nullptr},
+      },
+      kStatusContextQueryBadArgument, [](uint32_t opcode, const void* first, const void* second) {
+        return call(opcode, first, second);
+      });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandArgumentCases.h"
 #include "support/DefaultDataEngine.h"
 
 namespace {
@@ -275,34 +276,29 @@ TEST_F(UserWordCommandsTest, MissingRecordsAreRefused) {
   ZOMUserWordListOpen opened{};
   ZOMUserWordPage page{};
   const ZOMUserWordPageRequest noCursor{nullptr, 0, 1};
-  const struct {
-    const char* name;
-    uint32_t opcode;
-    const void* first;
-    const void* second;
-  } cases[] = {
-      {"open without kind", kOpOpenUserWordList, nullptr, &opened},
-      {"open without out record", kOpOpenUserWordList, &kind, nullptr},
-      {"read without request", kOpReadUserWordList, nullptr, &page},
-      {"read without cursor", kOpReadUserWordList, &noCursor, &page},
-      {"read without page", kOpReadUserWordList, &noCursor, nullptr},
-      {"close without cursor", kOpCloseUserWordList, nullptr, nullptr},
-      {"count", kOpGetUserWordCount, nullptr, nullptr},
-      {"add", kOpAddUserWords, nullptr, nullptr},
-      {"delete", kOpDeleteUserWords, nullptr, nullptr},
-      {"find", kOpFindUserWord, nullptr, nullptr},
-      {"text", kOpGetUserWordText, nullptr, nullptr},
-      {"export", kOpExportUserWords, nullptr, nullptr},
-      {"import", kOpImportUserWords, nullptr, nullptr},
-      {"get state", kOpGetUserDictionaryState, nullptr, nullptr},
-      {"set state", kOpSetUserDictionaryState, nullptr, nullptr},
-      {"word pair without first", kOpLearnWordPair, nullptr, u"b"},
-      {"word pair without second", kOpLearnWordPair, u"a", nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(call(c.opcode, c.first, c.second), kStatusNullArgument);
-  }
+  test::expectEachRefused(
+      {
+          {"open without kind", kOpOpenUserWordList, nullptr, &opened},
+          {"open without out record", kOpOpenUserWordList, &kind, nullptr},
+          {"read without request", kOpReadUserWordList, nullptr, &page},
+          {"read without cursor", kOpReadUserWordList, &noCursor, &page},
+          {"read without page", kOpReadUserWordList, &noCursor, nullptr},
+          {"close without cursor", kOpCloseUserWordList, nullptr, nullptr},
+          {"count", kOpGetUserWordCount, nullptr, nullptr},
+          {"add", kOpAddUserWords, nullptr, nullptr},
+          {"delete", kOpDeleteUserWords, nullptr, nullptr},
+          {"find", kOpFindUserWord, nullptr, nullptr},
+          {"text", kOpGetUserWordText, nullptr, nullptr},
+          {"export", kOpExportUserWords, nullptr, nullptr},
+          {"import", kOpImportUserWords, nullptr, nullptr},
+          {"get state", kOpGetUserDictionaryState, nullptr, nullptr},
+          {"set state", kOpSetUserDictionaryState, nullptr, nullptr},
+          {"word pair without first", kOpLearnWordPair, nullptr, u"b"},
+          {"word pair without second", kOpLearnWordPair, u"a", nullptr},
+      },
+      kStatusNullArgument, [](uint32_t opcode, const void* first, const void* second) {
+        return call(opcode, first, second);
+      });
 }
 
 }  // namespace

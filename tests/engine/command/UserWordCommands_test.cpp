@@ -271,6 +271,11 @@ TEST_F(UserWordCommandsTest, ExportedWordsComeBackByImport) {
   EXPECT_NE(findUserWord(u"mirlo"), 0u);
 }
 
+TEST_F(UserWordCommandsTest, AWordPairIsLearned) {
+  ASSERT_EQ(add({u"kelvor", u"mirlo"}), 0u);
+  EXPECT_EQ(call(kOpLearnWordPair, u"kelvor", u"mirlo"), 0u);
+}
+
 TEST_F(UserWordCommandsTest, MissingRecordsAreRefused) {
   const uint32_t kind = 1;
   ZOMUserWordListOpen opened{};

@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr WordId kUserIdFlagA = 0x800000;
-constexpr WordId kUserIdFlagB = 0x400000;
+// A user-dictionary id whose entry index has either of these bits set names no word of the
+// user's own list.
+constexpr WordId kNonListIndexBits = 0x800000 | 0x400000;
 
 CommandStatus reasonOf(EngineResult result) {
   return statusFromResult(kCommandModuleUserWords, result);
@@ -149,9 +150,7 @@ CommandStatus deleteWords(SessionOperations* session, const ZOMUserWordDeletion*
   }
 }
 
-bool isPlainUserWordId(WordId id) {
-  return wordIdIsNone(id) && (id & (kUserIdFlagA | kUserIdFlagB)) == 0;
-}
+bool isPlainUserWordId(WordId id) { return wordIdIsNone(id) && (id & kNonListIndexBits) == 0; }
 
 CommandStatus findWord(EngineInterface* core, ZOMUserWordLookup* lookup) {
   if (lookup == nullptr) return kStatusNullArgument;

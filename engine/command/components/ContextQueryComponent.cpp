@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/base/WideString.h"
 #include "engine/command/KeyInputCommands.h"
@@ -126,6 +127,8 @@ CommandStatus ContextQueryComponent::listTokens(ZOMContextTokenList** out) {
   SessionInputOperations* input = session_ != nullptr ? session_->inputSide() : nullptr;
   TextContext* context = input != nullptr ? input->textContext() : nullptr;
   if (context == nullptr) return reasonOf(kResultMissingObject);
+  // The end and the start bound the rebuild; the last move, by 0 from the cursor, leaves the
+  // cursor at the start of the text.
   TextPosition end;
   TextPosition start;
   TextPosition cursor;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/command/AppCategoryCommands.h"
+#include "engine/command/AutoTextCommands.h"
 #include "engine/command/ConfigSettingsFile.h"
+#include "engine/command/ContextQueryCommands.h"
 #include "engine/command/DataRecordCommands.h"
 #include "engine/command/DebugLog.h"
 #include "engine/command/DictionaryListCommands.h"
@@ -13,8 +16,10 @@
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/KeyMapCommands.h"
 #include "engine/command/PackageCommands.h"
+#include "engine/command/StatusReport.h"
 #include "engine/command/SuggestionCommands.h"
 #include "engine/command/UserFileCommands.h"
+#include "engine/command/UserWordCommands.h"
 #include "engine/command/WordListCommands.h"
 
 namespace {
@@ -101,7 +106,7 @@ constexpr CommandGroup kGroups[] = {
     {0x15, 0x15, getCallMode, kCreated, 0x01},
     {0x16, 0x16, setCallMode, kCreated, 0x03},
     {0x29, 0x2F, dictionaryListCommand, kLoaded, 0x04},
-    {0x3D, 0x3E, pendingCommand, kSessionReady, 0x05},  // pending: status report commands
+    {0x3D, 0x3E, statusReportCommand, kSessionReady, 0x05},
     {0x42, 0x63, keyInputCommand, kLoaded, 0x06},
     {0x65, 0x71, keyMapCommand, kLoaded, 0x07},
     {0x79, 0x79, getLearning, kLoaded, 0x08},
@@ -117,11 +122,11 @@ constexpr CommandGroup kGroups[] = {
     {0xC9, 0xCC, wordListCommand, kReady, 0x0C},
     {0xDD, 0xE6, logCommand, kCreated, 0x0D},
     {0xF1, 0xF4, packageCommand, kCreated, 0x0E},
-    {0x105, 0x108, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
-    {0x10A, 0x10A, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
-    {0x10C, 0x10E, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
-    {0x111, 0x115, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
-    {0x116, 0x116, pendingCommand, kLoaded, 0x19},  // pending: user dictionary commands
+    {0x105, 0x108, userWordCommand, kLoaded, 0x0F},
+    {0x10A, 0x10A, userWordCommand, kLoaded, 0x0F},
+    {0x10C, 0x10E, userWordCommand, kLoaded, 0x0F},
+    {0x111, 0x115, userWordCommand, kLoaded, 0x0F},
+    {0x116, 0x116, userWordCommand, kLoaded, 0x19},
     {0x12D, 0x12F, pendingCommand, kLoaded, 0x11},  // pending: word link commands
     {0x141, 0x141, suggestionCommand, kLoaded, 0x12},
     {0x142, 0x142, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
@@ -133,9 +138,9 @@ constexpr CommandGroup kGroups[] = {
     {0x15D, 0x15D, saveState, kCreated, 0x13},
     {0x15F, 0x15F, saveUserDictionary, kCreated, 0x13},
     {0x160, 0x161, userFileCommand, kCreated, 0x13},
-    {0x173, 0x177, pendingCommand, kLoaded, 0x19},        // pending: auto-text commands
-    {0x17D, 0x184, pendingCommand, kSessionReady, 0x1A},  // pending: application category commands
-    {0x191, 0x19A, pendingCommand, kLoaded, 0x18},  // pending: options and context query commands
+    {0x173, 0x177, autoTextCommand, kLoaded, 0x19},
+    {0x17D, 0x184, appCategoryCommand, kSessionReady, 0x1A},
+    {0x191, 0x19A, contextQueryCommand, kLoaded, 0x18},
     {0x1A5, 0x1A6, naviCommand, kLoaded, 0x01},
     {0x80000001, 0x80000001, dumpDebugState, kLoaded, 0x01},
     {0x80000002, 0x80000004, logCommand, kCreated, 0x0D},

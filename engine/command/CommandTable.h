@@ -14,6 +14,12 @@ class EngineFramework;
 using CommandHandler = CommandStatus (*)(EngineFramework* framework, uint32_t opcode,
                                          uintptr_t first, uintptr_t second);
 
+// An argument that carries an address, as the record type the opcode defines.
+template <typename T>
+T* commandArgument(uintptr_t value) {
+  return reinterpret_cast<T*>(value);
+}
+
 struct CommandRow {
   uint32_t opcode;
   CommandHandler handler;

@@ -22,12 +22,13 @@
 #include "engine/command/EngineLock.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/LanguageList.h"
+#include "engine/command/UserWordCursors.h"
+#include "engine/command/components/ContextQueryComponent.h"
 #include "engine/command/components/DebugLogComponent.h"
 #include "engine/command/components/DictionaryEnableListComponent.h"
 #include "engine/command/components/DictionaryListComponent.h"
 #include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
-#include "engine/command/components/PendingComponents.h"
 #include "engine/command/components/SuggestionComponent.h"
 #include "engine/keyboard/KeyMapManager.h"
 
@@ -100,6 +101,9 @@ class EngineFramework {
   LearningSwitchComponent& learningSwitch() { return learningSwitch_; }
   KeyMapListComponent& keyMapList() { return keyMapList_; }
   InlineTextComponent& inlineText() { return inlineText_; }
+  ContextQueryComponent& contextQuery() { return contextQuery_; }
+  // The user word listings handed out and not yet closed.
+  UserWordCursors& userWordCursors() { return userWordCursors_; }
   // The caller's word lists (ZOM_CMD_SET_WORD_LISTS): set only by a successful set, cleared only
   // by a successful clear; a new framework starts without them.
   bool wordListsSet() const { return wordListsSet_; }
@@ -151,6 +155,7 @@ class EngineFramework {
   char packageFolderText_[kPackageFolderSize] = {};
   bool wordListsSet_ = false;
   uint64_t wordListCount_ = 0;
+  UserWordCursors userWordCursors_;
 };
 
 // The client callback that construction registers in the status listener, engine event, data

@@ -317,7 +317,6 @@ class SessionOperations {
   virtual TextContext* textContext() const { return nullptr; }
 
   // Settings.
-  virtual EngineResult getOption(uint32_t, uint32_t, void*) { return kResultNoHandler; }
   virtual void setCrLfMode(uint8_t) {}
   virtual EngineResult setCjkInputOption(uint32_t) { return kResultNoHandler; }
   virtual EngineResult setEnglishMix(uint32_t) { return kResultNoHandler; }
@@ -367,6 +366,59 @@ class SessionOperations {
   // Navigation word database.
   virtual EngineResult loadNaviDatabase(const char*, char**, uint16_t*) { return kResultNoHandler; }
   virtual EngineResult setNaviState(uint8_t) { return kResultNoHandler; }
+
+  // --- User words, word pairs, auto-texts and options by number (the user dictionary and
+  // context query commands). The defaults go straight to the core (18 without one); the engine
+  // session also keeps its tokens' WordIds in step with the user dictionary.
+  // 111 when the word is already known.
+  virtual EngineResult addUserWord(const char16_t* text, WordId* word) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->addUserWord(text, word) : kResultMissingObject;
+  }
+  virtual EngineResult deleteUserWord(const char16_t* text, WordId* word) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->deleteUserWord(text, word) : kResultMissingObject;
+  }
+  virtual EngineResult deleteUserWordById(WordId word) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->deleteUserWordById(word) : kResultMissingObject;
+  }
+  // Selector 0 or 1.
+  virtual EngineResult removeUserWords(uint8_t selector) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->removeUserWords(selector) : kResultMissingObject;
+  }
+  // The second word becomes a successor of the first.
+  virtual EngineResult learnWordPair(const char16_t* previous, const char16_t* next) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->learnWordPair(previous, next) : kResultMissingObject;
+  }
+  // 110 for a shortcut outside 2 to 4 units.
+  virtual EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->addAutoText(shortcut, expansion) : kResultMissingObject;
+  }
+  // 3 when the shortcut has no entry.
+  virtual EngineResult removeAutoText(const char16_t* shortcut) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->removeAutoText(shortcut) : kResultMissingObject;
+  }
+  virtual EngineResult clearAutoTexts() {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->clearAutoTexts() : kResultMissingObject;
+  }
+  // The entries' texts belong to the auto-text store.
+  virtual EngineResult listAutoTexts(AutoTextListing* list) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->listAutoTexts(list) : kResultMissingObject;
+  }
+  // value points at the place for size bytes.
+  virtual EngineResult getOption(uint32_t id, uint32_t size, void* value) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->getOption(id, size, value) : kResultMissingObject;
+  }
+  // Closes and reopens the dictionaries.
+  virtual EngineResult reloadDictionaries() { return kResultNoHandler; }
 };
 
 inline constexpr uint32_t kSessionFlagLearning = 0x1;

@@ -66,3 +66,18 @@ CommandStatus fillStatusReportQuery(StatusReportQuery* query, const EngineStatus
   }
   return kCommandSuccess;
 }
+
+CommandStatus statusReportCommand(EngineFramework*, uint32_t opcode, uintptr_t first, uintptr_t) {
+  if (opcode == kOpClearStatusReports) {
+    clearStatusQueue();
+    return kCommandSuccess;
+  }
+  auto* query = reinterpret_cast<StatusReportQuery*>(first);
+  if (query == nullptr) return kStatusReportBadBuffer;
+  if (statusQueueSize() == 0) return kStatusReportQueueEmpty;
+  EngineStatusRecord record{};
+  peekStatusReport(&record);
+  const CommandStatus status = fillStatusReportQuery(query, record);
+  if (status == kCommandSuccess) popStatusReport();
+  return status;
+}

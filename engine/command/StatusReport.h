@@ -10,6 +10,9 @@
 
 inline constexpr uint8_t kCommandModuleStatusReport = 0x05;
 
+inline constexpr uint32_t kOpGetStatusReport = 0x3D;
+inline constexpr uint32_t kOpClearStatusReports = 0x3E;
+
 // The caller's record; only the fields the request mask names are written.
 struct StatusReportQuery {
   uint32_t requestMask;  // kStatusReport...
@@ -29,6 +32,7 @@ inline constexpr CommandStatus kStatusReportTextTooLong =
     commandError(kCommandModuleStatusReport, 0x11);  // 0xC1050011
 inline constexpr CommandStatus kStatusReportNoText =
     commandError(kCommandModuleStatusReport, 0x13);  // 0xC1050013
+inline constexpr CommandStatus kStatusReportQueueEmpty = 0x81050014;
 
 // The 12-bit command module number of the module that reported; 0 for an id that has none.
 uint32_t commandModuleNumber(uint32_t statusModuleId);
@@ -43,3 +47,12 @@ uint32_t statusReportCode(const EngineStatusRecord& record);
 // the report has no text, kStatusReportTextTooLong (and textSize = the size needed) when the whole
 // text does not fit.
 CommandStatus fillStatusReportQuery(StatusReportQuery* query, const EngineStatusRecord& record);
+
+class EngineFramework;
+
+// kOpGetStatusReport (first: StatusReportQuery*) reads the oldest queued report into the query and
+// takes it off the queue only when the query was filled whole: 0xC1050005 for a null query,
+// kStatusReportQueueEmpty (the query untouched) when nothing is queued, else the fill's status.
+// kOpClearStatusReports empties the queue; 0. The dispatcher keeps the queue for both.
+CommandStatus statusReportCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
+                                  uintptr_t second);

@@ -321,6 +321,10 @@ class ScriptedSession final : public SessionOperations {
     script_->sessionFlags = (script_->sessionFlags | set) & ~clear;
     record(script_, "session.setFlags");
   }
+  EngineResult listAutoTexts(AutoTextListing* list) override {
+    list->entries = script_->autoTexts;
+    return record(script_, "session.listAutoTexts");
+  }
 
  private:
   SessionOperations& in() const { return script_->input != nullptr ? *script_->input : noInput_; }

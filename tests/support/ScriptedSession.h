@@ -28,6 +28,7 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/dictionary/DictionaryStateTable.h"
+#include "engine/core/UserWordRecords.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {
@@ -68,6 +69,8 @@ struct EngineScript {
   DictionaryStateTable stateTable;
   // What the core's lookupWordForLanguage writes ("core.lookupWordForLanguage <mode>").
   WordId wordId = 0;
+  // The entries listAutoTexts hands out ("session.listAutoTexts").
+  std::vector<AutoTextListEntry> autoTexts;
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

@@ -163,7 +163,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
 
   // --- Options, flags, version, lock.
   EngineResult setOption(uint32_t id, uint32_t size, const void* value) override;
-  EngineResult getOption(uint32_t id, uint32_t size, void* value);
+  EngineResult getOption(uint32_t id, uint32_t size, void* value) override;
   void changeOptionFlags(uint32_t set, uint32_t clear) {
     optionFlags_ = (optionFlags_ | set) & ~clear;
   }
@@ -212,7 +212,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   uint8_t hasDataFolder() const { return dataFolderSet_; }
   EngineResult closeDictionaries();
   bool isOpen() override;
-  EngineResult reloadDictionaries();
+  EngineResult reloadDictionaries() override;
   // The data folder, then "/" unless name starts with '/' or '\\', then name (when not null).
   EngineResult buildDataPath(NarrowString* out, const char* name) override;
   EngineResult setResetUserDataOnShutdown(int32_t flag);
@@ -298,22 +298,22 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;
   EngineResult listUserWords(UserWordList* list);
   // The tokens lose WordId word whatever the core answers.
-  EngineResult deleteUserWordById(WordId word);
+  EngineResult deleteUserWordById(WordId word) override;
   // The tokens lose the deleted word's WordId only when the core deleted it.
-  EngineResult deleteUserWord(const char16_t* text, WordId* word);
-  EngineResult addUserWord(const char16_t* text, WordId* word);
+  EngineResult deleteUserWord(const char16_t* text, WordId* word) override;
+  EngineResult addUserWord(const char16_t* text, WordId* word) override;
   EngineResult addUserWordChecked(const char16_t* text, WordId* word, uint32_t option);
-  EngineResult learnWordPair(const char16_t* previous, const char16_t* next);
+  EngineResult learnWordPair(const char16_t* previous, const char16_t* next) override;
   EngineResult getWordDetails(WordId word, WordDetails* details);
   EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
                                             uint8_t* found);
-  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
-  EngineResult removeAutoText(const char16_t* shortcut);
+  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion) override;
+  EngineResult removeAutoText(const char16_t* shortcut) override;
   EngineResult getAutoText(const char16_t* shortcut, AutoTextResult** entry, uint32_t* value);
-  EngineResult clearAutoTexts();
-  EngineResult listAutoTexts(AutoTextListing* list);
+  EngineResult clearAutoTexts() override;
+  EngineResult listAutoTexts(AutoTextListing* list) override;
   EngineResult countAutoTextUse(const char16_t* shortcut, uint32_t increment);
-  EngineResult removeUserWords(uint8_t selector);
+  EngineResult removeUserWords(uint8_t selector) override;
   EngineResult removeUserWordByIdUnsupported(WordId word);
   EngineResult readPackageInfo(const char* path, uint32_t* recordValue, uint32_t* headerValue,
                                void** recordData);

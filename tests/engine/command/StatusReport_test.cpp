@@ -77,3 +77,58 @@ TEST(StatusReportTest, TextRequestsNeedABufferAndAText) {
 }
 
 }  // namespace
+
+// ---- The status report commands over the engine's report queue.
+
+class StatusReportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clearStatusQueue(); }
+  void TearDown() override { clearStatusQueue(); }
+  static CommandStatus getReport(StatusReportQuery* query) {
+    return statusReportCommand(nullptr, kOpGetStatusReport, reinterpret_cast<uintptr_t>(query), 0);
+  }
+};
+
+TEST_F(StatusReportCommandTest, AnEmptyQueueLeavesTheQueryUntouched) {
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  StatusReportQuery query{kStatusReportCode | kStatusReportWholeText, 0, 77, buffer, sizeof buffer};
+  EXPECT_EQ(getReport(&query), kStatusReportQueueEmpty);
+  EXPECT_EQ(query.status, 77u);
+  EXPECT_EQ(query.textSize, 4u);
+  EXPECT_EQ(std::memcmp(buffer, "xxxx", 4), 0);
+  EXPECT_EQ(getReport(nullptr), kStatusReportBadBuffer);
+}
+
+// Reports are read oldest first; a report stays queued until a query takes it whole.
+TEST_F(StatusReportCommandTest, ReportsLeaveTheQueueOnlyWhenReadWhole) {
+  reportEngineStatusWithText(kResultOutOfMemory, kStatusModuleEngineCore, __LINE__, "0123456789");
+  reportEngineStatusWithText(kResultBadArgument, 4321, __LINE__, "unknown module");
+  ASSERT_EQ(statusQueueSize(), 2u);
+
+  char small[4];
+  StatusReportQuery whole{kStatusReportCode | kStatusReportWholeText, 0, 0, small, sizeof small};
+  EXPECT_EQ(getReport(&whole), kStatusReportTextTooLong);
+  EXPECT_EQ(whole.textSize, 11u);
+  EXPECT_EQ(whole.status, 0xC101000Au);
+  EXPECT_EQ(statusQueueSize(), 2u);
+
+  StatusReportQuery cut{kStatusReportTruncatedText, 0, 0, small, sizeof small};
+  EXPECT_EQ(getReport(&cut), kCommandSuccess);
+  EXPECT_STREQ(small, "012");
+  EXPECT_EQ(statusQueueSize(), 1u);
+
+  char room[32];
+  StatusReportQuery next{kStatusReportCode | kStatusReportWholeText, 0, 0, room, sizeof room};
+  EXPECT_EQ(getReport(&next), kCommandSuccess);
+  EXPECT_EQ(next.status, 0xC0000005u);
+  EXPECT_STREQ(room, "unknown module");
+  EXPECT_EQ(getReport(&next), kStatusReportQueueEmpty);
+}
+
+TEST_F(StatusReportCommandTest, ClearingEmptiesTheQueue) {
+  reportEngineStatusWithText(kResultOutOfMemory, kStatusModuleEngineCore, __LINE__, "a");
+  reportEngineStatusWithText(kResultOutOfMemory, kStatusModuleEngineCore, __LINE__, "b");
+  EXPECT_EQ(statusReportCommand(nullptr, kOpClearStatusReports, 0, 0), kCommandSuccess);
+  StatusReportQuery query{kStatusReportCode, 0, 0, nullptr, 0};
+  EXPECT_EQ(getReport(&query), kStatusReportQueueEmpty);
+}

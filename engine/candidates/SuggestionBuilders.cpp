@@ -21,6 +21,12 @@ EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
                                   context.following);
 }
 
+EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
+                                                    const BuildContext& context) {
+  return core.buildChineseCandidates(context.earlier, context.previous, nullptr, context.input,
+                                     languageOf(context), context.request);
+}
+
 EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,
                                                              const BuildContext& context,
                                                              const char16_t* text) {

@@ -71,6 +71,7 @@ struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
+struct ChineseBuildRequest;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -1000,6 +1001,35 @@ class PredictionCore : public EngineObject {
                                     uint16_t* outCount, SuggestionEntryList* output,
                                     uint16_t pageIndex, uint16_t limit);
 
+  // The Chinese conversion builder (engine/candidates/ChineseCandidateBuilder.cpp and
+  // ChinesePageDelivery.cpp): the page of the request from the converter's two lists, a recorded
+  // page replayed, or next-word predictions for an empty reading. 1 also when nothing was built;
+  // 3 nothing to convert or a page beyond the cache; 13 lower-casing failed; 18 no request or
+  // output list; 119 more than 15 segments; else the first failing step's status. The context
+  // node's next link is as the caller left it on every return.
+  EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
+                                      TokenNode* current, InputRecord* input, uint8_t dictionaryId,
+                                      CandidateRequest* request);
+  // One temporary node for the last converted character before the reading, a second one for the
+  // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
+  // released, nothing linked); a lookup's status.
+  EngineResult addPrefixContextNodes(InputRecord* input, TokenNode* contextNode, TokenNode** first,
+                                     TokenNode** second, uint16_t* nodeCount,
+                                     uint16_t prefixLength);
+  // Up to *count English words from the front of words as entries of the kind, recorded for the
+  // page; 1 or 16.
+  EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
+                                        uint8_t inputLength, SuggestionEntryList* output,
+                                        uint16_t pageIndex);
+  // Whole-sentence conversion of a reading prefix and of the next sentence phrase.
+  EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
+                                        char16_t* sentence, uint8_t apply);
+  // Deletes every sentence candidate of the list and empties it.
+  static void clearSentenceList(SentenceCandidateList* list);
+  EngineResult convertNextSentencePhrase(WordCandidateList* primary, InputRecord* input,
+                                         uint8_t dictionaryId, uint8_t* first, uint8_t* second,
+                                         uint8_t* third, uint8_t* length);
+
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
   // nearest context word (or the sentence start) as probabilities, higher first and equal ones
@@ -1062,6 +1092,18 @@ class PredictionCore : public EngineObject {
  private:
   class FoundListGuard;
   struct BuildWords;
+
+  // Steps of the Chinese conversion builder.
+  EngineResult findChineseContextWords(ChineseBuildRequest& r);
+  EngineResult prepareChineseInput(ChineseBuildRequest& r);
+  EngineResult convertChineseInput(ChineseBuildRequest& r);
+  EngineResult deliverEnglishWordsOnly(ChineseBuildRequest& r);
+  EngineResult deliverCachedChinesePage(ChineseBuildRequest& r);
+  EngineResult deliverChinesePage(ChineseBuildRequest& r);
+  EngineResult drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass);
+  EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
+                                         uint8_t fromLists);
+  void endChineseRequest(ChineseBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);

@@ -206,6 +206,7 @@ EngineResult PredictionCore::resetConversionState() {
   std::fill(std::begin(in.counters), std::end(in.counters), uint16_t{0});
   std::fill(std::begin(in.weights), std::end(in.weights), uint32_t{1});
   sources_.resetForNewInput();
+  conversion_.resetForNewInput();
   resetSentenceCandidates();
   sentenceCandidateCount_ = 0;
   return kResultSuccess;

@@ -68,6 +68,14 @@ struct SentenceCandidate {
   // The units of each syllable of the text in reading order, separators not counted; the list
   // ends at the first 0.
   uint8_t syllableLengths[256] = {};
+  // The lattice path it was read from: its score, kind (1 whole syllables, 2 partial, 4
+  // separated, 5 unscored), accept and candidate flags; wholeFlag 0 on a first-phrase entry whose
+  // one-syllable sentence was also taken whole.
+  double score = 0.0;
+  uint32_t kind = 5;
+  uint32_t acceptFlag = 0;
+  uint32_t candidateFlag = 0;
+  uint32_t wholeFlag = 1;
 
   void release() { text.release(); }
 };

@@ -294,7 +294,8 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     const EngineResult result = convertReadingToSentence(&input, reading, converted, 1);
     if (result != kResultSuccess || segments.segmentCount == 0) return kResultNotFound;
     if (segmentationWorthOffering(segments.segmentCount, state)) state.offerSegmentation = 1;
-  } else {
+  } else if (!r.emptyReading) {
+    // An empty reading has no keys to prepare.
     const EngineResult result = prepareInputKeys(&input, &state.offerSegmentation, 1);
     if (result != kResultSuccess) return result;
   }

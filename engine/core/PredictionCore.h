@@ -72,6 +72,8 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 struct ChineseBuildRequest;
+class SentenceWordSource;
+struct SentenceMatchArray;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -758,6 +760,8 @@ class PredictionCore : public EngineObject {
   EngineResult createSentenceLattice();
   EngineResult freeSentenceLattice();
   EngineResult resetSentenceLattice(uint64_t column);
+  // From the column on every column cleared, none in use; the list (when given) emptied.
+  EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
   EngineResult countMatchingSlotTexts(const WideString* texts, uint64_t count, uint64_t* matching);
   EngineResult countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
                                               uint64_t* matching);
@@ -1030,6 +1034,32 @@ class PredictionCore : public EngineObject {
                                          uint8_t dictionaryId, uint8_t* first, uint8_t* second,
                                          uint8_t* third, uint8_t* length);
 
+  // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
+  // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key
+  // changed (or the tone-mark column to rebuild), 0 with *position the first new column.
+  uint8_t findLatticeChange(InputRecord* input, uint64_t* position);
+  // Brings the lattice up to the input's last key, reads its sentences and writes the best one
+  // back into the keys: 1; 3 no lattice, input or list, or a lone "'"; 16; 18 no path to continue.
+  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list);
+  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list,
+                                     SentenceWordSource& source);
+  // Builds column end - 1 from every start, first building every empty column before it.
+  EngineResult fillLatticeColumns(SentenceWordSource& source, const InputRecord& work,
+                                  uint64_t firstStart, uint64_t end);
+  // The column's path of highest score (the first of equal ones); null without a path array.
+  static LatticePath* bestLatticePath(LatticeColumn* columns, uint64_t column);
+  // Whole sentences of the columns [first, end) into sentences, first phrases into firstPhrases.
+  EngineResult collectLatticeSentences(uint64_t first, uint64_t end,
+                                       SentenceCandidateList* firstPhrases,
+                                       SentenceCandidateList* sentences, uint8_t trailingSeparator);
+  // The paths whose first syllable group spells the reading; 13 when it cannot be lower-cased.
+  EngineResult collectSentencesForReading(InputRecord* input, SentenceCandidateList* sentences,
+                                          const char16_t* reading, uint64_t length,
+                                          uint64_t syllables, uint8_t countMode,
+                                          uint8_t fullLength);
+  // The whole sentences of the sentence input types, best first.
+  SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
+
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
   // nearest context word (or the sentence start) as probabilities, higher first and equal ones
@@ -1092,6 +1122,12 @@ class PredictionCore : public EngineObject {
  private:
   class FoundListGuard;
   struct BuildWords;
+
+  // Steps of the sentence lattice.
+  EngineResult addLatticePaths(SentenceWordSource& source, InputRecord* work, uint64_t start,
+                               uint64_t last, const SentenceMatchArray& matches, uint8_t* first,
+                               bool extension);
+  EngineResult writeLatticeSentenceBack(InputRecord* input);
 
   // Steps of the Chinese conversion builder.
   EngineResult findChineseContextWords(ChineseBuildRequest& r);

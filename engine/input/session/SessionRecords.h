@@ -131,6 +131,9 @@ struct InputRecord {
   std::vector<const KeyMapIndexEntry*> keyAlternatives;  // entries of the core's key-map index
   ByteArray keyAttributes;
   uint64_t prefixLength;
+  // The sentence lattice's first position, and 1 once it has extended over the keys.
+  int32_t latticeStart;
+  int32_t latticeMarker;
   CommitRecord commitHistory[kCommitHistoryCapacity];
   uint64_t commitCount;
   // The key id the last committed item was read under (-1 none), and 1 when that item came from

@@ -59,15 +59,6 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord*, const char16
   return kResultNotFound;
 }
 
-void PredictionCore::clearSentenceList(SentenceCandidateList* list) {
-  if (list == nullptr) return;
-  for (SentenceCandidate*& sentence : *list) {
-    delete sentence;
-    sentence = nullptr;
-  }
-  list->clear();
-}
-
 EngineResult PredictionCore::convertNextSentencePhrase(WordCandidateList*, InputRecord*, uint8_t,
                                                        uint8_t*, uint8_t*, uint8_t*, uint8_t*) {
   return kResultNotFound;

@@ -316,6 +316,15 @@ EngineResult PredictionCore::freeSentenceLattice() {
   return kResultSuccess;
 }
 
+void PredictionCore::clearSentenceList(SentenceCandidateList* list) {
+  if (list == nullptr) return;
+  for (SentenceCandidate*& sentence : *list) {
+    delete sentence;
+    sentence = nullptr;
+  }
+  list->clear();
+}
+
 void clearLatticePath(LatticePath* path) {
   std::memset(path, 0, sizeof *path);
   path->kind = kLatticeUnscored;

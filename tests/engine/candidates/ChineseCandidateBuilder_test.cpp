@@ -240,6 +240,28 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
   }
 }
 
+TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
+  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
+                          kLanguageSimplifiedChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  auto* sentence = new SentenceCandidate();
+  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
+  sentence->syllableLengths[0] = 2;
+  sentence->syllableLengths[1] = 9;  // longer than what is left of the text
+  core_.sentenceList().push_back(sentence);
+  auto input = typed(u"xian");
+  build(input.get(), request(0));
+  const SegmentArray& segments = input->segments;
+  ASSERT_EQ(segments.segmentCount, 2u);
+  EXPECT_EQ(std::u16string(segments.segment[0].text.data(), segments.segment[0].text.length()),
+            u"xi");
+  EXPECT_EQ(std::u16string(segments.segment[1].text.data(), segments.segment[1].text.length()),
+            u"an");
+  EXPECT_EQ(segments.index[1], 2u);
+}
+
 TEST(ChineseListOrderTest, OrdersByScoreComponentsAndFirstComponent) {
   auto make = [](std::initializer_list<uint32_t> units, float score, float second) {
     WordCandidate c = phrase(units);

@@ -24,8 +24,10 @@ struct TableWords : SentenceWordSource {
     asked.insert({s, work->keyCount});
     for (const auto& [reading, count] : phrases) {
       if (reading != rest) continue;
-      for (int i = 0; i < count; ++i)
+      for (int i = 0; i < count; ++i) {
         matches->append(reading.data(), reading.size(), i, kNoPhraseKey);
+        matches->match[matches->count - 1].hasEntry = longSyllables ? 1 : 0;
+      }
     }
     return kResultSuccess;
   }
@@ -38,9 +40,12 @@ struct TableWords : SentenceWordSource {
     out->kind = 1;
     return kResultSuccess;
   }
+  // With long syllable strings every phrase entry lists 200 one-unit syllables.
   const uint8_t* phraseAttributes(PredictionCore&, const SentencePhraseMatch&) override {
-    return nullptr;
+    static const std::basic_string<uint8_t> kLong(200, 1);
+    return longSyllables ? kLong.c_str() : nullptr;
   }
+  bool longSyllables = false;
   std::multimap<std::u16string, int> phrases;
   std::map<std::u16string, double> scores;
   std::set<std::pair<uint64_t, uint64_t>> asked;  // (start, key count)
@@ -186,6 +191,19 @@ TEST_F(SentenceLatticeTest, ExtractionDropsDuplicatesAndPromotesAScoredSentence)
   EXPECT_EQ(input_->sentenceCandidates[0]->text.length(), 2u) << "longer first";
   EXPECT_EQ(input_->sentenceCandidates[0]->wholeFlag, 0u) << "a one-syllable sentence taken whole";
   EXPECT_EQ(input_->sentenceCandidates[1]->wholeFlag, 1u);
+}
+
+TEST_F(SentenceLatticeTest, ChainSyllableStringsAreCutAt255Bytes) {
+  words_.longSyllables = true;
+  words_.phrases = {{u"a", 1}, {u"ab", 1}, {u"b", 1}};
+  ASSERT_EQ(type(u"ab"), kResultSuccess);
+  bool chained = false;
+  for (const SentenceCandidate* s : core_.sentenceList()) {
+    const size_t length = std::basic_string<uint8_t>(s->syllableLengths).size();
+    EXPECT_LE(length, 255u);
+    chained |= length == 255u;
+  }
+  EXPECT_TRUE(chained) << "two phrases of 200 syllables each fill the string";
 }
 
 }  // namespace

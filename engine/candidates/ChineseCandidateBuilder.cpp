@@ -46,6 +46,16 @@ bool segmentationWorthOffering(uint64_t segmentCount, const ConversionCandidateS
          state.lists[1].empty();
 }
 
+// The converter's three result flags replace the list marks of the last conversion.
+void storeResultFlags(uint16_t* flags, uint8_t first, uint8_t second, uint8_t third) {
+  constexpr uint16_t kReplaced = kConversionFlagFirst | kConversionFlagSecond |
+                                 kConversionFlagThird | kConversionFlagKana |
+                                 kConversionFlagRomaji | kConversionFlagPredictions;
+  *flags = static_cast<uint16_t>((*flags & ~kReplaced) | (first != 0 ? kConversionFlagFirst : 0) |
+                                 (second != 0 ? kConversionFlagSecond : 0) |
+                                 (third != 0 ? kConversionFlagThird : 0));
+}
+
 // Releases a temporary node with its token, once.
 void releaseNode(TokenNode** node) {
   if (*node != nullptr) (*node)->release();
@@ -337,21 +347,26 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     if (r.contextCount >= 1 && r.walkStart != nullptr && r.walkStart->next() == nullptr &&
         predictFromContextWord(r.contextNode, &input, &primary, &secondary, r.nearest,
                                r.dictionaryId) == kResultSuccess) {
-      if (!primary.empty()) {
-        orderChineseList(&primary, ChineseListOrder::kFirstComponent);
-        removeDuplicateCandidates(&primary, nullptr);
-        const EngineResult ranked = rankCandidatesByContextPairs(
-            static_cast<uint16_t>(input.contextWordCount), r.context, &primary, r.dictionaryId);
+      // Each prediction list is ordered, cleaned of duplicates and ranked by the context words.
+      using Rank =
+          EngineResult (PredictionCore::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
+      const struct {
+        WordCandidateList* list;
+        ChineseListOrder order;
+        Rank rank;
+        uint16_t* remaining;
+      } passes[] = {{&primary, ChineseListOrder::kFirstComponent,
+                     &PredictionCore::rankCandidatesByContextPairs, &state.primaryRemaining},
+                    {&secondary, ChineseListOrder::kComponents,
+                     &PredictionCore::rankCandidatesBySequence, &state.secondaryRemaining}};
+      for (const auto& pass : passes) {
+        if (pass.list->empty()) continue;
+        orderChineseList(pass.list, pass.order);
+        removeDuplicateCandidates(pass.list, nullptr);
+        const EngineResult ranked = (this->*pass.rank)(
+            static_cast<uint16_t>(input.contextWordCount), r.context, pass.list, r.dictionaryId);
         if (ranked != kResultSuccess) return ranked;
-        state.primaryRemaining = static_cast<uint16_t>(primary.count());
-      }
-      if (!secondary.empty()) {
-        orderChineseList(&secondary, ChineseListOrder::kComponents);
-        removeDuplicateCandidates(&secondary, nullptr);
-        const EngineResult ranked = rankCandidatesBySequence(
-            static_cast<uint16_t>(input.contextWordCount), r.context, &secondary, r.dictionaryId);
-        if (ranked != kResultSuccess) return ranked;
-        state.secondaryRemaining = static_cast<uint16_t>(secondary.count());
+        *pass.remaining = static_cast<uint16_t>(pass.list->count());
       }
       r.predictionLists = true;
       state.conversionFlags = kConversionFlagPredictions;
@@ -387,12 +402,7 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
       }
       state.offerSegmentation = primary.empty() && secondary.empty() ? 1 : 0;
       clearSentenceList(&state.sentenceList);
-      state.conversionFlags = static_cast<uint16_t>(
-          (state.conversionFlags &
-           ~(kConversionFlagFirst | kConversionFlagSecond | kConversionFlagThird |
-             kConversionFlagKana | kConversionFlagRomaji | kConversionFlagPredictions)) |
-          (first != 0 ? kConversionFlagFirst : 0) | (second != 0 ? kConversionFlagSecond : 0) |
-          (third != 0 ? kConversionFlagThird : 0));
+      storeResultFlags(&state.conversionFlags, first, second, third);
     } else {
       state.offerSegmentation = 0;
     }
@@ -424,12 +434,7 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     }
     if (first != 0) state.offerSegmentation = 0;
     if (input.converterFlag == 0 && second != 0) input.converterFlag = 1;
-    state.conversionFlags = static_cast<uint16_t>(
-        (state.conversionFlags &
-         ~(kConversionFlagFirst | kConversionFlagSecond | kConversionFlagThird |
-           kConversionFlagKana | kConversionFlagRomaji | kConversionFlagPredictions)) |
-        (first != 0 ? kConversionFlagFirst : 0) | (second != 0 ? kConversionFlagSecond : 0) |
-        (third != 0 ? kConversionFlagThird : 0));
+    storeResultFlags(&state.conversionFlags, first, second, third);
   }
   SegmentArray& segments = input.segments;
   const bool separatorLast = reading != 0 && input.keyBuffer[reading - 1] == kSeparator;

@@ -262,6 +262,30 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
   EXPECT_EQ(segments.index[1], 2u);
 }
 
+TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {
+  struct Case {
+    const char* name;
+    uint16_t pageSize;
+    uint16_t remaining;  // of the primary list after the page
+  };
+  const Case cases[] = {{"limit 60: only the best 60 count", 60, 0},
+                        {"limit 61: the whole list is ordered", 61, 150 - 61}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_.resetConversionState();
+    ConversionCandidateState& state = core_.conversionState();
+    for (uint32_t i = 0; i < 150; ++i) {
+      WordCandidate candidate = phrase({2 + i % 6, 2 + (i / 6) % 6, 2 + (i / 36) % 6});
+      candidate.score = static_cast<float>(i);
+      ASSERT_TRUE(state.primary().append(candidate));
+    }
+    ASSERT_TRUE(state.lastConvertedKeys.assign(u"xian", 4));
+    auto input = typed(u"xian");
+    ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
+    EXPECT_EQ(state.primaryRemaining, c.remaining);
+  }
+}
+
 TEST(ChineseListOrderTest, OrdersByScoreComponentsAndFirstComponent) {
   auto make = [](std::initializer_list<uint32_t> units, float score, float second) {
     WordCandidate c = phrase(units);

@@ -1,5 +1,7 @@
 #include "engine/candidates/SuggestionBuilders.h"
 
+#include <algorithm>
+
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -19,6 +21,32 @@ EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
   return core.generateSuggestions(context.earlier, context.previous, context.current,
                                   languageOf(context), context.request, core.autoTextEnabled(),
                                   context.following);
+}
+
+EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
+                                                    const BuildContext& context) {
+  return core.buildChineseCandidates(context.earlier, context.previous, nullptr, context.input,
+                                     languageOf(context), context.request);
+}
+
+EngineResult SuggestionBuilders::convertSentenceLattice(PredictionCore& core, InputRecord* input,
+                                                        SentenceCandidateList* sentences) {
+  return core.extendSentenceLattice(input, sentences);
+}
+
+// The sentences whose first syllable group spells the converted keys; a best sentence shorter
+// than the keys is dropped.
+EngineResult SuggestionBuilders::reconvertSentence(PredictionCore& core, InputRecord* input) {
+  if (input == nullptr) return kResultMissingObject;
+  SentenceCandidateList& sentences = core.sentenceList();
+  const uint64_t length = std::min<uint64_t>(input->sentenceReadingLength, input->keyCount);
+  const EngineResult result = core.collectSentencesForReading(
+      input, &sentences, input->keyBuffer, length, input->segments.segmentCount, 0, 1);
+  if (!sentences.empty() && sentences.front() != nullptr &&
+      sentences.front()->text.length() != input->keyCount) {
+    PredictionCore::clearSentenceList(&sentences);
+  }
+  return result;
 }
 
 EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,

@@ -11,6 +11,10 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   SuggestionBuilders() = default;
 
   EngineResult generateSuggestions(PredictionCore& core, const BuildContext& context) override;
+  EngineResult buildCjkConversion(PredictionCore& core, const BuildContext& context) override;
+  EngineResult convertSentenceLattice(PredictionCore& core, InputRecord* input,
+                                      SentenceCandidateList* sentences) override;
+  EngineResult reconvertSentence(PredictionCore& core, InputRecord* input) override;
   EngineResult buildWordContextSuggestions(PredictionCore& core, const BuildContext& context,
                                            const char16_t* text) override;
   EngineResult buildWordSuggestionList(PredictionCore& core, const BuildContext& context,

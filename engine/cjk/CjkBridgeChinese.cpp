@@ -42,3 +42,9 @@ bool CjkBridge::prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatc
   if (chinese == nullptr) return true;
   return chinese->prefixInTries(text, length, batch, trieIndex);
 }
+
+EngineResult CjkBridge::buildSentenceCandidates(SentenceCandidateList*, WordCandidateList*,
+                                                WordCandidateList*, uint8_t, uint8_t*, uint8_t*,
+                                                uint8_t*, InputRecord*) {
+  return servingChinese() != nullptr ? kResultNotFound : kResultMissingObject;
+}

@@ -115,6 +115,23 @@ struct BuildContext {
   InputRecord* input = nullptr;
 };
 
+// What the Chinese builder asks of the next-word top-up: the walk node, the context words and
+// their count, the wanted count, the language and the nearest word's dictionary slot, the page
+// index, whether the collection adds to the page already recorded and whether the conversion
+// lists held next-word predictions.
+struct NextWordFill {
+  TokenNode* node = nullptr;
+  const WordId* context = nullptr;
+  uint16_t contextCount = 0;
+  uint16_t capacity = 0;
+  uint16_t wanted = 0;
+  uint8_t dictionaryId = 0;
+  uint8_t slot = 0;
+  uint16_t pageIndex = 0;
+  uint8_t continuation = 0;
+  uint8_t fromPredictionLists = 0;
+};
+
 class CandidateBuilders {
  public:
   virtual ~CandidateBuilders() = default;
@@ -248,6 +265,18 @@ class CandidateBuilders {
     return kResultNotFound;
   }
   virtual void releaseCompletions(PredictionCore&) {}
+  // Next-word candidates into the core's working candidates; *count the number put.
+  virtual EngineResult addNextWordCandidates(PredictionCore&, const NextWordFill&,
+                                             uint16_t* count) {
+    *count = 0;
+    return kResultSuccess;
+  }
+  // Word predictions for one typed Pinyin letter into the request's list; the Chinese builder does
+  // not use the answer.
+  virtual EngineResult addLetterPredictions(PredictionCore&, InputRecord*, uint8_t /*spellToken*/,
+                                            uint8_t /*dictionaryId*/, CandidateRequest*) {
+    return kResultFalse;
+  }
 };
 
 // The built-in answers: a core without builders.

@@ -109,6 +109,52 @@ struct ConversionCandidateState {
   uint8_t readingLanguage = 0;
   double zeroPairScore = 0.2;
 
+  // The Chinese builder's drain of the two lists: how many of each are still eligible, the
+  // re-orderings owed before their next use, the segmentation candidate offered on page 0, the
+  // input length stamped on kinds 1 and 12, and the English words completing the typed keys.
+  uint16_t primaryRemaining = 0;
+  uint16_t secondaryRemaining = 0;
+  uint32_t primaryResortPending = 0;
+  uint32_t secondaryResortPending = 0;
+  uint32_t primaryPhraseResortPending = 0;
+  uint32_t secondaryPhraseResortPending = 0;
+  uint8_t offerSegmentation = 0;
+  uint8_t conversionInputLength = 0;
+  std::vector<uint32_t> englishWords;
+  uint16_t englishWordsPerPage = 0;
+  uint8_t englishWordsReady = 0;
+  // 1: a single typed Pinyin letter also yields word predictions.
+  uint32_t letterPredictionEnabled = 0;
+  // The whole sentences of the sentence input types, best first; owned.
+  SentenceCandidateList sentenceList;
+
+  ~ConversionCandidateState() {
+    for (SentenceCandidate* sentence : sentenceList) delete sentence;
+  }
+
+  // What one input leaves behind: lists, duplicates, flags, inputs and drain state.
+  void resetForNewInput() {
+    for (WordCandidateList& list : lists) list.clear();
+    for (WordCandidateList& list : extraLists) list.clear();
+    duplicateKeyTable.clear();
+    conversionFlags = 0;
+    conversionInput.clear();
+    conversionInputAlt.clear();
+    lastConvertedKeys.clear();
+    conversionExhausted = 0;
+    lastPageReached = 0;
+    lastPageNumber = 0xFFFF;
+    pendingPredictions = 0;
+    primaryRemaining = secondaryRemaining = 0;
+    primaryResortPending = secondaryResortPending = 0;
+    primaryPhraseResortPending = secondaryPhraseResortPending = 0;
+    offerSegmentation = 0;
+    conversionInputLength = 0;
+    englishWords.clear();
+    englishWordsPerPage = 0;
+    englishWordsReady = 0;
+  }
+
   WordCandidateList& primary() { return lists[0]; }
   WordCandidateList& secondary() { return lists[1]; }
   WordCandidateList& leading() { return lists[2]; }

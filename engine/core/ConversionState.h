@@ -21,7 +21,7 @@ inline constexpr uint64_t kJapanesePhraseSlotCount = 40;
 inline constexpr uint64_t kPhraseSlotEntriesAllocated = 6;
 inline constexpr uint64_t kPhraseSlotEntriesUsed = 5;
 inline constexpr size_t kPhraseSlotTextUnits = 50;
-inline constexpr uint64_t kSentenceLatticeColumns = 20;
+inline constexpr uint64_t kSentenceLatticeColumns = 20;  // allocated at creation
 inline constexpr uint64_t kConversionCandidateCount = 5;
 
 // A path entry of a Chinese slot.
@@ -111,11 +111,47 @@ struct ConversionInput {
   uint32_t weights[4] = {1, 1, 1, 1};
 };
 
-// Stand-in of the whole-sentence conversion lattice: its columns and how many are in use.
+// The whole-sentence conversion lattice of the sentence input types: one column per typed key,
+// each holding at most kLatticePathRoom paths, the phrase readings that end at that key linked to
+// the path they continue. Columns and path arrays are plain zero-initialised records; a column's
+// path array is allocated on first use and kept for reuse after a reset. The number of allocated
+// columns is kept in the first column only.
+inline constexpr uint64_t kLatticePathRoom = 20;
+inline constexpr size_t kLatticeTextUnits = 32;       // 31 units and NUL
+inline constexpr size_t kSyllableStringRoom = 256;    // 255 lengths and NUL
+
+// Path kinds.
+inline constexpr int32_t kLatticeWhole = 1;      // whole syllables
+inline constexpr int32_t kLatticePartial = 2;    // a one-key phrase, an unfinished initial, no exact
+inline constexpr int32_t kLatticeSeparated = 4;  // a separator or a separated reading
+inline constexpr int32_t kLatticeUnscored = 5;   // default and fallback paths
+
+struct LatticePath {
+  double score;
+  LatticePath* previous;  // in the column before the phrase's first key; null from position 0
+  char16_t text[kLatticeTextUnits];
+  int32_t kind;
+  int32_t acceptFlag;
+  uint8_t syllableLengths[kSyllableStringRoom];  // NUL-terminated, in reading order
+  int32_t candidateFlag;
+};
+
+struct LatticeColumn {
+  uint16_t keyCode;  // first code of the key typed here, or "'" for a separator column
+  uint16_t keyCode2;
+  uint64_t pathCount;
+  LatticePath* paths;  // kLatticePathRoom records once used
+  uint8_t index;
+  uint64_t allocatedColumns;  // first column only
+};
+
 struct SentenceLattice {
-  uint64_t columns = kSentenceLatticeColumns;
+  LatticeColumn* columns = nullptr;
   uint64_t usedColumns = 0;
 };
+
+// A cleared path: no text, no link, score 0, unscored.
+void clearLatticePath(LatticePath* path);
 
 // Counts the leading segment texts that equal the 64-unit text records (at most recordCount - 1
 // pairs): 1, or 0 when a comparison fails.

@@ -71,6 +71,9 @@ struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
+struct ChineseBuildRequest;
+class SentenceWordSource;
+struct SentenceMatchArray;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -757,6 +760,8 @@ class PredictionCore : public EngineObject {
   EngineResult createSentenceLattice();
   EngineResult freeSentenceLattice();
   EngineResult resetSentenceLattice(uint64_t column);
+  // From the column on every column cleared, none in use; the list (when given) emptied.
+  EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
   EngineResult countMatchingSlotTexts(const WideString* texts, uint64_t count, uint64_t* matching);
   EngineResult countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
                                               uint64_t* matching);
@@ -1000,6 +1005,61 @@ class PredictionCore : public EngineObject {
                                     uint16_t* outCount, SuggestionEntryList* output,
                                     uint16_t pageIndex, uint16_t limit);
 
+  // The Chinese conversion builder (engine/candidates/ChineseCandidateBuilder.cpp and
+  // ChinesePageDelivery.cpp): the page of the request from the converter's two lists, a recorded
+  // page replayed, or next-word predictions for an empty reading. 1 also when nothing was built;
+  // 3 nothing to convert or a page beyond the cache; 13 lower-casing failed; 18 no request or
+  // output list; 119 more than 15 segments; else the first failing step's status. The context
+  // node's next link is as the caller left it on every return.
+  EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
+                                      TokenNode* current, InputRecord* input, uint8_t dictionaryId,
+                                      CandidateRequest* request);
+  // One temporary node for the last converted character before the reading, a second one for the
+  // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
+  // released, nothing linked); a lookup's status.
+  EngineResult addPrefixContextNodes(InputRecord* input, TokenNode* contextNode, TokenNode** first,
+                                     TokenNode** second, uint16_t* nodeCount,
+                                     uint16_t prefixLength);
+  // Up to *count English words from the front of words as entries of the kind, recorded for the
+  // page; 1 or 16.
+  EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
+                                        uint8_t inputLength, SuggestionEntryList* output,
+                                        uint16_t pageIndex);
+  // Whole-sentence conversion of a reading prefix and of the next sentence phrase.
+  EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
+                                        char16_t* sentence, uint8_t apply);
+  // Deletes every sentence candidate of the list and empties it.
+  static void clearSentenceList(SentenceCandidateList* list);
+  EngineResult convertNextSentencePhrase(WordCandidateList* primary, InputRecord* input,
+                                         uint8_t dictionaryId, uint8_t* first, uint8_t* second,
+                                         uint8_t* third, uint8_t* length);
+
+  // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
+  // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key
+  // changed (or the tone-mark column to rebuild), 0 with *position the first new column.
+  uint8_t findLatticeChange(InputRecord* input, uint64_t* position);
+  // Brings the lattice up to the input's last key, reads its sentences and writes the best one
+  // back into the keys: 1; 3 no lattice, input or list, or a lone "'"; 16; 18 no path to continue.
+  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list);
+  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list,
+                                     SentenceWordSource& source);
+  // Builds column end - 1 from every start, first building every empty column before it.
+  EngineResult fillLatticeColumns(SentenceWordSource& source, const InputRecord& work,
+                                  uint64_t firstStart, uint64_t end);
+  // The column's path of highest score (the first of equal ones); null without a path array.
+  static LatticePath* bestLatticePath(LatticeColumn* columns, uint64_t column);
+  // Whole sentences of the columns [first, end) into sentences, first phrases into firstPhrases.
+  EngineResult collectLatticeSentences(uint64_t first, uint64_t end,
+                                       SentenceCandidateList* firstPhrases,
+                                       SentenceCandidateList* sentences, uint8_t trailingSeparator);
+  // The paths whose first syllable group spells the reading; 13 when it cannot be lower-cased.
+  EngineResult collectSentencesForReading(InputRecord* input, SentenceCandidateList* sentences,
+                                          const char16_t* reading, uint64_t length,
+                                          uint64_t syllables, uint8_t countMode,
+                                          uint8_t fullLength);
+  // The whole sentences of the sentence input types, best first.
+  SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
+
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
   // nearest context word (or the sentence start) as probabilities, higher first and equal ones
@@ -1062,6 +1122,24 @@ class PredictionCore : public EngineObject {
  private:
   class FoundListGuard;
   struct BuildWords;
+
+  // Steps of the sentence lattice.
+  EngineResult addLatticePaths(SentenceWordSource& source, InputRecord* work, uint64_t start,
+                               uint64_t last, const SentenceMatchArray& matches, uint8_t* first,
+                               bool extension);
+  EngineResult writeLatticeSentenceBack(InputRecord* input);
+
+  // Steps of the Chinese conversion builder.
+  EngineResult findChineseContextWords(ChineseBuildRequest& r);
+  EngineResult prepareChineseInput(ChineseBuildRequest& r);
+  EngineResult convertChineseInput(ChineseBuildRequest& r);
+  EngineResult deliverEnglishWordsOnly(ChineseBuildRequest& r);
+  EngineResult deliverCachedChinesePage(ChineseBuildRequest& r);
+  EngineResult deliverChinesePage(ChineseBuildRequest& r);
+  EngineResult drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass);
+  EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
+                                         uint8_t fromLists);
+  void endChineseRequest(ChineseBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);

@@ -1,6 +1,7 @@
 // The conversion working state of the prediction core: phrase slots, conversion and sentence
 // candidates, the sentence lattice and the conversion input fields.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "EngineAllocation.h"
@@ -206,6 +207,7 @@ EngineResult PredictionCore::resetConversionState() {
   std::fill(std::begin(in.counters), std::end(in.counters), uint16_t{0});
   std::fill(std::begin(in.weights), std::end(in.weights), uint32_t{1});
   sources_.resetForNewInput();
+  conversion_.resetForNewInput();
   resetSentenceCandidates();
   sentenceCandidateCount_ = 0;
   return kResultSuccess;
@@ -290,19 +292,61 @@ EngineResult PredictionCore::resetSentenceCandidates() {
 
 EngineResult PredictionCore::createSentenceLattice() {
   if (sentenceLattice_ != nullptr) return kResultSuccess;
-  sentenceLattice_ = new (kEngineAlloc) SentenceLattice();
-  return sentenceLattice_ != nullptr ? kResultSuccess : reported(kResultOutOfMemory, __LINE__);
+  auto* lattice = new (kEngineAlloc) SentenceLattice();
+  if (lattice == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  lattice->columns =
+      static_cast<LatticeColumn*>(std::calloc(kSentenceLatticeColumns, sizeof(LatticeColumn)));
+  if (lattice->columns == nullptr) {
+    delete lattice;
+    return reported(kResultOutOfMemory, __LINE__);
+  }
+  lattice->columns[0].allocatedColumns = kSentenceLatticeColumns;
+  sentenceLattice_ = lattice;
+  return kResultSuccess;
 }
 
 EngineResult PredictionCore::freeSentenceLattice() {
+  if (sentenceLattice_ != nullptr && sentenceLattice_->columns != nullptr) {
+    const uint64_t allocated = sentenceLattice_->columns[0].allocatedColumns;
+    for (uint64_t i = 0; i < allocated; ++i) std::free(sentenceLattice_->columns[i].paths);
+    std::free(sentenceLattice_->columns);
+  }
   delete sentenceLattice_;
   sentenceLattice_ = nullptr;
   return kResultSuccess;
 }
 
+void PredictionCore::clearSentenceList(SentenceCandidateList* list) {
+  if (list == nullptr) return;
+  for (SentenceCandidate*& sentence : *list) {
+    delete sentence;
+    sentence = nullptr;
+  }
+  list->clear();
+}
+
+void clearLatticePath(LatticePath* path) {
+  std::memset(path, 0, sizeof *path);
+  path->kind = kLatticeUnscored;
+}
+
 EngineResult PredictionCore::resetSentenceLattice(uint64_t column) {
-  if (sentenceLattice_ != nullptr)
-    sentenceLattice_->usedColumns = std::min(sentenceLattice_->usedColumns, column);
+  return resetSentenceLattice(column, nullptr);
+}
+
+EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandidateList* list) {
+  if (sentenceLattice_ == nullptr || sentenceLattice_->columns == nullptr) return kResultSuccess;
+  for (uint64_t i = column; i < sentenceLattice_->usedColumns; ++i) {
+    LatticeColumn& c = sentenceLattice_->columns[i];
+    c.index = 0;
+    c.keyCode = c.keyCode2 = 0;
+    if (c.paths != nullptr) {
+      for (uint64_t p = 0; p < kLatticePathRoom; ++p) clearLatticePath(&c.paths[p]);
+    }
+    c.pathCount = 0;
+  }
+  sentenceLattice_->usedColumns = 0;
+  if (list != nullptr) clearSentenceList(list);
   return kResultSuccess;
 }
 

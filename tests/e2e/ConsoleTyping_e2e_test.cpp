@@ -108,6 +108,13 @@ TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {
   EXPECT_NE(std::find(words.begin(), words.end(), "하늘"), words.end());
 }
 
+TEST_F(ConsoleTypingTest, ZhuyinReadingGivesItsPhrase) {
+  initialize(0);
+  type({"ㄋ", "ㄧ", "ˇ", "ㄏ", "ㄠ", "ˇ"});
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "你好"), words.end());
+}
+
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";
   initialize(3);

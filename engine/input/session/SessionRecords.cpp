@@ -34,6 +34,8 @@ void InputRecord::reset() {
   sentenceState = 0;
   sentenceReadingLength = 0;
   prefixLength = 0;
+  latticeStart = 0;
+  latticeMarker = 0;
   std::memset(commitHistory, 0, sizeof commitHistory);
   commitCount = 0;
   lastCommittedKeyId = -1;

@@ -68,6 +68,14 @@ struct SentenceCandidate {
   // The units of each syllable of the text in reading order, separators not counted; the list
   // ends at the first 0.
   uint8_t syllableLengths[256] = {};
+  // The lattice path it was read from: its score, kind (1 whole syllables, 2 partial, 4
+  // separated, 5 unscored), accept and candidate flags; wholeFlag 0 on a first-phrase entry whose
+  // one-syllable sentence was also taken whole.
+  double score = 0.0;
+  uint32_t kind = 5;
+  uint32_t acceptFlag = 0;
+  uint32_t candidateFlag = 0;
+  uint32_t wholeFlag = 1;
 
   void release() { text.release(); }
 };
@@ -123,6 +131,9 @@ struct InputRecord {
   std::vector<const KeyMapIndexEntry*> keyAlternatives;  // entries of the core's key-map index
   ByteArray keyAttributes;
   uint64_t prefixLength;
+  // The sentence lattice's first position, and 1 once it has extended over the keys.
+  int32_t latticeStart;
+  int32_t latticeMarker;
   CommitRecord commitHistory[kCommitHistoryCapacity];
   uint64_t commitCount;
   // The key id the last committed item was read under (-1 none), and 1 when that item came from

@@ -1,0 +1,462 @@
+// The Chinese conversion builder's entry, context words, preparation and conversion of a new input
+// and the common end of every request. Pinyin, Zhuyin, Cangjie, stroke and sentence input become
+// the converter's two lists of WordCandidates, ranked by the words before the cursor and handed
+// out page by page (ChinesePageDelivery.cpp); an empty reading gives next-word predictions.
+//
+// Invariants of a request: once the converted prefix's temporary nodes exist, every return passes
+// through endChineseRequest, so the caller's context node never keeps a link to a node that is
+// gone; the running status (r.result) is overwritten by each step and returned at the end.
+#include <algorithm>
+#include <cstring>
+
+#include "EngineStatus.h"
+#include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/core/PredictionCore.h"
+#include "zomsystem/zomstrings_case.h"
+
+namespace {
+
+constexpr uint32_t kRequestBuildConversion = 0x10000;
+constexpr uint32_t kRequestAssociation = 0x8000000;
+constexpr EngineResult kResultTooManySegments = 119;
+constexpr uint64_t kMaxSegments = 15;
+// A sentence candidate lends the segmentation at most this many segments.
+constexpr uint64_t kSentenceSegmentRoom = 20;
+// The reading handed to the whole-sentence conversion: at most six keys and its NUL.
+constexpr uint64_t kSentenceReadingRoom = 7;
+constexpr uint8_t kPrefixTokenKind = 8;
+constexpr uint8_t kJapanesePrefixTokenKind = 10;
+constexpr char16_t kSeparator = u'\'';
+constexpr int32_t kEnglishWordKind = 25;
+
+bool sentenceType(uint32_t type) {
+  return type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence;
+}
+
+EngineResult reported(EngineResult result, int line) {
+  reportEngineStatus(result, kStatusModulePredictionCore, line);
+  return result;
+}
+
+// Offering the segmentation candidate needs 2 to 14 segments and nothing converted yet.
+bool segmentationWorthOffering(uint64_t segmentCount, const ConversionCandidateState& state) {
+  return segmentCount >= 2 && segmentCount <= 14 && state.lists[0].empty() &&
+         state.lists[1].empty();
+}
+
+// The converter's three result flags replace the list marks of the last conversion.
+void storeResultFlags(uint16_t* flags, uint8_t first, uint8_t second, uint8_t third) {
+  constexpr uint16_t kReplaced = kConversionFlagFirst | kConversionFlagSecond |
+                                 kConversionFlagThird | kConversionFlagKana |
+                                 kConversionFlagRomaji | kConversionFlagPredictions;
+  *flags = static_cast<uint16_t>((*flags & ~kReplaced) | (first != 0 ? kConversionFlagFirst : 0) |
+                                 (second != 0 ? kConversionFlagSecond : 0) |
+                                 (third != 0 ? kConversionFlagThird : 0));
+}
+
+// Releases a temporary node with its token, once.
+void releaseNode(TokenNode** node) {
+  if (*node != nullptr) (*node)->release();
+  *node = nullptr;
+}
+
+}  // namespace
+
+EngineResult PredictionCore::convertReadingToSentence(InputRecord*, const char16_t*, char16_t*,
+                                                      uint8_t) {
+  return kResultNotFound;
+}
+
+EngineResult PredictionCore::convertNextSentencePhrase(WordCandidateList*, InputRecord*, uint8_t,
+                                                       uint8_t*, uint8_t*, uint8_t*, uint8_t*) {
+  return kResultNotFound;
+}
+
+EngineResult PredictionCore::addPrefixContextNodes(InputRecord* input, TokenNode* contextNode,
+                                                   TokenNode** first, TokenNode** second,
+                                                   uint16_t* nodeCount, uint16_t prefixLength) {
+  if (input == nullptr || first == nullptr || second == nullptr || nodeCount == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  *first = *second = nullptr;
+  const uint64_t length =
+      std::min<uint64_t>({prefixLength, input->compositionText.length(), kCandidateTextUnits - 1});
+  if (length == 0) return kResultSuccess;
+  const char16_t* text = input->compositionText.data();
+  const uint8_t kind =
+      isJapaneseInputType(currentInputType()) ? kJapanesePrefixTokenKind : kPrefixTokenKind;
+
+  // A node holding one character and its WordId.
+  auto makeNode = [&](char16_t character, TokenNode** out) -> EngineResult {
+    WordId word = 0;
+    EngineResult looked = lookupWordId(&character, 1, &word);
+    if (looked == kResultSuccess && word == 0) looked = kResultNotFound;
+    if (looked != kResultSuccess) {
+      if ((looked != kResultNotFound && looked != 4) || word != 0) return looked;
+      const char16_t single[2] = {character, 0};
+      uint8_t id = 0;
+      looked = lookupWordIdInDictionary(single, &word, &id);
+      if (looked != kResultSuccess) return looked;
+    }
+    Token* token = createEngineObject<Token>();
+    if (token == nullptr || !token->assignCharacter(kind, character)) {
+      delete token;
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+    token->setWordId(word);
+    *out = newTokenNode(token);
+    if (*out == nullptr) {
+      delete token;
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+    ++*nodeCount;
+    return kResultSuccess;
+  };
+
+  TokenNode* last = nullptr;
+  EngineResult result = makeNode(text[length - 1], &last);
+  if (result != kResultSuccess) return result;
+  if (length == 1) {
+    last->linkAside(contextNode, nullptr);
+    if (contextNode != nullptr) contextNode->linkAside(contextNode->previous(), last);
+    *first = last;
+    return kResultSuccess;
+  }
+  TokenNode* before = nullptr;
+  result = makeNode(text[length - 2], &before);
+  if (result != kResultSuccess) {
+    releaseNode(&last);
+    --*nodeCount;
+    return result;
+  }
+  before->linkAside(contextNode, last);
+  last->linkAside(before, nullptr);
+  *first = last;
+  *second = before;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
+                                                    TokenNode* contextNode, TokenNode* current,
+                                                    InputRecord* input, uint8_t dictionaryId,
+                                                    CandidateRequest* request) {
+  if (naviDatabase_ != nullptr) naviDatabase_->clearSelection();
+  if (request == nullptr || request->candidates == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  requestState_.associationSwitch = (request->flags & kRequestAssociation) != 0 ? 1 : 0;
+  if (suppressesSuggestions(dictionaryId)) return kResultSuccess;
+  if ((request->flags & kRequestBuildConversion) == 0) return kResultSuccess;
+  if (input == nullptr) return reported(kResultMissingObject, __LINE__);
+
+  ChineseBuildRequest r;
+  r.beforeContext = beforeContext;
+  r.contextNode = contextNode;
+  r.current = current;
+  r.input = input;
+  r.dictionaryId = dictionaryId;
+  r.request = request;
+  r.pageSize = static_cast<uint16_t>(request->listLimit);
+  r.selectionLimit = r.room = r.pageSize;
+  if (r.pageSize > tables_.capacity) {
+    const EngineResult resized = resizeCandidateTables(r.pageSize);
+    if (resized != kResultSuccess) return resized;
+  }
+
+  const auto prefix = static_cast<uint16_t>(input->compositionLength - input->keyCount);
+  r.savedNext = contextNode != nullptr ? contextNode->next() : nullptr;
+  if (prefix > 0) {
+    uint16_t nodes = 0;
+    const EngineResult made =
+        addPrefixContextNodes(input, contextNode, &r.prefixFirst, &r.prefixSecond, &nodes, prefix);
+    if (made != kResultSuccess) return made;
+  }
+  r.walkStart = r.prefixFirst != nullptr ? r.prefixFirst : contextNode;
+  // A failing walk keeps the context words found so far; its status stands unless a later step
+  // overwrites it.
+  r.result = findChineseContextWords(r);
+  if (r.dictionaryId == 0) {
+    uint8_t id = 0;
+    TokenNode* earlier = beforeContext != nullptr ? beforeContext->previous() : nullptr;
+    const EngineResult found = candidateBuilders().findContextLanguage(*this, earlier, &id);
+    if (found != kResultSuccess && found != kResultNotFound) {
+      r.result = found;
+      endChineseRequest(r);
+      return r.result;
+    }
+    r.dictionaryId = id != 0 ? id : currentLanguageId();
+  }
+  clearContextCaches();
+  r.emptyReading = input->keyCursor == 0;
+  if (!r.emptyReading) r.dictionaryId = currentLanguageId();
+
+  bool deliver = true;
+  if (sources_.candidatePageCount == 0) {
+    bool convert = true;
+    if (request->page == 0) {
+      const EngineResult prepared = prepareChineseInput(r);
+      if (prepared != kResultSuccess) {
+        r.result = prepared;
+        // Keys that form no Chinese segment may still be English words.
+        if (prepared == kResultNotFound && cjkBridge_ != nullptr &&
+            cjkBridge_->isEnglishMixActive() != 0 && !r.emptyReading &&
+            input->segments.segmentCount == 0) {
+          deliverEnglishWordsOnly(r);
+        }
+        convert = deliver = false;
+      }
+    }
+    if (convert) {
+      const EngineResult converted = convertChineseInput(r);
+      if (converted != kResultSuccess) {
+        r.result = converted;
+        deliver = false;
+      }
+    }
+  }
+  if (deliver) {
+    r.result =
+        sources_.candidatePageCount > 0 ? deliverCachedChinesePage(r) : deliverChinesePage(r);
+  }
+  endChineseRequest(r);
+  return r.result;
+}
+
+EngineResult PredictionCore::findChineseContextWords(ChineseBuildRequest& r) {
+  CandidateBuilders& builders = candidateBuilders();
+  TokenNode* node = r.walkStart;
+  const Token* previousToken = nullptr;
+  EngineResult result = kResultSuccess;
+  for (int step = 0; step < 2 && node != nullptr; ++step) {
+    const Token* token = node->token();
+    if (token != nullptr && builders.isWordTokenKind(token->kind(), false)) {
+      if (step == 0) {
+        r.context[0] = token->wordId();
+        r.nearest = token->wordId();
+        r.nearestSlot = wordIdSlot(token->wordId());
+        ++r.contextCount;
+      } else if (builders.isContextToken(previousToken, false)) {
+        r.context[1] = token->wordId();
+        ++r.contextCount;
+      }
+    }
+    previousToken = token;
+    if (node->previous() == nullptr) break;
+    WordId word = 0;
+    TokenNode* found = nullptr;
+    result = builders.findPreviousWord(*this, node->previous(), &word, &r.dictionaryId, &found);
+    if (result != kResultSuccess) break;
+    node = found;
+  }
+  return result;
+}
+
+EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
+  InputRecord& input = *r.input;
+  ConversionCandidateState& state = conversion_;
+  const uint32_t type = currentInputType();
+  const bool sentence = sentenceType(type);
+  SegmentArray& segments = input.segments;
+  const SentenceCandidateList& sentences = state.sentenceList;
+  const SentenceCandidate* best = !sentences.empty() ? sentences.front() : nullptr;
+
+  if (sentence && input.keepSegmentation == 1) {
+    // The segmentation in place stays.
+  } else if (sentence && best != nullptr && best->text.length() == input.keyCursor) {
+    const auto count = static_cast<uint64_t>(
+        strnlen(reinterpret_cast<const char*>(best->syllableLengths), kSentenceSegmentRoom));
+    segments.segmentCount = count;
+    segments.secondCount = 0;
+    const uint64_t textLength = std::min<uint64_t>(best->text.length(), kSegmentCapacity - 1);
+    std::fill(std::begin(segments.text), std::end(segments.text), u'\0');
+    std::copy_n(best->text.data(), textLength, segments.text);
+    uint64_t position = 0;
+    for (uint64_t k = 0; k < count; ++k) {
+      // A segment never reaches past the sentence text.
+      const uint64_t length =
+          std::min<uint64_t>(best->syllableLengths[k], textLength - std::min(position, textLength));
+      Segment& segment = segments.segment[k];
+      if (!segment.text.assign(best->text.data() + position, length))
+        return reported(kResultOutOfMemory, __LINE__);
+      segments.index[k] = length;
+      int32_t initial = 0;
+      if (length == 2 && cjkBridge_ != nullptr)
+        cjkBridge_->isTwoLetterInitial(segment.text.data(), &initial);
+      segment.flag = length == 1 || initial == 1 ? 0 : 1;
+      position += length;
+      if (position < textLength && best->text.data()[position] == kSeparator) ++position;
+    }
+    state.offerSegmentation = segmentationWorthOffering(count, state) ? 1 : 0;
+  } else if (sentence && !r.emptyReading && sentences.empty()) {
+    char16_t reading[kSentenceReadingRoom] = {};
+    const uint64_t length = input.sentenceReadingLength;
+    if (length < kSentenceReadingRoom) std::copy_n(input.keyBuffer, length, reading);
+    char16_t converted[kCandidateTextUnits] = {};
+    const EngineResult result = convertReadingToSentence(&input, reading, converted, 1);
+    if (result != kResultSuccess || segments.segmentCount == 0) return kResultNotFound;
+    if (segmentationWorthOffering(segments.segmentCount, state)) state.offerSegmentation = 1;
+  } else if (!r.emptyReading) {
+    // An empty reading has no keys to prepare.
+    const EngineResult result = prepareInputKeys(&input, &state.offerSegmentation, 1);
+    if (result != kResultSuccess) return result;
+  }
+  if (type == kInputTypeZhuyinSentence) state.offerSegmentation = 0;
+  if (segments.segmentCount > kMaxSegments) return kResultTooManySegments;
+  if (segments.segmentCount == 0 && !r.emptyReading) return kResultNotFound;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
+  ConversionCandidateState& state = conversion_;
+  InputRecord& input = *r.input;
+  char16_t lowered[kCandidateTextUnits] = {};
+  const uint64_t length = input.compositionText.length();
+  if (length >= kCandidateTextUnits ||
+      ZOMStrings_ToLower16(lowered, kCandidateTextUnits, input.compositionText.data(), 1) != 0) {
+    r.result = kResultBadArgument;
+    return r.result;
+  }
+  const uint64_t reading = std::min<uint64_t>(input.keyCursor, length);
+  state.englishWords.clear();
+  if (cjkBridge_->predictEnglishWords(lowered, reading, &state.englishWords) == kResultSuccess) {
+    state.englishWordsPerPage =
+        static_cast<uint16_t>(std::min<uint64_t>(r.pageSize, state.englishWords.size()));
+    state.englishWordsReady = 1;
+  }
+  if (state.englishWords.empty() || r.pageSize == 0) {
+    r.result = kResultNotFound;
+    return r.result;
+  }
+  state.lastPageReached = 1;
+  state.lastPageNumber = 1;
+  uint16_t count = state.englishWordsPerPage;
+  r.result = addEnglishWordCandidates(&state.englishWords, &count, kEnglishWordKind, 0,
+                                      r.request->candidates, r.request->page);
+  resetCandidates();
+  state.pendingPredictions = 0;
+  return r.result;
+}
+
+EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
+  InputRecord& input = *r.input;
+  ConversionCandidateState& state = conversion_;
+  WordCandidateList& primary = state.primary();
+  WordCandidateList& secondary = state.secondary();
+
+  if (r.emptyReading) {
+    if (r.contextCount >= 1 && r.walkStart != nullptr && r.walkStart->next() == nullptr &&
+        predictFromContextWord(r.contextNode, &input, &primary, &secondary, r.nearest,
+                               r.dictionaryId) == kResultSuccess) {
+      // Each prediction list is ordered, cleaned of duplicates and ranked by the context words.
+      using Rank =
+          EngineResult (PredictionCore::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
+      const struct {
+        WordCandidateList* list;
+        ChineseListOrder order;
+        Rank rank;
+        uint16_t* remaining;
+      } passes[] = {{&primary, ChineseListOrder::kFirstComponent,
+                     &PredictionCore::rankCandidatesByContextPairs, &state.primaryRemaining},
+                    {&secondary, ChineseListOrder::kComponents,
+                     &PredictionCore::rankCandidatesBySequence, &state.secondaryRemaining}};
+      for (const auto& pass : passes) {
+        if (pass.list->empty()) continue;
+        orderChineseList(pass.list, pass.order);
+        removeDuplicateCandidates(pass.list, nullptr);
+        const EngineResult ranked = (this->*pass.rank)(
+            static_cast<uint16_t>(input.contextWordCount), r.context, pass.list, r.dictionaryId);
+        if (ranked != kResultSuccess) return ranked;
+        *pass.remaining = static_cast<uint16_t>(pass.list->count());
+      }
+      r.predictionLists = true;
+      state.conversionFlags = kConversionFlagPredictions;
+      return kResultSuccess;
+    }
+    return deliverNextWordCandidates(r, r.pageSize, 0);
+  }
+
+  const uint64_t reading = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
+  if (!input.keyText.assign(input.keyBuffer, reading))
+    return reported(kResultOutOfMemory, __LINE__);
+  if (state.lastConvertedKeys.length() != 0 && state.lastConvertedKeys.length() == reading &&
+      std::equal(input.keyBuffer, input.keyBuffer + reading, state.lastConvertedKeys.data())) {
+    return kResultSuccess;
+  }
+
+  const uint32_t type = currentInputType();
+  const bool sentencePath =
+      sentenceType(type) && !state.sentenceList.empty() && input.sentenceSegmentation == 1;
+  EngineResult converted = kResultSuccess;
+  uint8_t first = 0;
+  uint8_t second = 0;
+  uint8_t third = 0;
+  if (sentencePath) {
+    if (primary.empty() && secondary.empty()) {
+      converted = cjkBridge_ != nullptr ? cjkBridge_->buildSentenceCandidates(
+                                              &state.sentenceList, &secondary, &primary,
+                                              r.dictionaryId, &first, &second, &third, &input)
+                                        : kResultMissingObject;
+      if (converted == kResultNotFound) {
+        clearSentenceList(&state.sentenceList);
+        if (reading == 1) return kResultNotFound;
+      }
+      state.offerSegmentation = primary.empty() && secondary.empty() ? 1 : 0;
+      clearSentenceList(&state.sentenceList);
+      storeResultFlags(&state.conversionFlags, first, second, third);
+    } else {
+      state.offerSegmentation = 0;
+    }
+  } else {
+    const SegmentArray& segments = input.segments;
+    const uint64_t before = std::min<uint64_t>(segments.segmentCount - 1, 6);
+    for (uint64_t k = 0; k + 1 < segments.segmentCount && k < before; ++k) {
+      if (segments.segment[k].flag != 1 || segments.segment[k].value != 0) {
+        second = 1;
+        input.converterFlag = 1;
+        break;
+      }
+    }
+    state.duplicateKeyTable.clear();
+    int32_t more = 0;
+    converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
+                                            &input, &secondary, &primary, &first, 1, &second,
+                                            r.dictionaryId, 0, &third, &more, 0)
+                                      : kResultMissingObject;
+    if (converted == kResultNotFound && reading == 1) return kResultNotFound;
+    if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0) {
+      state.englishWordsPerPage = 0;
+      state.englishWordsReady = 0;
+      char16_t lowered[kCandidateTextUnits] = {};
+      if (ZOMStrings_ToLower16(lowered, kCandidateTextUnits, input.keyText.data(), 1) != 0)
+        return kResultBadArgument;
+      state.englishWords.clear();
+      cjkBridge_->predictEnglishWords(lowered, reading, &state.englishWords);
+    }
+    if (first != 0) state.offerSegmentation = 0;
+    if (input.converterFlag == 0 && second != 0) input.converterFlag = 1;
+    storeResultFlags(&state.conversionFlags, first, second, third);
+  }
+  SegmentArray& segments = input.segments;
+  const bool separatorLast = reading != 0 && input.keyBuffer[reading - 1] == kSeparator;
+  const uint64_t pending =
+      segments.segmentCount + (converted == kResultNotFound || separatorLast ? 1 : 0);
+  segments.flag = static_cast<uint8_t>(std::min<uint64_t>(pending, 0xFF));
+  state.conversionExhausted = 0;
+  if (!state.conversionInput.assign(input.keyBuffer, reading) ||
+      !state.conversionInputAlt.assign(input.keyBuffer, reading))
+    return reported(kResultOutOfMemory, __LINE__);
+  state.pendingPredictions = 0;
+  state.conversionInputLength = static_cast<uint8_t>(
+      sentencePath && input.compositionType == 6 ? input.sentenceReadingLength : reading);
+  r.firstFlag = first;
+  r.secondFlag = second;
+  r.thirdFlag = third;
+  return kResultSuccess;
+}
+
+void PredictionCore::endChineseRequest(ChineseBuildRequest& r) {
+  if (r.contextNode != nullptr) r.contextNode->linkAside(r.contextNode->previous(), r.savedNext);
+  releaseNode(&r.prefixFirst);
+  releaseNode(&r.prefixSecond);
+  resetTurkishCasing();
+}

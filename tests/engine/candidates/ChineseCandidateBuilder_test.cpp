@@ -1,0 +1,320 @@
+// The Chinese conversion builder over a small Pinyin set whose characters are words of the core's
+// language dictionary: set-up of an input, page delivery and replay, the converted prefix as
+// context words, and the predictions it asks of the builder seams.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConversionFixtures.h"
+#include "cjk/ChineseTableWriter.h"
+#include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/SourceCandidateBuilders.h"
+#include "input/TokenNode.h"
+
+namespace conversiontest {
+namespace {
+
+constexpr uint32_t kBuild = 0x10000;
+// The characters of the set, entries 2 to 7 of the language dictionary (entry 1 is the
+// fixture's).
+const std::u16string kCharacters = u"先西安中國人";
+
+// Records what the builder asks of the prediction seams; next-word requests get two words.
+struct RecordingBuilders : SourceCandidateBuilders {
+  EngineResult addNextWordCandidates(PredictionCore& core, const NextWordFill& fill,
+                                     uint16_t* count) override {
+    nextWordWanted.push_back(fill.wanted);
+    *count = 0;
+    for (const char16_t* text : {u"中", u"國"}) {
+      if (*count >= fill.wanted) break;
+      RankedSuggestion* r = core.workingCandidates()[*count];
+      r->word.text.assign(text);
+      r->word.textLength = 1;
+      r->word.wordId = makeWordId(static_cast<uint32_t>(kCharacters.find(text[0]) + 2), kChinese);
+      ++*count;
+    }
+    return kResultSuccess;
+  }
+  EngineResult addLetterPredictions(PredictionCore&, InputRecord*, uint8_t, uint8_t,
+                                    CandidateRequest*) override {
+    ++letterRequests;
+    return kResultFalse;
+  }
+  std::vector<uint16_t> nextWordWanted;
+  int letterRequests = 0;
+};
+
+class ChineseBuilderTest : public ConversionCore {
+ protected:
+  void SetUp() override {
+    ConversionCore::SetUp();
+    for (char16_t c : kCharacters) chinese_.add(std::u16string(1, c));
+    DictionaryBase* dictionaries[] = {&chinese_};
+    ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
+    ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
+    cjktable::ChineseTableWriter writer(2);
+    const std::vector<cjktest::Row> rows = {{"xian", {4}, u"先", 100},
+                                            {"xi", {2}, u"西", 10},
+                                            {"an", {2}, u"安", 10},
+                                            {"xian", {2, 2}, u"西安", 60},
+                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7}};
+    for (const cjktest::Row& row : rows)
+      ASSERT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
+    ASSERT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> {
+      const size_t at = kCharacters.find(c);
+      if (at == std::u16string::npos) return std::nullopt;
+      return static_cast<uint16_t>(at + 2);
+    }));
+    const std::string base = (folder_.path() / "Dictionaries" / "chicn_PY").string();
+    ASSERT_TRUE(writer.write(base, base + ".iv"));
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    core_.setCandidateBuilders(&builders_);
+  }
+  void TearDown() override {
+    clear();
+    ConversionCore::TearDown();
+  }
+  void clear() {
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+  }
+
+  std::unique_ptr<InputRecord> typed(const std::u16string& keys,
+                                     const std::u16string& prefix = u"") {
+    auto input = std::make_unique<InputRecord>();
+    std::copy(keys.begin(), keys.end(), input->keyBuffer);
+    input->keyCount = input->keyCursor = keys.size();
+    const std::u16string composition = prefix + keys;
+    EXPECT_TRUE(input->compositionText.assign(composition.data(), composition.size()));
+    input->compositionLength = composition.size();
+    input->compositionType = 1;
+    return input;
+  }
+  CandidateRequest request(uint16_t page, uint32_t pageSize = 2, uint32_t flags = kBuild) {
+    CandidateRequest r;
+    r.flags = flags;
+    r.listLimit = pageSize;
+    r.wantedCount = pageSize;
+    r.page = page;
+    r.candidates = &list_;
+    return r;
+  }
+  EngineResult build(InputRecord* input, CandidateRequest r, TokenNode* context = nullptr) {
+    clear();
+    return core_.buildChineseCandidates(nullptr, context, nullptr, input, kChinese, &r);
+  }
+  std::vector<std::u16string> texts() const {
+    std::vector<std::u16string> out;
+    for (const SuggestionEntry* entry : list_)
+      out.emplace_back(entry->text.data(), entry->text.length());
+    return out;
+  }
+
+  uint8_t ids_[1] = {kChinese};
+  RecordingBuilders builders_;
+  SuggestionEntryList list_;
+};
+
+TEST_F(ChineseBuilderTest, WithoutTheBuildFlagNothingChanges) {
+  auto input = typed(u"xian");
+  EXPECT_EQ(build(input.get(), request(0, 2, 0)), kResultSuccess);
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(core_.sourceState().candidatePageCount, 0u);
+  EXPECT_TRUE(core_.conversionState().primary().empty());
+  EXPECT_EQ(input->keyText.length(), 0u);
+}
+
+TEST_F(ChineseBuilderTest, PagesContinueReplayAndEndBeyondTheCache) {
+  auto input = typed(u"xian");
+  ASSERT_EQ(build(input.get(), request(0, 1)), kResultSuccess);
+  const std::vector<std::u16string> first = texts();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(core_.sourceState().candidatePageCount, 1u);
+
+  ASSERT_EQ(build(input.get(), request(1, 1)), kResultSuccess);
+  const std::vector<std::u16string> second = texts();
+  EXPECT_FALSE(second.empty());
+  for (const std::u16string& text : second)
+    EXPECT_EQ(std::count(first.begin(), first.end(), text), 0) << "a page repeats no candidate";
+
+  // The lists are gone: an earlier page can only come from the cache.
+  core_.conversionState().primary().clear();
+  core_.conversionState().secondary().clear();
+  ASSERT_EQ(build(input.get(), request(0, 1)), kResultSuccess);
+  EXPECT_EQ(texts(), first);
+
+  const auto pages = static_cast<uint16_t>(core_.sourceState().candidatePageCount);
+  EXPECT_EQ(build(input.get(), request(static_cast<uint16_t>(pages + 1))), kResultNotFound);
+  EXPECT_TRUE(list_.empty());
+}
+
+TEST_F(ChineseBuilderTest, EqualKeysAreNotConvertedAgain) {
+  auto input = typed(u"xian");
+  ASSERT_EQ(build(input.get(), request(0)), kResultSuccess);
+  // The lists keep what page 0 left; a new first request of the same keys drains them instead of
+  // converting again.
+  const size_t left =
+      core_.conversionState().primary().count() + core_.conversionState().secondary().count();
+  core_.sourceState().candidatePages.clear();
+  core_.sourceState().candidatePageCount = 0;
+  ASSERT_EQ(build(input.get(), request(0)), kResultSuccess);
+  EXPECT_LE(core_.conversionState().primary().count() + core_.conversionState().secondary().count(),
+            left);
+  EXPECT_EQ(list_.size(), std::min<size_t>(left, 2));
+}
+
+TEST_F(ChineseBuilderTest, SixteenSegmentsAreRefused) {
+  std::u16string keys;
+  for (int i = 0; i < 16; ++i) keys += u"xi";
+  auto input = typed(keys);
+  EXPECT_EQ(build(input.get(), request(0)), 119);
+  EXPECT_TRUE(list_.empty());
+}
+
+TEST_F(ChineseBuilderTest, EmptyReadingWithoutContextWordGetsNextWordCandidates) {
+  auto input = typed(u"");
+  ASSERT_EQ(build(input.get(), request(0, 5)), kResultSuccess);
+  ASSERT_FALSE(builders_.nextWordWanted.empty());
+  EXPECT_EQ(builders_.nextWordWanted.front(), 5);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"中", u"國"}));
+  for (const SuggestionEntry* entry : list_) EXPECT_EQ(entry->kind, 1);
+}
+
+TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
+  core_.conversionState().letterPredictionEnabled = 1;
+  struct Case {
+    const char* name;
+    uint16_t page;
+    uint32_t flags;
+    int asked;
+  };
+  const Case cases[] = {{"page 0", 0, kBuild, 1},
+                        {"page 1", 1, kBuild, 0},
+                        {"suppressed by the request", 0, kBuild | 0x400000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_.resetConversionState();
+    builders_.letterRequests = 0;
+    auto input = typed(u"xi");
+    build(input.get(), request(c.page, 2, c.flags));
+    EXPECT_EQ(builders_.letterRequests, c.asked);
+  }
+}
+
+TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestored) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"w", 1));
+  token->setWordId(makeWordId(1, kChinese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  for (const std::u16string prefix : {u"中", u"中國"}) {
+    SCOPED_TRACE(std::string(prefix.size() == 1 ? "one" : "two") + " characters");
+    core_.resetConversionState();
+    TokenNode* first = nullptr;
+    TokenNode* second = nullptr;
+    uint16_t nodes = 0;
+    auto input = typed(u"xian", prefix);
+    ASSERT_EQ(core_.addPrefixContextNodes(input.get(), context.get(), &first, &second, &nodes,
+                                          static_cast<uint16_t>(prefix.size())),
+              kResultSuccess);
+    EXPECT_EQ(nodes, prefix.size());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->token()->text().data()[0], prefix.back());
+    EXPECT_NE(first->token()->wordId(), 0u);
+    if (prefix.size() == 2) {
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(second->next(), first);
+      EXPECT_EQ(second->previous(), context.get());
+      EXPECT_EQ(context->next(), nullptr) << "a longer prefix leaves the context node's link";
+      second->release();
+    } else {
+      EXPECT_EQ(context->next(), first);
+      context->linkAside(nullptr, nullptr);
+    }
+    first->release();
+
+    ASSERT_EQ(build(input.get(), request(0), context.get()), kResultSuccess);
+    EXPECT_EQ(context->next(), nullptr) << "the caller's link is back";
+  }
+}
+
+TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
+  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
+                          kLanguageSimplifiedChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  auto* sentence = new SentenceCandidate();
+  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
+  sentence->syllableLengths[0] = 2;
+  sentence->syllableLengths[1] = 9;  // longer than what is left of the text
+  core_.sentenceList().push_back(sentence);
+  auto input = typed(u"xian");
+  build(input.get(), request(0));
+  const SegmentArray& segments = input->segments;
+  ASSERT_EQ(segments.segmentCount, 2u);
+  EXPECT_EQ(std::u16string(segments.segment[0].text.data(), segments.segment[0].text.length()),
+            u"xi");
+  EXPECT_EQ(std::u16string(segments.segment[1].text.data(), segments.segment[1].text.length()),
+            u"an");
+  EXPECT_EQ(segments.index[1], 2u);
+}
+
+TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {
+  struct Case {
+    const char* name;
+    uint16_t pageSize;
+    uint16_t remaining;  // of the primary list after the page
+  };
+  const Case cases[] = {{"limit 60: only the best 60 count", 60, 0},
+                        {"limit 61: the whole list is ordered", 61, 150 - 61}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_.resetConversionState();
+    ConversionCandidateState& state = core_.conversionState();
+    for (uint32_t i = 0; i < 150; ++i) {
+      WordCandidate candidate = phrase({2 + i % 6, 2 + (i / 6) % 6, 2 + (i / 36) % 6});
+      candidate.score = static_cast<float>(i);
+      ASSERT_TRUE(state.primary().append(candidate));
+    }
+    ASSERT_TRUE(state.lastConvertedKeys.assign(u"xian", 4));
+    auto input = typed(u"xian");
+    ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
+    EXPECT_EQ(state.primaryRemaining, c.remaining);
+  }
+}
+
+TEST(ChineseListOrderTest, OrdersByScoreComponentsAndFirstComponent) {
+  auto make = [](std::initializer_list<uint32_t> units, float score, float second) {
+    WordCandidate c = phrase(units);
+    c.score = score;
+    c.secondaryScore = second;
+    return c;
+  };
+  struct Case {
+    const char* name;
+    ChineseListOrder order;
+    std::vector<uint32_t> firstUnits;  // the first unit of each candidate after ordering
+  };
+  const Case cases[] = {
+      {"score, then second score", ChineseListOrder::kScore, {3, 2, 1, 4}},
+      {"fewer components, then larger", ChineseListOrder::kComponents, {3, 2, 1, 4}},
+      {"larger first component", ChineseListOrder::kFirstComponent, {4, 3, 2, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WordCandidateList list;
+    list.append(make({1}, 1.0f, 0.0f));
+    list.append(make({4, 1}, 0.5f, 0.0f));
+    list.append(make({3}, 2.0f, 0.0f));
+    list.append(make({2}, 1.0f, 1.0f));
+    orderChineseList(&list, c.order);
+    std::vector<uint32_t> firsts;
+    for (const WordCandidate& candidate : list) firsts.push_back(candidate.unitIds[0]);
+    EXPECT_EQ(firsts, c.firstUnits);
+  }
+}
+
+}  // namespace
+}  // namespace conversiontest

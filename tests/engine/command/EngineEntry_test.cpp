@@ -199,7 +199,9 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
         (row.opcode >= 0x80000002 && row.opcode <= 0x80000004) ||
         (row.opcode >= 0x42 && row.opcode <= 0x63) || (row.opcode >= 0xC9 && row.opcode <= 0xCC) ||
         (row.opcode >= 0x160 && row.opcode <= 0x161) ||
-        (row.opcode >= 0x1A5 && row.opcode <= 0x1A6);
+        (row.opcode >= 0x1A5 && row.opcode <= 0x1A6) ||
+        (row.opcode >= 0x7B && row.opcode <= 0x7F) || row.opcode == 0x8D || row.opcode == 0x8F ||
+        (row.opcode >= 0x80000021 && row.opcode <= 0x80000032);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
@@ -223,10 +225,9 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
 TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
-      {0x3D, 0xC1050006},  {0x43, 0xC1060006},       {0x7C, 0xC1090006},       {0x7F, 0xC1080006},
-      {0x105, 0xC10F0006}, {0x116, 0xC1190006},      {0x12D, 0xC1110006},      {0x142, 0xC1120006},
-      {0x173, 0xC1190006}, {0x17D, 0xC11A0006},      {0x191, 0xC1180006},      {0x80000021, 0xC1140006},
-      {0x80000031, 0xC1170006},
+      {0x3D, 0xC1050006},  {0x43, 0xC1060006},  {0x105, 0xC10F0006}, {0x116, 0xC1190006},
+      {0x12D, 0xC1110006}, {0x142, 0xC1120006}, {0x173, 0xC1190006}, {0x17D, 0xC11A0006},
+      {0x191, 0xC1180006},
   };
   for (const auto& [opcode, status] : expected) {
     SCOPED_TRACE(opcode);

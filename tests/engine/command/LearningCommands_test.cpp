@@ -13,6 +13,7 @@
 #include "WideString.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
+#include "engine/command/TextScanning.h"
 #include "engine/command/ZOMEngine.h"
 #include "engine/input/session/EngineSession.h"
 #include "support/ZOMTempDir.h"
@@ -255,6 +256,12 @@ TEST_F(LearningCommandsTest, LanguageQueries) {
   EXPECT_EQ(call(ZOM_CMD_MATCH_LANGUAGE, asArgument(key), pattern(other)), 0xC1170002u);
   EXPECT_EQ(call(ZOM_CMD_MATCH_LANGUAGE, asArgument(9999), pattern(same)), 0xC1170002u);
   EXPECT_EQ(call(ZOM_CMD_MATCH_LANGUAGE, asArgument(key), 0), 0xC1170005u);
+
+  char16_t buffer[kLanguageContextUnits];
+  const char16_t* code = languageContextText(framework_.get(), key, buffer);
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(std::u16string(code), std::u16string(languages.language(0).code));
+  EXPECT_EQ(languageContextText(framework_.get(), 9999, buffer), nullptr);
 }
 
 }  // namespace

@@ -66,20 +66,28 @@ ScannerPointer prepareScanner(SessionOperations* session, uint8_t module, Comman
 
 // One pass of a text through the scanner, chunk by chunk, to the session.
 struct ScanPass {
+  ScanPass(SessionOperations* owner, TextScanner* textScanner, const char16_t* languageText,
+           uint8_t statusModule, uint64_t total)
+      : session(owner),
+        scanner(textScanner),
+        language(languageText),
+        module(statusModule),
+        progress{total, 0, 1, 0} {}
+
   SessionOperations* session;
   TextScanner* scanner;
   const char16_t* language;
   uint8_t module;
-  uint32_t classFlags;
-  bool applyTokens;  // the token handler instead of the learning
-  CountedWordList* words;
-  uint32_t source;
-  ZOMLearnCallback callback;
-  void* callbackData;
   ZOMLearnProgress progress;
-  bool fileMode;  // per-chunk flags of the file learning, phase 2 once the text is consumed
-  uint32_t flags;
-  bool withValue;
+  uint32_t classFlags = 0;
+  bool applyTokens = false;  // the token handler instead of the learning
+  CountedWordList* words = nullptr;
+  uint32_t source = kTextLearnMode;
+  ZOMLearnCallback callback = nullptr;
+  void* callbackData = nullptr;
+  bool fileMode = false;  // per-chunk flags of the file learning, phase 2 once the text is consumed
+  uint32_t flags = 0;
+  bool withValue = false;
 
   uint32_t chunkFlags(bool firstChunk, bool lastChunk) const {
     return fileMode ? fileChunkFlags(firstChunk, lastChunk, withValue) : flags;
@@ -157,20 +165,12 @@ CommandStatus learnText(EngineFramework* framework, uintptr_t first) {
   ScannerPointer scanner = prepareScanner(session, kScanModule, &status);
   if (scanner == nullptr) return status;
   char16_t language[kLanguageContextUnits];
-  ScanPass pass{session,
-                scanner.get(),
-                languageContextText(framework, request->scannerOption, language),
-                kScanModule,
-                0,
-                false,
-                nullptr,
-                kTextLearnMode,
-                request->callback,
-                request->data,
-                {request->length, 0, 1, 0},
-                false,
-                flags,
-                false};
+  ScanPass pass(session, scanner.get(),
+                languageContextText(framework, request->scannerOption, language), kScanModule,
+                request->length);
+  pass.callback = request->callback;
+  pass.callbackData = request->data;
+  pass.flags = flags;
   return pass.run(request->text, request->length);
 }
 
@@ -201,20 +201,12 @@ CommandStatus learnTextWithWordList(EngineFramework* framework, uintptr_t first,
   const char16_t* context = languageContextText(framework, request->scannerOption, language);
   status = collectMixedWords(filtered.get(), length, context, scanner.get(), &words);
   if (status != kCommandSuccess) return status;
-  ScanPass pass{session,
-                scanner.get(),
-                context,
-                kLearningModule,
-                0,
-                false,
-                &words,
-                static_cast<uint32_t>(mode == 0 ? kTextLearnMode : mode),
-                request->callback,
-                request->data,
-                {request->length, 0, 1, 0},
-                false,
-                kWordListLearnFlags,
-                false};
+  ScanPass pass(session, scanner.get(), context, kLearningModule, request->length);
+  pass.words = &words;
+  pass.source = static_cast<uint32_t>(mode == 0 ? kTextLearnMode : mode);
+  pass.callback = request->callback;
+  pass.callbackData = request->data;
+  pass.flags = kWordListLearnFlags;
   return pass.run(filtered.get(), length);
 }
 
@@ -227,20 +219,10 @@ CommandStatus applyTextTokens(EngineFramework* framework, uintptr_t first) {
   ScannerPointer scanner = prepareScanner(session, kScanModule, &status);
   if (scanner == nullptr) return status;
   char16_t language[kLanguageContextUnits];
-  ScanPass pass{session,
-                scanner.get(),
-                languageContextText(framework, request->scannerOption, language),
-                kScanModule,
-                0,
-                true,
-                nullptr,
-                0,
-                nullptr,
-                nullptr,
-                {request->length, 0, 1, 0},
-                false,
-                0,
-                false};
+  ScanPass pass(session, scanner.get(),
+                languageContextText(framework, request->scannerOption, language), kScanModule,
+                request->length);
+  pass.applyTokens = true;
   return pass.run(request->text, request->length);
 }
 
@@ -259,20 +241,14 @@ CommandStatus learnTextFile(EngineFramework* framework, uintptr_t first) {
   status = readTextFile(request->path, request->fileType, &raw, &length);
   std::unique_ptr<char16_t, decltype(&std::free)> text(raw, &std::free);
   if (status != kCommandSuccess) return status;
-  ScanPass pass{session,
-                scanner.get(),
-                nullptr,
-                kLearningModule,
-                request->scanFlags,
-                false,
-                nullptr,
-                kTextLearnMode,
-                request->callback,
-                request->data,
-                {length, 0, 2, 1},
-                true,
-                0,
-                request->valueFlag != 0};
+  ScanPass pass(session, scanner.get(), nullptr, kLearningModule, length);
+  pass.progress.phases = 2;
+  pass.progress.phase = 1;
+  pass.classFlags = request->scanFlags;
+  pass.callback = request->callback;
+  pass.callbackData = request->data;
+  pass.fileMode = true;
+  pass.withValue = request->valueFlag != 0;
   if (request->callback != nullptr) {
     const int32_t answer = request->callback(&pass.progress, request->data);
     if (isStop(answer)) return static_cast<CommandStatus>(answer);

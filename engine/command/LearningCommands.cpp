@@ -118,6 +118,22 @@ struct ScanPass {
   }
 };
 
+// Scans a caller's text, read in the language of languageKey, with a scanner prepared on the
+// session; adjust sets the pass's own fields and may refuse (its status is then returned).
+template <typename Adjust>
+CommandStatus scanCallerText(EngineFramework* framework, uint8_t module, uint32_t languageKey,
+                             const char16_t* text, uint64_t length, Adjust adjust) {
+  SessionOperations* session = framework->session();
+  CommandStatus status = kCommandSuccess;
+  ScannerPointer scanner = prepareScanner(session, module, &status);
+  if (scanner == nullptr) return status;
+  char16_t language[kLanguageContextUnits];
+  ScanPass pass(session, scanner.get(), languageContextText(framework, languageKey, language),
+                module, length);
+  status = adjust(pass);
+  return status != kCommandSuccess ? status : pass.run(text, length);
+}
+
 struct SessionCallbackBridge {
   ZOMLearnCallback callback;
   void* data;
@@ -161,17 +177,13 @@ CommandStatus learnText(EngineFramework* framework, uintptr_t first) {
     return statusFromResult(kScanModule,
                             session->addUserWordsFromText(request->text, request->length));
   }
-  CommandStatus status = kCommandSuccess;
-  ScannerPointer scanner = prepareScanner(session, kScanModule, &status);
-  if (scanner == nullptr) return status;
-  char16_t language[kLanguageContextUnits];
-  ScanPass pass(session, scanner.get(),
-                languageContextText(framework, request->scannerOption, language), kScanModule,
-                request->length);
-  pass.callback = request->callback;
-  pass.callbackData = request->data;
-  pass.flags = flags;
-  return pass.run(request->text, request->length);
+  return scanCallerText(framework, kScanModule, request->scannerOption, request->text,
+                        request->length, [&](ScanPass& pass) {
+                          pass.callback = request->callback;
+                          pass.callbackData = request->data;
+                          pass.flags = flags;
+                          return kCommandSuccess;
+                        });
 }
 
 CommandStatus learnTextWithWordList(EngineFramework* framework, uintptr_t first, uintptr_t second) {
@@ -193,37 +205,28 @@ CommandStatus learnTextWithWordList(EngineFramework* framework, uintptr_t first,
   if (filtered == nullptr) return commandError(kLearningModule, kReasonOutOfMemory);
   uint64_t length = 0;
   shortenLinks(request->text, request->length, filtered.get(), capacity, &length, &words);
-  SessionOperations* session = framework->session();
-  CommandStatus status = kCommandSuccess;
-  ScannerPointer scanner = prepareScanner(session, kLearningModule, &status);
-  if (scanner == nullptr) return status;
-  char16_t language[kLanguageContextUnits];
-  const char16_t* context = languageContextText(framework, request->scannerOption, language);
-  status = collectMixedWords(filtered.get(), length, context, scanner.get(), &words);
-  if (status != kCommandSuccess) return status;
-  ScanPass pass(session, scanner.get(), context, kLearningModule, request->length);
-  pass.words = &words;
-  pass.source = static_cast<uint32_t>(mode == 0 ? kTextLearnMode : mode);
-  pass.callback = request->callback;
-  pass.callbackData = request->data;
-  pass.flags = kWordListLearnFlags;
-  return pass.run(filtered.get(), length);
+  return scanCallerText(framework, kLearningModule, request->scannerOption, filtered.get(), length,
+                        [&](ScanPass& pass) {
+                          pass.progress.total = request->length;
+                          pass.words = &words;
+                          pass.source = static_cast<uint32_t>(mode == 0 ? kTextLearnMode : mode);
+                          pass.callback = request->callback;
+                          pass.callbackData = request->data;
+                          pass.flags = kWordListLearnFlags;
+                          return collectMixedWords(filtered.get(), length, pass.language,
+                                                   pass.scanner, &words);
+                        });
 }
 
 CommandStatus applyTextTokens(EngineFramework* framework, uintptr_t first) {
   const auto* request = reinterpret_cast<const ZOMTextTokensRequest*>(first);
   if (request == nullptr || request->text == nullptr || request->length == 0)
     return kStatusLearnBadArgument;
-  SessionOperations* session = framework->session();
-  CommandStatus status = kCommandSuccess;
-  ScannerPointer scanner = prepareScanner(session, kScanModule, &status);
-  if (scanner == nullptr) return status;
-  char16_t language[kLanguageContextUnits];
-  ScanPass pass(session, scanner.get(),
-                languageContextText(framework, request->scannerOption, language), kScanModule,
-                request->length);
-  pass.applyTokens = true;
-  return pass.run(request->text, request->length);
+  return scanCallerText(framework, kScanModule, request->scannerOption, request->text,
+                        request->length, [](ScanPass& pass) {
+                          pass.applyTokens = true;
+                          return kCommandSuccess;
+                        });
 }
 
 CommandStatus learnTextFile(EngineFramework* framework, uintptr_t first) {

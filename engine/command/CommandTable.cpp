@@ -15,9 +15,11 @@
 #include "engine/command/IntentCommands.h"
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/KeyMapCommands.h"
+#include "engine/command/LearningCommands.h"
 #include "engine/command/PackageCommands.h"
 #include "engine/command/StatusReport.h"
 #include "engine/command/SuggestionCommands.h"
+#include "engine/command/TextImport.h"
 #include "engine/command/UserFileCommands.h"
 #include "engine/command/UserWordCommands.h"
 #include "engine/command/WordListCommands.h"
@@ -111,13 +113,13 @@ constexpr CommandGroup kGroups[] = {
     {0x65, 0x71, keyMapCommand, kLoaded, 0x07},
     {0x79, 0x79, getLearning, kLoaded, 0x08},
     {0x7A, 0x7A, setLearning, kLoaded, 0x08},
-    {0x7B, 0x7B, pendingCommand, kLoaded, 0x08},  // pending: learning commands
-    {0x7C, 0x7C, pendingCommand, kLoaded, 0x09},  // pending: learning commands
-    {0x7D, 0x7D, pendingCommand, kLoaded, 0x08},  // pending: learning commands
-    {0x7E, 0x7E, pendingCommand, kLoaded, 0x09},  // pending: learning commands
-    {0x7F, 0x7F, pendingCommand, kLoaded, 0x08},  // pending: learning commands
-    {0x8D, 0x8D, pendingCommand, kLoaded, 0x08},  // pending: learning commands
-    {0x8F, 0x8F, pendingCommand, kLoaded, 0x08},  // pending: learning commands
+    {0x7B, 0x7B, learningCommand, kLoaded, 0x08},
+    {0x7C, 0x7C, learningCommand, kLoaded, 0x09},
+    {0x7D, 0x7D, learningCommand, kLoaded, 0x08},
+    {0x7E, 0x7E, learningCommand, kLoaded, 0x09},
+    {0x7F, 0x7F, learningCommand, kLoaded, 0x08},
+    {0x8D, 0x8D, learningCommand, kLoaded, 0x08},
+    {0x8F, 0x8F, learningCommand, kLoaded, 0x08},
     {0xB5, 0xB8, dataRecordCommand, kReady, 0x0B},
     {0xC9, 0xCC, wordListCommand, kReady, 0x0C},
     {0xDD, 0xE6, logCommand, kCreated, 0x0D},
@@ -144,8 +146,8 @@ constexpr CommandGroup kGroups[] = {
     {0x1A5, 0x1A6, naviCommand, kLoaded, 0x01},
     {0x80000001, 0x80000001, dumpDebugState, kLoaded, 0x01},
     {0x80000002, 0x80000004, logCommand, kCreated, 0x0D},
-    {0x80000021, 0x80000023, pendingCommand, kLoaded, 0x14},  // pending: text import commands
-    {0x80000031, 0x80000032, pendingCommand, kLoaded, 0x17},  // pending: language tag queries
+    {0x80000021, 0x80000023, textImportCommand, kLoaded, 0x14},
+    {0x80000031, 0x80000032, languageQueryCommand, kLoaded, 0x17},
 };
 
 constexpr size_t rowCount() {

@@ -23,6 +23,10 @@ class TextContext;
 class TokenNode;
 class WideString;
 struct DictionaryListRecord;
+class CountedWordList;
+class InputListOwner;
+class TextScanner;
+struct LearningProgress;
 
 // The engine data version the session reports, four parts, most significant first.
 struct EngineDataVersion {
@@ -77,6 +81,62 @@ class SessionOperations {
   virtual EngineResult getSentiment(double* value) {
     if (value != nullptr) *value = 0.0;
     return kResultNoHandler;
+  }
+
+  // --- Learning from texts. The defaults answer as a session that cannot learn (19).
+  // The owner a text scanner's input list reports to; null when the session has none.
+  virtual InputListOwner* inputListOwner() { return nullptr; }
+  // Learns the session's own text; the callback's answer other than 1 stops it and is returned.
+  virtual EngineResult learnText(uint32_t flags,
+                                 EngineResult (*callback)(const LearningProgress*, void*),
+                                 void* callbackData) {
+    (void)flags;
+    (void)callback;
+    (void)callbackData;
+    return kResultNoHandler;
+  }
+  // Gives the scanner the session's tokenizer and locale data, and resets it.
+  virtual EngineResult prepareTextScanner(TextScanner* scanner) {
+    (void)scanner;
+    return kResultNoHandler;
+  }
+  // Learns the scanner's text read in language (null: the current one); words receives what the
+  // learning adds to it, source says where the text came from.
+  virtual EngineResult learnTextWithScanner(TextScanner* scanner, const char16_t* language,
+                                            uint32_t flags, CountedWordList* words,
+                                            uint32_t source) {
+    (void)scanner;
+    (void)language;
+    (void)flags;
+    (void)words;
+    (void)source;
+    return kResultNoHandler;
+  }
+  virtual EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language,
+                                            uint32_t value) {
+    (void)scanner;
+    (void)language;
+    (void)value;
+    return kResultNoHandler;
+  }
+  // Every space- or line-separated word of the text to the user dictionary.
+  virtual EngineResult addUserWordsFromText(const char16_t* text, uint64_t length) {
+    (void)text;
+    (void)length;
+    return kResultNoHandler;
+  }
+  virtual EngineResult setResetUserDataOnShutdown(int32_t flag) {
+    (void)flag;
+    return kResultNoHandler;
+  }
+  // 15 unless the intents were enabled.
+  virtual EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
+                                              const char* fileVersion, uint8_t compiledOnly) {
+    (void)folder;
+    (void)dictionaryVersion;
+    (void)fileVersion;
+    (void)compiledOnly;
+    return kResultNotInitialised;
   }
 
   // --- The dictionary lists. The defaults answer as a session without language data.

@@ -129,7 +129,13 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_UPDATE_KEYMAP ZOM_CMD_SET_KEYMAP_LAYOUT
 #define ZOM_CMD_GET_LEARNING 0x79u               /* uint32_t*: 1 on, 0 off */
 #define ZOM_CMD_SET_LEARNING 0x7Au               /* value 0 or 1, previous setting or 0 */
+#define ZOM_CMD_LEARN_SESSION_TEXT 0x7Bu         /* ZOMLearnSessionRequest* */
+#define ZOM_CMD_LEARN_TEXT 0x7Cu                 /* ZOMLearnTextRequest* */
+#define ZOM_CMD_LEARN_TEXT_WITH_WORD_LIST 0x7Du  /* ZOMLearnWordListRequest*, mode 0-6 */
+#define ZOM_CMD_APPLY_TEXT_TOKENS 0x7Eu          /* ZOMTextTokensRequest* */
 #define ZOM_CMD_SET_USER_DATA_RESET 0x7Fu        /* value */
+#define ZOM_CMD_LEARN_TEXT_FILE 0x8Du            /* ZOMLearnFileRequest* */
+#define ZOM_CMD_LOAD_INTENTS 0x8Fu               /* ZOMLoadIntentsRequest* */
 #define ZOM_CMD_GET_DATA_RECORDS 0xB5u           /* ZOMDataRecordListHandle* */
 #define ZOM_CMD_GET_AVAILABLE_DATA_RECORDS 0xB6u /* ZOMDataRecordListHandle* */
 #define ZOM_CMD_ENABLE_DATA_RECORD 0xB7u         /* record id */
@@ -173,6 +179,11 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_SELECT_TRACE_SINK 0x80000002u /* trace printer kind */
 #define ZOM_CMD_SLEEP 0x80000003u             /* repeat count, milliseconds */
 #define ZOM_CMD_GET_STATUS_QUEUE_SIZE 0x80000004u /* uint64_t*: reports the last command queued */
+#define ZOM_CMD_READ_TEXT_FILE 0x80000021u    /* ZOMTextFileRequest*, ZOMTextResultHandle* */
+#define ZOM_CMD_NORMALIZE_TEXT 0x80000022u    /* ZOMTextRunRequest* */
+#define ZOM_CMD_NEXT_TEXT_LINE 0x80000023u    /* ZOMTextRunRequest* */
+#define ZOM_CMD_HAS_LANGUAGE 0x80000031u      /* language key */
+#define ZOM_CMD_MATCH_LANGUAGE 0x80000032u    /* language key, ZOMLanguagePattern* */
 
 /* ---- Dictionary list (ZOM_CMD_GET_DICTIONARY_LIST, ZOM_CMD_SET_DICTIONARY_STATES) ------------ */
 
@@ -530,6 +541,125 @@ typedef struct ZOMIntentQueryList {
   int32_t count;
 } ZOMIntentQueryList;
 
+/* ---- Text import (ZOM_CMD_READ_TEXT_FILE, ZOM_CMD_NORMALIZE_TEXT, ZOM_CMD_NEXT_TEXT_LINE) ---- */
+
+/* File types: 1 takes the type from the name's suffix (case-sensitive); 1003 is ".txt". */
+enum { kZOMTextFileBySuffix = 1, kZOMTextFilePlain = 1003 };
+
+/* Class bits of the typographic mapping: line breaks (LF, U+2028, CR LF) become U+2029; a
+ * no-break space a space; apostrophe-like marks an apostrophe; a soft hyphen a hyphen. */
+enum {
+  kZOMTextClassLineBreak = 0x1,
+  kZOMTextClassNoBreakSpace = 0x2,
+  kZOMTextClassApostrophe = 0x4,
+  kZOMTextClassSoftHyphen = 0x8
+};
+
+typedef struct ZOMTextFileRequest {
+  const char* path;
+  uint32_t reserved;
+  uint32_t fileType;
+} ZOMTextFileRequest;
+
+/* The whole file as UTF-16, NUL-terminated; length excludes the NUL. */
+typedef struct ZOMTextData {
+  char16_t* text;
+  uint64_t length;
+} ZOMTextData;
+
+/* A result handle: count is 1 when the file was read. */
+typedef struct ZOMTextResultHandle {
+  ZOMTextData* data;
+  uint64_t count;
+} ZOMTextResultHandle;
+
+/* A run of text and a destination. Both positions move on as units are taken and written; after a
+ * full destination (0xC1140012) `source` is the first unit not taken, so the call resumes with a
+ * fresh destination. A CR LF pair is taken whole or not at all. */
+typedef struct ZOMTextRunRequest {
+  const char16_t* source;
+  const char16_t* sourceEnd;
+  char16_t* destination;
+  char16_t* destinationEnd;
+  uint32_t classMask;
+  uint32_t reserved;
+} ZOMTextRunRequest;
+
+/* ---- Learning and language queries (ZOM_CMD_LEARN_SESSION_TEXT to ZOM_CMD_MATCH_LANGUAGE) ---- */
+
+/* How far a learning command has come; a negative answer of the callback stops it and becomes the
+ * command's status. */
+typedef struct ZOMLearnProgress {
+  uint64_t total;
+  uint64_t done;
+  uint64_t phases;
+  uint64_t phase;
+} ZOMLearnProgress;
+typedef int32_t (*ZOMLearnCallback)(const ZOMLearnProgress* progress, void* data);
+
+/* Source types 0-6 and targets 0-2 choose the learning flags. */
+typedef struct ZOMLearnSessionRequest {
+  uint32_t sourceType;
+  uint32_t target;
+  ZOMLearnCallback callback;
+  void* data;
+} ZOMLearnSessionRequest;
+
+/* Source type 6 adds the text's words to the user dictionary instead of learning them. The
+ * scanner option is a language key whose language code the text's words are read in. */
+typedef struct ZOMLearnTextRequest {
+  const char16_t* text;
+  uint64_t length;
+  uint32_t sourceType;
+  uint32_t scannerOption;
+  ZOMLearnCallback callback;
+  void* data;
+} ZOMLearnTextRequest;
+
+/* wordListPath (or null) names a file of sites, one a line, whose links are cut to the site. */
+typedef struct ZOMLearnWordListRequest {
+  const char16_t* text;
+  uint64_t length;
+  const char* wordListPath;
+  uint32_t reserved;
+  uint32_t scannerOption;
+  ZOMLearnCallback callback;
+  void* data;
+} ZOMLearnWordListRequest;
+
+typedef struct ZOMTextTokensRequest {
+  const char16_t* text;
+  uint64_t length;
+  uint32_t scannerOption;
+  uint32_t reserved;
+} ZOMTextTokensRequest;
+
+/* scanFlags must hold 0x10; its other bits are class bits of the typographic mapping. */
+typedef struct ZOMLearnFileRequest {
+  const char* path;
+  uint32_t fileType;
+  uint32_t scanFlags;
+  ZOMLearnCallback callback;
+  void* data;
+  uint32_t valueFlag;
+  uint32_t value;
+} ZOMLearnFileRequest;
+
+/* Of `options` only the low byte is read. */
+typedef struct ZOMLoadIntentsRequest {
+  const char* folder;
+  const char* dictionaryVersion;
+  const char* fileVersion;
+  uint32_t options;
+  uint32_t reserved;
+} ZOMLoadIntentsRequest;
+
+/* A language tag pattern ("*" passes over a subtag) and a script pattern (null matches any). */
+typedef struct ZOMLanguagePattern {
+  const char* tag;
+  const char* script;
+} ZOMLanguagePattern;
+
 /* ---- User data and navigation ---------------------------------------------------------------- */
 
 typedef struct ZOMUserDictionaryState {
@@ -644,6 +774,9 @@ ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogEntry) == 56, "log entry layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogDateTime) == 20, "log date-time layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogCallbackRecord) == 40, "log callback record layout");
 ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLogCallback) == 16, "log callback layout");
+
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMTextRunRequest) == 40, "text run request layout");
+ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLearnFileRequest) == 40, "file learning request layout");
 
 #undef ZOM_ENGINE_STATIC_ASSERT
 

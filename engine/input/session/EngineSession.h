@@ -153,6 +153,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   // Up to count keys and composed characters before the cursors.
   EngineResult removeComposedCharacters(uint64_t count) override;
 
+  InputListOwner* inputListOwner() override { return this; }
+
   // --- What the typed input list asks (InputListOwner).
   bool isWordLanguageAOrI(const TokenNode* node) override;
   TextContext* mainTextContext() override { return context_; }
@@ -215,7 +217,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult reloadDictionaries() override;
   // The data folder, then "/" unless name starts with '/' or '\\', then name (when not null).
   EngineResult buildDataPath(NarrowString* out, const char* name) override;
-  EngineResult setResetUserDataOnShutdown(int32_t flag);
+  EngineResult setResetUserDataOnShutdown(int32_t flag) override;
   EngineResult loadNaviDatabase(const char* folder, char** headerText, uint16_t* length);
   EngineResult setNaviState(uint8_t state);
   // One folder of the reset: D/name takes the tree S/name, merged (keep 1) or replaced. 18 null
@@ -272,19 +274,20 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   // --- Learning from text (EngineSessionLearning.cpp). Flags: CommitRecords.h.
   // 18 without a core; the word at or before the cursor, or the whole typed text.
   EngineResult learnText(uint32_t flags, LearningCallback callback = nullptr,
-                         void* callbackData = nullptr);
+                         void* callbackData = nullptr) override;
   EngineResult learnWordAtCursor(uint32_t flags);
   EngineResult learnTokens(InputTokenList* list, TextContext* context, const char16_t* language,
                            uint32_t flags, LearningCallback callback, void* callbackData);
-  EngineResult prepareTextScanner(TextScanner* scanner);
+  EngineResult prepareTextScanner(TextScanner* scanner) override;
   EngineResult learnTextWithScanner(TextScanner* scanner, const char16_t* language, uint32_t flags,
-                                    CountedWordList* words, uint32_t source);
-  EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language, uint32_t value);
+                                    CountedWordList* words, uint32_t source) override;
+  EngineResult applyToScannedTokens(TextScanner* scanner, const char16_t* language,
+                                    uint32_t value) override;
   // The per-token handler over a scanned text: from last back to first, each word token the core
   // knows gets its WordId.
   EngineResult handleScannedTokens(TokenNode* first, TokenNode* last, uint32_t value);
   // Every space- or line-separated word of text to the user dictionary; 5 for no text.
-  EngineResult addUserWordsFromText(const char16_t* text, uint64_t length);
+  EngineResult addUserWordsFromText(const char16_t* text, uint64_t length) override;
   EngineResult learnInputSequenceWords();
   // --- Dictionary, user-word, auto-text, package and navigation commands
   // (EngineSessionCommands.cpp). Each forwards to the core; "18" means 18 without a core.
@@ -429,7 +432,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult getSentiment(double* value) override { return learnForIntentsC(value); }
   // 15 unless the intents were enabled with 1.
   EngineResult loadIntentsWithOptions(const char* folder, const char* dictionaryVersion,
-                                      const char* fileVersion, uint8_t compiledOnly);
+                                      const char* fileVersion, uint8_t compiledOnly) override;
   EngineResult matchCase(char16_t* text);
   EngineResult dump(uint32_t type);
   EngineResult dumpAll();

@@ -203,7 +203,9 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
         (row.opcode >= 0x3D && row.opcode <= 0x3E) ||
         (row.opcode >= 0x105 && row.opcode <= 0x116) ||
         (row.opcode >= 0x173 && row.opcode <= 0x184) ||
-        (row.opcode >= 0x191 && row.opcode <= 0x19A);
+        (row.opcode >= 0x191 && row.opcode <= 0x19A) ||
+        (row.opcode >= 0x7B && row.opcode <= 0x7F) || row.opcode == 0x8D || row.opcode == 0x8F ||
+        (row.opcode >= 0x80000021 && row.opcode <= 0x80000032);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
@@ -227,8 +229,7 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
 TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
   ASSERT_EQ(create(), kCommandSuccess);
   const std::map<uint32_t, CommandStatus> expected = {
-      {0x7C, 0xC1090006},  {0x7F, 0xC1080006},       {0x12D, 0xC1110006},      {0x142, 0xC1120006},
-      {0x80000021, 0xC1140006}, {0x80000031, 0xC1170006},
+      {0x12D, 0xC1110006}, {0x142, 0xC1120006},
   };
   for (const auto& [opcode, status] : expected) {
     SCOPED_TRACE(opcode);

@@ -276,9 +276,8 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     first.flags |= kCandidateCorrection;
     first.textLength = cut + 1;
     // A completion that runs more than a third past the typed word is no preferred correction.
-    const uint64_t allowance = length + ceilThird(length);
     if (typedWordParameters_.addUnknownWord != 0 && newWord != 0 &&
-        cut + 1 + second.textLength <= allowance) {
+        completionWithinThird(cut + 1, second.textLength, length)) {
       first.flags |= kCandidateBestCorrectionShown;
       pass_.preferredCorrectionMarked = 1;
     }

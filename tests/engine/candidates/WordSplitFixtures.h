@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
 #include "dictionary/DictionaryWriter.h"
+#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/context/ContextCacheRegistry.h"
 #include "input/LocaleRegistry.h"
 #include "locale/LocaleFileWriter.h"
@@ -83,8 +85,10 @@ class SplitWorld {
     EXPECT_EQ(core_.setKeyMap(&setup_.keyMap()), kResultSuccess);
     core_.correctionParameters() = 1;
     core_.passState().requestFlag29 = 1;
+    core_.setCandidateBuilders(&engineCandidateBuilders());
   }
   ~SplitWorld() {
+    core_.setCandidateBuilders(nullptr);
     core_.setLanguageModules(nullptr, nullptr, 0);
     manager_.reset();
     ContextCacheRegistry::instance().reset();
@@ -161,7 +165,9 @@ class SplitWorld {
     localefile::LocaleFileModel model;
     model.language = u"eng";
     model.region = u"US";
+    // The engine searches the string table by binary search: it must be sorted.
     model.strings = prefixes;
+    std::sort(model.strings.begin(), model.strings.end());
     const std::vector<uint8_t> bytes = localefile::writeLocaleFile(model);
     const std::string path = dir_ / "engUS.abn";
     zomtest::writeFile(path, std::string(bytes.begin(), bytes.end()));

@@ -42,7 +42,7 @@ int32_t PredictionCore::dumpSuggestions(RankedSuggestion* const* candidates, int
   for (int32_t i = 0; candidates != nullptr && i < count; ++i) {
     RankedSuggestion* candidate = candidates[i];
     if (candidate == nullptr) continue;
-    fillCandidateText(nullptr, candidate);
+    if (candidate->word.text.isEmpty()) fillCandidateText(nullptr, candidate);
     const SuggestionWord& first = candidate->word;
     const char* source = (first.flags & kCandidateFromContext) != 0 ? "Context" : "UniFreq";
     const char* correction =

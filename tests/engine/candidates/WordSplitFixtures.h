@@ -40,6 +40,7 @@ struct Vocabulary {
   std::u16string elisions;
   std::vector<std::u16string> prefixes;
   std::vector<std::u16string> joining;  // words whose attribute says they join the next word
+  std::vector<std::pair<char16_t, uint32_t>> characters;  // locale character properties
 };
 
 inline std::string utf8(const std::u16string& text) {
@@ -62,7 +63,7 @@ class SplitWorld {
                              "/nonexistent/counts.tsv", dir_ / "engUS.vqn"},
                             &error))
         << error;
-    writeLocale(vocabulary.prefixes);
+    writeLocale(vocabulary.prefixes, vocabulary.characters);
     manager_.reset(DictionaryManager::create(nullptr));
     for (const char* name : {"engUS_0.vqc", "engUS_1.vqc", "engUS_2.vqc"}) {
       const std::string path = dir_ / name;
@@ -161,8 +162,13 @@ class SplitWorld {
         << error;
   }
 
-  void writeLocale(const std::vector<std::u16string>& prefixes) {
+  void writeLocale(const std::vector<std::u16string>& prefixes,
+                   const std::vector<std::pair<char16_t, uint32_t>>& characters) {
     localefile::LocaleFileModel model;
+    for (const auto& [character, properties] : characters)
+      model.characters.push_back({character, properties, 0});
+    std::sort(model.characters.begin(), model.characters.end(),
+              [](const auto& a, const auto& b) { return a.character < b.character; });
     model.language = u"eng";
     model.region = u"US";
     // The engine searches the string table by binary search: it must be sorted.

@@ -6,19 +6,10 @@
 // Counters: keystrokes = requests per pass.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
-
-#include "engine/core/CoreFakes.h"
-#include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
+#include "DefaultDataCore.h"
 #include "input/TokenNode.h"
-#include "support/ZOMTempDir.h"
-#include "support/ZOMTestContext.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char16_t* kRuns[] = {u"governmentland", u"everythingwent", u"throughoutthis",
                                      u"universitytown", u"particularcase", u"additionalwork",
@@ -26,23 +17,12 @@ constexpr const char16_t* kRuns[] = {u"governmentland", u"everythingwent", u"thr
 constexpr size_t kRunUnits = 14;
 
 void measure(benchmark::State& state, bool rebuild) {
-  zomtest::ScopedSystemContext context;
-  zomtest::TempDir dir;
-  const std::string data = dir / "data";
-  fs::copy(IME_DEFAULT_DATA_DIR, data, fs::copy_options::recursive);
-  const std::string lang = data + "/Lang";
-  EngineCreateSettings settings = coretest::creationSettings();
-  settings.keyMapFolder = lang.c_str();
-  settings.flatLayout = 0;
-  EngineCore core;
-  uint8_t opened = 0;
-  if (core.initialize(nullptr, data.c_str(), &settings) != kResultSuccess ||
-      core.changeDataFolder(data.c_str()) != kResultSuccess ||
-      core.openLanguageData(&opened, 0) != kResultSuccess) {
+  candidatebench::DefaultDataCore core;
+  if (!core.ready()) {
     state.SkipWithError("the default data set does not open");
     return;
   }
-  PredictionCore* prediction = core.predictionCore();
+  PredictionCore* prediction = core.prediction();
   prediction->correctionParameters() = 1;
   prediction->requestState().notFlag1000 = 1;
   prediction->passState().requestFlag29 = 1;
@@ -66,8 +46,6 @@ void measure(benchmark::State& state, bool rebuild) {
     }
   }
   state.counters["keystrokes"] = static_cast<double>(keystrokes);
-  core.unloadLanguageData();
-  core.close();
 }
 
 void BM_SplitStateExtending(benchmark::State& state) { measure(state, false); }

@@ -38,11 +38,35 @@ bool joins(const TokenNode* node) {
   return node != nullptr && node->token() != nullptr && node->token()->kind() == kJoiningKind;
 }
 
+// A word of the current language: found, and reported from that language's dictionary.
+bool isCurrentWord(EngineResult found, WordId word, uint8_t id, uint8_t current) {
+  return found == kResultSuccess && word != 0 && id == current;
+}
+
 // The prefix form (k units and a mark) and the remainder of the typed word.
 struct SplitTexts {
   char16_t prefix[kTextUnits] = {};
   char16_t remainder[kTextUnits] = {};
   WordId prefixWord = 0;
+
+  // The first k typed units with an apostrophe, else with a hyphen: *isWord when that form is a
+  // word of the current language. *id is the lookup's dictionary preference, started afresh for
+  // each form unless carried. The failure of a lookup is returned.
+  EngineResult lookUpPrefix(PredictionCore& core, const char16_t* typed, uint64_t k,
+                            uint8_t language, bool carried, uint8_t* id, bool* isWord) {
+    std::copy_n(typed, k, prefix);
+    EngineResult found = kResultSuccess;
+    *isWord = false;
+    for (const char16_t mark : {kApostrophe, kHyphen}) {
+      prefix[k] = mark;
+      if (!carried) *id = 0;
+      found = core.lookupWordIdInDictionary(prefix, &prefixWord, id);
+      if (!acceptable(found)) return found;
+      *isWord = isCurrentWord(found, prefixWord, *id, language);
+      if (*isWord) break;
+    }
+    return found;
+  }
 };
 
 // Deletes the split nodes however the step ends.
@@ -54,11 +78,6 @@ struct SplitNodes {
     delete remainder;
   }
 };
-
-// A word of the current language: found, and reported from that language's dictionary.
-bool isCurrentWord(EngineResult found, WordId word, uint8_t id, uint8_t current) {
-  return found == kResultSuccess && word != 0 && id == current;
-}
 
 }  // namespace
 
@@ -126,17 +145,9 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     const auto length = static_cast<uint64_t>(*k);
     if (length == 0 || length >= n) continue;
     SplitTexts texts;
-    std::copy_n(typed, length, texts.prefix);
     uint8_t id = 0;
     bool prefixWord = false;
-    for (const char16_t mark : {kApostrophe, kHyphen}) {
-      texts.prefix[length] = mark;
-      id = 0;
-      found = lookupWordIdInDictionary(texts.prefix, &texts.prefixWord, &id);
-      if (!acceptable(found)) break;
-      prefixWord = isCurrentWord(found, texts.prefixWord, id, language);
-      if (prefixWord) break;
-    }
+    found = texts.lookUpPrefix(*this, typed, length, language, false, &id, &prefixWord);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;
@@ -206,16 +217,9 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     const auto cut = static_cast<uint64_t>(*k);
     if (cut == 0 || cut >= length) continue;
     SplitTexts texts;
-    std::copy_n(typed, cut, texts.prefix);
     bool prefixWord = false;
-    EngineResult found = kResultSuccess;
-    for (const char16_t mark : {kApostrophe, kHyphen}) {
-      texts.prefix[cut] = mark;
-      found = lookupWordIdInDictionary(texts.prefix, &texts.prefixWord, &id);
-      if (!acceptable(found)) break;
-      prefixWord = isCurrentWord(found, texts.prefixWord, id, language);
-      if (prefixWord) break;
-    }
+    const EngineResult found =
+        texts.lookUpPrefix(*this, typed, cut, language, true, &id, &prefixWord);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;

@@ -35,17 +35,31 @@ namespace splittest {
 inline constexpr uint8_t kEnglish = 2;
 
 struct Vocabulary {
-  std::vector<std::pair<std::u16string, uint32_t>> words;  // text, word count (0: none stored)
-  std::vector<std::tuple<std::u16string, std::u16string, uint32_t>> pairs;
-  std::u16string elisions;
-  std::vector<std::u16string> prefixes;
-  std::vector<std::u16string> joining;  // words whose attribute says they join the next word
-  std::vector<std::pair<char16_t, uint32_t>> characters;  // locale character properties
+  std::vector<std::pair<std::u16string, uint32_t>> words = {};  // text, count (0: none stored)
+  std::vector<std::tuple<std::u16string, std::u16string, uint32_t>> pairs = {};
+  std::u16string elisions = {};
+  std::vector<std::u16string> prefixes = {};
+  std::vector<std::u16string> joining = {};  // words whose attribute says they join the next one
+  std::vector<std::pair<char16_t, uint32_t>> characters = {};  // locale character properties
 };
 
 inline std::string utf8(const std::u16string& text) {
   std::string out;
   for (char16_t c : text) out.push_back(static_cast<char>(c));  // the fixtures are ASCII
+  return out;
+}
+
+// Each slot in use as "previous|current", a current word that is no word marked with '?'.
+inline std::vector<std::u16string> slotTexts(const WordSplitState& state) {
+  std::vector<std::u16string> out;
+  for (const SplitSlot& slot : state.slots) {
+    if (slot.current.typedLength == 0) continue;
+    std::u16string text(slot.previous.typed, static_cast<size_t>(slot.previous.typedLength));
+    text += u"|";
+    text.append(slot.current.typed, static_cast<size_t>(slot.current.typedLength));
+    if (slot.current.wordId == 0) text += u"?";
+    out.push_back(text);
+  }
   return out;
 }
 

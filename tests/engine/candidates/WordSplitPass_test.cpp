@@ -49,19 +49,7 @@ class WordSplitPassTest : public testing::Test {
     return offer;
   }
 
-  // Each slot in use as "previous|current", a current word that is no word marked with '?'.
-  std::vector<std::u16string> slots() {
-    std::vector<std::u16string> out;
-    for (const SplitSlot& slot : state().slots) {
-      if (slot.current.typedLength == 0) continue;
-      std::u16string text(slot.previous.typed, static_cast<size_t>(slot.previous.typedLength));
-      text += u"|";
-      text.append(slot.current.typed, static_cast<size_t>(slot.current.typedLength));
-      if (slot.current.wordId == 0) text += u"?";
-      out.push_back(text);
-    }
-    return out;
-  }
+  std::vector<std::u16string> slots() { return splittest::slotTexts(state()); }
 
   WordSplitState& state() { return world_.core().wordSplitState(); }
   void clearOutput() {

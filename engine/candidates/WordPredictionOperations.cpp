@@ -254,6 +254,10 @@ EngineResult PredictionCore::compareSplitScores(const SplitRecord& record,
   return kResultSuccess;
 }
 
+// The best replacement (the elided split of the current word's typed units, else the first
+// candidate of a suggestion pass for them after the previous word) is taken when the previous
+// word's cost plus its own stays within the bound and the counts justify it: the pair with the
+// previous word was seen, or the replacement is counted more often than the current word.
 EngineResult PredictionCore::predictSplitRecord(TokenNode* context, SplitRecord* record,
                                                 uint64_t typedLength, uint8_t* changed) {
   if (record == nullptr || changed == nullptr) return kResultMissingObject;

@@ -9,21 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "DefaultDataCore.h"
 #include "engine/candidates/SuggestionBuilders.h"
-#include "engine/core/CoreFakes.h"
-#include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
-#include "support/ZOMTempDir.h"
-#include "support/ZOMTestContext.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char16_t* kWords[] = {u"understand", u"government", u"everything", u"experience",
                                       u"management", u"technology", u"themselves", u"throughout",
@@ -32,23 +25,12 @@ constexpr const char16_t* kWords[] = {u"understand", u"government", u"everything
                                       u"difference", u"discussion", u"generation", u"commercial"};
 
 void measure(benchmark::State& state, bool cold) {
-  zomtest::ScopedSystemContext context;
-  zomtest::TempDir dir;
-  const std::string data = dir / "data";
-  fs::copy(IME_DEFAULT_DATA_DIR, data, fs::copy_options::recursive);
-  const std::string lang = data + "/Lang";
-  EngineCreateSettings settings = coretest::creationSettings();
-  settings.keyMapFolder = lang.c_str();
-  settings.flatLayout = 0;
-  EngineCore core;
-  uint8_t opened = 0;
-  if (core.initialize(nullptr, data.c_str(), &settings) != kResultSuccess ||
-      core.changeDataFolder(data.c_str()) != kResultSuccess ||
-      core.openLanguageData(&opened, 0) != kResultSuccess) {
+  candidatebench::DefaultDataCore core;
+  if (!core.ready()) {
     state.SkipWithError("the default data set does not open");
     return;
   }
-  PredictionCore* prediction = core.predictionCore();
+  PredictionCore* prediction = core.prediction();
   prediction->setCandidateBuilders(&engineCandidateBuilders());
   std::vector<double> micros;
   SuggestionEntryList output;
@@ -82,8 +64,6 @@ void measure(benchmark::State& state, bool cold) {
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     state.counters["keystrokes"] = static_cast<double>(micros.size());
   }
-  core.unloadLanguageData();
-  core.close();
 }
 
 void BM_SuggestionsPerKeystrokeIncremental(benchmark::State& state) { measure(state, false); }

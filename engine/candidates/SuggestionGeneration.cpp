@@ -44,6 +44,7 @@ constexpr uint8_t kHangulB = 66;
 constexpr uint8_t kHangulS = 83;
 
 bool isHangul(uint8_t id) { return id == kHangulB || id == kHangulS; }
+bool isChinese(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 
 SuggestionEntry* newEntry(int32_t kind, const char16_t* text, uint64_t length, int32_t value) {
   return createEngineObject<SuggestionEntry>(kind, text, length, value);
@@ -116,8 +117,20 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   const TokenNode* sentenceEarlier = earlier;
   TokenNode* sentencePrevious = previous;
 
-  // The pass.
+  // An elided prefix typed without its mark may place the first candidate.
   uint16_t count = 0;
+  int32_t counter = 0;
+  const uint8_t currentLanguage = currentLanguageId();
+  if (!isHangul(currentLanguage) && !isChinese(currentLanguage) && correctionParameter_ != 0 &&
+      current != nullptr && current->token() != nullptr &&
+      current->token()->kind() != kTokenAbbreviation) {
+    const EngineResult split =
+        addElisionSplitCandidate(current, previous, workingCandidates(), &count, &counter, 1);
+    if (split != kResultSuccess) return split;
+  }
+  const bool elisionSplit = count != 0;
+
+  // The pass.
   setStoredSuggestionsKept(0);
   SuggestionPassArgs args;
   args.earlier = earlier;
@@ -176,6 +189,21 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     }
   }
   releasePhrasePairs();
+
+  // The typed run read as two words seen together.
+  uint8_t dropPreferred = 0;
+  if (pass_.requestFlag29 != 0) {
+    uint64_t costLimit = 0;
+    for (uint16_t i = 0; i < count; ++i) {
+      if ((working[i]->word.flags & kEntryPreferred) != 0) {
+        costLimit = working[i]->word.correctionCost;
+        break;
+      }
+    }
+    result = predictWordSplit(earlier, previous, current, languageId, counter, elisionSplit ? 0 : 1,
+                              &dropPreferred, costLimit, &output);
+    if (result != kResultSuccess) return endRequest(result);
+  }
   pass_.preferredCorrectionMarked = 0;
   pass_.splitCandidateAdded = 0;
 
@@ -287,6 +315,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
             break;
           }
           entry->flags = first.flags;
+          if (dropPreferred != 0) entry->flags &= ~kEntryPreferred;
           if (prefixed || secondStart != 0)
             entry->flags |= kEntryBuiltFromParts | static_cast<uint32_t>(secondStart << 24);
           entry->sourceValueA = first.valueA;

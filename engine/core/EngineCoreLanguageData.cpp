@@ -310,6 +310,8 @@ EngineResult EngineCore::unloadLanguageData() {
   if (predictionCore_ != nullptr) {
     predictionCore_->setLanguageModules(nullptr, nullptr, 0);
     predictionCore_->detachUserDictionary();
+    // The split readings name words of the dictionaries just closed.
+    predictionCore_->resetWordPredictionState();
   }
   languageDataOpen_ = 0;
   return kResultSuccess;

@@ -30,7 +30,7 @@ PredictionCore::PredictionCore() {
   failed = !foundWordIds_.reserve(kFoundWordIdCapacity) ||
            foundWordIds_.capacity() < kFoundWordIdCapacity || failed;
   autoTextStore_ = createAutoTextStore();
-  // pending: the word prediction state of the candidate builders is reset here
+  resetWordPredictionState();
   mixedCasePatterns_ = createMixedCasePatternTable();
   // A core without its stores would fail on the first auto-text word, so it is not made at all.
   if (failed || autoTextStore_ == nullptr || mixedCasePatterns_ == nullptr) gConstructionFailed = 1;

@@ -46,6 +46,7 @@
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
+#include "engine/core/WordSplitState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
@@ -880,6 +881,119 @@ class PredictionCore : public EngineObject {
   EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
                                        uint16_t* kept);
   SuggestionPassState& passState() { return pass_; }
+
+  // Word-split readings (engine/candidates/WordSplitReadings.cpp): one typed unit more extends
+  // the split slots into records, which are scored into the slots and the history entry of the
+  // new length. Lookups, counts and corrections fail with their own results.
+  EngineResult extendSplitSlots(const char16_t* typed, uint64_t length, uint8_t languageId,
+                                SplitRecord* records, uint32_t* count);
+  EngineResult scoreSplitRecords(TokenNode* previous, const char16_t* typed, uint64_t length,
+                                 uint8_t languageId, int32_t* best, SplitRecord* records,
+                                 uint32_t count);
+  EngineResult storeWholeWordSlot(TokenNode* previous, const char16_t* typed, uint64_t length,
+                                  uint64_t slotIndex, uint8_t languageId,
+                                  const SplitRecord* records, int32_t best);
+  // The first completion of the typed text in the current language that one substitution of a
+  // near or mapped key explains (edit kinds 9 to 12); outputs untouched when there is none. 37
+  // without the language's dictionary or the locale registry; 16 when lowering fails.
+  EngineResult findCorrectedCompletion(const char16_t* typed, uint64_t length, uint8_t languageId,
+                                       char16_t text[kSplitTextUnits + 1], uint64_t* textLength,
+                                       WordId* word, uint64_t* count, uint64_t* cost);
+  // The text's WordId (preferring the language) and, with a previous word, the pair's count.
+  EngineResult lookupSplitWord(const char16_t* text, WordId* word, uint8_t languageId,
+                               uint16_t* pairCount, WordId previous);
+  EngineResult lookupCharacterWord(char16_t unit, WordId* word, uint8_t languageId,
+                                   uint16_t* pairCount, WordId previous);
+  static void packSplitSlot(SplitHistoryEntry* history, const SplitSlot& slot, uint64_t entry,
+                            uint64_t slotIndex);
+  // The pair's count in the pair caches of the application category (all categories while the
+  // core counts them all); 0 when never seen. 1 or 3; another result is a failure.
+  EngineResult splitPairCount(WordId first, WordId second, uint16_t* count);
+  // The word count of the word caches; 0 when no cache counts it. 1 or 3, else a failure.
+  EngineResult splitWordCount(WordId word, uint32_t* count);
+
+  // The word-split pass (engine/candidates/WordSplitPass.cpp): offers the typed run as two words
+  // seen together, keeping its readings across requests. 0 when a text does not fit its field.
+  EngineResult predictWordSplit(TokenNode* earlier, TokenNode* previous, TokenNode* current,
+                                uint8_t languageId, int32_t counter, uint8_t allowed,
+                                uint8_t* anchor, uint64_t costLimit, SuggestionEntryList* output);
+  // No state: typed length 0, both texts empty, slots and history cleared (PredictionCore.cpp).
+  void resetWordPredictionState();
+  void clearSplitSlots();
+  void clearSplitHistory();
+  // The slots back at the kept length from its history entry; the entries from keptLength to
+  // end - 1 cleared. 108 for a kept length above 14 or an end above 15.
+  EngineResult restoreSplitState(TokenNode* previous, uint64_t keptLength, uint64_t end);
+  EngineResult unpackSplitSlots(TokenNode* previous, SplitSlot* slots,
+                                const SplitHistoryEntry& entry, const char16_t* typed,
+                                uint64_t keptLength);
+  EngineResult splitRecordText(TokenNode* previous, SplitRecord* record,
+                               char16_t text[kWordTextUnits], uint8_t languageId);
+  EngineResult packedSplitText(uint8_t languageId, TokenNode* previous,
+                               const PackedSplitSlot& slot, char16_t text[kWordTextUnits]);
+  static bool containsDigit(const char16_t* text, uint64_t count);
+  WordSplitState& wordSplitState() { return split_; }
+
+  // Elided prefixes (engine/candidates/ElisionSplit.cpp): a typed run that reads as a prefix of
+  // the locale record with its apostrophe or hyphen and a following word becomes one two-word
+  // candidate of the array.
+  EngineResult addElisionSplitCandidate(TokenNode* current, TokenNode* previous,
+                                        RankedSuggestion** candidates, uint16_t* count,
+                                        int32_t* counter, uint8_t secondStrategy);
+  EngineResult predictAfterElisionPrefix(TokenNode* previous, const int32_t* prefixLengths,
+                                         RankedSuggestion** candidates, uint16_t* count,
+                                         const char16_t* typed, uint64_t length, uint8_t newWord);
+  // Two word nodes (the prefix with its WordId, the remainder without) that the caller deletes;
+  // nothing for WordId 0. 1; 16.
+  EngineResult makeSplitTokens(WordId word, const char16_t* prefix, uint64_t prefixLength,
+                               TokenNode** prefixNode, const char16_t* remainder,
+                               TokenNode** remainderNode);
+
+  // Further word-prediction operations (engine/candidates/WordPredictionOperations.cpp): one
+  // split record revised at a time, and the completion lists cached per recent typed text.
+  // 108 for an index above 3.
+  EngineResult clearSplitSlot(uint64_t index);
+  // The part from the word (a word of the current language counted by the caches, a user word or
+  // a text with a digit): *found 1; *frequent when its count reaches the threshold of the typed
+  // length. A context word never seen before the word leaves the part untouched.
+  EngineResult fillSplitWordPart(const char16_t* typed, uint64_t length, const char16_t* word,
+                                 SplitWordPart* part, WordId pairWord, WordId contextWord,
+                                 uint64_t cost, uint8_t* found, uint8_t* frequent);
+  // Word nodes (kind 4 for a word that joins the next one) of the record's earlier, previous and
+  // current words, linked in that order; null for an empty part. 1; 16.
+  EngineResult splitRecordTokens(const SplitRecord& record, TokenNode** earlier,
+                                 TokenNode** previous, TokenNode** current);
+  static void releaseSplitNodes(TokenNode** earlier, TokenNode** previous, TokenNode** current);
+  // *alternativeLower := the one-word alternative scores below the split record.
+  EngineResult compareSplitScores(const SplitRecord& record, const SplitWordPart& alternative,
+                                  uint64_t typedLength, uint8_t* alternativeLower);
+  // Revises the record's current word (*changed 1 when replaced).
+  EngineResult predictSplitRecord(TokenNode* context, SplitRecord* record, uint64_t typedLength,
+                                  uint8_t* changed);
+  // A one-unit word with its count and its pair count after previous; *frequent above 40.
+  EngineResult lookupCharacterWithCounts(char16_t unit, WordId previous, SplitWordPart* part,
+                                         uint8_t* frequent);
+  // The first plain word predicted after previous whose first letter maps to key becomes the
+  // part's word; 3 when none.
+  EngineResult findPredictionByKey(WordId previous, char16_t key, SplitWordPart* part);
+  EngineResult isLocaleBreakCharacter(char16_t character, uint8_t* flag);
+  EngineResult findLocaleBreak(const char16_t* text, uint64_t count, uint8_t* flag);
+  EngineResult reviseSplitPart(SplitRecord* record);
+  // 3 when no prediction matches.
+  EngineResult matchPredictionToTyped(SplitRecord* record);
+  // The lists cached for the typed text back in the completion and correction lists; 3 none.
+  EngineResult restoreCachedCompletions(const char16_t* text, uint64_t length);
+  EngineResult boostContextCompletions(WordId previous, WordId earlier);
+  // The slot for the text, which then caches the current completion and correction lists; 3 for
+  // a text of two units.
+  EngineResult claimRecentInputSlot(const char16_t* text, uint64_t length, uint64_t* slot);
+  EngineResult releaseRecentInputSlot(const char16_t* text);
+  void clearRecentInputSlots();
+
+  // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
+  // count.
+  int32_t dumpSamData(const NextWordPrediction* entries, int32_t count, const char* label);
+  int32_t dumpSuggestions(RankedSuggestion* const* candidates, int32_t count, const char* label);
   void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
@@ -1360,6 +1474,7 @@ class PredictionCore : public EngineObject {
   SuggestionSourceState sources_;
   SuggestionPassState pass_;
   ConversionCandidateState conversion_;
+  WordSplitState split_;
 
   // Dictionary-access scratch.
   RecordArray<WordId> foundWordIds_;

@@ -8,6 +8,7 @@
 #include "InitialisedCore.h"
 #include "ZOMPalFaultHook.h"
 #include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
@@ -31,7 +32,12 @@ TEST_F(CoreLanguageDataTest, TheOpenNeedsAKeyMapAndHoldsTheFolderUntilTheUnload)
   EXPECT_TRUE(zomtest::pathExists(dir_ / "QVRProfile/Dictionaries/User.vqu"))
       << "the forced save writes the user dictionary";
 
+  WordSplitState& split = core_.predictionCore()->wordSplitState();
+  split.typedLength = 3;
+  split.history[2].seenPair = 1;
   ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
+  EXPECT_EQ(split.typedLength, 0u) << "the split readings named words of the closed dictionaries";
+  EXPECT_EQ(split.history[2].seenPair, 0);
   EXPECT_EQ(core_.isOpen(), 0);
   EXPECT_EQ(core_.keyMapLoaded(), 0);
   EXPECT_EQ(core_.changeDataFolder(nullptr), kResultSuccess);

@@ -86,6 +86,20 @@ EngineResult deleteCompiledFile(DictionarySetManager* sets, uint8_t id, const ch
   return result;
 }
 
+// The intents data of the English (India) dictionary arrive as plain files of the staging
+// "Dictionaries" folder, which nothing else carries into the live one: without this move they
+// were thrown away with the staging folder and the analysis found no model after the install.
+// A package's own files replace the live ones; a file the package does not bring stays.
+EngineResult moveIntentsFiles(DictionarySetManager* staging, DictionarySetManager* live) {
+  if (staging == nullptr || live == nullptr) return report(kResultMissingObject, __LINE__);
+  const std::vector<const char*> names = {"english_in.rules", "english_in.qvr",
+                                          "english_in_senti_data_uni.txt",
+                                          "english_in_senti_data_bi.txt", "english_in.asd"};
+  std::vector<uint8_t> moved;
+  return DataPackageInstaller::moveFilesBetweenFolders(staging->dictionariesFolder(),
+                                                       live->dictionariesFolder(), names, &moved);
+}
+
 }  // namespace
 
 EngineResult DataPackageInstaller::backupProfileFile(DictionarySetManager* live,
@@ -226,6 +240,10 @@ EngineResult DataPackageInstaller::upgradeUserData(const InstallSet& live,
       // Both models are compiled again for the new dictionary.
       deleteCompiledIntentsModel(id, liveSets);
       deleteCompiledSentimentModel(id, liveSets);
+    }
+    if (id == kIntentsDictionaryId) {
+      result = moveIntentsFiles(stagingSets, liveSets);
+      if (result != kResultSuccess) return result;
     }
   }
   result = liveSets->saveUserDictionary();

@@ -347,6 +347,44 @@ TEST_F(UserDataUpgradeTest, ReplacingTheIntentsDictionaryDeletesItsCompiledModel
   EXPECT_FALSE(zomtest::pathExists(live + "/english_in.asd"));
 }
 
+// The intents files a package brings for the English (India) dictionary reach the live folder,
+// whether the dictionary is new or replaces an older one; a live file the package does not
+// bring is left alone.
+class IntentsFilesUpgradeTest : public UserDataUpgradeTest,
+                                public testing::WithParamInterface<bool> {};
+
+TEST_P(IntentsFilesUpgradeTest, TheIntentsFilesOfAPackageReachTheLiveFolder) {
+  const bool replacing = GetParam();
+  const std::string live = world_.data_ / "Dictionaries";
+  std::filesystem::remove(live + "/engIN.vqd");
+  if (replacing) {
+    writeBytes(live + "/engIN.vqd", dictionaryBytes(96, {u"book"}, u"engIN"));
+    writeContextFiles(world_.data_ / "Context", "engIN", live + "/engIN.vqd", {});
+  }
+  ASSERT_EQ(world_.live_->sets.scanDictionaries(), kResultSuccess);
+  world_.stage();
+  const std::string staged = world_.staging_.sets->dictionariesFolder();
+  writeBytes(staged + "/engIN.vqd", dictionaryBytes(96, {u"book", u"flight"}, u"engIN"));
+  writeContextFiles(world_.staging_.contexts->folderPath(), "engIN", staged + "/engIN.vqd", {});
+  ASSERT_EQ(world_.staging_.sets->scanDictionaries(), kResultSuccess);
+  ContextFileSet* set = nullptr;
+  ASSERT_EQ(world_.staging_.contexts->findOrAddSet("engIN", &set), kResultSuccess);
+  const std::vector<std::string> brought = {"english_in.rules", "english_in.qvr",
+                                            "english_in_senti_data_uni.txt",
+                                            "english_in_senti_data_bi.txt", "english_in.asd"};
+  for (const std::string& file : brought) zomtest::writeFile(staged + "/" + file, "new " + file);
+  zomtest::writeFile(live + "/english_in.qvr", "old model");
+  zomtest::writeFile(live + "/keep_me.txt", "kept");
+  ASSERT_EQ(upgrade(1), kResultSuccess);
+  for (const std::string& file : brought) {
+    EXPECT_EQ(zomtest::readFile(live + "/" + file), "new " + file) << file;
+    EXPECT_FALSE(zomtest::pathExists(staged + "/" + file)) << file;
+  }
+  EXPECT_EQ(zomtest::readFile(live + "/keep_me.txt"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(NewOrReplacing, IntentsFilesUpgradeTest, testing::Bool());
+
 TEST_F(UserDataUpgradeTest, TheNameBufferHoldsFiveCharacters) {
   world_.stage();
   const std::string staged = world_.staging_.sets->dictionariesFolder();

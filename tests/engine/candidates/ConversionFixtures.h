@@ -38,13 +38,15 @@ inline WordCandidate phrase(std::initializer_list<uint32_t> units, uint32_t phra
   return c;
 }
 
-// A bridge whose Japanese converter serves input type 256 over a small data set.
+// A bridge whose Japanese converter serves input type 256 over a small data set, loaded.
 struct JapaneseInput {
   JapaneseInput() {
     EXPECT_EQ(bridge.selectConverter(kInputTypeJapanese), kResultSuccess);
     EXPECT_EQ(
         bridge.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
         kResultSuccess);
+    EXPECT_EQ(bridge.setDictionary(data.dictionary()), kResultSuccess);
+    EXPECT_EQ(bridge.reloadData(), kResultSuccess);
   }
   japanesetest::DataSet data;
   CjkBridge bridge;

@@ -143,7 +143,11 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
   struct Consume {
     WordCandidateList* list;
     const size_t& consumed;
-    ~Consume() { list->eraseFront(consumed); }
+    ~Consume() {
+      const size_t n = std::min(consumed, list->count());
+      std::move(list->begin() + n, list->end(), list->begin());
+      list->truncate(list->count() - n);
+    }
   } consume{list, consumed};
   uint16_t index = 0;
   while (index < limit && consumed < list->count()) {

@@ -63,11 +63,6 @@ class WordCandidateList {
   void erase(size_t index) {
     if (index < items_.size()) items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
   }
-  // Removes the first count records at once (all of them when the list is shorter).
-  void eraseFront(size_t count) {
-    const size_t n = count < items_.size() ? count : items_.size();
-    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(n));
-  }
 
  private:
   std::vector<WordCandidate> items_;

@@ -49,6 +49,12 @@ class ChineseCore {
 
   PredictionCore* prediction() const { return prediction_; }
 
+  // False, with the benchmark skipped, when the data did not open.
+  bool ready(benchmark::State& state) const {
+    if (prediction_ == nullptr) state.SkipWithError("the default Chinese data does not open");
+    return prediction_ != nullptr;
+  }
+
   std::unique_ptr<InputRecord> typed(const char16_t* keys) {
     auto record = std::make_unique<InputRecord>();
     const std::u16string text = keys;
@@ -113,8 +119,8 @@ class ChineseCore {
 
 void BM_SegmentationCold(benchmark::State& state) {
   ChineseCore chinese;
+  if (!chinese.ready(state)) return;
   PredictionCore* prediction = chinese.prediction();
-  if (prediction == nullptr) return state.SkipWithError("the default Chinese data does not open");
   auto record = chinese.typed(kSeven);
   SuggestionEntryList output;
   for (auto _ : state) {
@@ -128,8 +134,8 @@ BENCHMARK(BM_SegmentationCold)->Unit(benchmark::kMicrosecond);
 
 void BM_SegmentationOneMoreSyllable(benchmark::State& state) {
   ChineseCore chinese;
+  if (!chinese.ready(state)) return;
   PredictionCore* prediction = chinese.prediction();
-  if (prediction == nullptr) return state.SkipWithError("the default Chinese data does not open");
   auto seven = chinese.typed(kSeven);
   auto eight = chinese.typed(kEight);
   SuggestionEntryList output;
@@ -150,8 +156,7 @@ BENCHMARK(BM_SegmentationOneMoreSyllable)->Unit(benchmark::kMicrosecond);
 
 void BM_PageZero(benchmark::State& state) {
   ChineseCore chinese;
-  if (chinese.prediction() == nullptr)
-    return state.SkipWithError("the default Chinese data does not open");
+  if (!chinese.ready(state)) return;
   auto record = chinese.typed(kReading);
   SuggestionEntryList output;
   for (auto _ : state) {
@@ -163,8 +168,7 @@ BENCHMARK(BM_PageZero)->Unit(benchmark::kMicrosecond);
 
 void BM_NextPage(benchmark::State& state) {
   ChineseCore chinese;
-  if (chinese.prediction() == nullptr)
-    return state.SkipWithError("the default Chinese data does not open");
+  if (!chinese.ready(state)) return;
   auto record = chinese.typed(kReading);
   SuggestionEntryList output;
   for (auto _ : state) {
@@ -183,8 +187,8 @@ BENCHMARK(BM_NextPage)->Unit(benchmark::kMicrosecond);
 
 void BM_PageZeroReplayed(benchmark::State& state) {
   ChineseCore chinese;
+  if (!chinese.ready(state)) return;
   PredictionCore* prediction = chinese.prediction();
-  if (prediction == nullptr) return state.SkipWithError("the default Chinese data does not open");
   auto record = chinese.typed(kReading);
   SuggestionEntryList output;
   if (!chinese.firstPage(record.get(), &output)) return state.SkipWithError("nothing converts");

@@ -38,6 +38,11 @@ inline WordCandidate phrase(std::initializer_list<uint32_t> units, uint32_t phra
   return c;
 }
 
+inline std::u16string textOf(const RankedSuggestion* r) {
+  return std::u16string(r->word.text.data() != nullptr ? r->word.text.data() : u"",
+                        r->word.text.length());
+}
+
 // A bridge whose Japanese converter serves input type 256 over a small data set, loaded.
 struct JapaneseInput {
   JapaneseInput() {

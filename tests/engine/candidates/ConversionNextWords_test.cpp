@@ -14,11 +14,6 @@ constexpr uint8_t kEnglish = 2;
 // second prediction is two characters long.
 constexpr uint32_t kContextWord = 2, kFirst = 3, kSecond = 4, kCached = 5;
 
-std::u16string textOf(const RankedSuggestion* r) {
-  return std::u16string(r->word.text.data() != nullptr ? r->word.text.data() : u"",
-                        r->word.text.length());
-}
-
 class ConversionNextWordsTest : public ConversionCore {
  protected:
   void SetUp() override {
@@ -75,19 +70,23 @@ class ConversionNextWordsTest : public ConversionCore {
     return out;
   }
   const CandidatePages& pages() { return core_.sourceState().candidatePages; }
+  // Chinese alone, learned, and the collection after its context word.
+  NextWordCollection afterChineseWord(uint16_t* count) {
+    languages({kChinese});
+    learn(kChinese);
+    return collection(chineseContext_, count, kChinese);
+  }
 
   SourceBuilderServices services_;
   test::MemoryLanguageDictionary english_{kEnglish};
   std::vector<uint8_t> ids_;
+  const WordId chineseContext_[1] = {makeWordId(kContextWord, kChinese)};
 };
 
 TEST_F(ConversionNextWordsTest, PredictionsThenCachedWordsRecordedAsANewPage) {
-  languages({kChinese});
-  learn(kChinese);
   core_.conversionState().pendingPredictions = 5;
-  const WordId context[] = {makeWordId(kContextWord, kChinese)};
   uint16_t count = 0;
-  NextWordCollection c = collection(context, &count, kChinese);
+  NextWordCollection c = afterChineseWord(&count);
   c.wanted = 3;
   ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
 
@@ -127,13 +126,11 @@ TEST_F(ConversionNextWordsTest, ContextOfAnotherLanguagePredictsNothing) {
 }
 
 TEST_F(ConversionNextWordsTest, WithoutCacheCandidatesPendingDropsByTheCountedSingleWords) {
-  languages({kChinese});
-  learn(kChinese);
+  uint16_t count = 0;
+  const NextWordCollection c = afterChineseWord(&count);
   ASSERT_EQ(core_.setInputTypeOption(1), kResultSuccess);
   core_.conversionState().pendingPredictions = 5;
-  const WordId context[] = {makeWordId(kContextWord, kChinese)};
-  uint16_t count = 0;
-  ASSERT_EQ(core_.addNextWordCandidates(collection(context, &count, kChinese)), kResultSuccess);
+  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人"}));
   EXPECT_EQ(core_.conversionState().pendingPredictions, 5 - 1)
       << "only the single character the cache holds counts";
@@ -164,15 +161,12 @@ TEST_F(ConversionNextWordsTest, NonCjkWordsAreSplitAndReplayedToTheSameWordId) {
 }
 
 TEST_F(ConversionNextWordsTest, RecordsIntoAnExistingPage) {
-  languages({kChinese});
-  learn(kChinese);
+  uint16_t count = 0;
+  NextWordCollection c = afterChineseWord(&count);
   CandidateWithText earlier;
   earlier.init();
   core_.sourceState().candidatePages.push_back({earlier});
   core_.sourceState().candidatePageCount = 1;
-  const WordId context[] = {makeWordId(kContextWord, kChinese)};
-  uint16_t count = 0;
-  NextWordCollection c = collection(context, &count, kChinese);
   c.recordIntoPage = 1;
   ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(pages().size(), 1u);
@@ -186,12 +180,11 @@ TEST_F(ConversionNextWordsTest, RecordsIntoAnExistingPage) {
 }
 
 TEST_F(ConversionNextWordsTest, NeverAddressesPastTheWorkingArray) {
-  languages({kChinese});
-  learn(kChinese);
-  ASSERT_EQ(core_.resizeCandidateTables(2), kResultSuccess);
-  const WordId context[] = {makeWordId(kContextWord, kChinese)};
   uint16_t count = 0;
-  NextWordCollection c = collection(context, &count, kChinese);
+  NextWordCollection c = afterChineseWord(&count);
+  ASSERT_EQ(core_.resizeCandidateTables(2), kResultSuccess);
+  c.candidates = core_.workingCandidates();
+  c.capacity = core_.candidateCapacity();
   c.wanted = 10;
   ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(count, 2);

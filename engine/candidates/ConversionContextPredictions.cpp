@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
@@ -30,10 +31,9 @@ void orderByProbability(NextWordPrediction* table, uint16_t count) {
 
 }  // namespace
 
-EngineResult PredictionCore::collectContextPredictions(const WordId* context, uint16_t count,
-                                                       uint8_t predict, uint16_t capacity,
-                                                       uint16_t* outCount,
-                                                       NextWordPrediction* table) {
+EngineResult PredictionCore::collectContextPredictions(
+    const WordId* context, uint16_t count, uint8_t predict, uint16_t capacity, uint16_t* outCount,
+    NextWordPrediction* table, const ContextFilter* typed, uint8_t typedLookup) {
   if (outCount == nullptr || table == nullptr) return kResultMissingObject;
   WordId slots[2] = {context != nullptr && count > 0 ? context[0] : 0,
                      context != nullptr && count > 1 ? context[1] : 0};
@@ -55,8 +55,18 @@ EngineResult PredictionCore::collectContextPredictions(const WordId* context, ui
     best.reset(1);
     const uint16_t wanted = currentInputType() == 1 ? tables_.capacity : capacity;
     best.limit = std::min(wanted, best.capacity);
-    const EngineResult collected = dictionaryManager_->collectContextPredictionsForContext(
-        slots[0], 1, kPairKind, &best, 1, nullptr, 0);
+    EngineResult collected = kResultNotFound;
+    if (predict != 0 && typedLookup == 0) {
+      collected = dictionaryManager_->collectContextPredictionsForContext(slots[0], 1, kPairKind,
+                                                                          &best, 1, nullptr, 0);
+    } else {
+      // Only the followers the typed text admits.
+      const ContextFilter none;
+      const ContextFilter& filter = typed != nullptr ? *typed : none;
+      collected = dictionaryManager_->collectContextCandidates(
+          slots[0], 1, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
+          filter.autoTextKeyIds, &best);
+    }
     const auto limit = static_cast<uint16_t>(std::max<int16_t>(sources_.cacheCandidateLimit, 0));
     for (uint16_t i = 0; collected == kResultSuccess && i < best.count && n < limit && n < capacity;
          ++i) {
@@ -76,7 +86,7 @@ EngineResult PredictionCore::collectContextPredictions(const WordId* context, ui
   orderByProbability(table, n);
   *outCount = n;
   const EngineResult boosted =
-      applyNgramBoosts(1, slots[0], slots[1], capacity, outCount, nullptr, predict, table, 0);
+      applyNgramBoosts(1, slots[0], slots[1], capacity, outCount, typed, predict, table, 0);
   if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
   *outCount = std::min(*outCount, kReportedPredictions);
   return kResultSuccess;
@@ -84,13 +94,15 @@ EngineResult PredictionCore::collectContextPredictions(const WordId* context, ui
 
 EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint16_t count,
                                                     uint8_t predict, RankedSuggestion** candidates,
-                                                    uint16_t end, uint16_t* position) {
+                                                    uint16_t end, uint16_t* position,
+                                                    const ContextFilter* typed,
+                                                    uint8_t typedLookup) {
   if (position == nullptr) return kResultMissingObject;
   const uint16_t start = *position;
   uint16_t collected = start;
   const uint16_t room = static_cast<uint16_t>(std::min<uint64_t>(end, kNextWordTableSize));
-  const EngineResult result =
-      collectContextPredictions(context, count, predict, room, &collected, tables_.nextWords);
+  const EngineResult result = collectContextPredictions(context, count, predict, room, &collected,
+                                                        tables_.nextWords, typed, typedLookup);
   if (result != kResultSuccess) return result;
   const uint16_t stop = std::min(end, collected);
   for (uint16_t i = start; i < stop; ++i) {

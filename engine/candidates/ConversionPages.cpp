@@ -137,11 +137,23 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
   if (candidates == nullptr || outCount == nullptr) return kResultMissingObject;
   const bool japanese = japaneseType(currentInputType());
   const uint16_t limit = std::min<uint16_t>(wanted, tables_.capacity);
+  // The candidates looked at leave the list together when the fill ends, not one by one: a long
+  // list would otherwise move its whole tail once per candidate.
+  size_t consumed = 0;
+  struct Consume {
+    WordCandidateList* list;
+    const size_t& consumed;
+    ~Consume() {
+      const size_t n = std::min(consumed, list->count());
+      std::move(list->begin() + n, list->end(), list->begin());
+      list->truncate(list->count() - n);
+    }
+  } consume{list, consumed};
   uint16_t index = 0;
-  while (index < limit && !list->empty()) {
+  while (index < limit && consumed < list->count()) {
     RankedSuggestion& r = *candidates[index];
     r.word.text.clear();
-    WordCandidate c = (*list)[0];
+    WordCandidate c = (*list)[consumed];
     uint32_t entries[kReadingKeyLimit] = {};
     uint32_t k = c.unitCount;
     if (c.readingBacked != 0) {
@@ -156,7 +168,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
                                      static_cast<uint16_t>(c.value), keys, &count, &language);
       if (fetched == kResultBadFileHeader || count > kReadingKeyLimit) return kResultBadFileHeader;
       if (fetched != kResultSuccess || language != conversion_.readingLanguage) {
-        list->erase(0);
+        ++consumed;
         continue;
       }
       k = count;
@@ -165,7 +177,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     } else {
       if (k > kWordCandidateUnits) {
         if (!japanese) return kResultBadFileHeader;
-        list->erase(0);
+        ++consumed;
         continue;
       }
       for (uint32_t i = 0; i < k; ++i) entries[i] = wordIdIndex(c.unitIds[i]);
@@ -204,7 +216,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
                    std::equal(joined.text, joined.text + joined.length, earlier.data());
       }
       if (!fits || repeated || hasHalfWidthKana(joined.text, joined.length)) {
-        list->erase(0);
+        ++consumed;
         continue;
       }
       r.word.reserved = mask;
@@ -214,7 +226,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     r.word.wordId = makeWordId(entries[0], dictionaryId);
     r.word.score = c.score;
     r.source = c;
-    list->erase(0);
+    ++consumed;
     ++index;
   }
   *outCount = index;

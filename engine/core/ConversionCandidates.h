@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "WideString.h"
+#include "WordId.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/dictionary/WordCandidate.h"
 #include "input/session/SessionRecords.h"
@@ -66,6 +67,28 @@ struct PageCollection {
   uint8_t record = 0;
   uint32_t pageIndex = 0;
   uint8_t append = 0;
+};
+
+class TokenNode;
+
+// The arguments of the next-word candidates of a page: the context node and the context WordIds
+// (nearest first), the working candidates with their capacity, the wanted count, the language
+// and the dictionary slot of the cache candidates, the delivered count (in/out), the page index
+// with whether the records join that recorded page, and the typed-lookup option of the
+// predictions.
+struct NextWordCollection {
+  TokenNode* contextNode = nullptr;
+  RankedSuggestion** candidates = nullptr;
+  const WordId* contextWords = nullptr;
+  uint16_t contextCount = 0;
+  uint16_t capacity = 0;
+  uint16_t wanted = 0;
+  uint8_t dictionaryId = 0;
+  uint8_t dictionarySlot = 0;
+  uint16_t* count = nullptr;
+  uint32_t pageIndex = 0;
+  uint8_t recordIntoPage = 0;
+  uint8_t option = 0;
 };
 
 struct ConversionCandidateState {

@@ -1177,14 +1177,22 @@ class PredictionCore : public EngineObject {
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
   // nearest context word (or the sentence start) as probabilities, higher first and equal ones
-  // by smaller WordId, at most 60 reported; table has room for capacity entries.
+  // by smaller WordId, at most 60 reported; table has room for capacity entries. With the typed
+  // lookup (or without predict) only the followers the typed filter admits are collected.
   EngineResult collectContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
                                          uint16_t capacity, uint16_t* outCount,
-                                         NextWordPrediction* table);
+                                         NextWordPrediction* table,
+                                         const ContextFilter* typed = nullptr,
+                                         uint8_t typedLookup = 0);
   // The predictions into the first halves of the candidates from *position up to end.
   EngineResult fillContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
                                       RankedSuggestion** candidates, uint16_t end,
-                                      uint16_t* position);
+                                      uint16_t* position, const ContextFilter* typed = nullptr,
+                                      uint8_t typedLookup = 0);
+  // Next-word candidates of a page when the reading is empty or the lists run short: context
+  // predictions, then cache candidates, ranked, their texts filled and recorded as a page (or
+  // into the page of the index); the pending predictions drop by what was delivered.
+  EngineResult addNextWordCandidates(const NextWordCollection& collection);
   // The converter's conversions that follow the words before the cursor (at most 255 of them):
   // 110 no record or selected segment; 19 Zhuyin sentence input; 15 the prefix does not fit; 18 a
   // word without text; else a lookup's failure or the converter's answer.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/candidates/SuggestionSources.h"
 #include "input/Token.h"
 #include "input/TokenList.h"
 
@@ -42,6 +43,41 @@ TEST_F(ConversionContextTest, ProbabilitiesOrderedWithWordIdTies) {
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(wordIdIndex(got[i].wordId), expected[i].first) << i;
     EXPECT_DOUBLE_EQ(got[i].score, expected[i].second) << i;
+  }
+}
+
+TEST_F(ConversionContextTest, TypedLookupCollectsOnlyTheFollowersTheTypedTextAdmits) {
+  pair(30, 10, 2);
+  pair(30, 11, 1);
+  pair(30, 12, 1);
+  WordIdRangeTable ranges(kChinese);
+  ranges[kChinese - 1] = {{makeWordId(11, kChinese), makeWordId(12, kChinese)}};
+  ContextFilter typed;
+  typed.ranges.ranges = &ranges;
+  const WordId context[] = {makeWordId(30, kChinese)};
+  struct Case {
+    const char* name;
+    uint8_t predict;
+    uint8_t typedLookup;
+    std::vector<std::pair<uint32_t, double>> expected;
+  };
+  const Case cases[] = {
+      {"predictions", 1, 0, {{10, 0.5}, {11, 0.25}, {12, 0.25}}},
+      {"typed lookup", 1, 1, {{11, 0.5}, {12, 0.5}}},
+      {"no prediction flag", 0, 0, {{11, 0.5}, {12, 0.5}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<NextWordPrediction> table(kNextWordTableSize);
+    uint16_t n = 0;
+    ASSERT_EQ(core_.collectContextPredictions(context, 1, c.predict, 100, &n, table.data(), &typed,
+                                              c.typedLookup),
+              kResultSuccess)
+        << c.name;
+    ASSERT_EQ(n, c.expected.size()) << c.name;
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(wordIdIndex(table[i].wordId), c.expected[i].first) << c.name << " " << i;
+      EXPECT_DOUBLE_EQ(table[i].score, c.expected[i].second) << c.name << " " << i;
+    }
   }
 }
 

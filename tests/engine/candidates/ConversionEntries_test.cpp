@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 
 namespace conversiontest {
 namespace {
@@ -247,6 +248,50 @@ TEST_F(ConversionEntriesTest, AFailingGroupDoesNotStopTheReplay) {
             kResultMissingObject);
   EXPECT_EQ(out.texts(), std::vector<std::u16string>{u"中"}) << "the next group still goes out";
   EXPECT_EQ(count, 2);
+}
+
+}  // namespace
+}  // namespace conversiontest
+
+namespace conversiontest {
+namespace {
+
+// Refuses the allocation of every suggestion entry while it lives.
+struct EntriesStarved {
+  EntriesStarved() {
+    setEngineAllocationHook([](size_t size, void*) { return size != sizeof(SuggestionEntry); },
+                            nullptr);
+  }
+  ~EntriesStarved() { setEngineAllocationHook(nullptr, nullptr); }
+};
+
+TEST_F(ConversionEntriesTest, ReplayAnswersOutOfMemoryWhenNoEntryCanBeMade) {
+  ConversionCandidateState& state = core_.conversionState();
+  state.letterPredictions.resize(1);
+  ASSERT_TRUE(state.letterPredictions[0].text.assign(u"xian", 4));
+  core_.passState().transliterationMode = 1;
+  InputRecord input;
+  struct Case {
+    const char* name;
+    std::vector<CandidateWithText> page;
+    uint16_t pageIndex;
+  };
+  const Case cases[] = {
+      {"a recorded group", {cjkRecord({kZhong}, 1, 1)}, 1},
+      {"the letter predictions of page 0", {}, 0},
+  };
+  for (const Case& c : cases) {
+    Output out;
+    uint16_t count = 0;
+    EngineResult result = kResultSuccess;
+    {
+      EntriesStarved starved;
+      result = core_.emitCachedCandidates(&input, &c.page, core_.workingCandidates(), kChinese,
+                                          &count, &out.list, c.pageIndex, 10);
+    }
+    EXPECT_EQ(result, kResultOutOfMemory) << c.name;
+    EXPECT_TRUE(out.list.empty()) << c.name;
+  }
 }
 
 }  // namespace

@@ -38,13 +38,20 @@ inline WordCandidate phrase(std::initializer_list<uint32_t> units, uint32_t phra
   return c;
 }
 
-// A bridge whose Japanese converter serves input type 256 over a small data set.
+inline std::u16string textOf(const RankedSuggestion* r) {
+  return std::u16string(r->word.text.data() != nullptr ? r->word.text.data() : u"",
+                        r->word.text.length());
+}
+
+// A bridge whose Japanese converter serves input type 256 over a small data set, loaded.
 struct JapaneseInput {
   JapaneseInput() {
     EXPECT_EQ(bridge.selectConverter(kInputTypeJapanese), kResultSuccess);
     EXPECT_EQ(
         bridge.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
         kResultSuccess);
+    EXPECT_EQ(bridge.setDictionary(data.dictionary()), kResultSuccess);
+    EXPECT_EQ(bridge.reloadData(), kResultSuccess);
   }
   japanesetest::DataSet data;
   CjkBridge bridge;

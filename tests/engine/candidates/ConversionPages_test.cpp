@@ -13,11 +13,6 @@ const std::u16string kLong(60, u'長');
 const std::vector<std::u16string> kWords = {u"中", u"國", u"人", u"ｱ", kLong, u"Abc"};
 constexpr uint32_t kZhong = 2, kGuo = 3, kRen = 4, kHalfWidth = 5, kLongWord = 6;
 
-std::u16string textOf(const RankedSuggestion* r) {
-  return std::u16string(r->word.text.data() != nullptr ? r->word.text.data() : u"",
-                        r->word.text.length());
-}
-
 class ConversionPagesTest : public ConversionCore {
  protected:
   void SetUp() override {

@@ -38,6 +38,18 @@ void fillSegments(SegmentArray* segments, size_t count) {
   segments->text[0] = u'a';
 }
 
+// Complete segments of the given texts after those the record holds; pending as given.
+void addSegments(InputRecord* record, const std::vector<std::u16string>& pieces, uint8_t pending) {
+  SegmentArray& segments = record->segments;
+  for (const std::u16string& piece : pieces) {
+    Segment& segment = segments.segment[segments.segmentCount];
+    ASSERT_TRUE(segment.text.assign(piece.c_str(), piece.size()));
+    segment.flag = 1;
+    segments.index[segments.segmentCount++] = piece.size();
+  }
+  segments.flag = pending;
+}
+
 using InputKeyPreparationTest = ConversionCore;
 
 TEST_F(InputKeyPreparationTest, ResetClearsTwentyOrFortySegments) {
@@ -158,14 +170,7 @@ TEST_F(InputKeyPreparationTest, StrokeWildcards) {
 
 TEST_F(InputKeyPreparationTest, ShorterConversionsCountThePendingSegmentsDown) {
   auto record = typed(u"xianxi");
-  const std::u16string pieces[] = {u"xi", u"an", u"xi"};
-  for (const std::u16string& piece : pieces) {
-    Segment& segment = record->segments.segment[record->segments.segmentCount];
-    ASSERT_TRUE(segment.text.assign(piece.c_str(), piece.size()));
-    segment.flag = 1;
-    record->segments.index[record->segments.segmentCount++] = piece.size();
-  }
-  record->segments.flag = 3;
+  addSegments(record.get(), {u"xi", u"an", u"xi"}, 3);
   ConversionCandidateState& state = core_.conversionState();
   struct Step {
     EngineResult result;
@@ -191,6 +196,43 @@ TEST_F(InputKeyPreparationTest, ShorterConversionsCountThePendingSegmentsDown) {
               kConversionFlagKana);
   }
   EXPECT_FALSE(state.primary().empty() && state.secondary().empty()) << "xian converts";
+}
+
+TEST_F(InputKeyPreparationTest, ShorterJapaneseConversionsRecordTheirKanaOrRomajiInput) {
+  JapaneseInput japanese;
+  core_.setCjkBridge(&japanese.bridge);
+  ConversionCandidateState& state = core_.conversionState();
+  struct Case {
+    const char* name;
+    bool secondGiven;
+    uint16_t modeFlags;
+    WideString* input;
+  };
+  const Case cases[] = {
+      {"no second flag", false, kConversionFlagKana, &state.conversionInput},
+      {"second flag set", true, kConversionFlagRomaji | kConversionFlagSecond,
+       &state.conversionInputAlt},
+  };
+  for (const Case& c : cases) {
+    state.primary().clear();
+    auto record = typed(u"toukyouto");
+    addSegments(record.get(), {u"to", u"u", u"kyo", u"u", u"to"}, 5);
+    uint8_t first = 0, second = 1, third = 0, length = 0;
+    EXPECT_EQ(core_.convertWithoutLastSegment(record.get(), kJapanese, &first,
+                                              c.secondGiven ? &second : nullptr, &third, &length),
+              kResultSuccess)
+        << c.name;
+    EXPECT_EQ(record->segments.flag, 4) << c.name;
+    EXPECT_EQ(length, 7) << c.name;
+    EXPECT_EQ(std::u16string(c.input->data(), c.input->length()), u"toukyou") << c.name;
+    EXPECT_EQ(state.conversionFlags &
+                  (kConversionFlagKana | kConversionFlagRomaji | kConversionFlagSecond),
+              c.modeFlags)
+        << c.name;
+    ASSERT_FALSE(state.primary().empty()) << c.name;
+    EXPECT_EQ(japanese.data.wordOf(state.primary()[0].unitIds[0]), u"東京") << c.name;
+  }
+  core_.setCjkBridge(&bridge_);
 }
 
 }  // namespace

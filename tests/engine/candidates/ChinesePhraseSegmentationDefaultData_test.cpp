@@ -1,0 +1,161 @@
+// The phrase segmentation over the real Simplified Chinese data of the default data set, typed in
+// Pinyin through the engine's own core: real entry indices, real phrase tables, real caches.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DefaultDataSession.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
+#include "input/SuggestionEntry.h"
+#include "support/ZOMTempDir.h"
+#include "support/ZOMTestContext.h"
+
+namespace {
+
+constexpr uint8_t kChinese = kLanguageSimplifiedChinese;
+
+// Owns the entries of an output list.
+struct Output {
+  ~Output() {
+    for (SuggestionEntry* entry : list) delete entry;
+  }
+  std::u16string text(size_t i) const {
+    const WideString& t = list[i]->text;
+    return std::u16string(t.data() != nullptr ? t.data() : u"", t.length());
+  }
+  SuggestionEntryList list;
+};
+
+struct SlotEntry {
+  double score;
+  std::u16string text;
+  bool operator==(const SlotEntry& other) const = default;
+};
+
+class ChineseSegmentationDefaultDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    session_ =
+        std::make_unique<sessiontest::DefaultDataSession>(IME_DEFAULT_DATA_DIR, dir_ / "data");
+    ASSERT_EQ(session_->open(), kResultSuccess);
+    ASSERT_EQ(session_->chooseLanguage(kChinese), kResultSuccess);
+    EngineCore* core = session_->session().engineCore();
+    ASSERT_EQ(core->setInputMode(kInputTypePinyin), kResultSuccess);
+    prediction_ = core->predictionCore();
+    ASSERT_EQ(prediction_->currentLanguageId(), kChinese);
+  }
+
+  // The keys typed and split into syllables as the builders prepare them.
+  std::unique_ptr<InputRecord> typed(const std::u16string& keys) {
+    auto record = std::make_unique<InputRecord>();
+    std::copy(keys.begin(), keys.end(), record->keyBuffer);
+    record->keyCount = record->keyCursor = keys.size();
+    uint8_t needs = 0;
+    EXPECT_EQ(prediction_->prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
+    return record;
+  }
+  std::vector<SlotEntry> slot(uint64_t position) {
+    const PhraseSlot& s = prediction_->chinesePhraseSlots()[position];
+    std::vector<SlotEntry> out;
+    for (uint64_t e = 0; e < s.entryCount; ++e)
+      out.push_back({s.entries.chinese[e].score, s.entries.chinese[e].text});
+    return out;
+  }
+
+  zomtest::ScopedSystemContext context_;
+  zomtest::TempDir dir_;
+  std::unique_ptr<sessiontest::DefaultDataSession> session_;
+  PredictionCore* prediction_ = nullptr;
+};
+
+TEST_F(ChineseSegmentationDefaultDataTest, ShortInputsMakeNoCandidate) {
+  const struct {
+    const char* name;
+    std::u16string keys;
+  } cases[] = {
+      {"one syllable", u"zhong"},
+      {"five complete syllables: the whole input is one window", u"womenshizhongguo"},
+  };
+  for (const auto& c : cases) {
+    auto record = typed(c.keys);
+    Output out;
+    EXPECT_EQ(prediction_->buildSegmentationCandidate(record.get(), kChinese, &out.list),
+              kResultNotFound)
+        << c.name;
+    EXPECT_TRUE(out.list.empty()) << c.name;
+  }
+}
+
+TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheSlots) {
+  auto seven = typed(u"womendoushizhongguoren");
+  ASSERT_EQ(seven->segments.segmentCount, 7u);
+  Output first;
+  ASSERT_EQ(prediction_->buildSegmentationCandidate(seven.get(), kChinese, &first.list),
+            kResultSuccess);
+  ASSERT_EQ(first.list.size(), 1u);
+  EXPECT_EQ(first.list[0]->kind, 11);
+  EXPECT_EQ(first.text(0).size(), 7u) << "one character per syllable";
+  EXPECT_EQ(first.text(0).substr(0, 4), u"我们都是");
+  EXPECT_EQ(first.list[0]->readingLength, seven->keyCursor);
+  EXPECT_EQ(prediction_->phraseSlotCount(), 7u);
+  for (uint64_t p = 0; p < 7; ++p) {
+    const std::vector<SlotEntry> entries = slot(p);
+    ASSERT_FALSE(entries.empty()) << "slot " << p << " filled before the paths through it";
+    EXPECT_LE(entries.size(), 5u) << p;
+    for (size_t e = 1; e < entries.size(); ++e)
+      EXPECT_GE(entries[e - 1].score, entries[e].score) << "best first: slot " << p;
+  }
+  EXPECT_EQ(slot(6).size(), 5u) << "of more paths the five best are kept";
+  // The last phrase of each path through the end is one of the windows [2,7) to [6,7).
+  for (const SlotEntry& entry : slot(6)) {
+    EXPECT_GE(entry.text.size(), 1u);
+    EXPECT_LE(entry.text.size(), 5u);
+  }
+
+  std::vector<std::vector<SlotEntry>> before;
+  for (uint64_t p = 0; p < 7; ++p) before.push_back(slot(p));
+  // A mark in a kept slot shows that the next request reuses it instead of converting again.
+  char16_t* marked = prediction_->chinesePhraseSlots()[3].entries.chinese[0].text;
+  marked[0] = u'标';
+  before[3][0].text = marked;
+
+  auto eight = typed(u"womendoushizhongguorenmin");
+  ASSERT_EQ(eight->segments.segmentCount, 8u);
+  Output second;
+  ASSERT_EQ(prediction_->buildSegmentationCandidate(eight.get(), kChinese, &second.list),
+            kResultSuccess);
+  EXPECT_EQ(prediction_->phraseSlotCount(), 8u);
+  for (uint64_t p = 0; p < 7; ++p) EXPECT_EQ(slot(p), before[p]) << "slot " << p << " reused";
+  EXPECT_FALSE(slot(7).empty());
+  ASSERT_EQ(second.text(0).size(), 8u);
+  EXPECT_NE(second.text(0).find(u'标'), std::u16string::npos)
+      << "the best path runs through the kept slot, mark and all";
+}
+
+TEST_F(ChineseSegmentationDefaultDataTest, LongInputsUseTheirFirstTwentySyllables) {
+  auto record = typed(u"womendoushizhongguorenwomendoushizhongguorenwomendoushi");
+  ASSERT_EQ(record->segments.segmentCount, 18u);
+  // The splitter stops at 20 syllables; other producers of segments do not.
+  SegmentArray& segments = record->segments;
+  for (const std::u16string piece : {u"zhong", u"guo", u"ren", u"min"}) {
+    Segment& segment = segments.segment[segments.segmentCount];
+    ASSERT_TRUE(segment.text.assign(piece.c_str(), piece.size()));
+    segment.flag = 1;
+    segment.value = 0;
+    segments.index[segments.segmentCount++] = piece.size();
+  }
+  segments.secondCount = segments.segmentCount;
+  Output out;
+  ASSERT_EQ(prediction_->buildSegmentationCandidate(record.get(), kChinese, &out.list),
+            kResultSuccess);
+  ASSERT_EQ(out.list.size(), 1u);
+  EXPECT_EQ(out.text(0).size(), 20u);
+  EXPECT_EQ(prediction_->phraseSlotCount(), 20u);
+}
+
+}  // namespace

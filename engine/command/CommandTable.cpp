@@ -12,6 +12,7 @@
 #include "engine/command/IntentCommands.h"
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/KeyMapCommands.h"
+#include "engine/command/LinkCommands.h"
 #include "engine/command/PackageCommands.h"
 #include "engine/command/SuggestionCommands.h"
 #include "engine/command/UserFileCommands.h"
@@ -122,14 +123,10 @@ constexpr CommandGroup kGroups[] = {
     {0x10C, 0x10E, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
     {0x111, 0x115, pendingCommand, kLoaded, 0x0F},  // pending: user dictionary commands
     {0x116, 0x116, pendingCommand, kLoaded, 0x19},  // pending: user dictionary commands
-    {0x12D, 0x12F, pendingCommand, kLoaded, 0x11},  // pending: word link commands
-    {0x141, 0x141, suggestionCommand, kLoaded, 0x12},
-    {0x142, 0x142, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
-    {0x143, 0x144, suggestionCommand, kLoaded, 0x12},
-    {0x145, 0x148, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
+    {0x12D, 0x12F, linkCommand, kLoaded, 0x11},
+    {0x141, 0x148, suggestionCommand, kLoaded, 0x12},
     {0x149, 0x14C, intentCommand, kLoaded, 0x12},
-    {0x14D, 0x14F, suggestionCommand, kLoaded, 0x12},
-    {0x150, 0x150, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
+    {0x14D, 0x150, suggestionCommand, kLoaded, 0x12},
     {0x15D, 0x15D, saveState, kCreated, 0x13},
     {0x15F, 0x15F, saveUserDictionary, kCreated, 0x13},
     {0x160, 0x161, userFileCommand, kCreated, 0x13},

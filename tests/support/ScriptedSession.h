@@ -27,8 +27,8 @@
 #include "command/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
-#include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/command/SessionInputOperations.h"
+#include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {
@@ -68,6 +68,10 @@ struct EngineScript {
   DictionaryStateTable stateTable;
   // What the core's lookupWordForLanguage writes ("core.lookupWordForLanguage <mode>").
   WordId wordId = 0;
+  // The text of the entry the session's linkWords and the core's buildLinkFiles hand back
+  // ("session.linkWords <first> <second> <direction> <value>", "core.buildLinkFiles <the tokens'
+  // texts> <first offset> <last offset> <direction> <value>"); null: none.
+  const char16_t* linkedText = u"linked";
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

@@ -245,9 +245,11 @@ class SuggestionComponent final : public ComponentBase {
                                         char16_t trigger, CandidateListResult* result);
   // Sets or clears the dictionary restriction of a request's flags and id pointer.
   static void restrictTo(const uint32_t* activeIds, uint32_t* flags, const uint32_t** ids);
-  // Publishes every entry left in entryList into list n with the kind table's types.
-  CommandStatus publishAll(size_t n, uint32_t idKind, CandidateListResult* result,
-                           CommandStatus failure);
+  // After a session build that answered built: its failure mapped in the module's group, with
+  // entryList emptied; else every entry of entryList published into list n (types from the kind
+  // table, or 14 with the entry's value for the caller's word lists).
+  CommandStatus publishBuilt(EngineResult built, uint8_t module, size_t n, uint32_t idKind,
+                             CandidateListResult* result, CommandStatus failure);
   CommandStatus publishSegments(const SuggestionEntry& entry, int32_t parent, ZOMSegmentList* out);
   CommandStatus publishSegment(const SuggestionEntry& entry, size_t start, size_t end,
                                uint32_t type, int32_t parent, ZOMSegmentList* out);

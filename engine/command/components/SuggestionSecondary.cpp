@@ -36,10 +36,6 @@ CommandStatus suggestionStatus(EngineResult result) {
   return statusFromResult(kCommandModuleSuggestion, result);
 }
 
-CommandStatus wordListStatus(EngineResult result) {
-  return statusFromResult(kCommandModuleWordLists, result);
-}
-
 // The last three word tokens of text, the last first, up to the first line break; spaces
 // separate words.
 size_t lastWordsOf(const char16_t* text, Tokenizer* tokenizer, NameEntry (&words)[kContextWords]) {
@@ -71,8 +67,13 @@ void SuggestionComponent::restrictTo(const uint32_t* activeIds, uint32_t* flags,
   *ids = restrict ? activeIds : nullptr;
 }
 
-CommandStatus SuggestionComponent::publishAll(size_t n, uint32_t idKind,
-                                              CandidateListResult* result, CommandStatus failure) {
+CommandStatus SuggestionComponent::publishBuilt(EngineResult built, uint8_t module, size_t n,
+                                                uint32_t idKind, CandidateListResult* result,
+                                                CommandStatus failure) {
+  if (built != kResultSuccess) {
+    releaseEntryList();
+    return statusFromResult(module, built);
+  }
   while (!entryList_.empty()) {
     // Publishing takes the entry out of entryList, so the next one is always at the front.
     SuggestionEntry* e = entryList_.front();
@@ -207,11 +208,8 @@ CommandStatus SuggestionComponent::buildKeyCandidates(const uint32_t* activeIds,
   keyRequest_.flags = flags;
   keyRequest_.keyCodes = nullptr;
   keyRequest_.keyCount = 0;
-  if (built != kResultSuccess) {
-    releaseEntryList();
-    return suggestionStatus(built);
-  }
-  return publishAll(kKeySequenceList, kIdKindCandidate, result, kStatusListNoMemory);
+  return publishBuilt(built, kCommandModuleSuggestion, kKeySequenceList, kIdKindCandidate, result,
+                      kStatusListNoMemory);
 }
 
 CommandStatus SuggestionComponent::fillWordList(const uint64_t* limit,
@@ -220,12 +218,8 @@ CommandStatus SuggestionComponent::fillWordList(const uint64_t* limit,
   startList(kFillList, result);
   if (session_ == nullptr) return suggestionStatus(kResultMissingObject);
   fillRequest_.limit = *limit;
-  const EngineResult filled = session_->fillWordList(&fillRequest_);
-  if (filled != kResultSuccess) {
-    releaseEntryList();
-    return suggestionStatus(filled);
-  }
-  return publishAll(kFillList, kIdKindCandidate, result, kStatusSuggestionNoMemory);
+  return publishBuilt(session_->fillWordList(&fillRequest_), kCommandModuleSuggestion, kFillList,
+                      kIdKindCandidate, result, kStatusSuggestionNoMemory);
 }
 
 // --- The caller's word lists.
@@ -249,15 +243,11 @@ CommandStatus SuggestionComponent::buildWordListCandidates(const uint32_t* selec
   if (result == nullptr) return kStatusBadFilter;
   wordListRequest_.wantedCount = wanted;
   startList(kWordListList, result);
-  if (session_ == nullptr) return wordListStatus(kResultMissingObject);
+  if (session_ == nullptr) return statusFromResult(kCommandModuleWordLists, kResultMissingObject);
   const uint32_t value = selector != nullptr ? *selector : kNoSelector;
   session_->setOption(kSessionOptionWordListSelector, sizeof value, &value);
-  const EngineResult built = session_->buildDefaultCandidates(&wordListRequest_);
-  if (built != kResultSuccess) {
-    releaseEntryList();
-    return wordListStatus(built);
-  }
-  return publishAll(kWordListList, kIdKindWordList, result, kStatusListNoMemory);
+  return publishBuilt(session_->buildDefaultCandidates(&wordListRequest_), kCommandModuleWordLists,
+                      kWordListList, kIdKindWordList, result, kStatusListNoMemory);
 }
 
 // --- Context characters.

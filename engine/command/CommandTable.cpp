@@ -16,6 +16,7 @@
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/KeyMapCommands.h"
 #include "engine/command/LearningCommands.h"
+#include "engine/command/LinkCommands.h"
 #include "engine/command/PackageCommands.h"
 #include "engine/command/StatusReport.h"
 #include "engine/command/SuggestionCommands.h"
@@ -35,12 +36,6 @@ constexpr uint32_t kCallModeSerialized = 1;
 constexpr uint32_t kCallModePlain = 2;
 
 uint32_t* outValue(uintptr_t argument) { return reinterpret_cast<uint32_t*>(argument); }
-
-// A command whose feature is not built yet: the engine has no handler for it (result 19), in the
-// row's group.
-CommandStatus pendingCommand(EngineFramework*, uint32_t opcode, uintptr_t, uintptr_t) {
-  return statusFromResult(findCommand(opcode)->module, kResultNoHandler);
-}
 
 CommandStatus getCallMode(EngineFramework* framework, uint32_t, uintptr_t first, uintptr_t) {
   uint32_t* mode = outValue(first);
@@ -129,14 +124,10 @@ constexpr CommandGroup kGroups[] = {
     {0x10C, 0x10E, userWordCommand, kLoaded, 0x0F},
     {0x111, 0x115, userWordCommand, kLoaded, 0x0F},
     {0x116, 0x116, userWordCommand, kLoaded, 0x19},
-    {0x12D, 0x12F, pendingCommand, kLoaded, 0x11},  // pending: word link commands
-    {0x141, 0x141, suggestionCommand, kLoaded, 0x12},
-    {0x142, 0x142, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
-    {0x143, 0x144, suggestionCommand, kLoaded, 0x12},
-    {0x145, 0x148, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
+    {0x12D, 0x12F, linkCommand, kLoaded, 0x11},
+    {0x141, 0x148, suggestionCommand, kLoaded, 0x12},
     {0x149, 0x14C, intentCommand, kLoaded, 0x12},
-    {0x14D, 0x14F, suggestionCommand, kLoaded, 0x12},
-    {0x150, 0x150, pendingCommand, kLoaded, 0x12},  // pending: candidate selection commands
+    {0x14D, 0x150, suggestionCommand, kLoaded, 0x12},
     {0x15D, 0x15D, saveState, kCreated, 0x13},
     {0x15F, 0x15F, saveUserDictionary, kCreated, 0x13},
     {0x160, 0x161, userFileCommand, kCreated, 0x13},

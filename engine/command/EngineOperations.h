@@ -15,6 +15,7 @@
 #include "engine/base/NarrowString.h"
 #include "engine/core/EngineInterface.h"
 
+struct ContextWordList;
 struct InputStateRecord;
 struct KeyEvent;
 struct KeyInputResult;
@@ -22,6 +23,8 @@ struct TextInsertion;
 class TextContext;
 class TokenNode;
 class WideString;
+class SuggestionEntry;
+struct WordSuggestionRequest;
 struct DictionaryListRecord;
 class CountedWordList;
 class InputListOwner;
@@ -183,6 +186,44 @@ class SessionOperations {
   // Fills the request's output list with new entries in rank order; the caller owns them.
   virtual EngineResult buildCandidates(CandidateRequest* request) {
     (void)request;
+    return kResultNoHandler;
+  }
+  // The request with mode 0 and exactly the default flags.
+  virtual EngineResult buildDefaultCandidates(CandidateRequest* request) {
+    (void)request;
+    return kResultNoHandler;
+  }
+  // The candidates that follow the request's chosen entry, appended to its output list.
+  virtual EngineResult buildCandidatesForWord(WordSuggestionRequest* request) {
+    (void)request;
+    return kResultNoHandler;
+  }
+  // The candidates of the request's keys, typed into an input of their own; the keys are read
+  // during the call only.
+  virtual EngineResult buildCandidatesForKeys(KeySuggestionRequest* request) {
+    (void)request;
+    return kResultNoHandler;
+  }
+  // The core's word list into the request's output list.
+  virtual EngineResult fillWordList(WordListRequest* request) {
+    EngineInterface* engine = core();
+    return engine != nullptr ? engine->fillWordList(request) : kResultMissingObject;
+  }
+  // Empties words, then the context words before the current token, the nearest first.
+  virtual EngineResult collectContextWords(ContextWordList* words) {
+    (void)words;
+    return kResultNoHandler;
+  }
+  // The words of the input from offset first to offset second converted in the direction (1 SMS
+  // to general English, 2 the reverse): a new entry with the linked text, which the caller
+  // deletes.
+  virtual EngineResult linkWords(uint64_t first, uint64_t second, uint32_t direction,
+                                 uint32_t value, SuggestionEntry** result) {
+    (void)first;
+    (void)second;
+    (void)direction;
+    (void)value;
+    if (result != nullptr) *result = nullptr;
     return kResultNoHandler;
   }
   // Mask 0x80 asks for the composition text (wordText).

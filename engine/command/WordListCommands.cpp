@@ -47,10 +47,14 @@ CommandStatus wordListCommand(EngineFramework* framework, uint32_t opcode, uintp
       return clearWordLists(framework);
     case kOpSetWordListFilter:
       if (!framework->wordListsSet()) return kStatusNoWordLists;
-      return reasonOf(kResultNoHandler);  // pending: the suggestion component's filter
+      return framework->suggestions().setWordListFilter(
+          reinterpret_cast<const ZOMWordListFilter*>(first));
     default:
       if (!framework->wordListsSet()) return kStatusNoWordLists;
-      if (first == 0 || second == 0) return kStatusBadWordLists;
-      return reasonOf(kResultNoHandler);  // pending: the suggestion component's candidates
+      // A null selector reaches the session as -1; only the result record is required.
+      if (second == 0) return kStatusBadWordLists;
+      return framework->suggestions().buildWordListCandidates(
+          reinterpret_cast<const uint32_t*>(first), framework->wordListCount(),
+          reinterpret_cast<CandidateListResult*>(second));
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/command/CommandTable.h"
+#include "engine/command/ZOMEngine.h"
 
 inline constexpr uint32_t kOpSetWordLists = 0xC9;
 inline constexpr uint32_t kOpClearWordLists = 0xCA;
@@ -15,12 +16,6 @@ inline constexpr uint32_t kOpGetWordListCandidates = 0xCC;
 
 inline constexpr uint8_t kCommandModuleWordLists = 0x0C;
 inline constexpr uint32_t kSessionOptionWordLists = 171;
-
-// The record of ZOM_CMD_SET_WORD_LISTS, handed to the session unchanged.
-struct ZOMWordListsRecord {
-  const void* lists;
-  uint64_t count;
-};
 
 CommandStatus wordListCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                               uintptr_t second);

@@ -140,11 +140,22 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_AVAILABLE_DATA_RECORDS 0xB6u /* ZOMDataRecordListHandle* */
 #define ZOM_CMD_ENABLE_DATA_RECORD 0xB7u         /* record id */
 #define ZOM_CMD_DISABLE_DATA_RECORD 0xB8u        /* record id */
+#define ZOM_CMD_SET_WORD_LISTS 0xC9u             /* ZOMWordListsRecord* */
 #define ZOM_CMD_CLEAR_WORD_LISTS 0xCAu           /* no arguments */
+#define ZOM_CMD_SET_WORD_LIST_FILTER 0xCBu       /* ZOMWordListFilter* or 0 */
+#define ZOM_CMD_GET_WORD_LIST_CANDIDATES 0xCCu   /* uint32_t* selector or 0, CandidateListResult* */
 #define ZOM_CMD_SET_USER_DICTIONARY_STATE 0x115u /* ZOMUserDictionaryState* */
+#define ZOM_CMD_GET_LINK_PAIRS 0x12Du            /* ZOMLinkPairList* (a result handle) */
+#define ZOM_CMD_LINK_INPUT_WORDS 0x12Eu          /* ZOMLinkInputRequest*, ZOMLinkResult* */
+#define ZOM_CMD_LINK_TEXT 0x12Fu                 /* ZOMLinkTextRequest*, ZOMLinkResult* */
 #define ZOM_CMD_GET_CANDIDATES 0x141u            /* CandidateListRequest*, CandidateListResult* */
+#define ZOM_CMD_GET_PHRASE_SEGMENTS 0x142u       /* ZOMPhraseSegmentRequest*, ZOMSegmentList* */
 #define ZOM_CMD_GET_SUGGESTION_CONFIG 0x143u     /* ZOMSuggestionConfig* (its mask is kept) */
 #define ZOM_CMD_SET_SUGGESTION_CONFIG 0x144u     /* ZOMSuggestionConfig*, previous or 0 */
+#define ZOM_CMD_SET_LANGUAGE_FILTER 0x145u       /* uint32_t* language keys, count */
+#define ZOM_CMD_SET_RECORD_FILTER 0x146u         /* uint32_t* record ids, count */
+#define ZOM_CMD_GET_KEY_CANDIDATES 0x147u        /* ZOMKeySequenceRequest*, CandidateListResult* */
+#define ZOM_CMD_GET_WORD_LIST 0x148u             /* uint64_t* limit, CandidateListResult* */
 #define ZOM_CMD_GET_INTENTS 0x149u               /* ZOMIntentsHandle* */
 #define ZOM_CMD_CLEAR_INTENTS 0x14Au             /* - */
 #define ZOM_CMD_GET_SENTIMENT 0x14Bu             /* double* */
@@ -152,6 +163,7 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_GET_SEARCH_MODE 0x14Du           /* uint64_t* */
 #define ZOM_CMD_SET_SEARCH_MODE 0x14Eu           /* uint64_t* */
 #define ZOM_CMD_GET_SEARCH_CANDIDATES 0x14Fu     /* as ZOM_CMD_GET_CANDIDATES */
+#define ZOM_CMD_GET_CONTEXT_CHARACTERS 0x150u    /* text or 0, ZOMContextCharacters* or 0 */
 #define ZOM_CMD_SAVE_STATE 0x15Du                /* no arguments; needs only a created engine */
 #define ZOM_CMD_SAVE_USER_DICTIONARY 0x15Fu      /* no arguments; needs only a created engine */
 #define ZOM_CMD_LOAD_NAVI_DATABASE 0x1A5u        /* 8-bit path, ZOMNaviVersion* */
@@ -456,6 +468,47 @@ typedef struct ZOMSelectionRequest {
   uint32_t commitFlags;
 } ZOMSelectionRequest;
 
+/* Names a candidate of the last ZOM_CMD_GET_CANDIDATES list, as a selection does. */
+typedef struct ZOMPhraseSegmentRequest {
+  uint32_t listId;
+  uint32_t candidateId;
+} ZOMPhraseSegmentRequest;
+
+/* The phrase segments of one candidate. Each entry's text points into the candidate's text at the
+ * segment's start and is not terminated at its end; the type is 3 word, 4 space, 5 punctuation.
+ * The segments stay readable until the next candidate request. */
+typedef struct ZOMSegmentList {
+  CandidateListEntry* first; /* null when empty */
+  uint64_t count;
+} ZOMSegmentList;
+
+/* The keys of ZOM_CMD_GET_KEY_CANDIDATES, read during the call only. A count of 0 asks for the
+ * candidates of no keys. */
+typedef struct ZOMKeySequenceRequest {
+  uint64_t reserved;
+  const uint16_t* keyCodes;
+  uint64_t count;
+} ZOMKeySequenceRequest;
+
+/* The record of ZOM_CMD_SET_WORD_LISTS, handed to the engine unchanged; both fields not 0. */
+typedef struct ZOMWordListsRecord {
+  const void* lists;
+  uint64_t count;
+} ZOMWordListsRecord;
+
+/* The ids the word-list candidates are filtered by; copied by the engine. */
+typedef struct ZOMWordListFilter {
+  const uint32_t* ids;
+  uint64_t count;
+} ZOMWordListFilter;
+
+/* The characters proposed after the last words; `units` stays the engine's and readable until the
+ * next ZOM_CMD_GET_CONTEXT_CHARACTERS. */
+typedef struct ZOMContextCharacters {
+  const char16_t* units;
+  uint64_t count;
+} ZOMContextCharacters;
+
 /* The suggestion configuration record; fields outside the mask are not applied. Mask bits: 0x1
  * maxNumSuggestions, 0x2 maxPhraseWords, 0x10 includePunctSpaceInPhrase, 0x20 errorCorrectionOn,
  * 0x40 completionOn, 0x80 useStoredCaps, 0x100 forceLower, 0x200 forceUpper, 0x400
@@ -488,6 +541,35 @@ typedef struct ZOMSuggestionConfig {
   uint32_t SuggConfig_intentsEnabled;
   uint32_t SuggConfig_inputTypeOption;
 } ZOMSuggestionConfig;
+
+/* ---- Links between general English and SMS English (ZOM_CMD_GET_LINK_PAIRS to ZOM_CMD_LINK_TEXT) */
+
+/* A result handle over two pairs {source, target}: SMS to general, then general to SMS. */
+typedef struct ZOMLinkPairList {
+  ZOMLanguageEntry* pairs; /* four entries */
+  uint64_t count;          /* 2 */
+} ZOMLinkPairList;
+
+/* Links the words of the input from `start` to `end` (inclusive; -1: to the end of the input). */
+typedef struct ZOMLinkInputRequest {
+  uint32_t sourceKey; /* language keys of the two dictionaries */
+  uint32_t targetKey;
+  int32_t start;
+  int32_t end;
+} ZOMLinkInputRequest;
+
+typedef struct ZOMLinkTextRequest {
+  uint32_t sourceKey;
+  uint32_t targetKey;
+  const char16_t* text; /* not terminated */
+  uint64_t length;
+} ZOMLinkTextRequest;
+
+/* A result handle: the linked text, terminated; `units` counts the terminator. */
+typedef struct ZOMLinkResult {
+  const char16_t* text;
+  uint64_t units;
+} ZOMLinkResult;
 
 /* ---- Intents and sentiment ------------------------------------------------------------------- */
 

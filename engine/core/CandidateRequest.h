@@ -41,8 +41,11 @@ struct CandidateRequest {
   const uint32_t* restrictIds = nullptr;
   uint16_t page = 0;  // 0: the first page of a request
   uint16_t pinyinCorrectionCount = 0;
-  const TraceInput* trace = nullptr;  // null for typed input
+  const TraceInput* trace = nullptr;     // null for typed input
   const int16_t* readingKeys = nullptr;  // the reading's keys of a request with flag 0x100
+  // The ids the caller's word-list candidates are filtered by (filterCount 0: none).
+  uint64_t filterCount = 0;
+  const uint32_t* filterIds = nullptr;
 };
 
 // The word-suggestion request: the same flags and id list at its own places.

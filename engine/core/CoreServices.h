@@ -34,7 +34,6 @@
 
 class KeyMapIndex;
 class KeyboardGeometry;
-class LinkedText;
 class LocaleRegistry;
 class PredictionCore;
 class SuggestionEntry;

@@ -22,8 +22,8 @@
 #include "WideString.h"
 #include "ZOMPal.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/CoreTraceServices.h"
 #include "engine/core/CoreSettings.h"
+#include "engine/core/CoreTraceServices.h"
 #include "engine/core/EngineInterface.h"
 #include "engine/keyboard/KeyMapManager.h"
 #include "input/AppCategoryMap.h"
@@ -139,7 +139,7 @@ class EngineCore : public EngineInterface {
   EngineResult buildCandidates(InputRecord* input, TokenNode** node, uint32_t offset,
                                CandidateRequest* request) override;
   EngineResult collectContextWords(TokenNode* node, ContextWordList* words, uint8_t force) override;
-  EngineResult addNameEntries(const NameEntry* entries, uint64_t count) override;
+  EngineResult addNameEntries(const NameEntry* entries, uint64_t count, WideString* units) override;
   EngineResult fillWordList(WordListRequest* request) override;
   EngineResult setReplacementText(const char16_t* key, const char16_t* text) override;
   EngineResult addNaviSelection(uint32_t value, const char16_t* text) override;
@@ -168,7 +168,7 @@ class EngineCore : public EngineInterface {
   EngineResult findUserWordsById(UserWordPageRequest* request) override;
   EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
                               uint32_t lastOffset, uint32_t direction, uint32_t value,
-                              LinkedText** result) override;
+                              SuggestionEntry** result) override;
 
   // Dictionary lists, installation and packages.
   EngineResult getDictionaryList(DictionaryListEntry** list, uint32_t* count) override;

@@ -43,7 +43,7 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
 
 // Learning and candidates.
 
-EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t) {
+EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t, WideString*) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   return kResultNoHandler;  // pending: user word operations of the prediction core
 }
@@ -85,11 +85,15 @@ EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   return kResultNoHandler;  // pending: candidate builders
 }
 
-EngineResult EngineCore::buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t,
-                                        uint32_t, LinkedText** result) {
+EngineResult EngineCore::buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
+                                        uint32_t lastOffset, uint32_t direction, uint32_t value,
+                                        SuggestionEntry** result) {
   if (result != nullptr) *result = nullptr;
   if (linkFileManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: link text transformers
+  const EngineResult linked = linkFileManager_->transformSpan(first, firstOffset, last, lastOffset,
+                                                              direction, value, result);
+  if (linked != kResultSuccess) setEngineResult(static_cast<int>(linked));
+  return linked;
 }
 
 // Dictionary lists, installation and packages.

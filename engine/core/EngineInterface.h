@@ -23,9 +23,9 @@ class DictionaryInterface;
 class DictionaryStateTable;
 class KeyboardGeometry;
 class KeyMapIndex;
-class LinkedText;
 class LocaleRegistry;
 class NarrowString;
+class SuggestionEntry;
 class TokenNode;
 class WideString;
 struct ActiveLanguageList;
@@ -44,7 +44,11 @@ struct IntentResultList;
 struct TrendingCategoryHolder;
 struct KeyMapIndexEntry;
 struct KeySuggestionRequest;
-struct NameEntry;
+// One word handed to addNameEntries: the core copies the text.
+struct NameEntry {
+  const char16_t* text;
+  uint64_t length;
+};
 struct PackageHeaderInfo;
 struct UserReadingQuery;
 struct UserWordCountList;
@@ -88,9 +92,11 @@ class EngineInterface : public EngineObject {
                                        uint32_t offset, CandidateRequest* request) = 0;
   virtual EngineResult collectContextWords(TokenNode* node, ContextWordList* words,  // 18
                                            uint8_t force) = 0;
-  virtual EngineResult addNameEntries(const NameEntry* entries, uint64_t count) = 0;  // 19
-  virtual EngineResult fillWordList(WordListRequest* request) = 0;                    // 20: 18 rep.
-  virtual EngineResult setReplacementText(const char16_t* key,                        // 21: 18 rep.
+  // The characters the core proposes after the words of entries (the last word first) into units.
+  virtual EngineResult addNameEntries(const NameEntry* entries, uint64_t count,  // 19
+                                      WideString* units) = 0;
+  virtual EngineResult fillWordList(WordListRequest* request) = 0;  // 20: 18 rep.
+  virtual EngineResult setReplacementText(const char16_t* key,      // 21: 18 rep.
                                           const char16_t* text) = 0;
   virtual EngineResult addNaviSelection(uint32_t value, const char16_t* text) = 0;  // 22: 18 rep.
   virtual EngineResult removeLastNaviCharacter() = 0;                               // 23: 18 rep.
@@ -119,10 +125,12 @@ class EngineInterface : public EngineObject {
   virtual EngineResult hasUserWords(UserWordListing* handle, uint8_t* stale) = 0;  // 39
   virtual EngineResult findUserWordsByText(UserWordPageRequest* request) = 0;      // 40
   virtual EngineResult findUserWordsById(UserWordPageRequest* request) = 0;        // 41
-  // A result other than 1 also becomes the engine's last result.
+  // The words of the span converted between SMS and general English (direction 1 SMS to
+  // general, 2 the reverse): a new entry with the linked text, which the caller deletes. A result
+  // other than 1 also becomes the engine's last result.
   virtual EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset,  // 42
                                       TokenNode* last, uint32_t lastOffset, uint32_t direction,
-                                      uint32_t value, LinkedText** result) = 0;
+                                      uint32_t value, SuggestionEntry** result) = 0;
 
   // Dictionary lists, installation and packages.
   virtual EngineResult getDictionaryList(DictionaryListEntry** list,  // 43: 18 rep.

@@ -10,8 +10,10 @@
 #include "engine/base/EngineAllocation.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageFileWriter.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "support/IdleSession.h"
+#include "engine/input/TokenNode.h"
 
 namespace test {
 namespace {
@@ -26,6 +28,23 @@ EngineResult record(EngineScript* script, const std::string& operation) {
   if (script->onCall) script->onCall(operation);
   const auto scripted = script->results.find(operation);
   return scripted != script->results.end() ? scripted->second : kResultSuccess;
+}
+
+std::string narrowed(const char16_t* text, size_t length) {
+  std::string out;
+  for (size_t i = 0; i < length; ++i) out += static_cast<char>(text[i]);
+  return out;
+}
+
+// Records the operation; on success *result is a new entry with the script's linked text.
+EngineResult linked(EngineScript* script, const std::string& operation, SuggestionEntry** result) {
+  *result = nullptr;
+  const EngineResult answer = record(script, operation);
+  if (answer == kResultSuccess && script->linkedText != nullptr) {
+    const std::u16string text = script->linkedText;
+    *result = new SuggestionEntry(4, text.data(), text.size(), 0);
+  }
+  return answer;
 }
 
 void writeText(const std::string& path, const std::string& text) {
@@ -45,6 +64,20 @@ class ScriptedCore final : public EngineCore {
     return record(script_, "core.getIntents");
   }
   EngineResult resetIntents() override { return record(script_, "core.resetIntents"); }
+  EngineResult buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
+                              uint32_t lastOffset, uint32_t direction, uint32_t value,
+                              SuggestionEntry** result) override {
+    std::string words;
+    for (TokenNode* node = first; node != nullptr; node = node->next()) {
+      words += narrowed(node->token()->textData(), node->token()->textLength());
+      if (node == last) break;
+    }
+    return linked(script_,
+                  "core.buildLinkFiles " + words + " " + std::to_string(firstOffset) + " " +
+                      std::to_string(lastOffset) + " " + std::to_string(direction) + " " +
+                      std::to_string(value),
+                  result);
+  }
   EngineResult openUserData() override { return record(script_, "core.openUserData"); }
   EngineResult saveUserDictionary() override { return record(script_, "core.saveUserDictionary"); }
   EngineResult saveProfile() override {
@@ -270,6 +303,16 @@ class ScriptedSession final : public SessionOperations {
   }
   EngineResult commitCandidate(KeyInputResult* selection) override {
     return in().commitCandidate(selection);
+  }
+  EngineResult buildDefaultCandidates(CandidateRequest*) override {
+    return record(script_, "session.buildDefaultCandidates");
+  }
+  EngineResult linkWords(uint64_t first, uint64_t second, uint32_t direction, uint32_t value,
+                         SuggestionEntry** result) override {
+    return linked(script_,
+                  "session.linkWords " + std::to_string(first) + " " + std::to_string(second) +
+                      " " + std::to_string(direction) + " " + std::to_string(value),
+                  result);
   }
   bool isOpen() override { return script_->dictionariesOpen; }
   EngineResult getDictionaryList(DictionaryListRecord** list, uint32_t* count) override {

@@ -71,6 +71,10 @@ struct EngineScript {
   WordId wordId = 0;
   // The entries listAutoTexts hands out ("session.listAutoTexts").
   std::vector<AutoTextListEntry> autoTexts;
+  // The text of the entry the session's linkWords and the core's buildLinkFiles hand back
+  // ("session.linkWords <first> <second> <direction> <value>", "core.buildLinkFiles <the tokens'
+  // texts> <first offset> <last offset> <direction> <value>"); null: none.
+  const char16_t* linkedText = u"linked";
 
   // The index of the first call with that name, or -1.
   int indexOf(const std::string& operation) const;

@@ -107,6 +107,34 @@ uint32_t candidateTypeOf(int32_t kind, uint32_t flags) {
   }
 }
 
+bool copySuggestionEntry(SuggestionEntry* to, const SuggestionEntry& from) {
+  if (!to->text.assign(from.text) || !to->companionText.assign(from.companionText) ||
+      !to->attributes.assign(from.attributes)) {
+    return false;
+  }
+  to->wordId = from.wordId;
+  to->selectionValue = from.selectionValue;
+  to->producerValue = from.producerValue;
+  to->readingLength = from.readingLength;
+  std::memcpy(to->readingKeyCounts, from.readingKeyCounts, sizeof(to->readingKeyCounts));
+  std::memcpy(to->reading, from.reading, sizeof(to->reading));
+  to->entryFlag = from.entryFlag;
+  to->sourceFlag = from.sourceFlag;
+  to->characterMask = from.characterMask;
+  to->companionId = from.companionId;
+  to->kind = from.kind;
+  to->flags = from.flags;
+  to->inputFlags = from.inputFlags;
+  to->recordedValue = from.recordedValue;
+  to->replaceStart = from.replaceStart;
+  to->replaceEnd = from.replaceEnd;
+  to->sourceValueA = from.sourceValueA;
+  to->sourceDetail = from.sourceDetail;
+  to->sourceValueB = from.sourceValueB;
+  to->predictionFlag = from.predictionFlag;
+  return true;
+}
+
 SuggestionComponent::SuggestionComponent() {
   mainRequest_.wantedCount = kDefaultWanted;
   mainRequest_.flags = kDefaultRequestFlags;
@@ -118,6 +146,7 @@ SuggestionComponent::SuggestionComponent() {
   keyRequest_.candidates = &entryList_;
   fillRequest_.limit = kDefaultFillLimit;
   fillRequest_.candidates = &entryList_;
+  wordRequest_.candidates = &entryList_;
   wordListRequest_.candidates = &entryList_;
   selection_.init();
   for (size_t n = 0; n < kListCount; ++n) {
@@ -129,6 +158,7 @@ SuggestionComponent::SuggestionComponent() {
 
 SuggestionComponent::~SuggestionComponent() {
   releaseEntryList();
+  std::free(contextChars_);
   selection_.release();
   for (uint64_t i = 0; i < slotCapacity_; ++i) delete slots_[i].entry;
   std::free(slots_);
@@ -312,9 +342,7 @@ CommandStatus SuggestionComponent::buildCandidates(const uint32_t* activeIds,
   clearList(1);
   clearList(0);
 
-  const bool restrict = activeIds != nullptr && activeIds[0] != 0;
-  setRequestFlag(kRequestRestrictDictionaries, restrict);
-  mainRequest_.restrictIds = restrict ? activeIds : nullptr;
+  restrictTo(activeIds, &mainRequest_.flags, &mainRequest_.restrictIds);
   const uint32_t mode = composeWindowMode();
   setRequestFlag(kFlagNotAlphabetic, mode != 1);
   mainRequest_.page = static_cast<uint16_t>(request->requestValue & 0xFFFF);

@@ -30,9 +30,11 @@
 #include <cstdint>
 
 #include "engine/command/ComponentBase.h"
+#include "engine/command/RecordArray.h"
 #include "engine/command/ZOMEngine.h"
 #include "engine/command/components/InputRevision.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/input/Tokenizer.h"
 
 inline constexpr uint8_t kCommandModuleSuggestion = 0x12;
 inline constexpr uint8_t kCommandModuleListMemory = 0x0C;
@@ -67,6 +69,9 @@ constexpr uint32_t slotOf(uint32_t candidateId) { return candidateId & 0xFFFFFF;
 
 // The candidate type the caller sees for an entry's kind and flags.
 uint32_t candidateTypeOf(int32_t kind, uint32_t flags);
+
+// Makes to a copy of every field of from; false when a text cannot be copied.
+bool copySuggestionEntry(SuggestionEntry* to, const SuggestionEntry& from);
 
 // Gives the handle one result block with a text edit result: the five values, the result kind
 // and a copy of the text (length units, terminated inside the block). 0xC113000A when the block
@@ -145,6 +150,28 @@ class SuggestionComponent final : public ComponentBase {
   // Applies a list-0 candidate to the composition without committing it.
   CommandStatus applyCandidate(uint32_t listId, uint32_t candidateId);
 
+  // --- Secondary lists (SuggestionSecondary.cpp). activeIds as for candidate building.
+  // The phrase segments of a current list-0 candidate into list 1, refused like a selection
+  // (0xC1120005 wrong id kind, 0xC1120009 not a published candidate of the current list).
+  CommandStatus buildPhraseSegments(const uint32_t* activeIds,
+                                    const ZOMPhraseSegmentRequest* selection, ZOMSegmentList* out);
+  // The candidates of a key sequence into list 4. The keys are read during the call only: a
+  // request without keys asks for the candidates of no keys.
+  CommandStatus buildKeyCandidates(const uint32_t* activeIds, const ZOMKeySequenceRequest* keys,
+                                   CandidateListResult* result);
+  // The core's word list, at most *limit entries, into list 5.
+  CommandStatus fillWordList(const uint64_t* limit, CandidateListResult* result);
+  // Group 0x0C statuses. A null filter, or one without ids, clears it.
+  CommandStatus setWordListFilter(const ZOMWordListFilter* filter);
+  // The candidates of the caller's word lists into list 3, at most wanted; selector (null: -1)
+  // goes to the session as option 220. Group 0x0C statuses.
+  CommandStatus buildWordListCandidates(const uint32_t* selector, uint64_t wanted,
+                                        CandidateListResult* result);
+  // The characters the core proposes after the last three words of text (null or empty: the
+  // words before the cursor). out (may be null) points at the component's copy.
+  CommandStatus getContextCharacters(const char16_t* text, ZOMContextCharacters* out);
+  uint64_t wordListFilterCount() const { return wordListRequest_.filterCount; }
+
   // --- Key input lists (list 2), spelling, conversion and revert.
   // Space-correction candidates for the keys and, after them, one error-correction alternative.
   CommandStatus buildKeyInputCandidates(const ZOMKeyRecord* keys, uint64_t count,
@@ -174,6 +201,10 @@ class SuggestionComponent final : public ComponentBase {
   // The slot of a candidate that may be chosen: listId is the revision and the id of a list of
   // the candidate's id kind, which publishes it. Null otherwise.
   const Slot* selectableSlot(uint32_t listId, uint32_t candidateId) const;
+  // The slot of a candidate of id kind 1 while list 0 is current; null with *status 0xC1120005
+  // for another id kind, 0xC1120009 for a stale, released or foreign candidate.
+  const Slot* currentCandidateSlot(uint32_t listId, uint32_t candidateId,
+                                   CommandStatus* status) const;
 
   const CandidateList& list(size_t n) const { return lists_[n]; }
   const Slot* slots() const { return slots_; }
@@ -212,6 +243,16 @@ class SuggestionComponent final : public ComponentBase {
                                    CandidateListResult* result, const uint32_t* activeIds);
   CommandStatus addTriggeredAlternative(const SuggestionEntry& source, uint32_t type,
                                         char16_t trigger, CandidateListResult* result);
+  // Sets or clears the dictionary restriction of a request's flags and id pointer.
+  static void restrictTo(const uint32_t* activeIds, uint32_t* flags, const uint32_t** ids);
+  // After a session build that answered built: its failure mapped in the module's group, with
+  // entryList emptied; else every entry of entryList published into list n (types from the kind
+  // table, or 14 with the entry's value for the caller's word lists).
+  CommandStatus publishBuilt(EngineResult built, uint8_t module, size_t n, uint32_t idKind,
+                             CandidateListResult* result, CommandStatus failure);
+  CommandStatus publishSegments(const SuggestionEntry& entry, int32_t parent, ZOMSegmentList* out);
+  CommandStatus publishSegment(const SuggestionEntry& entry, size_t start, size_t end,
+                               uint32_t type, int32_t parent, ZOMSegmentList* out);
 
   SessionOperations* session_ = nullptr;
   const InputRevisionSource* revisionSource_ = nullptr;
@@ -222,8 +263,12 @@ class SuggestionComponent final : public ComponentBase {
   SuggestionEntryList entryList_;
   CandidateRequest mainRequest_;
   WordListRequest fillRequest_;
+  WordSuggestionRequest wordRequest_;
   KeySuggestionRequest keyRequest_;
   CandidateRequest wordListRequest_;
+  RecordArray<uint32_t> filterIds_;
+  Tokenizer tokenizer_;
+  char16_t* contextChars_ = nullptr;
   KeyInputResult selection_;
   ZOMSuggestionConfig* config_ = nullptr;
   const ZOMInputManagerConfig* inputConfig_ = nullptr;

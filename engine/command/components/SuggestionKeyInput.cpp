@@ -38,34 +38,6 @@ CommandStatus inputStatus(EngineResult result) {
   return statusFromResult(kCommandModuleInput, result);
 }
 
-bool copyEntry(SuggestionEntry* to, const SuggestionEntry& from) {
-  if (!to->text.assign(from.text) || !to->companionText.assign(from.companionText) ||
-      !to->attributes.assign(from.attributes)) {
-    return false;
-  }
-  to->wordId = from.wordId;
-  to->selectionValue = from.selectionValue;
-  to->producerValue = from.producerValue;
-  to->readingLength = from.readingLength;
-  std::memcpy(to->readingKeyCounts, from.readingKeyCounts, sizeof(to->readingKeyCounts));
-  std::memcpy(to->reading, from.reading, sizeof(to->reading));
-  to->entryFlag = from.entryFlag;
-  to->sourceFlag = from.sourceFlag;
-  to->characterMask = from.characterMask;
-  to->companionId = from.companionId;
-  to->kind = from.kind;
-  to->flags = from.flags;
-  to->inputFlags = from.inputFlags;
-  to->recordedValue = from.recordedValue;
-  to->replaceStart = from.replaceStart;
-  to->replaceEnd = from.replaceEnd;
-  to->sourceValueA = from.sourceValueA;
-  to->sourceDetail = from.sourceDetail;
-  to->sourceValueB = from.sourceValueB;
-  to->predictionFlag = from.predictionFlag;
-  return true;
-}
-
 int32_t conversionMode(uint32_t kind) {
   switch (kind) {
     case kConvertWhole:
@@ -191,7 +163,7 @@ CommandStatus SuggestionComponent::addTriggeredAlternative(const SuggestionEntry
       publishEntry(kKeyInputList, kIdKindKeyInput, nullptr, type, result, kStatusListNoMemory);
   if (status != kCommandSuccess) return status;
   SuggestionEntry* e = lastPublished(kKeyInputList);
-  if (!copyEntry(e, source)) return kStatusSuggestionNoMemory;
+  if (!copySuggestionEntry(e, source)) return kStatusSuggestionNoMemory;
   e->kind = kKindTriggered;
   bool extended = true;
   if (first != nullptr) {
@@ -242,7 +214,7 @@ CommandStatus SuggestionComponent::buildTypedKeyCandidate(const ZOMKeyRecord* ke
     }
     const Slot* slot = publishedSlot(0, candidates.entries[pick].candidateId);
     if (slot == nullptr) return kStatusStaleCandidate;
-    if (!ended && !copyEntry(e, *slot->entry)) return kStatusSuggestionNoMemory;
+    if (!ended && !copySuggestionEntry(e, *slot->entry)) return kStatusSuggestionNoMemory;
     e->flags = slot->entry->flags;
   }
   if (ended || (typed != u' ' && character != u' ')) {

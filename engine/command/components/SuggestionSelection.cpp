@@ -236,11 +236,22 @@ CommandStatus SuggestionComponent::commitSelected(const ZOMSelectionRequest& req
   return kCommandSuccess;
 }
 
+const SuggestionComponent::Slot* SuggestionComponent::currentCandidateSlot(
+    uint32_t listId, uint32_t candidateId, CommandStatus* status) const {
+  if (idKindOf(candidateId) != kIdKindCandidate) {
+    *status = kStatusSuggestionBadArgument;
+    return nullptr;
+  }
+  const Slot* slot = isCurrentList(listId) ? selectableSlot(listId, candidateId) : nullptr;
+  *status = slot != nullptr ? kCommandSuccess : kStatusStaleCandidate;
+  return slot;
+}
+
 CommandStatus SuggestionComponent::applyCandidate(uint32_t listId, uint32_t candidateId) {
-  if (idKindOf(candidateId) != kIdKindCandidate) return kStatusSuggestionBadArgument;
-  if (!isCurrentList(listId)) return kStatusStaleCandidate;
-  const Slot* slot = selectableSlot(listId, candidateId);
-  if (slot == nullptr || session_ == nullptr) return kStatusStaleCandidate;
+  CommandStatus status = kCommandSuccess;
+  const Slot* slot = currentCandidateSlot(listId, candidateId, &status);
+  if (slot == nullptr) return status;
+  if (session_ == nullptr) return kStatusStaleCandidate;
   SuggestionEntry* entry = slot->entry;
   return suggestionStatus(
       session_->setOption(kOptionApplyCandidate, sizeof(entry), static_cast<void*>(&entry)));

@@ -341,7 +341,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void onLanguageChanged() override;
   EngineResult setDictionaryStates(const DictionaryListEntry* entries, uint32_t count) override;
   EngineResult linkWords(uint64_t first, uint64_t second, uint32_t a, uint32_t b,
-                         LinkedText** data);
+                         SuggestionEntry** data);
   EngineResult buildCandidatesBeforeSpace(CandidateRequest* request);
   EngineResult buildPunctuationCandidates(PunctuationRequest* request);
   EngineResult buildReplacementText(ReplacementTextRequest* request);

@@ -315,7 +315,7 @@ EngineResult EngineSession::setDictionaryStates(const DictionaryListEntry* entri
 }
 
 EngineResult EngineSession::linkWords(uint64_t first, uint64_t second, uint32_t a, uint32_t b,
-                                      LinkedText** data) {
+                                      SuggestionEntry** data) {
   if (engineCore_ == nullptr) return kResultMissingObject;
   if (inputList_ == nullptr || context_ == nullptr || inputList_->isEmpty()) {
     return kResultNotInitialised;

@@ -205,13 +205,17 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
         (row.opcode >= 0x173 && row.opcode <= 0x184) ||
         (row.opcode >= 0x191 && row.opcode <= 0x19A) ||
         (row.opcode >= 0x7B && row.opcode <= 0x7F) || row.opcode == 0x8D || row.opcode == 0x8F ||
-        (row.opcode >= 0x80000021 && row.opcode <= 0x80000032);
+        (row.opcode >= 0x80000021 && row.opcode <= 0x80000032) ||
+        (row.opcode >= 0x12D && row.opcode <= 0x12F) ||
+        (row.opcode >= 0x141 && row.opcode <= 0x150);
     if (!isBuilt) {
       EXPECT_EQ(nullStatus, commandError(row.module, 0x06));
     }
     // The sleep command takes plain values: addresses would make it sleep for ages. The
-    // dictionary states take a count of entries as their second argument.
-    if (row.opcode == ZOM_CMD_SLEEP || row.opcode == ZOM_CMD_SET_DICTIONARY_STATES) continue;
+    // dictionary states and the two dictionary filters take a count as their second argument.
+    if (row.opcode == ZOM_CMD_SLEEP || row.opcode == ZOM_CMD_SET_DICTIONARY_STATES ||
+        row.opcode == ZOM_CMD_SET_LANGUAGE_FILTER || row.opcode == ZOM_CMD_SET_RECORD_FILTER)
+      continue;
     zeroFilled();
     ZOMEngine_Call(row.opcode, reinterpret_cast<uintptr_t>(first.data()),
                    reinterpret_cast<uintptr_t>(second.data()));
@@ -219,21 +223,11 @@ TEST_F(EngineEntryTest, EveryCommandAnswersNullAndZeroFilledArguments) {
     if ((row.opcode >= ZOM_CMD_GET_LOADED_KEYMAPS && row.opcode <= ZOM_CMD_GET_ACTIVE_KEYMAPS) ||
         row.opcode == 0xF2 || row.opcode == 0xF3 || row.opcode == ZOM_CMD_GET_DICTIONARY_LIST ||
         row.opcode == ZOM_CMD_GET_LANGUAGE_LIST || row.opcode == ZOM_CMD_GET_DATA_RECORDS ||
-        row.opcode == ZOM_CMD_GET_AVAILABLE_DATA_RECORDS)
+        row.opcode == ZOM_CMD_GET_AVAILABLE_DATA_RECORDS || row.opcode == ZOM_CMD_GET_LINK_PAIRS)
       ZOMEngine_FreeResult(first.data());
-    if (row.opcode == ZOM_CMD_EXPORT_KEYMAP || row.opcode == ZOM_CMD_GET_KEYMAP_KEYS)
+    if (row.opcode == ZOM_CMD_EXPORT_KEYMAP || row.opcode == ZOM_CMD_GET_KEYMAP_KEYS ||
+        row.opcode == ZOM_CMD_LINK_INPUT_WORDS || row.opcode == ZOM_CMD_LINK_TEXT)
       ZOMEngine_FreeResult(second.data());
-  }
-}
-
-TEST_F(EngineEntryTest, PendingCommandsAnswerNoHandlerInTheirGroup) {
-  ASSERT_EQ(create(), kCommandSuccess);
-  const std::map<uint32_t, CommandStatus> expected = {
-      {0x12D, 0xC1110006}, {0x142, 0xC1120006},
-  };
-  for (const auto& [opcode, status] : expected) {
-    SCOPED_TRACE(opcode);
-    EXPECT_EQ(ZOMEngine_Call(opcode, 0, 0), status);
   }
 }
 

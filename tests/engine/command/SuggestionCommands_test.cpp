@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ios>
 #include <string>
 
 #include "command/ZOMEngine.h"
@@ -102,6 +103,50 @@ TEST_F(SuggestionCommandsTest, TheIntentsSwitchReachesTheIntentEngine) {
                       [](ZOMSuggestionConfig& c) { c.SuggConfig_intentsEnabled = 0; }),
             0u);
   EXPECT_EQ(call(ZOM_CMD_GET_INTENTS, &intents), 0xC1120007u) << "off again";
+}
+
+TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
+  for (const char16_t character : std::u16string(u"the")) {
+    const ZOMKeyRecord key = {character, 0, 0};
+    ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
+  }
+  const CandidateListRequest request{};
+  CandidateListResult candidates{};
+  ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, &candidates), 0u);
+  ASSERT_GT(candidates.count, 0u);
+
+  // Segments of a current candidate are answered (possibly none); a stale list is refused.
+  ZOMSegmentList segments{};
+  const ZOMPhraseSegmentRequest current{candidates.listId, candidates.first[0].candidateId};
+  const ZOMCommandStatus segmented = call(ZOM_CMD_GET_PHRASE_SEGMENTS, &current, &segments);
+  EXPECT_TRUE(segmented == 0u || (segmented & 0xFFFF0000u) == 0xC1120000u) << std::hex << segmented;
+  for (uint64_t i = 0; i < segments.count; ++i) {
+    EXPECT_EQ(idKindOf(segments.first[i].candidateId), kIdKindSegment);
+  }
+  const ZOMPhraseSegmentRequest stale{candidates.listId - 1, candidates.first[0].candidateId};
+  EXPECT_EQ(call(ZOM_CMD_GET_PHRASE_SEGMENTS, &stale, &segments), kStatusStaleCandidate);
+
+  const uint16_t keys[] = {u'a', u'n', u'd'};
+  const ZOMKeySequenceRequest sequence{0, keys, 3};
+  CandidateListResult keyed{};
+  ASSERT_EQ(call(ZOM_CMD_GET_KEY_CANDIDATES, &sequence, &keyed), 0u);
+  for (uint64_t i = 0; i < keyed.count; ++i) {
+    const std::u16string text(keyed.first[i].text, keyed.first[i].length);
+    EXPECT_EQ(text.substr(0, 3), u"and") << "candidates of the keys, not of the input";
+  }
+
+  const uint64_t limit = 10;
+  CandidateListResult words{};
+  // The word list comes from the association dictionary; without one the core's answer comes
+  // back mapped and the list stays empty.
+  const ZOMCommandStatus filled = call(ZOM_CMD_GET_WORD_LIST, &limit, &words);
+  if (filled == 0u) {
+    EXPECT_LE(words.count, 10u);
+  } else {
+    EXPECT_EQ(filled & 0xFFFF0000u, 0xC1120000u) << std::hex << filled;
+    EXPECT_EQ(words.count, 0u);
+  }
+  EXPECT_EQ(call(ZOM_CMD_GET_WORD_LIST, nullptr, &words), kStatusNullArgument);
 }
 
 }  // namespace

@@ -69,8 +69,28 @@ TEST_F(WordListCommandsTest, BadRecordsAndMissingListsAreRefused) {
   EXPECT_FALSE(script_.called("session.setOption 171"));
 
   ASSERT_EQ(call(kOpSetWordLists, &record_), kCommandSuccess);
-  EXPECT_EQ(call(kOpGetWordListCandidates, nullptr, &result), kBadLists);
   EXPECT_EQ(call(kOpGetWordListCandidates, &selector, nullptr), kBadLists);
+}
+
+TEST_F(WordListCommandsTest, TheSuggestionsFilterAndBuildFromTheLists) {
+  ASSERT_EQ(call(kOpSetWordLists, &record_), kCommandSuccess);
+  const uint32_t ids[] = {3, 5, 8};
+  const ZOMWordListFilter filter{ids, 3};
+  ASSERT_EQ(call(kOpSetWordListFilter, &filter), kCommandSuccess);
+  EXPECT_EQ(framework_->suggestions().wordListFilterCount(), 3u);
+
+  CandidateListResult result{};
+  // A null selector is no refusal: it reaches the session as -1.
+  ASSERT_EQ(call(kOpGetWordListCandidates, nullptr, &result), kCommandSuccess);
+  EXPECT_TRUE(script_.called("session.setOption 220"));
+  EXPECT_TRUE(script_.called("session.buildDefaultCandidates"));
+  EXPECT_EQ(framework_->suggestions().wordListRequest().wantedCount, record_.count)
+      << "as many as the lists' record counts";
+
+  script_.results["session.buildDefaultCandidates"] = kResultOutOfMemory;
+  EXPECT_EQ(call(kOpGetWordListCandidates, nullptr, &result), 0xC10C000Au);
+  ASSERT_EQ(call(kOpSetWordListFilter, nullptr), kCommandSuccess);
+  EXPECT_EQ(framework_->suggestions().wordListFilterCount(), 0u);
 }
 
 TEST_F(WordListCommandsTest, AFailedSetOrClearKeepsTheFlagAsItWas) {

@@ -45,7 +45,7 @@ struct Arguments {
   char16_t buffer[64] = {};
   const char16_t* first = nullptr;
   const char16_t* second = nullptr;
-  LinkedText* linked = nullptr;
+  SuggestionEntry* linked = nullptr;
   DictionaryInterface* source = nullptr;
   DictionaryListEntry* list = nullptr;
   PackageHeaderInfo* packages = nullptr;
@@ -126,7 +126,8 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) { return e.collectContextWords(nullptr, nullptr, 0); },
        18, kReported, 18},
       {SLOT(19, addNameEntries),
-       [](EngineInterface& e, Arguments&) { return e.addNameEntries(nullptr, 0); }, 18, kReported,
+       [](EngineInterface& e, Arguments&) { return e.addNameEntries(nullptr, 0, nullptr); }, 18,
+       kReported,
        19},
       {SLOT(20, fillWordList),
        [](EngineInterface& e, Arguments&) { return e.fillWordList(nullptr); }, 18, kReported, 18},
@@ -193,7 +194,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.buildLinkFiles(nullptr, 0, nullptr, 0, 1, 1204, &a.linked);
        },
-       18, kReported, 19},
+       18, kReported, 18},
       {SLOT(43, getDictionaryList),
        [](EngineInterface& e, Arguments& a) { return e.getDictionaryList(&a.list, &a.value); }, 18, kReported, 1},
       {SLOT(44, setDictionaryStates),

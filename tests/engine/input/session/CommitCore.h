@@ -109,7 +109,7 @@ class CommitCore : public test::RecordingCore {
     return note("setReplacementText");
   }
   EngineResult buildLinkFiles(TokenNode*, uint32_t, TokenNode*, uint32_t, uint32_t, uint32_t,
-                              LinkedText**) override {
+                              SuggestionEntry**) override {
     return note("buildLinkFiles");
   }
 

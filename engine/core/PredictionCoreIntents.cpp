@@ -22,11 +22,7 @@ constexpr uint32_t kMatchCommitted = 1;
 constexpr uint32_t kMatchTyped = 0;
 constexpr uint32_t kAttributePhrasesOn = 1;
 
-bool endsSentence(uint8_t kind) { return kind == kTokenBoundary || kind == kTokenJapanese; }
-
-bool isSeparator(uint8_t kind) {
-  return kind == kTokenSpace || kind == kTokenPunctuation || endsSentence(kind);
-}
+bool endsSentence(uint8_t kind) { return kind == kTokenBoundary || kind == kTokenSentenceEnd; }
 
 }  // namespace
 
@@ -37,7 +33,7 @@ EngineResult PredictionCore::collectIntentTokens(TokenNode* node, uint8_t force,
   if (intentEngine_ == nullptr || !intentEngine_->isModelLoaded()) return kResultSuccess;
   if (node == nullptr || node->token() == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint8_t kind = node->token()->kind();
-  if (!isSeparator(kind) && force == 0) return kResultSuccess;
+  if (!closesWord(kind) && force == 0) return kResultSuccess;
   TokenNode* start = node;
   bool ended = endsSentence(kind);
   if (kind == kTokenSpace && node->previous() != nullptr && node->previous()->token() != nullptr &&
@@ -59,7 +55,7 @@ EngineResult PredictionCore::collectIntentTokens(TokenNode* node, uint8_t force,
     if (result == kResultNotFound || found == nullptr) break;
     if (result != kResultSuccess) return result;
     const uint8_t foundKind = found->token()->kind();
-    if (!isSeparator(foundKind)) {
+    if (!closesWord(foundKind)) {
       if (!builders.isWordTokenKind(foundKind, true)) break;
       intentTokens_.push_back(found->token());
     }

@@ -40,6 +40,13 @@ inline constexpr TokenKind kTokenComposition = 7;   // the word being typed, a K
 inline constexpr TokenKind kTokenCjkRun = 8;
 inline constexpr TokenKind kTokenJapaneseRun = 10;
 
+// Context kinds that close the word before them: the intents analysis takes the words before such
+// a token as finished.
+inline constexpr bool closesWord(TokenKind kind) {
+  return kind == kTokenSpace || kind == kTokenPunctuation || kind == kTokenBoundary ||
+         kind == kTokenSentenceEnd;
+}
+
 inline constexpr char16_t kLineSeparator = 0x2028;
 
 class Token : public EngineObject {

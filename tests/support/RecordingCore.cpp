@@ -144,13 +144,17 @@ void appendTexts(const std::vector<std::u16string>& texts, SuggestionEntryList* 
   }
 }
 
+std::pair<uint8_t, std::u16string> kindAndText(const TokenNode* node) {
+  if (node == nullptr) return {0, u""};
+  const Token* token = node->token();
+  return {node->kind(), token != nullptr ? std::u16string(token->textData(), token->textLength())
+                                         : std::u16string()};
+}
+
 void noteNodes(TokenNode* node, CoreScript* script) {
   script->givenNodes.clear();
   for (int i = 0; i < 3 && node != nullptr; ++i, node = node->previous()) {
-    const Token* token = node->token();
-    script->givenNodes.emplace_back(
-        node->kind(), token != nullptr ? std::u16string(token->textData(), token->textLength())
-                                       : std::u16string());
+    script->givenNodes.push_back(kindAndText(node));
   }
 }
 
@@ -236,11 +240,13 @@ EngineResult RecordingCore::collectContextWords(TokenNode* node, ContextWordList
 
 EngineResult RecordingCore::learnForIntentsA(TokenNode*) { return record("learnForIntentsA"); }
 
-EngineResult RecordingCore::learnForIntentsB(TokenNode*, uint8_t option) {
+EngineResult RecordingCore::learnForIntentsB(TokenNode* node, uint8_t option) {
+  script_->intentsNode = kindAndText(node);
   return record("learnForIntentsB " + std::to_string(option));
 }
 
-EngineResult RecordingCore::learnForIntentsC(TokenNode*, void* argument) {
+EngineResult RecordingCore::learnForIntentsC(TokenNode* node, void* argument) {
+  script_->intentsNode = kindAndText(node);
   if (argument != nullptr) *static_cast<double*>(argument) = 0.5;
   return record("learnForIntentsC");
 }

@@ -47,6 +47,8 @@ struct CoreScript {
   uint64_t givenMode = 0;
   uint64_t givenWanted = 0;
   uint32_t givenFlags = 0;
+  // The kind and text of the node the last learnForIntentsB or learnForIntentsC was given.
+  std::pair<uint8_t, std::u16string> intentsNode;
 
   int indexOf(const std::string& operation) const;
   bool called(const std::string& operation) const { return indexOf(operation) >= 0; }

@@ -425,9 +425,11 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   // --- Intent analysis and case matching, forwarded to the core (79 without one).
   EngineResult learnForIntentsA(TokenNode* node);
   EngineResult learnForIntentsB(TokenNode* node, uint8_t option);
-  // sentiment is set to 0; the core is asked only for a single word after another node, else 1.
+  // sentiment is set to 0; when text stands before the cursor word, the core scores the finished
+  // words up to it (those before a word still being typed). 1, or a failed context refresh.
   EngineResult learnForIntentsC(double* sentiment);
-  // SessionOperations: the intents commands.
+  // SessionOperations: the intents commands. analyzeCurrentWord: 110 with the analysis off; else
+  // the word at the cursor (up to the cursor) goes to the typed-text analysis, 1 without one.
   EngineResult analyzeCurrentWord() override;
   EngineResult getSentiment(double* value) override { return learnForIntentsC(value); }
   // 15 unless the intents were enabled with 1.
@@ -497,6 +499,8 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult buildDefaultCandidates(CandidateRequest* request);
   // Brings the text context up to the input list's cursor.
   EngineResult refreshContext();
+  // refreshContext unless the text context already has a cursor word.
+  EngineResult locateContextCursorWord();
   // A request of the given mode and maximum into list, flags 0x28 and 0x02 for a, 0x01 for b.
   EngineResult buildCandidatesWithOptions(int32_t mode, int32_t maximum, uint8_t a, uint8_t b,
                                           SuggestionEntryList* list);

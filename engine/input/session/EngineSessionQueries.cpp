@@ -334,20 +334,33 @@ EngineResult EngineSession::learnForIntentsB(TokenNode* node, uint8_t option) {
   return engineCore_->learnForIntentsB(node, option);
 }
 
+EngineResult EngineSession::locateContextCursorWord() {
+  if (contextCursorNode() != nullptr) return kResultSuccess;
+  return refreshContext();
+}
+
 EngineResult EngineSession::analyzeCurrentWord() {
   if (intentsEnabled_ == 0) return kResultBadBuffer;
-  TokenNode* node = contextCursorNode();
-  if (node == nullptr || engineCore_ == nullptr) return kResultSuccess;
-  return engineCore_->learnForIntentsB(node, 1);
+  if (context_ == nullptr) return kResultSuccess;
+  const EngineResult located = locateContextCursorWord();
+  if (located != kResultSuccess) return located;
+  const TextPosition& cursor = context_->cursorWord();
+  if (cursor.node == nullptr || cursor.offsetInToken == 0) return kResultSuccess;
+  if (engineCore_ == nullptr) return kResultNoManager;
+  return engineCore_->learnForIntentsB(cursor.node, 1);
 }
 
 EngineResult EngineSession::learnForIntentsC(double* sentiment) {
   if (sentiment == nullptr) return kResultBadArgument;
   *sentiment = 0;
+  if (context_ == nullptr) return kResultSuccess;
+  const EngineResult located = locateContextCursorWord();
+  if (located != kResultSuccess) return located;
   TokenNode* node = contextCursorNode();
-  if (node == nullptr || node->previous() == nullptr || contextWordCount() != 1) {
-    return kResultSuccess;
-  }
+  if (node == nullptr || node->previous() == nullptr) return kResultSuccess;
+  // A word still being typed has not been analysed yet: the separator before it closes the
+  // words that have.
+  if (!closesWord(node->kind())) node = node->previous();
   if (engineCore_ == nullptr) return kResultNoManager;
   return engineCore_->learnForIntentsC(node, sentiment);
 }

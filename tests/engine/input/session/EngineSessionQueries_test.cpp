@@ -266,29 +266,68 @@ TEST_F(SessionQueriesTest, IntentsAreLoadedOnlyOnceEnabled) {
   EXPECT_TRUE(script_.called("loadIntentsWithOptions 1"));
 }
 
-TEST_F(SessionQueriesTest, SentimentIsAskedForOnlyOfASingleWordAfterAnother) {
-  struct Case {
-    const char* name;
-    std::u16string text;
-    bool asked;
+// The intents queries find the word at the cursor themselves: nothing here rebuilds the text
+// context after typing, as between two keys of the command interface.
+struct CursorWordCase {
+  const char* name;
+  std::u16string text;
+  int64_t cursor;  // -1: where typing left it
+  bool asked;
+  std::u16string given;  // the text of the node the core was given
+};
+
+TEST_F(SessionQueriesTest, SentimentIsAskedForTheFinishedWordsBeforeTheCursor) {
+  const CursorWordCase cases[] = {
+      {"no text", u"", -1, false, u""},
+      {"one word being typed", u"ab", -1, false, u""},
+      {"a word being typed after another", u"ab cd", -1, true, u" "},
+      {"a finished word", u"ab ", -1, true, u" "},
+      {"two finished words", u"ab cd ", -1, true, u" "},
+      {"the cursor in the second word", u"ab cd", 4, true, u" "},
+      {"the cursor in the first word", u"ab cd", 1, false, u""},
+      {"the cursor at the start", u"ab cd", 0, false, u""},
   };
-  const Case cases[] = {
-      {"no text", u"", false},
-      {"one word alone", u"ab", false},
-      {"two words", u"ab cd", false},
-      {"one word on a new line", u"ab\ncd", true},
-  };
-  for (const Case& c : cases) {
+  for (const CursorWordCase& c : cases) {
     SCOPED_TRACE(c.name);
     session_ = makeSession();
     type(c.text);
-    if (!c.text.empty()) describe();
+    if (c.cursor >= 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    script_.calls.clear();
+    script_.intentsNode = {};
     double sentiment = 7;
     EXPECT_EQ(session_->learnForIntentsC(&sentiment), kResultSuccess);
     EXPECT_EQ(script_.called("learnForIntentsC"), c.asked);
+    EXPECT_EQ(script_.intentsNode.second, c.given);
     EXPECT_EQ(sentiment, c.asked ? 0.5 : 0.0) << "0 unless the core answers";
   }
   EXPECT_EQ(session_->learnForIntentsC(nullptr), kResultBadArgument);
+}
+
+TEST_F(SessionQueriesTest, TheCurrentWordIsAnalysedUpToTheCursor) {
+  const CursorWordCase cases[] = {
+      {"no text", u"", -1, false, u""},
+      {"the word being typed", u"ab cd", -1, true, u"cd"},
+      {"a finished word: its space", u"ab ", -1, true, u" "},
+      {"the cursor inside the first word", u"ab cd", 1, true, u"ab"},
+      {"the cursor before the first unit", u"ab cd", 0, false, u""},
+  };
+  for (const CursorWordCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_ = makeSession();
+    session_->setIntentsEnabled(1);
+    type(c.text);
+    if (c.cursor >= 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    script_.calls.clear();
+    script_.intentsNode = {};
+    EXPECT_EQ(session_->analyzeCurrentWord(), kResultSuccess);
+    EXPECT_EQ(script_.called("learnForIntentsB 1"), c.asked) << "always as the last word";
+    EXPECT_EQ(script_.intentsNode.second, c.given);
+  }
+  session_ = makeSession();
+  type(u"ab");
+  script_.calls.clear();
+  EXPECT_EQ(session_->analyzeCurrentWord(), kResultBadBuffer) << "the analysis is off";
+  EXPECT_TRUE(script_.calls.empty());
 }
 
 TEST_F(SessionQueriesTest, ContextWordsStartFromAnEmptyList) {

@@ -21,8 +21,7 @@ struct Key {
 };
 
 // One key per letter, ids from firstId on, row r and column c of the letters' place.
-inline std::vector<Key> letterRows(std::initializer_list<std::u16string> rows,
-                                   int32_t firstId = 1) {
+inline std::vector<Key> letterRows(const std::vector<std::u16string>& rows, int32_t firstId = 1) {
   std::vector<Key> keys;
   int32_t row = 0;
   for (const std::u16string& letters : rows) {

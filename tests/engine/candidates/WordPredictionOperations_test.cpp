@@ -239,4 +239,42 @@ TEST_F(WordPredictionOperationsTest, RecentInputSlotsAgeAsTextsAreClaimedAndRele
   EXPECT_EQ(ages(), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// The completion list after "to": "his" follows "to" in the pair counts. Its key rises, every
+// entry's score gains its share of the keys, and the list is ordered by score again (the keys
+// were ascending, so the order turns round).
+TEST_F(WordPredictionOperationsTest, ContextPredictionsRaiseTheirCompletionsAndReorderTheList) {
+  RankedList& completions = core().correctionList();
+  completions.clear();
+  const std::pair<const char16_t*, uint32_t> entries[] = {
+      {u"his", 10}, {u"hi", 12}, {u"houses", 14}};
+  for (const auto& [word, key] : entries)
+    completions.insert(static_cast<int32_t>(world_.id(word)), key, 0);
+  completions.frozenCount = completions.count;  // as the completion search leaves it
+  core().contextList().clear();
+  ASSERT_EQ(core().boostContextCompletions(world_.id(u"to"), 0), kResultSuccess);
+
+  ASSERT_EQ(completions.count, 3u);
+  uint64_t total = 0;
+  const RankedListNode* n = completions.head;
+  for (size_t i = 0; i < completions.count; ++i, n = n->next) {
+    total += n->primaryKey;
+    const WordId word = static_cast<WordId>(n->item);
+    for (const auto& [text, key] : entries) {
+      if (word != world_.id(text)) continue;
+      if (std::u16string(text) == u"his") {
+        EXPECT_GT(n->primaryKey, key) << "a prediction after \"to\"";
+      } else {
+        EXPECT_EQ(n->primaryKey, key) << splittest::utf8(text);
+      }
+    }
+  }
+  double previous = 1.0;
+  n = completions.head;
+  for (size_t i = 0; i < completions.count; ++i, n = n->next) {
+    EXPECT_EQ(n->score, 0.1 * static_cast<double>(n->primaryKey) / static_cast<double>(total));
+    EXPECT_LE(n->score, previous) << "descending scores at " << i;
+    previous = n->score;
+  }
+}
+
 }  // namespace

@@ -20,10 +20,22 @@ splittest::Vocabulary vocabulary() {
           .pairs = {{u"to", u"his", 4}, {u"to", u"day", 5}}};
 }
 
-class WordSplitPassTest : public testing::Test {
+// One key of a keystroke table: the word as typed so far, the length the state then follows, its
+// slots ("previous|current", '?' for no word) and whether the two-word entry is offered.
+struct Key {
+  const char16_t* typed;
+  uint32_t kept;
+  std::vector<std::u16string> slots;
+  bool offered;
+};
+
+class SplitPassFixture : public testing::Test {
  protected:
-  WordSplitPassTest() : world_(vocabulary()) { world_.allowCorrection(false); }
-  ~WordSplitPassTest() override { clearOutput(); }
+  SplitPassFixture(const splittest::Vocabulary& words, const splittest::Language& language)
+      : world_(words, language) {
+    world_.allowCorrection(false);
+  }
+  ~SplitPassFixture() override { clearOutput(); }
 
   struct Offer {
     EngineResult result = 0;
@@ -49,6 +61,26 @@ class WordSplitPassTest : public testing::Test {
     return offer;
   }
 
+  // Types each key in turn; an offered entry is exactly the text with the value of word.
+  void typeKeys(const std::vector<Key>& keys, const std::u16string& text,
+                const std::u16string& word) {
+    for (const Key& key : keys) {
+      const Offer offer = type(key.typed);
+      SCOPED_TRACE(splittest::utf8(key.typed));
+      EXPECT_EQ(offer.result, kResultSuccess);
+      EXPECT_EQ(state().typedLength, key.kept);
+      EXPECT_EQ(slots(), key.slots);
+      if (key.offered) {
+        EXPECT_EQ(offer.texts, std::vector<std::u16string>{text});
+        EXPECT_EQ(offer.flags, std::vector<uint32_t>{0x810});
+        EXPECT_EQ(offer.values, std::vector<int32_t>{static_cast<int32_t>(world_.id(word))});
+        EXPECT_EQ(offer.anchor, 0);
+      } else {
+        EXPECT_TRUE(offer.texts.empty());
+      }
+    }
+  }
+
   std::vector<std::u16string> slots() { return splittest::slotTexts(state()); }
 
   WordSplitState& state() { return world_.core().wordSplitState(); }
@@ -61,43 +93,29 @@ class WordSplitPassTest : public testing::Test {
   SuggestionEntryList output_;
 };
 
+class WordSplitPassTest : public SplitPassFixture {
+ protected:
+  WordSplitPassTest() : SplitPassFixture(vocabulary(), splittest::english()) {}
+};
+
 TEST_F(WordSplitPassTest, KeystrokesExtendRestoreAndRebuildTheReadings) {
-  struct Key {
-    const char16_t* typed;
-    uint32_t kept;
-    std::vector<std::u16string> slots;
-    bool offered;
-  };
   const std::vector<std::u16string> toHis = {u"to|his", u"|tohis?"};
-  const Key keys[] = {
-      {u"t", 1, {u"|t?"}, false},
-      {u"to", 2, {u"|to"}, false},
-      {u"toh", 3, {u"to|h?", u"|toh?"}, false},
-      {u"tohi", 4, {u"to|hi", u"|tohi?"}, false},  // "to hi" was never written
-      {u"tohis", 5, toHis, true},
-      // Back to a length seen before: nothing is recomputed.
-      {u"tohi", 4, toHis, false},
-      // One unit more goes back to the readings of four units and extends them.
-      {u"tohis", 5, toHis, true},
-      // An earlier letter changed: rebuilt from the first unit.
-      {u"tahis", 5, {u"|tahis?"}, false},
-      {u"tohis", 5, toHis, true},
-  };
-  for (const Key& key : keys) {
-    const Offer offer = type(key.typed);
-    const std::string name = splittest::utf8(key.typed);
-    EXPECT_EQ(offer.result, kResultSuccess) << name;
-    EXPECT_EQ(state().typedLength, key.kept) << name;
-    EXPECT_EQ(slots(), key.slots) << name;
-    if (key.offered) {
-      EXPECT_EQ(offer.texts, std::vector<std::u16string>{u"to his"}) << name;
-      EXPECT_EQ(offer.flags, std::vector<uint32_t>{0x810}) << name;
-      EXPECT_EQ(offer.values, std::vector<int32_t>{static_cast<int32_t>(world_.id(u"his"))});
-      EXPECT_EQ(offer.anchor, 0) << name;
-    } else {
-      EXPECT_TRUE(offer.texts.empty()) << name;
-    }
-  }
+  typeKeys(
+      {
+          {u"t", 1, {u"|t?"}, false},
+          {u"to", 2, {u"|to"}, false},
+          {u"toh", 3, {u"to|h?", u"|toh?"}, false},
+          {u"tohi", 4, {u"to|hi", u"|tohi?"}, false},  // "to hi" was never written
+          {u"tohis", 5, toHis, true},
+          // Back to a length seen before: nothing is recomputed.
+          {u"tohi", 4, toHis, false},
+          // One unit more goes back to the readings of four units and extends them.
+          {u"tohis", 5, toHis, true},
+          // An earlier letter changed: rebuilt from the first unit.
+          {u"tahis", 5, {u"|tahis?"}, false},
+          {u"tohis", 5, toHis, true},
+      },
+      u"to his", u"his");
 }
 
 TEST_F(WordSplitPassTest, ThePreferredCorrectionOptionMarksTheEntryAndTheAnchor) {
@@ -205,6 +223,44 @@ TEST_F(WordSplitPassTest, NoCurrentWordResetsTheState) {
       kResultSuccess);
   EXPECT_EQ(state().typedLength, 0u);
   EXPECT_EQ(state().history[1].slots[0].currentWordId, 0u);
+}
+
+// "사과" and "나무" were written together; "나" is a word too, so that the second word's reading
+// lives on from its first syllable. The dictionary holds the words as jamo.
+splittest::Vocabulary koreanVocabulary() {
+  return {.words = {{u"사과", 10}, {u"나", 5}, {u"나무", 8}}, .pairs = {{u"사과", u"나무", 4}}};
+}
+
+class KoreanWordSplitPassTest : public SplitPassFixture {
+ protected:
+  KoreanWordSplitPassTest() : SplitPassFixture(koreanVocabulary(), splittest::korean()) {}
+  const std::vector<std::u16string> split_ = {u"사과|나무", u"|사과나무?"};
+};
+
+TEST_F(KoreanWordSplitPassTest, TypedSyllablesSplitIntoWordsKeptAsJamo) {
+  typeKeys(
+      {
+          {u"사", 1, {u"|사?"}, false},
+          {u"사과", 2, {u"|사과"}, false},
+          {u"사과나", 3, {u"사과|나", u"|사과나?"}, false},
+          {u"사과나무", 4, split_, true},
+          // Unchanged: the entry is rebuilt from the packed words, composed into syllables.
+          {u"사과나무", 4, split_, true},
+      },
+      u"사과 나무", u"나무");
+}
+
+TEST_F(KoreanWordSplitPassTest, RunsOfMoreThanTenSyllablesLeaveTheState) {
+  for (const char16_t* typed : {u"사", u"사과", u"사과나", u"사과나무"}) type(typed);
+  ASSERT_EQ(state().typedLength, 4u);
+  const Offer eleven = type(u"사과나무사과나무사과나");
+  EXPECT_EQ(eleven.result, kResultSuccess);
+  EXPECT_TRUE(eleven.texts.empty());
+  EXPECT_EQ(state().typedLength, 4u) << "eleven syllables are ignored";
+  EXPECT_EQ(slots(), split_);
+  const Offer ten = type(u"사과나무사과나무사과");
+  EXPECT_EQ(ten.result, kResultSuccess);
+  EXPECT_EQ(state().typedLength, 10u) << "ten are followed";
 }
 
 }  // namespace

@@ -174,4 +174,40 @@ TEST_F(WordSplitReadingsTest, ThePackedSlotKeepsWordsLengthsAndCostsInHundreds) 
   PredictionCore::packSplitSlot(history, slot, kSplitHistoryCount, 0);  // ignored, no overrun
 }
 
+// Korean dictionaries keep their words as jamo: the typed syllables are searched decomposed and
+// the correction comes back composed.
+TEST(KoreanSplitReadingsTest, CorrectionsAreSearchedAsJamoAndGivenAsSyllables) {
+  SplitWorld world({.words = {{u"사과", 10}, {u"나무", 8}}}, splittest::korean());
+  world.allowCorrection(true);
+  struct Case {
+    const char* name;
+    std::u16string typed;
+    const char16_t* corrected;  // null: the outputs stay untouched
+  };
+  const Case cases[] = {
+      {"a near vowel replaced", u"나모", u"나무"},
+      {"more than 14 jamo", u"한국한국한", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char16_t text[kSplitTextUnits + 1] = {u'#'};
+    uint64_t length = 77, count = 77, cost = 77;
+    WordId word = 77;
+    EXPECT_EQ(
+        world.core().findCorrectedCompletion(c.typed.c_str(), c.typed.size(), splittest::kKorean,
+                                             text, &length, &word, &count, &cost),
+        kResultSuccess);
+    if (c.corrected == nullptr) {
+      EXPECT_EQ(word, 77u);
+      EXPECT_EQ(text[0], u'#');
+      continue;
+    }
+    EXPECT_EQ(std::u16string(text), c.corrected);
+    EXPECT_EQ(length, 2u) << "syllables, not jamo";
+    EXPECT_EQ(word, world.id(c.corrected));
+    EXPECT_EQ(count, 8u);
+    EXPECT_GT(cost, 0u);
+  }
+}
+
 }  // namespace

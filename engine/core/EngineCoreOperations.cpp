@@ -43,9 +43,21 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
 
 // Learning and candidates.
 
-EngineResult EngineCore::addNameEntries(const NameEntry*, uint64_t, WideString*) {
+EngineResult EngineCore::addNameEntries(const NameEntry* entries, uint64_t count,
+                                        WideString* units) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: user word operations of the prediction core
+  if (entries == nullptr && count != 0) return missing(__LINE__);
+  // The core works on its own copy of the caller's texts; only the first words are read.
+  const uint64_t copied = std::min<uint64_t>(count, PredictionCore::kContextCharacterWords);
+  WideString texts[PredictionCore::kContextCharacterWords];
+  NameEntry copies[PredictionCore::kContextCharacterWords] = {};
+  for (uint64_t i = 0; i < copied; ++i) {
+    if (entries[i].text != nullptr && !texts[i].assign(entries[i].text, entries[i].length)) {
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+    copies[i] = {texts[i].data(), texts[i].length()};
+  }
+  return predictionCore_->addNameEntries(copies, copied, units);
 }
 
 EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t* text) {

@@ -93,6 +93,7 @@ struct TraceMatch;
 struct TracePrediction;
 class TransliterationTable;
 struct TrnCandidate;
+struct NameEntry;
 
 // The request of the lookup for a language: the current language only, or the user dictionary
 // as well.
@@ -495,6 +496,14 @@ class PredictionCore : public EngineObject {
   // failure of a conversion's word text.
   EngineResult listUserWordTextsByText(const PageRequest& page, uint64_t* extra);
   EngineResult listUserWordTextsById(const PageRequest& page, uint64_t* extra);
+  // The characters proposed after the words (the last word first, at most three are read): the
+  // first character of each word the context model predicts next, best first, each once and at
+  // most kContextCharacterLimit of them, replace *units. Words the dictionaries do not know, or a
+  // context without predictions, give 1 with no units. Nothing is learned or added
+  // (PredictionCoreContextCharacters.cpp). 18 (reported) for null entries or units; 16.
+  EngineResult addNameEntries(const NameEntry* entries, uint64_t count, WideString* units);
+  static constexpr uint64_t kContextCharacterLimit = 8;
+  static constexpr uint64_t kContextCharacterWords = 3;  // the model knows no longer context
   // Always 1; hands the manager the two WordId lists only when every key is a known word.
   EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
                                     const char16_t* intended, uint64_t intendedCount);

@@ -398,6 +398,10 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult getMarkedSpan(uint64_t* out, uint32_t mode, uint8_t* flag);
   // Whether the text context's current token carries a WordId.
   bool currentTokenHasWordId() const;
+  // 1 when the word at the input cursor has no learned count or was used more than three times
+  // (its count above kRecentWordCount); 0 for a word the user has used only a few times.
+  EngineResult checkCurrentWordRecord() override;
+  static constexpr uint32_t kRecentWordCount = 3;
   // In a word-based language sets the current input node's flag: false without a node.
   bool setCurrentNodeFlag(uint32_t flag);
   EngineResult emojiTokenLength(uint64_t* out) const;

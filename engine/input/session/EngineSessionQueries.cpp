@@ -7,6 +7,7 @@
 #include "CharClass.h"
 #include "TraceOutput.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "input/session/EngineSession.h"
 
 namespace {
@@ -153,6 +154,22 @@ EngineResult EngineSession::getMarkedSpan(uint64_t* out, uint32_t mode, uint8_t*
 bool EngineSession::currentTokenHasWordId() const {
   const TokenNode* node = contextCursorNode();
   return node != nullptr && node->token() != nullptr && node->token()->wordId() != 0;
+}
+
+EngineResult EngineSession::checkCurrentWordRecord() {
+  const TokenNode* node = inputList_ != nullptr ? inputList_->current() : nullptr;
+  const Token* token = node != nullptr ? node->token() : nullptr;
+  if (token == nullptr || !token->hasText() || engineCore_ == nullptr) return kResultSuccess;
+  WordId word = token->wordId();
+  if (word == 0 && lookupWordIdFromText(&word, token->text()) != kResultSuccess) {
+    return kResultSuccess;
+  }
+  DictionaryManager* manager = engineCore_->dictionaryManager();
+  uint32_t count = 0;
+  if (word == 0 || manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) {
+    return kResultSuccess;
+  }
+  return count > kRecentWordCount ? kResultSuccess : kResultFalse;
 }
 
 bool EngineSession::setCurrentNodeFlag(uint32_t flag) {

@@ -149,4 +149,22 @@ TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
   EXPECT_EQ(call(ZOM_CMD_GET_WORD_LIST, nullptr, &words), kStatusNullArgument);
 }
 
+// Context characters come from what the engine learned: after a word only the learned text
+// follows, the first characters of its followers are proposed, the stronger first.
+TEST_F(SuggestionCommandsTest, ContextCharactersFollowTheLearnedText) {
+  ZOMContextCharacters out{nullptr, 99};
+  ASSERT_EQ(call(ZOM_CMD_GET_CONTEXT_CHARACTERS, u"I saw the zorblatt", &out), 0u);
+  EXPECT_EQ(out.count, 0u) << "an unknown word is followed by nothing";
+
+  // Learned text counts a pair half a step per use: "went" follows four times, "slept" twice.
+  const std::u16string text =
+      u"the zorblatt went home\nthe zorblatt went out\nthe zorblatt went in\n"
+      u"the zorblatt went up\nthe zorblatt slept\nthe zorblatt slept on\n";
+  const ZOMLearnTextRequest learn{text.data(), text.size(), 0, 0, nullptr, nullptr};
+  ASSERT_EQ(call(ZOM_CMD_LEARN_TEXT, &learn), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_CONTEXT_CHARACTERS, u"I saw the zorblatt", &out), 0u);
+  ASSERT_NE(out.units, nullptr);
+  EXPECT_EQ(std::u16string(out.units, out.count), u"ws");
+}
+
 }  // namespace

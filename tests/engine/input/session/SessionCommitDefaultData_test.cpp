@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DefaultDataSession.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -19,9 +20,16 @@ class SessionCommitDefaultDataTest : public testing::Test {
     session_ = &engine_->session();
   }
   void TearDown() override { engine_.reset(); }
-  // Types keys, then commits text as the completion of the typed word with a space after it.
+  // Types keys, then commits text.
   void typeAndCommit(const std::u16string& keys, const std::u16string& text) {
+    type(keys);
+    commitTyped(text);
+  }
+  void type(const std::u16string& keys) {
     for (char16_t c : keys) ASSERT_EQ(session_->typeCharacter(c), kResultSuccess);
+  }
+  // Commits text as the completion of the typed word with a space after it.
+  void commitTyped(const std::u16string& text) {
     SuggestionEntry entry(kSuggestionDictionaryWord, text.data(), text.size(), 0);
     KeyInputResult result;
     result.init();
@@ -59,6 +67,32 @@ TEST_F(SessionCommitDefaultDataTest, ACommittedUnknownWordLandsInTheUserDictiona
   typeAndCommit(u"zorbl", u"zorbl");
   ASSERT_EQ(session_->engineCore()->lookupWordIdFromText(&id, &word, 0), kResultSuccess);
   EXPECT_EQ(id >> 24, 255u);
+}
+
+// A word has a recent record while the user has used it only a few times: never before its first
+// use, and no longer once it counts more than three.
+TEST_F(SessionCommitDefaultDataTest, OnlyAWordUsedAFewTimesHasARecentRecord) {
+  type(u"the");
+  EXPECT_EQ(session_->checkCurrentWordRecord(), 1) << "a dictionary word counts far more";
+  commitTyped(u"the");
+  type(u"zorbl");
+  EXPECT_EQ(session_->checkCurrentWordRecord(), 1) << "a word never used has no record";
+  commitTyped(u"zorbl");
+
+  WordId id = 0;
+  const WideString word(u"zorbl");
+  ASSERT_EQ(session_->engineCore()->lookupWordIdFromText(&id, &word, 0), kResultSuccess);
+  DictionaryManager* manager = session_->engineCore()->dictionaryManager();
+  const struct {
+    uint32_t count;
+    EngineResult expected;
+  } cases[] = {{1, 0}, {3, 0}, {4, 1}, {9, 1}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(manager->setWordCount(id, c.count), kResultSuccess);
+    type(u"zorbl");
+    EXPECT_EQ(session_->checkCurrentWordRecord(), c.expected) << "count " << c.count;
+    commitTyped(u"zorbl");
+  }
 }
 
 }  // namespace

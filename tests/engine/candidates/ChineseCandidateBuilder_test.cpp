@@ -60,7 +60,8 @@ class ChineseBuilderTest : public ConversionCore {
                                             {"xi", {2}, u"西", 10},
                                             {"an", {2}, u"安", 10},
                                             {"xian", {2, 2}, u"西安", 60},
-                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7}};
+                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7},
+                                            {"e", {1}, u"安", 5}};
     for (const cjktest::Row& row : rows)
       ASSERT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
     ASSERT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> {
@@ -187,21 +188,33 @@ TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
   core_.conversionState().letterPredictionEnabled = 1;
   struct Case {
     const char* name;
+    const char16_t* keys;
     uint16_t page;
     uint32_t flags;
     int asked;
   };
-  const Case cases[] = {{"page 0", 0, kBuild, 1},
-                        {"page 1", 1, kBuild, 0},
-                        {"suppressed by the request", 0, kBuild | 0x400000, 0}};
+  const Case cases[] = {{"page 0", u"xi", 0, kBuild, 1},
+                        {"page 1", u"xi", 1, kBuild, 0},
+                        {"suppressed by the request", u"xi", 0, kBuild | 0x400000, 0},
+                        {"one key that only begins phrases", u"x", 0, kBuild, 1},
+                        {"one key that is a whole phrase key", u"e", 0, kBuild, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     core_.resetConversionState();
     builders_.letterRequests = 0;
-    auto input = typed(u"xi");
+    auto input = typed(c.keys);
     build(input.get(), request(c.page, 2, c.flags));
     EXPECT_EQ(builders_.letterRequests, c.asked);
   }
+}
+
+// When the whole reading's lists run short of the page, the reading without its last segment is
+// converted for further phrases, and the loop ends once no segment is left to drop.
+TEST_F(ChineseBuilderTest, FurtherPhrasesComeFromTheReadingWithoutItsLastSegment) {
+  auto input = typed(u"xianxi");  // no key holds the whole reading
+  ASSERT_EQ(build(input.get(), request(0, 20)), kResultSuccess);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"先", u"西安"})) << "the phrases of xian";
+  EXPECT_EQ(input->segments.flag, 0) << "no segment is left to drop";
 }
 
 TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestored) {
@@ -260,6 +273,26 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
   EXPECT_EQ(std::u16string(segments.segment[1].text.data(), segments.segment[1].text.length()),
             u"an");
   EXPECT_EQ(segments.index[1], 2u);
+}
+
+// In sentence input the next sentence phrase converts nothing yet and leaves its pending segments
+// as they were: the phrase loop ends instead of asking again.
+TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenAPassLowersNothing) {
+  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
+                          kLanguageSimplifiedChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  auto* sentence = new SentenceCandidate();
+  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
+  sentence->syllableLengths[0] = 2;
+  sentence->syllableLengths[1] = 2;
+  core_.sentenceList().push_back(sentence);
+  auto input = typed(u"xian");
+  input->sentenceSegmentation = 1;
+  build(input.get(), request(0, 20));
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(input->segments.flag, 3) << "the pending segments stay for the next request";
 }
 
 TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
@@ -251,6 +252,31 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
     ASSERT_EQ(build(input.get(), request(0), context.get()), kResultSuccess);
     EXPECT_EQ(context->next(), nullptr) << "the caller's link is back";
   }
+}
+
+// Memory running out at any allocation of a build with a converted prefix still gives the caller
+// its context node back unlinked.
+TEST_F(ChineseBuilderTest, TheCallersLinkIsRestoredWhenMemoryRunsOut) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"w", 1));
+  token->setWordId(makeWordId(1, kChinese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  const auto allowOnly = [](std::size_t, void* left) { return (*static_cast<int*>(left))-- > 0; };
+  bool completed = false;
+  for (int allowed = 0; allowed < 30; ++allowed) {
+    core_.resetConversionState();
+    auto input = typed(u"xian", u"中國");
+    CandidateRequest r = request(0);
+    clear();
+    int left = allowed;
+    setEngineAllocationHook(allowOnly, &left);
+    const EngineResult result =
+        core_.buildChineseCandidates(nullptr, context.get(), nullptr, input.get(), kChinese, &r);
+    setEngineAllocationHook(nullptr, nullptr);
+    EXPECT_EQ(context->next(), nullptr) << allowed << " allocations allowed";
+    completed |= result == kResultSuccess;
+  }
+  EXPECT_TRUE(completed) << "the allowances reach a whole build";
 }
 
 TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {

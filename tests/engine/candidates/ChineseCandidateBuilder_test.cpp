@@ -108,6 +108,19 @@ class ChineseBuilderTest : public ConversionCore {
     clear();
     return core_.buildChineseCandidates(nullptr, context, nullptr, input, kChinese, &r);
   }
+  // Pinyin sentence input with one best sentence "xian" of the syllables xi and the given length.
+  void sentenceInput(uint8_t second) {
+    ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+    ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
+                            kLanguageSimplifiedChinese),
+              kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    auto* sentence = new SentenceCandidate();
+    core_.sentenceList().push_back(sentence);
+    ASSERT_TRUE(sentence->text.assign(u"xian", 4));
+    sentence->syllableLengths[0] = 2;
+    sentence->syllableLengths[1] = second;
+  }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
     for (const SuggestionEntry* entry : list_)
@@ -280,16 +293,8 @@ TEST_F(ChineseBuilderTest, TheCallersLinkIsRestoredWhenMemoryRunsOut) {
 }
 
 TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
-  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
-  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
-                          kLanguageSimplifiedChinese),
-            kResultSuccess);
-  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
-  auto* sentence = new SentenceCandidate();
-  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
-  sentence->syllableLengths[0] = 2;
-  sentence->syllableLengths[1] = 9;  // longer than what is left of the text
-  core_.sentenceList().push_back(sentence);
+  // The second syllable is longer than what is left of the text.
+  ASSERT_NO_FATAL_FAILURE(sentenceInput(9));
   auto input = typed(u"xian");
   build(input.get(), request(0));
   const SegmentArray& segments = input->segments;
@@ -304,16 +309,7 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
 // In sentence input the next sentence phrase converts nothing yet and leaves its pending segments
 // as they were: the phrase loop ends instead of asking again.
 TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenAPassLowersNothing) {
-  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
-  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
-                          kLanguageSimplifiedChinese),
-            kResultSuccess);
-  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
-  auto* sentence = new SentenceCandidate();
-  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
-  sentence->syllableLengths[0] = 2;
-  sentence->syllableLengths[1] = 2;
-  core_.sentenceList().push_back(sentence);
+  ASSERT_NO_FATAL_FAILURE(sentenceInput(2));
   auto input = typed(u"xian");
   input->sentenceSegmentation = 1;
   build(input.get(), request(0, 20));

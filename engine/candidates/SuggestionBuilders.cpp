@@ -74,6 +74,26 @@ EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
   return core.completePhrase(request, candidate);
 }
 
+EngineResult SuggestionBuilders::addNextWordCandidates(PredictionCore& core,
+                                                       const NextWordFill& fill, uint16_t* count) {
+  if (count == nullptr) return kResultMissingObject;
+  *count = 0;
+  NextWordCollection collection;
+  collection.contextNode = fill.node;
+  collection.candidates = core.workingCandidates();
+  collection.contextWords = fill.context;
+  collection.contextCount = fill.contextCount;
+  collection.capacity = fill.capacity;
+  collection.wanted = fill.wanted;
+  collection.dictionaryId = fill.dictionaryId;
+  collection.dictionarySlot = fill.slot;
+  collection.count = count;
+  collection.pageIndex = fill.pageIndex;
+  collection.recordIntoPage = fill.continuation;
+  collection.option = fill.fromPredictionLists;
+  return core.addNextWordCandidates(collection);
+}
+
 CandidateBuilders& engineCandidateBuilders() {
   static SuggestionBuilders builders;
   return builders;

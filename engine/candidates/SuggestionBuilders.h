@@ -22,6 +22,10 @@ class SuggestionBuilders : public SourceCandidateBuilders {
 
   EngineResult searchFollowingWord(PredictionCore& core, const SuggestionPassRequest& request,
                                    RankedSuggestion* candidate) override;
+  // The Chinese builder's next-word top-up: the core's next-word candidates into its working
+  // candidates.
+  EngineResult addNextWordCandidates(PredictionCore& core, const NextWordFill& fill,
+                                     uint16_t* count) override;
 };
 
 // The one builder set of the engine.

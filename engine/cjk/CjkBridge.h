@@ -202,7 +202,7 @@ class CjkBridge final : public CjkBridgeInterface {
   // Readings a mistyped key sequence may have meant (Chinese only).
   EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
                                        uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
-                                       uint8_t ignoredA, uint8_t ignoredB);
+                                       uint8_t ignoredA, uint8_t ignoredB) override;
   // collectCorrectedPhrases as a dictionary's completions take it: the search flag is the exact
   // flag, the wanted reading length is the token's, and the records are copied into the list.
   EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,

@@ -166,6 +166,10 @@ uint8_t PredictionCore::findLatticeChange(InputRecord* input, uint64_t* position
 
 EngineResult PredictionCore::extendSentenceLattice(InputRecord* input,
                                                    SentenceCandidateList* list) {
+  // What the reading scorer keeps describes this keystroke's reading only; without the reset it
+  // would grow by every keystroke's candidates.
+  sentenceMatches_.exact.clear();
+  sentenceMatches_.completions.clear();
   return extendSentenceLattice(input, list, coreSentenceWordSource());
 }
 

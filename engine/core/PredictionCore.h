@@ -43,6 +43,7 @@
 #include "engine/core/EmojiTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
+#include "engine/core/SentenceMatchState.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
@@ -56,6 +57,7 @@
 class CjkBridge;
 class CjkBridgeInterface;
 class CommittedWordTree;
+class ContextCache;
 struct CommittedWordNode;
 class CountedWordList;
 class DictionaryManager;
@@ -75,6 +77,7 @@ class NaviWordDatabase;
 struct ChineseBuildRequest;
 class SentenceWordSource;
 struct SentenceMatchArray;
+struct ReadingScore;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -1183,6 +1186,35 @@ class PredictionCore : public EngineObject {
   // The whole sentences of the sentence input types, best first.
   SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
 
+  // The phrase readings of the sentence input types and their scores
+  // (engine/cjk/SentenceMatches.cpp).
+  // The readings from the record's word start to its end, scored, into matches: 1; 18 without a
+  // dictionary manager or keys; 0 when the reading cannot be held; a lookup failure unchanged.
+  EngineResult findSentenceWords(InputRecord* input, uint64_t maximum, SentenceMatchArray* matches,
+                                 uint8_t first);
+  // Scores the list's records, orders them (longer reading first, then lower score) and copies up
+  // to maximum of them into matches; *count the records visited. 110 no language.
+  EngineResult collectSentenceWords(std::vector<TraceKeyRecord>* list, uint64_t maximum,
+                                    uint16_t* count, SentenceMatchArray* matches, uint8_t first);
+  // Scores each record with the reading scorer, its phrase entry's syllables as segments.
+  EngineResult scoreFirstSentenceWords(std::vector<TraceKeyRecord>* list, uint8_t first);
+  // With first: the reading scorer (keeping the candidates); else the highest usage count of the
+  // reading's phrase entries (exact: the reading's own key, else every key it begins). 18 without
+  // a reading or a loaded word and pair cache of the language.
+  EngineResult scoreSentenceWord(const char16_t* reading, uint64_t length, uint8_t languageId,
+                                 uint8_t first, uint8_t exact, ReadingScore* out);
+  // One phrase's usage count as a score: one word by the word cache, two by the pair cache, more
+  // by the converter's phrase counts under the usage index. Always 1.
+  EngineResult phraseUsageCount(uint32_t wordCount, const uint16_t* codes, uint8_t languageId,
+                                double* score, ContextCache* cache, uint16_t usageIndex);
+  // Runs the Chinese converter on a reading (one segment, or the given segments) and scores its
+  // best candidate by the context ranking; with keep the candidates of a complete conversion
+  // join the core's kept CJK candidates. 18 no reading; the converter's or ranking's failure.
+  EngineResult scoreSentenceReading(const char16_t* reading, uint64_t length, uint8_t languageId,
+                                    const SegmentArray* segments, uint8_t keep, uint8_t force,
+                                    ReadingScore* out);
+  SentenceMatchState& sentenceMatchState() { return sentenceMatches_; }
+
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
   // nearest context word (or the sentence start) as probabilities, higher first and equal ones
@@ -1491,6 +1523,7 @@ class PredictionCore : public EngineObject {
   SuggestionSourceState sources_;
   SuggestionPassState pass_;
   ConversionCandidateState conversion_;
+  SentenceMatchState sentenceMatches_;
   WordSplitState split_;
 
   // Dictionary-access scratch.

@@ -10,6 +10,7 @@
 
 #include "EngineResult.h"
 #include "KeyPrefixTable.h"
+#include "engine/keyboard/TraceKeyRecord.h"
 
 class EditDistanceMatrix;
 class KeyedToken;
@@ -50,6 +51,15 @@ class CjkBridgeInterface : public CjkPhraseLookup {
                                                 WordCountSource* counts, uint8_t* state) {
     (void)text, (void)length, (void)mode, (void)matrix, (void)emptyText, (void)candidates;
     (void)results, (void)whole, (void)completions, (void)counts, (void)state;
+    return kResultNoHandler;
+  }
+  // The phrase keys a typed key sequence may have meant, of the wanted length: 1, 3 none, 13 the
+  // dictionary has no key map or key-prefix tables; 19 as above.
+  virtual EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                               uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
+                                               uint8_t ignoredA, uint8_t ignoredB) {
+    (void)token, (void)list, (void)exactFlag, (void)ignored, (void)wanted, (void)ignoredA;
+    (void)ignoredB;
     return kResultNoHandler;
   }
   // The phrases whose readings begin with the typed token: 1 found, 3 none; 19 as above.

@@ -37,6 +37,7 @@
 #include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/dictionary/UserWordServices.h"
 #include "engine/dictionary/WordIdRange.h"
+#include "engine/keyboard/TraceKeyRecord.h"
 #include "input/EngineObject.h"
 
 class CompressedDictionary;
@@ -289,6 +290,15 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   EngineResult collectKeySequenceWords(KeyedToken* token, uint8_t completionsAllowed,
                                        uint8_t emptyText, const std::vector<std::u16string>& stems,
                                        RangeLists* lists, ResultIdRecord* out, uint8_t readings);
+  // The sentence readings of a typed key sequence in one language: its Chinese dictionary
+  // refills that language's list of matchLists (one per cjkLanguageIndex) with the phrase keys of
+  // the wanted length that the keys may have meant; the language's other dictionaries add the
+  // WordIds of their words for the keys to words. 1 found, 3 none, 18 the language has no index,
+  // 81 a dictionary without its bridge; a search failure unchanged.
+  EngineResult collectKeySequenceWords(KeyedToken* token, uint8_t completionsAllowed,
+                                       std::vector<TraceKeyRecord>* matchLists,
+                                       std::vector<uint32_t>* words, uint8_t languageId,
+                                       uint64_t length, uint8_t firstFlag, uint8_t exactFlag);
   // candidates: one list per CJK language (cjkLanguageIndex).
   EngineResult collectChineseCompletions(KeyedToken* token, uint8_t searchFlag,
                                          std::vector<PhraseKeyRecord>* candidates,

@@ -491,6 +491,49 @@ EngineResult DictionaryManager::collectKeySequenceWords(KeyedToken* token,
   return kResultSuccess;
 }
 
+// The sentence readings of one language: its Chinese dictionary's corrected phrase keys into the
+// language's list, its other dictionaries' words for the keys as WordIds.
+EngineResult DictionaryManager::collectKeySequenceWords(KeyedToken* token,
+                                                        uint8_t completionsAllowed,
+                                                        std::vector<TraceKeyRecord>* matchLists,
+                                                        std::vector<uint32_t>* words,
+                                                        uint8_t languageId, uint64_t length,
+                                                        uint8_t firstFlag, uint8_t exactFlag) {
+  if (token == nullptr || matchLists == nullptr || words == nullptr) return kResultBadArgument;
+  words->clear();
+  const int index = cjkLanguageIndex(languageId);
+  if (index < 0) return kResultMissingObject;
+  std::vector<TraceKeyRecord>& list = matchLists[index];
+  bool found = false;
+  const EngineResult walked =
+      visitDictionaries(dictionaries_, [&](DictionaryBase* dictionary, uint8_t id) -> EngineResult {
+        if (id != languageId) return kResultNotFound;
+        CompressedDictionary* compressed = asCompressed(dictionary);
+        if (compressed == nullptr) return kResultNotFound;
+        EngineResult answer = kResultNotFound;
+        if (compressed->isChinese() != 0) {
+          CjkBridgeInterface* bridge = compressed->cjkBridge();
+          if (bridge == nullptr) return kResultDictionaryMissing;
+          list.clear();
+          answer =
+              bridge->collectCorrectedPhrases(token, &list, exactFlag, 0, length, firstFlag, 1);
+          if (answer == kResultSuccess && list.empty()) answer = kResultNotFound;
+        } else {
+          std::vector<WordIdRange> ranges;
+          answer = compressed->findByKeySequence(token, &ranges, completionsAllowed, 0);
+          for (const WordIdRange& range : ranges) {
+            for (uint64_t word = range.first; word <= range.last; ++word) {
+              words->push_back(static_cast<uint32_t>(word));
+            }
+          }
+        }
+        if (answer == kResultSuccess) found = true;
+        return answer;
+      });
+  if (walked != kResultSuccess) return walked;
+  return found ? kResultSuccess : kResultNotFound;
+}
+
 // --- Chinese completions ---
 
 EngineResult DictionaryManager::collectChineseCompletions(KeyedToken* token, uint8_t searchFlag,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
@@ -60,7 +61,8 @@ class ChineseBuilderTest : public ConversionCore {
                                             {"xi", {2}, u"西", 10},
                                             {"an", {2}, u"安", 10},
                                             {"xian", {2, 2}, u"西安", 60},
-                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7}};
+                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7},
+                                            {"e", {1}, u"安", 5}};
     for (const cjktest::Row& row : rows)
       ASSERT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
     ASSERT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> {
@@ -105,6 +107,19 @@ class ChineseBuilderTest : public ConversionCore {
   EngineResult build(InputRecord* input, CandidateRequest r, TokenNode* context = nullptr) {
     clear();
     return core_.buildChineseCandidates(nullptr, context, nullptr, input, kChinese, &r);
+  }
+  // Pinyin sentence input with one best sentence "xian" of the syllables xi and the given length.
+  void sentenceInput(uint8_t second) {
+    ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+    ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
+                            kLanguageSimplifiedChinese),
+              kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    auto* sentence = new SentenceCandidate();
+    core_.sentenceList().push_back(sentence);
+    ASSERT_TRUE(sentence->text.assign(u"xian", 4));
+    sentence->syllableLengths[0] = 2;
+    sentence->syllableLengths[1] = second;
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -187,21 +202,33 @@ TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
   core_.conversionState().letterPredictionEnabled = 1;
   struct Case {
     const char* name;
+    const char16_t* keys;
     uint16_t page;
     uint32_t flags;
     int asked;
   };
-  const Case cases[] = {{"page 0", 0, kBuild, 1},
-                        {"page 1", 1, kBuild, 0},
-                        {"suppressed by the request", 0, kBuild | 0x400000, 0}};
+  const Case cases[] = {{"page 0", u"xi", 0, kBuild, 1},
+                        {"page 1", u"xi", 1, kBuild, 0},
+                        {"suppressed by the request", u"xi", 0, kBuild | 0x400000, 0},
+                        {"one key that only begins phrases", u"x", 0, kBuild, 1},
+                        {"one key that is a whole phrase key", u"e", 0, kBuild, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     core_.resetConversionState();
     builders_.letterRequests = 0;
-    auto input = typed(u"xi");
+    auto input = typed(c.keys);
     build(input.get(), request(c.page, 2, c.flags));
     EXPECT_EQ(builders_.letterRequests, c.asked);
   }
+}
+
+// When the whole reading's lists run short of the page, the reading without its last segment is
+// converted for further phrases, and the loop ends once no segment is left to drop.
+TEST_F(ChineseBuilderTest, FurtherPhrasesComeFromTheReadingWithoutItsLastSegment) {
+  auto input = typed(u"xianxi");  // no key holds the whole reading
+  ASSERT_EQ(build(input.get(), request(0, 20)), kResultSuccess);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"先", u"西安"})) << "the phrases of xian";
+  EXPECT_EQ(input->segments.flag, 0) << "no segment is left to drop";
 }
 
 TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestored) {
@@ -240,17 +267,34 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
   }
 }
 
+// Memory running out at any allocation of a build with a converted prefix still gives the caller
+// its context node back unlinked.
+TEST_F(ChineseBuilderTest, TheCallersLinkIsRestoredWhenMemoryRunsOut) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"w", 1));
+  token->setWordId(makeWordId(1, kChinese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  const auto allowOnly = [](std::size_t, void* left) { return (*static_cast<int*>(left))-- > 0; };
+  bool completed = false;
+  for (int allowed = 0; allowed < 30; ++allowed) {
+    core_.resetConversionState();
+    auto input = typed(u"xian", u"中國");
+    CandidateRequest r = request(0);
+    clear();
+    int left = allowed;
+    setEngineAllocationHook(allowOnly, &left);
+    const EngineResult result =
+        core_.buildChineseCandidates(nullptr, context.get(), nullptr, input.get(), kChinese, &r);
+    setEngineAllocationHook(nullptr, nullptr);
+    EXPECT_EQ(context->next(), nullptr) << allowed << " allocations allowed";
+    completed |= result == kResultSuccess;
+  }
+  EXPECT_TRUE(completed) << "the allowances reach a whole build";
+}
+
 TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
-  ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
-  ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
-                          kLanguageSimplifiedChinese),
-            kResultSuccess);
-  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
-  auto* sentence = new SentenceCandidate();
-  ASSERT_TRUE(sentence->text.assign(u"xian", 4));
-  sentence->syllableLengths[0] = 2;
-  sentence->syllableLengths[1] = 9;  // longer than what is left of the text
-  core_.sentenceList().push_back(sentence);
+  // The second syllable is longer than what is left of the text.
+  ASSERT_NO_FATAL_FAILURE(sentenceInput(9));
   auto input = typed(u"xian");
   build(input.get(), request(0));
   const SegmentArray& segments = input->segments;
@@ -260,6 +304,17 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
   EXPECT_EQ(std::u16string(segments.segment[1].text.data(), segments.segment[1].text.length()),
             u"an");
   EXPECT_EQ(segments.index[1], 2u);
+}
+
+// In sentence input the next sentence phrase converts nothing yet and leaves its pending segments
+// as they were: the phrase loop ends instead of asking again.
+TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenAPassLowersNothing) {
+  ASSERT_NO_FATAL_FAILURE(sentenceInput(2));
+  auto input = typed(u"xian");
+  input->sentenceSegmentation = 1;
+  build(input.get(), request(0, 20));
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(input->segments.flag, 3) << "the pending segments stay for the next request";
 }
 
 TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {

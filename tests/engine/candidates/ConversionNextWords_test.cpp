@@ -5,6 +5,7 @@
 
 #include "ConversionFixtures.h"
 #include "engine/candidates/SourceBuilderServices.h"
+#include "engine/candidates/SuggestionBuilders.h"
 
 namespace conversiontest {
 namespace {
@@ -188,6 +189,39 @@ TEST_F(ConversionNextWordsTest, NeverAddressesPastTheWorkingArray) {
   c.wanted = 10;
   ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(count, 2);
+}
+
+// The Chinese builder's top-up reaches the core through the engine's builder set: what it asks
+// (context, wanted count, page) arrives, and the words land in the working candidates.
+TEST_F(ConversionNextWordsTest, EngineBuildersFillTheTopUpThroughTheCore) {
+  SuggestionBuilders builders;
+  core_.setCandidateBuilders(&builders);
+  languages({kChinese});
+  learn(kChinese);
+  CandidateWithText earlier;
+  earlier.init();
+  core_.sourceState().candidatePages.push_back({earlier});
+  core_.sourceState().candidatePageCount = 1;
+  NextWordFill fill;
+  fill.context = chineseContext_;
+  fill.contextCount = 1;
+  fill.capacity = core_.candidateCapacity();
+  fill.wanted = 2;
+  fill.dictionaryId = kChinese;
+  fill.continuation = 1;
+  uint16_t count = 7;
+  ASSERT_EQ(builders.addNextWordCandidates(core_, fill, &count), kResultSuccess);
+  EXPECT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人"}));
+  ASSERT_EQ(pages().size(), 1u) << "the records join the recorded page";
+  EXPECT_EQ(pages()[0].size(), 1u + count);
+
+  fill.wanted = 3;
+  fill.continuation = 0;
+  fill.pageIndex = 1;
+  ASSERT_EQ(builders.addNextWordCandidates(core_, fill, &count), kResultSuccess);
+  EXPECT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人", u"人"}))
+      << "the slot's cached word tops the predictions up";
+  EXPECT_EQ(pages().size(), 2u);
 }
 
 }  // namespace

@@ -153,6 +153,39 @@ TEST_F(SentenceLatticeTest, ExtensionTriesOnlyTheLastSixStarts) {
   EXPECT_EQ(words_.asked.count({7, 8}), 1u);
 }
 
+// Zhuyin sentence input looks back four starts, not six; a tone mark typed last makes its column
+// be built again while the tone key cycles.
+TEST_F(SentenceLatticeTest, ZhuyinWindowAndToneMarkRebuild) {
+  ASSERT_EQ(bridge_.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge_.setUp(kInputTypeZhuyinSentence, NarrowString(folder_.path().c_str()),
+                          kLanguageTraditionalChinese),
+            kResultSuccess);
+  ASSERT_EQ(core_.currentInputType(), kInputTypeZhuyinSentence);
+  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  const std::u16string keys = u"abcdefgh";
+  for (size_t s = 0; s < keys.size(); ++s) words_.phrases.insert({keys.substr(s), 1});
+  for (size_t s = 0; s < keys.size(); ++s) words_.phrases.insert({keys.substr(s, 1), 1});
+  ASSERT_EQ(type(keys), kResultSuccess);
+  for (uint64_t s = 0; s < keys.size(); ++s) {
+    EXPECT_EQ(words_.asked.count({s, 8}), s >= 4 ? 1u : 0u) << "start " << s;
+  }
+
+  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  words_.phrases = {{u"n", 1}, {u"ni", 1}, {u"niˇ", 1}};
+  ASSERT_EQ(type(u"niˇ"), kResultSuccess);
+  struct Case {
+    uint32_t toneState;
+    uint8_t changed;
+    uint64_t position;
+  };
+  for (const Case& c : {Case{0, 0, 3}, Case{1, 1, 2}}) {
+    input_->toneState = c.toneState;
+    uint64_t position = 0;
+    EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), c.changed) << c.toneState;
+    EXPECT_EQ(position, c.position) << c.toneState;
+  }
+}
+
 TEST_F(SentenceLatticeTest, UnscoredContinuationsFallBackToTheBestPath) {
   words_.phrases = {{u"n", 1}, {u"i", 2}};
   ASSERT_EQ(type(u"n"), kResultSuccess);

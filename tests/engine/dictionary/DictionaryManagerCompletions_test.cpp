@@ -236,8 +236,17 @@ class FakeBridge final : public CjkBridgeInterface {
                                      uint32_t, void*, uint8_t, uint8_t) override {
     return answer(std::u16string(token->textData(), token->textLength()), list);
   }
+  EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
+                                       uint8_t exactFlag, uint32_t, uint64_t wanted, uint8_t,
+                                       uint8_t) override {
+    asked.push_back(std::u16string(token->textData(), token->textLength()));
+    askedFor.push_back({wanted, exactFlag});
+    if (answer_ == kResultSuccess) list->push_back(TraceKeyRecord{});
+    return answer_;
+  }
 
   std::vector<std::u16string> asked;
+  std::vector<std::pair<uint64_t, uint8_t>> askedFor;  // (wanted length, exact flag)
 
  private:
   EngineResult answer(const std::u16string& text, std::vector<PhraseKeyRecord>* list) {
@@ -335,6 +344,55 @@ TEST_F(CompletionsTest, ChineseAndJapaneseQueriesGoThroughTheBridge) {
   EXPECT_EQ(manager.collectChineseCompletions(&empty, 0, candidates, &out, 69, nullptr, 0, 0),
             kResultNotFound);
   EXPECT_EQ(cjkLanguageIndex(kEnglish), -1);
+}
+
+// The sentence readings of a language: only its own Chinese dictionary is asked, with the wanted
+// length and exact flag, and its list of the four is refilled.
+TEST_F(CompletionsTest, SentenceKeySequenceRefillsTheLanguagesList) {
+  SmallDictionary taiwan(69, u"chiTW", {{u"ab", 0}}, false);
+  SmallDictionary simplified(68, u"chiCN", {{u"ab", 0}}, false);
+  DictionaryManager manager(nullptr, kDefaultCacheCapacity);
+  ASSERT_EQ(manager.addDictionary(&simplified.dictionary()), kResultSuccess);
+  ASSERT_EQ(manager.addDictionary(&taiwan.dictionary()), kResultSuccess);
+  KeyedToken token;
+  ASSERT_TRUE(token.assign(1, u"ab", 2));
+  std::vector<TraceKeyRecord> lists[kCjkLanguageCount];
+  std::vector<uint32_t> words{7};
+  EXPECT_EQ(manager.collectKeySequenceWords(&token, 0, lists, &words, 69, 2, 0, 1),
+            kResultDictionaryMissing)
+      << "a Chinese dictionary without its bridge";
+  EXPECT_TRUE(words.empty()) << "the word array is emptied first";
+  EXPECT_EQ(manager.collectKeySequenceWords(&token, 0, lists, &words, kEnglish, 2, 0, 1),
+            kResultMissingObject)
+      << "a language without a list";
+
+  struct Case {
+    const char* name;
+    EngineResult answer;
+    EngineResult result;
+    size_t records;
+  };
+  const Case cases[] = {
+      {"found", kResultSuccess, kResultSuccess, 1},
+      {"nothing found", kResultNotFound, kResultNotFound, 0},
+      {"no key-prefix tables", kResultBadArgument, kResultBadArgument, 0},
+  };
+  for (const Case& c : cases) {
+    FakeBridge bridge(c.answer);
+    FakeBridge other(kResultSuccess);
+    taiwan.dictionary().setCjkBridge(&bridge);
+    simplified.dictionary().setCjkBridge(&other);
+    lists[1].assign(3, TraceKeyRecord{});  // left from an earlier lookup
+    lists[0].clear();
+    EXPECT_EQ(manager.collectKeySequenceWords(&token, 0, lists, &words, 69, 5, 1, 1), c.result)
+        << c.name;
+    EXPECT_EQ(lists[1].size(), c.records) << c.name;
+    EXPECT_TRUE(lists[0].empty()) << c.name << ": another language's list stays";
+    EXPECT_TRUE(other.asked.empty()) << c.name;
+    EXPECT_EQ(bridge.askedFor, (std::vector<std::pair<uint64_t, uint8_t>>{{5, 1}})) << c.name;
+    taiwan.dictionary().setCjkBridge(nullptr);
+    simplified.dictionary().setCjkBridge(nullptr);
+  }
 }
 
 TEST_F(CompletionsTest, KeySequenceWordsOfAUserDictionaryWithItsKeyIndex) {

@@ -1,0 +1,281 @@
+// The phrase readings of a start position and their scores in the sentence input types, over a
+// Pinyin set written by the project's table writer (each character coded by a small entry index)
+// and word and pair caches counted by the test.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConversionFixtures.h"
+#include "engine/cjk/SentenceWords.h"
+#include "engine/keyboard/KeyTable.h"
+
+namespace conversiontest {
+namespace {
+
+// Entry indexes of the characters in the Chinese language dictionary.
+constexpr uint32_t kXian = 2, kXi = 3, kAn = 4, kNi = 5, kHao = 6;
+
+std::optional<uint16_t> entryOf(char16_t c) {
+  const std::u16string characters = u"??先西安你好中国人二旭";
+  const size_t at = characters.find(c, 2);
+  if (at == std::u16string::npos) return std::nullopt;
+  return static_cast<uint16_t>(at);
+}
+
+class SentenceMatchesTest : public ConversionCore {
+ protected:
+  void SetUp() override {
+    ConversionCore::SetUp();
+    for (const char16_t* word : {u"先", u"西", u"安", u"你", u"好", u"中", u"国", u"人", u"二"}) {
+      chinese_.add(word);
+    }
+    cjktable::ChineseTableWriter writer(2);
+    const std::vector<cjktest::Row> rows = {
+        {"xian", {4}, u"先", 100},      {"xian", {2, 2}, u"西安", 60},
+        {"xi", {2}, u"西", 10},         {"an", {2}, u"安", 10},
+        {"nihao", {2, 3}, u"你好", 50}, {"zhongguoren", {5, 3, 3}, u"中国人", 7},
+        {"2", {1}, u"二", 5},           {"Xu", {2}, u"旭", 3},
+    };
+    for (const cjktest::Row& row : rows) {
+      ASSERT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
+    }
+    ASSERT_TRUE(writer.finish(entryOf));
+    const std::string base = (own_.path() / "Dictionaries" / "chicn_PY").string();
+    ASSERT_TRUE(writer.write(base, base + ".iv"));
+    ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
+    ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(own_.path().c_str()),
+                            kLanguageSimplifiedChinese),
+              kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    ASSERT_EQ(core_.currentInputType(), kInputTypePinyinSentence);
+    count(kXian, 40);
+    count(kXi, 15);
+    count(kAn, 9);
+    pair(kNi, kHao, 12);
+    pair(kXi, kAn, 20);
+  }
+
+  double usage(const std::u16string& reading, uint8_t exact, EngineResult expected = 1) {
+    ReadingScore score;
+    EXPECT_EQ(core_.scoreSentenceWord(reading.data(), reading.size(), kChinese, 0, exact, &score),
+              expected)
+        << std::string(reading.begin(), reading.end());
+    return score.score;
+  }
+  // The matches of the keys from the word start to their end.
+  std::vector<std::u16string> find(const std::u16string& keys, uint64_t start, uint8_t first = 0,
+                                   const KeyMapIndexEntry* key = nullptr) {
+    input_->keyAlternatives.clear();
+    std::copy(keys.begin(), keys.end(), input_->keyBuffer);
+    input_->keyCount = keys.size();
+    input_->prefixLength = start;
+    if (key != nullptr) {
+      input_->keyAlternatives.assign(keys.size(), nullptr);
+      input_->keyAlternatives[start] = key;
+    }
+    matches_.clear();
+    found_ = core_.findSentenceWords(input_.get(), 10, &matches_, first);
+    std::vector<std::u16string> texts;
+    for (int32_t i = 0; i < matches_.count; ++i) texts.emplace_back(matches_.match[i].text);
+    return texts;
+  }
+
+  cjktest::TempFolder own_;
+  std::unique_ptr<InputRecord> input_ = std::make_unique<InputRecord>();
+  SentenceMatchArray matches_;
+  EngineResult found_ = 0;
+};
+
+// One character by the word cache, two by the pair cache, three or more by the converter's
+// phrase count under the usage index; the exact key alone, or every key the reading begins.
+TEST_F(SentenceMatchesTest, UsageScoresComeFromCachesAndPhraseCounts) {
+  struct Case {
+    const char16_t* reading;
+    uint8_t exact;
+    double score;
+  };
+  const Case cases[] = {
+      {u"xian", 1, 40},        // 先 in the word cache; the two-syllable 西安 is a later trie
+      {u"xi", 1, 15},          // 西
+      {u"xi", 0, 40},          // the keys xi and xian: the higher count
+      {u"nihao", 1, 12},       // 你好 in the pair cache
+      {u"zhongguoren", 1, 7},  // 中国人 by its phrase count
+      {u"zh", 1, 0},           // no key
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(usage(c.reading, c.exact), c.score)
+        << std::string(c.reading, c.reading + std::char_traits<char16_t>::length(c.reading))
+        << " exact " << int{c.exact};
+  }
+  ReadingScore score;
+  EXPECT_EQ(core_.scoreSentenceWord(u"xian", 4, kLanguageTraditionalChinese, 0, 1, &score),
+            kResultMissingObject)
+      << "a language without loaded caches";
+  EXPECT_EQ(score.score, 0);
+}
+
+// Longer readings first, equal lengths lower score first; a two-letter initial is never a match
+// but takes up one of the allowed items.
+TEST_F(SentenceMatchesTest, ListIsOrderedAndInitialsUseUpRoom) {
+  struct Case {
+    uint64_t maximum;
+    std::vector<std::u16string> matches;
+    uint16_t visited;
+  };
+  const Case cases[] = {
+      {1, {u"xian"}, 1},
+      {3, {u"xian", u"an"}, 3},
+      {10, {u"xian", u"an", u"xi"}, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<TraceKeyRecord> list;
+    for (const char16_t* text : {u"an", u"zh", u"xian", u"xi"}) {
+      TraceKeyRecord r{};
+      r.textLength = std::char_traits<char16_t>::length(text);
+      std::copy_n(text, r.textLength, r.text);
+      r.firstId = r.lastId = static_cast<uint32_t>(r.textLength);
+      r.flags = r.textLength == 4 ? 1 : 0;
+      r.trieIndex = 1;
+      list.push_back(r);
+    }
+    uint16_t visited = 0;
+    matches_.clear();
+    ASSERT_EQ(core_.collectSentenceWords(&list, c.maximum, &visited, &matches_, 0), kResultSuccess);
+    std::vector<std::u16string> texts;
+    for (int32_t i = 0; i < matches_.count; ++i) texts.emplace_back(matches_.match[i].text);
+    EXPECT_EQ(texts, c.matches) << c.maximum;
+    EXPECT_EQ(visited, c.visited) << c.maximum;
+    EXPECT_EQ(matches_.match[0].score, 40);
+    EXPECT_EQ(matches_.match[0].id, 4u);
+    EXPECT_EQ(matches_.match[0].hasEntry, 1);
+    EXPECT_EQ(matches_.match[0].trieIndex, 1);
+    if (matches_.count > 1) EXPECT_EQ(matches_.match[1].hasEntry, 0);
+  }
+}
+
+// A one-key rest: the codes of its key that begin a phrase key, digits and case twins skipped,
+// scored only when the core asks for it.
+TEST_F(SentenceMatchesTest, SingleKeySkipsDigitsAndCaseTwins) {
+  char16_t codes[] = {u'2', u'x', u'X', u'a', u'q'};
+  KeyRecord record{};
+  record.codes = codes;
+  record.codeCount = 5;
+  KeyMapIndexEntry entry{};
+  entry.key = &record;
+  EXPECT_EQ(find(u"nx", 1, 0, &entry), (std::vector<std::u16string>{u"x", u"a"}));
+  EXPECT_EQ(matches_.match[0].score, 0) << "not scored by default";
+  EXPECT_EQ(matches_.match[0].id, kNoPhraseKey);
+
+  core_.sentenceMatchState().scoreSingleKeys = 1;
+  EXPECT_EQ(find(u"nx", 1, 0, &entry), (std::vector<std::u16string>{u"x", u"a"}));
+  EXPECT_EQ(matches_.match[0].score, 40) << "xian, the best key beginning with x";
+  EXPECT_EQ(matches_.match[1].score, 9);
+
+  EXPECT_EQ(find(u"x", 0), (std::vector<std::u16string>{u"x"})) << "no key entry: the typed unit";
+}
+
+// A longer rest without key-prefix tables: the typed reading's own key, scored by usage counts
+// (or, starting the sentence, by the reading scorer).
+TEST_F(SentenceMatchesTest, LongerRestIsItsOwnKeyWithoutCorrectionTables) {
+  EXPECT_EQ(find(u"xxnihao", 2), (std::vector<std::u16string>{u"nihao"}));
+  EXPECT_EQ(found_, kResultSuccess);
+  EXPECT_EQ(matches_.match[0].score, 12);
+  EXPECT_EQ(matches_.match[0].hasEntry, 1) << "a key of the two-syllable trie";
+  EXPECT_EQ(matches_.match[0].trieIndex, 1);
+  EXPECT_EQ(find(u"xixi", 2), (std::vector<std::u16string>{u"xi"}));
+  EXPECT_EQ(matches_.match[0].score, 15);
+  EXPECT_TRUE(find(u"qq", 0).empty());
+  EXPECT_EQ(found_, kResultNotFound);
+  EXPECT_EQ(core_.sentenceMatchState().counter, 0) << "the counter is spent after each lookup";
+
+  EXPECT_EQ(core_.findSentenceWords(nullptr, 10, &matches_, 0), kResultMissingObject);
+  input_->keyCount = 0;
+  EXPECT_EQ(core_.findSentenceWords(input_.get(), 10, &matches_, 0), kResultMissingObject);
+}
+
+// The reading scorer's kinds and what it keeps for the candidate building.
+TEST_F(SentenceMatchesTest, ReadingScorerKindsAndKeptCandidates) {
+  struct Case {
+    const char16_t* reading;
+    std::vector<std::u16string> segments;
+    int32_t kind;
+  };
+  const Case cases[] = {
+      {u"xian", {}, kLatticeWhole},                   // exact candidates
+      {u"x", {}, kLatticePartial},                    // completions only
+      {u"xi'an", {u"xi", u"an"}, kLatticeSeparated},  // a separator
+  };
+  for (const Case& c : cases) {
+    const std::u16string reading(c.reading);
+    auto segments = std::make_unique<SegmentArray>();
+    for (const std::u16string& text : c.segments) {
+      SegmentArray& a = *segments;
+      ASSERT_TRUE(a.segment[a.segmentCount].text.assign(text.data(), text.size()));
+      a.index[a.segmentCount++] = text.size();
+    }
+    segments->secondCount = segments->segmentCount;
+    ReadingScore score;
+    ASSERT_EQ(core_.scoreSentenceReading(reading.data(), reading.size(), kChinese, segments.get(),
+                                         0, 0, &score),
+              kResultSuccess)
+        << std::string(reading.begin(), reading.end());
+    EXPECT_EQ(score.kind, c.kind) << std::string(reading.begin(), reading.end());
+  }
+  SentenceMatchState& kept = core_.sentenceMatchState();
+  EXPECT_TRUE(kept.exact.empty()) << "nothing kept without the keep flag";
+  EXPECT_TRUE(kept.completions.empty());
+
+  kept.resultFlags = kCjkResultWhole | kCjkResultSixth;
+  ReadingScore score;
+  ASSERT_EQ(core_.scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0, &score),
+            kResultSuccess);
+  EXPECT_FALSE(kept.exact.empty());
+  EXPECT_EQ(kept.resultFlags & (kCjkResultWhole | kCjkResultSixth), 0) << "bits 3 to 5 cleared";
+  const size_t exact = kept.exact.count();
+  ASSERT_EQ(core_.scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0, &score),
+            kResultSuccess);
+  EXPECT_EQ(kept.exact.count(), 2 * exact) << "appended, not replaced";
+  EXPECT_EQ(core_.scoreSentenceReading(nullptr, 4, kChinese, nullptr, 1, 0, &score),
+            kResultMissingObject);
+}
+
+// Each keystroke's extension keeps the candidates of its own reading only.
+TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
+  ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+  SentenceCandidateList sentences;
+  const std::u16string keys = u"xian";
+  std::copy(keys.begin(), keys.end(), input_->keyBuffer);
+  input_->keyCount = input_->keyCursor = keys.size();
+  ASSERT_TRUE(input_->compositionText.assign(keys.data(), keys.size()));
+  input_->compositionLength = keys.size();
+  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  const size_t kept = core_.sentenceMatchState().exact.count();
+  EXPECT_NE(kept, 0u) << "the whole reading's candidates are kept";
+  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  std::copy(keys.begin(), keys.end(), input_->keyBuffer);  // the write-back capitalised them
+  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  EXPECT_EQ(core_.sentenceMatchState().exact.count(), kept);
+  PredictionCore::clearSentenceList(&sentences);
+}
+
+// Zhuyin sentence input: a rest ending in a tone mark is the one match, whatever the data holds.
+TEST_F(SentenceMatchesTest, ToneMarkRestIsTheOneMatch) {
+  cjktest::writeSet(own_.path(), "chitw_ZY", 2, cjktest::kZhuyinRows);
+  ASSERT_EQ(bridge_.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge_.setUp(kInputTypeZhuyinSentence, NarrowString(own_.path().c_str()),
+                          kLanguageTraditionalChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  ASSERT_EQ(core_.currentInputType(), kInputTypeZhuyinSentence);
+  for (const std::u16string keys : {u"ㄓㄨㄥㄅㄚˇ", u"ㄓㄨㄥㄍㄨㄛˊ"}) {
+    EXPECT_EQ(find(keys, 3), (std::vector<std::u16string>{keys.substr(3)}));
+    EXPECT_EQ(matches_.match[0].id, kNoPhraseKey);
+    EXPECT_EQ(matches_.match[0].length, keys.size() - 3);
+  }
+}
+
+}  // namespace
+}  // namespace conversiontest

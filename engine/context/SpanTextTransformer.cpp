@@ -143,13 +143,10 @@ EngineResult SpanTextTransformer::flush(Walk* walk, TokenNode* after, TokenNode*
 EngineResult SpanTextTransformer::transform(TokenNode* first, uint32_t startOffset, TokenNode* last,
                                             uint32_t endOffset, uint32_t, uint32_t,
                                             SuggestionEntry** entry) {
-  if (entry != nullptr) *entry = nullptr;
-  if (readers_ == nullptr || first == nullptr || last == nullptr || first->token() == nullptr ||
-      last->token() == nullptr || entry == nullptr)
-    return reported(kResultMissingObject, __LINE__);
   Walk walk;
   LinkSpan span;
-  EngineResult result = prepareSpan(first, startOffset, last, endOffset, &walk.output, &span);
+  EngineResult result = beginTransform(kStatusModuleSegmentJoinTransformer, first, startOffset,
+                                       last, endOffset, entry, &walk.output, &span);
   if (result != kResultSuccess) return result;
   if (walk.phrase.reserve(kPhraseUnits) == nullptr || walk.best.reserve(kPhraseUnits) == nullptr ||
       walk.piece.reserve(kPhraseUnits) == nullptr)
@@ -184,15 +181,6 @@ EngineResult SpanTextTransformer::transform(TokenNode* first, uint32_t startOffs
       if (result != kResultSuccess) return result;
     }
   }
-  if (span.tail.length() != 0) {
-    if (walk.capitalise != 0 && predictionCore_ != nullptr) {
-      result = predictionCore_->applyCandidateCase(&span.tail, 0, walk.capitalise);
-      if (result != kResultSuccess) return reported(result, __LINE__);
-    }
-    result = appendText(&walk.output, span.tail.data(), span.tail.length(), kLinkOutputUnits);
-    if (result != kResultSuccess) return reported(result, __LINE__);
-  }
-  *entry = createEngineObject<SuggestionEntry>(kLinkedTextEntryKind, walk.output.data(),
-                                               walk.output.length(), 0);
-  return *entry != nullptr ? kResultSuccess : reported(kResultOutOfMemory, __LINE__);
+  return finishTransform(kStatusModuleSegmentJoinTransformer, &span, walk.capitalise, &walk.output,
+                         entry);
 }

@@ -103,6 +103,16 @@ class FakeCaseServices : public SentenceCaseServices {
   int applied = 0;
 };
 
+// A span from an offset in one node of a text to an offset in another, and its conversion.
+struct SpanCase {
+  const char* what;
+  size_t first;
+  uint32_t start;
+  size_t last;
+  uint32_t end;
+  std::u16string expected;
+};
+
 struct Dictionary {
   std::unique_ptr<CompressedDictionary> open;
   std::vector<std::u16string> words;
@@ -215,15 +225,7 @@ TEST_F(LinkTransformTest, SmsWordsBecomeWordsAndPhrasesAndEverythingElseStays) {
                                           {u"xyz", 1},
                                           {u"\u2028", 6},
                                           {u"u", 1}});
-  struct Case {
-    const char* what;
-    size_t first;
-    uint32_t start;
-    size_t last;
-    uint32_t end;
-    std::u16string expected;
-  };
-  const Case cases[] = {
+  const SpanCase cases[] = {
       {"the whole text", 0, 0, 15, 1, u"you are great! laughing out loud 42 brb  xyz\r\nyou"},
       {"a start inside a word keeps its part", 4, 2, 7, 3, u"8! laughing out loud"},
       {"an end inside a word keeps its part", 0, 0, 7, 2, u"you are great! lo"},
@@ -233,7 +235,7 @@ TEST_F(LinkTransformTest, SmsWordsBecomeWordsAndPhrasesAndEverythingElseStays) {
       {"one whole token", 7, 0, 7, 3, u"laughing out loud"},
       {"an empty span", 7, 1, 7, 1, u""},
   };
-  for (const Case& c : cases) {
+  for (const SpanCase& c : cases) {
     const auto [result, converted] = convert(n[c.first], c.start, n[c.last], c.end);
     EXPECT_EQ(result, kResultSuccess) << c.what;
     EXPECT_EQ(converted, c.expected) << c.what;
@@ -324,15 +326,7 @@ class GeneralToSmsTest : public LinkTransformTest {
 };
 
 TEST_F(GeneralToSmsTest, WordsAndPhrasesBecomeSmsWordsAndTheRestStays) {
-  struct Case {
-    const char* what;
-    size_t first;
-    uint32_t start;
-    size_t last;
-    uint32_t end;
-    std::u16string expected;
-  };
-  const Case cases[] = {
+  const SpanCase cases[] = {
       {"the whole text", 0, 0, 26, 3, u"Hello u r gr8, cu l8r. lol\U0001F600thanks\r\nsee xyz"},
       {"words of no phrase convert one by one", 2, 0, 6, 5, u"u r gr8"},
       {"a phrase is replaced whole, its blank with it", 9, 0, 11, 3, u"cu"},
@@ -352,7 +346,7 @@ TEST_F(GeneralToSmsTest, WordsAndPhrasesBecomeSmsWordsAndTheRestStays) {
       {"a span inside one token", 4, 1, 4, 2, u"r"},
       {"an empty span", 4, 1, 4, 1, u""},
   };
-  for (const Case& c : cases)
+  for (const SpanCase& c : cases)
     EXPECT_EQ(toSms(c.first, c.start, c.last, c.end), c.expected) << c.what;
   ASSERT_NE(manager_.transformer(), nullptr);
   EXPECT_EQ(manager_.transformer()->phraseSourceDictionaries().size(), 1u);

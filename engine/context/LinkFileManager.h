@@ -77,13 +77,13 @@ class LinkFileManager : public EngineObject {
   // Converts the span from startOffset in first's token to endOffset in last's token
   // (LinkFileManagerTransform.cpp). The first general English dictionary of the set's list (id 2
   // or 9) picks the variant: its phrase dictionary (11 or 4) and link file ("LinkFile_US" or
-  // "LinkFile_UK"). Mode 1 turns SMS words into general words; mode 2 answers 15 until the
-  // opposite direction exists, as any other mode does. On success *entry is a new entry of kind
-  // 4 with the converted text, which the caller deletes; the manager keeps the transformer and the
-  // loaded link file until the next conversion. 18 without a dictionary set or for a null
-  // argument; 37 no general English dictionary in the list; 50 the variant's link file is not
-  // listed; 16; the dictionary set's, the readers' and the transformer's failures. The phrase
-  // dictionaries are closed again whatever the result.
+  // "LinkFile_UK"). Mode 1 turns SMS words into general words (WordMapTransformer.h), mode 2
+  // general words and phrases into SMS words (SpanTextTransformer.h); any other mode answers 15.
+  // On success *entry is a new entry of kind 4 with the converted text, which the caller deletes;
+  // the manager keeps the transformer and the loaded link file until the next conversion. 18
+  // without a dictionary set or for a null argument; 37 no general English dictionary in the list;
+  // 50 the variant's link file is not listed; 16; the dictionary set's, the readers' and the
+  // transformer's failures. The phrase dictionaries are closed again whatever the result.
   EngineResult transformSpan(TokenNode* first, uint32_t startOffset, TokenNode* last,
                              uint32_t endOffset, uint32_t mode, uint32_t value,
                              SuggestionEntry** entry);

@@ -1,5 +1,5 @@
 // The link-file manager's text conversion: picks the English variant's dictionaries and link file
-// and runs a transformer over the span.
+// and runs the transformer of the direction over the span.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -7,6 +7,7 @@
 
 #include "engine/context/LinkFileManager.h"
 #include "engine/context/ManagerReports.h"
+#include "engine/context/SpanTextTransformer.h"
 #include "engine/context/WordMapTransformer.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr uint8_t kGeneralUk = 9;
 constexpr uint8_t kPhrasesUs = 11;
 constexpr uint8_t kPhrasesUk = 4;
 constexpr uint32_t kModeSmsToGeneral = 1;
+constexpr uint32_t kModeGeneralToSms = 2;
 
 // Closes the phrase dictionaries that a conversion opened, whichever way it returns.
 class TranslationDictionariesClosed {
@@ -69,24 +71,37 @@ EngineResult LinkFileManager::transformSpan(TokenNode* first, uint32_t startOffs
       ids.begin(), ids.end(), [](uint8_t id) { return id == kGeneralUs || id == kGeneralUk; });
   if (english == ids.end()) return report(kResultNameNotFound, __LINE__);
   const bool us = *english == kGeneralUs;
-  if (mode != kModeSmsToGeneral) return report(kResultNotInitialised, __LINE__);
+  if (mode != kModeSmsToGeneral && mode != kModeGeneralToSms)
+    return report(kResultNotInitialised, __LINE__);
 
   const TranslationDictionariesClosed closeAfterwards(dictionarySet_);
+  const bool toSms = mode == kModeGeneralToSms;
   DictionaryBase* sms = nullptr;
   DictionaryBase* general = nullptr;
   DictionaryBase* phrases = nullptr;
-  if ((result = openDictionary(kSmsDictionary, false, 0, 0, &sms)) != kResultSuccess ||
+  if ((result = openDictionary(kSmsDictionary, false, toSms ? 1 : 0, toSms ? 1 : 0, &sms)) !=
+          kResultSuccess ||
       (result = openDictionary(*english, false, 1, 1, &general)) != kResultSuccess ||
       (result = openDictionary(us ? kPhrasesUs : kPhrasesUk, true, 1, 0, &phrases)) !=
           kResultSuccess)
     return result;
-  std::unique_ptr<WordMapTransformer> created(WordMapTransformer::create());
+  std::unique_ptr<LinkTextTransformer> created;
+  if (toSms)
+    created.reset(SpanTextTransformer::create());
+  else
+    created.reset(WordMapTransformer::create());
   if (created == nullptr) return report(kResultOutOfMemory, __LINE__);
   try {
-    if ((result = created->setSourceDictionaries({sms})) != kResultSuccess ||
-        (result = created->setTargetDictionaries({general})) != kResultSuccess ||
-        (result = created->setPhraseTargetDictionaries({phrases})) != kResultSuccess)
+    if (toSms) {
+      if ((result = created->setSourceDictionaries({general})) != kResultSuccess ||
+          (result = created->setPhraseSourceDictionaries({phrases})) != kResultSuccess ||
+          (result = created->setTargetDictionaries({sms})) != kResultSuccess)
+        return result;
+    } else if ((result = created->setSourceDictionaries({sms})) != kResultSuccess ||
+               (result = created->setTargetDictionaries({general})) != kResultSuccess ||
+               (result = created->setPhraseTargetDictionaries({phrases})) != kResultSuccess) {
       return result;
+    }
   } catch (const std::bad_alloc&) {
     return report(kResultOutOfMemory, __LINE__);
   }

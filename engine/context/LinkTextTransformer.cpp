@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <new>
 
+#include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/context/LinkDataReader.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/context/SentenceCaseServices.h"
 #include "engine/dictionary/CompressedDictionary.h"
+#include "input/SuggestionEntry.h"
 #include "input/TokenNode.h"
 
 namespace {
@@ -215,4 +217,36 @@ EngineResult LinkTextTransformer::prepareSpan(TokenNode* first, uint32_t startOf
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;
+}
+
+EngineResult LinkTextTransformer::beginTransform(uint32_t module, TokenNode* first,
+                                                 uint32_t startOffset, TokenNode* last,
+                                                 uint32_t endOffset, SuggestionEntry** entry,
+                                                 WideString* output, LinkSpan* span) {
+  if (entry != nullptr) *entry = nullptr;
+  if (readers_ == nullptr || first == nullptr || last == nullptr || first->token() == nullptr ||
+      last->token() == nullptr || entry == nullptr) {
+    reportEngineStatus(kResultMissingObject, module, __LINE__);
+    return kResultMissingObject;
+  }
+  return prepareSpan(first, startOffset, last, endOffset, output, span);
+}
+
+EngineResult LinkTextTransformer::finishTransform(uint32_t module, LinkSpan* span,
+                                                  uint8_t sentenceStart, WideString* output,
+                                                  SuggestionEntry** entry) {
+  EngineResult result = kResultSuccess;
+  if (span->tail.length() != 0) {
+    if (sentenceStart != 0 && predictionCore_ != nullptr)
+      result = predictionCore_->applyCandidateCase(&span->tail, 0, sentenceStart);
+    if (result == kResultSuccess)
+      result = appendText(output, span->tail.data(), span->tail.length(), kLinkOutputUnits);
+  }
+  if (result == kResultSuccess) {
+    *entry = createEngineObject<SuggestionEntry>(kLinkedTextEntryKind, output->data(),
+                                                 output->length(), 0);
+    if (*entry == nullptr) result = kResultOutOfMemory;
+  }
+  if (result != kResultSuccess) reportEngineStatus(result, module, __LINE__);
+  return result;
 }

@@ -91,6 +91,16 @@ class LinkTextTransformer : public EngineObject {
   EngineResult prepareSpan(TokenNode* first, uint32_t startOffset, TokenNode* last,
                            uint32_t endOffset, WideString* output, LinkSpan* span);
 
+  // What every transform starts with: *entry cleared, the arguments checked (18 for a missing
+  // reader list, node, token or entry, reported with the module id) and the span cut.
+  EngineResult beginTransform(uint32_t module, TokenNode* first, uint32_t startOffset,
+                              TokenNode* last, uint32_t endOffset, SuggestionEntry** entry,
+                              WideString* output, LinkSpan* span);
+  // What every transform ends with: the span's tail appended (its case applied first when a
+  // sentence starts there) and a new entry of kind 4 with the output handed back.
+  EngineResult finishTransform(uint32_t module, LinkSpan* span, uint8_t sentenceStart,
+                               WideString* output, SuggestionEntry** entry);
+
   const LinkDictionaryList& sourceDictionaries() const { return sources_; }
   const LinkDictionaryList& targetDictionaries() const { return targets_; }
   const LinkDictionaryList& phraseSourceDictionaries() const { return phraseSources_; }

@@ -68,13 +68,10 @@ EngineResult WordMapTransformer::convertToken(const TokenNode* node, WideString*
 EngineResult WordMapTransformer::transform(TokenNode* first, uint32_t startOffset, TokenNode* last,
                                            uint32_t endOffset, uint32_t, uint32_t,
                                            SuggestionEntry** entry) {
-  if (entry != nullptr) *entry = nullptr;
-  if (readers_ == nullptr || first == nullptr || last == nullptr || first->token() == nullptr ||
-      last->token() == nullptr || entry == nullptr)
-    return reported(kResultMissingObject, __LINE__);
   WideString output;
   LinkSpan span;
-  EngineResult result = prepareSpan(first, startOffset, last, endOffset, &output, &span);
+  EngineResult result = beginTransform(kStatusModuleWordMapTransformer, first, startOffset, last,
+                                       endOffset, entry, &output, &span);
   if (result != kResultSuccess) return result;
 
   WideString word;
@@ -94,15 +91,6 @@ EngineResult WordMapTransformer::transform(TokenNode* first, uint32_t startOffse
     result = appendText(&output, word.data(), word.length(), kLinkOutputUnits);
     if (result != kResultSuccess) return reported(result, __LINE__);
   }
-  if (span.tail.length() != 0) {
-    if (span.sentenceStart != 0 && predictionCore_ != nullptr) {
-      result = predictionCore_->applyCandidateCase(&span.tail, 0, span.sentenceStart);
-      if (result != kResultSuccess) return reported(result, __LINE__);
-    }
-    result = appendText(&output, span.tail.data(), span.tail.length(), kLinkOutputUnits);
-    if (result != kResultSuccess) return reported(result, __LINE__);
-  }
-  *entry =
-      createEngineObject<SuggestionEntry>(kLinkedTextEntryKind, output.data(), output.length(), 0);
-  return *entry != nullptr ? kResultSuccess : reported(kResultOutOfMemory, __LINE__);
+  return finishTransform(kStatusModuleWordMapTransformer, &span, span.sentenceStart, &output,
+                         entry);
 }

@@ -103,6 +103,16 @@ class FakeCaseServices : public SentenceCaseServices {
   int applied = 0;
 };
 
+// A span from an offset in one node of a text to an offset in another, and its conversion.
+struct SpanCase {
+  const char* what;
+  size_t first;
+  uint32_t start;
+  size_t last;
+  uint32_t end;
+  std::u16string expected;
+};
+
 struct Dictionary {
   std::unique_ptr<CompressedDictionary> open;
   std::vector<std::u16string> words;
@@ -120,17 +130,20 @@ struct Dictionary {
 class LinkTransformTest : public testing::Test {
  protected:
   void SetUp() override {
-    sms_ = write(3, {u"u", u"r", u"gr8", u"lol", u"brb"});
-    us_ = write(2, {u"you", u"are", u"great"});
-    usPhrases_ = write(11, {u"laughing out loud"});
+    sms_ = write(3, {u"u", u"r", u"gr8", u"lol", u"brb", u"cu", u"l8r"});
+    us_ = write(2, {u"you", u"are", u"great", u"see", u"later", u"thanks", u"hello"});
+    usPhrases_ = write(11, {u"laughing out loud", u"see you"});
     uk_ = write(9, {u"you", u"brilliant"});
     ukPhrases_ = write(4, {u"laughing aloud"});
-    // "brb" leads to a word of neither US dictionary.
+    // "brb" leads to a word of neither US dictionary; "thanks" to a word of no SMS dictionary.
     writeLinks("LinkFile_US", {{sms_[u"u"], us_[u"you"]},
                                {sms_[u"r"], us_[u"are"]},
                                {sms_[u"gr8"], us_[u"great"]},
                                {sms_[u"lol"], usPhrases_[u"laughing out loud"]},
-                               {sms_[u"brb"], makeWordId(1, 9)}});
+                               {sms_[u"brb"], makeWordId(1, 9)},
+                               {sms_[u"cu"], usPhrases_[u"see you"]},
+                               {sms_[u"l8r"], us_[u"later"]},
+                               {makeWordId(1, 5), us_[u"thanks"]}});
     writeLinks("LinkFile_UK", {{sms_[u"gr8"], uk_[u"brilliant"]}});
     set_.add(3, sms_.open.get(), false);
     set_.add(2, us_.open.get(), false);
@@ -212,15 +225,7 @@ TEST_F(LinkTransformTest, SmsWordsBecomeWordsAndPhrasesAndEverythingElseStays) {
                                           {u"xyz", 1},
                                           {u"\u2028", 6},
                                           {u"u", 1}});
-  struct Case {
-    const char* what;
-    size_t first;
-    uint32_t start;
-    size_t last;
-    uint32_t end;
-    std::u16string expected;
-  };
-  const Case cases[] = {
+  const SpanCase cases[] = {
       {"the whole text", 0, 0, 15, 1, u"you are great! laughing out loud 42 brb  xyz\r\nyou"},
       {"a start inside a word keeps its part", 4, 2, 7, 3, u"8! laughing out loud"},
       {"an end inside a word keeps its part", 0, 0, 7, 2, u"you are great! lo"},
@@ -230,7 +235,7 @@ TEST_F(LinkTransformTest, SmsWordsBecomeWordsAndPhrasesAndEverythingElseStays) {
       {"one whole token", 7, 0, 7, 3, u"laughing out loud"},
       {"an empty span", 7, 1, 7, 1, u""},
   };
-  for (const Case& c : cases) {
+  for (const SpanCase& c : cases) {
     const auto [result, converted] = convert(n[c.first], c.start, n[c.last], c.end);
     EXPECT_EQ(result, kResultSuccess) << c.what;
     EXPECT_EQ(converted, c.expected) << c.what;
@@ -277,7 +282,7 @@ TEST_F(LinkTransformTest, Failures) {
   const Case cases[] = {
       {"no general English dictionary", {3, 11}, 1, kResultNameNotFound},
       {"the UK link file is not listed", {9, 3}, 1, kResultNoSuchFile},
-      {"general to SMS is not built", {3, 2}, 2, kResultNotInitialised},
+      {"mode 0 is no direction", {3, 2}, 0, kResultNotInitialised},
       {"no such mode", {3, 2}, 7, kResultNotInitialised},
   };
   set_.add(9, uk_.open.get(), false);
@@ -295,6 +300,89 @@ TEST_F(LinkTransformTest, Failures) {
   SuggestionEntry* entry = nullptr;
   EXPECT_EQ(fresh.transformSpan(nullptr, 0, n[0], 1, 1, 0, &entry), kResultMissingObject);
   EXPECT_EQ(fresh.transformSpan(n[0], 0, n[0], 1, 1, 0, nullptr), kResultMissingObject);
+}
+
+// General text into SMS words: one text whose spans show how words join into phrases, how
+// separators come through and how the span's cut tokens are kept.
+class GeneralToSmsTest : public LinkTransformTest {
+ protected:
+  void SetUp() override {
+    LinkTransformTest::SetUp();
+    n_ = text({{u"Hello", 1}, {u" ", 2},          {u"you", 1},    {u" ", 2},      {u"are", 1},
+               {u" ", 2},     {u"great", 1},      {u",", 3},      {u" ", 2},      {u"see", 1},
+               {u" ", 2},     {u"you", 1},        {u" ", 2},      {u"later", 1},  {u".", 6},
+               {u" ", 2},     {u"laughing", 1},   {u" ", 2},      {u"out", 1},    {u" ", 2},
+               {u"loud", 1},  {u"\U0001F600", 9}, {u"thanks", 1}, {u"\u2028", 6}, {u"see", 1},
+               {u" ", 2},     {u"xyz", 1}});
+  }
+
+  std::u16string toSms(size_t first, uint32_t start, size_t last, uint32_t end) {
+    const auto [result, converted] = convert(n_[first], start, n_[last], end, 2);
+    EXPECT_EQ(result, kResultSuccess);
+    return converted;
+  }
+
+  std::vector<TokenNode*> n_;
+};
+
+TEST_F(GeneralToSmsTest, WordsAndPhrasesBecomeSmsWordsAndTheRestStays) {
+  const SpanCase cases[] = {
+      {"the whole text", 0, 0, 26, 3, u"Hello u r gr8, cu l8r. lol\U0001F600thanks\r\nsee xyz"},
+      {"words of no phrase convert one by one", 2, 0, 6, 5, u"u r gr8"},
+      {"a phrase is replaced whole, its blank with it", 9, 0, 11, 3, u"cu"},
+      {"the longest phrase wins and the words after it are taken again", 9, 0, 13, 5, u"cu l8r"},
+      {"punctuation ends a phrase and is copied once", 6, 0, 9, 3, u"gr8, see"},
+      {"a span that starts with separators copies them", 7, 0, 9, 3, u", see"},
+      {"a separator other than punctuation ends a phrase and stays", 16, 0, 22, 6,
+       u"lol\U0001F600thanks"},
+      {"a line break is written as CR LF", 22, 0, 24, 3, u"thanks\r\nsee"},
+      {"a start inside a word keeps the rest of it", 0, 2, 4, 3, u"llo u r"},
+      {"an end inside a word keeps its part", 2, 0, 6, 3, u"u r gre"},
+      {"an end inside a phrase's last word leaves the phrase", 9, 0, 11, 2, u"see yo"},
+      {"a span ending on a blank keeps it", 13, 0, 15, 1, u"l8r. "},
+      {"a word without a link keeps its case", 0, 0, 0, 5, u"Hello"},
+      {"a link to a word of no SMS dictionary keeps the word", 22, 0, 22, 6, u"thanks"},
+      {"a word no dictionary holds stays", 26, 0, 26, 3, u"xyz"},
+      {"a span inside one token", 4, 1, 4, 2, u"r"},
+      {"an empty span", 4, 1, 4, 1, u""},
+  };
+  for (const SpanCase& c : cases)
+    EXPECT_EQ(toSms(c.first, c.start, c.last, c.end), c.expected) << c.what;
+  ASSERT_NE(manager_.transformer(), nullptr);
+  EXPECT_EQ(manager_.transformer()->phraseSourceDictionaries().size(), 1u);
+}
+
+TEST_F(GeneralToSmsTest, SentenceStartsTakeTheCaseAgain) {
+  FakeCaseServices services;
+  manager_.setCaseServices(&services);
+  EXPECT_EQ(toSms(0, 0, 26, 3), u"Hello u r gr8, cu l8r. Lol\U0001F600thanks\r\nSee xyz");
+  EXPECT_TRUE(services.asked.empty()) << "nothing stands before the text";
+  EXPECT_EQ(toSms(2, 0, 6, 5), u"U r gr8");
+  services.answer = false;
+  EXPECT_EQ(toSms(2, 0, 6, 5), u"u r gr8");
+  services.answer = true;
+  EXPECT_EQ(toSms(2, 1, 4, 3), u"ou r") << "a span starting inside a word starts no sentence";
+  EXPECT_EQ(toSms(14, 0, 15, 1), u". ") << "a sentence start with no word after it";
+}
+
+TEST_F(GeneralToSmsTest, LongTextsComeOutWhole) {
+  // More words than one phrase may hold, and a separator longer than the work buffers once every
+  // U+2028 is written as CR LF.
+  std::vector<std::pair<std::u16string, uint8_t>> tokens;
+  for (int i = 0; i < 14; ++i) {
+    tokens.push_back({u"you", 1});
+    tokens.push_back({u" ", 2});
+  }
+  tokens.push_back({std::u16string(2000, u'\u2028'), 6});
+  tokens.push_back({u"are", 1});
+  const std::vector<TokenNode*> nodes = text(tokens);
+  std::u16string expected;
+  for (int i = 0; i < 14; ++i) expected += u"u ";
+  for (int i = 0; i < 2000; ++i) expected += u"\r\n";
+  expected += u"r";
+  const auto [result, converted] = convert(nodes.front(), 0, nodes.back(), 3, 2);
+  EXPECT_EQ(result, kResultSuccess);
+  EXPECT_EQ(converted, expected);
 }
 
 TEST(LinkTextTransformerTest, OnlyCompressedDictionariesAreTaken) {

@@ -64,6 +64,28 @@ void clearFullReading(const SentenceConversionArgs& a, uint64_t readingLength) {
     *a.fullReadingFlag = 0;
 }
 
+// The pass arguments of one sentence reading over the caller's vectors and flags.
+ChinesePassArgs sentencePass(const SentenceConversionArgs& a, const char16_t* reading,
+                             uint64_t length, const SegmentArray* segments, uint8_t* phraseFlag,
+                             int32_t* moreFlag) {
+  ChinesePassArgs pass;
+  pass.reading = reading;
+  pass.length = length;
+  pass.exact = a.exact;
+  pass.completions = a.completions;
+  pass.phraseFlag = phraseFlag;
+  pass.extraFlag = a.extraFlag;
+  pass.segmentedFlag = a.segmentedFlag;
+  pass.moreFlag = moreFlag;
+  pass.segments = segments;
+  pass.keepReading = a.keepReading;
+  pass.dictionaryId = a.dictionaryId;
+  pass.incremental = a.incremental;
+  pass.exactReading = a.exactReading;
+  pass.spaceTone = a.record->toneState;
+  return pass;
+}
+
 }  // namespace
 
 bool copySegmentArray(const SegmentArray& from, SegmentArray* to) {
@@ -133,22 +155,8 @@ EngineResult ChineseConverter::buildSentenceCandidates(const SentenceConversionA
     if (!sentenceSegments(reading, length, sentence->syllableLengths, segments.get())) continue;
 
     int32_t more = 0;
-    ChinesePassArgs pass;
-    pass.reading = reading;
-    pass.length = length;
-    pass.exact = a.exact;
-    pass.completions = a.completions;
-    pass.phraseFlag = &localPhrase;
-    pass.extraFlag = a.extraFlag;
-    pass.segmentedFlag = a.segmentedFlag;
-    pass.moreFlag = &more;
-    pass.segments = segments.get();
-    pass.keepReading = a.keepReading;
-    pass.dictionaryId = a.dictionaryId;
-    pass.incremental = a.incremental;
-    pass.exactReading = a.exactReading;
+    ChinesePassArgs pass = sentencePass(a, reading, length, segments.get(), &localPhrase, &more);
     pass.convertedSource = a.record->compositionType == kSourceConvertedText ? 1 : 0;
-    pass.spaceTone = a.record->toneState;
 
     EngineResult converted = kResultNotFound;
     if (sentence->candidateFlag == 0 &&
@@ -203,22 +211,8 @@ EngineResult ChineseConverter::buildFuzzySentenceCandidates(const SentenceConver
     local->converterFlag = sentence->kind == kKindSeparated ? 1 : 0;
 
     int32_t more = 0;
-    ChinesePassArgs pass;
-    pass.reading = reading;
-    pass.length = length;
-    pass.exact = a.exact;
-    pass.completions = a.completions;
-    pass.phraseFlag = a.phraseFlag;
-    pass.extraFlag = a.extraFlag;
-    pass.segmentedFlag = a.segmentedFlag;
-    pass.moreFlag = &more;
-    pass.segments = &local->segments;
-    pass.keepReading = a.keepReading;
-    pass.dictionaryId = a.dictionaryId;
-    pass.incremental = a.incremental;
-    pass.exactReading = a.exactReading;
+    ChinesePassArgs pass = sentencePass(a, reading, length, &local->segments, a.phraseFlag, &more);
     pass.convertedSource = local->compositionType == kSourceConvertedText ? 1 : 0;
-    pass.spaceTone = a.record->toneState;
     const uint8_t skipTyped = sentence->acceptFlag != 0 ? 1 : 0;
     // A failing reading leaves the others to convert.
     if (buildFuzzyPinyinCandidates(pass, local.get(), skipTyped) == kResultSuccess)

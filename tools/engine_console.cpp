@@ -16,7 +16,7 @@
 //   candidates [n]         the first n (10) candidates of the last build, one a line
 //   select <i>             commits candidate i of the last build
 //   spelling               the typed keys
-//   clear                  empties the input and its context
+//   clear                  drops the composition and empties the context
 //   destroy                ZOMEngine_Destroy (also done at the end of the input)
 //
 // Every command prints one line "<command>: status=0x........" and what it found; a status other
@@ -39,6 +39,7 @@ constexpr uint32_t kOptionTag = 257;
 constexpr uint32_t kApplyInputMethod = 0x10;
 constexpr uint32_t kApplyEnabledAndPriority = 0x3;
 constexpr ZOMCommandStatus kWordEnded = 0xFFFFFFFF;
+constexpr uint32_t kDropComposition = 8;
 constexpr uint64_t kDefaultShown = 10;
 
 ZOMCommandStatus call(uint32_t opcode, const void* first = nullptr, const void* second = nullptr) {
@@ -89,7 +90,7 @@ class EngineConsole {
     if (command == "candidates") return candidates(argument);
     if (command == "select") return select(argument);
     if (command == "spelling") return spelling();
-    if (command == "clear") return report("clear", call(ZOM_CMD_SET_CONTEXT_TEXT));
+    if (command == "clear") return clear();
     if (command == "destroy") {
       created_ = false;
       return report("destroy", ZOMEngine_Destroy());
@@ -242,6 +243,16 @@ class EngineConsole {
     texts_.clear();
     list_ = CandidateListResult{};
     return report("select", status, " text=" + text);
+  }
+
+  // The composition is dropped first: the context alone would keep the typed keys.
+  bool clear() {
+    const uint32_t action = kDropComposition;
+    ZOMCommandStatus status = call(ZOM_CMD_COMMIT_COMPOSITION, &action);
+    if (status == 0) status = call(ZOM_CMD_SET_CONTEXT_TEXT);
+    texts_.clear();
+    list_ = CandidateListResult{};
+    return report("clear", status);
   }
 
   bool spelling() {

@@ -54,7 +54,7 @@ std::vector<std::string> listedCandidates(const std::string& output) {
   return texts;
 }
 
-class EngineConsoleTest : public testing::TestWithParam<SentenceCase> {
+class EngineConsoleData : public testing::Test {
  protected:
   void SetUp() override { fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive); }
 
@@ -67,6 +67,18 @@ class EngineConsoleTest : public testing::TestWithParam<SentenceCase> {
   test::TempDir dir_;
   fs::path data_ = dir_.path() / "data";
 };
+
+class EngineConsoleTest : public EngineConsoleData,
+                          public testing::WithParamInterface<SentenceCase> {};
+
+TEST_F(EngineConsoleData, ClearDropsTheTypedKeys) {
+  const std::string output = run("create " + data_.string() +
+                                 "\nlanguage zh-CN\nmethod 2\ntype nihao\nclear\nspelling\n"
+                                 "type women\ncandidates 1\n");
+  EXPECT_NE(output.find("clear: status=0x00000000"), std::string::npos) << output;
+  EXPECT_NE(output.find("spelling: status=0x00000000 keys=\"\""), std::string::npos) << output;
+  EXPECT_EQ(listedCandidates(output), std::vector<std::string>{"我们"}) << output;
+}
 
 TEST_P(EngineConsoleTest, KeysTypedOneByOneGiveTheirText) {
   const SentenceCase& c = GetParam();

@@ -374,8 +374,9 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   }
 
   const uint32_t type = currentInputType();
-  const bool sentencePath =
-      sentenceType(type) && !state.sentenceList.empty() && input.sentenceSegmentation == 1;
+  // The lattice's extension marks a record whose sentence list holds a conversion of this input.
+  const bool sentencePath = sentenceType(type) && !state.sentenceList.empty() &&
+                            (input.sentenceSegmentation == 1 || input.latticeMarker == 1);
   EngineResult converted = kResultSuccess;
   uint8_t first = 0;
   uint8_t second = 0;

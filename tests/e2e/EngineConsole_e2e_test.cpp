@@ -107,9 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SentenceCase{"SimplifiedPinyinWomen", "zh-CN", 2, "women", "我们", false}),
     caseName);
 
-// Disabled: in Pinyin sentence input the lattice writes a poor segmentation back into the keys
-// ("jintiAnTianQ") and from the thirteenth key on the build answers 0xC112000F; in both sentence
-// types a sentence of several phrases is not yet joined into one candidate.
+// Disabled: a sentence of several phrases is not yet joined into one candidate; the longest
+// dictionary phrase of its start comes first (今天天气, 今天天氣).
 INSTANTIATE_TEST_SUITE_P(DISABLED_Sentences, EngineConsoleTest,
                          testing::Values(SentenceCase{"PinyinSentence", "zh-CN", 64,
                                                       "jintiantianqihenhao", "今天天气很好", true},

@@ -68,6 +68,17 @@ class EngineConsoleData : public testing::Test {
   fs::path data_ = dir_.path() / "data";
 };
 
+// Every key of a long Pinyin sentence builds candidates, its start converted first.
+TEST_F(EngineConsoleData, EveryKeyOfAPinyinSentenceBuilds) {
+  const std::string output = run("create " + data_.string() +
+                                 "\nlanguage zh-CN\nmethod 64\ntype jintiantianqihenhao\n"
+                                 "candidates 1\n");
+  EXPECT_NE(output.find("type: status=0x00000000 keys=19"), std::string::npos) << output;
+  const std::vector<std::string> texts = listedCandidates(output);
+  ASSERT_EQ(texts.size(), 1u) << output;
+  EXPECT_EQ(texts[0].rfind("今天", 0), 0u) << output;
+}
+
 class EngineConsoleTest : public EngineConsoleData,
                           public testing::WithParamInterface<SentenceCase> {};
 

@@ -3,38 +3,20 @@
 // id must name a layout of its language in the data, or the language keeps the previous key map.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/command/ZOMEngine.h"
 #include "ime_kj/ZOMWrap.h"
-#include "support/ZOMTempDir.h"
+#include "support/DefaultDataEngine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr uint32_t kOptionTag = 257;
-
-class ZOMWrapLayoutsTest : public testing::Test {
+class ZOMWrapLayoutsTest : public test::DefaultDataEngineTest {
  protected:
-  void SetUp() override {
-    fs::copy(IME_DEFAULT_DATA_DIR, data_, fs::copy_options::recursive);
-    const ZOMEngineOption items[] = {
-        {kOptionTag, 0, kEngineOptionSerialized, 1},
-        {kOptionTag, 0, kEngineOptionDataFolder, reinterpret_cast<uintptr_t>(data_.c_str())},
-    };
-    const ZOMEngineOptions options{items, std::size(items)};
-    ASSERT_EQ(ZOMEngine_Create(&options), 0u);
-  }
-  void TearDown() override { EXPECT_EQ(ZOMEngine_Destroy(), 0u); }
-
   // The language tag of the one active layout, or a text that says why there is none.
   static std::string activeLayout(uint32_t* id) {
     ZOMLayoutList active{};
-    if (ZOMEngine_Call(ZOM_CMD_GET_ACTIVE_KEYMAPS, reinterpret_cast<uintptr_t>(&active), 0) != 0)
-      return "(no answer)";
+    if (call(ZOM_CMD_GET_ACTIVE_KEYMAPS, &active) != 0) return "(no answer)";
     std::string tag = "(none)";
     auto** descriptors = reinterpret_cast<LayoutDescriptor**>(active.descriptors);
     if (active.count == 1 && descriptors[0] != nullptr && descriptors[0]->languageTag != nullptr) {
@@ -46,9 +28,6 @@ class ZOMWrapLayoutsTest : public testing::Test {
     ZOMEngine_FreeResult(&active);
     return tag;
   }
-
-  zomtest::TempDir dir_;
-  std::string data_ = dir_ / "data";
 };
 
 TEST_F(ZOMWrapLayoutsTest, EachLanguageActivatesItsOwnLayout) {

@@ -30,6 +30,66 @@ EngineResult SourceBuilderServices::collectNextWords(PredictionCore& core,
                                       1);
 }
 
+namespace {
+
+// The first n predictions of the core's table into the cache table, scores as counts.
+void copyPredictions(const NextWordPrediction* from, uint16_t n, CacheCandidate* table,
+                     uint64_t* count) {
+  for (uint16_t i = 0; i < n; ++i) {
+    const double score = from[i].score + 0.5;
+    table[i].wordId = from[i].wordId;
+    table[i].count = !(score > 0.0)          ? 0
+                     : score >= 4294967295.0 ? UINT32_MAX
+                                             : static_cast<uint32_t>(score);
+  }
+  *count = n;
+}
+
+}  // namespace
+
+EngineResult SourceBuilderServices::collectCacheCandidates(PredictionCore& core,
+                                                           const CacheCollectionArgs& args,
+                                                           uint8_t languageId, uint32_t mode,
+                                                           CacheCandidate* table, uint64_t capacity,
+                                                           uint64_t* count) {
+  if (count == nullptr || table == nullptr) return kResultMissingObject;
+  *count = 0;
+  const auto* filter = static_cast<const ContextFilter*>(args.context);
+  CacheCollection collection;
+  collection.bestWords = mode == kCollectBestWords ? 1 : 0;
+  if (filter != nullptr) {
+    collection.rangeLists = filter->rangeLists;
+    collection.userIds = filter->userIds;
+    collection.userIdCount = filter->userIdCount;
+  }
+  collection.capacity = static_cast<uint16_t>(std::min<uint64_t>(capacity, UINT16_MAX));
+  collection.dictionaryId = languageId;
+  uint16_t n = 0;
+  const EngineResult result = core.collectCacheCandidates(collection, &n);
+  if (result != kResultSuccess) return result;
+  copyPredictions(core.nextWordTable(), static_cast<uint16_t>(std::min<uint64_t>(n, capacity)),
+                  table, count);
+  return kResultSuccess;
+}
+
+EngineResult SourceBuilderServices::collectNextWordsIntoCacheTable(
+    PredictionCore& core, WordId previous, WordId beforePrevious, CacheCandidate* table,
+    uint64_t capacity, uint64_t* count) {
+  if (count == nullptr || table == nullptr) return kResultMissingObject;
+  *count = 0;
+  ContextPredictionRequest request;
+  request.twoBack = beforePrevious;
+  request.previous = previous;
+  request.noInput = 1;
+  request.limit = static_cast<uint16_t>(std::min<uint64_t>(capacity, kContextPredictionCap));
+  uint16_t n = 0;
+  const EngineResult result = core.predictContextWords(request, &n);
+  if (result != kResultSuccess) return result;
+  copyPredictions(core.nextWordTable(), static_cast<uint16_t>(std::min<uint64_t>(n, request.limit)),
+                  table, count);
+  return kResultSuccess;
+}
+
 EngineResult SourceBuilderServices::classifyByNgram(PredictionCore& core,
                                                     const NextWordPrediction* entries,
                                                     uint64_t count, WordFrequencyRecord* record) {

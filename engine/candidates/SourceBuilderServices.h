@@ -31,17 +31,17 @@ class SourceBuilderServices : public CandidateBuilders {
   EngineResult fillCandidateText(PredictionCore& core, SuggestionWord* word) override {
     return core.fillWordText(word);
   }
+  // The language's words in the context caches with their counts, best first: in best-words
+  // mode the caches' best words, else the words the args' completion filter (a ContextFilter,
+  // null: none) lists. 1 also when none is found.
   EngineResult collectCacheCandidates(PredictionCore& core, const CacheCollectionArgs& args,
                                       uint8_t languageId, uint32_t mode, CacheCandidate* table,
-                                      uint64_t capacity, uint64_t* count) override {
-    return rest_.collectCacheCandidates(core, args, languageId, mode, table, capacity, count);
-  }
+                                      uint64_t capacity, uint64_t* count) override;
+  // The context predictions after the two words, best first, at most 60 and at most capacity;
+  // each entry's count is its rounded score. 1 also when none is found.
   EngineResult collectNextWordsIntoCacheTable(PredictionCore& core, WordId previous,
                                               WordId beforePrevious, CacheCandidate* table,
-                                              uint64_t capacity, uint64_t* count) override {
-    return rest_.collectNextWordsIntoCacheTable(core, previous, beforePrevious, table, capacity,
-                                                count);
-  }
+                                              uint64_t capacity, uint64_t* count) override;
   EngineResult searchFollowingWord(PredictionCore& core, const SuggestionPassRequest& request,
                                    RankedSuggestion* candidate) override {
     return rest_.searchFollowingWord(core, request, candidate);

@@ -161,4 +161,49 @@ TEST_F(SourceBuilderServicesTest, WordTextsComeFromTheDictionaries) {
   }
 }
 
+// The cache words of a typed text are the listed completions with the caches' counts, best first;
+// without a list there are none. The words lifted after a context are its predictions, best first.
+TEST_F(SourceBuilderServicesTest, CacheWordsAndPredictedWordsComeFromTheCaches) {
+  ASSERT_EQ(manager_->learnWord(sushi_, 3, 1), kResultSuccess);
+  ASSERT_EQ(manager_->learnWord(kyrie_, 9, 1), kResultSuccess);
+  RangeLists ranges;
+  std::vector<uint32_t> listed = {kyrie_, sushi_};
+  std::sort(listed.begin(), listed.end());
+  ContextFilter filter;
+  filter.rangeLists = &ranges;
+  filter.userIds = listed.data();
+  filter.userIdCount = listed.size();
+  CacheCollectionArgs args;
+  args.context = &filter;
+  CacheCandidate table[8] = {};
+  uint64_t count = 0;
+  ASSERT_EQ(
+      services_.collectCacheCandidates(core_, args, kEnglish, kCollectCacheWords, table, 8, &count),
+      kResultSuccess);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(table[0].wordId, kyrie_);
+  EXPECT_EQ(table[1].wordId, sushi_);
+  EXPECT_GT(table[0].count, table[1].count);
+  ASSERT_EQ(
+      services_.collectCacheCandidates(core_, args, kEnglish, kCollectCacheWords, table, 1, &count),
+      kResultSuccess);
+  EXPECT_EQ(count, 1u) << "never more than the table's room";
+  ASSERT_EQ(services_.collectCacheCandidates(core_, CacheCollectionArgs{}, kEnglish,
+                                             kCollectCacheWords, table, 8, &count),
+            kResultSuccess);
+  EXPECT_EQ(count, 0u) << "nothing listed, nothing ranked";
+
+  pair(sushi_, kyoto_, 1000);
+  pair(sushi_, kyiv_, 500);
+  ASSERT_EQ(services_.collectNextWordsIntoCacheTable(core_, sushi_, 0, table, 8, &count),
+            kResultSuccess);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(table[0].wordId, kyoto_);
+  EXPECT_EQ(table[1].wordId, kyiv_);
+  ASSERT_EQ(services_.collectNextWordsIntoCacheTable(core_, sushi_, 0, table, 1, &count),
+            kResultSuccess);
+  EXPECT_EQ(count, 1u);
+  EXPECT_EQ(table[0].wordId, kyoto_);
+}
+
 }  // namespace

@@ -12,8 +12,10 @@
 // when its surface is the first (among the first five) conversion texts. Readings the romaji
 // table cannot spell are counted apart.
 //
-// What is measured: the Japanese converter's conversion list of the default data set, in the
-// converter's order (the candidate builder's page of the same input ranks these by context).
+// What is measured, over a copy of the default data set: the Japanese converter's conversion list
+// in the converter's order, and the phrase-by-phrase conversions of the whole reading (at most
+// three) that the engine's own prediction core offers for the same typed input. The candidate
+// builder's page of an input ranks and joins these; it is not measured here.
 //
 // usage: kanji_eval draw <ipadic folder> <set file>
 //        kanji_eval <data folder> <set file>
@@ -25,14 +27,20 @@
 #include <string>
 #include <vector>
 
+#include "DefaultDataSession.h"
 #include "FileOutput.h"
 #include "WordId.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/PhraseTableWriter.h"
 #include "cjk/RomajiTable.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
+#include "engine/core/EngineCore.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/input/session/SessionRecords.h"
+#include "input/SuggestionEntry.h"
+#include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
 namespace {
@@ -207,6 +215,46 @@ class Converter {
   JapaneseConverter converter_;
 };
 
+// The engine's own prediction core on a copy of the data set, Japanese romaji input.
+class Segmenter {
+ public:
+  explicit Segmenter(const std::string& folder) : session_(folder, dir_ / "data") {}
+  bool open() {
+    if (session_.open() != kResultSuccess ||
+        session_.chooseLanguage(kLanguageJapanese) != kResultSuccess) {
+      return false;
+    }
+    EngineCore* core = session_.session().engineCore();
+    if (core->setInputMode(kInputTypeJapanese) != kResultSuccess) return false;
+    core_ = core->predictionCore();
+    return core_ != nullptr;
+  }
+  std::vector<std::u16string> convert(const std::u16string& romaji) {
+    std::vector<std::u16string> out;
+    InputRecord record;
+    const size_t keys = std::min<size_t>(romaji.size(), kInputBufferUnits - 1);
+    std::copy_n(romaji.c_str(), keys, record.keyBuffer);
+    record.keyCount = record.keyCursor = keys;
+    uint8_t needs = 0;
+    if (core_->prepareInputKeys(&record, &needs, 1) != kResultSuccess ||
+        core_->cjkBridge()->buildKanaReading(&record, 0) != kResultSuccess) {
+      return out;
+    }
+    SuggestionEntryList list;
+    core_->addJapaneseSegmentationCandidates(&record, kLanguageJapanese, &list, kTopFew, 0);
+    for (SuggestionEntry* entry : list) {
+      out.emplace_back(entry->text.data(), entry->text.length());
+      delete entry;
+    }
+    return out;
+  }
+
+ private:
+  zomtest::TempDir dir_;
+  sessiontest::DefaultDataSession session_;
+  PredictionCore* core_ = nullptr;
+};
+
 struct Tally {
   size_t items = 0;
   size_t top1 = 0;
@@ -234,25 +282,40 @@ int measure(const std::string& folder, const std::string& setFile) {
     std::fprintf(stderr, "kanji_eval: cannot open the Japanese data of %s\n", folder.c_str());
     return 1;
   }
-  Tally entries, pairs;
-  for (const Item& item : items) {
-    Tally& t = item.kind == 'P' ? pairs : entries;
-    ++t.items;
-    std::u16string romaji;
-    if (!toRomaji(item.reading, &romaji)) {
-      ++t.unspelled;
-      continue;
-    }
-    const std::vector<std::u16string> texts = converter.convert(romaji);
-    const auto found = std::find(texts.begin(), texts.end(), item.surface);
-    if (found == texts.end()) continue;
+  Segmenter segmenter(folder);
+  if (!segmenter.open()) {
+    std::fprintf(stderr, "kanji_eval: cannot open an engine on %s\n", folder.c_str());
+    return 1;
+  }
+  Tally entries, pairs, segmentedEntries, segmentedPairs;
+  const auto count = [](Tally& t, const std::vector<std::u16string>& texts,
+                        const std::u16string& surface) {
+    const auto found = std::find(texts.begin(), texts.end(), surface);
+    if (found == texts.end()) return;
     const size_t rank = static_cast<size_t>(found - texts.begin());
     if (rank == 0) ++t.top1;
     if (rank < kTopFew) ++t.topFew;
+  };
+  for (const Item& item : items) {
+    Tally& t = item.kind == 'P' ? pairs : entries;
+    Tally& segmented = item.kind == 'P' ? segmentedPairs : segmentedEntries;
+    ++t.items;
+    ++segmented.items;
+    std::u16string romaji;
+    if (!toRomaji(item.reading, &romaji)) {
+      ++t.unspelled;
+      ++segmented.unspelled;
+      continue;
+    }
+    count(t, converter.convert(romaji), item.surface);
+    count(segmented, segmenter.convert(romaji), item.surface);
   }
   std::printf("kanji_eval: the Japanese converter's conversions of romaji input\n");
   report("entries", entries);
   report("pairs", pairs);
+  std::printf("kanji_eval: the prediction core's phrase-by-phrase conversions (at most 3)\n");
+  report("entries", segmentedEntries);
+  report("pairs", segmentedPairs);
   return 0;
 }
 

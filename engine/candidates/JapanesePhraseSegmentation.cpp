@@ -99,6 +99,25 @@ void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match
   slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
 }
 
+// Makes the slot of position end - 1 ready for the matches of the window [start, end): from
+// position 0 they become its paths (*before null); otherwise *before is the slot the window
+// continues, null when it holds no paths.
+EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t start,
+                       uint64_t end, const SegmentWord* matches, uint64_t count, uint64_t textUnits,
+                       PhraseSlot** before) {
+  *before = nullptr;
+  PhraseSlot* slot = &slots[end - 1];
+  const EngineResult prepared = prepareJapaneseSlot(slot, segments, end - 1);
+  if (prepared != kResultSuccess) return prepared;
+  if (start == 0) {
+    for (uint64_t m = 0; m < count; ++m)
+      insertJapanesePath(slot, matches[m].score, matches[m], nullptr, textUnits);
+    return kResultSuccess;
+  }
+  if (slots[start - 1].entries.japanese != nullptr) *before = &slots[start - 1];
+  return kResultSuccess;
+}
+
 bool inRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
 
 bool refusedCharacter(char16_t c) {
@@ -417,15 +436,12 @@ EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uin
       if (earlier != kResultSuccess) return earlier;
     }
     PhraseSlot* slot = &japanesePhraseSlots_[end - 1];
-    const EngineResult prepared = prepareJapaneseSlot(slot, *segments, end - 1);
-    if (prepared != kResultSuccess) return prepared;
-    if (i == 0) {
-      for (uint64_t m = 0; m < count; ++m)
-        insertJapanesePath(slot, matches[m].score, matches[m], nullptr, kFillerTextUnits);
-      continue;
-    }
-    PhraseSlot& before = japanesePhraseSlots_[i - 1];
-    if (before.entries.japanese == nullptr) continue;
+    PhraseSlot* joined = nullptr;
+    const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches, count,
+                                           kFillerTextUnits, &joined);
+    if (started != kResultSuccess) return started;
+    if (joined == nullptr) continue;
+    PhraseSlot& before = *joined;
     const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
     bool anyPair = false;
     for (uint64_t e = 0; e < paths && !anyPair; ++e) {
@@ -523,15 +539,12 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
         if (filled != kResultSuccess) return filled;
       }
       PhraseSlot* slot = &japanesePhraseSlots_[n - 1];
-      const EngineResult prepared = prepareJapaneseSlot(slot, *segments, n - 1);
-      if (prepared != kResultSuccess) return prepared;
-      if (i == 0) {
-        for (uint64_t m = 0; m < count; ++m)
-          insertJapanesePath(slot, matches[m].score, matches[m], nullptr, kSlotEntryTextUnits);
-        continue;
-      }
-      PhraseSlot& before = japanesePhraseSlots_[i - 1];
-      if (before.entries.japanese == nullptr) continue;
+      PhraseSlot* joined = nullptr;
+      const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches, count,
+                                             kSlotEntryTextUnits, &joined);
+      if (started != kResultSuccess) return started;
+      if (joined == nullptr) continue;
+      PhraseSlot& before = *joined;
       for (uint64_t e = 0; e < std::min(before.entryCount, kPhraseSlotEntriesUsed); ++e) {
         JapaneseSlotEntry* path = &before.entries.japanese[e];
         for (uint64_t m = 0; m < count; ++m) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 #include "engine/candidates/SuggestionBuilders.h"
 
 namespace conversiontest {
@@ -258,6 +259,20 @@ TEST_F(LetterPredictionsTest, TheTypedTextAsTheOnlyCompletionAddsNothing) {
   ASSERT_EQ(core_.appendLetterPredictionEntries(u"かな", 2, &list_), kResultSuccess);
   EXPECT_TRUE(list_.empty());
   core_.setCjkBridge(&bridge_);
+}
+
+TEST_F(LetterPredictionsTest, AnEntryThatCannotBeMadeAnswersOutOfMemory) {
+  fill(core_.letterCompletionList(), {{u"xian", 0, 0.9, 0}});
+  ASSERT_EQ(core_.letterCorrectionList().clear(), kResultSuccess);
+  uint16_t count = 0;
+  core_.conversionState().letterPredictions.clear();
+  ASSERT_EQ(core_.mergeLetterPredictions(u"xi", 2, 2, 10, &count), kResultSuccess);
+  ASSERT_EQ(count, 1);
+  setEngineAllocationHook([](std::size_t, void*) { return false; }, nullptr);
+  const EngineResult result = core_.appendLetterPredictionEntries(u"xi", 2, &list_);
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(result, kResultOutOfMemory);
+  EXPECT_TRUE(list_.empty());
 }
 
 TEST_F(LetterPredictionsTest, TheEngineBuildersReachTheCore) {

@@ -87,6 +87,12 @@ EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
   return core.completePhrase(request, candidate);
 }
 
+EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, InputRecord* input,
+                                                      uint8_t spellToken, uint8_t dictionaryId,
+                                                      CandidateRequest* request) {
+  return core.addLetterPredictions(input, spellToken, dictionaryId, request);
+}
+
 CandidateBuilders& engineCandidateBuilders() {
   static SuggestionBuilders builders;
   return builders;

@@ -25,6 +25,8 @@ class SuggestionBuilders : public SourceCandidateBuilders {
 
   EngineResult searchFollowingWord(PredictionCore& core, const SuggestionPassRequest& request,
                                    RankedSuggestion* candidate) override;
+  EngineResult addLetterPredictions(PredictionCore& core, InputRecord* input, uint8_t spellToken,
+                                    uint8_t dictionaryId, CandidateRequest* request) override;
 };
 
 // The one builder set of the engine.

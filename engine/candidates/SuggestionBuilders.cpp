@@ -29,6 +29,19 @@ EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
                                      languageOf(context), context.request);
 }
 
+EngineResult SuggestionBuilders::buildJapaneseConversion(PredictionCore& core,
+                                                         const BuildContext& context) {
+  return core.buildKanaCandidates(context.earlier, context.previous, context.current, context.input,
+                                  languageOf(context), context.request,
+                                  core.autoTextEnabled() == 1 ? 1 : 0);
+}
+
+// The keys before the cursor split into the converter's segments, as a conversion does.
+EngineResult SuggestionBuilders::prepareInputKeys(PredictionCore& core, InputRecord* input,
+                                                  uint32_t inputType) {
+  return core.prepareInputKeys(input, nullptr, static_cast<int32_t>(inputType));
+}
+
 EngineResult SuggestionBuilders::convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                                         SentenceCandidateList* sentences) {
   return core.extendSentenceLattice(input, sentences);

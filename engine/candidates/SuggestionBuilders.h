@@ -12,6 +12,9 @@ class SuggestionBuilders : public SourceCandidateBuilders {
 
   EngineResult generateSuggestions(PredictionCore& core, const BuildContext& context) override;
   EngineResult buildCjkConversion(PredictionCore& core, const BuildContext& context) override;
+  EngineResult buildJapaneseConversion(PredictionCore& core, const BuildContext& context) override;
+  EngineResult prepareInputKeys(PredictionCore& core, InputRecord* input,
+                                uint32_t inputType) override;
   EngineResult convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                       SentenceCandidateList* sentences) override;
   EngineResult reconvertSentence(PredictionCore& core, InputRecord* input) override;

@@ -73,6 +73,7 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 struct ChineseBuildRequest;
+struct KanaBuildRequest;
 class SentenceWordSource;
 struct SentenceMatchArray;
 class TokenNode;
@@ -1138,6 +1139,22 @@ class PredictionCore : public EngineObject {
   EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
                                       TokenNode* current, InputRecord* input, uint8_t dictionaryId,
                                       CandidateRequest* request);
+  // The Japanese conversion builder (engine/candidates/KanaCandidateBuilder.cpp and
+  // KanaListFilling.cpp): kana and romaji input (dictionary 67, input type 256 or 512; the
+  // service's 1024 counts as 512) become pages of the converter's conversions, navigation words,
+  // readings, width, number and typed forms and next-word predictions. 18 (reported) without a
+  // request or output list; 1 at once without request flag 0x10000; 0 for another input type or
+  // no input record; else the running status of the build (3 nothing to convert or a page beyond
+  // the cache, 16 an entry could not be made). The context node's next link is as the caller left
+  // it on every return.
+  EngineResult buildKanaCandidates(TokenNode* olderContext, TokenNode* contextNode,
+                                   TokenNode* keyed, InputRecord* input, uint8_t dictionaryId,
+                                   CandidateRequest* request, uint8_t autoText);
+  // Whether the first page of a romaji reading of one plain word looks the reading up when the
+  // converter finds nothing.
+  void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
+  uint16_t contextPassCount() const { return contextPassCount_; }
+
   // One temporary node for the last converted character before the reading, a second one for the
   // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
   // released, nothing linked); a lookup's status.
@@ -1323,6 +1340,33 @@ class PredictionCore : public EngineObject {
   EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
                                          uint8_t fromLists);
   void endChineseRequest(ChineseBuildRequest& r);
+
+  // Steps of the Japanese conversion builder.
+  EngineResult setUpKanaBuild(KanaBuildRequest& r);
+  EngineResult addKanaNaviWords(KanaBuildRequest& r);
+  void checkKanaSegments(KanaBuildRequest& r, bool firstConversion);
+  EngineResult findKanaContextWords(KanaBuildRequest& r);
+  EngineResult addKanaReadingEntry(KanaBuildRequest& r);
+  EngineResult convertKanaInput(KanaBuildRequest& r, bool* fill);
+  EngineResult orderKanaLists(KanaBuildRequest& r);
+  void noteTopKanaCandidate(KanaBuildRequest& r);
+  EngineResult deliverStoredKanaPage(KanaBuildRequest& r, bool* fill);
+  EngineResult addKanaNextWords(KanaBuildRequest& r, uint16_t wanted, uint16_t capacity,
+                                uint8_t continuation, bool withInput);
+  void fillKanaPage(KanaBuildRequest& r);
+  EngineResult deliverKanaLists(KanaBuildRequest& r);
+  EngineResult collectKanaPage(KanaBuildRequest& r, int selector, uint16_t wanted,
+                               const char16_t* keys, uint8_t append, uint16_t* count);
+  void addKanaWidthForms(KanaBuildRequest& r);
+  void addKanaAutoText(KanaBuildRequest& r);
+  void addKanaSegmentation(KanaBuildRequest& r);
+  EngineResult endKanaSearchPage(KanaBuildRequest& r);
+  void addKanaPlainReadings(KanaBuildRequest& r);
+  void addKanaTypedVariants(KanaBuildRequest& r);
+  EngineResult convertKanaBySegments(KanaBuildRequest& r);
+  EngineResult addKanaDigitForm(KanaBuildRequest& r);
+  void addKanaLetterPredictions(KanaBuildRequest& r);
+  void endKanaRequest(KanaBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
@@ -1531,6 +1575,8 @@ class PredictionCore : public EngineObject {
   uint8_t suggestionOption_ = 0;
   uint32_t topJapaneseCount_ = 0;
   WordId topJapaneseWordId_ = 0;
+  uint8_t singleReadingOption_ = 0;
+  uint16_t contextPassCount_ = 0;  // the keyed token's suggestion pass, kept for later pages
 
   // Sentence-start context.
   uint8_t atSentenceStart_ = 0;

@@ -13,9 +13,9 @@
 // table cannot spell are counted apart.
 //
 // What is measured, over a copy of the default data set: the Japanese converter's conversion list
-// in the converter's order, and the phrase-by-phrase conversions of the whole reading (at most
-// three) that the engine's own prediction core offers for the same typed input. The candidate
-// builder's page of an input ranks and joins these; it is not measured here.
+// in the converter's order; the first page (10 candidates) that the engine's own Japanese
+// candidate builder (PredictionCore::buildKanaCandidates) gives the typed romaji as a new input;
+// and the phrase-by-phrase conversions of the whole reading (at most three) alone.
 //
 // usage: kanji_eval draw <ipadic folder> <set file>
 //        kanji_eval <data folder> <set file>
@@ -33,8 +33,8 @@
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/PhraseTableWriter.h"
 #include "cjk/RomajiTable.h"
-#include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -48,6 +48,8 @@ namespace {
 constexpr size_t kEvery = 200;
 constexpr size_t kTopFew = 5;
 constexpr uint64_t kMaxPredictions = 20;
+constexpr uint32_t kPageSize = 10;
+constexpr uint32_t kBuildConversion = 0x10000;
 
 struct Item {
   char kind;  // 'E' an entry, 'P' a pair
@@ -216,9 +218,9 @@ class Converter {
 };
 
 // The engine's own prediction core on a copy of the data set, Japanese romaji input.
-class Segmenter {
+class EngineConversion {
  public:
-  explicit Segmenter(const std::string& folder) : session_(folder, dir_ / "data") {}
+  explicit EngineConversion(const std::string& folder) : session_(folder, dir_ / "data") {}
   bool open() {
     if (session_.open() != kResultSuccess ||
         session_.chooseLanguage(kLanguageJapanese) != kResultSuccess) {
@@ -229,27 +231,43 @@ class Segmenter {
     core_ = core->predictionCore();
     return core_ != nullptr;
   }
-  std::vector<std::u16string> convert(const std::u16string& romaji) {
-    std::vector<std::u16string> out;
+  // The first page of the Japanese candidate builder and the phrase-by-phrase conversions of
+  // the romaji typed as a new input.
+  void convert(const std::u16string& romaji, std::vector<std::u16string>* page,
+               std::vector<std::u16string>* phrases) {
+    page->clear();
+    phrases->clear();
+    core_->resetConversionState();
+    core_->sourceState().resetForNewInput();
     InputRecord record;
     const size_t keys = std::min<size_t>(romaji.size(), kInputBufferUnits - 1);
     std::copy_n(romaji.c_str(), keys, record.keyBuffer);
     record.keyCount = record.keyCursor = keys;
-    uint8_t needs = 0;
-    if (core_->prepareInputKeys(&record, &needs, 1) != kResultSuccess ||
-        core_->cjkBridge()->buildKanaReading(&record, 0) != kResultSuccess) {
-      return out;
-    }
+    if (!record.compositionText.assign(romaji.c_str(), keys)) return;
+    record.compositionLength = keys;
+    record.compositionType = 1;
+    if (core_->buildKanaReading(&record) != kResultSuccess) return;
     SuggestionEntryList list;
+    CandidateRequest request;
+    request.flags = kBuildConversion;
+    request.listLimit = kPageSize;
+    request.wantedCount = kPageSize;
+    request.candidates = &list;
+    core_->buildKanaCandidates(nullptr, nullptr, nullptr, &record, kLanguageJapanese, &request, 0);
+    takeTexts(&list, page);
     core_->addJapaneseSegmentationCandidates(&record, kLanguageJapanese, &list, kTopFew, 0);
-    for (SuggestionEntry* entry : list) {
-      out.emplace_back(entry->text.data(), entry->text.length());
-      delete entry;
-    }
-    return out;
+    takeTexts(&list, phrases);
   }
 
  private:
+  static void takeTexts(SuggestionEntryList* list, std::vector<std::u16string>* texts) {
+    for (SuggestionEntry* entry : *list) {
+      texts->emplace_back(entry->text.data(), entry->text.length());
+      delete entry;
+    }
+    list->clear();
+  }
+
   zomtest::TempDir dir_;
   sessiontest::DefaultDataSession session_;
   PredictionCore* core_ = nullptr;
@@ -282,12 +300,12 @@ int measure(const std::string& folder, const std::string& setFile) {
     std::fprintf(stderr, "kanji_eval: cannot open the Japanese data of %s\n", folder.c_str());
     return 1;
   }
-  Segmenter segmenter(folder);
-  if (!segmenter.open()) {
+  EngineConversion engine(folder);
+  if (!engine.open()) {
     std::fprintf(stderr, "kanji_eval: cannot open an engine on %s\n", folder.c_str());
     return 1;
   }
-  Tally entries, pairs, segmentedEntries, segmentedPairs;
+  Tally entries[3], pairs[3];  // converter, builder page, phrase by phrase
   const auto count = [](Tally& t, const std::vector<std::u16string>& texts,
                         const std::u16string& surface) {
     const auto found = std::find(texts.begin(), texts.end(), surface);
@@ -296,26 +314,29 @@ int measure(const std::string& folder, const std::string& setFile) {
     if (rank == 0) ++t.top1;
     if (rank < kTopFew) ++t.topFew;
   };
+  std::vector<std::u16string> page, phrases;
   for (const Item& item : items) {
-    Tally& t = item.kind == 'P' ? pairs : entries;
-    Tally& segmented = item.kind == 'P' ? segmentedPairs : segmentedEntries;
-    ++t.items;
-    ++segmented.items;
+    Tally* t = item.kind == 'P' ? pairs : entries;
+    for (int k = 0; k < 3; ++k) ++t[k].items;
     std::u16string romaji;
     if (!toRomaji(item.reading, &romaji)) {
-      ++t.unspelled;
-      ++segmented.unspelled;
+      for (int k = 0; k < 3; ++k) ++t[k].unspelled;
       continue;
     }
-    count(t, converter.convert(romaji), item.surface);
-    count(segmented, segmenter.convert(romaji), item.surface);
+    count(t[0], converter.convert(romaji), item.surface);
+    engine.convert(romaji, &page, &phrases);
+    count(t[1], page, item.surface);
+    count(t[2], phrases, item.surface);
   }
-  std::printf("kanji_eval: the Japanese converter's conversions of romaji input\n");
-  report("entries", entries);
-  report("pairs", pairs);
-  std::printf("kanji_eval: the prediction core's phrase-by-phrase conversions (at most 3)\n");
-  report("entries", segmentedEntries);
-  report("pairs", segmentedPairs);
+  const char* const titles[] = {
+      "the Japanese converter's conversion list",
+      "the first page of the Japanese candidate builder (buildKanaCandidates)",
+      "the prediction core's phrase-by-phrase conversions (at most 3)"};
+  for (int k = 0; k < 3; ++k) {
+    std::printf("kanji_eval: %s\n", titles[k]);
+    report("entries", entries[k]);
+    report("pairs", pairs[k]);
+  }
   return 0;
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint8_t kStoredCase = 0x02 | 0x04;
 constexpr int32_t kKindReadingRange = 13;
-constexpr int32_t kKindLetterPrediction = 14;
 constexpr int32_t kKindSentence = 18;
 
 bool japaneseType(uint32_t type) { return type == 256 || type == 512; }
@@ -273,19 +272,22 @@ EngineResult PredictionCore::emitLetterPredictions(const InputRecord* input, uin
   const bool letters = type == 2 && pass_.transliterationMode == 1;
   const bool sentences = type == 64 || type == 128;
   if (!letters && !sentences) return kResultSuccess;
-  for (const LetterPrediction& prediction : state.letterPredictions) {
-    const WideString& text = prediction.text;
-    const char16_t* units = text.data() != nullptr ? text.data() : u"";
-    if (letters && input != nullptr) {
-      const uint64_t typed = std::min<uint64_t>(input->keyCursor, kInputBufferUnits - 1);
-      if (text.length() == typed && std::equal(units, units + typed, input->keyBuffer)) continue;
+  if (letters) {
+    const uint64_t typed =
+        input != nullptr ? std::min<uint64_t>(input->keyCursor, kInputBufferUnits - 1) : 0;
+    const EngineResult appended =
+        appendLetterPredictionEntries(input != nullptr ? input->keyBuffer : nullptr, typed, output);
+    if (appended != kResultSuccess) return appended;
+  } else {
+    for (const LetterPrediction& prediction : state.letterPredictions) {
+      const WideString& text = prediction.text;
+      auto* entry = createEngineObject<SuggestionEntry>(
+          kKindSentence, text.data() != nullptr ? text.data() : u"", text.length(),
+          static_cast<int32_t>(prediction.wordId));
+      if (entry == nullptr) return kResultOutOfMemory;
+      entry->flags = prediction.flags;
+      if (!appendEntry(output, entry)) return kResultOutOfMemory;
     }
-    auto* entry =
-        createEngineObject<SuggestionEntry>(letters ? kKindLetterPrediction : kKindSentence, units,
-                                            text.length(), static_cast<int32_t>(prediction.wordId));
-    if (entry == nullptr) return kResultOutOfMemory;
-    entry->flags = prediction.flags;
-    if (!appendEntry(output, entry)) return kResultOutOfMemory;
   }
   const auto extra = static_cast<uint16_t>(state.letterPredictions.size());
   if (outCount != nullptr) *outCount = static_cast<uint16_t>(*outCount + extra);

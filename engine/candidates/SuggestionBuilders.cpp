@@ -29,6 +29,19 @@ EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
                                      languageOf(context), context.request);
 }
 
+EngineResult SuggestionBuilders::buildJapaneseConversion(PredictionCore& core,
+                                                         const BuildContext& context) {
+  return core.buildKanaCandidates(context.earlier, context.previous, context.current, context.input,
+                                  languageOf(context), context.request,
+                                  core.autoTextEnabled() == 1 ? 1 : 0);
+}
+
+// The keys before the cursor split into the converter's segments, as a conversion does.
+EngineResult SuggestionBuilders::prepareInputKeys(PredictionCore& core, InputRecord* input,
+                                                  uint32_t inputType) {
+  return core.prepareInputKeys(input, nullptr, static_cast<int32_t>(inputType));
+}
+
 EngineResult SuggestionBuilders::convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                                         SentenceCandidateList* sentences) {
   return core.extendSentenceLattice(input, sentences);
@@ -98,6 +111,35 @@ EngineResult SuggestionBuilders::addNextWordCandidates(PredictionCore& core,
   collection.recordIntoPage = fill.continuation;
   collection.option = fill.fromPredictionLists;
   return core.addNextWordCandidates(collection);
+}
+
+EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, InputRecord* input,
+                                                      uint8_t spellToken, uint8_t dictionaryId,
+                                                      CandidateRequest* request) {
+  return core.addLetterPredictions(input, spellToken, dictionaryId, request);
+}
+
+EngineResult SuggestionBuilders::addNumberFormCandidates(PredictionCore& core,
+                                                         SuggestionEntryList* output,
+                                                         InputRecord* input, uint64_t limit,
+                                                         uint8_t* samePage, int32_t kind) {
+  return core.addNumberFormCandidates(output, input, limit, samePage, kind);
+}
+
+EngineResult SuggestionBuilders::addNumberReadingCandidates(PredictionCore& core,
+                                                            const char16_t* reading,
+                                                            SuggestionEntryList* output,
+                                                            int32_t kind, uint64_t limit,
+                                                            uint8_t samePage) {
+  return core.addNumberReadingCandidates(reading, output, kind, limit, samePage);
+}
+
+EngineResult SuggestionBuilders::addJapaneseSegmentationCandidates(PredictionCore& core,
+                                                                   InputRecord* input,
+                                                                   uint8_t dictionaryId,
+                                                                   SuggestionEntryList* output,
+                                                                   uint16_t room, uint8_t flag) {
+  return core.addJapaneseSegmentationCandidates(input, dictionaryId, output, room, flag);
 }
 
 CandidateBuilders& engineCandidateBuilders() {

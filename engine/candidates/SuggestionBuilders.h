@@ -12,6 +12,9 @@ class SuggestionBuilders : public SourceCandidateBuilders {
 
   EngineResult generateSuggestions(PredictionCore& core, const BuildContext& context) override;
   EngineResult buildCjkConversion(PredictionCore& core, const BuildContext& context) override;
+  EngineResult buildJapaneseConversion(PredictionCore& core, const BuildContext& context) override;
+  EngineResult prepareInputKeys(PredictionCore& core, InputRecord* input,
+                                uint32_t inputType) override;
   EngineResult convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                       SentenceCandidateList* sentences) override;
   EngineResult reconvertSentence(PredictionCore& core, InputRecord* input) override;
@@ -29,6 +32,17 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   // candidates.
   EngineResult addNextWordCandidates(PredictionCore& core, const NextWordFill& fill,
                                      uint16_t* count) override;
+  EngineResult addLetterPredictions(PredictionCore& core, InputRecord* input, uint8_t spellToken,
+                                    uint8_t dictionaryId, CandidateRequest* request) override;
+  EngineResult addNumberFormCandidates(PredictionCore& core, SuggestionEntryList* output,
+                                       InputRecord* input, uint64_t limit, uint8_t* samePage,
+                                       int32_t kind) override;
+  EngineResult addNumberReadingCandidates(PredictionCore& core, const char16_t* reading,
+                                          SuggestionEntryList* output, int32_t kind, uint64_t limit,
+                                          uint8_t samePage) override;
+  EngineResult addJapaneseSegmentationCandidates(PredictionCore& core, InputRecord* input,
+                                                 uint8_t dictionaryId, SuggestionEntryList* output,
+                                                 uint16_t room, uint8_t flag) override;
 };
 
 // The one builder set of the engine.

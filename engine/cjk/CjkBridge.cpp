@@ -490,6 +490,11 @@ std::map<std::u16string, uint32_t>* CjkBridge::dateWordTable() const {
   return japanese != nullptr ? &japanese->dateWordMap() : nullptr;
 }
 
+std::map<std::u16string, std::u16string>* CjkBridge::readingChunkCache() const {
+  JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr ? &japanese->readingCache() : nullptr;
+}
+
 std::map<std::u16string, uint64_t>* CjkBridge::numberReadingTable() const {
   JapaneseConverter* japanese = servingJapanese();
   return japanese != nullptr ? &japanese->numberWordMap() : nullptr;

@@ -156,6 +156,8 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult groupDigits(const char16_t* digits, char16_t separator, char16_t* out);
   // The converter's tables while it is the active one, else null.
   std::map<std::u16string, uint32_t>* dateWordTable() const;
+  // The Japanese converter's cache of converted reading chunks while it is the active one.
+  std::map<std::u16string, std::u16string>* readingChunkCache() const;
   std::map<std::u16string, uint64_t>* numberReadingTable() const;
   std::map<std::u16string, std::u16string>* readingCache() const;
 

@@ -44,6 +44,8 @@ struct LetterPrediction {
   WideString text;
   uint32_t wordId = 0;
   uint32_t flags = 0;
+  double score = 0.0;
+  uint8_t phraseEntry = 0;  // 1: the word is an entry of a converter's phrase table
 };
 
 // The arguments of one page collection: the typed keys (NUL-terminated) that name the input, the
@@ -148,6 +150,9 @@ struct ConversionCandidateState {
   uint8_t englishWordsReady = 0;
   // 1: a single typed Pinyin letter also yields word predictions.
   uint32_t letterPredictionEnabled = 0;
+  // How corrections are lifted by the completions' scores: 0 by their average, 1 or 2 by the
+  // best one, any other value not at all.
+  int32_t correctionScoreMode = 1;
   // The whole sentences of the sentence input types, best first; owned.
   SentenceCandidateList sentenceList;
   // The exact-reading byte the sentence conversions hand the converter; cleared per new input.

@@ -50,6 +50,13 @@ struct NaviFrequencyRecord {
   uint16_t count;
 };
 
+// One entry of the user's navigation selection: its id (-1 none) and its text (at most 20 units).
+struct NaviSelection {
+  int32_t id = -1;
+  char16_t text[20] = {};
+  uint8_t length = 0;
+};
+
 class NaviWordDatabase {
  public:
   virtual ~NaviWordDatabase() = default;
@@ -68,6 +75,35 @@ class NaviWordDatabase {
   // The words that follow the previous words in some destination name.
   virtual EngineResult predictKoreanNextWords(int32_t twoBack, int32_t previous,
                                               std::vector<SuggestionEntry*>* list) = 0;
+  // Japanese destination words of a typed reading after the two previous words' texts (empty
+  // when absent), appended to list: 1; 0 when no word list is loaded. A database without Japanese
+  // words adds nothing.
+  virtual EngineResult findJapanese(const char16_t* /*twoBack*/, const char16_t* /*previous*/,
+                                    const char16_t* /*reading*/,
+                                    std::vector<SuggestionEntry*>* /*list*/) {
+    return kResultFalse;
+  }
+  // The words that follow the previous words' texts after the word of the reading id: 1; 110 for
+  // id -1.
+  virtual EngineResult predictJapaneseNextWords(const char16_t* /*twoBack*/,
+                                                const char16_t* /*previous*/, int32_t readingId,
+                                                std::vector<SuggestionEntry*>* /*list*/) {
+    return readingId == -1 ? 110 : kResultSuccess;
+  }
+  // The reading id of a Japanese reading (exact -1 when unknown) and, unless exactOnly, the ids
+  // of longer readings beginning with it: 1; 13 without Japanese words.
+  virtual EngineResult japaneseReadingIds(const char16_t* /*reading*/, int32_t* exact,
+                                          std::vector<int32_t>* /*longer*/,
+                                          uint8_t /*exactOnly*/) {
+    *exact = -1;
+    return kResultBadArgument;
+  }
+  // The user's selection entries, copied out; and their removal.
+  virtual EngineResult copySelections(std::vector<NaviSelection>* out) {
+    out->clear();
+    return kResultSuccess;
+  }
+  virtual void clearSelections() {}
 };
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's

@@ -75,6 +75,7 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 class NaviWordDatabase;
 struct ChineseBuildRequest;
+struct KanaBuildRequest;
 class SentenceWordSource;
 struct SentenceMatchArray;
 struct ReadingScore;
@@ -870,6 +871,16 @@ class PredictionCore : public EngineObject {
                                           const char16_t* digits, uint64_t count,
                                           SuggestionEntryList* list, int order, uint16_t limit,
                                           uint8_t fullWidth);
+  // Number forms on the Japanese road (engine/candidates/NumberForms.cpp), each form once per
+  // input (request-flag bits), at most limit of them. From the typed keys (input->keyText): 110
+  // null list or record, 0 no text, else 1 or the time and date step's answer. *samePage becomes
+  // 1 once a form opened a page.
+  EngineResult addNumberFormCandidates(SuggestionEntryList* output, InputRecord* input,
+                                       uint64_t limit, uint8_t* samePage, int32_t kind);
+  // From a spoken kana reading of a number: 1 when a form was added, 89 not a number (or limit
+  // 0, or nothing added), 110 null arguments; 1 at once when the kanji digits were offered.
+  EngineResult addNumberReadingCandidates(const char16_t* reading, SuggestionEntryList* output,
+                                          int32_t kind, uint64_t limit, uint8_t samePage);
   EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
                                    uint8_t languageId, CandidateRequest* request, uint8_t autoText,
                                    WordId typedWordId);
@@ -1140,6 +1151,22 @@ class PredictionCore : public EngineObject {
   EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
                                       TokenNode* current, InputRecord* input, uint8_t dictionaryId,
                                       CandidateRequest* request);
+  // The Japanese conversion builder (engine/candidates/KanaCandidateBuilder.cpp and
+  // KanaListFilling.cpp): kana and romaji input (dictionary 67, input type 256 or 512; the
+  // service's 1024 counts as 512) become pages of the converter's conversions, navigation words,
+  // readings, width, number and typed forms and next-word predictions. 18 (reported) without a
+  // request or output list; 1 at once without request flag 0x10000; 0 for another input type or
+  // no input record; else the running status of the build (3 nothing to convert or a page beyond
+  // the cache, 16 an entry could not be made). The context node's next link is as the caller left
+  // it on every return.
+  EngineResult buildKanaCandidates(TokenNode* olderContext, TokenNode* contextNode,
+                                   TokenNode* keyed, InputRecord* input, uint8_t dictionaryId,
+                                   CandidateRequest* request, uint8_t autoText);
+  // Whether the first page of a romaji reading of one plain word looks the reading up when the
+  // converter finds nothing.
+  void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
+  uint16_t contextPassCount() const { return contextPassCount_; }
+
   // One temporary node for the last converted character before the reading, a second one for the
   // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
   // released, nothing linked); a lookup's status.
@@ -1271,6 +1298,57 @@ class PredictionCore : public EngineObject {
                                   PhraseMatch* matches, uint8_t dictionaryId, uint8_t* wholeInput,
                                   uint64_t* matchCount, double normaliser);
 
+  // Japanese phrase segmentation (engine/candidates/JapanesePhraseSegmentation.cpp): up to three
+  // kind-11 candidates, the best paths of phrases through the kana reading's segments (at most
+  // 40), scored by the context caches' word and pair counts. 1 done (also when nothing passed the
+  // filter); 3 no path, one segment or more than 40 segments; 0 no usable dictionary; 110 a null
+  // record or list; a window's failure.
+  EngineResult addJapaneseSegmentationCandidates(InputRecord* input, uint8_t dictionaryId,
+                                                 SuggestionEntryList* output, uint16_t room,
+                                                 uint8_t flag);
+  EngineResult fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
+                                       uint8_t dictionaryId, uint64_t firstRebuilt,
+                                       double normaliser, uint64_t outputSize);
+  // The best paths through the last of positions slots (at most three, within room, none of
+  // score 0 or with a text that is no phrase) as kind-11 candidates: 1; 3 fewer than two or more
+  // than 40 positions.
+  EngineResult offerJapanesePaths(InputRecord* input, uint64_t positions,
+                                  SuggestionEntryList* output, uint16_t room);
+  // Up to five conversions of the segments [start, end): 1; 3 none; 23 a phrase text over 30
+  // units or more than 10 single-character components; the converter's failure.
+  EngineResult matchJapaneseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
+                                   SegmentWord* matches, uint8_t dictionaryId, uint8_t* wholeInput,
+                                   uint64_t* matchCount, double normaliser);
+  // False for an empty text, one with ASCII letters or symbols, Japanese punctuation and brackets,
+  // full-width symbols and letters, Greek, Cyrillic or box drawing, half-width katakana mixed
+  // with other characters, or digits only.
+  static bool isConvertiblePhraseText(const char16_t* text);
+
+  // Kana completion and correction candidates (engine/candidates/LetterPredictions.cpp): words
+  // that complete or correct the typed keys, as kind-14 entries. The lookup is incremental over
+  // the completion search's three rotating buffers.
+  // 0 while the option is off; 18 (reported) without request, dictionary manager, user dictionary
+  // or output list; 1 for no keys; 16 when an entry cannot be made; else the lookup's status.
+  EngineResult addLetterPredictions(InputRecord* input, int32_t spellToken, uint8_t dictionaryId,
+                                    CandidateRequest* request);
+  // The lookup, scoring and merge of one typed text into the letter predictions (at most limit):
+  // 110 no text; 16 lowering failed; a lookup failure other than 3 (reported, the last text
+  // cleared).
+  EngineResult collectLetterPredictions(const char16_t* text, uint64_t length, int32_t spellToken,
+                                        uint8_t dictionaryId, uint16_t limit, uint16_t* count);
+  // Scores the completion and correction lists against the lowered text; 18 without manager,
+  // bridge or the current language's dictionary.
+  EngineResult scoreLetterPredictions(const char16_t* lowered, uint64_t trimmedLength);
+  // Merges both lists, best first, into the letter predictions up to limit; 18 for a list
+  // without nodes.
+  EngineResult mergeLetterPredictions(const char16_t* lowered, uint64_t untrimmedLength,
+                                      uint64_t trimmedLength, uint16_t limit, uint16_t* count);
+  // The letter predictions whose text is not the typed text, as kind-14 entries; 16.
+  EngineResult appendLetterPredictionEntries(const char16_t* typed, uint64_t typedLength,
+                                             SuggestionEntryList* output);
+  RankedList& letterCompletionList() { return tables_.correctionList; }
+  RankedList& letterCorrectionList() { return tables_.contextList; }
+
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
@@ -1319,6 +1397,33 @@ class PredictionCore : public EngineObject {
   EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
                                          uint8_t fromLists);
   void endChineseRequest(ChineseBuildRequest& r);
+
+  // Steps of the Japanese conversion builder.
+  EngineResult setUpKanaBuild(KanaBuildRequest& r);
+  EngineResult addKanaNaviWords(KanaBuildRequest& r);
+  void checkKanaSegments(KanaBuildRequest& r, bool firstConversion);
+  EngineResult findKanaContextWords(KanaBuildRequest& r);
+  EngineResult addKanaReadingEntry(KanaBuildRequest& r);
+  EngineResult convertKanaInput(KanaBuildRequest& r, bool* fill);
+  EngineResult orderKanaLists(KanaBuildRequest& r);
+  void noteTopKanaCandidate(KanaBuildRequest& r);
+  EngineResult deliverStoredKanaPage(KanaBuildRequest& r, bool* fill);
+  EngineResult addKanaNextWords(KanaBuildRequest& r, uint16_t wanted, uint16_t capacity,
+                                uint8_t continuation, bool withInput);
+  void fillKanaPage(KanaBuildRequest& r);
+  EngineResult deliverKanaLists(KanaBuildRequest& r);
+  EngineResult collectKanaPage(KanaBuildRequest& r, int selector, uint16_t wanted,
+                               const char16_t* keys, uint8_t append, uint16_t* count);
+  void addKanaWidthForms(KanaBuildRequest& r);
+  void addKanaAutoText(KanaBuildRequest& r);
+  void addKanaSegmentation(KanaBuildRequest& r);
+  EngineResult endKanaSearchPage(KanaBuildRequest& r);
+  void addKanaPlainReadings(KanaBuildRequest& r);
+  void addKanaTypedVariants(KanaBuildRequest& r);
+  EngineResult convertKanaBySegments(KanaBuildRequest& r);
+  EngineResult addKanaDigitForm(KanaBuildRequest& r);
+  void addKanaLetterPredictions(KanaBuildRequest& r);
+  void endKanaRequest(KanaBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
@@ -1411,6 +1516,8 @@ class PredictionCore : public EngineObject {
                             RankedSuggestion* target, bool* taken);
   EngineResult replayTextRecord(const CandidateWithText& record, RankedSuggestion** working,
                                 uint16_t capacity, uint16_t* used);
+  // Reads a typed run of non-digits as kana (a work record); the two steps' status.
+  EngineResult convertTypedRunToKana(const char16_t* run, uint64_t length);
   EngineResult emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
                                      SuggestionEntryList* output);
 
@@ -1525,6 +1632,8 @@ class PredictionCore : public EngineObject {
   uint8_t suggestionOption_ = 0;
   uint32_t topJapaneseCount_ = 0;
   WordId topJapaneseWordId_ = 0;
+  uint8_t singleReadingOption_ = 0;
+  uint16_t contextPassCount_ = 0;  // the keyed token's suggestion pass, kept for later pages
 
   // Sentence-start context.
   uint8_t atSentenceStart_ = 0;

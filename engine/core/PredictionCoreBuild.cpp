@@ -29,7 +29,8 @@ constexpr char16_t kSentenceStartWord[] = u"XXY";
 constexpr size_t kSyllableLengthCapacity = sizeof(SentenceCandidate::syllableLengths);
 
 bool isChinese(uint8_t id) { return id == 68 || id == 69 || id == 195; }
-bool isJapaneseType(uint32_t type) { return type == 256 || type == 512; }
+// The service's Japanese method 1024 counts as romaji (512).
+bool isJapaneseType(uint32_t type) { return type == 256 || type == 512 || type == 1024; }
 bool isSentenceType(uint32_t type) { return type == 64 || type == 128; }
 bool isKorean(uint8_t id) { return id == 66 || id == 83; }
 bool closesWordAtCursor(uint8_t kind) { return kind == 3 || kind == 5 || kind == 6 || kind == 9; }

@@ -78,7 +78,9 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       char* end = nullptr;
       const long cost = std::strtol(fields[3].c_str(), &end, 10);
       if (end == fields[3].c_str()) continue;
-      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost)});
+      const auto partOfSpeech = decodeUtf8(fields[4]);
+      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
+                      partOfSpeech ? *partOfSpeech : std::u16string()});
     }
   }
   iconv_close(converter);

@@ -37,7 +37,7 @@ class ChineseDefaultDataTest : public testing::TestWithParam<ReadingCase> {
 
   // The texts of the first page of the typed keys.
   std::vector<std::u16string> firstPage(PredictionCore& core, const std::u16string& keys,
-                                        EngineResult* result) {
+                                        EngineResult* result, uint16_t letterLimit = 0) {
     auto input = std::make_unique<InputRecord>();
     std::copy(keys.begin(), keys.end(), input->keyBuffer);
     input->keyCount = input->keyCursor = keys.size();
@@ -49,6 +49,7 @@ class ChineseDefaultDataTest : public testing::TestWithParam<ReadingCase> {
     request.listLimit = 10;
     request.flags = kConversionRequest;
     request.candidates = &list_;
+    request.pinyinCorrectionCount = letterLimit;
     TokenNode* node = nullptr;
     *result = core.buildCandidates(input.get(), &node, 0, &request);
     std::vector<std::u16string> texts;
@@ -75,6 +76,30 @@ TEST_P(ChineseDefaultDataTest, ReadingGivesItsPhraseOnTheFirstPage) {
   const std::vector<std::u16string> page = firstPage(*core->predictionCore(), c.keys, &result);
   EXPECT_EQ(result, kResultSuccess);
   EXPECT_NE(std::find(page.begin(), page.end(), c.phrase), page.end());
+}
+
+// One Pinyin letter on the first page also yields the words it begins, through the engine's own
+// builders and the real completion search.
+using ChineseLetterPredictionsTest = ChineseDefaultDataTest;
+
+TEST_F(ChineseLetterPredictionsTest, OnePinyinLetterGivesWordPredictions) {
+  ASSERT_EQ(engine_->open(), kResultSuccess);
+  ASSERT_EQ(engine_->chooseLanguage(kLanguageTraditionalChinese), kResultSuccess);
+  EngineCore* core = engine_->session().engineCore();
+  ASSERT_EQ(core->setInputMode(kInputTypePinyin), kResultSuccess);
+  PredictionCore* prediction = core->predictionCore();
+  ASSERT_NE(prediction, nullptr);
+  prediction->conversionState().letterPredictionEnabled = 1;
+  EngineResult result = 0;
+  firstPage(*prediction, u"z", &result, 5);
+  EXPECT_EQ(result, kResultSuccess);
+  size_t letters = 0;
+  for (const SuggestionEntry* entry : list_) {
+    if (entry->kind != 14) continue;
+    ++letters;
+    EXPECT_NE(std::u16string(entry->text.data(), entry->text.length()), u"z");
+  }
+  EXPECT_GT(letters, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ChineseDefaultDataTest,

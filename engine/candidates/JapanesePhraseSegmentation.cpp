@@ -1,0 +1,608 @@
+// Japanese phrase segmentation: up to three conversions of the whole kana reading assembled phrase
+// by phrase, as candidates of kind 11.
+//
+// The search runs over the core's 40 Japanese phrase slots, one per segment position; a slot keeps
+// the five best paths ending at its position, each path entry remembering the first and last
+// WordId of its phrase. A phrase covers a window of at most 10 segments. The paths through the
+// last position are scored from the context caches: a phrase gains its own score, half the word
+// counts of its neighbours and the pair count of the words where it joins the path, averaged over
+// the path unless a pair count or a longer text makes it count whole; a whole-count path of more
+// than five phrases scores 0 and is never offered. Earlier slots are filled by a second scoring
+// that multiplies the path's score by a factor of the join's pair count.
+//
+// The slots hold 40 positions: a reading of more than 40 segments is not segmented.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "CharClass.h"
+#include "EngineAllocation.h"
+#include "UnicodeText.h"
+#include "engine/candidates/CandidateText.h"
+#include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/core/CandidateSelection.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/install/DictionarySetManager.h"
+#include "input/session/SessionRecords.h"
+
+namespace {
+
+constexpr uint64_t kMaxWindow = 10;
+constexpr uint64_t kMaxMatches = 5;
+constexpr uint64_t kMaxAdded = 3;
+constexpr uint64_t kFillerTextUnits = 11;
+constexpr uint64_t kPhraseTextLimit = 30;
+constexpr uint64_t kPartialTextLimit = 10;
+constexpr uint64_t kLongerWindowTextUnits = 9;
+constexpr uint64_t kShortWindowText = 3;
+constexpr uint64_t kMatchedKeyUnits = 10;
+constexpr uint64_t kCasedTextCapacity = 11;
+constexpr uint64_t kSlotEntryTextUnits = 32;
+constexpr uint8_t kJapanese = 67;
+constexpr int32_t kKindSegmentation = 11;
+constexpr uint16_t kPairKind = 2;
+constexpr uint32_t kInputTypeRomaji = 512;
+constexpr uint32_t kInputTypeRomajiService = 1024;
+
+const char16_t* unitsOf(const WideString& text) {
+  return text.data() != nullptr ? text.data() : u"";
+}
+
+bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
+
+uint64_t textLength(const char16_t* text, uint64_t capacity) {
+  return unicodeStringLengthWithin(text, capacity);
+}
+
+// Makes the slot's entry records on first use and gives it the segment text and position.
+EngineResult prepareJapaneseSlot(PhraseSlot* slot, const SegmentArray& segments,
+                                 uint64_t position) {
+  if (slot->entries.japanese == nullptr) {
+    slot->entries.japanese = static_cast<JapaneseSlotEntry*>(
+        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry)));
+    if (slot->entries.japanese == nullptr) return kResultOutOfMemory;
+    std::memset(static_cast<void*>(slot->entries.japanese), 0,
+                kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry));
+  }
+  const WideString& text = segments.segment[position].text;
+  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
+  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
+  std::copy_n(unitsOf(text), units, slot->text);
+  slot->position = position;
+  return kResultSuccess;
+}
+
+// Inserts the entry among the slot's entries, best first, at most five kept; the text keeps at
+// most textUnits units.
+void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match,
+                        JapaneseSlotEntry* previous, uint64_t textUnits) {
+  JapaneseSlotEntry* entries = slot->entries.japanese;
+  const uint64_t used = slot->entryCount;
+  uint64_t at = used;
+  while (at > 0 && entries[at - 1].score < score) --at;
+  if (at == kPhraseSlotEntriesUsed) return;
+  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
+  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
+  JapaneseSlotEntry& entry = entries[at];
+  entry.score = score;
+  entry.firstWordId = match.firstWordId;
+  entry.lastWordId = match.lastWordId;
+  entry.previous = previous;
+  std::fill(std::begin(entry.text), std::end(entry.text), u'\0');
+  const uint64_t units = std::min<uint64_t>(
+      {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
+  std::copy_n(match.text, units, entry.text);
+  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+}
+
+// Makes the slot of position end - 1 ready for the matches of the window [start, end): from
+// position 0 they become its paths (*before null); otherwise *before is the slot the window
+// continues, null when it holds no paths.
+EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t start,
+                       uint64_t end, const SegmentWord* matches, uint64_t count, uint64_t textUnits,
+                       PhraseSlot** before) {
+  *before = nullptr;
+  PhraseSlot* slot = &slots[end - 1];
+  const EngineResult prepared = prepareJapaneseSlot(slot, segments, end - 1);
+  if (prepared != kResultSuccess) return prepared;
+  if (start == 0) {
+    for (uint64_t m = 0; m < count; ++m)
+      insertJapanesePath(slot, matches[m].score, matches[m], nullptr, textUnits);
+    return kResultSuccess;
+  }
+  if (slots[start - 1].entries.japanese != nullptr) *before = &slots[start - 1];
+  return kResultSuccess;
+}
+
+bool inRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
+
+bool refusedCharacter(char16_t c) {
+  return inRange(c, 0x21, 0x2F) || inRange(c, 0x3A, 0x7E) || inRange(c, 0xFF61, 0xFF64) ||
+         c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D || inRange(c, 0xFF01, 0xFF0F) ||
+         inRange(c, 0xFF1A, 0xFF5E) || inRange(c, 0x0391, 0x03C9) || inRange(c, 0x0410, 0x044F) ||
+         inRange(c, 0x2500, 0x2542);
+}
+
+bool halfWidthKatakana(char16_t c) { return inRange(c, 0xFF65, 0xFF9F) || c == 0xFFE5; }
+bool digitCharacter(char16_t c) { return inRange(c, u'0', u'9') || inRange(c, 0xFF10, 0xFF19); }
+
+}  // namespace
+
+bool PredictionCore::isConvertiblePhraseText(const char16_t* text) {
+  if (text == nullptr || text[0] == 0) return false;
+  uint64_t length = 0;
+  uint64_t katakana = 0;
+  uint64_t digits = 0;
+  for (; text[length] != 0; ++length) {
+    const char16_t c = text[length];
+    if (refusedCharacter(c)) return false;
+    if (halfWidthKatakana(c)) ++katakana;
+    if (digitCharacter(c)) ++digits;
+  }
+  if (katakana != 0 && katakana != length) return false;
+  return digits != length;
+}
+
+namespace {
+constexpr uint64_t kLongestWholePath = 5;
+constexpr double kLengthWeight = 0.01;
+}  // namespace
+
+double joinedPathScore(double matchScore, uint64_t length, bool countedAsScored,
+                       const JoinCounts& counts, double pathSum, uint64_t phrases) {
+  const double units = static_cast<double>(length);
+  double base = countedAsScored ? matchScore * units * kLengthWeight : matchScore;
+  const double bonus =
+      static_cast<double>((counts.pathCount + counts.matchCount) / 2) * units * kLengthWeight;
+  if (counts.pairCount != 0) base += static_cast<double>(counts.pairCount);
+  const double total = base + bonus + pathSum;
+  if (counts.pairCount != 0 || length > 1) return phrases <= kLongestWholePath ? total : 0.0;
+  return total / static_cast<double>(phrases);
+}
+
+bool fillerJoinFactor(double matchScore, bool pathSingle, bool matchSingle, JoinCounts counts,
+                      double normaliser, bool outputHasEntries, bool anyPair, double* factor) {
+  *factor = matchScore;
+  uint64_t p = counts.pairCount;
+  // A pair count above a word's own count is clamped to it; a word never counted clamps the pair
+  // to 0, and the join then scores as an unseen pair instead of dividing by that count.
+  if (p != 0 && (p > counts.pathCount || p > counts.matchCount)) {
+    p = std::min(counts.pathCount, counts.matchCount);
+  }
+  if (p == 0) {
+    if (outputHasEntries) {
+      *factor = 0.0;
+      return true;
+    }
+    return !anyPair;
+  }
+  if (!pathSingle) return true;
+  if (matchSingle) {
+    *factor = static_cast<double>(p) / static_cast<double>(counts.pathCount);
+  } else {
+    const uint64_t numerator = p * static_cast<uint64_t>(normaliser);
+    const uint64_t denominator = counts.pathCount * counts.matchCount;
+    *factor = matchScore * static_cast<double>(numerator) / static_cast<double>(denominator);
+  }
+  return true;
+}
+
+EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_t start,
+                                                 uint64_t end, SegmentWord* matches,
+                                                 uint8_t dictionaryId, uint8_t* wholeInput,
+                                                 uint64_t* matchCount, double normaliser) {
+  (void)normaliser;
+  *matchCount = 0;
+  ConversionCandidateState& state = conversion_;
+  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
+  InputRecord& window = *state.windowRecord;
+  window.reset();
+  const uint64_t inputCount = std::min<uint64_t>(segments->segmentCount, kJapanesePhraseSlotCount);
+  const uint64_t size = end - start;
+  CandidateText joined;
+  bool open = false;
+  for (uint64_t i = start; i < end; ++i) {
+    const Segment& segment = segments->segment[i];
+    Segment& copy = window.segments.segment[i - start];
+    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
+    copy.flag = segment.flag;
+    copy.value = segment.value;
+    window.segments.index[i - start] = segment.text.length();
+    ++window.segments.segmentCount;
+    if (!joined.append(unitsOf(segment.text), segment.text.length())) return kResultTextTooLong;
+    if (size > 1 && i + 1 != inputCount && !completeSyllable(segment)) open = true;
+  }
+  window.segments.secondCount = window.segments.segmentCount;
+  std::copy_n(joined.text, joined.length, window.keyBuffer);
+  if (!window.keyText.assign(joined.text, joined.length)) return kResultOutOfMemory;
+  window.keyCount = window.keyCursor = joined.length;
+  bool singleEnd = size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;
+  if (dictionaryId != 0) sources_.languageCandidateLists[dictionaryId - 1].clear();
+
+  const bool wideSymbolStart =
+      joined.length != 0 && (unicodeCharClass(joined.text[0]) & kCharClassWideSymbol) != 0;
+  WordCandidateList whole;
+  WordCandidateList partial;
+  WordCandidateList third;
+  uint8_t phraseFlag = 0;
+  EngineResult status = kResultNotFound;
+  if (dictionaryId == kJapanese) {
+    if (cjkBridge_ == nullptr) return kResultMissingObject;
+    EngineResult converted;
+    if (!wideSymbolStart) {
+      uint8_t longMatch = 0;
+      converted =
+          cjkBridge_->buildJapaneseCandidates(&window, &partial, &whole, &third, &phraseFlag, 1, 0,
+                                              dictionaryId, 0, &longMatch, 1, 0, 1, 1, 1, 250);
+    } else {
+      converted = cjkBridge_->buildKanaReading(&window, 0);
+    }
+    if (converted != kResultSuccess && converted != kResultNotFound) return converted;
+  }
+
+  if (whole.empty() &&
+      ((joined.length != 0 && (unicodeCharClass(joined.text[0]) & kCharClassHiragana) == 0 &&
+        joined.length < kShortWindowText) ||
+       (wideSymbolStart && dictionaryId == kJapanese))) {
+    SegmentWord& match = matches[0];
+    match.clear();
+    if (joined.length < kMatchedKeyUnits) std::copy_n(joined.text, joined.length, match.text);
+    match.score = 1.0;
+    WordId word = 0;
+    uint8_t preferred = kJapanese;
+    if (lookupWordIdInDictionary(joined.text, &word, &preferred) != kResultSuccess) word = 0;
+    match.firstWordId = match.lastWordId = word;
+    if (dictionaryId == kJapanese) *matchCount = 1;
+    return kResultSuccess;
+  }
+  if (dictionaryId != kJapanese) {
+    if (start == 0 && end == inputCount) {
+      *wholeInput = 1;
+      return kResultSuccess;
+    }
+    if (open) singleEnd = true;
+  }
+
+  // A match of the candidate's components joined; false when its text is refused.
+  const auto joinComponents = [&](const WordCandidate& c, uint64_t limit, bool partialTable,
+                                  SegmentWord* match, EngineResult* failure) -> bool {
+    match->clear();
+    CandidateText text;
+    for (uint8_t m = 0; m < c.unitCount; ++m) {
+      char16_t part[kWordTextUnits] = {};
+      uint8_t attribute = 0;
+      getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+      const uint64_t units = textLength(part, kWordTextUnits);
+      if (text.length + units > kPhraseTextLimit) {
+        *failure = kResultBadFileHeader;
+        return false;
+      }
+      if (partialTable && text.length + units >= kPartialTextLimit) continue;
+      text.append(part, units);
+    }
+    if (text.length > limit || !isConvertiblePhraseText(text.text)) return false;
+    std::copy_n(text.text, text.length, match->text);
+    match->score = c.score;
+    match->firstWordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
+    match->lastWordId = makeWordId(wordIdIndex(c.unitIds[c.unitCount - 1]), dictionaryId);
+    return true;
+  };
+  // Matches of single-character components: component m's first unit at unit m.
+  const auto characterMatches = [&](WordCandidateList* table) -> EngineResult {
+    for (const WordCandidate& c : *table) {
+      if (*matchCount == kMaxMatches) break;
+      if (c.unitCount > kMaxWindow) return kResultBadFileHeader;
+      SegmentWord& match = matches[*matchCount];
+      match.clear();
+      for (uint8_t m = 0; m < c.unitCount; ++m) {
+        char16_t part[kWordTextUnits] = {};
+        uint8_t attribute = 0;
+        getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+        match.text[m] = part[0];
+      }
+      if (!isConvertiblePhraseText(match.text)) continue;
+      match.score = c.score;
+      match.firstWordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
+      match.lastWordId =
+          makeWordId(wordIdIndex(c.unitIds[std::max<uint8_t>(c.unitCount, 1) - 1]), dictionaryId);
+      ++*matchCount;
+      status = kResultSuccess;
+    }
+    return kResultSuccess;
+  };
+  const auto phraseMatches = [&](WordCandidateList* table, uint64_t limit, bool partialTable,
+                                 bool severalOnly) -> EngineResult {
+    for (const WordCandidate& c : *table) {
+      if (*matchCount == kMaxMatches) break;
+      if (c.unitCount == 0 || c.unitCount > size || (severalOnly && c.unitCount < 2)) continue;
+      EngineResult failure = kResultSuccess;
+      if (joinComponents(c, limit, partialTable, &matches[*matchCount], &failure)) {
+        ++*matchCount;
+        status = kResultSuccess;
+      } else if (failure != kResultSuccess) {
+        return failure;
+      } else {
+        matches[*matchCount].clear();
+      }
+    }
+    return kResultSuccess;
+  };
+
+  if (dictionaryId == kJapanese && phraseFlag != 0) {
+    const bool usePartial = whole.empty() && singleEnd;
+    WordCandidateList* table = usePartial ? &partial : &whole;
+    const EngineResult scored = scoreCandidates(table, kJapanese);
+    if (scored != kResultSuccess) return scored;
+    const EngineResult made = phraseMatches(table, kPhraseTextLimit, usePartial, true);
+    if (made != kResultSuccess) return made;
+  }
+  if (*matchCount < kMaxMatches) {
+    if (size == 1) {
+      WordCandidateList lists[2];
+      lists[0] = std::move(whole);
+      EngineResult result = scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
+      if (result == kResultSuccess) result = createConversionCandidates();
+      if (result != kResultSuccess) return result;
+      uint16_t ranked = 0;
+      PageCollection page;
+      page.candidates = conversionCandidates_;
+      page.lists = lists;
+      page.dictionaryId = dictionaryId;
+      page.wanted = static_cast<uint16_t>(kMaxMatches);
+      page.count = &ranked;
+      page.allowEmpty = true;
+      result = collectConversionCandidatesUnsorted(page);
+      if (result != kResultSuccess && !(lists[0].empty() && result == kResultNotInitialised)) {
+        return result;
+      }
+      for (uint16_t i = 0; i < ranked && *matchCount < kMaxMatches; ++i) {
+        const RankedSuggestion* r = conversionCandidates_[i];
+        char16_t text[kWordTextUnits] = {};
+        uint8_t attribute = 0;
+        if (getWordText(r->word.wordId, text, &attribute) != kResultSuccess) continue;
+        if (!isConvertiblePhraseText(text)) continue;
+        uint64_t length = std::min<uint64_t>(textLength(text, kWordTextUnits), 10);
+        text[length] = 0;
+        if (applyCandidateCase(text, &length, kCasedTextCapacity, attribute, 0) != kResultSuccess) {
+          continue;
+        }
+        SegmentWord& match = matches[(*matchCount)++];
+        match.clear();
+        std::copy_n(text, std::min<uint64_t>(length, kCasedTextCapacity - 1), match.text);
+        match.score = r->word.score;
+        match.firstWordId = match.lastWordId = r->word.wordId;
+        status = kResultSuccess;
+      }
+    } else if (!whole.empty()) {
+      const EngineResult scored = scoreCandidates(&whole, dictionaryId);
+      if (scored != kResultSuccess) return scored;
+      const EngineResult made = dictionaryId == kJapanese
+                                    ? phraseMatches(&whole, kLongerWindowTextUnits, false, false)
+                                    : characterMatches(&whole);
+      if (made != kResultSuccess) return made;
+    } else {
+      WordCandidateList* table = dictionaryId != kJapanese && !third.empty() ? &third
+                                 : singleEnd                                 ? &partial
+                                                                             : nullptr;
+      if (table != nullptr && !table->empty()) {
+        const EngineResult scored = scoreCandidates(table, dictionaryId);
+        if (scored != kResultSuccess) return scored;
+        const EngineResult made = characterMatches(table);
+        if (made != kResultSuccess) return made;
+      }
+    }
+  }
+  return status;
+}
+
+// The word count of the caches; a missing count reads as 0.
+static uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
+  uint32_t count = 0;
+  if (manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) return 0;
+  return count;
+}
+
+static uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next,
+                                uint32_t context) {
+  uint16_t count = 0;
+  if (manager == nullptr ||
+      manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
+EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start,
+                                                     uint64_t end, uint8_t dictionaryId,
+                                                     uint64_t firstRebuilt, double normaliser,
+                                                     uint64_t outputSize) {
+  const uint32_t context = static_cast<uint32_t>(appCategory_);
+  for (uint64_t i = start; i < end && i < kJapanesePhraseSlotCount; ++i) {
+    if (end - i > kMaxWindow) continue;
+    SegmentWord matches[kMaxMatches];
+    uint8_t whole = 0;
+    uint64_t count = 0;
+    const EngineResult matched =
+        matchJapaneseWindow(segments, i, end, matches, dictionaryId, &whole, &count, normaliser);
+    if (matched != kResultSuccess && matched != kResultNotFound) return matched;
+    if (count == 0) continue;
+    if (i > 0 && i - 1 >= firstRebuilt && japanesePhraseSlots_[i - 1].entryCount == 0) {
+      const EngineResult earlier = fillJapanesePhraseSlots(segments, start, i, dictionaryId,
+                                                           firstRebuilt, normaliser, outputSize);
+      if (earlier != kResultSuccess) return earlier;
+    }
+    PhraseSlot* slot = &japanesePhraseSlots_[end - 1];
+    PhraseSlot* joined = nullptr;
+    const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches, count,
+                                           kFillerTextUnits, &joined);
+    if (started != kResultSuccess) return started;
+    if (joined == nullptr) continue;
+    PhraseSlot& before = *joined;
+    const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
+    bool anyPair = false;
+    for (uint64_t e = 0; e < paths && !anyPair; ++e) {
+      for (uint64_t m = 0; m < count && !anyPair; ++m) {
+        anyPair = cachedPairCount(dictionaryManager_, before.entries.japanese[e].lastWordId,
+                                  matches[m].firstWordId, context) != 0;
+      }
+    }
+    for (uint64_t e = 0; e < paths; ++e) {
+      JapaneseSlotEntry* path = &before.entries.japanese[e];
+      const bool pathSingle = path->firstWordId == path->lastWordId;
+      for (uint64_t m = 0; m < count; ++m) {
+        const SegmentWord& match = matches[m];
+        JoinCounts counts;
+        counts.pathCount = cachedWordCount(dictionaryManager_, path->lastWordId);
+        counts.matchCount = cachedWordCount(dictionaryManager_, match.firstWordId);
+        counts.pairCount =
+            cachedPairCount(dictionaryManager_, path->lastWordId, match.firstWordId, context);
+        double factor = 0.0;
+        if (!fillerJoinFactor(match.score, pathSingle, match.firstWordId == match.lastWordId,
+                              counts, normaliser, outputSize != 0, anyPair, &factor)) {
+          continue;
+        }
+        insertJapanesePath(slot, path->score * factor, match, path, kFillerTextUnits);
+      }
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* input,
+                                                               uint8_t dictionaryId,
+                                                               SuggestionEntryList* output,
+                                                               uint16_t room, uint8_t flag) {
+  (void)flag;
+  if (input == nullptr || output == nullptr) return kResultNullText;
+  std::unique_ptr<SegmentArray> split(new (std::nothrow) SegmentArray());
+  if (!split) return kResultOutOfMemory;
+  const uint32_t type = currentInputType();
+  SegmentArray* segments = &input->segments;
+  if ((type == kInputTypeRomaji || type == kInputTypeRomajiService) && cjkBridge_ != nullptr) {
+    const EngineResult splitResult = cjkBridge_->splitSyllables(
+        input->kanaReading, textLength(input->kanaReading, kInputBufferUnits), split.get());
+    if (splitResult != kResultSuccess && splitResult != kResultNotFound) return splitResult;
+    segments = split.get();
+  }
+  const uint64_t n = segments->segmentCount;
+  if (n > kJapanesePhraseSlotCount) return kResultNotFound;
+
+  WordId firstEntry = 0;
+  uint32_t entries = 0;
+  if (dictionarySetManager_ == nullptr ||
+      dictionarySetManager_->getEntryRangeById(dictionaryId, &firstEntry, &entries) !=
+          kResultSuccess ||
+      entries == 0) {
+    return kResultFalse;
+  }
+  const double normaliser = entries;
+  const EngineResult slotsMade = matchPhraseSlotsToInput();
+  if (slotsMade != kResultSuccess) return slotsMade;
+  if (japanesePhraseSlots_ == nullptr) return kResultFalse;
+
+  uint64_t reusable = 0;
+  if (phraseSlotCount_ > 1) {
+    const uint64_t bound = std::min(n, phraseSlotCount_);
+    while (reusable < bound && std::u16string_view(japanesePhraseSlots_[reusable].text) ==
+                                   std::u16string_view(unitsOf(segments->segment[reusable].text),
+                                                       segments->segment[reusable].text.length())) {
+      ++reusable;
+    }
+  }
+  if (reusable != n) resetPhraseSlots(reusable);
+
+  const uint32_t context = static_cast<uint32_t>(appCategory_);
+  uint64_t last = 0;
+  if (reusable == n && n != 0) {
+    last = n - 1;
+  } else {
+    for (uint64_t i = 0; i < n; ++i) {
+      if (n - i > kMaxWindow) continue;
+      SegmentWord matches[kMaxMatches];
+      uint8_t whole = 0;
+      uint64_t count = 0;
+      const EngineResult matched =
+          matchJapaneseWindow(segments, i, n, matches, dictionaryId, &whole, &count, normaliser);
+      if (matched != kResultSuccess && matched != kResultNotFound) return matched;
+      if (whole != 0) break;
+      if (count == 0) continue;
+      last = n - 1;
+      const bool emptyBefore = std::any_of(japanesePhraseSlots_, japanesePhraseSlots_ + (n - 1),
+                                           [](const PhraseSlot& s) { return s.entryCount == 0; });
+      if (emptyBefore && n - 1 >= reusable) {
+        const EngineResult filled = fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId,
+                                                            reusable, normaliser, output->size());
+        if (filled != kResultSuccess) return filled;
+      }
+      PhraseSlot* slot = &japanesePhraseSlots_[n - 1];
+      PhraseSlot* joined = nullptr;
+      const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches, count,
+                                             kSlotEntryTextUnits, &joined);
+      if (started != kResultSuccess) return started;
+      if (joined == nullptr) continue;
+      PhraseSlot& before = *joined;
+      for (uint64_t e = 0; e < std::min(before.entryCount, kPhraseSlotEntriesUsed); ++e) {
+        JapaneseSlotEntry* path = &before.entries.japanese[e];
+        for (uint64_t m = 0; m < count; ++m) {
+          const SegmentWord& match = matches[m];
+          JoinCounts counts;
+          counts.pathCount = cachedWordCount(dictionaryManager_, path->lastWordId);
+          counts.matchCount = cachedWordCount(dictionaryManager_, match.firstWordId);
+          counts.pairCount =
+              cachedPairCount(dictionaryManager_, path->lastWordId, match.firstWordId, context);
+          const uint64_t length = textLength(match.text, std::size(match.text));
+          WordId word = 0;
+          const bool countedAsScored =
+              length > 0 && lookupWordId(match.text, length, &word) == kResultSuccess &&
+              static_cast<double>(cachedWordCount(dictionaryManager_, word)) == match.score;
+          double sum = 0.0;
+          uint64_t entries = 0;
+          for (const JapaneseSlotEntry* e2 = path; e2 != nullptr; e2 = e2->previous) {
+            sum += e2->score;
+            ++entries;
+          }
+          const double score =
+              joinedPathScore(match.score, length, countedAsScored, counts, sum, entries + 1);
+          insertJapanesePath(slot, score, match, path, kSlotEntryTextUnits);
+        }
+      }
+    }
+  }
+  return offerJapanesePaths(input, last == 0 ? 0 : n, output, room);
+}
+
+EngineResult PredictionCore::offerJapanesePaths(InputRecord* input, uint64_t positions,
+                                                SuggestionEntryList* output, uint16_t room) {
+  if (output == nullptr) return kResultNullText;
+  if (positions < 2 || positions > kJapanesePhraseSlotCount || japanesePhraseSlots_ == nullptr) {
+    return kResultNotFound;
+  }
+  const uint64_t n = positions;
+  const PhraseSlot& end = japanesePhraseSlots_[n - 1];
+  uint64_t added = 0;
+  for (uint64_t e = 0; e < end.entryCount && e < room && e < kPhraseSlotEntriesUsed &&
+                       added < kMaxAdded && end.entries.japanese != nullptr;
+       ++e) {
+    const JapaneseSlotEntry& entry = end.entries.japanese[e];
+    if (entry.score == 0.0) continue;
+    phraseSlotCount_ = n;
+    std::u16string text;
+    for (const JapaneseSlotEntry* p = &entry; p != nullptr; p = p->previous) {
+      text.insert(0, p->text, textLength(p->text, kSlotEntryTextUnits));
+    }
+    if (text.empty() || text.size() > kLookupMaxUnits || !isConvertiblePhraseText(text.c_str())) {
+      continue;
+    }
+    const size_t before = output->size();
+    const uint8_t samePage = !output->empty() && sources_.candidatePageCount != 0 ? 1 : 0;
+    const EngineResult result =
+        addCandidate(text.c_str(), output, input, kKindSegmentation, samePage, 0, -1);
+    if (result != kResultSuccess) return result;
+    if (output->size() == before + 1) ++added;
+  }
+  return kResultSuccess;
+}

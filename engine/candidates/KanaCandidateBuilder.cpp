@@ -1,0 +1,654 @@
+// The Japanese conversion builder's entry, page arithmetic, navigation words, context words, kana
+// reading and the conversion of a new input. Kana and romaji input become the Japanese converter's
+// lists of WordCandidates (primary, secondary and leading), ranked by the words before the cursor;
+// KanaListFilling.cpp turns them and a row of further sources into the page.
+//
+// Invariants of a request: once the context node's link is taken, every return passes through
+// endKanaRequest, so the caller's context node never keeps a link to a temporary node that is gone;
+// the running status (r.status) is overwritten by each step and returned at the end.
+#include <algorithm>
+#include <cstring>
+
+#include "CharClass.h"
+#include "EngineStatus.h"
+#include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/KanaBuildRequest.h"
+#include "engine/candidates/SuggestionPass.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/core/CoreServices.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+#include "zomsystem/zomstrings_case.h"
+
+namespace {
+
+constexpr uint32_t kRequestBuildConversion = 0x10000;
+constexpr uint8_t kJapanese = 67;
+constexpr uint32_t kKanaType = 256;
+constexpr uint32_t kRomajiType = 512;
+constexpr uint32_t kServiceRomajiType = 1024;
+constexpr uint16_t kSearchPageLimit = 30;
+// The navigation words leave the last of 48 places to the typed reading.
+constexpr size_t kNaviListLimit = 48;
+constexpr uint16_t kMinConversionTarget = 2;
+constexpr uint64_t kMostPlainSegments = 5;
+constexpr uint64_t kMostSegmentsForSingleCheck = 3;
+constexpr uint64_t kMostSegmentsForSegmentation = 29;
+constexpr uint32_t kUserWordsDone = 0x01;
+constexpr uint32_t kKeyedPassDone = 0x20;
+constexpr char16_t kApostrophe = u'\'';
+constexpr uint16_t kNaviTextUnits = 20;
+
+EngineResult reported(EngineResult result, int line) {
+  reportEngineStatus(result, kStatusModulePredictionCore, line);
+  return result;
+}
+
+uint64_t unitsOf(const char16_t* text, uint64_t capacity) {
+  return std::char_traits<char16_t>::length(text) < capacity
+             ? std::char_traits<char16_t>::length(text)
+             : capacity;
+}
+
+// The text of a node's token into a 255-unit buffer, empty without one.
+void copyNodeText(const TokenNode* node, char16_t (&out)[kInputBufferUnits]) {
+  out[0] = 0;
+  const Token* token = node != nullptr ? node->token() : nullptr;
+  if (token == nullptr || token->text().data() == nullptr) return;
+  const uint64_t length = std::min<uint64_t>(token->textLength(), kInputBufferUnits - 1);
+  std::copy_n(token->text().data(), length, out);
+  out[length] = 0;
+}
+
+bool equalIgnoringCase(const char16_t* a, uint64_t aLength, const char16_t* b, uint64_t bLength) {
+  if (aLength != bLength) return false;
+  int32_t difference = 1;
+  return ZOMStrings_CompareNoCaseN16(a, b, aLength, 1, &difference) == 0 && difference == 0;
+}
+
+// The converter's three result flags replace the list marks of the last conversion.
+uint16_t storedFlags(uint16_t flags, uint8_t first, uint8_t second, uint8_t third) {
+  constexpr uint16_t kReplaced = kConversionFlagFirst | kConversionFlagSecond |
+                                 kConversionFlagThird | kConversionFlagKana |
+                                 kConversionFlagRomaji | kConversionFlagPredictions;
+  return static_cast<uint16_t>((flags & ~kReplaced) | (first != 0 ? kConversionFlagFirst : 0) |
+                               (third != 0 ? kConversionFlagThird : 0) |
+                               (second != 0 ? kConversionFlagSecond : 0));
+}
+
+void releaseNode(TokenNode** node) {
+  if (*node != nullptr) (*node)->release();
+  *node = nullptr;
+}
+
+}  // namespace
+
+KanaPageRoom kanaPageRoom(uint16_t pageSize, int16_t naviCount) {
+  // Navigation words beyond the page leave no room rather than a wrapped count.
+  const auto navi = static_cast<uint16_t>(std::max<int16_t>(naviCount, 0));
+  KanaPageRoom room;
+  room.remaining = pageSize > navi ? static_cast<uint16_t>(pageSize - navi) : 0;
+  room.conversionTarget =
+      std::max<uint16_t>(static_cast<uint16_t>(room.remaining * 3 / 4), kMinConversionTarget);
+  return room;
+}
+
+EngineResult PredictionCore::buildKanaCandidates(TokenNode* olderContext, TokenNode* contextNode,
+                                                 TokenNode* keyed, InputRecord* input,
+                                                 uint8_t dictionaryId, CandidateRequest* request,
+                                                 uint8_t autoText) {
+  if (request == nullptr || request->candidates == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  KanaBuildRequest r;
+  r.olderContext = olderContext;
+  r.contextNode = contextNode;
+  r.keyed = keyed;
+  r.input = input;
+  r.request = request;
+  r.dictionaryId = dictionaryId;
+  r.autoText = autoText;
+  r.pageSize = static_cast<uint16_t>(std::min<uint32_t>(request->listLimit, UINT16_MAX));
+  r.wordLimit = static_cast<uint16_t>(request->wantedCount & 0xFFFF);
+  if (searchMode_ != 0) {
+    r.pageSize = std::min(r.pageSize, kSearchPageLimit);
+    r.wordLimit = std::min(r.wordLimit, kSearchPageLimit);
+  }
+  if ((request->flags & kRequestBuildConversion) == 0) return kResultSuccess;
+
+  const EngineResult setUp = setUpKanaBuild(r);
+  if (!r.linksTaken) return r.status;
+  bool fill = false;
+  if (setUp == kResultSuccess) {
+    const EngineResult routed = sources_.candidatePageCount == 0 ? convertKanaInput(r, &fill)
+                                                                 : deliverStoredKanaPage(r, &fill);
+    if (routed != kResultSuccess) fill = false;
+  }
+  if (fill) fillKanaPage(r);
+  endKanaRequest(r);
+  return r.status;
+}
+
+// Steps up to the reading WordIds. Answers 1 to go on; any other answer ends the build with
+// r.status (the context node's link is given back when it was taken).
+EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
+  InputRecord* input = r.input;
+  if (r.request->page == 0 && input != nullptr) {
+    input->kanaReading[0] = input->displayReading[0] = input->mappedReading[0] = 0;
+    if (input->keyCount == 0 && cjkBridge_ != nullptr) {
+      if (auto* cache = cjkBridge_->readingChunkCache()) cache->clear();
+    }
+  }
+  r.status = kResultSuccess;
+  uint32_t type = currentInputType();
+  if (type == kServiceRomajiType) type = kRomajiType;
+  if ((type != kRomajiType && type != kKanaType) || input == nullptr) {
+    r.status = kResultFalse;
+    return kResultFalse;
+  }
+  r.inputType = type;
+  r.dictionaryId = kJapanese;
+
+  const bool navigation = naviMode_ != 0 && naviDatabaseLoaded_ != 0 && naviDatabase_ != nullptr;
+  if (navigation) {
+    const EngineResult navi = addKanaNaviWords(r);
+    if (navi != kResultSuccess) {
+      r.status = navi;
+      return navi;
+    }
+  } else if (input->keyCount != 0 && naviDatabase_ != nullptr) {
+    naviDatabase_->clearSelection();
+    naviDatabase_->clearSelections();
+  }
+
+  const KanaPageRoom room = kanaPageRoom(r.pageSize, r.naviCount);
+  r.remaining = room.remaining;
+  r.conversionTarget = room.conversionTarget;
+  checkKanaSegments(r, false);
+  if (tables_.capacity < r.remaining) {
+    const EngineResult resized = resizeCandidateTables(r.remaining);
+    if (resized != kResultSuccess) {
+      r.status = resized;
+      return resized;
+    }
+  }
+
+  r.savedNext = r.contextNode != nullptr ? r.contextNode->next() : nullptr;
+  r.linksTaken = true;
+  const auto prefix = static_cast<int16_t>(input->compositionLength - input->keyCount);
+  if (prefix > 0) {
+    uint16_t nodes = 0;
+    const EngineResult made =
+        addPrefixContextNodes(input, r.contextNode, &r.prefixFirst, &r.prefixSecond, &nodes,
+                              static_cast<uint16_t>(prefix));
+    if (made != kResultSuccess) {
+      r.status = made;
+      return made;
+    }
+  }
+  r.walkStart = r.prefixFirst != nullptr ? r.prefixFirst : r.contextNode;
+
+  updateSentenceStartContext(r.contextNode, r.olderContext);
+  // A failing walk keeps the context words found so far; its status stands until a later step.
+  const EngineResult walked = findKanaContextWords(r);
+  if (walked != kResultSuccess) r.status = walked;
+  tables_.bestWords.reservedA = 0;
+  tables_.bestWords.reservedB = 255;
+  clearContextCaches();
+
+  r.emptyReading = input->keyCursor == 0;
+  if (input->segments.segmentCount != 0 && r.request->page == 0 && !r.emptyReading &&
+      cjkBridge_ != nullptr) {
+    r.status = cjkBridge_->buildKanaReading(input, 1);
+  }
+  r.readingLength = unitsOf(input->displayReading, kInputBufferUnits - 1);
+  if (navigation && r.readingLength != 0 && r.naviCount != 0) {
+    const EngineResult entry = addKanaReadingEntry(r);
+    if (entry != kResultSuccess) {
+      r.status = entry;
+      return entry;
+    }
+    if (r.request->candidates->size() >= r.pageSize) return kResultFalse;
+  }
+
+  r.kanaReadingWordId = r.displayReadingWordId = 0;
+  if (input->keyCount != 0) {
+    struct Lookup {
+      const char16_t* reading;
+      WordId* out;
+    } lookups[] = {{input->displayReading, &r.displayReadingWordId},
+                   {input->kanaReading, &r.kanaReadingWordId}};
+    for (const Lookup& lookup : lookups) {
+      if (lookup.reading[0] == 0) continue;
+      uint8_t id = r.dictionaryId;
+      lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
+      if (id != kJapanese) *lookup.out = 0;
+    }
+  }
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
+  InputRecord& input = *r.input;
+  SuggestionEntryList* output = r.request->candidates;
+  char16_t older[kInputBufferUnits];
+  char16_t previous[kInputBufferUnits];
+  copyNodeText(r.olderContext, older);
+  copyNodeText(r.contextNode, previous);
+  input.keyText.clear();
+  if (input.keyCount != 0) {
+    char16_t reading[kInputBufferUnits] = {};
+    const uint64_t keys = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
+    std::copy_n(input.keyBuffer, keys, reading);
+    const EngineResult found = naviDatabase_->findJapanese(older, previous, reading, output);
+    if (found != kResultSuccess && found != kResultFalse) return found;
+    naviDatabase_->clearSelection();
+    if (!input.keyText.assign(input.keyBuffer, keys)) return reported(kResultOutOfMemory, __LINE__);
+  } else if (r.contextNode != nullptr && r.contextNode->token() != nullptr) {
+    const uint64_t previousLength = unitsOf(previous, kInputBufferUnits - 1);
+    int32_t id = naviDatabase_->selectedIndex();
+    if (id == -1) {
+      std::vector<NaviSelection> selections;
+      const EngineResult copied = naviDatabase_->copySelections(&selections);
+      if (copied != kResultSuccess) return copied;
+      if (!selections.empty() && selections.back().id != -1 &&
+          selections.back().length == previousLength) {
+        const NaviSelection& last = selections.back();
+        // The entry names the previous word only when its text is that word; else nothing follows.
+        if (previousLength > kNaviTextUnits ||
+            !std::equal(last.text, last.text + last.length, previous)) {
+          r.naviCount = 0;
+          return kResultSuccess;
+        }
+        id = last.id;
+      } else {
+        std::vector<int32_t> longer;
+        const EngineResult looked = naviDatabase_->japaneseReadingIds(previous, &id, &longer, 1);
+        if (looked != kResultSuccess) id = -1;
+      }
+    }
+    if (id != -1) {
+      const EngineResult followed =
+          naviDatabase_->predictJapaneseNextWords(older, previous, id, output);
+      if (followed != kResultSuccess) return followed;
+    }
+  }
+  const size_t size = output->size();
+  r.naviCount = static_cast<int16_t>(std::min<size_t>(size, INT16_MAX));
+  if (r.naviCount >= 1 && r.naviCount < static_cast<int16_t>(kNaviListLimit)) ++r.naviCount;
+  return kResultSuccess;
+}
+
+// The single reading check and the count of segments that are not plain. With firstConversion the
+// check also needs nothing converted in front of the reading.
+void PredictionCore::checkKanaSegments(KanaBuildRequest& r, bool firstConversion) {
+  const InputRecord& input = *r.input;
+  const SegmentArray& segments = input.segments;
+  const uint64_t count = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
+  r.singleReadingCheck = false;
+  if (r.inputType == kRomajiType && conversion_.letterPredictionEnabled != 0 &&
+      input.compositionType == 1 && count >= 2 && count <= 10) {
+    const WideString& last = segments.segment[count - 1].text;
+    const bool punctuation = last.length() == 1 && (unicodeCharClass(last.data()[0]) & 0x400) != 0;
+    if (!punctuation) {
+      r.singleReadingCheck =
+          r.request->page == 0 && singleReadingOption_ != 0 && input.keyCursor == input.keyCount;
+      if (firstConversion && input.compositionLength != input.keyCount)
+        r.singleReadingCheck = false;
+    }
+  }
+  uint64_t notPlain = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (segments.segment[i].flag != 1) ++notPlain;
+  }
+  if (notPlain > kMostPlainSegments) {
+    notPlain = 0;
+    r.tooManySegments = true;
+  }
+  if (notPlain > kMostSegmentsForSingleCheck) r.singleReadingCheck = false;
+}
+
+// The same walk as the Chinese builder's: at most two context words before the walk start.
+EngineResult PredictionCore::findKanaContextWords(KanaBuildRequest& r) {
+  ChineseBuildRequest walk;
+  walk.walkStart = r.walkStart;
+  walk.dictionaryId = r.dictionaryId;
+  const EngineResult result = findChineseContextWords(walk);
+  std::copy(std::begin(walk.context), std::end(walk.context), std::begin(r.context));
+  r.contextCount = walk.contextCount;
+  r.firstSlot = walk.nearestSlot;
+  return result;
+}
+
+// The display reading after the navigation words, unless an entry already spells it; a full list
+// of 48 gives up its last entry for it.
+EngineResult PredictionCore::addKanaReadingEntry(KanaBuildRequest& r) {
+  SuggestionEntryList* output = r.request->candidates;
+  const char16_t* reading = r.input->displayReading;
+  for (const SuggestionEntry* entry : *output) {
+    if (entry != nullptr &&
+        equalIgnoringCase(entry->text.data(), entry->text.length(), reading, r.readingLength))
+      return kResultSuccess;
+  }
+  auto* entry = createEngineObject<SuggestionEntry>(0, reading, r.readingLength, -1);
+  if (entry == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  if (output->size() == kNaviListLimit) {
+    delete output->back();
+    output->pop_back();
+  }
+  if (!appendEntry(output, entry)) return reported(kResultOutOfMemory, __LINE__);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::addKanaNextWords(KanaBuildRequest& r, uint16_t wanted,
+                                              uint16_t capacity, uint8_t continuation,
+                                              bool withInput) {
+  NextWordFill fill;
+  fill.node = r.walkStart;
+  fill.context = r.context;
+  fill.contextCount = r.contextCount;
+  fill.capacity = capacity;
+  fill.wanted = wanted;
+  fill.dictionaryId = r.dictionaryId;
+  fill.slot = r.firstSlot;
+  fill.pageIndex = r.request->page;
+  fill.continuation = continuation;
+  fill.fromPredictionLists = r.contextPredicted ? 1 : 0;
+  uint16_t count = 0;
+  r.status = candidateBuilders().addNextWordCandidates(*this, fill, &count);
+  count = std::min(count, std::min(wanted, tables_.capacity));
+  r.added += count;
+  const EngineResult appended =
+      appendSuggestionEntries(tables_.working, count, 1, r.lengthStamp, r.request->candidates,
+                              withInput ? r.input : nullptr);
+  if (r.status == kResultSuccess) r.status = appended;
+  resetCandidates();
+  return r.status;
+}
+
+// Steps of a new input (no page recorded yet). *fill tells whether the page filling follows.
+EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
+  InputRecord& input = *r.input;
+  ConversionCandidateState& state = conversion_;
+  const uint16_t page = r.request->page;
+  if (page == 0) {
+    r.status = prepareInputKeys(&input, &state.offerSegmentation, kRomajiType);
+    if (input.segments.segmentCount == 0 && !r.emptyReading) {
+      SuggestionEntryList* output = r.request->candidates;
+      if (output->size() < r.request->listLimit && (sources_.requestFlags & kUserWordsDone) == 0) {
+        uint64_t count = 0;
+        addUserWordCompletions(output, &input, &count, 3, 0);
+        r.added += count;
+      }
+      r.status = kResultNotFound;
+      return kResultNotFound;
+    }
+    checkKanaSegments(r, true);
+  }
+
+  // The keyed token's own suggestions, once per input: a later page of the same input has them
+  // on the page they were delivered with.
+  if (r.keyed != nullptr && input.keyCount == 0 && (sources_.requestFlags & kKeyedPassDone) == 0) {
+    resetCandidates();
+    SuggestionPassArgs args;
+    args.previous = r.walkStart;
+    args.current = r.keyed;
+    args.resultLimit = r.wordLimit;
+    args.candidates = tables_.working;
+    args.capacity = r.remaining;
+    args.languageId = r.dictionaryId;
+    uint16_t count = 0;
+    r.status = runSuggestionPass(args, &count);
+    count = std::min(count, r.remaining);
+    fillTextsFromWordIds(tables_.working, count);
+    contextPassCount_ = count;
+    appendSuggestionEntries(tables_.working, count, 1, 0, r.request->candidates, r.input);
+    resetCandidates();
+    sources_.requestFlags |= kKeyedPassDone;
+  }
+
+  if (r.emptyReading) {
+    if (r.contextCount != 0 && r.walkStart != nullptr && r.walkStart->next() == nullptr) {
+      r.status = predictFromContextWord(r.contextNode, &input, &state.primary(), &state.secondary(),
+                                        r.context[0], r.dictionaryId);
+      if (r.status == kResultSuccess) {
+        using Rank =
+            EngineResult (PredictionCore::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
+        const struct {
+          WordCandidateList* list;
+          ChineseListOrder order;
+          Rank rank;
+        } passes[] = {{&state.primary(), ChineseListOrder::kFirstComponent,
+                       &PredictionCore::rankCandidatesByContextPairs},
+                      {&state.secondary(), ChineseListOrder::kComponents,
+                       &PredictionCore::rankCandidatesBySequence}};
+        for (const auto& pass : passes) {
+          if (pass.list->empty()) continue;
+          orderChineseList(pass.list, pass.order);
+          removeDuplicateCandidates(pass.list, nullptr);
+          r.contextPredicted = true;
+          state.conversionFlags = kConversionFlagPredictions;
+          r.status = (this->*pass.rank)(static_cast<uint16_t>(input.contextWordCount & 0xFFFF),
+                                        r.context, pass.list, r.dictionaryId);
+          if (r.status != kResultSuccess) return r.status;
+        }
+      } else {
+        addKanaNextWords(r, r.remaining, tables_.capacity, 0, false);
+      }
+    } else {
+      addKanaNextWords(r, r.remaining, tables_.capacity, 0, true);
+    }
+    *fill = true;
+    return kResultSuccess;
+  }
+
+  const uint64_t reading = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
+  if (!input.keyText.assign(input.keyBuffer, reading))
+    return r.status = reported(kResultOutOfMemory, __LINE__);
+  // The same keys again keep their lists: no second conversion.
+  if (state.lastConvertedKeys.length() != 0 && state.lastConvertedKeys.length() == reading &&
+      std::equal(input.keyBuffer, input.keyBuffer + reading, state.lastConvertedKeys.data())) {
+    *fill = true;
+    return kResultSuccess;
+  }
+  state.duplicateKeyTable.clear();
+  SegmentArray& segments = input.segments;
+  segments.flag = static_cast<uint8_t>(segments.segmentCount & 0xFF);
+  input.converterFlag = 0;
+  EngineResult converted = kResultMissingObject;
+  if (cjkBridge_ != nullptr) {
+    converted = cjkBridge_->buildJapaneseCandidates(
+        &input, &state.secondary(), &state.primary(), &state.leading(), &r.flag1, 1, 0,
+        r.dictionaryId, input.keyCursor < input.keyCount ? 1 : 0, &r.flag2, 1, 0, 1, 1, 1, 250);
+  }
+  r.status = converted;
+  if (converted == kResultNotFound || (reading != 0 && input.keyBuffer[reading - 1] == kApostrophe))
+    segments.flag = static_cast<uint8_t>(segments.flag + 1);
+  if (r.singleReadingCheck && state.primary().empty() && state.secondary().empty() &&
+      cjkBridge_->isWideSymbolText(input.keyText.data()) != kResultSuccess &&
+      dictionaryManager_ != nullptr) {
+    if (DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId())) {
+      WordId found = 0;
+      dictionary->findWord(input.kanaReading, &found);
+      r.status = dictionary->findWord(input.displayReading, &found);
+    }
+  }
+  const EngineResult ordered = orderKanaLists(r);
+  if (ordered != kResultSuccess) return r.status = ordered;
+  noteTopKanaCandidate(r);
+
+  state.offerSegmentation =
+      r.tooManySegments || segments.segmentCount > kMostSegmentsForSegmentation
+          ? 0
+          : static_cast<uint8_t>(state.offerSegmentation != 0 && state.primary().empty() ? 1 : 0);
+  state.conversionExhausted = 0;
+  if (!state.conversionInput.assign(input.keyBuffer, reading) ||
+      !state.conversionInputAlt.assign(input.keyBuffer, reading))
+    return r.status = reported(kResultOutOfMemory, __LINE__);
+  state.pendingPredictions = 0;
+  if (input.converterFlag == 0 && r.flag4 != 0) input.converterFlag = 1;
+  state.conversionFlags = storedFlags(state.conversionFlags, r.flag1, r.flag4, r.flag2);
+  state.conversionInputLength = static_cast<uint8_t>(input.keyCursor & 0xFF);
+  *fill = true;
+  return kResultSuccess;
+}
+
+// The conversion lists in their delivery order: scored with the context words (converter flag 1
+// clear) or without them, duplicates removed, and with flag 1 the two best secondary entries
+// merged into the first primary places by score.
+EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
+  ConversionCandidateState& state = conversion_;
+  WordCandidateList& primary = state.primary();
+  WordCandidateList& secondary = state.secondary();
+  KeySequenceTable* table = &state.duplicateKeyTable;
+  EngineResult scored = kResultSuccess;
+  auto score = [&](WordCandidateList* list, bool withContext) {
+    r.status = withContext
+                   ? scoreCandidatesWithContext(r.contextCount, r.context, list, r.dictionaryId)
+                   : scoreCandidatesWithoutContext(r.contextCount, r.context, list, r.dictionaryId);
+    return r.status;
+  };
+  if (r.flag1 == 0) {
+    if (!primary.empty()) {
+      r.listsSeen = true;
+      orderChineseList(&primary, ChineseListOrder::kFirstComponent);
+      removeDuplicateCandidates(&primary, table);
+      if ((scored = score(&primary, true)) != kResultSuccess) return scored;
+    }
+    if (secondary.empty()) {
+      orderChineseList(&primary, ChineseListOrder::kScore);
+    } else {
+      r.listsSeen = true;
+      orderChineseList(&secondary, ChineseListOrder::kFirstComponent);
+      removeDuplicateCandidates(&secondary, table);
+      if (!primary.empty()) {
+        orderChineseList(&primary, ChineseListOrder::kComponents);
+        if ((scored = score(&primary, true)) != kResultSuccess) return scored;
+        orderChineseList(&primary, ChineseListOrder::kScore);
+      }
+      if ((scored = score(&secondary, true)) != kResultSuccess) return scored;
+    }
+    return kResultSuccess;
+  }
+
+  if (!primary.empty()) {
+    if ((scored = score(&primary, false)) != kResultSuccess) return scored;
+    if (secondary.empty()) {
+      orderChineseList(&primary, ChineseListOrder::kComponents);
+      removeDuplicateCandidates(&primary, table);
+      orderChineseList(&primary, ChineseListOrder::kScore);
+    }
+  }
+  if (!secondary.empty()) {
+    orderChineseList(&secondary, ChineseListOrder::kComponents);
+    removeDuplicateCandidates(&secondary, table);
+    if (!primary.empty()) {
+      orderChineseList(&primary, ChineseListOrder::kComponents);
+      removeDuplicateCandidates(&primary, table);
+      orderChineseList(&primary, ChineseListOrder::kScore);
+    }
+    if ((scored = score(&secondary, false)) != kResultSuccess) return scored;
+    orderChineseList(&secondary, ChineseListOrder::kScore);
+  }
+
+  // Places of the first two secondary entries among the first five primary ones.
+  constexpr size_t kMerged = 2;
+  constexpr size_t kPrimaryWalk = 5;
+  size_t positions[kMerged] = {};
+  size_t found = 0;
+  size_t i = 0;
+  for (size_t j = 0; j < kMerged && j < secondary.count(); ++j) {
+    bool placed = false;
+    for (; i < std::min(kPrimaryWalk, primary.count()); ++i) {
+      if (primary[i].score < secondary[j].score) {
+        positions[found++] = i + 1;
+        placed = true;
+        break;
+      }
+    }
+    if (!placed) break;
+  }
+  // Each position counts in the primary list as it stands after the earlier moves.
+  size_t last = SIZE_MAX;
+  for (size_t k = 0; k < found && !secondary.empty(); ++k) {
+    size_t at = positions[k];
+    if (at == last) ++at;
+    last = at;
+    at = std::min(at, primary.count());
+    if (!primary.append(secondary[0])) return reported(kResultOutOfMemory, __LINE__);
+    std::rotate(primary.begin() + at, primary.end() - 1, primary.end());
+    secondary.erase(0);
+  }
+  return kResultSuccess;
+}
+
+void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
+  ConversionCandidateState& state = conversion_;
+  const WordId keptWord = topJapaneseWordId_;
+  const uint32_t keptCount = topJapaneseCount_;
+  topJapaneseWordId_ = 0;
+  topJapaneseCount_ = 0;
+  if (r.request->page != 0) {
+    topJapaneseWordId_ = keptWord;
+    topJapaneseCount_ = keptCount;
+    return;
+  }
+  if (dictionaryManager_ == nullptr) return;
+  auto countOf = [&](const WordCandidateList& list, WordId* word, uint32_t* count) {
+    *word = 0;
+    *count = 0;
+    if (list.empty() || list[0].unitCount == 0) return false;
+    *word = makeWordId(list[0].unitIds[0], r.dictionaryId);
+    dictionaryManager_->getWordCount(*word, count);
+    return true;
+  };
+  WordId word = 0;
+  uint32_t count = 0;
+  if (countOf(state.primary(), &word, &count)) {
+    topJapaneseWordId_ = word;
+    topJapaneseCount_ = count;
+  }
+  if (countOf(state.secondary(), &word, &count) && count > topJapaneseCount_) {
+    topJapaneseWordId_ = word;
+    topJapaneseCount_ = count;
+  }
+}
+
+// A page recorded earlier is replayed; the page after the last recorded one continues the lists.
+EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fill) {
+  ConversionCandidateState& state = conversion_;
+  const uint32_t pages = sources_.candidatePageCount;
+  const uint16_t index = r.request->page;
+  if (!r.contextPredicted && r.emptyReading && index == pages && state.primary().empty() &&
+      state.leading().empty() && state.secondary().empty()) {
+    addKanaNextWords(r, r.remaining, r.wordLimit, 0, true);
+  } else if (index != pages) {
+    if (index < pages) {
+      uint16_t count = 0;
+      r.status =
+          emitCachedCandidates(r.input, &sources_.candidatePages[index], tables_.working,
+                               r.dictionaryId, &count, r.request->candidates, index, r.wordLimit);
+      r.added = count;
+    } else {
+      r.status = kResultNotFound;
+    }
+    return kResultSuccess;
+  }
+  const uint16_t flags = state.conversionFlags;
+  r.flag1 = (flags & kConversionFlagFirst) != 0 ? 1 : 0;
+  r.flag4 = (flags & kConversionFlagSecond) != 0 ? 1 : 0;
+  r.flag2 = (flags & kConversionFlagThird) != 0 ? 1 : 0;
+  r.contextPredicted = (flags & kConversionFlagPredictions) != 0;
+  *fill = true;
+  return kResultSuccess;
+}
+
+void PredictionCore::endKanaRequest(KanaBuildRequest& r) {
+  if (r.contextNode != nullptr) r.contextNode->linkAside(r.contextNode->previous(), r.savedNext);
+  releaseNode(&r.prefixFirst);
+  releaseNode(&r.prefixSecond);
+  resetTurkishCasing();
+}

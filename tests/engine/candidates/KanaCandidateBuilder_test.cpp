@@ -1,0 +1,376 @@
+// The Japanese conversion builder over a small romaji set (とうきょう → 東京, 当協, ...): the
+// entry checks, the page room after navigation words, navigation words from a fake database,
+// pages that continue, replay and end, the sources each delivered once per input, the
+// conversion-only option and the caller's context link after every kind of exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConversionFixtures.h"
+#include "engine/candidates/KanaBuildRequest.h"
+#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/core/CoreServices.h"
+#include "input/Token.h"
+#include "input/TokenNode.h"
+
+namespace conversiontest {
+namespace {
+
+constexpr uint32_t kBuild = 0x10000;
+
+// The engine's builders, with the next-word requests recorded (and answered with nothing).
+struct RecordingBuilders : SuggestionBuilders {
+  EngineResult addNextWordCandidates(PredictionCore&, const NextWordFill& fill,
+                                     uint16_t* count) override {
+    nextWordWanted.push_back(fill.wanted);
+    *count = 0;
+    return nextWordResult;
+  }
+  std::vector<uint16_t> nextWordWanted;
+  EngineResult nextWordResult = kResultSuccess;
+};
+
+// A loaded navigation database whose reading search and next-word prediction append a given
+// number of destination words.
+struct FakeNavi : NaviWordDatabase {
+  EngineResult clear() override { return kResultSuccess; }
+  int32_t selectedIndex() override { return selected; }
+  void clearSelection() override { selected = -1; }
+  void setFrequencies(const std::vector<NaviFrequencyRecord>&) override {}
+  EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>*) override {
+    return kResultSuccess;
+  }
+  EngineResult koreanWordId(const char16_t*, int32_t* id) override {
+    *id = -1;
+    return kResultSuccess;
+  }
+  EngineResult findKorean(int32_t, int32_t, const char16_t*,
+                          std::vector<SuggestionEntry*>*) override {
+    return kResultSuccess;
+  }
+  EngineResult predictKoreanNextWords(int32_t, int32_t, std::vector<SuggestionEntry*>*) override {
+    return kResultSuccess;
+  }
+  EngineResult findJapanese(const char16_t*, const char16_t*, const char16_t*,
+                            std::vector<SuggestionEntry*>* list) override {
+    fill(list);
+    return findResult;
+  }
+  EngineResult predictJapaneseNextWords(const char16_t*, const char16_t*, int32_t,
+                                        std::vector<SuggestionEntry*>* list) override {
+    fill(list);
+    return kResultSuccess;
+  }
+  EngineResult japaneseReadingIds(const char16_t*, int32_t* exact, std::vector<int32_t>*,
+                                  uint8_t) override {
+    *exact = 7;
+    return kResultSuccess;
+  }
+  void fill(std::vector<SuggestionEntry*>* list) const {
+    for (int i = 0; i < words; ++i) {
+      const std::u16string text = u"名所" + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      list->push_back(new SuggestionEntry(1, text.data(), text.size(), i));
+    }
+  }
+  int words = 0;
+  int32_t selected = -1;
+  EngineResult findResult = kResultSuccess;
+};
+
+class KanaBuilderTest : public ConversionCore {
+ protected:
+  void SetUp() override {
+    ConversionCore::SetUp();
+    core_.setCjkBridge(&japanese_.bridge);
+    DictionaryBase* dictionaries[] = {japanese_.data.dictionary()};
+    ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
+    ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
+    core_.setCandidateBuilders(&builders_);
+  }
+  void TearDown() override {
+    clear();
+    core_.attachNaviWordDatabase(nullptr);
+    core_.setCjkBridge(nullptr);
+    ConversionCore::TearDown();
+  }
+  void clear() {
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+  }
+  void newInput() {
+    core_.resetConversionState();
+    core_.sourceState().candidatePages.clear();
+    core_.sourceState().candidatePageCount = 0;
+    core_.sourceState().requestFlags = 0;
+  }
+
+  std::unique_ptr<InputRecord> typed(const std::u16string& keys) {
+    auto input = std::make_unique<InputRecord>();
+    std::copy(keys.begin(), keys.end(), input->keyBuffer);
+    input->keyCount = input->keyCursor = keys.size();
+    EXPECT_TRUE(input->compositionText.assign(keys.data(), keys.size()));
+    input->compositionLength = keys.size();
+    input->compositionType = 1;
+    // As the session does after each key: the segments and the readings of the keys.
+    if (!keys.empty()) EXPECT_EQ(core_.buildKanaReading(input.get()), kResultSuccess);
+    return input;
+  }
+  CandidateRequest request(uint16_t page, uint32_t pageSize = 10, uint32_t flags = kBuild) {
+    CandidateRequest r;
+    r.flags = flags;
+    r.listLimit = pageSize;
+    r.wantedCount = pageSize;
+    r.page = page;
+    r.candidates = &list_;
+    return r;
+  }
+  EngineResult build(InputRecord* input, CandidateRequest r, TokenNode* context = nullptr) {
+    clear();
+    return core_.buildKanaCandidates(nullptr, context, nullptr, input, kJapanese, &r, 0);
+  }
+  std::vector<std::u16string> texts() const {
+    std::vector<std::u16string> out;
+    for (const SuggestionEntry* entry : list_)
+      out.emplace_back(entry->text.data(), entry->text.length());
+    return out;
+  }
+  size_t countOf(const std::u16string& text) const {
+    const std::vector<std::u16string> all = texts();
+    return static_cast<size_t>(std::count(all.begin(), all.end(), text));
+  }
+  void navigate(int words) {
+    navi_.words = words;
+    core_.attachNaviWordDatabase(&navi_);
+    core_.setNaviMode(1);
+    core_.setNaviDatabaseLoaded(1);
+  }
+
+  uint8_t ids_[1] = {kJapanese};  // the core keeps the list
+  JapaneseInput japanese_;
+  RecordingBuilders builders_;
+  FakeNavi navi_;
+  SuggestionEntryList list_;
+};
+
+TEST(KanaPageRoomTest, ConversionsGetThreeQuartersOfWhatTheNavigationWordsLeave) {
+  struct Case {
+    uint16_t pageSize;
+    int16_t navi;
+    uint16_t remaining;
+    uint16_t target;
+  };
+  const Case cases[] = {{4, 0, 4, 3},   {2, 0, 2, 2},   {10, 4, 6, 4},
+                        {10, 10, 0, 2}, {10, 48, 0, 2}, {50, -1, 50, 37}};
+  for (const Case& c : cases) {
+    const KanaPageRoom room = kanaPageRoom(c.pageSize, c.navi);
+    EXPECT_EQ(room.remaining, c.remaining) << c.pageSize << "/" << c.navi;
+    EXPECT_EQ(room.conversionTarget, c.target) << c.pageSize << "/" << c.navi;
+  }
+}
+
+TEST_F(KanaBuilderTest, EntryChecksAnswerBeforeAnythingIsBuilt) {
+  auto input = typed(u"toukyou");
+  EXPECT_EQ(
+      core_.buildKanaCandidates(nullptr, nullptr, nullptr, input.get(), kJapanese, nullptr, 0),
+      kResultMissingObject);
+  EXPECT_EQ(build(input.get(), request(0, 10, 0)), kResultSuccess) << "no 0x10000";
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(core_.sourceState().candidatePageCount, 0u);
+  EXPECT_EQ(input->keyText.length(), 0u);
+
+  EXPECT_EQ(build(nullptr, request(0)), 0) << "no input record";
+  core_.setCjkBridge(&bridge_);  // Pinyin
+  EXPECT_EQ(build(input.get(), request(0)), 0);
+  core_.setCjkBridge(nullptr);  // alphabetic input, as for a keyed token
+  EXPECT_EQ(build(input.get(), request(0)), 0);
+  EXPECT_TRUE(list_.empty());
+}
+
+TEST_F(KanaBuilderTest, RomajiConvertsToItsWordsBestFirst) {
+  auto input = typed(u"toukyou");
+  ASSERT_EQ(build(input.get(), request(0)), kResultSuccess);
+  const std::vector<std::u16string> words = texts();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front(), u"東京");
+  EXPECT_EQ(countOf(u"当協"), 1u);
+  EXPECT_EQ(std::u16string(input->keyText.data(), input->keyText.length()), u"toukyou");
+}
+
+TEST_F(KanaBuilderTest, PagesContinueReplayAndEndBeyondTheCache) {
+  auto input = typed(u"toukyou");
+  ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);
+  const std::vector<std::u16string> first = texts();
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(build(input.get(), request(1, 2)), kResultSuccess);
+  const std::vector<std::u16string> second = texts();
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(second, first) << "the next page continues the lists";
+  ASSERT_EQ(core_.sourceState().candidatePageCount, 2u);
+
+  ASSERT_EQ(build(input.get(), request(1, 2)), kResultSuccess);
+  EXPECT_EQ(texts(), second) << "an earlier page replays";
+  EXPECT_EQ(build(input.get(), request(3, 2)), kResultNotFound) << "beyond the cache";
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(core_.sourceState().candidatePageCount, 2u);
+
+  ASSERT_EQ(build(input.get(), request(2, 2)), kResultSuccess);
+  for (const std::u16string& text : texts()) {
+    EXPECT_EQ(std::count(first.begin(), first.end(), text), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), text), 0);
+  }
+  ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);
+  EXPECT_EQ(texts(), first);
+}
+
+TEST_F(KanaBuilderTest, EqualKeysAreNotConvertedAgain) {
+  auto input = typed(u"toukyou");
+  ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);
+  ConversionCandidateState& state = core_.conversionState();
+  state.primary().clear();
+  state.secondary().clear();
+  core_.sourceState().candidatePages.clear();
+  core_.sourceState().candidatePageCount = 0;
+  build(input.get(), request(0, 2));
+  EXPECT_EQ(countOf(u"東京"), 0u) << "the emptied lists were not filled by a second conversion";
+}
+
+TEST_F(KanaBuilderTest, EachSourceDeliversOnceOverThePagesOfOneInput) {
+  auto input = typed(u"toukyou");
+  std::vector<std::u16string> all;
+  for (uint16_t page = 0; page < 6; ++page) {
+    const EngineResult result = build(input.get(), request(page, 2));
+    if (result != kResultSuccess) break;
+    const std::vector<std::u16string> words = texts();
+    all.insert(all.end(), words.begin(), words.end());
+  }
+  ASSERT_GT(all.size(), 2u) << "more than one page";
+  for (const std::u16string& text : all)
+    EXPECT_EQ(std::count(all.begin(), all.end(), text), 1) << "repeated over the pages";
+}
+
+TEST_F(KanaBuilderTest, TheKanaReadingOfNoWordIsOfferedOnceAsAPlainReading) {
+  auto input = typed(u"kinn");  // きん: no dictionary word, no conversion
+  std::vector<const SuggestionEntry*> readings;
+  size_t plain = 0;
+  for (uint16_t page = 0; page < 3; ++page) {
+    if (build(input.get(), request(page, 3)) != kResultSuccess) break;
+    for (const SuggestionEntry* entry : list_) {
+      if (entry->kind == 0 && entry->text.length() == 2 &&
+          std::u16string(entry->text.data(), 2) == u"きん")
+        ++plain;
+    }
+  }
+  EXPECT_EQ(plain, 1u);
+  EXPECT_NE(core_.sourceState().requestFlags & 0x8000, 0u);
+}
+
+TEST_F(KanaBuilderTest, SearchModeEndsThePageWithTheDisplayReading) {
+  core_.setSearchMode(1);
+  auto input = typed(u"toukyou");
+  ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);
+  ASSERT_FALSE(list_.empty());
+  EXPECT_LE(list_.size(), 2u);
+  EXPECT_EQ(texts().back(), std::u16string(input->displayReading));
+  EXPECT_EQ(list_.back()->kind, 0);
+  core_.setSearchMode(0);
+}
+
+TEST_F(KanaBuilderTest, ConversionOnlyOptionGivesTheTypedTextWhenNothingConverts) {
+  ASSERT_EQ(core_.setInputTypeOption(1), kResultSuccess);
+  auto input = typed(u"kinn");
+  build(input.get(), request(0));
+  ASSERT_EQ(list_.size(), 1u);
+  EXPECT_EQ(texts().front(), std::u16string(input->mappedReading));
+  EXPECT_EQ(list_.front()->kind, 0);
+  core_.setInputTypeOption(0);
+}
+
+TEST_F(KanaBuilderTest, NavigationWordsLeaveTheLastOf48PlacesToTheReading) {
+  struct Case {
+    int words;
+    size_t size;
+  };
+  for (const Case c : {Case{47, 48}, Case{48, 48}}) {
+    SCOPED_TRACE(c.words);
+    newInput();
+    navigate(c.words);
+    auto input = typed(u"toukyou");
+    build(input.get(), request(0, 60));
+    ASSERT_GE(list_.size(), c.size);
+    EXPECT_EQ(std::u16string(list_[c.size - 1]->text.data(), list_[c.size - 1]->text.length()),
+              std::u16string(input->displayReading));
+    if (c.words == 48) {
+      EXPECT_EQ(countOf(u"名所" + std::u16string(1, static_cast<char16_t>(u'A' + 47))), 0u)
+          << "the 48th word made room";
+    }
+  }
+}
+
+TEST_F(KanaBuilderTest, SearchModeTurnsAPageOf50Into30) {
+  for (const uint8_t search : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(search));
+    newInput();
+    core_.setSearchMode(search);
+    navigate(30);
+    auto input = typed(u"toukyou");
+    build(input.get(), request(0, 50));
+    // 30 words and the reading fill a page of 30; a page of 50 keeps room for conversions.
+    EXPECT_EQ(countOf(u"東京") != 0, search == 0);
+  }
+  core_.setSearchMode(0);
+}
+
+TEST_F(KanaBuilderTest, NavigationWordsBeyondThePageLeaveNoRoomInsteadOfWrapping) {
+  navigate(40);
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"東京", 2));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  auto input = typed(u"");
+  build(input.get(), request(0, 10), context.get());
+  ASSERT_FALSE(builders_.nextWordWanted.empty());
+  for (uint16_t wanted : builders_.nextWordWanted) EXPECT_EQ(wanted, 0);
+}
+
+TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterEveryExit) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"w", 1));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::u16string keys;
+    uint16_t page;
+  };
+  const Case cases[] = {
+      {"conversion", [] {}, u"toukyou", 0},
+      {"no reading segments", [] {}, u"", 0},
+      {"navigation lookup fails", [&] { navigate(1), navi_.findResult = kResultBadArgument; },
+       u"toukyou", 0},
+      {"next words fail", [&] { builders_.nextWordResult = kResultOutOfMemory; }, u"", 0},
+      {"beyond the cache", [] {}, u"toukyou", 5},
+      {"converted prefix", [] {}, u"toukyou", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    newInput();
+    c.arrange();
+    auto input = typed(c.keys);
+    if (std::string(c.name) == "converted prefix") {
+      ASSERT_TRUE(input->compositionText.assign(u"京toukyou", 8));
+      input->compositionLength = 8;
+    }
+    build(input.get(), request(c.page), context.get());
+    EXPECT_EQ(context->next(), nullptr);
+    core_.attachNaviWordDatabase(nullptr);
+    core_.setNaviMode(0);
+    navi_.findResult = kResultSuccess;
+    builders_.nextWordResult = kResultSuccess;
+  }
+}
+
+}  // namespace
+}  // namespace conversiontest

@@ -108,9 +108,8 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
   {
     const size_t before = output->size();
     const uint64_t room = r.pageSize > r.added ? r.pageSize - r.added : 0;
-    if (candidateBuilders().addNumberReadingCandidates(*this, input.kanaReading, output,
-                                                       kKanaNumeralKind, room,
-                                                       continuing()) == kResultSuccess)
+    if (addNumberReadingCandidates(input.kanaReading, output, kKanaNumeralKind, room,
+                                   continuing()) == kResultSuccess)
       r.added += output->size() - std::min(before, output->size());
   }
   addKanaSegmentation(r);
@@ -279,8 +278,7 @@ void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
   }
   uint8_t samePage = continuing();
   const size_t before = output->size();
-  r.status = candidateBuilders().addNumberFormCandidates(*this, output, typed.get(), freeRoom,
-                                                         &samePage, 0);
+  r.status = addNumberFormCandidates(output, typed.get(), freeRoom, &samePage, 0);
   r.added += output->size() - std::min(before, output->size());
 }
 
@@ -328,9 +326,9 @@ void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
     return;
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
-  r.status = candidateBuilders().addJapaneseSegmentationCandidates(
-      *this, &input, r.dictionaryId, output, static_cast<uint16_t>(r.pageSize - r.added),
-      r.listsSeen ? 1 : 0);
+  r.status = addJapaneseSegmentationCandidates(&input, r.dictionaryId, output,
+                                               static_cast<uint16_t>(r.pageSize - r.added),
+                                               r.listsSeen ? 1 : 0);
   if (r.status == kResultSuccess && output->size() > before) {
     r.added += output->size() - before;
     sources_.requestFlags |= kSegmentationDone;

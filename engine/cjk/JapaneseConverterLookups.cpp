@@ -19,11 +19,13 @@ constexpr uint64_t kSegmentWindow = 50;
 constexpr uint64_t kMaxSegments = 40;
 constexpr size_t kLowerCapacity = 255;
 
-bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length) {
+// A complete segment (flag 1) is a whole key of the romaji table or a kana word of its own; one
+// taken only as the start of a key is still being typed (flag 0).
+bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length, bool complete) {
   if (out->segmentCount >= kSegmentCapacity) return false;
   Segment& segment = out->segment[out->segmentCount];
   if (!segment.text.assign(text, length)) return false;
-  segment.flag = 0;
+  segment.flag = complete ? 1 : 0;
   segment.value = 0;
   out->index[out->segmentCount] = length;
   ++out->segmentCount;
@@ -270,17 +272,19 @@ EngineResult JapaneseConverter::splitSyllables(const char16_t* text, uint64_t le
     const uint64_t rest = n - position;
     uint64_t window = std::min(rest, kSegmentWindow);
     bool taken = false;
+    bool complete = false;
     for (; window > 1; --window) {
       if (known(lower + position, window)) break;
     }
     if (window >= 1 && known(lower + position, window)) {
       taken = true;
+      complete = keyInTrie(rjTries_[0], lower + position, window, false, nullptr);
     } else if (window == 1 && isKanaMode()) {
       const char16_t single[2] = {lower[position], 0};
-      taken = wordExists(single);
+      taken = complete = wordExists(single);
     }
     if (!taken) break;
-    if (!appendSegment(out, lower + position, window)) return kResultFalse;
+    if (!appendSegment(out, lower + position, window, complete)) return kResultFalse;
     position += window;
   }
   return kResultSuccess;

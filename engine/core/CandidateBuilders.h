@@ -277,28 +277,6 @@ class CandidateBuilders {
     *count = 0;
     return kResultSuccess;
   }
-  // Number forms of the typed digits of the record's key text, at most limit of them, into the
-  // list; *samePage becomes 1 after the first form when a page exists. Nothing without the
-  // builder.
-  virtual EngineResult addNumberFormCandidates(PredictionCore&, SuggestionEntryList*, InputRecord*,
-                                               uint64_t /*limit*/, uint8_t* /*samePage*/,
-                                               int32_t /*kind*/) {
-    return kResultNotFound;
-  }
-  // Number forms of a kana reading of a number, at most limit of them, into the list.
-  virtual EngineResult addNumberReadingCandidates(PredictionCore&, const char16_t* /*reading*/,
-                                                  SuggestionEntryList*, int32_t /*kind*/,
-                                                  uint64_t /*limit*/, uint8_t /*samePage*/) {
-    return kResultNotFound;
-  }
-  // Up to three phrase-by-phrase conversions of the kana reading into the list (room: the
-  // candidates the page can still take).
-  virtual EngineResult addJapaneseSegmentationCandidates(PredictionCore&, InputRecord*,
-                                                         uint8_t /*dictionaryId*/,
-                                                         SuggestionEntryList*, uint16_t /*room*/,
-                                                         uint8_t /*flag*/) {
-    return kResultNotFound;
-  }
   // Word predictions for one typed Pinyin letter into the request's list; the Chinese builder does
   // not use the answer.
   virtual EngineResult addLetterPredictions(PredictionCore&, InputRecord*, uint8_t /*spellToken*/,

@@ -147,6 +147,37 @@ TEST_F(ConsoleTypingTest, DISABLED_ZhuyinSentenceOffersTheWholeInputAndCommitsIt
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
 
+// Japanese words convert on the first page: romaji in the service's mode 8, kana in mode 9.
+TEST_F(ConsoleTypingTest, JapaneseReadingsConvertToKanji) {
+  initialize(1);
+  const struct {
+    int mode;
+    std::vector<std::string> keys;
+    std::string word;
+  } cases[] = {
+      {8, {"t", "o", "u", "k", "y", "o", "u"}, "東京"},
+      {9, {"に", "ほ", "ん", "ご"}, "日本語"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    repliesTo("clear");
+    repliesTo("setIntParameter 1 " + std::to_string(c.mode));
+    type(c.keys);
+    const std::vector<std::string> words = candidates();
+    EXPECT_NE(std::find(words.begin(), words.end(), c.word), words.end());
+  }
+}
+
+// A reading of several words converts phrase by phrase. Disabled: the phrase segmentation's
+// ranking on the default data puts 輪他市の無ま絵 first and 私の名前 nowhere on the page.
+TEST_F(ConsoleTypingTest, DISABLED_JapanesePhrasesConvertPhraseByPhrase) {
+  initialize(1);
+  repliesTo("setIntParameter 1 9");
+  type({"わ", "た", "し", "の", "な", "ま", "え"});
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "私の名前"), words.end());
+}
+
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";
   initialize(3);

@@ -155,6 +155,13 @@ TEST(JapaneseLookups, SegmentsAndPhraseIds) {
   SegmentArray segments;
   ASSERT_EQ(converter.splitSyllables(u"toukyou", 7, &segments, kRomajiSet), kResultSuccess);
   EXPECT_EQ(segmentTexts(segments), (std::vector<std::u16string>{u"to", u"u", u"kyo", u"u"}));
+  // Whole romaji keys are complete segments; a key still being typed ("k" of "ka") is not.
+  for (uint64_t i = 0; i < segments.segmentCount; ++i) EXPECT_EQ(segments.segment[i].flag, 1);
+  SegmentArray typing;
+  ASSERT_EQ(converter.splitSyllables(u"tok", 3, &typing, kRomajiSet), kResultSuccess);
+  ASSERT_EQ(segmentTexts(typing), (std::vector<std::u16string>{u"to", u"k"}));
+  EXPECT_EQ(typing.segment[0].flag, 1);
+  EXPECT_EQ(typing.segment[1].flag, 0);
 
   struct Case {
     std::u16string text;

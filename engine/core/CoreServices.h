@@ -4,12 +4,13 @@
 // The context-file and link-file managers are the context library's own (engine/context), the
 // dictionary manager with its state table the dictionary manager library's (engine/dictionary),
 // the dictionary set and the data package installer the installation library's (engine/install),
-// the CJK bridge the conversion library's (engine/cjk) and the intent engine the intents
-// library's (engine/intents); every other manager is reached only through its class below. For
-// those the built-in factory set (pendingCoreFactories) makes stand-ins that hold nothing: their
-// set-up operations (the ones EngineCore::initialize calls to wire the managers together) store
-// nothing and answer 1, every other operation answers 19 (no handler), so an engine built on them
-// starts, refuses the work and never crashes. Tests give EngineCore a factory set of their own.
+// the CJK bridge and the navigation word database the conversion library's (engine/cjk) and the
+// intent engine the intents library's (engine/intents); every other manager is reached only through
+// its class below. For those the built-in factory set (pendingCoreFactories) makes stand-ins that
+// hold nothing: their set-up operations (the ones EngineCore::initialize calls to wire the managers
+// together) store nothing and answer 1, every other operation answers 19 (no handler), so an engine
+// built on them starts, refuses the work and never crashes. Tests give EngineCore a factory set of
+// their own.
 //
 // Every object is deleted by the core that asked for it, through its virtual destructor where it
 // has one.
@@ -21,6 +22,7 @@
 #include "EngineResult.h"
 #include "WordId.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/NaviWordDatabase.h"
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
 #include "engine/dictionary/AutoTextStore.h"
@@ -29,8 +31,8 @@
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
-#include "engine/keyboard/TraceDecoder.h"
 #include "engine/intents/IntentEngine.h"
+#include "engine/keyboard/TraceDecoder.h"
 
 class KeyMapIndex;
 class KeyboardGeometry;
@@ -43,32 +45,6 @@ class TransliterationTable;
 class Token;
 struct IntentResultList;
 struct InputRecord;
-
-// The user's selection count of one navigation entry.
-struct NaviFrequencyRecord {
-  uint32_t entryIndex;
-  uint16_t count;
-};
-
-class NaviWordDatabase {
- public:
-  virtual ~NaviWordDatabase() = default;
-  virtual EngineResult clear() = 0;
-  // The entry the user selected in the navigation search; -1 for none.
-  virtual int32_t selectedIndex() = 0;
-  virtual void clearSelection() = 0;
-  // The selection counts: replaced by a copy of records, or copied out.
-  virtual void setFrequencies(const std::vector<NaviFrequencyRecord>& records) = 0;
-  virtual EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>* records) = 0;
-  // The id of a Korean word given as jamo; -1 when it is not known.
-  virtual EngineResult koreanWordId(const char16_t* jamo, int32_t* id) = 0;
-  // Candidates for the typed jamo after the two previous words (ids or -1), appended to list.
-  virtual EngineResult findKorean(int32_t twoBack, int32_t previous, const char16_t* jamo,
-                                  std::vector<SuggestionEntry*>* list) = 0;
-  // The words that follow the previous words in some destination name.
-  virtual EngineResult predictKoreanNextWords(int32_t twoBack, int32_t previous,
-                                              std::vector<SuggestionEntry*>* list) = 0;
-};
 
 // What EngineCore::initialize (and, for the stores of the prediction core, the prediction core's
 // constructor) creates. Each factory answers null when memory runs out; the caller owns the rest.

@@ -184,6 +184,8 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
 
   naviWordDatabase_ = factories_.createNaviWordDatabase();
   if (naviWordDatabase_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  // The learned counts read at a load and written at a save pass through the prediction core.
+  predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
 

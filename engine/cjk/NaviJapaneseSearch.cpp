@@ -60,7 +60,8 @@ bool sameIgnoringCase(const WideString& text, const char16_t* other, size_t leng
 }  // namespace
 
 EngineResult NaviWordDatabase::emitJapanesePairs(std::vector<NaviScoredPair>& pairs,
-                                                 std::vector<SuggestionEntry*>* list) {
+                                                 std::vector<SuggestionEntry*>* list,
+                                                 size_t earlier) {
   std::stable_sort(
       pairs.begin(), pairs.end(),
       [](const NaviScoredPair& a, const NaviScoredPair& b) { return a.score > b.score; });
@@ -71,7 +72,13 @@ EngineResult NaviWordDatabase::emitJapanesePairs(std::vector<NaviScoredPair>& pa
     emitted.push_back(pair.writtenId);
     char16_t text[kNaviTextUnits] = {};
     japaneseWrittenText(static_cast<int32_t>(pair.writtenId), text);
-    if (text[0] == 0) continue;
+    const size_t length = navitext::boundedLength(text, kNaviTextUnits);
+    if (length == 0) continue;
+    bool shown = false;
+    for (size_t i = 0; i < earlier && !shown; ++i) {
+      shown = (*list)[i] != nullptr && sameIgnoringCase((*list)[i]->text, text, length);
+    }
+    if (shown) continue;
     const EngineResult result = addCandidate(text, static_cast<int32_t>(pair.readingId), list,
                                              static_cast<int32_t>(pair.writtenId));
     if (result != kResultSuccess) return result;
@@ -139,28 +146,8 @@ EngineResult NaviWordDatabase::completeJapaneseReadings(size_t readingLength,
       }
     }
   }
-  std::stable_sort(
-      filled.begin(), filled.end(),
-      [](const NaviScoredPair& a, const NaviScoredPair& b) { return a.score > b.score; });
-  std::vector<uint32_t> emitted;
-  for (const NaviScoredPair& pair : filled) {
-    if (list->size() >= kNaviMaxCandidates) break;
-    if (std::find(emitted.begin(), emitted.end(), pair.writtenId) != emitted.end()) continue;
-    emitted.push_back(pair.writtenId);
-    char16_t text[kNaviTextUnits] = {};
-    japaneseWrittenText(static_cast<int32_t>(pair.writtenId), text);
-    const size_t length = navitext::boundedLength(text, kNaviTextUnits);
-    if (length == 0) continue;
-    bool shown = false;
-    for (size_t i = 0; i < earlier && !shown; ++i) {
-      shown = (*list)[i] != nullptr && sameIgnoringCase((*list)[i]->text, text, length);
-    }
-    if (shown) continue;
-    const EngineResult result = addCandidate(text, static_cast<int32_t>(pair.readingId), list,
-                                             static_cast<int32_t>(pair.writtenId));
-    if (result != kResultSuccess) return result;
-  }
-  return kResultSuccess;
+  // A completion whose written form the list already shows (ignoring case) is not repeated.
+  return emitJapanesePairs(filled, list, earlier);
 }
 
 EngineResult NaviWordDatabase::predictJapaneseNextWords(const char16_t* twoBack,

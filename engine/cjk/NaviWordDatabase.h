@@ -205,8 +205,10 @@ class NaviWordDatabase {
                             std::vector<SuggestionEntry*>* list);
   EngineResult predictKoreanAfter(int32_t twoBack, int32_t previous, bool pair,
                                   std::vector<SuggestionEntry*>* list);
+  // Sorted, each written form once; skips a text equal (ignoring case) to one of the first
+  // `earlier` entries of the list.
   EngineResult emitJapanesePairs(std::vector<NaviScoredPair>& pairs,
-                                 std::vector<SuggestionEntry*>* list);
+                                 std::vector<SuggestionEntry*>* list, size_t earlier = 0);
   EngineResult predictJapaneseAfter(int32_t readingId, int32_t written, int32_t writtenTwoBack,
                                     std::vector<SuggestionEntry*>* list);
   void applyFrequenciesTo(NaviTables& tables) const;

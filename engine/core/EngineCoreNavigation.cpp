@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "NarrowString.h"
@@ -49,10 +50,16 @@ void EngineCore::naviLoaderMain(NaviLoader* loader, NaviWordDatabase* database, 
 EngineResult EngineCore::startNaviLoader(uint8_t language) {
   auto* loader = new (std::nothrow) NaviLoader;
   if (loader == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  try {
+    loader->thread = std::thread(naviLoaderMain, loader, naviWordDatabase_, language,
+                                 naviFrequencyUsable_ != 0, naviDataPath_);
+  } catch (const std::system_error&) {
+    // No thread: the list stays unloaded and the next request tries again.
+    delete loader;
+    return reported(kResultOutOfMemory, __LINE__);
+  }
   naviLoader_ = loader;
   naviLoaderRunning_ = 1;
-  loader->thread = std::thread(naviLoaderMain, loader, naviWordDatabase_, language,
-                               naviFrequencyUsable_ != 0, naviDataPath_);
   return kResultSuccess;
 }
 

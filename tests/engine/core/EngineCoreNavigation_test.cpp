@@ -57,7 +57,9 @@ class CoreNavigationTest : public testing::Test {
     char* text = nullptr;
     uint16_t length = 0;
     const EngineResult result = core_.loadNaviDatabase(path.c_str(), &text, &length);
-    if (version != nullptr && text != nullptr) *version = std::string(text, strnlen(text, length));
+    // The size handed over holds the terminator too, as the command layer copies it.
+    if (version != nullptr && text != nullptr && length > 0 && text[length - 1] == '\0')
+      *version = std::string(text, length - 1);
     std::free(text);
     core_.waitForNaviLoader();
     return result;

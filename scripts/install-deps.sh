@@ -9,7 +9,8 @@ packages=(
   libsystemd-dev
   libhangul-dev         # the 2-set Hangul oracle of one session test; nothing else links it
   unicode-data
-  unicode-cldr-core     # the emoji keywords of the default emoji data (CLDR annotations)
+  unicode-cldr-core     # the emoji keywords (annotations) and the navigation names (main)
+  tzdata                # the countries of the navigation names' cities (zone.tab)
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from

@@ -23,7 +23,8 @@ set_data="build/release/data"
 rm -rf "$backup" && mkdir -p "$backup" && cp -R "$set_data/." "$backup/"
 cp -R -n "$set_data/." "$data/"
 for file in ZOMUnicodeData.bin language.bin appmapping.txt keymap_01.vqm Default_Profile.vqa \
-  'Dictionaries/*.vqd' 'Dictionaries/*.itn' 'Dictionaries/*.abn' 'Dictionaries/*.mcp' 'Lang/*.vqz'; do
+  'Dictionaries/*.vqd' 'Dictionaries/*.itn' 'Dictionaries/*.abn' 'Dictionaries/*.mcp' 'Lang/*.vqz' \
+  'Navi/*.bin'; do
   for source in "$set_data"/$file; do
     if [ -e "$source" ]; then cp "$source" "$data/${source#"$set_data"/}"; fi
   done

@@ -2,7 +2,8 @@
 # Builds the ThreadSanitizer configuration (build/tsan) and runs the thread and lock tests in it:
 # critical sections, threads and sleep, output streams and the error stack, each also shared
 # between threads; the engine lock, and commands from other threads while the engine is created
-# and destroyed; the dictionary writer, which codes blocks on several threads. The CI build
+# and destroyed; the dictionary writer, which codes blocks on several threads; the navigation
+# loader thread beside selections and learning. The CI build
 # (scripts/test.sh) keeps to AddressSanitizer and UBSan, which
 # cannot be combined with ThreadSanitizer.
 set -euo pipefail
@@ -14,7 +15,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIME_SANITIZE=OFF \
   -DIME_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$tsan" -DCMAKE_CXX_FLAGS="$tsan" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target zomsysmem_test zomsystem_test \
-  zomengine_test zomengine_thread_test dictionary_writer_test
+  zomengine_test zomengine_thread_test dictionary_writer_test core_navigation_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 
@@ -36,4 +37,5 @@ run build/tsan/tests/engine/command/zomengine_test \
   --gtest_filter='EngineEntryTest.*Lock*:EngineEntryTest.Nested*:EngineEntryTest.Dispatcher*'
 run build/tsan/tests/engine/command/zomengine_thread_test
 run build/tsan/tests/tools/dictionary/dictionary_writer_test
+run build/tsan/tests/engine/core/core_navigation_test --gtest_filter='*WhileTheLoaderFills'
 echo "ThreadSanitizer: thread and lock tests passed"

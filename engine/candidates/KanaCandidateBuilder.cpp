@@ -33,7 +33,7 @@ constexpr uint32_t kRomajiType = 512;
 constexpr uint32_t kServiceRomajiType = 1024;
 constexpr uint16_t kSearchPageLimit = 30;
 // The navigation words leave the last of 48 places to the typed reading.
-constexpr size_t kNaviListLimit = 48;
+constexpr size_t kNaviListLimit = kNaviMaxCandidates;
 constexpr uint16_t kMinConversionTarget = 2;
 constexpr uint64_t kMostPlainSegments = 5;
 constexpr uint64_t kMostSegmentsForSingleCheck = 3;
@@ -41,7 +41,6 @@ constexpr uint64_t kMostSegmentsForSegmentation = 29;
 constexpr uint32_t kUserWordsDone = 0x01;
 constexpr uint32_t kKeyedPassDone = 0x20;
 constexpr char16_t kApostrophe = u'\'';
-constexpr uint16_t kNaviTextUnits = 20;
 
 EngineResult reported(EngineResult result, int line) {
   reportEngineStatus(result, kStatusModulePredictionCore, line);
@@ -251,12 +250,12 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
     const uint64_t previousLength = unitsOf(previous, kInputBufferUnits - 1);
     int32_t id = naviDatabase_->selectedIndex();
     if (id == -1) {
-      std::vector<NaviSelection> selections;
+      std::vector<NaviSelectionEntry> selections;
       const EngineResult copied = naviDatabase_->copySelections(&selections);
       if (copied != kResultSuccess) return copied;
       if (!selections.empty() && selections.back().id != -1 &&
           selections.back().length == previousLength) {
-        const NaviSelection& last = selections.back();
+        const NaviSelectionEntry& last = selections.back();
         // The entry names the previous word only when its text is that word; else nothing follows.
         if (previousLength > kNaviTextUnits ||
             !std::equal(last.text, last.text + last.length, previous)) {
@@ -265,8 +264,8 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
         }
         id = last.id;
       } else {
-        std::vector<int32_t> longer;
-        const EngineResult looked = naviDatabase_->japaneseReadingIds(previous, &id, &longer, 1);
+        std::vector<uint32_t> longer;
+        const EngineResult looked = naviDatabase_->japaneseReadingIds(previous, &id, &longer, true);
         if (looked != kResultSuccess) id = -1;
       }
     }

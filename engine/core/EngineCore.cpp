@@ -47,6 +47,8 @@ void EngineCore::freeDataFolder() {
 }
 
 void EngineCore::releaseManagers() {
+  // The loader fills the database: it ends before anything goes.
+  collectNaviLoader(true);
   delete dictionaryManager_;
   dictionaryManager_ = nullptr;
   delete contextFileManager_;
@@ -63,10 +65,8 @@ void EngineCore::releaseManagers() {
   cjkBridge_ = nullptr;
   delete transliterationTable_;
   transliterationTable_ = nullptr;
-  // pending: navigation word database (the loader thread is joined before the database goes)
   delete naviWordDatabase_;
   naviWordDatabase_ = nullptr;
-  naviLoaderRunning_ = 0;
   delete intentEngine_;
   intentEngine_ = nullptr;
   delete traceDecoder_;
@@ -184,6 +184,8 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
 
   naviWordDatabase_ = factories_.createNaviWordDatabase();
   if (naviWordDatabase_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  // The learned counts read at a load and written at a save pass through the prediction core.
+  predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
 

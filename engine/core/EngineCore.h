@@ -40,6 +40,8 @@ inline constexpr uint32_t kOptionKeyMapVariantValue = 114;
 // The emoji data of the dictionaries folder, loaded when the language data open.
 inline constexpr char kEmojiDataFile[] = "default.emj";
 
+struct NaviLoader;
+
 class EngineCore : public EngineInterface {
  public:
   explicit EngineCore(const CoreFactories& factories = pendingCoreFactories());
@@ -356,8 +358,18 @@ class EngineCore : public EngineInterface {
   EngineResult setNaviState(uint8_t state) override;
   EngineResult deleteNaviFrequencyFiles(const char* dataFolder) override;
   uint16_t naviValue() override;
+  // Waits for a running navigation loader and takes its result (EngineCoreNavigation.cpp).
+  EngineResult waitForNaviLoader();
 
  private:
+  // The loader thread and what the command thread does with it.
+  static void naviLoaderMain(NaviLoader* loader, NaviWordDatabase* database, uint8_t language,
+                             bool applyFrequencies, const char* path);
+  EngineResult startNaviLoader(uint8_t language);
+  // Joins a finished loader (with wait, a running one too) and sets the loaded flags by its result.
+  void collectNaviLoader(bool wait);
+  void unloadNaviDatabase();
+
   // The installer's run with the user data saved before and the language data reopened after:
   // 85 or 58 when the user data cannot be saved first, else the installer's result as
   // afterInstall leaves it.
@@ -439,6 +451,7 @@ class EngineCore : public EngineInterface {
   CoreTraceServices* traceServices_ = nullptr;  // what the trace decoder asks of the core
   IntentEngine* intentEngine_ = nullptr;
   NaviWordDatabase* naviWordDatabase_ = nullptr;
+  NaviLoader* naviLoader_ = nullptr;  // owned; the running or finished, not yet joined loader
   PackageHeaderInfo* installedPackages_ = nullptr;  // owned array
   uint32_t installedPackageCount_ = 0;
 };

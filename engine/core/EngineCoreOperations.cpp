@@ -70,27 +70,6 @@ EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t*
   return dictionaryManager_->setReplacementText(keyText, replacement);
 }
 
-EngineResult EngineCore::addNaviSelection(uint32_t, const char16_t*) {
-  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  // Outside navigation mode there is nothing to record, and the mode stays off until
-  // setNaviState stands (pending: navigation word database).
-  return kResultSuccess;
-}
-
-EngineResult EngineCore::removeLastNaviCharacter() {
-  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  // Outside navigation mode there is nothing to record, and the mode stays off until
-  // setNaviState stands (pending: navigation word database).
-  return kResultSuccess;
-}
-
-EngineResult EngineCore::clearNaviEntries() {
-  if (naviWordDatabase_ == nullptr) return missing(__LINE__);
-  // Outside navigation mode there is nothing to record, and the mode stays off until
-  // setNaviState stands (pending: navigation word database).
-  return kResultSuccess;
-}
-
 EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
   if (languageId != nullptr) *languageId = 0;
   if (predictionCore_ == nullptr) return kResultFalse;
@@ -434,23 +413,3 @@ EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
   return predictionCore_->findEmojiForWordList(words, values);
 }
 
-// Navigation words.
-
-EngineResult EngineCore::loadNaviDatabase(const char*, char**, uint16_t*) {
-  if (predictionCore_ == nullptr || dictionarySetManager_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
-}
-
-EngineResult EngineCore::setNaviState(uint8_t) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: navigation word database
-}
-
-EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {
-  if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->deleteNaviFrequencyFiles(dataFolder);
-}
-
-uint16_t EngineCore::naviValue() {
-  return predictionCore_ != nullptr ? predictionCore_->naviResultCount() : 0;
-}

@@ -51,6 +51,8 @@ void EngineCore::filterDisabledWords(TokenNode* first) {
 EngineResult EngineCore::buildCandidates(InputRecord* input, TokenNode** node, uint32_t offset,
                                          CandidateRequest* request) {
   if (predictionCore_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  // A navigation list the loader has finished becomes searchable from this request on.
+  collectNaviLoader(false);
   if (request != nullptr && node != nullptr && restricts(request->flags, request->restrictIds)) {
     filterDisabledWords(*node);
   }

@@ -8,34 +8,6 @@
 
 namespace {
 
-// pending: navigation word database
-class PendingNaviWordDatabase final : public NaviWordDatabase {
- public:
-  EngineResult clear() override { return kResultNoHandler; }
-  int32_t selectedIndex() override { return -1; }
-  void clearSelection() override {}
-  void setFrequencies(const std::vector<NaviFrequencyRecord>&) override {}
-  EngineResult exportFrequencies(std::vector<NaviFrequencyRecord>*) override {
-    return kResultNoHandler;
-  }
-  EngineResult koreanWordId(const char16_t*, int32_t* id) override {
-    if (id != nullptr) *id = -1;
-    return kResultNoHandler;
-  }
-  EngineResult findKorean(int32_t, int32_t, const char16_t*,
-                          std::vector<SuggestionEntry*>*) override {
-    return kResultNoHandler;
-  }
-  EngineResult predictKoreanNextWords(int32_t, int32_t, std::vector<SuggestionEntry*>*) override {
-    return kResultNoHandler;
-  }
-};
-
-template <typename Interface, typename StandIn>
-Interface* createStandIn() {
-  return createEngineObject<StandIn>();
-}
-
 KeyMapIndex* createKeyMapIndex() { return createEngineObject<KeyMapIndex>(); }
 
 DictionaryManager* createDictionaryManager(void* hostContext) {
@@ -54,7 +26,7 @@ constexpr CoreFactories kPendingFactories = {
     createKeyMapIndex,
     createEngineObject<TraceDecoder>,
     createEngineObject<IntentEngine>,
-    createStandIn<NaviWordDatabase, PendingNaviWordDatabase>,
+    createEngineObject<NaviWordDatabase>,
 };
 
 }  // namespace

@@ -65,8 +65,8 @@ struct FakeNavi : NaviWordDatabase {
     fill(list);
     return kResultSuccess;
   }
-  EngineResult japaneseReadingIds(const char16_t*, int32_t* exact, std::vector<int32_t>*,
-                                  uint8_t) override {
+  EngineResult japaneseReadingIds(const char16_t*, int32_t* exact, std::vector<uint32_t>*,
+                                  bool) override {
     *exact = 7;
     return kResultSuccess;
   }

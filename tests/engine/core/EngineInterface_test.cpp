@@ -540,9 +540,9 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.loadNaviDatabase("n.bin", &a.header, &a.shortValue);
        },
-       18, kReported, 19},
+       1, kQuiet, 1},  // navigation mode is off: nothing to load
       {SLOT(161, setNaviState), [](EngineInterface& e, Arguments&) { return e.setNaviState(1); },
-       18, kReported, 19},
+       18, kReported, 1},
       {SLOT(162, deleteNaviFrequencyFiles),
        [](EngineInterface& e, Arguments&) { return e.deleteNaviFrequencyFiles("/d"); }, 18,
        kReported, 1},

@@ -1,0 +1,124 @@
+// The default navigation names from small texts in CLDR's and zone.tab's formats, and the data
+// set's navigation files as the build made them.
+#include "navi/NaviDefaultData.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/cjk/NaviWordDatabase.h"
+#include "input/SuggestionEntry.h"
+
+namespace {
+
+using navifile::JapaneseName;
+
+const char kCldr[] = R"(<territories>
+  <territory type="KR">대한민국</territory>
+  <territory type="KR" alt="short">한국</territory>
+  <territory type="001">세계</territory>
+  <territory type="US">미국</territory>
+</territories>
+<zone type="Asia/Seoul">
+  <exemplarCity>서울</exemplarCity>
+</zone>
+<zone type="America/Los_Angeles">
+  <exemplarCity>로스앤젤레스</exemplarCity>
+</zone>
+<zone type="Etc/Unknown">
+  <exemplarCity>알 수 없는 장소</exemplarCity>
+</zone>
+)";
+
+const char kZoneTab[] =
+    "# comment\nKR\t+3733+12658\tAsia/Seoul\nUS\t+340308-1181434\tAmerica/Los_Angeles\n";
+
+std::string joined(const std::vector<std::u16string>& words) {
+  std::string out;
+  for (const std::u16string& word : words) {
+    std::string text;
+    navifile::toUtf8(word, &text);
+    out += (out.empty() ? "" : "|") + text;
+  }
+  return out;
+}
+
+TEST(NaviDefaultData, NamesAreTerritoriesCitiesAndTerritoryCityPairs) {
+  navifile::CldrPlaces places;
+  std::string error;
+  ASSERT_TRUE(navifile::readCldrPlaces(kCldr, &places, &error)) << error;
+  std::map<std::string, std::string> zones;
+  ASSERT_TRUE(navifile::readZoneCountries(kZoneTab, &zones));
+  EXPECT_EQ(joined(navifile::placeNames(places, zones)),
+            "대한민국|미국|로스앤젤레스|서울|미국 로스앤젤레스|대한민국 서울");
+}
+
+TEST(NaviDefaultData, JapaneseWordsNeedAReading) {
+  const std::map<std::u16string, std::u16string> readings = {{u"東京", u"とうきょう"},
+                                                             {u"日本", u"にほん"}};
+  const struct {
+    const char16_t* name;
+    const char* expected;  // reading/written words, empty when left out
+  } cases[] = {
+      {u"日本 東京", "にほん/日本 とうきょう/東京"},
+      {u"ロサンゼルス", "ろさんぜるす/ロサンゼルス"},
+      {u"セント・ルシア", "せんと/セント るしあ/ルシア"},
+      {u"日本 未知", ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<JapaneseName> names = navifile::japanesePlaceNames({c.name}, readings);
+    std::string got;
+    for (const JapaneseName& name : names) {
+      for (const navifile::JapaneseWord& word : name) {
+        std::string reading, written;
+        navifile::toUtf8(word.reading, &reading);
+        navifile::toUtf8(word.written, &written);
+        got += (got.empty() ? "" : " ") + reading + "/" + written;
+      }
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+std::vector<std::string> texts(const std::vector<SuggestionEntry*>& list) {
+  std::vector<std::string> out;
+  for (const SuggestionEntry* entry : list) {
+    std::string text;
+    navifile::toUtf8(std::u16string(entry->text.data(), entry->text.length()), &text);
+    out.push_back(text);
+  }
+  return out;
+}
+
+struct Candidates {
+  std::vector<SuggestionEntry*> list;
+  ~Candidates() {
+    for (SuggestionEntry* entry : list) delete entry;
+  }
+};
+
+TEST(NaviDefaultData, TheKoreanFileProposesSeoulTypedAndAfterTheCountry) {
+  NaviWordDatabase db;
+  ASSERT_EQ(db.loadKorean(IME_NAVI_DATA_DIR "/NaviKoreanData.bin"), kResultSuccess);
+  Candidates typed;
+  ASSERT_EQ(db.findKorean(-1, -1, u"\u3145\u3153", &typed.list), kResultSuccess);
+  const std::vector<std::string> found = texts(typed.list);
+  EXPECT_NE(std::find(found.begin(), found.end(), "서울"), found.end());
+  int32_t korea = -1;
+  ASSERT_EQ(db.koreanWordId(navifile::jamoOf(u"대한민국").c_str(), &korea), kResultSuccess);
+  ASSERT_NE(korea, -1);
+  Candidates next;
+  ASSERT_EQ(db.predictKoreanNextWords(-1, korea, &next.list), kResultSuccess);
+  EXPECT_EQ(texts(next.list), std::vector<std::string>{"서울"});
+}
+
+#ifdef IME_NAVI_JAPANESE
+TEST(NaviDefaultData, TheJapaneseFileProposesTokyoForItsReading) {
+  NaviWordDatabase db;
+  ASSERT_EQ(db.loadJapanese(IME_NAVI_DATA_DIR "/NaviJapaneseData.bin"), kResultSuccess);
+  Candidates typed;
+  ASSERT_EQ(db.findJapanese(nullptr, nullptr, u"とうきょう", &typed.list), kResultSuccess);
+  const std::vector<std::string> found = texts(typed.list);
+  EXPECT_NE(std::find(found.begin(), found.end(), "東京"), found.end());
+}
+#endif
+
+}  // namespace

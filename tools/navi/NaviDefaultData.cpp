@@ -1,0 +1,145 @@
+#include "navi/NaviDefaultData.h"
+
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace navifile {
+namespace {
+
+constexpr size_t kMaxNameWords = 20;
+
+std::string unescape(std::string text) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : entities) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+      text.replace(at, std::char_traits<char>::length(from), to);
+  }
+  return text;
+}
+
+bool isKatakana(char16_t c) { return (c >= u'ァ' && c <= u'ヶ') || c == u'ー'; }
+bool isHiragana(char16_t c) { return (c >= u'ぁ' && c <= u'ゖ') || c == u'ー'; }
+
+// Kana read as themselves (katakana as hiragana); empty for any other text.
+std::u16string kanaReading(const std::u16string& word) {
+  std::u16string reading;
+  for (char16_t c : word) {
+    if (isHiragana(c)) {
+      reading.push_back(c);
+    } else if (isKatakana(c)) {
+      reading.push_back(c == u'ー' ? c : static_cast<char16_t>(c - 0x60));
+    } else {
+      return {};
+    }
+  }
+  return reading;
+}
+
+}  // namespace
+
+bool readCldrPlaces(const std::string& xml, CldrPlaces* places, std::string* error) {
+  static const std::regex territory("<territory type=\"([A-Z]{2})\">([^<]+)</territory>");
+  static const std::regex zone("<zone type=\"([^\"]+)\">");
+  static const std::regex city("<exemplarCity>([^<]+)</exemplarCity>");
+  std::istringstream in(xml);
+  std::string line;
+  std::string currentZone;
+  std::smatch match;
+  while (std::getline(in, line)) {
+    if (std::regex_search(line, match, territory)) {
+      std::u16string name;
+      if (toUtf16(unescape(match[2]), &name)) places->territories.emplace(match[1], name);
+    } else if (std::regex_search(line, match, zone)) {
+      // Etc/ zones name no place ("unknown city").
+      currentZone = match[1].str().rfind("Etc/", 0) == 0 ? "" : match[1].str();
+    } else if (line.find("</zone>") != std::string::npos) {
+      currentZone.clear();
+    } else if (!currentZone.empty() && std::regex_search(line, match, city)) {
+      std::u16string name;
+      if (toUtf16(unescape(match[1]), &name)) places->cities.emplace(currentZone, name);
+    }
+  }
+  if (places->territories.empty()) {
+    *error = "no territory names";
+    return false;
+  }
+  return true;
+}
+
+bool readZoneCountries(const std::string& text, std::map<std::string, std::string>* zones) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string country, coordinates, zone;
+    if (fields >> country >> coordinates >> zone) (*zones)[zone] = country;
+  }
+  return !zones->empty();
+}
+
+std::vector<std::u16string> placeNames(const CldrPlaces& places,
+                                       const std::map<std::string, std::string>& zones) {
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> names;
+  auto add = [&](const std::u16string& name) {
+    if (seen.insert(name).second) names.push_back(name);
+  };
+  for (const auto& [code, name] : places.territories) add(name);
+  for (const auto& [zone, name] : places.cities) add(name);
+  for (const auto& [zone, city] : places.cities) {
+    const auto country = zones.find(zone);
+    if (country == zones.end()) continue;
+    const auto territory = places.territories.find(country->second);
+    if (territory != places.territories.end()) add(territory->second + u" " + city);
+  }
+  return names;
+}
+
+std::vector<std::u16string> splitName(const std::u16string& name, bool japanese) {
+  std::vector<std::u16string> words(1);
+  for (char16_t c : name) {
+    if (c == u' ' || (japanese && c == u'・')) {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back().push_back(c);
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& names) {
+  std::vector<KoreanName> out;
+  for (const std::u16string& name : names) {
+    KoreanName words = splitName(name, false);
+    if (!words.empty() && words.size() <= kMaxNameWords) out.push_back(std::move(words));
+  }
+  return out;
+}
+
+std::vector<JapaneseName> japanesePlaceNames(
+    const std::vector<std::u16string>& names,
+    const std::map<std::u16string, std::u16string>& readings) {
+  std::vector<JapaneseName> out;
+  for (const std::u16string& name : names) {
+    const std::vector<std::u16string> words = splitName(name, true);
+    if (words.empty() || words.size() > kMaxNameWords) continue;
+    JapaneseName japanese;
+    for (const std::u16string& word : words) {
+      std::u16string reading = kanaReading(word);
+      if (reading.empty()) {
+        const auto found = readings.find(word);
+        if (found != readings.end()) reading = found->second;
+      }
+      if (reading.empty()) break;
+      japanese.push_back({reading, word});
+    }
+    if (japanese.size() == words.size()) out.push_back(std::move(japanese));
+  }
+  return out;
+}
+
+}  // namespace navifile

@@ -1,0 +1,39 @@
+// What the default navigation data set is made of: the territory names and exemplar cities of a
+// CLDR main file (one name each, alternatives skipped), tzdata's zone.tab (which country a time
+// zone's city lies in), and for Japanese the readings of mecab-ipadic.
+//
+// Names: every territory (two-letter code), every exemplar city (Etc/ zones skipped), and
+// "territory city" for every city whose country zone.tab gives and CLDR names; split into words at
+// spaces (and at "・" in Japanese). A Japanese word is read as itself when it is kana (katakana
+// turned into hiragana), else by the cheapest ipadic entry of that surface; a name with a word that
+// has no reading is left out. Names of more than 20 words are left out.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "navi/NaviDataWriter.h"
+
+namespace navifile {
+
+struct CldrPlaces {
+  std::map<std::string, std::u16string> territories;  // by two-letter code
+  std::map<std::string, std::u16string> cities;       // by time zone id
+};
+
+bool readCldrPlaces(const std::string& xml, CldrPlaces* places, std::string* error);
+// zone.tab's zone id -> country code.
+bool readZoneCountries(const std::string& text, std::map<std::string, std::string>* zones);
+
+std::vector<std::u16string> placeNames(const CldrPlaces& places,
+                                       const std::map<std::string, std::string>& zones);
+std::vector<std::u16string> splitName(const std::u16string& name, bool japanese);
+
+std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& names);
+// readings: surface -> hiragana reading.
+std::vector<JapaneseName> japanesePlaceNames(
+    const std::vector<std::u16string>& names,
+    const std::map<std::u16string, std::u16string>& readings);
+
+}  // namespace navifile

@@ -119,29 +119,6 @@ EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, Inpu
   return core.addLetterPredictions(input, spellToken, dictionaryId, request);
 }
 
-EngineResult SuggestionBuilders::addNumberFormCandidates(PredictionCore& core,
-                                                         SuggestionEntryList* output,
-                                                         InputRecord* input, uint64_t limit,
-                                                         uint8_t* samePage, int32_t kind) {
-  return core.addNumberFormCandidates(output, input, limit, samePage, kind);
-}
-
-EngineResult SuggestionBuilders::addNumberReadingCandidates(PredictionCore& core,
-                                                            const char16_t* reading,
-                                                            SuggestionEntryList* output,
-                                                            int32_t kind, uint64_t limit,
-                                                            uint8_t samePage) {
-  return core.addNumberReadingCandidates(reading, output, kind, limit, samePage);
-}
-
-EngineResult SuggestionBuilders::addJapaneseSegmentationCandidates(PredictionCore& core,
-                                                                   InputRecord* input,
-                                                                   uint8_t dictionaryId,
-                                                                   SuggestionEntryList* output,
-                                                                   uint16_t room, uint8_t flag) {
-  return core.addJapaneseSegmentationCandidates(input, dictionaryId, output, room, flag);
-}
-
 CandidateBuilders& engineCandidateBuilders() {
   static SuggestionBuilders builders;
   return builders;

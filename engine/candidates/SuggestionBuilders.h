@@ -34,15 +34,6 @@ class SuggestionBuilders : public SourceCandidateBuilders {
                                      uint16_t* count) override;
   EngineResult addLetterPredictions(PredictionCore& core, InputRecord* input, uint8_t spellToken,
                                     uint8_t dictionaryId, CandidateRequest* request) override;
-  EngineResult addNumberFormCandidates(PredictionCore& core, SuggestionEntryList* output,
-                                       InputRecord* input, uint64_t limit, uint8_t* samePage,
-                                       int32_t kind) override;
-  EngineResult addNumberReadingCandidates(PredictionCore& core, const char16_t* reading,
-                                          SuggestionEntryList* output, int32_t kind, uint64_t limit,
-                                          uint8_t samePage) override;
-  EngineResult addJapaneseSegmentationCandidates(PredictionCore& core, InputRecord* input,
-                                                 uint8_t dictionaryId, SuggestionEntryList* output,
-                                                 uint16_t room, uint8_t flag) override;
 };
 
 // The one builder set of the engine.

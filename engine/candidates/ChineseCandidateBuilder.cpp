@@ -64,16 +64,6 @@ void releaseNode(TokenNode** node) {
 
 }  // namespace
 
-EngineResult PredictionCore::convertReadingToSentence(InputRecord*, const char16_t*, char16_t*,
-                                                      uint8_t) {
-  return kResultNotFound;
-}
-
-EngineResult PredictionCore::convertNextSentencePhrase(WordCandidateList*, InputRecord*, uint8_t,
-                                                       uint8_t*, uint8_t*, uint8_t*, uint8_t*) {
-  return kResultNotFound;
-}
-
 EngineResult PredictionCore::addPrefixContextNodes(InputRecord* input, TokenNode* contextNode,
                                                    TokenNode** first, TokenNode** second,
                                                    uint16_t* nodeCount, uint16_t prefixLength) {
@@ -392,10 +382,21 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   uint8_t third = 0;
   if (sentencePath) {
     if (primary.empty() && secondary.empty()) {
-      converted = cjkBridge_ != nullptr ? cjkBridge_->buildSentenceCandidates(
-                                              &state.sentenceList, &secondary, &primary,
-                                              r.dictionaryId, &first, &second, &third, &input)
-                                        : kResultMissingObject;
+      uint8_t fullReading = 1;
+      SentenceConversionArgs args;
+      args.sentences = &state.sentenceList;
+      args.completions = &secondary;
+      args.exact = &primary;
+      args.dictionaryId = r.dictionaryId;
+      args.phraseFlag = &first;
+      args.keepReading = 1;
+      args.segmentedFlag = &second;
+      args.exactReading = state.exactReading;
+      args.extraFlag = &third;
+      args.record = &input;
+      args.fullReadingFlag = &fullReading;
+      converted =
+          cjkBridge_ != nullptr ? cjkBridge_->buildSentenceCandidates(args) : kResultMissingObject;
       if (converted == kResultNotFound) {
         clearSentenceList(&state.sentenceList);
         if (reading == 1) return kResultNotFound;

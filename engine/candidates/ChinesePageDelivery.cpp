@@ -314,10 +314,11 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
     const bool sentence = (type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence) &&
                           input.sentenceSegmentation == 1 && input.keepSegmentation == 0;
     const EngineResult converted =
-        sentence ? convertNextSentencePhrase(&state.primary(), &input, r.dictionaryId, &r.firstFlag,
-                                             &r.secondFlag, &r.thirdFlag, &length)
-                 : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
-                                             &r.thirdFlag, &length);
+        sentence
+            ? convertSegmentPrefix(&state.primary(), &state.secondary(), &input, r.dictionaryId,
+                                   &r.firstFlag, &r.secondFlag, &r.thirdFlag, &length)
+            : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
+                                        &r.thirdFlag, &length);
     if (converted != kResultSuccess && converted != kResultNotFound) break;
     if (converted == kResultSuccess) {
       if ((state.conversionFlags & kConversionFlagKana) != 0) {

@@ -49,6 +49,12 @@ EngineResult SuggestionBuilders::reconvertSentence(PredictionCore& core, InputRe
   return result;
 }
 
+EngineResult SuggestionBuilders::convertReadingToSentence(PredictionCore& core, InputRecord* input,
+                                                          const char16_t* reading,
+                                                          char16_t* sentence, uint8_t apply) {
+  return core.convertReadingToSentence(input, reading, sentence, apply);
+}
+
 EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,
                                                              const BuildContext& context,
                                                              const char16_t* text) {

@@ -15,6 +15,9 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   EngineResult convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                       SentenceCandidateList* sentences) override;
   EngineResult reconvertSentence(PredictionCore& core, InputRecord* input) override;
+  EngineResult convertReadingToSentence(PredictionCore& core, InputRecord* input,
+                                        const char16_t* reading, char16_t* sentence,
+                                        uint8_t apply) override;
   EngineResult buildWordContextSuggestions(PredictionCore& core, const BuildContext& context,
                                            const char16_t* text) override;
   EngineResult buildWordSuggestionList(PredictionCore& core, const BuildContext& context,

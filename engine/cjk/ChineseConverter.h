@@ -50,6 +50,8 @@ class DictionaryManager;
 class DictionarySetManager;
 struct InputRecord;
 struct SegmentArray;
+struct SentenceCandidate;
+using SentenceCandidateList = std::vector<SentenceCandidate*>;
 
 // One key's phrase entry: u16 character codes.
 using PhraseTableEntry = PhraseEntry<uint16_t>;
@@ -116,6 +118,28 @@ struct ChinesePassArgs {
   uint8_t convertedSource = 0;  // the composition was put in as converted text: no extra links
   uint8_t spaceTone = 0;        // 5: a space was taken as the tone of a toneless Zhuyin syllable
 };
+
+// A whole-sentence conversion: the segmented readings of the sentence lattice into the caller's
+// two vectors, with the flags of buildChineseCandidates. fullReadingFlag (optional) is cleared
+// when a reading as long as the record's reading converted.
+struct SentenceConversionArgs {
+  SentenceCandidateList* sentences = nullptr;
+  WordCandidateList* completions = nullptr;
+  WordCandidateList* exact = nullptr;
+  uint8_t dictionaryId = 0;
+  uint8_t* phraseFlag = nullptr;
+  uint8_t keepReading = 0;
+  uint8_t* segmentedFlag = nullptr;
+  uint8_t exactReading = 0;
+  uint8_t* extraFlag = nullptr;
+  uint8_t incremental = 0;
+  InputRecord* record = nullptr;
+  uint8_t* fullReadingFlag = nullptr;
+};
+
+// Copies both counts, the flag, the text buffer and every segment in use (text, complete flag,
+// value, length); false when a text cannot be copied.
+bool copySegmentArray(const SegmentArray& from, SegmentArray* to);
 
 // Pinyin keys are one byte per typed letter, every other method's keys UTF-8.
 bool isPinyinType(uint32_t inputType);
@@ -287,6 +311,22 @@ class ChineseConverter {
                                       uint8_t* extraFlag, int32_t* moreFlag, uint8_t incremental);
   EngineResult convertWholeReading(const ChinesePassArgs& pass);
   EngineResult convertBySegments(const ChinesePassArgs& pass);
+
+  // Whole-sentence conversion (ChineseSentenceCandidates.cpp). Every convertible sentence
+  // candidate is converted by the whole-reading or the segmented pass, then the user dictionary's
+  // readings are added. 1 when either vector holds a candidate; 3 otherwise (the three flags
+  // then 0); 18 a null entry or argument; 13 a reading that cannot be lower-cased; a pass's
+  // failure. A candidate whose syllable lengths run past its reading is passed over.
+  EngineResult buildSentenceCandidates(const SentenceConversionArgs& args);
+  // Fuzzy Pinyin sentences: every candidate goes through the fuzzy road.
+  EngineResult buildFuzzySentenceCandidates(const SentenceConversionArgs& args);
+  // Whether the record's sentences take the fuzzy road: fuzzy syllables on in Pinyin sentence
+  // input and at most 5 segments.
+  bool usesFuzzySentences(const InputRecord& record) const;
+  // The segments of a reading by its syllable lengths, each flagged complete by the input type's
+  // rule, one "'" skipped after a segment; false when the lengths run past the reading.
+  bool sentenceSegments(const char16_t* reading, uint64_t length, const uint8_t* syllables,
+                        SegmentArray* out);
   EngineResult emitMatchCandidates(const WorkItemList* list, const ConversionWorkBuffer& buffer,
                                    WordCandidateList* target, uint8_t kind, uint8_t segmentCheck,
                                    const ChinesePassArgs& pass);

@@ -14,20 +14,6 @@ namespace {
 constexpr uint64_t kSegmentsChecked = 5;
 constexpr uint64_t kMaxListSegments = 4;
 
-bool copySegments(const SegmentArray& from, SegmentArray* to) {
-  to->reset();
-  for (uint64_t j = 0; j < from.segmentCount && j < kSegmentCapacity; ++j) {
-    if (!to->segment[j].text.assign(from.segment[j].text)) return false;
-    to->segment[j].flag = from.segment[j].flag;
-    to->segment[j].value = from.segment[j].value;
-    to->index[j] = from.index[j];
-  }
-  to->segmentCount = from.segmentCount;
-  to->secondCount = from.secondCount;
-  to->flag = from.flag;
-  return true;
-}
-
 // Whether a reading must be converted by segments: its first segment is a complete piece of one
 // unit in a longer reading, or one of the first segments before the last is incomplete.
 bool incompleteSplit(const SegmentArray& segments, uint64_t length) {
@@ -87,7 +73,7 @@ EngineResult ChineseConverter::convertReadingList(ReadingList* list, WordCandida
         splitSyllables(text, length, local.get());
       }
     } else {
-      if (!copySegments(record->segments, local.get())) return kResultOutOfMemory;
+      if (!copySegmentArray(record->segments, local.get())) return kResultOutOfMemory;
       split = local->segmentCount > 1 ? 1 : 0;
     }
     if (split == 0 && incompleteSplit(*local, length)) split = 1;

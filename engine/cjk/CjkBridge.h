@@ -33,8 +33,6 @@ class DictionarySetManager;
 class JapaneseConverter;
 struct InputRecord;
 struct SegmentArray;
-struct SentenceCandidate;
-using SentenceCandidateList = std::vector<SentenceCandidate*>;
 
 inline constexpr uint32_t kInputTypeAlphabetic = 1;
 
@@ -170,13 +168,9 @@ class CjkBridge final : public CjkBridgeInterface {
                                       uint8_t keepReading, uint8_t* segmentedFlag,
                                       uint8_t dictionaryId, uint8_t exactReading,
                                       uint8_t* extraFlag, int32_t* moreFlag, uint8_t incremental);
-  // The conversion lists of a whole-sentence conversion of the record: 3 (nothing converts) until
-  // the sentence converter stands.
-  EngineResult buildSentenceCandidates(SentenceCandidateList* sentences,
-                                       WordCandidateList* completions, WordCandidateList* exact,
-                                       uint8_t dictionaryId, uint8_t* phraseFlag,
-                                       uint8_t* segmentedFlag, uint8_t* extraFlag,
-                                       InputRecord* record);
+  // The candidates of the sentence lattice's segmented readings (the fuzzy road when fuzzy Pinyin
+  // sentences are on): 18 without the Chinese converter, else the converter's answer.
+  EngineResult buildSentenceCandidates(const SentenceConversionArgs& args);
   // The whole-reading pass for one segmentation.
   EngineResult convertSegmentation(const ChinesePassArgs& pass);
   // Exact or prefix lookup in the key tries, shortest trie first (missing: 0, outputs untouched).

@@ -43,8 +43,10 @@ bool CjkBridge::prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatc
   return chinese->prefixInTries(text, length, batch, trieIndex);
 }
 
-EngineResult CjkBridge::buildSentenceCandidates(SentenceCandidateList*, WordCandidateList*,
-                                                WordCandidateList*, uint8_t, uint8_t*, uint8_t*,
-                                                uint8_t*, InputRecord*) {
-  return servingChinese() != nullptr ? kResultNotFound : kResultMissingObject;
+EngineResult CjkBridge::buildSentenceCandidates(const SentenceConversionArgs& args) {
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kResultMissingObject;
+  if (args.record != nullptr && chinese->usesFuzzySentences(*args.record))
+    return chinese->buildFuzzySentenceCandidates(args);
+  return chinese->buildSentenceCandidates(args);
 }

@@ -175,6 +175,12 @@ class CandidateBuilders {
     return kResultSuccess;
   }
   virtual EngineResult reconvertSentence(PredictionCore&, InputRecord*) { return kResultSuccess; }
+  // A reading converted into one segmented sentence (PredictionCore::convertReadingToSentence);
+  // without a sentence converter 18.
+  virtual EngineResult convertReadingToSentence(PredictionCore&, InputRecord*, const char16_t*,
+                                                char16_t*, uint8_t /*apply*/) {
+    return kResultMissingObject;
+  }
   virtual EngineResult resetSegmentation(PredictionCore&, InputRecord*, uint32_t /*hold*/) {
     return kResultSuccess;
   }

@@ -150,6 +150,8 @@ struct ConversionCandidateState {
   uint32_t letterPredictionEnabled = 0;
   // The whole sentences of the sentence input types, best first; owned.
   SentenceCandidateList sentenceList;
+  // The exact-reading byte the sentence conversions hand the converter; cleared per new input.
+  uint8_t exactReading = 0;
 
   ~ConversionCandidateState() {
     for (SentenceCandidate* sentence : sentenceList) delete sentence;
@@ -173,6 +175,7 @@ struct ConversionCandidateState {
     primaryPhraseResortPending = secondaryPhraseResortPending = 0;
     offerSegmentation = 0;
     conversionInputLength = 0;
+    exactReading = 0;
     englishWords.clear();
     englishWordsPerPage = 0;
     englishWordsReady = 0;

@@ -271,13 +271,14 @@ uint8_t EngineCore::currentLanguageId() {
 
 // Intents, languages and the CJK conversions.
 
-EngineResult EngineCore::convertReadingToSentence(const char16_t*, uint64_t, char16_t*, uint64_t) {
+EngineResult EngineCore::convertReadingToSentence(const char16_t* keys, uint64_t count,
+                                                  char16_t* sentence, uint64_t capacity) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: sentence conversion of the prediction core
+  return predictionCore_->convertKeysToSentence(keys, count, sentence, capacity);
 }
 
 void EngineCore::resetSentenceLattice() {
-  // pending: sentence conversion of the prediction core
+  if (predictionCore_ != nullptr) predictionCore_->resetSentenceLattice(0);
 }
 
 const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_t position) {

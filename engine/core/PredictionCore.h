@@ -1139,14 +1139,30 @@ class PredictionCore : public EngineObject {
   EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
                                         uint8_t inputLength, SuggestionEntryList* output,
                                         uint16_t pageIndex);
-  // Whole-sentence conversion of a reading prefix and of the next sentence phrase.
+  // Whole-sentence conversion (engine/cjk/SentenceConversion.cpp). The reading prefix as the
+  // lattice's best sentence that spells it (else the reading itself), then the rest of the keys
+  // phrase by phrase, longest span first, into sentence (255 units, NUL-terminated). With apply
+  // the result also becomes the record's segments and the only entry of the sentence list. 110
+  // null reading, record or out buffer; 0 an unmeasurable reading or a sentence longer than the
+  // input; 13 the reading cannot be lower-cased; 16; else 1.
   EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
                                         char16_t* sentence, uint8_t apply);
+  EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
+                                        char16_t* sentence, uint8_t apply,
+                                        SentenceWordSource& source);
+  // Typed keys (count of them) converted as convertReadingToSentence without apply over a record
+  // of those keys, into sentence of capacity units: 13 when the sentence does not fit; 18 without
+  // the candidate builders' sentence conversion.
+  EngineResult convertKeysToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
+                                     uint64_t capacity);
   // Deletes every sentence candidate of the list and empties it.
   static void clearSentenceList(SentenceCandidateList* list);
-  EngineResult convertNextSentencePhrase(WordCandidateList* primary, InputRecord* input,
-                                         uint8_t dictionaryId, uint8_t* first, uint8_t* second,
-                                         uint8_t* third, uint8_t* length);
+  // The confirmed segments of the record (its segments' flag byte less one) converted into the
+  // two vectors through the sentence conversion; the flag byte counts down by one on every call.
+  // 3 when none are confirmed; else the converter's answer (18 without a bridge).
+  EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
+                                    InputRecord* input, uint8_t dictionaryId, uint8_t* phraseFlag,
+                                    uint8_t* segmentedFlag, uint8_t* extraFlag, uint8_t* length);
 
   // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
   // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key

@@ -115,6 +115,38 @@ TEST_F(ConsoleTypingTest, ZhuyinReadingGivesItsPhrase) {
   EXPECT_NE(std::find(words.begin(), words.end(), "你好"), words.end());
 }
 
+// Zhuyin as the HMI types it: a syllable gives its character, a second syllable puts the phrase
+// first.
+TEST_F(ConsoleTypingTest, ZhuyinSyllableGivesItsCharacterAndTwoThePhraseFirst) {
+  initialize(0);
+  EXPECT_EQ(repliesTo("setIntParameter 1 0"),
+            (Lines{"setIntParameterResult (2010): parameter=1 value=0 result=0"}));
+  type({"ㄋ", "ㄧ", "ˇ"});
+  std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "你"), words.end());
+  type({"ㄏ", "ㄠ", "ˇ"});
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "你好");
+}
+
+// Disabled: the whole input is offered only as far as the dictionary holds a phrase for it
+// (今天天氣 comes first); a sentence of several phrases is not yet joined into one candidate in
+// Zhuyin input, so its selection leaves the rest of the keys.
+TEST_F(ConsoleTypingTest, DISABLED_ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
+  initialize(0);
+  EXPECT_EQ(repliesTo("setIntParameter 1 0"),
+            (Lines{"setIntParameterResult (2010): parameter=1 value=0 result=0"}));
+  type({"ㄐ", "ㄧ", "ㄣ", "ㄊ", "ㄧ", "ㄢ", "ㄊ", "ㄧ", "ㄢ", "ㄑ", "ㄧ", "ˋ", "ㄏ", "ㄣ", "ˇ",
+        "ㄏ", "ㄠ", "ˇ"});
+  const std::vector<std::string> words = candidates();
+  const auto whole = std::find(words.begin(), words.end(), "今天天氣很好");
+  ASSERT_NE(whole, words.end());
+  EXPECT_EQ(whole - words.begin(), 0);
+  EXPECT_EQ(repliesTo("selectCandidate 0"), (Lines{"selectedCandidate (2014): index=0 result=0"}));
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
+}
+
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";
   initialize(3);

@@ -428,7 +428,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.convertReadingToSentence(u"ni", 2, a.buffer, 64);
        },
-       18, kReported, 19},
+       18, kReported, 18},
       {SLOT(122, resetSentenceLattice),
        [](EngineInterface& e, Arguments&) {
          e.resetSentenceLattice();

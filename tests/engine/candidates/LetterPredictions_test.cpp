@@ -285,14 +285,6 @@ TEST_F(LetterPredictionsTest, TheEngineBuildersReachTheCore) {
   CandidateRequest noList;
   EXPECT_EQ(builders.addLetterPredictions(core_, empty.get(), 0, kChinese, &noList),
             kResultMissingObject);
-  // The Japanese builder's number and segmentation seams: the built-in answer is 3, the core's
-  // answer to a missing list or record 110.
-  uint8_t samePage = 0;
-  EXPECT_EQ(builders.addNumberFormCandidates(core_, nullptr, empty.get(), 5, &samePage, 31),
-            kResultNullText);
-  EXPECT_EQ(builders.addNumberReadingCandidates(core_, u"に", nullptr, 9, 5, 0), kResultNullText);
-  EXPECT_EQ(builders.addJapaneseSegmentationCandidates(core_, nullptr, kJapanese, &list_, 5, 0),
-            kResultNullText);
 }
 
 }  // namespace

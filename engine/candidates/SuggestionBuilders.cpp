@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/PredictionCore.h"
+#include "engine/core/SuggestionOutputList.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
@@ -21,6 +22,21 @@ EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
   return core.generateSuggestions(context.earlier, context.previous, context.current,
                                   languageOf(context), context.request, core.autoTextEnabled(),
                                   context.following);
+}
+
+EngineResult SuggestionBuilders::buildNaviWordCandidates(PredictionCore& core,
+                                                         const BuildContext& context) {
+  if (context.request == nullptr || context.request->candidates == nullptr)
+    return kResultMissingObject;
+  SuggestionOutputList found(context.request->wantedCount);
+  const EngineResult result = core.buildNaviCandidates(context.earlier, context.previous,
+                                                       context.current, &found, context.following);
+  // The entries change owner: the request's list holds them from here on.
+  SuggestionEntryList& output = *context.request->candidates;
+  output.insert(output.end(), found.entries.begin(), found.entries.end());
+  core.requestState().producedCount += found.entries.size();
+  found.entries.clear();
+  return result;
 }
 
 EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,

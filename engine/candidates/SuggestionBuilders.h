@@ -11,6 +11,9 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   SuggestionBuilders() = default;
 
   EngineResult generateSuggestions(PredictionCore& core, const BuildContext& context) override;
+  // The navigation words for the typed word, or after the previous words, at the end of the
+  // request's list; they count as produced so that a full page ends the request.
+  EngineResult buildNaviWordCandidates(PredictionCore& core, const BuildContext& context) override;
   EngineResult buildCjkConversion(PredictionCore& core, const BuildContext& context) override;
   EngineResult buildJapaneseConversion(PredictionCore& core, const BuildContext& context) override;
   EngineResult prepareInputKeys(PredictionCore& core, InputRecord* input,

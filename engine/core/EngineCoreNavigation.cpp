@@ -145,6 +145,8 @@ EngineResult EngineCore::setNaviState(uint8_t state) {
   if (naviDatabaseLoaded_ != 0 && state != 1) unloadNaviDatabase();
   naviMode_ = state;
   predictionCore_->setNaviEnabled(state);
+  // The navigation words are offered while the mode is on; any other state is ordinary input.
+  predictionCore_->setNaviSearchActive(state == 1 ? 1 : 0);
   return kResultSuccess;
 }
 

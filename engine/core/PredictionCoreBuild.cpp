@@ -295,6 +295,9 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   if (offset > kMaxCursorOffset) return kResultSuccess;
   if (offset < 0) offset = 0;
   requestState_.producedCount = 0;
+  // The navigation words of an earlier request are not this one's: a stale count would keep the
+  // general builder from offering the words the list held.
+  naviResultCount_ = 0;
   CandidateBuilders& builders = candidateBuilders();
   const uint32_t type = builders.inputType(*this);
   if (input != nullptr && input->segments.segmentCount > kMaxSegments) return kResultInputTooLong;

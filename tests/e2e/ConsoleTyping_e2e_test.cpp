@@ -1,6 +1,7 @@
 // Typing from the HMI console into the service on the real engine over a copy of the default data
 // set: English and Korean keys give real candidates, a selection commits, and a word the English
-// dictionary lacks is learned, offered again and kept across a stop and a new start.
+// dictionary lacks is learned, offered again and kept across a stop and a new start; in the
+// navigation search the place names of the navigation lists are offered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +67,24 @@ class ConsoleTypingTest : public test::ConsoleServiceTest {
     EXPECT_EQ(built.size(), 1u);
     return candidateWords(repliesTo("getCandidates 10"));
   }
+  // Switches the navigation search on with the data set's navigation lists.
+  void useNavigationWords() {
+    const std::string folder = (root_.path() / "data/hux/ime_rw/ime_base/Navi").string();
+    const Lines replies = repliesTo("setAdditionalWordDatabases " + folder + " 0");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].find("result=0"), std::string::npos) << replies[0];
+  }
+  // The navigation list loads on a thread of its own: builds are repeated until the word
+  // appears. The deadline only keeps a broken build from hanging the test.
+  std::vector<std::string> candidatesOnceListed(const std::string& word) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> words = candidates();
+    while (std::find(words.begin(), words.end(), word) == words.end() &&
+           std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
+    return words;
+  }
 };
 
 TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
@@ -106,6 +125,43 @@ TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {
   type({"ㅎ", "ㅏ", "ㅁ", "ㅡ", "ㄹ"});
   const std::vector<std::string> words = candidates();
   EXPECT_NE(std::find(words.begin(), words.end(), "하늘"), words.end());
+}
+
+// In the navigation search the place names of the navigation list come with the typed syllable.
+TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersPlaceNames) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㅅ", "ㅓ"});
+  const std::vector<std::string> words = candidatesOnceListed("서울");
+  EXPECT_NE(std::find(words.begin(), words.end(), "서울"), words.end());
+}
+
+// A chosen place name is followed by the words that come after it in some destination name.
+TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㄷ", "ㅐ", "ㅎ", "ㅏ", "ㄴ"});
+  const std::vector<std::string> typed = candidatesOnceListed("대한민국");
+  const auto at = std::find(typed.begin(), typed.end(), "대한민국");
+  ASSERT_NE(at, typed.end());
+  const std::string index = std::to_string(at - typed.begin());
+  EXPECT_EQ(repliesTo("selectCandidate " + index),
+            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  // The space closes the chosen name: the build at the cursor after it has no typed word and the
+  // name as its previous word.
+  type({"32"});
+  const std::vector<std::string> next = candidates();
+  EXPECT_NE(std::find(next.begin(), next.end(), "서울"), next.end());
+}
+
+// Loading the navigation list in Japanese leaves the conversion of a typed reading in place.
+TEST_F(ConsoleTypingTest, JapaneseNavigationSearchListsThePlaceName) {
+  initialize(1);
+  useNavigationWords();
+  repliesTo("setIntParameter 1 8");
+  type({"t", "o", "u", "k", "y", "o", "u"});
+  const std::vector<std::string> words = candidatesOnceListed("東京");
+  EXPECT_NE(std::find(words.begin(), words.end(), "東京"), words.end());
 }
 
 TEST_F(ConsoleTypingTest, ZhuyinReadingGivesItsPhrase) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CoreCandidates.h"
 #include "CoreFakes.h"
 #include "EngineStatus.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/SuggestionOutputList.h"
 #include "support/MemoryDictionary.h"
 
 namespace {
@@ -393,6 +395,25 @@ TEST_F(BuildRequestTest, KoreanNavigationWordsFirst) {
   builders_.naviProduces = 5;
   EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
   EXPECT_EQ(builders_.builders(), "navi") << "enough navigation words end the request";
+}
+
+// Once the navigation search is over, the general suggestions owe nothing to the words an earlier
+// navigation build found.
+TEST_F(BuildRequestTest, ABuildWithoutNavigationWordsCountsNone) {
+  languages({&korean_}, {kKorean});
+  coretest::FakeNaviWordDatabase database;
+  core_->attachNaviWordDatabase(&database);
+  core_->setNaviEnabled(1);
+  core_->setNaviDatabaseLoaded(1);
+  const auto typed = coretest::nodeOf(u"\uAC00");
+  SuggestionOutputList found(5);
+  ASSERT_EQ(core_->buildNaviCandidates(nullptr, nullptr, typed.get(), &found, 0), kResultSuccess);
+  ASSERT_EQ(core_->naviResultCount(), 1u);
+  TokenNode* current = nullptr;
+  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
+  EXPECT_EQ(builders_.builders(), "suggestions");
+  EXPECT_EQ(core_->naviResultCount(), 0u);
+  core_->attachNaviWordDatabase(nullptr);
 }
 
 TEST_F(BuildRequestTest, RestrictingIdsAreReadWithinTheCallersCount) {

@@ -306,15 +306,15 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
   EXPECT_EQ(segments.index[1], 2u);
 }
 
-// In sentence input the next sentence phrase converts nothing yet and leaves its pending segments
-// as they were: the phrase loop ends instead of asking again.
-TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenAPassLowersNothing) {
+// In sentence input each pass of the phrase loop converts the next sentence phrase and counts one
+// pending segment down, so a page with room left still ends, with nothing pending.
+TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenNoSegmentIsPending) {
   ASSERT_NO_FATAL_FAILURE(sentenceInput(2));
   auto input = typed(u"xian");
   input->sentenceSegmentation = 1;
   build(input.get(), request(0, 20));
   EXPECT_TRUE(list_.empty());
-  EXPECT_EQ(input->segments.flag, 3) << "the pending segments stay for the next request";
+  EXPECT_EQ(input->segments.flag, 0) << "every pending segment was taken once";
 }
 
 TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {

@@ -1,7 +1,9 @@
 // The Japanese conversion builder over a small romaji set (とうきょう → 東京, 当協, ...): the
 // entry checks, the page room after navigation words, navigation words from a fake database,
 // pages that continue, replay and end, the sources each delivered once per input, the
-// conversion-only option and the caller's context link after every kind of exit.
+// conversion-only option, the fallbacks a full page leaves out (plain readings, typed variants,
+// digit forms), next-word predictions after a word, the shorter conversions of a reading and the
+// caller's context link after every kind of exit and every refused allocation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 #include "engine/candidates/KanaBuildRequest.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/CoreServices.h"
@@ -116,7 +119,11 @@ class KanaBuilderTest : public ConversionCore {
     input->compositionLength = keys.size();
     input->compositionType = 1;
     // As the session does after each key: the segments and the readings of the keys.
-    if (!keys.empty()) EXPECT_EQ(core_.buildKanaReading(input.get()), kResultSuccess);
+    // A reading of no kana word (digits, a mark) answers 3.
+    if (!keys.empty()) {
+      const EngineResult read = core_.buildKanaReading(input.get());
+      EXPECT_TRUE(read == kResultSuccess || read == kResultNotFound) << read;
+    }
     return input;
   }
   CandidateRequest request(uint16_t page, uint32_t pageSize = 10, uint32_t flags = kBuild) {
@@ -137,6 +144,11 @@ class KanaBuilderTest : public ConversionCore {
     for (const SuggestionEntry* entry : list_)
       out.emplace_back(entry->text.data(), entry->text.length());
     return out;
+  }
+  size_t kindCount(int32_t kind) const {
+    return static_cast<size_t>(std::count_if(list_.begin(), list_.end(), [&](const auto* e) {
+      return e->kind == kind;
+    }));
   }
   size_t countOf(const std::u16string& text) const {
     const std::vector<std::u16string> all = texts();
@@ -370,6 +382,184 @@ TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterEveryExit) {
     navi_.findResult = kResultSuccess;
     builders_.nextWordResult = kResultSuccess;
   }
+}
+
+// The fallbacks (plain readings kind 0, the digit form kind 27, typed variants kind 29) need room
+// below the page size: a page the conversions fill leaves every one of them out.
+TEST_F(KanaBuilderTest, AFullPageLeavesOutTheFallbacks) {
+  struct Case {
+    std::u16string keys;
+    uint16_t pageSize;
+    bool fallbacks;
+  };
+  const Case cases[] = {{u"toukyou", 2, false}, {u"toukyou", 30, true}, {u"kyou", 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()) + " page " +
+                 std::to_string(c.pageSize));
+    newInput();
+    auto input = typed(c.keys);
+    ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
+    EXPECT_EQ(kindCount(0) + kindCount(27) + kindCount(29) != 0, c.fallbacks);
+    if (!c.fallbacks) {
+      EXPECT_EQ(list_.size(), c.pageSize);
+      EXPECT_EQ(core_.sourceState().requestFlags & 0x4000u, 0u);
+      EXPECT_EQ(core_.sourceState().requestFlags & 0x20000u, 0u) << "typed variants untouched";
+    }
+  }
+}
+
+// The display reading follows the kana reading as a plain candidate only when the two differ; a
+// reading equal to the kana reading is not offered a second time and leaves its bit clear.
+TEST_F(KanaBuilderTest, TheDisplayReadingIsOfferedOnlyWhenItDiffersFromTheKanaReading) {
+  struct Case {
+    std::u16string keys;
+    std::vector<std::u16string> plain;  // kind-0 entries in order
+    bool displayOffered;
+  };
+  const Case cases[] = {{u"kinn", {u"きん", u"キン"}, true}, {u"12ー34", {u"12ー34"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
+    newInput();
+    auto input = typed(c.keys);
+    build(input.get(), request(0, 30));
+    std::vector<std::u16string> plain;
+    for (const SuggestionEntry* entry : list_) {
+      if (entry->kind == 0) plain.emplace_back(entry->text.data(), entry->text.length());
+    }
+    EXPECT_EQ(plain, c.plain);
+    EXPECT_EQ((core_.sourceState().requestFlags & 0x4000u) != 0, c.displayOffered);
+  }
+}
+
+// In navigation mode a display reading of digits around a long-vowel mark (its width toggle is
+// full-width digits and a half-width mark) gives an ASCII digit form with "-" at the front of the
+// list; outside it only the width toggle is offered, which the typed variants already hold.
+TEST_F(KanaBuilderTest, NavigationDigitFormsTakeAHyphenForTheLongVowelMark) {
+  for (const bool navigation : {true, false}) {
+    SCOPED_TRACE(navigation);
+    newInput();
+    if (navigation) navigate(0);
+    auto input = typed(u"12ー34");
+    ASSERT_EQ(std::u16string(input->displayReading), u"12ー34");
+    build(input.get(), request(0, 30));
+    ASSERT_FALSE(list_.empty());
+    EXPECT_EQ(countOf(u"12-34"), navigation ? 1u : 0u);
+    EXPECT_EQ(kindCount(27), navigation ? 1u : 0u);
+    if (navigation) {
+      EXPECT_EQ(texts().front(), u"12-34");
+      EXPECT_EQ(list_.front()->kind, 27);
+    }
+    EXPECT_EQ(countOf(u"１２ｰ３４"), 1u);
+    core_.attachNaviWordDatabase(nullptr);
+    core_.setNaviMode(0);
+  }
+}
+
+// Six tries of the typed variants are counted whether or not the list took them: a reading of
+// digits, whose case forms are alike and whose typed form is already the plain reading, adds one
+// of its six variants and is not tried again on a later page; a page that fills up first leaves
+// the rest untried.
+TEST_F(KanaBuilderTest, TypedVariantsStopAfterSixTriesEvenWhenRefused) {
+  struct Case {
+    std::u16string keys;
+    uint16_t pageSize;
+    size_t firstPage;  // kind-29 entries of page 0
+    bool allTried;
+  };
+  const Case cases[] = {{u"12ー34", 30, 1, true}, {u"toukyou", 30, 6, true}, {u"toukyouka", 4, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
+    newInput();
+    auto input = typed(c.keys);
+    build(input.get(), request(0, c.pageSize));
+    EXPECT_EQ(kindCount(29), c.firstPage);
+    EXPECT_EQ((core_.sourceState().requestFlags & 0x40000u) != 0, c.allTried);
+    if (c.allTried && build(input.get(), request(1, c.pageSize)) == kResultSuccess) {
+      EXPECT_EQ(kindCount(29), 0u) << "not tried again";
+    }
+  }
+}
+
+// After a word, with nothing typed, the converter's phrase table predicts the word that follows
+// (東京 → 都): the lists hold next-word predictions and the conversion flags are exactly 0x20.
+TEST_F(KanaBuilderTest, AnEmptyReadingAfterAWordPredictsItsFollowersWithFlags0x20) {
+  uint32_t key = 0;
+  uint32_t flag = 0;
+  int32_t trie = 0;
+  ASSERT_EQ(japanese_.bridge.findPhraseId(u"とうきょう", &key, &flag, &trie, 0), kResultSuccess);
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"東京", 2));
+  token->setWordId(makeWordId(japanese_.data.indexOf(u"東京"), kJapanese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  auto input = typed(u"");
+  input->selectedSegment = static_cast<int32_t>(key);
+  input->contextWordCount = 1;
+  ASSERT_EQ(build(input.get(), request(0), context.get()), kResultSuccess);
+  EXPECT_EQ(core_.conversionState().conversionFlags, 0x20);
+  EXPECT_EQ(countOf(u"都"), 1u);
+}
+
+// Shorter conversions of a reading that has no conversion of its own (とうきょうか gives 東京,
+// 当協, とうきょう) come after the plain readings and the six typed variants, and never fill the page: with
+// two places left they deliver one, and the width form takes the last place.
+TEST_F(KanaBuilderTest, SegmentBySegmentConversionStopsOneShortOfAFullPage) {
+  struct Case {
+    uint16_t pageSize;
+    std::vector<std::u16string> shorter;  // the shorter conversions on the page
+  };
+  const Case cases[] = {{10, {u"東京"}}, {12, {u"東京", u"当協", u"とうきょう"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageSize);
+    newInput();
+    auto input = typed(u"toukyouka");
+    ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
+    std::vector<std::u16string> shorter;
+    for (const SuggestionEntry* entry : list_) {
+      if (entry->kind != 0 && entry->kind != 27 && entry->kind != 29)
+        shorter.emplace_back(entry->text.data(), entry->text.length());
+    }
+    EXPECT_EQ(shorter, c.shorter);
+    EXPECT_EQ(kindCount(29), 6u);
+    if (c.pageSize == 10) {
+      EXPECT_EQ(list_.size(), 10u);
+      EXPECT_EQ(list_.back()->kind, 27);
+    }
+  }
+}
+
+// Every allocation of a build refused in turn: whichever step fails, the build returns and the
+// context node gets its next-node link back.
+TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterARefusedAllocationAtEachStep) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"w", 1));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  struct Countdown {
+    int64_t left = -1;  // -1: refuse nothing, count only
+    uint64_t seen = 0;
+  } countdown;
+  const auto hook = [](std::size_t, void* data) {
+    auto* c = static_cast<Countdown*>(data);
+    ++c->seen;
+    return c->left < 0 || c->left-- != 0;
+  };
+  const auto run = [&](int64_t refuse) {
+    newInput();
+    auto input = typed(u"toukyouka");
+    auto prefixed = typed(u"toukyou");
+    ASSERT_TRUE(prefixed->compositionText.assign(u"京toukyou", 8));
+    prefixed->compositionLength = 8;
+    countdown = Countdown{refuse, 0};
+    setEngineAllocationHook(hook, &countdown);
+    build(input.get(), request(0), context.get());
+    newInput();
+    build(prefixed.get(), request(0), context.get());
+    setEngineAllocationHook(nullptr, nullptr);
+    EXPECT_EQ(context->next(), nullptr) << "allocation " << refuse << " refused";
+  };
+  run(-1);
+  const uint64_t allocations = countdown.seen;
+  ASSERT_GT(allocations, 0u);
+  for (uint64_t n = 0; n < allocations; ++n) run(static_cast<int64_t>(n));
 }
 
 }  // namespace

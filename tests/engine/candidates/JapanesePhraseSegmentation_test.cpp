@@ -1,6 +1,6 @@
 // Japanese phrase segmentation: the phrase text filter, the two join scorings (whole and averaged
-// paths, unseen and clamped pair counts, counts beyond 32 bits) and the offer of the best paths
-// of the last slot.
+// paths, unseen and clamped pair counts, counts beyond 32 bits), the offer of the best paths of
+// the last slot, and the matches of a window over a small Japanese set.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -234,6 +234,102 @@ TEST_F(JapaneseSegmentationTest, ReadingsWithoutAPathToOffer) {
   EXPECT_EQ(core_.addJapaneseSegmentationCandidates(nullptr, kJapanese, &list_, 10, 0),
             kResultNullText);
   EXPECT_TRUE(list_.empty());
+}
+
+// The conversions of one window of kana segments over the small romaji set (とうきょう → 東京,
+// 当協; the phrase とうきょうと → 東京都).
+class JapaneseWindowTest : public ConversionCore {
+ protected:
+  void SetUp() override {
+    ConversionCore::SetUp();
+    core_.setCjkBridge(&japanese_.bridge);
+    DictionaryBase* dictionaries[] = {japanese_.data.dictionary()};
+    ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
+    ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
+  }
+  void TearDown() override {
+    core_.setCjkBridge(nullptr);
+    ConversionCore::TearDown();
+  }
+  WordId word(const std::u16string& text) const {
+    return makeWordId(japanese_.data.indexOf(text), kJapanese);
+  }
+
+  const uint8_t ids_[1] = {kJapanese};
+  JapaneseInput japanese_;
+};
+
+TEST_F(JapaneseWindowTest, MatchesOfAWindow) {
+  struct Match {
+    std::u16string text;
+    std::u16string first;  // the words whose WordIds the match carries; empty: 0
+    std::u16string last;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> segments;
+    uint64_t start;
+    uint64_t end;
+    EngineResult result;
+    std::vector<Match> matches;  // in order
+  };
+  const Case cases[] = {
+      {"a reading of two words",
+       {u"と", u"う", u"きょ", u"う"},
+       0,
+       4,
+       kResultSuccess,
+       {{u"東京", u"東京", u"東京"}, {u"当協", u"当協", u"当協"}}},
+      {"a phrase of two words is one match",
+       {u"と", u"う", u"きょ", u"う", u"と"},
+       0,
+       5,
+       kResultSuccess,
+       {{u"東京都", u"東京", u"都"}}},
+      {"a window inside the reading",
+       {u"と", u"う", u"きょ", u"う"},
+       2,
+       4,
+       kResultSuccess,
+       {{u"今日", u"今日", u"今日"}, {u"京", u"京", u"京"}}},
+      {"a short window that is no kana stands for itself",
+       {u"ab"},
+       0,
+       1,
+       kResultSuccess,
+       {{u"ab", u"", u""}}},
+      {"a window starting with a wide symbol stands for itself",
+       {u"２", u"と"},
+       0,
+       1,
+       kResultSuccess,
+       {{u"２", u"２", u"２"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SegmentArray segments;
+    for (const std::u16string& text : c.segments) {
+      Segment& segment = segments.segment[segments.segmentCount];
+      ASSERT_TRUE(segment.text.assign(text.data(), text.size()));
+      segment.flag = 1;
+      segments.index[segments.segmentCount++] = text.size();
+    }
+    SegmentWord matches[5];
+    uint8_t whole = 0;
+    uint64_t count = 99;
+    EXPECT_EQ(core_.matchJapaneseWindow(&segments, c.start, c.end, matches, kJapanese, &whole,
+                                        &count, 100.0),
+              c.result);
+    EXPECT_EQ(whole, 0) << "only other dictionaries take the whole input";
+    ASSERT_GE(count, c.matches.size());
+    for (size_t m = 0; m < c.matches.size(); ++m) {
+      SCOPED_TRACE(m);
+      EXPECT_EQ(std::u16string(matches[m].text), c.matches[m].text);
+      EXPECT_EQ(matches[m].firstWordId, c.matches[m].first.empty() ? 0 : word(c.matches[m].first));
+      EXPECT_EQ(matches[m].lastWordId, c.matches[m].last.empty() ? 0 : word(c.matches[m].last));
+      EXPECT_GT(matches[m].score, 0.0);
+    }
+  }
 }
 
 }  // namespace

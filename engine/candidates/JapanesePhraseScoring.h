@@ -21,6 +21,7 @@ double joinedPathScore(double matchScore, uint64_t length, bool countedAsScored,
 
 // The factor by which an earlier slot's path score is multiplied for the phrase: false when the
 // phrase is not to follow the path at all (an unseen pair while another pair of the window was
-// seen and the output list is still empty).
+// seen and the output list is still empty). An unseen pair joins by the phrase's score over the
+// normaliser (the dictionary's entry count), 0 when the output list already holds entries.
 bool fillerJoinFactor(double matchScore, bool pathSingle, bool matchSingle, JoinCounts counts,
                       double normaliser, bool outputHasEntries, bool anyPair, double* factor);

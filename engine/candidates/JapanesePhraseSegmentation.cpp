@@ -8,7 +8,9 @@
 // counts of its neighbours and the pair count of the words where it joins the path, averaged over
 // the path unless a pair count or a longer text makes it count whole; a whole-count path of more
 // than five phrases scores 0 and is never offered. Earlier slots are filled by a second scoring
-// that multiplies the path's score by a factor of the join's pair count.
+// that multiplies the path's score by the phrase's chance after the path: the pair count over the
+// path word's count when the pair was seen, else the phrase's score over the dictionary's entry
+// count.
 //
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include <algorithm>
@@ -178,6 +180,10 @@ bool fillerJoinFactor(double matchScore, bool pathSingle, bool matchSingle, Join
       *factor = 0.0;
       return true;
     }
+    // Never seen after the path: the phrase joins by its own share of the dictionary's counts, as
+    // a seen pair joins by its share of the path word's count. The bare count would multiply the
+    // path by thousands for every phrase, so that paths of more and shorter phrases always won.
+    if (normaliser > 0.0) *factor = matchScore / normaliser;
     return !anyPair;
   }
   if (!pathSingle) return true;

@@ -224,9 +224,8 @@ TEST_F(ConsoleTypingTest, JapaneseReadingsConvertToKanji) {
   }
 }
 
-// A reading of several words converts phrase by phrase. Disabled: the phrase segmentation's
-// ranking on the default data puts 輪他市の無ま絵 first and 私の名前 nowhere on the page.
-TEST_F(ConsoleTypingTest, DISABLED_JapanesePhrasesConvertPhraseByPhrase) {
+// A reading of several words converts phrase by phrase.
+TEST_F(ConsoleTypingTest, JapanesePhrasesConvertPhraseByPhrase) {
   initialize(1);
   repliesTo("setIntParameter 1 9");
   type({"わ", "た", "し", "の", "な", "ま", "え"});

@@ -57,7 +57,9 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
 };
 
 // A reading of seven syllables gets at most three phrase-by-phrase conversions of kind 11, each a
-// phrase text; asked again, the slots are reused and the same paths come back.
+// phrase text, the path of the fewest and most common words first (not one of single characters,
+// which a product of bare word counts favoured); asked again, the slots are reused and the same
+// paths come back.
 TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhrase) {
   auto input = typed(u"watashinonamae");
   ASSERT_EQ(std::u16string(input->kanaReading), u"わたしのなまえ");
@@ -72,6 +74,7 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhra
     EXPECT_TRUE(PredictionCore::isConvertiblePhraseText(text.c_str()));
   }
   const std::vector<std::u16string> offered = texts();
+  EXPECT_EQ(offered.front(), u"私の名前");
 
   for (SuggestionEntry* entry : list_) delete entry;
   list_.clear();

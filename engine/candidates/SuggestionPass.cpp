@@ -388,6 +388,8 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
       merge.lookup = lowered.data();
       merge.length = searched;
       merge.collection.limit = passLimit;
+      // Short input: the cache words offered beside the corrections are the completions'.
+      merge.collection.context = &filter;
       merge.requestLanguage = language;
       merge.skipCacheWords = args.skipCache;
       merge.firstLanguage = language;

@@ -121,8 +121,11 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
   if (opened != nullptr) *opened = openedFlag;
   result = loadTextExtras();
   if (result != kResultSuccess) return result;
-  // pending: the prediction core loads the autocorrect list from the user-data folder here once
-  // it owns one
+  // The correction scores weigh each kind of typing error by these statistics: without them every
+  // correction and completion scored alike and ranked by its count alone.
+  result = predictionCore_->loadAutoCorrectList(profileFolder_.cStr(),
+                                                settings_.flatLayout == 0 ? 1 : 0);
+  if (result != kResultSuccess) return result;
   if (intentEngine_ != nullptr) {
     intentEngine_->setDataSources(dictionaryManager_, dictionarySetManager_->dictionariesFolder(),
                                   dictionarySetManager_);

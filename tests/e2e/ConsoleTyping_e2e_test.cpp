@@ -97,15 +97,15 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
 
-// Disabled: "th" is no English word, so its corrections are searched as well as its completions,
-// and words one key away from the two letters ("to", "oh") stand beside them; only a typed text
-// that is itself a word ("t", "h") gets its completions alone.
-TEST_F(ConsoleTypingTest, DISABLED_EnglishLettersGiveOnlyWordsThatBeginWithThem) {
+// "th" is no English word, so its corrections of one edit ("to", "oh") are searched beside its
+// completions; the completions, weighed by the commonest kind of typing error, fill the page.
+TEST_F(ConsoleTypingTest, EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   initialize(3);
   type({"t", "h"});
   const std::vector<std::string> words = candidates();
   ASSERT_FALSE(words.empty());
   for (const std::string& word : words) EXPECT_TRUE(startsWith(word, "th")) << word;
+  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
 }
 
 TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {

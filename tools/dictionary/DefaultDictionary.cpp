@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dictionary/DictionarySources.h"
+#include "dictionary/GlossFrequencies.h"
 #include "locale/UnicodeProperties.h"
 
 namespace dictionaryfile {
@@ -54,6 +55,16 @@ bool makeDefaultDictionary(const DictionaryDescription& description,
                            std::string& error) {
   SourceWords source;
   if (!readSource(description, &source, error)) return false;
+  if (!description.frequencyFolder.empty()) {
+    WordFrequencies frequencies;
+    if (!countGlossFolder(description.frequencyFolder, &frequencies, &source.filesRead, error)) {
+      return false;
+    }
+    for (SourceWord& word : source.words) {
+      const auto found = frequencies.find(word.stored);
+      word.count = weightedCount(word.count, found == frequencies.end() ? 0 : found->second);
+    }
+  }
   out->inputs = source.filesRead;
   out->skipped = source.skipped;
   // In entry order, so that the count table's line numbers are the entry indexes.

@@ -82,6 +82,8 @@ class Parser {
       out_.excludedEndings.push_back(ending);
     } else if (key == "count" && args == 1 && parseNumber(words[1], UINT32_MAX, &value)) {
       out_.count = value;
+    } else if (key == "frequencies" && args == 2 && words[1] == "wordnet") {
+      out_.frequencyFolder = words[2];
     } else if (key == "rows" && args == 1 && words[1] == "decomposition") {
       out_.decompositionRows = true;
     } else {

@@ -12,13 +12,18 @@
 //   source scowl FOLDER     SCOWL word lists: the files FOLDER/LIST.LEVEL of the lists and
 //                           levels below that exist
 //   list NAME...            SCOWL lists ("english-words", "american-upper", ...)
-//   level N COUNT           a SCOWL level and the count its words get in the count table
+//   level N COUNT           a SCOWL level and the count its words get in the count table (with
+//                           "frequencies", the weight their counts are made from)
 //   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
 //   source hunspell-ko FILE the entries of a Korean hunspell dictionary (".dic"), unexpanded
 //   source words FILE       a plain word list: UTF-8, one word a line, stored as it stands,
 //                           optionally followed by a tab and its attribute byte (decimal or
 //                           0x..; default 0x02). A relative FILE is relative to the description.
 //   count N                 the count of every word of a hunspell or plain source
+//   frequencies wordnet FOLDER
+//                           weigh each word's count by how often the glosses of WordNet's data
+//                           files in FOLDER use it (dictionary/GlossFrequencies.h): the count of
+//                           its level or source becomes the weight of weightedCount
 //   rows decomposition      special-character rows: each accented letter the words use as an
 //                           alternative of the first character of its canonical decomposition
 #pragma once
@@ -47,6 +52,7 @@ struct DictionaryDescription {
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
   uint32_t count = 0;
+  std::string frequencyFolder;  // WordNet's data files; empty: counts as the levels give them
   bool decompositionRows = false;
 };
 

@@ -89,7 +89,7 @@ TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
   ASSERT_FALSE(texts.empty());
   EXPECT_LE(texts.size(), 5u);
   EXPECT_TRUE(allStartWith(texts, u"hel"));
-  EXPECT_NE(std::find(texts.begin(), texts.end(), u"hello"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"held"), texts.end()) << "the commonest";
 }
 
 TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {

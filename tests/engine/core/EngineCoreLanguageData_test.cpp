@@ -27,6 +27,10 @@ TEST_F(CoreLanguageDataTest, TheOpenNeedsAKeyMapAndHoldsTheFolderUntilTheUnload)
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(core_.isOpen(), 1);
   EXPECT_EQ(core_.keyMapLoaded(), 1);
+  // Without the typing-error statistics every correction scored 0 whatever its kind of error.
+  const auto& errors = core_.predictionCore()->autoCorrectList().probabilities();
+  EXPECT_DOUBLE_EQ(errors[0], 4.0 / 43 * 0.7) << "a left-out character, by the default counts";
+  EXPECT_DOUBLE_EQ(errors[13], 1.0 / 43 * 0.7) << "a substitution by a far key";
   EXPECT_EQ(core_.changeDataFolder(nullptr), kResultNotInitialised) << "refused while open";
   EXPECT_EQ(core_.saveUserData(1), kResultSuccess);
   EXPECT_TRUE(zomtest::pathExists(dir_ / "QVRProfile/Dictionaries/User.vqu"))

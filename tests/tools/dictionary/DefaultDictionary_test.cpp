@@ -3,6 +3,7 @@
 // dictionary's own tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -65,7 +66,7 @@ struct Expected {
   std::u16string language;
   uint32_t minWords;
   uint32_t maxWords;
-  std::set<uint32_t> countValues;
+  std::set<uint32_t> countValues;  // empty: any count a word cache keeps (1 to 65535)
   std::vector<std::string> spellings;  // some words the dictionary must hold
 };
 
@@ -91,7 +92,11 @@ TEST_P(DefaultDictionaryTest, HeaderAndCountTableAgree) {
   std::set<std::string> spellings;
   for (size_t i = 0; i < counts.size(); ++i) {
     ASSERT_EQ(counts[i].index, i + 1);
-    ASSERT_TRUE(e.countValues.contains(counts[i].count)) << counts[i].spelling;
+    if (e.countValues.empty()) {
+      ASSERT_TRUE(counts[i].count >= 1 && counts[i].count <= 65535) << counts[i].spelling;
+    } else {
+      ASSERT_TRUE(e.countValues.contains(counts[i].count)) << counts[i].spelling;
+    }
     spellings.insert(counts[i].spelling);
   }
   for (const std::string& spelling : e.spellings)
@@ -107,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"engUS",
                                120000,
                                135000,
-                               {5000, 2000, 800, 500, 200, 120, 60, 25},
+                               {},
                                {"the", "don't", "NASA", "Paris", "caf\xC3\xA9"}},
                       Expected{IME_KOREAN_DICTIONARY_FILE,
                                IME_KOREAN_WORD_COUNTS_FILE,
@@ -120,14 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
                                {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C"}}),
     [](const auto& info) { return info.param.id == 2 ? "English" : "Korean"; });
 
-TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndWordsOfEveryLevel) {
+TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
   std::map<uint32_t, size_t> perCount;
+  std::map<std::string, uint32_t> count;
   for (const CountLine& line : readCounts(IME_ENGLISH_WORD_COUNTS_FILE)) {
     EXPECT_FALSE(line.spelling.ends_with("'s")) << line.spelling;
     ++perCount[line.count];
+    count[line.spelling] = line.count;
   }
-  EXPECT_EQ(perCount.size(), 8u);
-  EXPECT_GT(perCount[5000], 4000u) << "level 10 holds the commonest few thousand words";
+  // The words the glosses never use keep their level's weight.
+  for (uint32_t weight : {64, 32, 12, 8, 3, 2, 1}) EXPECT_GT(perCount[weight], 50u) << weight;
+  EXPECT_GT(perCount.size(), 100u) << "the words the glosses use spread over many counts";
+  const auto largest = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+    return a.second < b.second;
+  });
+  EXPECT_EQ(largest->first, "the");
+  // Each word is more common than the next.
+  const char* const order[] = {"the", "that", "this", "hello", "Zoroastrian", "zymurgy"};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_GT(count[order[i]], count[order[i + 1]]) << order[i] << " " << order[i + 1];
+  }
+  EXPECT_LT(count["zymurgy"], 4u) << "below a word a user committed once";
 }
 
 TEST(DefaultDictionaryTest, EnglishRowsHoldTheAccentedLettersByBase) {

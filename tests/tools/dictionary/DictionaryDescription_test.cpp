@@ -21,6 +21,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "exclude-ending 's\n"
       "level 10 5000\n"
       "level 70 25\n"
+      "frequencies wordnet /usr/share/wordnet\n"
       "rows decomposition\n";
   DictionaryDescription description;
   std::string error;
@@ -40,6 +41,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
   ASSERT_EQ(description.levels.size(), 2u);
   EXPECT_EQ(description.levels[1].level, 70u);
   EXPECT_EQ(description.levels[1].count, 25u);
+  EXPECT_EQ(description.frequencyFolder, "/usr/share/wordnet");
   EXPECT_TRUE(description.decompositionRows);
 }
 
@@ -54,6 +56,7 @@ TEST(DictionaryDescriptionTest, DefaultsAndOtherSources) {
   EXPECT_EQ(description.codecs.candidates, CodecRule{}.candidates);
   EXPECT_EQ(description.source, WordSourceKind::kHunspellKorean);
   EXPECT_EQ(description.count, 10u);
+  EXPECT_TRUE(description.frequencyFolder.empty());
   EXPECT_FALSE(description.decompositionRows);
 
   ASSERT_TRUE(parseDictionaryDescription("id 9\nlanguage fraFR\nsource words w.txt\ncodecs 0\n",
@@ -76,6 +79,7 @@ TEST(DictionaryDescriptionTest, RefusesWithTheLine) {
       {"unknown source", head + "source aspell x\n", "line 3"},
       {"levels out of order", head + "level 20 5\nlevel 10 9\n", "line 4"},
       {"bad count", head + "count many\n", "line 3"},
+      {"unknown frequency corpus", head + "frequencies brown /x\n", "line 3"},
       {"bad codec", head + "codecs huffman\n", "line 3"},
       {"malformed UTF-8 name", head + "name \xC3\n", "line 3"},
       {"no id", "language engUS\nsource words w\n", "no id"},

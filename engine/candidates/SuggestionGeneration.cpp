@@ -83,6 +83,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   SuggestionEntryList& output = *request->candidates;
+  // The navigation builder appends its words right before this one runs, after whatever the
+  // session put first (a context candidate): they are the last naviResultCount_ entries now.
+  const uint64_t naviEnd = output.size();
+  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(naviResultCount_, naviEnd);
   for (TokenNode* node : {current, previous, earlier}) {
     if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
   }
@@ -304,7 +308,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
               add = !equalIgnoringCase(composed, std::char_traits<char16_t>::length(composed),
                                        built.text, built.length);
           }
-          for (uint64_t e = 0; add && e < naviResultCount_ && e < output.size(); ++e)
+          for (uint64_t e = naviBegin; add && e < naviEnd; ++e)
             add = !equalIgnoringCase(output[e]->text.data(), output[e]->text.length(), built.text,
                                      built.length);
         }

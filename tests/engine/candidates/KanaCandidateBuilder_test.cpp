@@ -347,6 +347,34 @@ TEST_F(KanaBuilderTest, NavigationWordsBeyondThePageLeaveNoRoomInsteadOfWrapping
   for (uint16_t wanted : builders_.nextWordWanted) EXPECT_EQ(wanted, 0);
 }
 
+// Without a selected index the last chosen entry stands for the previous word only when it holds
+// that word's text; an entry of the same length with another text proposes nothing.
+TEST_F(KanaBuilderTest, TheLastChosenEntryLeadsTheNextWordsOnlyWhenItIsThePreviousWord) {
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"東京", 2));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+  const struct {
+    const char* what;
+    const char16_t* chosen;
+    size_t proposed;
+  } cases[] = {
+      {"the previous word itself", u"東京", 1},
+      {"another text of the same length", u"大阪", 0},
+      {"another length: the previous word is looked up", u"京都府", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    newInput();
+    navigate(1);
+    navi_.clearSelections();
+    ASSERT_EQ(navi_.addSelection(5, c.chosen), kResultSuccess);
+    auto input = typed(u"");
+    build(input.get(), request(0, 10), context.get());
+    EXPECT_EQ(countOf(u"名所A"), c.proposed);
+  }
+  navi_.clearSelections();
+}
+
 TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterEveryExit) {
   Token* token = createEngineObject<Token>();
   ASSERT_TRUE(token->assign(1, u"w", 1));

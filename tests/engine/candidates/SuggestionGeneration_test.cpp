@@ -333,6 +333,62 @@ TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
   }
 }
 
+// A navigation database that offers one word for any typed text.
+struct OneWordNavigation : NaviWordDatabase {
+  EngineResult koreanWordId(const char16_t*, int32_t* id) override {
+    *id = -1;
+    return kResultSuccess;
+  }
+  EngineResult findKorean(int32_t, int32_t, const char16_t*,
+                          std::vector<SuggestionEntry*>* list) override {
+    return addCandidate(u"hexa", 1, list, -1);
+  }
+};
+
+// A suggestion the navigation words already show is not offered again, also when the session put
+// an entry of its own in front of them.
+TEST_F(OneLanguageGenerationTest, KoreanSuggestionsLeaveOutTheNavigationWordsWhereverTheyStand) {
+  start(66);
+  const std::u16string texts[] = {u"hexa", u"hexc"};
+  const ReplacementPair pairs[] = {{0, 0xFFFFFFFF, texts[0].c_str(), 4},
+                                   {0, 0x42000001, texts[1].c_str(), 4}};
+  ASSERT_EQ(core_.setReplacementPairList(pairs, 2), kResultSuccess);
+  OneWordNavigation navigation;
+  core_.attachNaviWordDatabase(&navigation);
+  core_.setNaviMode(1);
+  core_.setNaviDatabaseLoaded(1);
+  TokenChain chain({{1, u"hex"}});
+  const struct {
+    const char* what;
+    std::vector<std::u16string> first;
+    std::vector<std::u16string> expected;
+  } cases[] = {
+      {"navigation words alone", {}, {u"hexa", u"hexc"}},
+      {"after the session's entry", {u"hex."}, {u"hex.", u"hexa", u"hexc"}},
+  };
+  for (const auto& c : cases) {
+    clearOutput();
+    for (const std::u16string& text : c.first)
+      output_.push_back(new SuggestionEntry(1, text.data(), text.size(), 0));
+    CandidateRequest request;
+    request.wantedCount = 5;
+    request.candidates = &output_;
+    BuildContext context;
+    context.current = chain.last();
+    context.request = &request;
+    SuggestionBuilders builders;
+    ASSERT_EQ(builders.buildNaviWordCandidates(core_, context), kResultSuccess) << c.what;
+    ASSERT_EQ(core_.generateSuggestions(nullptr, nullptr, chain.last(), 66, &request, 0, 0),
+              kResultSuccess)
+        << c.what;
+    std::vector<std::u16string> shown;
+    for (const SuggestionEntry* entry : output_)
+      shown.emplace_back(entry->text.data(), entry->text.length());
+    EXPECT_EQ(shown, c.expected) << c.what;
+  }
+  core_.attachNaviWordDatabase(nullptr);
+}
+
 }  // namespace
 
 namespace {

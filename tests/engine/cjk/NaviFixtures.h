@@ -20,10 +20,12 @@ inline const char kKoreanNames[] =
     "서울 특별시\n서울 역\n대한민국 서울\n대한민국 서울 역\n서귀포 시\n"
     "부산 역\n부산 해운대\n수원 역\n서울 시청\n대전 역\n";
 
+// Japanese: 大阪 is in two names and 大津 in one, both read おお...; 駅 follows 大阪 directly in one
+// name and two words on in another.
 inline const char kJapaneseNames[] =
-    "とうきょう/東京 えき/駅\nとうきょう/東京 たわー/タワー\nとうきょう/東京 と/都 ちょう/庁\n"
+    "おおつ/大津 えき/駅\nとうきょう/東京 たわー/タワー\nとうきょう/東京 と/都 ちょう/庁\n"
     "きょうと/京都 えき/駅\nとう/塔\nとうきょう/東京 えき/駅 まえ/前\nおおさか/大阪 えき/駅\n"
-    "と/都 ちょう/庁\nにほん/日本 とうきょう/東京 えき/駅\nおおさか/大阪 じょう/城\n";
+    "と/都 ちょう/庁\nにほん/日本 とうきょう/東京 えき/駅\nおおさか/大阪 じょう/城 えき/駅\n";
 
 inline std::vector<uint8_t> koreanImage(const std::string& text, const std::string& version = "") {
   std::vector<navifile::KoreanName> names;

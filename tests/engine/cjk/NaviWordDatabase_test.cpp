@@ -316,26 +316,136 @@ TEST_F(NaviJapaneseTest, ReadingsProposeTheirWrittenFormsThenLongerReadings) {
 }
 
 TEST_F(NaviJapaneseTest, NextWordsThenLaterWords) {
-  const int32_t tokyo = readingId("とうきょう");
-  ASSERT_NE(tokyo, -1);
   const struct {
     const char* what;
     const char16_t* twoBack;
+    const char16_t* previous;
+    const char* reading;
     std::vector<std::string> expected;
   } cases[] = {
       {"direct followers by name count, then later words by weight",
        nullptr,
+       u"東京",
+       "とうきょう",
        {"駅", "タワー", "都", "庁", "前"}},
-      {"after a pair only that pair's follower", u"日本", {"駅"}},
+      {"after a pair only that pair's follower", u"日本", u"東京", "とうきょう", {"駅"}},
+      {"a pair no name holds falls back to the previous word",
+       u"大阪",
+       u"東京",
+       "とうきょう",
+       {"駅", "タワー", "都", "庁", "前"}},
+      {"an unknown word two back is left out",
+       u"未知",
+       u"東京",
+       "とうきょう",
+       {"駅", "タワー", "都", "庁", "前"}},
+      {"a follower in one name and a later word in another shows twice",
+       nullptr,
+       u"大阪",
+       "おおさか",
+       {"駅", "城", "駅"}},
+      {"nothing follows the last word of a name", nullptr, u"塔", "とう", {}},
+      {"an unknown previous word proposes nothing", nullptr, u"未知", "とうきょう", {}},
   };
   for (const auto& c : cases) {
+    const int32_t reading = readingId(c.reading);
+    ASSERT_NE(reading, -1) << c.what;
     list_.clear();
-    EXPECT_EQ(db_.predictJapaneseNextWords(c.twoBack, u"東京", tokyo, &list_.entries),
+    EXPECT_EQ(db_.predictJapaneseNextWords(c.twoBack, c.previous, reading, &list_.entries),
               kResultSuccess)
         << c.what;
     EXPECT_EQ(list_.texts(), c.expected) << c.what;
   }
   EXPECT_EQ(db_.predictJapaneseNextWords(nullptr, u"東京", -1, &list_.entries), kNaviNoText);
+  EXPECT_EQ(db_.predictJapaneseNextWords(nullptr, nullptr, 0, &list_.entries),
+            kResultMissingObject);
+}
+
+// A one-unit reading ranks its completions by the written forms' weights, which learning raises;
+// a longer one by the number of names holding each reading with its written form.
+TEST_F(NaviJapaneseTest, CompletionsRankByWeightOrByNameCount) {
+  const struct {
+    const char* what;
+    int chosen;  // times 大津 has been chosen before the search
+    const char* reading;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"one unit: 大阪 weighs 2, 大津 1", 0, "お", {"大阪", "大津"}},
+      {"one unit: 大津 chosen twice weighs 3", 2, "お", {"大津", "大阪"}},
+      {"two units: 大阪 is in two names whatever was chosen", 2, "おお", {"大阪", "大津"}},
+  };
+  int chosen = 0;
+  for (const auto& c : cases) {
+    for (; chosen < c.chosen; ++chosen)
+      ASSERT_EQ(db_.addSelection(readingId("おおつ"), u"大津"), kResultSuccess);
+    list_.clear();
+    EXPECT_EQ(db_.findJapanese(nullptr, nullptr, utf16(c.reading).c_str(), &list_.entries),
+              kResultSuccess)
+        << c.what;
+    EXPECT_EQ(list_.texts(), c.expected) << c.what;
+  }
+}
+
+// What a search adds to a list that already holds entries: a second pass (completions, later
+// words) starts only below 48 entries, and completions leave out what the list shows.
+TEST_F(NaviJapaneseTest, SearchesAddToWhatTheListHolds) {
+  int32_t tokyo = -1;
+  ASSERT_EQ(db_.japaneseWrittenId(u"東京", &tokyo), kResultSuccess);
+  const struct {
+    const char* what;
+    size_t blanks;
+    std::vector<std::string> shown;
+    const char* reading;  // null: the words after the word 東京
+    std::vector<std::string> added;
+  } cases[] = {
+      {"a completion the list shows is left out", 0, {"東京"}, "と", {"都", "塔"}},
+      {"47 entries: the exact form fills the list", 47, {}, "と", {"都"}},
+      {"46 entries: completions start and stop at 48", 46, {}, "と", {"都", "東京"}},
+      {"45 entries: the followers fill the list", 45, {}, nullptr, {"駅", "タワー", "都"}},
+      {"44 entries: later words start and stop at 48", 44, {}, nullptr,
+       {"駅", "タワー", "都", "庁"}},
+  };
+  for (const auto& c : cases) {
+    list_.clear();
+    for (size_t i = 0; i < c.blanks; ++i) list_.entries.push_back(new SuggestionEntry());
+    for (const std::string& text : c.shown) {
+      const std::u16string wide = utf16(text);
+      list_.entries.push_back(new SuggestionEntry(0, wide.data(), wide.size(), 0));
+    }
+    const size_t before = list_.entries.size();
+    const EngineResult result =
+        c.reading != nullptr
+            ? db_.findJapanese(nullptr, nullptr, utf16(c.reading).c_str(), &list_.entries)
+            : db_.predictJapaneseAfterWord(readingId("とうきょう"), tokyo, &list_.entries);
+    EXPECT_EQ(result, kResultSuccess) << c.what;
+    const std::vector<std::string> texts = list_.texts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before),
+                                       texts.end()),
+              c.added)
+        << c.what;
+  }
+}
+
+TEST_F(NaviJapaneseTest, RefusalsWithoutATextListOrData) {
+  NaviWordDatabase empty;
+  int32_t id = 0;
+  const struct {
+    const char* what;
+    EngineResult got;
+    EngineResult expected;
+  } cases[] = {
+      {"no reading", db_.findJapanese(nullptr, nullptr, nullptr, &list_.entries), kNaviNoText},
+      {"no list", db_.findJapanese(nullptr, nullptr, u"と", nullptr), kResultMissingObject},
+      {"nothing loaded", empty.findJapanese(nullptr, nullptr, u"と", &list_.entries),
+       kNaviNotLoaded},
+      {"no reading trie", empty.japaneseReadingIds(u"と", &id, nullptr, true), kResultBadArgument},
+      {"no written trie", empty.japaneseWrittenId(u"東京", &id), kResultBadArgument},
+      {"learning without a written trie", empty.learnJapaneseWord(0, u"東京"),
+       kResultNotInitialised},
+      {"learning id -1", db_.learnJapaneseWord(-1, u"東京"), kNaviNoText},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+  EXPECT_TRUE(list_.entries.empty());
 }
 
 TEST_F(NaviJapaneseTest, ChoosingAWordLearnsItsWrittenForm) {

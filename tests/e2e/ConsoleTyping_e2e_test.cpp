@@ -191,7 +191,7 @@ TEST_F(ConsoleTypingTest, ZhuyinSyllableGivesItsCharacterAndTwoThePhraseFirst) {
 // default data. Its paths multiply per-window scores, and a one-character window scores far
 // above a phrase window (進 0.38, 今 0.37 against 今天 0.0010 and 今天天氣 0.00014 after
 // normalising), so the path of six single characters wins and its first character follows the
-// single-character counts.
+// single-character counts. Through the service the whole-input candidate is not listed at all.
 TEST_F(ConsoleTypingTest, DISABLED_ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
   initialize(0);
   EXPECT_EQ(repliesTo("setIntParameter 1 0"),

@@ -49,12 +49,19 @@ void copyText(char16_t (&out)[kLatticeTextUnits], const char16_t* text, uint64_t
   out[n] = 0;
 }
 
+// The typed unit of a key without a key record. The write-back puts the first letter of every
+// syllable in upper case in the key buffer; that is no new key, so the letter counts as typed.
+uint16_t typedKeyCode(const InputRecord& input, uint64_t i) {
+  const char16_t unit = input.keyBuffer[i];
+  return unit >= u'A' && unit <= u'Z' ? static_cast<uint16_t>(unit + 32) : unit;
+}
+
 uint16_t firstKeyCode(const InputRecord& input, uint64_t i) {
-  if (i >= input.keyAlternatives.size()) return input.keyBuffer[i];
+  if (i >= input.keyAlternatives.size()) return typedKeyCode(input, i);
   const KeyMapIndexEntry* entry = input.keyAlternatives[i];
   if (entry == nullptr || entry->key == nullptr || entry->key->codes == nullptr ||
       entry->key->codeCount == 0)
-    return input.keyBuffer[i];
+    return typedKeyCode(input, i);
   return entry->key->codes[0];
 }
 

@@ -186,9 +186,12 @@ TEST_F(ConsoleTypingTest, ZhuyinSyllableGivesItsCharacterAndTwoThePhraseFirst) {
   EXPECT_EQ(words[0], "你好");
 }
 
-// Disabled: the whole input is offered only as far as the dictionary holds a phrase for it
-// (今天天氣 comes first); a sentence of several phrases is not yet joined into one candidate in
-// Zhuyin input, so its selection leaves the rest of the keys.
+// Disabled: driven through the engine's entry points (Zhuyin, method 4), the phrase segmentation
+// does join the six syllables into one whole-input candidate, but it reads 進天天氣很好 on the
+// default data. Its paths multiply per-window scores, and a one-character window scores far
+// above a phrase window (進 0.38, 今 0.37 against 今天 0.0010 and 今天天氣 0.00014 after
+// normalising), so the path of six single characters wins and its first character follows the
+// single-character counts. Through the service the whole-input candidate is not listed at all.
 TEST_F(ConsoleTypingTest, DISABLED_ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
   initialize(0);
   EXPECT_EQ(repliesTo("setIntParameter 1 0"),

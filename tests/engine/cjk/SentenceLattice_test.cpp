@@ -212,6 +212,11 @@ TEST_F(SentenceLatticeTest, ChangeDetectionFindsTheFirstChangedKey) {
   position = 4;
   EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), 0);
   EXPECT_EQ(position, 5u) << "every column still fits; new columns start after them";
+  // The write-back leaves syllable capitals in the key buffer; they are the keys typed.
+  std::copy_n(u"NiHao", 5, input_->keyBuffer);
+  position = 4;
+  EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), 0);
+  EXPECT_EQ(position, 5u);
 }
 
 TEST_F(SentenceLatticeTest, ExtractionDropsDuplicatesAndPromotesAScoredSentence) {

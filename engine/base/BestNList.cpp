@@ -13,6 +13,20 @@ int lowerFirst(T a, T b) {
   return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// compareBestByScoreThenId(&a, &b) < 0.
+inline bool sortsBefore(const BestNEntry& a, const BestNEntry& b) {
+  return a.score > b.score || (a.score == b.score && a.id < b.id);
+}
+
+// The index updateWorst finds under compareBestByScoreThenId: the first entry that sorts last.
+uint16_t worstByScoreThenId(const BestNEntry* entries, uint16_t count) {
+  uint16_t worst = 0;
+  for (uint16_t i = 1; i < count; ++i) {
+    if (sortsBefore(entries[worst], entries[i])) worst = i;
+  }
+  return worst;
+}
+
 }  // namespace
 
 int compareBestByScoreThenId(const BestNEntry* a, const BestNEntry* b) {
@@ -72,7 +86,7 @@ EngineResult BestNList::reset(int kind) {
   return kResultSuccess;
 }
 
-EngineResult BestNList::insert(uint32_t id, uint32_t score, int32_t orderKey) {
+EngineResult BestNList::insertEntry(uint32_t id, uint32_t score, int32_t orderKey) {
   // A limit above the array is never trusted.
   const uint16_t room = std::min(limit, capacity);
   if (entries == nullptr || room == 0) return kResultSuccess;
@@ -85,6 +99,12 @@ EngineResult BestNList::insert(uint32_t id, uint32_t score, int32_t orderKey) {
     entries[count] = entry;
     if (comparator(&entries[worst], &entry) < 0) worst = count;
     ++count;
+  } else if (comparator == compareBestByScoreThenId) {
+    // The test and the search for the next worst without an indirect call.
+    if (sortsBefore(entry, entries[worst])) {
+      entries[worst] = entry;
+      worst = worstByScoreThenId(entries, count);
+    }
   } else if (comparator(&entries[worst], &entry) > 0) {
     entries[worst] = entry;
     updateWorst();
@@ -93,6 +113,10 @@ EngineResult BestNList::insert(uint32_t id, uint32_t score, int32_t orderKey) {
 }
 
 void BestNList::updateWorst() {
+  if (comparator == compareBestByScoreThenId) {
+    worst = worstByScoreThenId(entries, count);
+    return;
+  }
   worst = 0;
   for (uint16_t i = 1; i < count; ++i) {
     if (comparator(&entries[worst], &entries[i]) < 0) worst = i;

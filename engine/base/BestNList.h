@@ -40,7 +40,18 @@ struct BestNList {
   EngineResult reset(int kind);
   // Keeps the entry when there is room under the limit or when it sorts before the worst entry,
   // which it then replaces; otherwise drops it. Always 1.
-  EngineResult insert(uint32_t id, uint32_t score, int32_t orderKey);
+  EngineResult insert(uint32_t id, uint32_t score, int32_t orderKey) {
+    // Ranking a whole prefix range offers thousands of words to a full list under the default
+    // order and refuses nearly all of them: that case is decided here, without a call.
+    if (comparator == compareBestByScoreThenId && count != 0 &&
+        (count >= limit || count >= capacity) && entries != nullptr) {
+      const BestNEntry& last = entries[worst];
+      if (score < last.score || (score == last.score && id >= last.id)) return kResultSuccess;
+    }
+    return insertEntry(id, score, orderKey);
+  }
+  // insert without the inline refusal.
+  EngineResult insertEntry(uint32_t id, uint32_t score, int32_t orderKey);
   // worst := the index of the entry that sorts last (the first of equal ones).
   void updateWorst();
   // Index of the first entry with the id, -1 when none has it.

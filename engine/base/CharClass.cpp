@@ -1,5 +1,7 @@
 #include "CharClass.h"
 
+#include <atomic>
+
 #include "CharClassTables.h"
 #include "UnicodeCase.h"
 #include "UnicodeTables.h"
@@ -59,7 +61,9 @@ bool unicodeInRangeTable(char16_t ch, size_t count, const uint16_t* boundaries, 
   return (low & 1) != 0;
 }
 
-CharClassMask unicodeCharClass(char16_t ch) {
+namespace {
+
+CharClassMask computeCharClass(char16_t ch) {
   CharClassMask main = mainClass(ch);
   const CharClassMask script = scriptClass(ch);
   if (unicodeIsWideSymbol(ch)) main |= kCharClassWideSymbol;
@@ -81,6 +85,41 @@ CharClassMask unicodeCharClass(char16_t ch) {
     }
   }
   return main | script;
+}
+
+// The classes of the units typed most, kept once computed: typing asks for the class of every
+// unit of every candidate on every keystroke, and each answer takes a dozen table searches. The
+// blocks are Latin up to Latin Extended-B, the Hangul compatibility jamo and the Hangul
+// syllables. 0 means not computed yet (every class holds at least one bit). The entries are
+// atomic because the service may ask from another thread; a race computes the same answer twice.
+struct MemoBlock {
+  char16_t first;
+  char16_t last;
+  size_t offset;
+};
+constexpr MemoBlock kMemoBlocks[] = {
+    {0x0000, 0x024F, 0}, {0x3130, 0x318F, 0x250}, {0xAC00, 0xD7A3, 0x250 + 0x60}};
+constexpr size_t kMemoSize = 0x250 + 0x60 + (0xD7A3 - 0xAC00 + 1);
+std::atomic<CharClassMask> memo[kMemoSize];
+
+std::atomic<CharClassMask>* memoEntry(char16_t ch) {
+  for (const MemoBlock& block : kMemoBlocks) {
+    if (ch >= block.first && ch <= block.last) return &memo[block.offset + (ch - block.first)];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+CharClassMask unicodeCharClass(char16_t ch) {
+  std::atomic<CharClassMask>* entry = memoEntry(ch);
+  if (entry == nullptr) return computeCharClass(ch);
+  CharClassMask mask = entry->load(std::memory_order_relaxed);
+  if (mask == 0) {
+    mask = computeCharClass(ch);
+    entry->store(mask, std::memory_order_relaxed);
+  }
+  return mask;
 }
 
 bool unicodeLetterInfo(char16_t ch, uint32_t* caseFlags) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 // A work array of a codec stage. It is kept between blocks and only grows, so that decoding a
 // block normally allocates nothing. Allocation never throws: a failure leaves the array empty
@@ -11,6 +12,16 @@
 template <typename T>
 class CodecArray {
  public:
+  CodecArray() = default;
+  // A moved-from array is empty: its capacity goes with its elements.
+  CodecArray(CodecArray&& other) noexcept
+      : items_(std::move(other.items_)), capacity_(std::exchange(other.capacity_, 0)) {}
+  CodecArray& operator=(CodecArray&& other) noexcept {
+    items_ = std::move(other.items_);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
   T* data() { return items_.get(); }
   const T* data() const { return items_.get(); }
   size_t capacity() const { return capacity_; }

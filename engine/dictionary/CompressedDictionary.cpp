@@ -78,6 +78,7 @@ void CompressedDictionary::releaseTables() {
     slots_[i].valid = 0;
     slotEntryCounts_[i] = 0;
   }
+  releaseRetired();
   elisionRanges_.clear();
   elisionRangesBuilt_ = 0;
   consonantRanges_.clear();

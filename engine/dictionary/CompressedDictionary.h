@@ -364,6 +364,12 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult checkWordId(WordId id) const;
   uint32_t nextUseTick();
   uint16_t chooseVictim(uint64_t units) const;
+  // The retired sub-blocks: a valid slot that is about to be reused hands its decoded words to
+  // the retired list, and a load of a retired sub-block takes them back instead of decoding.
+  // Both only move buffers, so the words' addresses stay those the slot had.
+  bool restoreRetired(uint32_t block, uint32_t subBlock, uint16_t index);
+  void retireSlot(uint16_t index);
+  void releaseRetired();
   EngineResult ensureSlotBuffer(CacheSlot* slot, uint64_t units);
   EngineResult decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t slot);
   EngineResult copyEntry(uint32_t position, char16_t* text, uint8_t* attribute) const;
@@ -391,6 +397,18 @@ class CompressedDictionary : public DictionaryBase {
   CodecArray<DecodedEntry> slotEntries_[kMaxCacheSlots];
   uint32_t slotEntryCounts_[kMaxCacheSlots] = {};
   CacheSlot slots_[kMaxCacheSlots];
+  struct RetiredSubBlock {
+    uint32_t block;
+    uint32_t subBlock;
+    uint32_t entryCount;
+    uint64_t lastUse;
+    uint64_t capacity;  // units of text
+    std::unique_ptr<char16_t[]> text;
+    CodecArray<DecodedEntry> entries;
+  };
+  std::vector<RetiredSubBlock> retired_;
+  uint64_t retiredUnits_ = 0;  // text units the retired list holds
+  uint64_t retiredClock_ = 0;
   std::vector<WordIdRange> elisionRanges_;
   uint8_t elisionRangesBuilt_ = 0;
   uint32_t useClock_ = 0;

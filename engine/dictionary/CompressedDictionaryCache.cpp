@@ -5,6 +5,14 @@
 // slots 4 to 7, a larger one one of slots 0 to 2, so that many small sub-blocks do not push out
 // the few large ones; the victim is the least recently used candidate. A cache of fewer slots
 // picks among the slots it has, so that a decoded sub-block is always found again.
+//
+// The first letter of a word ranks and reads words of several large sub-blocks, more than the
+// slots hold across a few words, and decoding a large sub-block costs far more than the rest of a
+// lookup. So a valid slot that is reused does not drop its words: they move to a retired list of
+// at most kRetiredUnits units of text (the least recently retired leave first), and loading a
+// retired sub-block moves them back into the chosen slot. Which slot a sub-block takes, and every
+// slot's counters, are the same as if it had been decoded again.
+#include <algorithm>
 #include <cstring>
 
 #include "EngineAllocation.h"
@@ -18,6 +26,9 @@ constexpr uint64_t kSmallSubBlockUnits = 1024;
 constexpr uint64_t kSlotGranule = 512;       // bytes
 constexpr uint64_t kSlotShrinkSlack = 8192;  // bytes a slot keeps beyond its need
 constexpr uint64_t kDecodeGranule = 4096;    // bytes
+// Text units the retired sub-blocks may hold together (512 KiB, and 16 bytes of entry for every
+// word), enough for the large sub-blocks of the commonest first letters of a language.
+constexpr uint64_t kRetiredUnits = 256 * 1024;
 
 // Shared by every compressed dictionary; the engine's command lock serialises its users. It is
 // built in static storage and never destroyed: a dictionary that outlives main (one held in a
@@ -180,6 +191,8 @@ EngineResult CompressedDictionary::loadSubBlock(uint32_t block, uint32_t subBloc
   const bool ownWord = (image_[data] & kWordValidWord) != 0;
   const uint64_t units = 3 * words + suffixUnits + 1 + (ownWord ? 3 : 0);
   const uint16_t index = haveFree ? freeSlot : chooseVictim(units);
+  if (restoreRetired(block, subBlock, index)) return kResultSuccess;
+  retireSlot(index);
   const EngineResult result = decodeSubBlock(block, subBlock, index);
   // A failed load leaves its slot invalid and empty; the other slots keep their words.
   if (result != kResultSuccess) slotEntryCounts_[index] = 0;
@@ -279,4 +292,69 @@ EngineResult CompressedDictionary::decodeSubBlock(uint32_t block, uint32_t subBl
   slot.valid = 1;
   currentSlot_ = index;
   return kResultSuccess;
+}
+
+bool CompressedDictionary::restoreRetired(uint32_t block, uint32_t subBlock, uint16_t index) {
+  auto found = std::find_if(retired_.begin(), retired_.end(), [&](const RetiredSubBlock& r) {
+    return r.block == block && r.subBlock == subBlock;
+  });
+  if (found == retired_.end()) return false;
+  CacheSlot& slot = slots_[index];
+  const uint64_t capacity = found->capacity;
+  const uint32_t entryCount = found->entryCount;
+  // The slot's own words change places with the retired ones; a slot without valid words only
+  // lends its buffers, which go with the retired record.
+  std::swap(slot.text, found->text);
+  std::swap(slotEntries_[index], found->entries);
+  retiredUnits_ -= capacity;
+  if (slot.valid != 0 && retiredUnits_ + slot.capacity <= kRetiredUnits) {
+    found->block = slot.block;
+    found->subBlock = slot.subBlock;
+    found->entryCount = slotEntryCounts_[index];
+    found->capacity = slot.capacity;
+    found->lastUse = ++retiredClock_;
+    retiredUnits_ += slot.capacity;
+  } else {
+    retired_.erase(found);
+  }
+  slot.capacity = capacity;
+  slot.block = block;
+  slot.subBlock = subBlock;
+  slot.hits = 0;
+  slotEntryCounts_[index] = entryCount;
+  slot.lastUse = nextUseTick();
+  slot.valid = 1;
+  currentSlot_ = index;
+  return true;
+}
+
+void CompressedDictionary::retireSlot(uint16_t index) {
+  CacheSlot& slot = slots_[index];
+  if (slot.valid == 0 || !slot.text || slot.capacity > kRetiredUnits) return;
+  while (retiredUnits_ + slot.capacity > kRetiredUnits && !retired_.empty()) {
+    auto oldest = std::min_element(
+        retired_.begin(), retired_.end(),
+        [](const RetiredSubBlock& a, const RetiredSubBlock& b) { return a.lastUse < b.lastUse; });
+    retiredUnits_ -= oldest->capacity;
+    retired_.erase(oldest);
+  }
+  // Room for the record is the only thing that can fail; the slot then keeps its words, which
+  // the decode overwrites. With the room reserved, the moves below cannot fail.
+  try {
+    if (retired_.size() == retired_.capacity()) retired_.reserve(2 * retired_.size() + 8);
+  } catch (...) {
+    return;
+  }
+  retired_.push_back(RetiredSubBlock{slot.block, slot.subBlock, slotEntryCounts_[index],
+                                     ++retiredClock_, slot.capacity, std::move(slot.text),
+                                     std::move(slotEntries_[index])});
+  retiredUnits_ += slot.capacity;
+  slot.capacity = 0;
+  slot.valid = 0;
+  slotEntryCounts_[index] = 0;
+}
+
+void CompressedDictionary::releaseRetired() {
+  retired_.clear();
+  retiredUnits_ = 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -123,6 +124,55 @@ TEST_F(BestNListTest, UpdateWorstKeepsTheEarlierOfEqualEntries) {
   list_.insert(1, 5, 0);
   list_.updateWorst();
   EXPECT_EQ(list_.worst, 0);
+}
+
+// The default order, the one ranking uses, is decided without the comparator call; the list must
+// stay exactly what the comparator would make of it, slot by slot, for full and not yet full
+// lists, limits below and above the array, many equal scores and repeated entries.
+int sameOrderAsDefault(const BestNEntry* a, const BestNEntry* b) {
+  return compareBestByScoreThenId(a, b);
+}
+
+TEST(BestNListDefaultOrderTest, SameSlotsAsThroughTheComparator) {
+  struct Case {
+    const char* name;
+    uint16_t capacity;
+    uint16_t limit;
+    uint32_t scores;  // scores are drawn from 0 .. scores - 1
+  };
+  const Case cases[] = {{"few scores", 60, 60, 4},  {"many scores", 60, 60, 100000},
+                        {"limit below", 60, 7, 10}, {"limit above", 5, 100, 10},
+                        {"one entry", 1, 1, 3},     {"no room", 4, 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BestNList fast;
+    BestNList reference;
+    ASSERT_EQ(fast.init(c.capacity), 1);
+    ASSERT_EQ(reference.init(c.capacity), 1);
+    fast.limit = reference.limit = c.limit;
+    reference.comparator = sameOrderAsDefault;
+    std::mt19937 random(c.capacity + c.scores);
+    std::uniform_int_distribution<uint32_t> score(0, c.scores - 1);
+    std::uniform_int_distribution<uint32_t> id(0, 500);
+    for (int i = 0; i < 5000; ++i) {
+      const uint32_t s = score(random);
+      const uint32_t w = i % 3 == 0 ? id(random) : static_cast<uint32_t>(i);
+      fast.insert(w, s, i);
+      reference.insert(w, s, i);
+      ASSERT_EQ(fast.count, reference.count) << i;
+      ASSERT_EQ(fast.worst, reference.worst) << i;
+    }
+    for (uint16_t i = 0; i < fast.count; ++i) {
+      EXPECT_EQ(fast.entries[i].id, reference.entries[i].id) << i;
+      EXPECT_EQ(fast.entries[i].score, reference.entries[i].score) << i;
+      EXPECT_EQ(fast.entries[i].orderKey, reference.entries[i].orderKey) << i;
+    }
+    fast.updateWorst();
+    reference.updateWorst();
+    EXPECT_EQ(fast.worst, reference.worst);
+    fast.release();
+    reference.release();
+  }
 }
 
 }  // namespace

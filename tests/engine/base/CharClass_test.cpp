@@ -117,6 +117,25 @@ TEST(CharClass, MaskCombinesTheClasses) {
   }
 }
 
+// The classes kept for the units typed most answer as the class tests do, whichever units are
+// asked first: every unit of the plane, from the top down and then again from the bottom up.
+TEST(CharClass, KeptClassesAgreeWithTheClassTests) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+      const char16_t ch = static_cast<char16_t>(pass == 0 ? 0xFFFF - u : u);
+      const CharClassMask mask = unicodeCharClass(ch);
+      uint32_t caseFlags = 0;
+      const bool letter = unicodeLetterInfo(ch, &caseFlags);
+      ASSERT_EQ((mask & kCharClassLetter) != 0, letter) << std::hex << u;
+      ASSERT_EQ(mask & (kCharClassUppercase | kCharClassLowercase | kCharClassCaseExpands),
+                caseFlags)
+          << std::hex << u;
+      ASSERT_EQ((mask & kCharClassHiragana) != 0, unicodeIsHiragana(ch)) << std::hex << u;
+      ASSERT_EQ((mask & kCharClassWideSymbol) != 0, unicodeIsWideSymbol(ch)) << std::hex << u;
+    }
+  }
+}
+
 TEST(CharClass, RangeTableLookupFollowsTheBoundaries) {
   const uint16_t table[] = {0x10, 0x20, 0x30, 0x31};
   size_t index = 99;

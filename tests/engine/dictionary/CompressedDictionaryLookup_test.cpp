@@ -101,6 +101,30 @@ TEST_F(CacheTest, OneSlotDecodesAlternatingSubBlocksEveryTime) {
   }
 }
 
+// A one-slot cache cycling through three sub-blocks (one of them large) pushes each out and
+// takes it back: every word reads as written, and the slot's counters are those of a decode.
+TEST_F(CacheTest, SubBlocksPushedOutReadBackTheirWords) {
+  load(1);
+  for (int round = 0; round < 3; ++round) {
+    for (const std::u16string prefix : {u"ac", u"df", u"zz", u"df"}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " sub-block "
+                                      << std::string(prefix.begin(), prefix.end()));
+      const uint32_t clock = dictionary_->useClock();
+      bool first = true;
+      for (size_t i = 0; i < image_.entries.size(); ++i) {
+        const std::u16string& text = image_.entries[i].text;
+        if (text.size() <= 2 || text.compare(0, 2, prefix) != 0) continue;
+        ASSERT_EQ(wordAt(*dictionary_, makeWordId(static_cast<uint32_t>(i + 1), 2)), text);
+        if (!first) continue;
+        first = false;
+        EXPECT_EQ(dictionary_->cacheSlot(0).hits, 0u);
+        EXPECT_EQ(dictionary_->cacheSlot(0).lastUse, clock + 1);
+      }
+      EXPECT_FALSE(first);
+    }
+  }
+}
+
 TEST_F(CacheTest, SubBlockOfItsTwoCharacterWordAloneIsNeverKept) {
   load();
   for (int i = 0; i < 2; ++i) {

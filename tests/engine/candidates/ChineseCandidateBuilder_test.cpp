@@ -226,6 +226,36 @@ TEST_F(ChineseBuilderTest, EmptyReadingWithoutContextWordGetsNextWordCandidates)
   for (const SuggestionEntry* entry : list_) EXPECT_EQ(entry->kind, 1);
 }
 
+// An empty reading right after a committed word offers what follows it in the phrase tables: the
+// next character and the rest of the longer phrases, in lists marked as next-word predictions.
+TEST_F(ChineseBuilderTest, EmptyReadingAfterAContextWordGivesFollowingPhrases) {
+  ASSERT_NO_FATAL_FAILURE(writeSet("chicn_PY", {{"zhong", {5}, u"中", 30},
+                                                {"zhongguo", {5, 3}, u"中國", 50},
+                                                {"zhongguoren", {5, 3, 3}, u"中國人", 7}}));
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  int64_t keyId = -1;
+  uint32_t flag = 0;
+  int32_t trie = -1;
+  ASSERT_EQ(bridge_.chineseConverter()->findPhraseId(u"zhong", &keyId, &flag, &trie),
+            kResultSuccess);
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"中", 1));
+  token->setWordId(makeWordId(static_cast<uint32_t>(kCharacters.find(u'中') + 2), kChinese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+
+  auto input = typed(u"");
+  input->selectedSegment = static_cast<int32_t>(keyId);
+  input->contextWordCount = 1;
+  ASSERT_EQ(build(input.get(), request(0, 1), context.get()), kResultSuccess);
+  EXPECT_EQ(core_.conversionState().conversionFlags, 0x20);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"國"})) << "the next character first";
+  ASSERT_EQ(build(input.get(), request(1, 1), context.get()), kResultSuccess);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"國人"})) << "then the longer phrase's rest";
+  EXPECT_EQ(core_.conversionState().conversionFlags, 0x21) << "continuations carry flag 0x01";
+  EXPECT_TRUE(builders_.nextWordWanted.empty()) << "no next-word candidates were needed";
+  EXPECT_EQ(context->next(), nullptr);
+}
+
 TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
   core_.conversionState().letterPredictionEnabled = 1;
   struct Case {

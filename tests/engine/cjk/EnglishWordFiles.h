@@ -38,14 +38,23 @@ inline void writeDictionary(const std::filesystem::path& folder, const WordCount
       << error;
 }
 
-inline void writeContext(const std::filesystem::path& folder, const WordCounts& words) {
+// The context model's bytes before scrambling.
+inline std::vector<uint8_t> contextImage(const WordCounts& words) {
   contexttest::WordFile file;
   file.dictionaryId = kEnglishId;
   for (const auto& entry : words) file.records.push_back({0, entry.second, 0, 0});
   // A dictionary's word cache holds at least 283 records.
   file.records.resize(300);
-  const std::vector<uint8_t> image = contexttest::wordFileImage(file);
+  return contexttest::wordFileImage(file);
+}
+
+inline void writeContextImage(const std::filesystem::path& folder,
+                              const std::vector<uint8_t>& image) {
   ASSERT_TRUE(contexttest::writeScrambled(dataFile(folder, "Context", "engcn_0.vqc"), image));
+}
+
+inline void writeContext(const std::filesystem::path& folder, const WordCounts& words) {
+  ASSERT_NO_FATAL_FAILURE(writeContextImage(folder, contextImage(words)));
 }
 
 inline void write(const std::filesystem::path& folder, const WordCounts& words) {

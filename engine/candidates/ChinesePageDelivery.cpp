@@ -98,9 +98,13 @@ EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* wor
     }
     entry->flags |= static_cast<uint32_t>(kind);
     if (i + 1 == n) entry->entryFlag = conversion_.lastPageReached;
+    // A text record naming the English word: a replayed page fetches the word's text from the
+    // English sub-dictionary again. Recorded as split components, the WordId would be read as an
+    // entry of the page's Chinese dictionary and replay another word.
     CandidateWithText record;
     record.init();
-    storeSplitWordId(&record, word, static_cast<uint16_t>(kind));
+    record.englishWordId = word;
+    record.kind = static_cast<uint16_t>(kind);
     record.inputLength = inputLength;
     try {
       records.push_back(record);

@@ -145,10 +145,15 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
   const bool pinyin = isPinyinType(inputMode_);
   uint8_t result = 0;
   for (;;) {
-    if (!preSearched && !searchKeyTries(reading, length, &searchBatch_, exactOnly, startLength,
-                                        &trie, fromShorter, minimumKeyLength)) {
-      result = 0;
-      break;
+    if (!preSearched) {
+      int32_t searched = -1;
+      if (!searchKeyTries(reading, length, &searchBatch_, exactOnly, startLength, &searched,
+                          fromShorter, minimumKeyLength)) {
+        // Going on through longer phrases, running out of keys only ends the walk: what the
+        // shorter lengths gave stays found (few readings begin phrases of every length).
+        break;
+      }
+      trie = searched;
     }
     preSearched = false;
     const uint64_t keys = searchBatch_.size();

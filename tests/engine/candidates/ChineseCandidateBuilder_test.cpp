@@ -1,6 +1,7 @@
 // The Chinese conversion builder over a small Pinyin set whose characters are words of the core's
 // language dictionary: set-up of an input, page delivery and replay, the converted prefix as
-// context words, and the predictions it asks of the builder seams.
+// context words, English words mixed in from a small English sub-dictionary, and the predictions
+// it asks of the builder seams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
+#include "EnglishWordFiles.h"
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
@@ -22,6 +24,11 @@ constexpr uint32_t kBuild = 0x10000;
 // The characters of the set, entries 2 to 7 of the language dictionary (entry 1 is the
 // fixture's).
 const std::u16string kCharacters = u"先西安中國人";
+// The English words of Pinyin input and their counts.
+const englishwords::WordCounts kEnglish = {
+    {u"and", 60},  {u"angle", 20}, {u"answer", 40}, {u"ant", 10},    {u"any", 50},
+    {u"held", 40}, {u"hell", 20},  {u"hello", 90},  {u"helmet", 30}, {u"help", 80}};
+constexpr int32_t kEnglishKind = 25;
 
 // Records what the builder asks of the prediction seams; next-word requests get two words.
 struct RecordingBuilders : SourceCandidateBuilders {
@@ -56,13 +63,22 @@ class ChineseBuilderTest : public ConversionCore {
     DictionaryBase* dictionaries[] = {&chinese_};
     ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
     ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
+    ASSERT_NO_FATAL_FAILURE(writeSet("chicn_PY", {{"xian", {4}, u"先", 100},
+                                                  {"xi", {2}, u"西", 10},
+                                                  {"an", {2}, u"安", 10},
+                                                  {"xian", {2, 2}, u"西安", 60},
+                                                  {"zhongguoren", {5, 3, 3}, u"中國人", 7},
+                                                  {"e", {1}, u"安", 5}}));
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    core_.setCandidateBuilders(&builders_);
+  }
+  void TearDown() override {
+    clear();
+    ConversionCore::TearDown();
+  }
+  // A set whose characters are coded by their entries in the language dictionary.
+  void writeSet(const char* stem, const std::vector<cjktest::Row>& rows) {
     cjktable::ChineseTableWriter writer(2);
-    const std::vector<cjktest::Row> rows = {{"xian", {4}, u"先", 100},
-                                            {"xi", {2}, u"西", 10},
-                                            {"an", {2}, u"安", 10},
-                                            {"xian", {2, 2}, u"西安", 60},
-                                            {"zhongguoren", {5, 3, 3}, u"中國人", 7},
-                                            {"e", {1}, u"安", 5}};
     for (const cjktest::Row& row : rows)
       ASSERT_TRUE(writer.add({row.key, row.syllables, row.phrase, row.count})) << writer.error();
     ASSERT_TRUE(writer.finish([](char16_t c) -> std::optional<uint16_t> {
@@ -70,14 +86,15 @@ class ChineseBuilderTest : public ConversionCore {
       if (at == std::u16string::npos) return std::nullopt;
       return static_cast<uint16_t>(at + 2);
     }));
-    const std::string base = (folder_.path() / "Dictionaries" / "chicn_PY").string();
+    const std::string base = (folder_.path() / "Dictionaries" / stem).string();
     ASSERT_TRUE(writer.write(base, base + ".iv"));
-    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
-    core_.setCandidateBuilders(&builders_);
   }
-  void TearDown() override {
-    clear();
-    ConversionCore::TearDown();
+  void useInputType(uint32_t type) {
+    ASSERT_EQ(bridge_.selectConverter(type), kResultSuccess);
+    ASSERT_EQ(
+        bridge_.setUp(type, NarrowString(folder_.path().c_str()), kLanguageSimplifiedChinese),
+        kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
   }
   void clear() {
     for (SuggestionEntry* entry : list_) delete entry;
@@ -108,18 +125,29 @@ class ChineseBuilderTest : public ConversionCore {
     clear();
     return core_.buildChineseCandidates(nullptr, context, nullptr, input, kChinese, &r);
   }
-  // Pinyin sentence input with one best sentence "xian" of the syllables xi and the given length.
-  void sentenceInput(uint8_t second) {
-    ASSERT_EQ(bridge_.selectConverter(kInputTypePinyinSentence), kResultSuccess);
-    ASSERT_EQ(bridge_.setUp(kInputTypePinyinSentence, NarrowString(folder_.path().c_str()),
-                            kLanguageSimplifiedChinese),
-              kResultSuccess);
-    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  // Sentence input of the type whose best sentence is the text with the syllable lengths.
+  void bestSentence(uint32_t type, const std::u16string& text, const std::vector<uint8_t>& lengths) {
+    ASSERT_NO_FATAL_FAILURE(useInputType(type));
+    PredictionCore::clearSentenceList(&core_.sentenceList());
     auto* sentence = new SentenceCandidate();
     core_.sentenceList().push_back(sentence);
-    ASSERT_TRUE(sentence->text.assign(u"xian", 4));
-    sentence->syllableLengths[0] = 2;
-    sentence->syllableLengths[1] = second;
+    ASSERT_TRUE(sentence->text.assign(text.data(), text.size()));
+    std::copy(lengths.begin(), lengths.end(), sentence->syllableLengths);
+  }
+  // Pinyin sentence input with one best sentence "xian" of the syllables xi and the given length.
+  void sentenceInput(uint8_t second) {
+    bestSentence(kInputTypePinyinSentence, u"xian", {2, second});
+  }
+  // Writes the English words beside the Pinyin set and turns English mixing on or off.
+  void mixEnglish(uint32_t on) {
+    ASSERT_NO_FATAL_FAILURE(
+        englishwords::write(bridge_.chineseConverter()->dataDirectory(), kEnglish));
+    ASSERT_EQ(bridge_.setEnglishMix(on), kResultSuccess);
+    ASSERT_EQ(bridge_.isEnglishMixActive(), on);
+  }
+  size_t countOfKind(int32_t kind) const {
+    return static_cast<size_t>(std::count_if(list_.begin(), list_.end(),
+                                             [kind](const SuggestionEntry* e) { return e->kind == kind; }));
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -196,6 +224,36 @@ TEST_F(ChineseBuilderTest, EmptyReadingWithoutContextWordGetsNextWordCandidates)
   EXPECT_EQ(builders_.nextWordWanted.front(), 5);
   EXPECT_EQ(texts(), (std::vector<std::u16string>{u"中", u"國"}));
   for (const SuggestionEntry* entry : list_) EXPECT_EQ(entry->kind, 1);
+}
+
+// An empty reading right after a committed word offers what follows it in the phrase tables: the
+// next character and the rest of the longer phrases, in lists marked as next-word predictions.
+TEST_F(ChineseBuilderTest, EmptyReadingAfterAContextWordGivesFollowingPhrases) {
+  ASSERT_NO_FATAL_FAILURE(writeSet("chicn_PY", {{"zhong", {5}, u"中", 30},
+                                                {"zhongguo", {5, 3}, u"中國", 50},
+                                                {"zhongguoren", {5, 3, 3}, u"中國人", 7}}));
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  int64_t keyId = -1;
+  uint32_t flag = 0;
+  int32_t trie = -1;
+  ASSERT_EQ(bridge_.chineseConverter()->findPhraseId(u"zhong", &keyId, &flag, &trie),
+            kResultSuccess);
+  Token* token = createEngineObject<Token>();
+  ASSERT_TRUE(token->assign(1, u"中", 1));
+  token->setWordId(makeWordId(static_cast<uint32_t>(kCharacters.find(u'中') + 2), kChinese));
+  std::unique_ptr<TokenNode> context(newTokenNode(token));
+
+  auto input = typed(u"");
+  input->selectedSegment = static_cast<int32_t>(keyId);
+  input->contextWordCount = 1;
+  ASSERT_EQ(build(input.get(), request(0, 1), context.get()), kResultSuccess);
+  EXPECT_EQ(core_.conversionState().conversionFlags, 0x20);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"國"})) << "the next character first";
+  ASSERT_EQ(build(input.get(), request(1, 1), context.get()), kResultSuccess);
+  EXPECT_EQ(texts(), (std::vector<std::u16string>{u"國人"})) << "then the longer phrase's rest";
+  EXPECT_EQ(core_.conversionState().conversionFlags, 0x21) << "continuations carry flag 0x01";
+  EXPECT_TRUE(builders_.nextWordWanted.empty()) << "no next-word candidates were needed";
+  EXPECT_EQ(context->next(), nullptr);
 }
 
 TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
@@ -338,6 +396,97 @@ TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {
     auto input = typed(u"xian");
     ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
     EXPECT_EQ(state.primaryRemaining, c.remaining);
+  }
+}
+
+// Keys that form no Chinese segment: with English mixing the page holds the English words the keys
+// begin, as many as fit, the last one marking the end of the list; without mixing nothing is
+// converted.
+TEST_F(ChineseBuilderTest, KeysOfNoSegmentGiveEnglishWordsOnlyWhileMixing) {
+  struct Case {
+    const char* name;
+    uint32_t mixing;
+    const char16_t* keys;
+    uint16_t pageSize;
+    EngineResult result;
+    std::vector<std::u16string> words;
+  };
+  const Case cases[] = {
+      {"without mixing", 0, u"hel", 3, kResultNotFound, {}},
+      {"a page of three", 1, u"hel", 3, kResultSuccess, {u"hello", u"help", u"held"}},
+      {"all matches on a larger page",
+       1,
+       u"hel",
+       10,
+       kResultSuccess,
+       {u"hello", u"help", u"held", u"helmet", u"hell"}},
+      {"no English word either", 1, u"q", 3, kResultNotFound, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_.resetConversionState();
+    ASSERT_NO_FATAL_FAILURE(mixEnglish(c.mixing));
+    auto input = typed(c.keys);
+    EXPECT_EQ(build(input.get(), request(0, c.pageSize)), c.result);
+    EXPECT_EQ(input->segments.segmentCount, 0u);
+    EXPECT_EQ(texts(), c.words);
+    for (size_t i = 0; i < list_.size(); ++i) {
+      EXPECT_EQ(list_[i]->kind, kEnglishKind) << i;
+      EXPECT_EQ(list_[i]->flags & kEnglishKind, static_cast<uint32_t>(kEnglishKind)) << i;
+      EXPECT_EQ(list_[i]->entryFlag, i + 1 == list_.size() ? 1 : 0) << i;
+    }
+    EXPECT_EQ(core_.sourceState().candidatePageCount, c.words.empty() ? 0u : 1u);
+  }
+}
+
+// With English mixing and Chinese segments every page begins with one English word and leaves the
+// rest of its room to the conversion; an earlier page comes back as it was.
+TEST_F(ChineseBuilderTest, EachPageStartsWithOneEnglishWordWhileMixing) {
+  ASSERT_NO_FATAL_FAILURE(mixEnglish(1));
+  auto input = typed(u"an");
+  const std::vector<std::u16string> english = {u"and", u"any", u"answer", u"angle", u"ant"};
+  std::vector<std::vector<std::u16string>> pages;
+  for (uint16_t page = 0; page < english.size(); ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_EQ(build(input.get(), request(page, 2)), kResultSuccess);
+    ASSERT_FALSE(list_.empty());
+    EXPECT_LE(list_.size(), 2u);
+    EXPECT_EQ(texts().front(), english[page]);
+    EXPECT_EQ(list_.front()->kind, kEnglishKind);
+    EXPECT_EQ(countOfKind(kEnglishKind), 1u);
+    pages.push_back(texts());
+  }
+  EXPECT_EQ(pages[0], (std::vector<std::u16string>{u"and", u"安"}));
+  ASSERT_EQ(build(input.get(), request(0, 2)), kResultSuccess);
+  EXPECT_EQ(texts(), pages[0]) << "page 0 replayed";
+}
+
+// The Zhuyin sentence input never offers the phrase-segmentation candidate, whatever the
+// segmentation taken from its best sentence; Pinyin sentence input offers it for the same number of
+// segments.
+TEST_F(ChineseBuilderTest, ZhuyinSentenceInputNeverOffersSegmentation) {
+  ASSERT_NO_FATAL_FAILURE(writeSet("chicn_ZY", {{"ㄓㄨㄥ", {3}, u"中", 30},
+                                                {"ㄍㄨㄛˊ", {4}, u"國", 20},
+                                                {"ㄓㄨㄥㄍㄨㄛˊ", {3, 4}, u"中國", 50}}));
+  struct Case {
+    const char* name;
+    uint32_t type;
+    const char16_t* keys;
+    std::vector<uint8_t> syllables;
+    uint8_t offered;
+  };
+  const Case cases[] = {
+      {"Pinyin sentence", kInputTypePinyinSentence, u"xian", {2, 2}, 1},
+      {"Zhuyin sentence", kInputTypeZhuyinSentence, u"ㄓㄨㄥㄍㄨㄛˊ", {3, 4}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_.resetConversionState();
+    ASSERT_NO_FATAL_FAILURE(bestSentence(c.type, c.keys, c.syllables));
+    auto input = typed(c.keys);
+    ASSERT_EQ(build(input.get(), request(0, 5)), kResultSuccess);
+    EXPECT_EQ(input->segments.segmentCount, 2u) << "the best sentence's segmentation";
+    EXPECT_EQ(core_.conversionState().offerSegmentation, c.offered);
   }
 }
 

@@ -243,22 +243,29 @@ TEST(ChineseDefaultData, StrokesWithAndWithoutWildcards) {
 }
 
 TEST(ChineseDefaultData, CharactersFollowACommittedCharacter) {
-  DefaultSet set(kTaiwan, kInputTypeZhuyin);
-  ASSERT_EQ(set.opened(), kResultSuccess);
-  int64_t keyId = -1;
-  uint32_t flag = 0;
-  int32_t trie = -1;
-  ASSERT_EQ(set.converter.findPhraseId(u"ㄓㄨㄥ", &keyId, &flag, &trie), kResultSuccess);
-  const uint32_t code = set.codeOf(u'中');
-  const uint32_t history[] = {makeWordId(code, set.languageId())};
-  InputRecord record;
-  record.contextWordCount = 1;
-  const std::vector<uint64_t> keys = {static_cast<uint64_t>(keyId)};
-  WordCandidateList next, longer;
-  ASSERT_EQ(set.converter.predictFollowingPhrases(&keys, history, &record, &next, &longer, code,
-                                                  set.languageId(), 1),
-            kResultSuccess);
-  EXPECT_TRUE(holds(set.phrasesOf(next), u"國"));
+  struct Case {
+    uint32_t inputType;
+    const char16_t* key;
+  };
+  for (const Case& c : {Case{kInputTypeZhuyin, u"ㄓㄨㄥ"}, Case{kInputTypePinyin, u"zhong"}}) {
+    DefaultSet set(kTaiwan, c.inputType);
+    ASSERT_EQ(set.opened(), kResultSuccess);
+    int64_t keyId = -1;
+    uint32_t flag = 0;
+    int32_t trie = -1;
+    ASSERT_EQ(set.converter.findPhraseId(c.key, &keyId, &flag, &trie), kResultSuccess);
+    const uint32_t code = set.codeOf(u'中');
+    const uint32_t history[] = {makeWordId(code, set.languageId())};
+    InputRecord record;
+    record.contextWordCount = 1;
+    const std::vector<uint64_t> keys = {static_cast<uint64_t>(keyId)};
+    WordCandidateList next, longer;
+    ASSERT_EQ(set.converter.predictFollowingPhrases(&keys, history, &record, &next, &longer, code,
+                                                    set.languageId(), 1),
+              kResultSuccess)
+        << c.inputType;
+    EXPECT_TRUE(holds(set.phrasesOf(next), u"國")) << c.inputType;
+  }
 }
 
 TEST(ChineseDefaultData, EnglishWordsInPinyinListTheTypedWordFirst) {

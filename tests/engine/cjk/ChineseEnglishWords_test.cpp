@@ -8,49 +8,31 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "EnglishWordFiles.h"
 #include "engine/context/ContextCache.h"
 #include "engine/dictionary/CompressedDictionary.h"
-#include "engine/dictionary/DictionaryFixtures.h"
-#include "support/ContextFileImages.h"
 
 namespace {
 
 using namespace cjktest;
 
-constexpr uint8_t kEnglishId = 101;
+using englishwords::kEnglishId;
 
 // Sorted: entry index = position + 1.
-const std::vector<std::pair<std::u16string, uint32_t>> kEnglishWords = {
+const englishwords::WordCounts kEnglishWords = {
     {u"apple", 50}, {u"he", 1},      {u"held", 40}, {u"helix", 5}, {u"hell", 20},
     {u"hello", 90}, {u"helmet", 30}, {u"help", 80}, {u"zoo", 10},
 };
 
-std::string englishFile(const ChineseConverter& converter, const char* folder, const char* name) {
-  const std::filesystem::path dir = std::filesystem::path(converter.dataDirectory()) / folder;
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
-
 void writeEnglishDictionary(const ChineseConverter& converter) {
-  dictionarytest::Source source;
-  source.header = dictionarytest::header(kEnglishId);
-  for (const auto& [word, count] : kEnglishWords) source.words.push_back({word, 0});
-  const dictionarytest::Image image = dictionarytest::buildImage(source);
-  std::string error;
-  ASSERT_TRUE(dictionaryfile::writeDictionaryFile(
-      englishFile(converter, "Dictionaries", "engcn.vqd"), image.bytes, 0, &error))
-      << error;
+  ASSERT_NO_FATAL_FAILURE(englishwords::writeDictionary(converter.dataDirectory(), kEnglishWords));
 }
 
+// A damaged model is cut to half its length.
 void writeEnglishContext(const ChineseConverter& converter, bool damaged = false) {
-  contexttest::WordFile file;
-  file.dictionaryId = kEnglishId;
-  for (const auto& [word, count] : kEnglishWords) file.records.push_back({0, count, 0, 0});
-  // A dictionary's word cache holds at least 283 records.
-  file.records.resize(300);
-  std::vector<uint8_t> image = contexttest::wordFileImage(file);
+  std::vector<uint8_t> image = englishwords::contextImage(kEnglishWords);
   if (damaged) image.resize(image.size() / 2);
-  ASSERT_TRUE(contexttest::writeScrambled(englishFile(converter, "Context", "engcn_0.vqc"), image));
+  ASSERT_NO_FATAL_FAILURE(englishwords::writeContextImage(converter.dataDirectory(), image));
 }
 
 uint32_t idOf(const std::u16string& word) {

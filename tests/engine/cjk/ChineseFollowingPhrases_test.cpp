@@ -53,6 +53,7 @@ TEST(ChineseFollowingPhrases, NextCharactersAndContinuations) {
     EngineResult result;
     std::vector<std::u16string> next;
     std::vector<std::u16string> longer;
+    bool pinyin = false;
   };
   const Case cases[] = {
       {"one character", u"ㄓㄨㄥ", u"中", 1, kResultSuccess, {u"國"}, {u"國人", u"國人們"}},
@@ -65,9 +66,18 @@ TEST(ChineseFollowingPhrases, NextCharactersAndContinuations) {
        {},
        {u"國人", u"國人們"}},
       {"two characters", u"ㄓㄨㄥㄍㄨㄛˊ", u"中國", 1, kResultSuccess, {u"人"}, {u"人們"}},
+      // No phrase of the set is longer than three syllables.
+      {"phrases shorter than the longest table",
+       u"zhong",
+       u"中",
+       1,
+       kResultSuccess,
+       {u"國"},
+       {u"國人"},
+       true},
   };
   for (const Case& c : cases) {
-    auto set = zhuyinSet();
+    auto set = c.pinyin ? pinyinSet() : zhuyinSet();
     const Following f =
         follow(set->converter, c.keyReading, c.committed, c.committed.size(), c.complete);
     EXPECT_EQ(f.result, c.result) << c.name;

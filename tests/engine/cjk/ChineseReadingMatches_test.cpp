@@ -65,8 +65,9 @@ TEST(ChineseReadingMatches, KeysAreSortedIntoTheFourLists) {
        {0, 1, 1, 0, 0}, 1, {{}, {}, {}, {{u"zhongguo", 1, 0}}}},
       {"exact only stops at the shortest trie", true, u"xian", {0, 1, 1, 0, 0}, 1,
        {{}, {}, {{u"xian", 0, 0}}, {}}},
-      // All lengths goes on trie after trie; the fourth trie has no key, which ends it with 0.
-      {"all lengths from the second trie up", true, u"zhongguo", {0, 0, 2, 1, 0}, 0,
+      // All lengths goes on trie after trie; the fourth trie has no key, which ends the walk
+      // with the matches of the shorter lengths found.
+      {"all lengths from the second trie up", true, u"zhongguo", {0, 0, 2, 1, 0}, 1,
        {{}, {{u"zhongguoren", 2, 0}}, {}, {{u"zhongguo", 1, 0}}}},
       {"a key with its tone mark is exact and tone-complete", false, u"ㄇㄚ", {0, 0, 1, 0, 0}, 1,
        {{}, {}, {{u"ㄇㄚ", 0, 0}, {u"ㄇㄚˇ", 0, 1}}, {}}},

@@ -1,6 +1,7 @@
 // The phrase readings of a start position and their scores in the sentence input types, over a
 // Pinyin set written by the project's table writer (each character coded by a small entry index)
-// and word and pair caches counted by the test.
+// and word and pair caches counted by the test; the corrected lookup also over key-prefix tables
+// computed from the set's reading keys.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "CorrectionSetUp.h"
 #include "engine/cjk/SentenceWords.h"
+#include "engine/dictionary/DictionaryFixtures.h"
+#include "engine/input/KeyedToken.h"
 #include "engine/keyboard/KeyTable.h"
 
 namespace conversiontest {
@@ -275,6 +279,85 @@ TEST_F(SentenceMatchesTest, ToneMarkRestIsTheOneMatch) {
     EXPECT_EQ(matches_.match[0].id, kNoPhraseKey);
     EXPECT_EQ(matches_.match[0].length, keys.size() - 3);
   }
+}
+
+// The language's Chinese dictionary of reading keys with its key-prefix tables, over a key map on
+// which n and m share a key; it takes the language dictionary's place in the manager.
+class SentenceKeyPrefixTest : public SentenceMatchesTest {
+ protected:
+  void SetUp() override {
+    SentenceMatchesTest::SetUp();
+    dictionarytest::Source source;
+    source.header = dictionarytest::header(kChinese, u"chicn");
+    source.header.dataVersion = 2u << 16;
+    for (const std::u16string& key : kReadings) source.words.push_back({key, 0});
+    EngineResult opened = 0;
+    dictionary_ = files_.open(files_.write(dictionarytest::buildImage(source).bytes), &opened);
+    ASSERT_EQ(opened, kResultSuccess);
+    ASSERT_EQ(manager_->removeDictionary(&chinese_), kResultSuccess);
+    ASSERT_EQ(manager_->addDictionary(dictionary_.get()), kResultSuccess);
+    dictionary_->setCjkBridge(&bridge_);
+    ASSERT_EQ(bridge_.setDictionary(dictionary_.get()), kResultSuccess);
+    ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+    std::vector<keymapfiles::Key> keys =
+        keymapfiles::letterRows({u"qwertyuiop", u"asdfghjkl", u"zxcvb"});
+    keys.push_back({40, 2, 5, u"nm"});
+    ASSERT_NO_FATAL_FAILURE(
+        cjktest::setUpKeys((own_.path() / "keys.vqm").string(), 1, keys, &keyMap_, &matrix_));
+  }
+  void attachTables() {
+    keyprefixfiles::Image image = keyprefixfiles::fromWords(kReadings, keyMap_, kChinese);
+    image.dataVersion = 2;
+    cjktest::attachKeyPrefixImage(image, (own_.path() / "chicn.vqn").string(), dictionary_.get(),
+                                  &keyMap_);
+  }
+
+  const std::vector<std::u16string> kReadings = {u"an", u"nihao", u"xi", u"xian", u"zhongguoren"};
+  dictionarytest::DictionaryFiles files_;
+  KeyMapIndex keyMap_;  // outlives the dictionary and the matrix that read it
+  std::unique_ptr<CompressedDictionary> dictionary_;
+  cjktest::MatrixPtr matrix_;
+};
+
+// Through the key-prefix tables the typed keys' prefix leads to the phrase keys the keys may have
+// meant: "xiam", typed with n's key, finds xian, as a rest of its own or starting the sentence.
+// Without the tables the corrected search has nothing to go on and the reading's own key, which
+// xiam is not, is all there is.
+TEST_F(SentenceKeyPrefixTest, LongerRestFoundThroughTheTables) {
+  std::vector<uint32_t> words;
+  KeyedToken token;
+  ASSERT_TRUE(token.assign(1, u"xiam", 4));
+  EXPECT_EQ(manager_->collectKeySequenceWords(&token, 0, core_.sentenceMatchState().lists.data(),
+                                              &words, kChinese, 4, 0, 1),
+            kResultBadArgument)
+      << "no tables yet";
+  EXPECT_TRUE(find(u"xiam", 0).empty());
+  EXPECT_EQ(find(u"nixian", 2), std::vector<std::u16string>{u"xian"}) << "the own key";
+
+  ASSERT_NO_FATAL_FAILURE(attachTables());
+  EXPECT_EQ(manager_->collectKeySequenceWords(&token, 0, core_.sentenceMatchState().lists.data(),
+                                              &words, kChinese, 4, 0, 1),
+            kResultSuccess);
+  EXPECT_EQ(find(u"nixiam", 2), std::vector<std::u16string>{u"xian"});
+  EXPECT_EQ(found_, kResultSuccess);
+  EXPECT_EQ(matches_.match[0].score, 40) << "先 in the word cache";
+  EXPECT_EQ(find(u"xiam", 0, 1), std::vector<std::u16string>{u"xian"}) << "starting the sentence";
+
+  // The lattice takes the phrase and writes its reading back over the typed keys.
+  ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+  const std::u16string keys = u"xiam";
+  std::copy(keys.begin(), keys.end(), input_->keyBuffer);
+  input_->keyCount = input_->keyCursor = keys.size();
+  input_->prefixLength = 0;
+  ASSERT_TRUE(input_->compositionText.assign(keys.data(), keys.size()));
+  input_->compositionLength = keys.size();
+  SentenceCandidateList sentences;
+  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  ASSERT_FALSE(core_.sentenceList().empty());
+  const WideString& best = core_.sentenceList().front()->text;
+  EXPECT_EQ(std::u16string(best.data(), best.length()), u"xian");
+  EXPECT_EQ(std::u16string(input_->keyBuffer, keys.size()), u"Xian");
+  PredictionCore::clearSentenceList(&sentences);
 }
 
 }  // namespace

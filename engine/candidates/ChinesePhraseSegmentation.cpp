@@ -35,40 +35,20 @@ const char16_t* unitsOf(const WideString& text) {
 
 bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
 
-// Inserts {score, previous, text} among the slot's entries, kept best first: before every entry
-// of a lower score; kept when it moved or the slot holds fewer than five.
+// Inserts {score, previous, text} among the slot's entries.
 void insertPath(PhraseSlot* slot, double score, ChineseSlotEntry* previous, const char16_t* text) {
-  ChineseSlotEntry* entries = slot->entries.chinese;
-  const uint64_t used = slot->entryCount;
-  uint64_t at = used;
-  while (at > 0 && entries[at - 1].score < score) --at;
-  if (at == kPhraseSlotEntriesUsed) return;
-  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
-  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
-  entries[at].score = score;
-  entries[at].previous = previous;
-  std::fill(std::begin(entries[at].text), std::end(entries[at].text), u'\0');
-  std::copy_n(text, std::char_traits<char16_t>::length(text), entries[at].text);
-  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+  ChineseSlotEntry* entry = makeRoomForPath(slot->entries.chinese, &slot->entryCount, score);
+  if (entry == nullptr) return;
+  entry->previous = previous;
+  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
+  std::copy_n(text, std::char_traits<char16_t>::length(text), entry->text);
 }
 
 }  // namespace
 
 EngineResult PredictionCore::prepareSlot(PhraseSlot* slot, const SegmentArray& segments,
                                          uint64_t position) {
-  if (slot->entries.chinese == nullptr) {
-    slot->entries.chinese = static_cast<ChineseSlotEntry*>(
-        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry)));
-    if (slot->entries.chinese == nullptr) return kResultOutOfMemory;
-    std::memset(static_cast<void*>(slot->entries.chinese), 0,
-                kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry));
-  }
-  const WideString& text = segments.segment[position].text;
-  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
-  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
-  std::copy_n(unitsOf(text), units, slot->text);
-  slot->position = position;
-  return kResultSuccess;
+  return prepareSlotEntries(slot, &slot->entries.chinese, segments, position);
 }
 
 EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,

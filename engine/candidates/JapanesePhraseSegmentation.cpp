@@ -60,45 +60,18 @@ uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
 }
 
-// Makes the slot's entry records on first use and gives it the segment text and position.
-EngineResult prepareJapaneseSlot(PhraseSlot* slot, const SegmentArray& segments,
-                                 uint64_t position) {
-  if (slot->entries.japanese == nullptr) {
-    slot->entries.japanese = static_cast<JapaneseSlotEntry*>(
-        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry)));
-    if (slot->entries.japanese == nullptr) return kResultOutOfMemory;
-    std::memset(static_cast<void*>(slot->entries.japanese), 0,
-                kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry));
-  }
-  const WideString& text = segments.segment[position].text;
-  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
-  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
-  std::copy_n(unitsOf(text), units, slot->text);
-  slot->position = position;
-  return kResultSuccess;
-}
-
-// Inserts the entry among the slot's entries, best first, at most five kept; the text keeps at
-// most textUnits units.
+// Inserts the entry among the slot's entries; the text keeps at most textUnits units.
 void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match,
                         JapaneseSlotEntry* previous, uint64_t textUnits) {
-  JapaneseSlotEntry* entries = slot->entries.japanese;
-  const uint64_t used = slot->entryCount;
-  uint64_t at = used;
-  while (at > 0 && entries[at - 1].score < score) --at;
-  if (at == kPhraseSlotEntriesUsed) return;
-  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
-  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
-  JapaneseSlotEntry& entry = entries[at];
-  entry.score = score;
-  entry.firstWordId = match.firstWordId;
-  entry.lastWordId = match.lastWordId;
-  entry.previous = previous;
-  std::fill(std::begin(entry.text), std::end(entry.text), u'\0');
+  JapaneseSlotEntry* entry = makeRoomForPath(slot->entries.japanese, &slot->entryCount, score);
+  if (entry == nullptr) return;
+  entry->firstWordId = match.firstWordId;
+  entry->lastWordId = match.lastWordId;
+  entry->previous = previous;
+  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
-  std::copy_n(match.text, units, entry.text);
-  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+  std::copy_n(match.text, units, entry->text);
 }
 
 // Makes the slot of position end - 1 ready for the matches of the window [start, end): from
@@ -109,7 +82,8 @@ EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t
                        PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
-  const EngineResult prepared = prepareJapaneseSlot(slot, segments, end - 1);
+  const EngineResult prepared =
+      prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
     for (uint64_t m = 0; m < count; ++m)

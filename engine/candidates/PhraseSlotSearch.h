@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/core/ConversionState.h"
 #include "input/session/SessionRecords.h"
@@ -29,6 +31,41 @@ bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, doubl
 // 0 when the slots were built for at most one segment.
 uint64_t countReusablePhraseSlots(const PhraseSlot* slots, uint64_t builtFor,
                                   const SegmentArray& segments, uint64_t n);
+
+// Makes the slot's entry records (*entries, the language's member of the slot's entry union) on
+// first use, zeroed, and gives the slot the segment text and position.
+template <typename Entry>
+EngineResult prepareSlotEntries(PhraseSlot* slot, Entry** entries, const SegmentArray& segments,
+                                uint64_t position) {
+  if (*entries == nullptr) {
+    *entries = static_cast<Entry*>(engineMalloc(kPhraseSlotEntriesAllocated * sizeof(Entry)));
+    if (*entries == nullptr) return kResultOutOfMemory;
+    std::memset(static_cast<void*>(*entries), 0, kPhraseSlotEntriesAllocated * sizeof(Entry));
+  }
+  const WideString& text = segments.segment[position].text;
+  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
+  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
+  std::copy_n(text.data() != nullptr ? text.data() : u"", units, slot->text);
+  slot->position = position;
+  return kResultSuccess;
+}
+
+// Makes room for a path of the given score among the slot's entries, kept best first: it goes
+// before every entry of a lower score and is kept when it moved or the slot holds fewer than
+// five; the entry pushed beyond the fifth is dropped. Returns the record to fill (its score
+// already set), or null when the path is not kept.
+template <typename Entry>
+Entry* makeRoomForPath(Entry* entries, uint64_t* entryCount, double score) {
+  const uint64_t used = *entryCount;
+  uint64_t at = used;
+  while (at > 0 && entries[at - 1].score < score) --at;
+  if (at == kPhraseSlotEntriesUsed) return nullptr;
+  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
+  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
+  *entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+  entries[at].score = score;
+  return &entries[at];
+}
 
 // The windows of at most maxWindow segments that end at position end - 1, from the start
 // position on (and below slotCount). matchWindow(i, matches, &whole, &count) finds the phrases

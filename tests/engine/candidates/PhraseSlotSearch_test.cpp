@@ -58,6 +58,41 @@ TEST(PhraseSlotSearchTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
   }
 }
 
+TEST(PhraseSlotSearchTest, PathsStayBestFirstAndAtMostFive) {
+  struct Entry {
+    double score;
+    int id;
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> scores;  // inserted in this order; the id is the insertion index
+    std::vector<int> kept;       // ids, best first
+    bool lastDropped;            // the last path is not kept
+  };
+  const Case cases[] = {
+      {"sorted by score", {1.0, 3.0, 2.0}, {1, 2, 0}, false},
+      {"an equal score goes after the earlier", {2.0, 2.0, 1.0}, {0, 1, 2}, false},
+      {"the sixth best is dropped", {6.0, 5.0, 4.0, 3.0, 2.0, 1.0}, {0, 1, 2, 3, 4}, true},
+      {"a better path pushes out the fifth",
+       {5.0, 4.0, 3.0, 2.0, 1.0, 4.5},
+       {0, 5, 1, 2, 3},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Entry entries[kPhraseSlotEntriesAllocated] = {};
+    uint64_t count = 0;
+    for (size_t i = 0; i < c.scores.size(); ++i) {
+      Entry* entry = makeRoomForPath(entries, &count, c.scores[i]);
+      ASSERT_EQ(entry == nullptr, c.lastDropped && i + 1 == c.scores.size());
+      if (entry != nullptr) entry->id = static_cast<int>(i);
+    }
+    std::vector<int> kept;
+    for (uint64_t e = 0; e < count; ++e) kept.push_back(entries[e].id);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
 // Records what the search asks of the language: the windows matched, the fills and the joins.
 struct Recorder {
   std::vector<uint64_t> matched;

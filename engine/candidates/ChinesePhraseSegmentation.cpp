@@ -16,10 +16,10 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/PredictionCore.h"
-#include "engine/install/DictionarySetManager.h"
 #include "input/SuggestionEntry.h"
 
 namespace {
@@ -35,40 +35,20 @@ const char16_t* unitsOf(const WideString& text) {
 
 bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
 
-// Inserts {score, previous, text} among the slot's entries, kept best first: before every entry
-// of a lower score; kept when it moved or the slot holds fewer than five.
+// Inserts {score, previous, text} among the slot's entries.
 void insertPath(PhraseSlot* slot, double score, ChineseSlotEntry* previous, const char16_t* text) {
-  ChineseSlotEntry* entries = slot->entries.chinese;
-  const uint64_t used = slot->entryCount;
-  uint64_t at = used;
-  while (at > 0 && entries[at - 1].score < score) --at;
-  if (at == kPhraseSlotEntriesUsed) return;
-  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
-  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
-  entries[at].score = score;
-  entries[at].previous = previous;
-  std::fill(std::begin(entries[at].text), std::end(entries[at].text), u'\0');
-  std::copy_n(text, std::char_traits<char16_t>::length(text), entries[at].text);
-  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+  ChineseSlotEntry* entry = makeRoomForPath(slot->entries.chinese, &slot->entryCount, score);
+  if (entry == nullptr) return;
+  entry->previous = previous;
+  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
+  std::copy_n(text, std::char_traits<char16_t>::length(text), entry->text);
 }
 
 }  // namespace
 
 EngineResult PredictionCore::prepareSlot(PhraseSlot* slot, const SegmentArray& segments,
                                          uint64_t position) {
-  if (slot->entries.chinese == nullptr) {
-    slot->entries.chinese = static_cast<ChineseSlotEntry*>(
-        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry)));
-    if (slot->entries.chinese == nullptr) return kResultOutOfMemory;
-    std::memset(static_cast<void*>(slot->entries.chinese), 0,
-                kPhraseSlotEntriesAllocated * sizeof(ChineseSlotEntry));
-  }
-  const WideString& text = segments.segment[position].text;
-  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
-  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
-  std::copy_n(unitsOf(text), units, slot->text);
-  slot->position = position;
-  return kResultSuccess;
+  return prepareSlotEntries(slot, &slot->entries.chinese, segments, position);
 }
 
 EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
@@ -200,25 +180,18 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
 EngineResult PredictionCore::fillChinesePhraseSlots(SegmentArray* segments, uint64_t start,
                                                     uint64_t end, uint8_t dictionaryId,
                                                     uint64_t firstRebuilt, double normaliser) {
-  for (uint64_t i = start; i < end && i < kChinesePhraseSlotCount; ++i) {
-    if (end - i > kMaxWindow) continue;
-    PhraseMatch matches[kMaxWindow];
-    uint8_t whole = 0;
-    uint64_t count = 0;
-    const EngineResult matched =
-        matchChineseWindow(segments, i, end, matches, dictionaryId, &whole, &count, normaliser);
-    if (matched != kResultSuccess && matched != kResultNotFound) return matched;
-    if (count == 0) continue;
-    // Slots before the first one rebuilt are reused as they stand.
-    if (i > 0 && i - 1 >= firstRebuilt && chinesePhraseSlots_[i - 1].entryCount == 0) {
-      const EngineResult earlier =
-          fillChinesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
-      if (earlier != kResultSuccess) return earlier;
-    }
-    const EngineResult extended = extendSlot(*segments, i, end, matches, count);
-    if (extended != kResultSuccess) return extended;
-  }
-  return kResultSuccess;
+  return fillPhraseWindows<PhraseMatch, kMaxWindow>(
+      chinesePhraseSlots_, kChinesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
+      [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
+        return matchChineseWindow(segments, i, end, matches, dictionaryId, whole, count,
+                                  normaliser);
+      },
+      [&](uint64_t i) {
+        return fillChinesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
+      },
+      [&](uint64_t i, const PhraseMatch* matches, uint64_t count) {
+        return extendSlot(*segments, i, end, matches, count);
+      });
 }
 
 EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
@@ -226,56 +199,30 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   if (input == nullptr || output == nullptr) return kResultNullText;
   SegmentArray& segments = input->segments;
   const uint64_t n = std::min<uint64_t>(segments.segmentCount, kChinesePhraseSlotCount);
-  WordId firstEntry = 0;
-  uint32_t entries = 0;
-  if (dictionarySetManager_ == nullptr ||
-      dictionarySetManager_->getEntryRangeById(dictionaryId, &firstEntry, &entries) !=
-          kResultSuccess ||
-      entries == 0) {
-    return kResultFalse;
-  }
-  const double normaliser = entries;
+  double normaliser = 0.0;
+  if (!phraseNormaliser(dictionarySetManager_, dictionaryId, &normaliser)) return kResultFalse;
   const EngineResult slotsMade = matchPhraseSlotsToInput();
   if (slotsMade != kResultSuccess) return slotsMade;
   if (chinesePhraseSlots_ == nullptr) return kResultFalse;
 
-  uint64_t reusable = 0;
-  if (phraseSlotCount_ > 1) {
-    const uint64_t bound = std::min(n, phraseSlotCount_);
-    while (reusable < bound && std::u16string_view(chinesePhraseSlots_[reusable].text) ==
-                                   std::u16string_view(unitsOf(segments.segment[reusable].text),
-                                                       segments.segment[reusable].text.length())) {
-      ++reusable;
-    }
-  }
+  const uint64_t reusable =
+      countReusablePhraseSlots(chinesePhraseSlots_, phraseSlotCount_, segments, n);
   if (reusable != n) resetPhraseSlots(reusable);
 
   uint64_t last = 0;
-  if (reusable == n && n != 0) {
-    last = n - 1;
-  } else {
-    for (uint64_t i = 0; i < n; ++i) {
-      if (n - i > kMaxWindow) continue;
-      PhraseMatch matches[kMaxWindow];
-      uint8_t whole = 0;
-      uint64_t count = 0;
-      const EngineResult matched =
-          matchChineseWindow(&segments, i, n, matches, dictionaryId, &whole, &count, normaliser);
-      if (matched != kResultSuccess && matched != kResultNotFound) return matched;
-      if (whole != 0) break;
-      if (count == 0) continue;
-      last = n - 1;
-      const bool emptyBefore = std::any_of(chinesePhraseSlots_, chinesePhraseSlots_ + (n - 1),
-                                           [](const PhraseSlot& s) { return s.entryCount == 0; });
-      if (emptyBefore && n - 1 >= reusable) {
-        const EngineResult filled =
-            fillChinesePhraseSlots(&segments, 0, n - 1, dictionaryId, reusable, normaliser);
-        if (filled != kResultSuccess) return filled;
-      }
-      const EngineResult extended = extendSlot(segments, i, n, matches, count);
-      if (extended != kResultSuccess) return extended;
-    }
-  }
+  const EngineResult searched = searchPhraseSlots<PhraseMatch, kMaxWindow>(
+      chinesePhraseSlots_, n, kMaxWindow, reusable,
+      [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
+        return matchChineseWindow(&segments, i, n, matches, dictionaryId, whole, count, normaliser);
+      },
+      [&] {
+        return fillChinesePhraseSlots(&segments, 0, n - 1, dictionaryId, reusable, normaliser);
+      },
+      [&](uint64_t i, const PhraseMatch* matches, uint64_t count) {
+        return extendSlot(segments, i, n, matches, count);
+      },
+      &last);
+  if (searched != kResultSuccess) return searched;
   if (last == 0) return kResultNotFound;
   phraseSlotCount_ = n;
 

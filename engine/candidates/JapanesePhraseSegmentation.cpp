@@ -24,11 +24,11 @@
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/dictionary/DictionaryManager.h"
-#include "engine/install/DictionarySetManager.h"
 #include "input/session/SessionRecords.h"
 
 namespace {
@@ -60,45 +60,18 @@ uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
 }
 
-// Makes the slot's entry records on first use and gives it the segment text and position.
-EngineResult prepareJapaneseSlot(PhraseSlot* slot, const SegmentArray& segments,
-                                 uint64_t position) {
-  if (slot->entries.japanese == nullptr) {
-    slot->entries.japanese = static_cast<JapaneseSlotEntry*>(
-        engineMalloc(kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry)));
-    if (slot->entries.japanese == nullptr) return kResultOutOfMemory;
-    std::memset(static_cast<void*>(slot->entries.japanese), 0,
-                kPhraseSlotEntriesAllocated * sizeof(JapaneseSlotEntry));
-  }
-  const WideString& text = segments.segment[position].text;
-  const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
-  std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
-  std::copy_n(unitsOf(text), units, slot->text);
-  slot->position = position;
-  return kResultSuccess;
-}
-
-// Inserts the entry among the slot's entries, best first, at most five kept; the text keeps at
-// most textUnits units.
+// Inserts the entry among the slot's entries; the text keeps at most textUnits units.
 void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match,
                         JapaneseSlotEntry* previous, uint64_t textUnits) {
-  JapaneseSlotEntry* entries = slot->entries.japanese;
-  const uint64_t used = slot->entryCount;
-  uint64_t at = used;
-  while (at > 0 && entries[at - 1].score < score) --at;
-  if (at == kPhraseSlotEntriesUsed) return;
-  const uint64_t last = std::min<uint64_t>(used, kPhraseSlotEntriesUsed - 1);
-  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
-  JapaneseSlotEntry& entry = entries[at];
-  entry.score = score;
-  entry.firstWordId = match.firstWordId;
-  entry.lastWordId = match.lastWordId;
-  entry.previous = previous;
-  std::fill(std::begin(entry.text), std::end(entry.text), u'\0');
+  JapaneseSlotEntry* entry = makeRoomForPath(slot->entries.japanese, &slot->entryCount, score);
+  if (entry == nullptr) return;
+  entry->firstWordId = match.firstWordId;
+  entry->lastWordId = match.lastWordId;
+  entry->previous = previous;
+  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
-  std::copy_n(match.text, units, entry.text);
-  slot->entryCount = std::min<uint64_t>(used + 1, kPhraseSlotEntriesUsed);
+  std::copy_n(match.text, units, entry->text);
 }
 
 // Makes the slot of position end - 1 ready for the matches of the window [start, end): from
@@ -109,7 +82,8 @@ EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t
                        PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
-  const EngineResult prepared = prepareJapaneseSlot(slot, segments, end - 1);
+  const EngineResult prepared =
+      prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
     for (uint64_t m = 0; m < count; ++m)
@@ -422,60 +396,81 @@ static uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId
   return count;
 }
 
+// Whether the caches hold a pair count for some path of the slot before and some match.
+static bool anyPairSeen(DictionaryManager* manager, uint32_t context, const PhraseSlot& before,
+                        const SegmentWord* matches, uint64_t count) {
+  const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
+  for (uint64_t e = 0; e < paths; ++e) {
+    for (uint64_t m = 0; m < count; ++m) {
+      if (cachedPairCount(manager, before.entries.japanese[e].lastWordId, matches[m].firstWordId,
+                          context) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Joins each match to each path of the slot before, into the slot, scored by
+// score(path, match, counts, &pathScore); a match it turns down is left out.
+template <typename Score>
+static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, PhraseSlot* slot,
+                              const PhraseSlot& before, const SegmentWord* matches, uint64_t count,
+                              uint64_t textUnits, Score&& score) {
+  const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
+  for (uint64_t e = 0; e < paths; ++e) {
+    JapaneseSlotEntry* path = &before.entries.japanese[e];
+    for (uint64_t m = 0; m < count; ++m) {
+      const SegmentWord& match = matches[m];
+      JoinCounts counts;
+      counts.pathCount = cachedWordCount(manager, path->lastWordId);
+      counts.matchCount = cachedWordCount(manager, match.firstWordId);
+      counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
+      double pathScore = 0.0;
+      if (!score(*path, match, counts, &pathScore)) continue;
+      insertJapanesePath(slot, pathScore, match, path, textUnits);
+    }
+  }
+}
+
 EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start,
                                                      uint64_t end, uint8_t dictionaryId,
                                                      uint64_t firstRebuilt, double normaliser,
                                                      uint64_t outputSize) {
   const uint32_t context = static_cast<uint32_t>(appCategory_);
-  for (uint64_t i = start; i < end && i < kJapanesePhraseSlotCount; ++i) {
-    if (end - i > kMaxWindow) continue;
-    SegmentWord matches[kMaxMatches];
-    uint8_t whole = 0;
-    uint64_t count = 0;
-    const EngineResult matched =
-        matchJapaneseWindow(segments, i, end, matches, dictionaryId, &whole, &count, normaliser);
-    if (matched != kResultSuccess && matched != kResultNotFound) return matched;
-    if (count == 0) continue;
-    if (i > 0 && i - 1 >= firstRebuilt && japanesePhraseSlots_[i - 1].entryCount == 0) {
-      const EngineResult earlier = fillJapanesePhraseSlots(segments, start, i, dictionaryId,
-                                                           firstRebuilt, normaliser, outputSize);
-      if (earlier != kResultSuccess) return earlier;
-    }
-    PhraseSlot* slot = &japanesePhraseSlots_[end - 1];
-    PhraseSlot* joined = nullptr;
-    const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches, count,
-                                           kFillerTextUnits, &joined);
-    if (started != kResultSuccess) return started;
-    if (joined == nullptr) continue;
-    PhraseSlot& before = *joined;
-    const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
-    bool anyPair = false;
-    for (uint64_t e = 0; e < paths && !anyPair; ++e) {
-      for (uint64_t m = 0; m < count && !anyPair; ++m) {
-        anyPair = cachedPairCount(dictionaryManager_, before.entries.japanese[e].lastWordId,
-                                  matches[m].firstWordId, context) != 0;
-      }
-    }
-    for (uint64_t e = 0; e < paths; ++e) {
-      JapaneseSlotEntry* path = &before.entries.japanese[e];
-      const bool pathSingle = path->firstWordId == path->lastWordId;
-      for (uint64_t m = 0; m < count; ++m) {
-        const SegmentWord& match = matches[m];
-        JoinCounts counts;
-        counts.pathCount = cachedWordCount(dictionaryManager_, path->lastWordId);
-        counts.matchCount = cachedWordCount(dictionaryManager_, match.firstWordId);
-        counts.pairCount =
-            cachedPairCount(dictionaryManager_, path->lastWordId, match.firstWordId, context);
-        double factor = 0.0;
-        if (!fillerJoinFactor(match.score, pathSingle, match.firstWordId == match.lastWordId,
-                              counts, normaliser, outputSize != 0, anyPair, &factor)) {
-          continue;
-        }
-        insertJapanesePath(slot, path->score * factor, match, path, kFillerTextUnits);
-      }
-    }
-  }
-  return kResultSuccess;
+  return fillPhraseWindows<SegmentWord, kMaxMatches>(
+      japanesePhraseSlots_, kJapanesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
+      [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
+        return matchJapaneseWindow(segments, i, end, matches, dictionaryId, whole, count,
+                                   normaliser);
+      },
+      [&](uint64_t i) {
+        return fillJapanesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser,
+                                       outputSize);
+      },
+      [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
+        PhraseSlot* joined = nullptr;
+        const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches,
+                                               count, kFillerTextUnits, &joined);
+        if (started != kResultSuccess || joined == nullptr) return started;
+        const PhraseSlot& before = *joined;
+        const bool anyPair = anyPairSeen(dictionaryManager_, context, before, matches, count);
+        // An unseen pair still joins, by the phrase's share of the dictionary.
+        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[end - 1], before,
+                          matches, count, kFillerTextUnits,
+                          [&](const JapaneseSlotEntry& path, const SegmentWord& match,
+                              const JoinCounts& counts, double* pathScore) {
+                            double factor = 0.0;
+                            if (!fillerJoinFactor(match.score, path.firstWordId == path.lastWordId,
+                                                  match.firstWordId == match.lastWordId, counts,
+                                                  normaliser, outputSize != 0, anyPair, &factor)) {
+                              return false;
+                            }
+                            *pathScore = path.score * factor;
+                            return true;
+                          });
+        return kResultSuccess;
+      });
 }
 
 EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* input,
@@ -497,87 +492,56 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   const uint64_t n = segments->segmentCount;
   if (n > kJapanesePhraseSlotCount) return kResultNotFound;
 
-  WordId firstEntry = 0;
-  uint32_t entries = 0;
-  if (dictionarySetManager_ == nullptr ||
-      dictionarySetManager_->getEntryRangeById(dictionaryId, &firstEntry, &entries) !=
-          kResultSuccess ||
-      entries == 0) {
-    return kResultFalse;
-  }
-  const double normaliser = entries;
+  double normaliser = 0.0;
+  if (!phraseNormaliser(dictionarySetManager_, dictionaryId, &normaliser)) return kResultFalse;
   const EngineResult slotsMade = matchPhraseSlotsToInput();
   if (slotsMade != kResultSuccess) return slotsMade;
   if (japanesePhraseSlots_ == nullptr) return kResultFalse;
 
-  uint64_t reusable = 0;
-  if (phraseSlotCount_ > 1) {
-    const uint64_t bound = std::min(n, phraseSlotCount_);
-    while (reusable < bound && std::u16string_view(japanesePhraseSlots_[reusable].text) ==
-                                   std::u16string_view(unitsOf(segments->segment[reusable].text),
-                                                       segments->segment[reusable].text.length())) {
-      ++reusable;
-    }
-  }
+  const uint64_t reusable =
+      countReusablePhraseSlots(japanesePhraseSlots_, phraseSlotCount_, *segments, n);
   if (reusable != n) resetPhraseSlots(reusable);
 
   const uint32_t context = static_cast<uint32_t>(appCategory_);
   uint64_t last = 0;
-  if (reusable == n && n != 0) {
-    last = n - 1;
-  } else {
-    for (uint64_t i = 0; i < n; ++i) {
-      if (n - i > kMaxWindow) continue;
-      SegmentWord matches[kMaxMatches];
-      uint8_t whole = 0;
-      uint64_t count = 0;
-      const EngineResult matched =
-          matchJapaneseWindow(segments, i, n, matches, dictionaryId, &whole, &count, normaliser);
-      if (matched != kResultSuccess && matched != kResultNotFound) return matched;
-      if (whole != 0) break;
-      if (count == 0) continue;
-      last = n - 1;
-      const bool emptyBefore = std::any_of(japanesePhraseSlots_, japanesePhraseSlots_ + (n - 1),
-                                           [](const PhraseSlot& s) { return s.entryCount == 0; });
-      if (emptyBefore && n - 1 >= reusable) {
-        const EngineResult filled = fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId,
-                                                            reusable, normaliser, output->size());
-        if (filled != kResultSuccess) return filled;
-      }
-      PhraseSlot* slot = &japanesePhraseSlots_[n - 1];
-      PhraseSlot* joined = nullptr;
-      const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches, count,
-                                             kSlotEntryTextUnits, &joined);
-      if (started != kResultSuccess) return started;
-      if (joined == nullptr) continue;
-      PhraseSlot& before = *joined;
-      for (uint64_t e = 0; e < std::min(before.entryCount, kPhraseSlotEntriesUsed); ++e) {
-        JapaneseSlotEntry* path = &before.entries.japanese[e];
-        for (uint64_t m = 0; m < count; ++m) {
-          const SegmentWord& match = matches[m];
-          JoinCounts counts;
-          counts.pathCount = cachedWordCount(dictionaryManager_, path->lastWordId);
-          counts.matchCount = cachedWordCount(dictionaryManager_, match.firstWordId);
-          counts.pairCount =
-              cachedPairCount(dictionaryManager_, path->lastWordId, match.firstWordId, context);
-          const uint64_t length = textLength(match.text, std::size(match.text));
-          WordId word = 0;
-          const bool countedAsScored =
-              length > 0 && lookupWordId(match.text, length, &word) == kResultSuccess &&
-              static_cast<double>(cachedWordCount(dictionaryManager_, word)) == match.score;
-          double sum = 0.0;
-          uint64_t entries = 0;
-          for (const JapaneseSlotEntry* e2 = path; e2 != nullptr; e2 = e2->previous) {
-            sum += e2->score;
-            ++entries;
-          }
-          const double score =
-              joinedPathScore(match.score, length, countedAsScored, counts, sum, entries + 1);
-          insertJapanesePath(slot, score, match, path, kSlotEntryTextUnits);
-        }
-      }
-    }
-  }
+  const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
+      japanesePhraseSlots_, n, kMaxWindow, reusable,
+      [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
+        return matchJapaneseWindow(segments, i, n, matches, dictionaryId, whole, count, normaliser);
+      },
+      [&] {
+        return fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId, reusable, normaliser,
+                                       output->size());
+      },
+      [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
+        PhraseSlot* joined = nullptr;
+        const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches,
+                                               count, kSlotEntryTextUnits, &joined);
+        if (started != kResultSuccess || joined == nullptr) return started;
+        joinJapanesePaths(
+            dictionaryManager_, context, &japanesePhraseSlots_[n - 1], *joined, matches, count,
+            kSlotEntryTextUnits,
+            [&](const JapaneseSlotEntry& path, const SegmentWord& match, const JoinCounts& counts,
+                double* pathScore) {
+              const uint64_t length = textLength(match.text, std::size(match.text));
+              WordId word = 0;
+              const bool countedAsScored =
+                  length > 0 && lookupWordId(match.text, length, &word) == kResultSuccess &&
+                  static_cast<double>(cachedWordCount(dictionaryManager_, word)) == match.score;
+              double sum = 0.0;
+              uint64_t entries = 0;
+              for (const JapaneseSlotEntry* e = &path; e != nullptr; e = e->previous) {
+                sum += e->score;
+                ++entries;
+              }
+              *pathScore =
+                  joinedPathScore(match.score, length, countedAsScored, counts, sum, entries + 1);
+              return true;
+            });
+        return kResultSuccess;
+      },
+      &last);
+  if (searched != kResultSuccess) return searched;
   return offerJapanesePaths(input, last == 0 ? 0 : n, output, room);
 }
 

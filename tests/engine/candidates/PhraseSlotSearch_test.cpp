@@ -1,0 +1,278 @@
+#include "engine/candidates/PhraseSlotSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Match {
+  uint64_t start = 0;
+};
+
+// Slots with the given segment texts; a slot whose text is empty holds no paths.
+std::vector<PhraseSlot> slotsOf(const std::vector<std::u16string>& texts) {
+  std::vector<PhraseSlot> slots(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    slots[i] = PhraseSlot{};
+    texts[i].copy(slots[i].text, texts[i].size());
+    slots[i].entryCount = texts[i].empty() ? 0 : 1;
+  }
+  return slots;
+}
+
+std::unique_ptr<SegmentArray> segmentsOf(const std::vector<std::u16string>& texts) {
+  auto segments = std::make_unique<SegmentArray>();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(segments->segment[i].text.assign(texts[i].data(), texts[i].size()));
+  }
+  segments->segmentCount = texts.size();
+  return segments;
+}
+
+TEST(PhraseSlotSearchTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
+  const std::vector<PhraseSlot> slots = slotsOf({u"ni", u"hao", u"ma"});
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> segments;
+    uint64_t builtFor;
+    uint64_t n;
+    uint64_t reusable;
+  };
+  const Case cases[] = {
+      {"all unchanged", {u"ni", u"hao", u"ma"}, 3, 3, 3},
+      {"one more segment typed", {u"ni", u"hao", u"ma", u"a"}, 3, 4, 3},
+      {"a changed segment ends the run", {u"ni", u"ha", u"ma"}, 3, 3, 1},
+      {"a longer segment is changed", {u"nin", u"hao", u"ma"}, 3, 3, 0},
+      {"bounded by the slots built", {u"ni", u"hao", u"ma"}, 2, 3, 2},
+      {"bounded by the input", {u"ni", u"hao", u"ma"}, 3, 2, 2},
+      {"slots built for one segment", {u"ni", u"hao", u"ma"}, 1, 3, 0},
+      {"slots never built", {u"ni", u"hao", u"ma"}, 0, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto segments = segmentsOf(c.segments);
+    EXPECT_EQ(countReusablePhraseSlots(slots.data(), c.builtFor, *segments, c.n), c.reusable);
+  }
+}
+
+TEST(PhraseSlotSearchTest, PathsStayBestFirstAndAtMostFive) {
+  struct Entry {
+    double score;
+    int id;
+  };
+  struct Case {
+    const char* name;
+    std::vector<double> scores;  // inserted in this order; the id is the insertion index
+    std::vector<int> kept;       // ids, best first
+    bool lastDropped;            // the last path is not kept
+  };
+  const Case cases[] = {
+      {"sorted by score", {1.0, 3.0, 2.0}, {1, 2, 0}, false},
+      {"an equal score goes after the earlier", {2.0, 2.0, 1.0}, {0, 1, 2}, false},
+      {"the sixth best is dropped", {6.0, 5.0, 4.0, 3.0, 2.0, 1.0}, {0, 1, 2, 3, 4}, true},
+      {"a better path pushes out the fifth",
+       {5.0, 4.0, 3.0, 2.0, 1.0, 4.5},
+       {0, 5, 1, 2, 3},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Entry entries[kPhraseSlotEntriesAllocated] = {};
+    uint64_t count = 0;
+    for (size_t i = 0; i < c.scores.size(); ++i) {
+      Entry* entry = makeRoomForPath(entries, &count, c.scores[i]);
+      ASSERT_EQ(entry == nullptr, c.lastDropped && i + 1 == c.scores.size());
+      if (entry != nullptr) entry->id = static_cast<int>(i);
+    }
+    std::vector<int> kept;
+    for (uint64_t e = 0; e < count; ++e) kept.push_back(entries[e].id);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
+// Records what the search asks of the language: the windows matched, the fills and the joins.
+struct Recorder {
+  std::vector<uint64_t> matched;
+  std::vector<uint64_t> joined;
+  uint64_t fills = 0;
+  uint64_t wholeAt = 99;
+  uint64_t failAt = 99;
+  uint64_t emptyAt = 99;
+
+  EngineResult match(uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
+    matched.push_back(i);
+    if (i == failAt) return kResultOutOfMemory;
+    if (i == wholeAt) {
+      *whole = 1;
+      return kResultSuccess;
+    }
+    if (i == emptyAt) return kResultNotFound;
+    matches[0].start = i;
+    *count = 1;
+    return kResultSuccess;
+  }
+};
+
+TEST(PhraseSlotSearchTest, LastPositionSearch) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> slots;  // empty text: a slot without paths
+    uint64_t reusable;
+    uint64_t wholeAt, failAt, emptyAt;
+    EngineResult result;
+    uint64_t last;
+    std::vector<uint64_t> matched;
+    std::vector<uint64_t> joined;
+    uint64_t fills;
+  };
+  const std::vector<std::u16string> full = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
+  const std::vector<std::u16string> holes = {u"a", u"", u"c", u"d", u"e", u"f", u"g"};
+  const Case cases[] = {
+      {"windows of at most five end at the last",
+       full,
+       0,
+       99,
+       99,
+       99,
+       kResultSuccess,
+       6,
+       {2, 3, 4, 5, 6},
+       {2, 3, 4, 5, 6},
+       0},
+      {"an empty earlier slot is filled first",
+       holes,
+       0,
+       99,
+       99,
+       99,
+       kResultSuccess,
+       6,
+       {2, 3, 4, 5, 6},
+       {2, 3, 4, 5, 6},
+       5},
+      {"a window without phrases joins nothing",
+       full,
+       0,
+       99,
+       99,
+       4,
+       kResultSuccess,
+       6,
+       {2, 3, 4, 5, 6},
+       {2, 3, 5, 6},
+       0},
+      {"the whole input ends the search", full, 0, 3, 99, 99, kResultSuccess, 6, {2, 3}, {2}, 0},
+      {"a failed match is returned",
+       full,
+       0,
+       99,
+       4,
+       99,
+       kResultOutOfMemory,
+       6,
+       {2, 3, 4},
+       {2, 3},
+       0},
+      {"every slot reusable", full, 7, 99, 99, 99, kResultSuccess, 6, {}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PhraseSlot> slots = slotsOf(c.slots);
+    Recorder r;
+    r.wholeAt = c.wholeAt;
+    r.failAt = c.failAt;
+    r.emptyAt = c.emptyAt;
+    uint64_t last = 0;
+    const EngineResult result = searchPhraseSlots<Match, 5>(
+        slots.data(), slots.size(), 5, c.reusable,
+        [&](uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
+          return r.match(i, matches, whole, count);
+        },
+        [&] {
+          ++r.fills;
+          return kResultSuccess;
+        },
+        [&](uint64_t i, const Match* matches, uint64_t count) {
+          EXPECT_EQ(count, 1u);
+          EXPECT_EQ(matches[0].start, i);
+          r.joined.push_back(i);
+          return kResultSuccess;
+        },
+        &last);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(r.matched, c.matched);
+    EXPECT_EQ(r.joined, c.joined);
+    EXPECT_EQ(r.fills, c.fills);
+  }
+}
+
+TEST(PhraseSlotSearchTest, NoPathWhenNoWindowHasPhrases) {
+  const std::vector<PhraseSlot> slots = slotsOf({u"a", u"b"});
+  uint64_t last = 7;
+  const EngineResult result = searchPhraseSlots<Match, 5>(
+      slots.data(), 2, 5, 0, [](uint64_t, Match*, uint8_t*, uint64_t*) { return kResultNotFound; },
+      [] { return kResultSuccess; },
+      [](uint64_t, const Match*, uint64_t) { return kResultSuccess; }, &last);
+  EXPECT_EQ(result, kResultSuccess);
+  EXPECT_EQ(last, 0u);
+}
+
+TEST(PhraseSlotSearchTest, FillingRebuildsOnlyEmptySlotsFromTheFirstRebuilt) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> slots;
+    uint64_t slotCount;
+    uint64_t firstRebuilt;
+    std::vector<uint64_t> filledBefore;  // the windows whose earlier slots were filled first
+    std::vector<uint64_t> joined;
+  };
+  const Case cases[] = {
+      {"slots holding paths are joined as they stand",
+       {u"a", u"b", u"c", u"d"},
+       40,
+       0,
+       {},
+       {0, 1, 2, 3}},
+      {"an empty rebuilt slot is filled before its window",
+       {u"a", u"", u"c", u"d"},
+       40,
+       0,
+       {2},
+       {0, 1, 2, 3}},
+      {"an empty slot before the first rebuilt is kept",
+       {u"a", u"", u"c", u"d"},
+       40,
+       2,
+       {},
+       {0, 1, 2, 3}},
+      {"starts beyond the slots are not tried", {u"a", u"b", u"c", u"d"}, 2, 0, {}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<PhraseSlot> slots = slotsOf(c.slots);
+    Recorder r;
+    std::vector<uint64_t> filledBefore;
+    const EngineResult result = fillPhraseWindows<Match, 5>(
+        slots.data(), c.slotCount, 0, 4, 10, c.firstRebuilt,
+        [&](uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
+          return r.match(i, matches, whole, count);
+        },
+        [&](uint64_t i) {
+          filledBefore.push_back(i);
+          return kResultSuccess;
+        },
+        [&](uint64_t i, const Match*, uint64_t) {
+          r.joined.push_back(i);
+          return kResultSuccess;
+        });
+    EXPECT_EQ(result, kResultSuccess);
+    EXPECT_EQ(filledBefore, c.filledBefore);
+    EXPECT_EQ(r.joined, c.joined);
+  }
+}
+
+}  // namespace

@@ -17,13 +17,15 @@
 //
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <span>
 #include <string>
+#include <tuple>
 
 #include "EngineByteOrder.h"
 #include "FileOutput.h"
@@ -32,14 +34,11 @@
 #include "cjk/ChineseDefaultData.h"
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "context/FollowerList.h"
 #include "dictionary/DictionaryDescription.h"
 
 namespace {
 
-// Word cache counts are 16 bits: the square root keeps jieba's order of the common characters
-// where their raw counts would all saturate.
-constexpr double kCountScale = 50.0;
-constexpr uint32_t kMaxCachedCount = 30000;
 // Entries a hold-out leaves out.
 constexpr size_t kHeldOutCount = 2000;
 
@@ -59,16 +58,22 @@ int usage() {
   return 2;
 }
 
-uint32_t cachedCount(uint32_t count) {
-  const double scaled = std::sqrt(static_cast<double>(count)) * kCountScale;
-  return std::min<uint32_t>(static_cast<uint32_t>(scaled), kMaxCachedCount);
+// Every count the data set holds (characters, pairs, triples, phrases) is on one scale, the
+// logarithmic one the context cache itself compacts its counts to. Phrase segmentation multiplies
+// a character's score with its neighbours' and compares that with the pair or phrase that joins
+// them, so the counts must be comparable: on raw or square-root counts a path of single
+// characters always outscored the phrase that spans them.
+uint32_t cachedCount(uint64_t count) {
+  return std::max<uint32_t>(1, logarithmicCount(static_cast<uint32_t>(
+                                   std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()))));
 }
 
 // The pairs and triples of characters inside the kept words, each word weighing by its count.
 contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
                                          const std::map<char16_t, uint16_t>& codes,
                                          uint8_t dictionaryId) {
-  contextfile::NgramCounts counts;
+  std::map<std::pair<WordId, WordId>, uint64_t> pairs;
+  std::map<std::tuple<WordId, WordId, WordId>, uint64_t> triples;
   for (const auto& [word, count] : sources.keptWords()) {
     std::vector<WordId> ids;
     for (char16_t c : word) {
@@ -77,12 +82,15 @@ contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
       ids.push_back(makeWordId(code->second, dictionaryId));
     }
     if (ids.size() != word.size()) continue;
-    const uint32_t weight = 1 + std::min<uint32_t>(count, 100000) / 1000;
+    const uint64_t weight = std::min<uint32_t>(count, 100000);
     for (size_t i = 0; i + 1 < ids.size(); ++i) {
-      counts.pairs[{ids[i], ids[i + 1]}] += weight;
-      if (i + 2 < ids.size()) counts.triples[{ids[i], ids[i + 1], ids[i + 2]}] += weight;
+      pairs[{ids[i], ids[i + 1]}] += weight;
+      if (i + 2 < ids.size()) triples[{ids[i], ids[i + 1], ids[i + 2]}] += weight;
     }
   }
+  contextfile::NgramCounts counts;
+  for (const auto& [pair, sum] : pairs) counts.pairs[pair] = cachedCount(sum);
+  for (const auto& [triple, sum] : triples) counts.triples[triple] = cachedCount(sum);
   return counts;
 }
 

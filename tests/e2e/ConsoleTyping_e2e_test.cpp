@@ -186,13 +186,9 @@ TEST_F(ConsoleTypingTest, ZhuyinSyllableGivesItsCharacterAndTwoThePhraseFirst) {
   EXPECT_EQ(words[0], "你好");
 }
 
-// Disabled: driven through the engine's entry points (Zhuyin, method 4), the phrase segmentation
-// does join the six syllables into one whole-input candidate, but it reads 進天天氣很好 on the
-// default data. Its paths multiply per-window scores, and a one-character window scores far
-// above a phrase window (進 0.38, 今 0.37 against 今天 0.0010 and 今天天氣 0.00014 after
-// normalising), so the path of six single characters wins and its first character follows the
-// single-character counts. Through the service the whole-input candidate is not listed at all.
-TEST_F(ConsoleTypingTest, DISABLED_ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
+// The phrase segmentation joins the six syllables into one whole-input candidate, which a
+// selection commits whole.
+TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
   initialize(0);
   EXPECT_EQ(repliesTo("setIntParameter 1 0"),
             (Lines{"setIntParameterResult (2010): parameter=1 value=0 result=0"}));

@@ -121,15 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
                     SentenceCase{"SimplifiedPinyinWomen", "zh-CN", 2, "women", "我们", false}),
     caseName);
 
-// Disabled: Pinyin sentence input puts the whole-input candidate first, but it reads 进天天其很好:
-// the phrase segmentation scores one-character windows far above phrase windows (see the Zhuyin
-// case of ConsoleTyping_e2e_test.cpp), so a path of single characters wins. Zhuyin sentence input
-// never offers the phrase segmentation candidate; its longest dictionary phrase, 今天天氣, comes
-// first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Sentences, EngineConsoleTest,
+INSTANTIATE_TEST_SUITE_P(Sentences, EngineConsoleTest,
                          testing::Values(SentenceCase{"PinyinSentence", "zh-CN", 64,
-                                                      "jintiantianqihenhao", "今天天气很好", true},
-                                         SentenceCase{"ZhuyinSentence", "zh-TW", 128,
+                                                      "jintiantianqihenhao", "今天天气很好", true}),
+                         caseName);
+
+// Disabled: Zhuyin sentence input never offers the phrase segmentation candidate, and nothing
+// else joins its phrases: the longest dictionary phrase of its start, 今天天氣, comes first.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Sentences, EngineConsoleTest,
+                         testing::Values(SentenceCase{"ZhuyinSentence", "zh-TW", 128,
                                                       "ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ",
                                                       "今天天氣很好", true}),
                          caseName);

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "context/FollowerList.h"
 #include "dictionary/DictionaryDescription.h"
 
 namespace cjkdata {
@@ -71,9 +72,12 @@ void forEachRimeLine(const std::string& text, Line line) {
   }
 }
 
+// A phrase's usage count is on the logarithmic scale of the caches' counts, so that a phrase and
+// the characters it spans can be weighed against each other.
 void addKeyRow(std::vector<cjktable::PhraseRow>* rows, const std::u16string& key,
                std::vector<uint8_t> syllables, const std::u16string& phrase, uint32_t count) {
-  rows->push_back({dictionaryfile::encodeUtf8(key), std::move(syllables), phrase, count});
+  const uint32_t usage = std::max<uint32_t>(1, logarithmicCount(count));
+  rows->push_back({dictionaryfile::encodeUtf8(key), std::move(syllables), phrase, usage});
 }
 
 // The Pinyin key (letters) and the Zhuyin key (letters and tone marks) of a reading, with the

@@ -100,7 +100,9 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   ASSERT_EQ(first.list.size(), 1u);
   EXPECT_EQ(first.list[0]->kind, 11);
   EXPECT_EQ(first.text(0).size(), 7u) << "one character per syllable";
-  EXPECT_EQ(first.text(0).substr(0, 4), u"我们都是");
+  // The data's phrases win over single characters: 我们 and 中国人 are taken whole.
+  EXPECT_EQ(first.text(0).substr(0, 2), u"我们");
+  EXPECT_EQ(first.text(0).substr(4), u"中国人");
   EXPECT_EQ(first.list[0]->readingLength, seven->keyCursor);
   EXPECT_EQ(prediction_->phraseSlotCount(), 7u);
   for (uint64_t p = 0; p < 7; ++p) {

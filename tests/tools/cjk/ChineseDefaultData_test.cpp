@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "context/FollowerList.h"
+
 namespace cjkdata {
 namespace {
 
@@ -22,11 +24,13 @@ const char kTerra[] =
     "行\txing4\t0%\n銀行\tyin2 hang2\n";
 const char kStrokes[] = "---\n...\n中\tszhs\n中\tszhs\n";
 
+// count is the source's count; a row holds it on the caches' logarithmic scale.
 bool hasRow(const MethodRows& method, const std::string& key, std::vector<uint8_t> syllables,
             const std::u16string& phrase, uint32_t count) {
+  const uint32_t usage = std::max<uint32_t>(1, logarithmicCount(count));
   return std::any_of(method.rows.begin(), method.rows.end(), [&](const cjktable::PhraseRow& row) {
     return row.key == key && row.syllables == syllables && row.phrase == phrase &&
-           row.count == count;
+           row.count == usage;
   });
 }
 

@@ -164,6 +164,12 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   matches->clear();
 
   if (currentInputType() == kInputTypeZhuyinSentence && isToneMark(rest[length - 1])) {
+    // The rest is one phrase reading ending in its tone, or none: a rest that starts inside a
+    // syllable ("ˇㄏㄠˇ") would otherwise be taken as a phrase and hide the true last syllable.
+    uint8_t phraseFlag = 0;
+    uint64_t keyId = UINT64_MAX;
+    bridge->lookupPhrase(rest, length, &phraseFlag, &keyId, nullptr);
+    if (keyId == UINT64_MAX) return kResultSuccess;
     ReadingScore score;
     scoreSentenceWord(rest, length, languageId, first, 0, &score);
     matches->append(rest, length, score.score, kNoPhraseKey);

@@ -82,6 +82,23 @@ TEST_F(EngineConsoleData, EveryKeyOfAPinyinSentenceBuilds) {
   EXPECT_NE(output.find("keys=\"JinTianTianQiHenHao\""), std::string::npos) << output;
 }
 
+// Zhuyin sentence input offers no candidate that joins phrases: a sentence is converted phrase by
+// phrase, the longest dictionary phrase of the reading first, and each selection leaves the rest
+// of the reading to convert. The rest ㄏㄣˇㄏㄠˇ is read by its own syllables (很), never as a
+// phrase that begins inside one (皇恩 from ㄏ, ㄣ).
+TEST_F(EngineConsoleData, ZhuyinSentenceConvertsPhraseByPhrase) {
+  const std::string output = run("create " + data_.string() +
+                                 "\nlanguage zh-TW\nmethod 128\ntype ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ\n"
+                                 "candidates 1\nselect 0\nspelling\nbuild\ncandidates 1\nselect 0\n"
+                                 "build\ncandidates 1\nselect 0\nspelling\n");
+  EXPECT_EQ(listedCandidates(output), (std::vector<std::string>{"今天天氣", "很", "好"})) << output;
+  EXPECT_NE(output.find("select: status=0x00000000 text=今天天氣"), std::string::npos) << output;
+  EXPECT_NE(output.find("spelling: status=0x00000000 keys=\"ㄏㄣˇㄏㄠˇ\""), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("select: status=0x00000000 text=好"), std::string::npos) << output;
+  EXPECT_NE(output.find("spelling: status=0x00000000 keys=\"\""), std::string::npos) << output;
+}
+
 class EngineConsoleTest : public EngineConsoleData,
                           public testing::WithParamInterface<SentenceCase> {};
 
@@ -124,14 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Sentences, EngineConsoleTest,
                          testing::Values(SentenceCase{"PinyinSentence", "zh-CN", 64,
                                                       "jintiantianqihenhao", "今天天气很好", true}),
-                         caseName);
-
-// Disabled: Zhuyin sentence input never offers the phrase segmentation candidate, and nothing
-// else joins its phrases: the longest dictionary phrase of its start, 今天天氣, comes first.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Sentences, EngineConsoleTest,
-                         testing::Values(SentenceCase{"ZhuyinSentence", "zh-TW", 128,
-                                                      "ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ",
-                                                      "今天天氣很好", true}),
                          caseName);
 
 TEST(EngineConsole, ACommandItCannotRunFailsTheScript) {

@@ -156,7 +156,9 @@ TEST_F(SentenceMatchesTest, ListIsOrderedAndInitialsUseUpRoom) {
     EXPECT_EQ(matches_.match[0].id, 4u);
     EXPECT_EQ(matches_.match[0].hasEntry, 1);
     EXPECT_EQ(matches_.match[0].trieIndex, 1);
-    if (matches_.count > 1) EXPECT_EQ(matches_.match[1].hasEntry, 0);
+    if (matches_.count > 1) {
+      EXPECT_EQ(matches_.match[1].hasEntry, 0);
+    }
   }
 }
 
@@ -265,8 +267,10 @@ TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
   PredictionCore::clearSentenceList(&sentences);
 }
 
-// Zhuyin sentence input: a rest ending in a tone mark is the one match, whatever the data holds.
-TEST_F(SentenceMatchesTest, ToneMarkRestIsTheOneMatch) {
+// Zhuyin sentence input: a rest ending in a tone mark is one match, the whole rest, when it is a
+// phrase reading or begins one; a rest that starts inside a syllable, or that no key begins with,
+// gives none.
+TEST_F(SentenceMatchesTest, ToneMarkRestIsOneMatchWhenItIsAPhraseReading) {
   cjktest::writeSet(own_.path(), "chitw_ZY", 2, cjktest::kZhuyinRows);
   ASSERT_EQ(bridge_.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
   ASSERT_EQ(bridge_.setUp(kInputTypeZhuyinSentence, NarrowString(own_.path().c_str()),
@@ -274,10 +278,25 @@ TEST_F(SentenceMatchesTest, ToneMarkRestIsTheOneMatch) {
             kResultSuccess);
   ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
   ASSERT_EQ(core_.currentInputType(), kInputTypeZhuyinSentence);
-  for (const std::u16string keys : {u"ㄓㄨㄥㄅㄚˇ", u"ㄓㄨㄥㄍㄨㄛˊ"}) {
-    EXPECT_EQ(find(keys, 3), (std::vector<std::u16string>{keys.substr(3)}));
-    EXPECT_EQ(matches_.match[0].id, kNoPhraseKey);
-    EXPECT_EQ(matches_.match[0].length, keys.size() - 3);
+  struct Case {
+    std::u16string keys;
+    uint64_t start;
+    bool match;
+  };
+  for (const Case& c : {Case{u"ㄓㄨㄥㄍㄨㄛˊ", 3, true}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 0, true},
+                        Case{u"ㄓㄨㄥㄍㄨㄛˊ", 4, false}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 6, false},
+                        Case{u"ㄓㄨㄥㄅㄚˇ", 3, false}}) {
+    const std::u16string rest = c.keys.substr(c.start);
+    const std::string label = "keys " + std::to_string(c.keys.size()) + " from " +
+                              std::to_string(c.start);
+    const std::vector<std::u16string> found = find(c.keys, c.start);
+    if (!c.match) {
+      EXPECT_TRUE(found.empty()) << label;
+      continue;
+    }
+    EXPECT_EQ(found, (std::vector<std::u16string>{rest})) << label;
+    EXPECT_EQ(matches_.match[0].id, kNoPhraseKey) << label;
+    EXPECT_EQ(matches_.match[0].length, rest.size()) << label;
   }
 }
 

@@ -29,6 +29,7 @@
 #include "CjkTypes.h"
 #include "ConversionWorkBuffer.h"
 #include "EngineResult.h"
+#include "KeySearchCache.h"
 #include "NarrowString.h"
 #include "PhraseTableFile.h"
 #include "ZOMPal.h"
@@ -487,6 +488,8 @@ class ChineseConverter {
                     bool exactList);
   // The key's text (Pinyin: a unit per byte; else UTF-8 decoded), at most 255 units.
   bool keyTextOf(const TrieKey& key, char16_t* text, uint64_t* length) const;
+  const KeySearchCache::Found* zhuyinKeys(const char16_t* text, uint64_t length, uint8_t exactOnly,
+                                          int32_t startLength);
   // Appends one candidate per phrase of the entry; 23 for a phrase of tableCount or more
   // characters, 16 when the vector cannot grow.
   EngineResult appendPhrases(const PhraseTableEntry& entry, int64_t keyId, uint8_t wholeFlag,
@@ -560,6 +563,8 @@ class ChineseConverter {
   // Search scratch kept between requests, so that a request allocates nothing once warm.
   TrieCursor searchCursor_;
   TrieKeyBatch searchBatch_;
+  KeySearchCache keySearches_;          // cleared whenever the tries change
+  KeySearchCache::Found zhuyinSearch_;  // a search that the cache could not keep
   EngineResult matchListResult_ = kResultSuccess;
   ReadingVariantSet readingVariants_;
   // The set's texts in its order, as the user dictionary takes them; points into the set.

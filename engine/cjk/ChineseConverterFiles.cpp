@@ -20,6 +20,7 @@ constexpr uint32_t kMaxExtraEntries = 0xFFFF;
 }  // namespace
 
 EngineResult ChineseConverter::loadKeyTries() {
+  keySearches_.clear();
   if (tries_ == nullptr || loadedTableCount_ != tableCount_ || arrayTrieCount_ != trieCount_) {
     freeArrays();
     loadedTableCount_ = tableCount_;

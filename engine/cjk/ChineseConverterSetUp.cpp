@@ -216,6 +216,7 @@ void ChineseConverter::freeBlocks() {
 // Every array is dropped whole: the loaded count only tells how many members were filled, and an
 // unload with nothing loaded must not reach below the first member.
 EngineResult ChineseConverter::unload() {
+  keySearches_.clear();
   if (tries_ != nullptr) {
     for (uint16_t i = 0; i < arrayTrieCount_; ++i) tries_[i].clear();
   }
@@ -237,6 +238,7 @@ EngineResult ChineseConverter::unload() {
 }
 
 void ChineseConverter::freeArrays() {
+  keySearches_.clear();
   freeBlocks();
   extraTable_.clear();
   delete[] tries_;

@@ -185,6 +185,41 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
   return result;
 }
 
+// The keys a Zhuyin search of the segment text finds (predictive from the trie of the start
+// length on), decoded; kept for the searches that follow. Null only when there is no memory for
+// the keys at all.
+const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, uint64_t length,
+                                                          uint8_t exactOnly, int32_t startLength) {
+  if (const KeySearchCache::Found* kept = keySearches_.find(text, length, exactOnly, startLength))
+    return kept;
+  KeySearchCache::Found& found = zhuyinSearch_;
+  if (keySearches_.narrow(text, length, exactOnly, startLength, startLength - 1, &found)) {
+    const KeySearchCache::Found* kept =
+        keySearches_.store(text, length, exactOnly, startLength, &found);
+    return kept != nullptr ? kept : &found;
+  }
+  searchBatch_.reset();
+  found.found =
+      searchKeyTries(text, length, &searchBatch_, exactOnly, startLength, &found.trie, 1, 0);
+  found.batchSize = searchBatch_.size();
+  for (uint64_t k = 0; found.found && k < searchBatch_.size(); ++k) {
+    char16_t key[kPhraseTextCapacity + 1];
+    uint64_t units = 0;
+    if (!keyTextOf(searchBatch_[k], key, &units)) {
+      found.complete = false;
+      break;
+    }
+    if (!found.add(searchBatch_[k].id(), key, units)) {
+      searchBatch_.reset();
+      return nullptr;
+    }
+  }
+  searchBatch_.reset();
+  const KeySearchCache::Found* kept =
+      keySearches_.store(text, length, exactOnly, startLength, &found);
+  return kept != nullptr ? kept : &found;
+}
+
 uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t length,
                                             ConversionWorkBuffer* buffer, uint8_t fromShorter,
                                             uint8_t exactOnly, int32_t startLength,
@@ -197,24 +232,18 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
       segmentText[searched - 1] == kToneLight) {
     --searched;
   }
-  searchBatch_.reset();
-  int32_t trie = -1;
-  if (!searchKeyTries(segmentText, searched, &searchBatch_, exactOnly, startLength, &trie, 1, 0)) {
-    return 0;
-  }
+  const KeySearchCache::Found* found = zhuyinKeys(segmentText, searched, exactOnly, startLength);
+  if (found == nullptr || !found->found) return 0;
+  const int32_t trie = found->trie;
   const uint8_t sentence = inputMode_ == kInputTypeZhuyinSentence ? 1 : 0;
   const bool zhuyin = inputMode_ == kInputTypeZhuyin;
   const bool typedLight = reading[length - 1] == kToneLight;
-  const uint64_t keys = searchBatch_.size();
-  uint8_t result = 1;
-  for (uint64_t k = 0; k < keys; ++k) {
-    const TrieKey& key = searchBatch_[k];
-    char16_t text[kPhraseTextCapacity + 1];
-    uint64_t m = 0;
-    if (!keyTextOf(key, text, &m)) {
-      result = 0;
-      break;
-    }
+  const uint64_t keys = found->batchSize;
+  uint8_t result = found->complete ? 1 : 0;
+  for (uint64_t k = 0; k < found->size(); ++k) {
+    const char16_t* text = found->text(k);
+    const uint64_t m = found->length(k);
+    const uint32_t id = found->ids[k];
     uint8_t exact = 0;
     uint8_t full = 0;
     uint8_t prefix = 0;
@@ -229,13 +258,15 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
       continue;
     }
     const uint32_t which = matchListOf(toExact, trie > 0);
-    if (!roomForMatch(buffer, which, keys - k, toExact)) break;
-    const PhraseTableEntry* entry = entryAt(trie, key.id());
+    if (!roomForMatch(buffer, which, keys - k, toExact)) {
+      result = 1;  // the search stops before any key that did not decode
+      break;
+    }
+    const PhraseTableEntry* entry = entryAt(trie, id);
     if (entry == nullptr) continue;
-    addReadingMatch(text, m, buffer, key.id(), static_cast<uint8_t>(trie + 1), entry->attributes,
+    addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), entry->attributes,
                     toExact ? 1 : 2, trie, length);
   }
-  searchBatch_.reset();
   if (result == 0 || matchListResult_ != kResultSuccess) return 0;
   for (const WorkItemList* list : buffer->lists) {
     if (list != nullptr && list->count > 0) return 1;

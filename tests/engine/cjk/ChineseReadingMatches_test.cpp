@@ -101,6 +101,53 @@ TEST(ChineseReadingMatches, KeysAreSortedIntoTheFourLists) {
   }
 }
 
+// The Zhuyin road keeps the keys it searched, and answers a later search of the same or a longer
+// segment text from them: the matches must be those a search of the tries gives, in its order.
+TEST(ChineseReadingMatches, ZhuyinSearchesAnswerAlikeFromKeptKeys) {
+  std::vector<Row> rows = zhuyinConversionRows();
+  rows.push_back({"ㄓㄨㄥㄨㄣˊ", {3, 3}, u"中文", 10});
+  rows.push_back({"ㄓㄣㄕˊ", {2, 2}, u"真實", 10});
+  rows.push_back({"ㄓㄨˇㄧㄠˋ", {3, 3}, u"主要", 10});
+  rows.push_back({"ㄓㄨㄥˋㄧㄠˋ", {4, 3}, u"重要", 10});
+  rows.push_back({"ㄓㄨ", {2}, u"豬", 10});
+  struct Query {
+    std::u16string reading;
+    std::u16string segment;
+    uint8_t fromShorter, exactOnly;
+    int32_t startLength;
+  };
+  // Broad searches first, so that the later ones are narrowed from them.
+  const std::vector<Query> queries = {
+      {u"ㄓㄨㄥㄨ", u"ㄓ", 1, 0, 2},
+      {u"ㄓㄨㄥㄨ", u"ㄓㄨ", 1, 0, 2},
+      {u"ㄓㄨㄥㄨㄣˊ", u"ㄓㄨㄥ", 1, 0, 2},
+      {u"ㄓㄨㄥㄨㄣˊ", u"ㄓㄨㄥ", 0, 1, 2},
+      {u"ㄓㄣ", u"ㄓ", 1, 0, 2},
+      {u"ㄓㄣㄕˊ", u"ㄓㄣ", 0, 1, 2},
+      {u"ㄓㄨ", u"ㄓ", 1, 0, 1},
+      {u"ㄓㄨ", u"ㄓㄨ", 0, 1, 1},
+      {u"ㄓㄨㄍ", u"ㄓㄨ", 1, 0, 2},
+      {u"ㄓㄨㄥㄍㄨㄛˊㄖ", u"ㄓ", 1, 0, 3},
+      {u"ㄓㄨㄥㄍㄨㄛˊㄖ", u"ㄓㄨㄥ", 1, 0, 3},
+      {u"ㄓㄚ", u"ㄓㄚ", 1, 0, 2},
+  };
+  const auto search = [](ChineseConverter& converter, const Query& q) {
+    ConversionWorkBuffer& buffer = converter.workBuffer(1);
+    EXPECT_EQ(buffer.init(), kResultSuccess);
+    int32_t trie = -7;
+    const uint8_t result = converter.findReadingMatches(
+        q.reading.c_str(), q.reading.size(), &buffer, q.fromShorter, q.exactOnly, q.startLength,
+        &trie, q.segment.c_str(), 0, 0, 1, 0);
+    return std::make_pair(result, listsOf(buffer));
+  };
+  LoadedSet warm("chitw_ZY", kLanguageTraditionalChinese, kInputTypeZhuyinSentence, rows);
+  for (size_t i = 0; i < queries.size(); ++i) {
+    LoadedSet fresh("chitw_ZY", kLanguageTraditionalChinese, kInputTypeZhuyinSentence, rows);
+    const auto expected = search(fresh.converter, queries[i]);
+    EXPECT_EQ(search(warm.converter, queries[i]), expected) << "query " << i;
+  }
+}
+
 bool refuseAllocation(size_t, void*) { return false; }
 
 TEST(ChineseReadingMatches, AListThatCannotGrowEndsTheSearchKeepingWhatItHas) {

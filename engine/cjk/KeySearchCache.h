@@ -1,0 +1,70 @@
+// The decoded keys of recent searches of the converter's key tries. In the Zhuyin types every
+// reading that one keystroke scores is searched by its first segment, and those readings mostly
+// begin alike, so without the cache the same thousands of keys would be enumerated and decoded
+// again for each of them. The least recently used searches are dropped to keep the decoded texts
+// within a fixed room; the owner clears the cache whenever its tries change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class KeySearchCache {
+ public:
+  // What one search found: the trie it stopped in and its keys in search order, as ids and
+  // decoded texts. A search whose keys did not all decode keeps the keys before the first failure.
+  struct Found {
+    bool found = false;
+    int32_t trie = -1;
+    uint64_t batchSize = 0;  // keys the search gave, decoded or not
+    bool complete = true;
+    std::vector<uint32_t> ids;
+    std::vector<uint32_t> ends;  // where each key's text ends in the pool
+    std::u16string pool;
+
+    uint64_t size() const { return ids.size(); }
+    const char16_t* text(uint64_t k) const { return pool.data() + begin(k); }
+    uint64_t length(uint64_t k) const { return ends[k] - begin(k); }
+    // False when the key cannot be kept (no memory).
+    bool add(uint32_t id, const char16_t* text, uint64_t length);
+    void clear();
+
+   private:
+    uint64_t begin(uint64_t k) const { return k == 0 ? 0 : ends[k - 1]; }
+  };
+
+  // Text units the cache keeps at most, over all its searches.
+  static constexpr uint64_t kRoom = 512 * 1024;
+  static constexpr uint64_t kSearches = 16;
+
+  // The search of the text with these options, or null. What find and store return stays valid
+  // until the next store or clear.
+  const Found* find(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength);
+  // What a search of `text` that stops in `firstTrie` finds, worked out from a kept search of a
+  // shorter text (or of the same text, predictive) that stopped in that trie with all its keys:
+  // the kept keys that begin with the text, in the kept order, which is the order in which the
+  // trie gives them. With exactOnly, a key equal to the text is the only key. False, with `out`
+  // cleared, when no kept search covers the text or none of its keys begins with it.
+  bool narrow(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength,
+              int32_t firstTrie, Found* out);
+  // Keeps what a search found, taken from `found`, and returns the kept copy; null, with `found`
+  // left as it was, when it does not fit the room or there is no memory.
+  const Found* store(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength,
+                     Found* found);
+  void clear();
+
+ private:
+  struct Entry {
+    std::u16string text;
+    uint8_t exactOnly = 0;
+    int32_t startLength = 0;
+    uint64_t lastUse = 0;
+    Found found;
+  };
+  static uint64_t unitsOf(const Found& found) { return found.pool.size(); }
+  void dropLeastRecent();
+
+  std::vector<Entry> entries_;
+  uint64_t clock_ = 0;
+  uint64_t units_ = 0;
+};

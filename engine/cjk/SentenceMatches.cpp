@@ -164,17 +164,28 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   matches->clear();
 
   if (currentInputType() == kInputTypeZhuyinSentence && isToneMark(rest[length - 1])) {
-    // The rest is one phrase reading ending in its tone, or none: a rest that starts inside a
-    // syllable ("ˇㄏㄠˇ") would otherwise be taken as a phrase and hide the true last syllable.
+    // The rest is the one match only when it is a key of the tries (a light tone typed last
+    // matches the key without it, as the conversion does). Any toned rest would otherwise match:
+    // one that starts inside a syllable (ˇㄏㄠˇ) took the place of the true last syllable, since
+    // the start found first ends the search. The match carries its key, so that its syllables are
+    // its phrase's (你好 is ㄋㄧˇ and ㄏㄠˇ, not one syllable).
+    const bool light = rest[length - 1] == kToneLight && length > 1;
     uint8_t phraseFlag = 0;
     uint64_t keyId = UINT64_MAX;
-    bridge->lookupPhrase(rest, length, &phraseFlag, &keyId, nullptr);
-    if (keyId == UINT64_MAX) return kResultSuccess;
+    int32_t trie = -1;
+    if (bridge->lookupPhrase(rest, light ? length - 1 : length, &phraseFlag, &keyId, &trie) != 1)
+      return kResultSuccess;
     ReadingScore score;
     scoreSentenceWord(rest, length, languageId, first, 0, &score);
     matches->append(rest, length, score.score, kNoPhraseKey);
-    matches->match[0].hasEntry = static_cast<uint8_t>(score.phraseMode);
-    matches->match[0].userFlag = score.candidateFlag;
+    SentencePhraseMatch& match = matches->match[0];
+    match.hasEntry = static_cast<uint8_t>(score.phraseMode);
+    match.userFlag = score.candidateFlag;
+    if (!light) {
+      match.id = keyId;
+      match.trieIndex = trie;
+      match.hasEntry = 1;
+    }
     return kResultSuccess;
   }
   const int index = cjkLanguageIndex(languageId);

@@ -83,20 +83,27 @@ TEST_F(EngineConsoleData, EveryKeyOfAPinyinSentenceBuilds) {
 }
 
 // Zhuyin sentence input offers no candidate that joins phrases: a sentence is converted phrase by
-// phrase, the longest dictionary phrase of the reading first, and each selection leaves the rest
-// of the reading to convert. The rest ㄏㄣˇㄏㄠˇ is read by its own syllables (很), never as a
-// phrase that begins inside one (皇恩 from ㄏ, ㄣ).
+// phrase, each selection leaving the rest of the reading to convert, until choosing the first
+// candidate each time has committed the whole sentence. The rest ㄏㄣˇㄏㄠˇ is read by its own
+// syllables (很), never as a phrase that begins inside one (皇恩 from ㄏ, ㄣ).
 TEST_F(EngineConsoleData, ZhuyinSentenceConvertsPhraseByPhrase) {
-  const std::string output = run("create " + data_.string() +
-                                 "\nlanguage zh-TW\nmethod 128\ntype ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ\n"
-                                 "candidates 1\nselect 0\nspelling\nbuild\ncandidates 1\nselect 0\n"
-                                 "build\ncandidates 1\nselect 0\nspelling\n");
-  EXPECT_EQ(listedCandidates(output), (std::vector<std::string>{"今天天氣", "很", "好"})) << output;
-  EXPECT_NE(output.find("select: status=0x00000000 text=今天天氣"), std::string::npos) << output;
-  EXPECT_NE(output.find("spelling: status=0x00000000 keys=\"ㄏㄣˇㄏㄠˇ\""), std::string::npos)
-      << output;
-  EXPECT_NE(output.find("select: status=0x00000000 text=好"), std::string::npos) << output;
-  EXPECT_NE(output.find("spelling: status=0x00000000 keys=\"\""), std::string::npos) << output;
+  std::string script = "create " + data_.string() +
+                       "\nlanguage zh-TW\nmethod 128\ntype ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ\n";
+  for (int i = 0; i < 6; ++i) script += "build\nselect 0\nspelling\n";
+  const std::string output = run(script);
+  // The texts committed until no key is left.
+  std::string committed;
+  bool emptied = false;
+  std::istringstream lines(output);
+  std::string line;
+  const std::string selected = "select: status=0x00000000 text=";
+  while (!emptied && std::getline(lines, line)) {
+    if (line.rfind(selected, 0) == 0) committed += line.substr(selected.size());
+    emptied = line == "spelling: status=0x00000000 keys=\"\"";
+  }
+  EXPECT_TRUE(emptied) << output;
+  EXPECT_EQ(committed, "今天天氣很好") << output;
+  EXPECT_NE(output.find(selected + "很\n"), std::string::npos) << output;
 }
 
 class EngineConsoleTest : public EngineConsoleData,

@@ -267,10 +267,10 @@ TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
   PredictionCore::clearSentenceList(&sentences);
 }
 
-// Zhuyin sentence input: a rest ending in a tone mark is one match, the whole rest, when it is a
-// phrase reading or begins one; a rest that starts inside a syllable, or that no key begins with,
-// gives none.
-TEST_F(SentenceMatchesTest, ToneMarkRestIsOneMatchWhenItIsAPhraseReading) {
+// Zhuyin sentence input: a rest ending in a tone mark is the one match, the whole rest, when it is
+// a key of the tries, and then it carries the key for its syllables; a light tone typed last
+// matches the key without it. A rest that starts inside a syllable, or is no key, gives none.
+TEST_F(SentenceMatchesTest, ToneMarkRestIsOneMatchWhenItIsAKey) {
   cjktest::writeSet(own_.path(), "chitw_ZY", 2, cjktest::kZhuyinRows);
   ASSERT_EQ(bridge_.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
   ASSERT_EQ(bridge_.setUp(kInputTypeZhuyinSentence, NarrowString(own_.path().c_str()),
@@ -278,25 +278,29 @@ TEST_F(SentenceMatchesTest, ToneMarkRestIsOneMatchWhenItIsAPhraseReading) {
             kResultSuccess);
   ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
   ASSERT_EQ(core_.currentInputType(), kInputTypeZhuyinSentence);
+  enum Expect { kNone, kKey, kLight };
   struct Case {
     std::u16string keys;
     uint64_t start;
-    bool match;
+    Expect expect;
   };
-  for (const Case& c : {Case{u"ㄓㄨㄥㄍㄨㄛˊ", 3, true}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 0, true},
-                        Case{u"ㄓㄨㄥㄍㄨㄛˊ", 4, false}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 6, false},
-                        Case{u"ㄓㄨㄥㄅㄚˇ", 3, false}}) {
+  for (const Case& c : {Case{u"ㄓㄨㄥㄍㄨㄛˊ", 3, kKey}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 0, kKey},
+                        Case{u"ㄓㄨㄥㄍㄨㄛˊ", 4, kNone}, Case{u"ㄓㄨㄥㄍㄨㄛˊ", 6, kNone},
+                        Case{u"ㄓㄨㄥㄅㄚˇ", 3, kNone}, Case{u"ㄍㄨㄛˊㄓㄨㄥ˙", 4, kLight}}) {
     const std::u16string rest = c.keys.substr(c.start);
-    const std::string label = "keys " + std::to_string(c.keys.size()) + " from " +
-                              std::to_string(c.start);
+    const std::string label =
+        "keys " + std::to_string(c.keys.size()) + " from " + std::to_string(c.start);
     const std::vector<std::u16string> found = find(c.keys, c.start);
-    if (!c.match) {
+    if (c.expect == kNone) {
       EXPECT_TRUE(found.empty()) << label;
       continue;
     }
     EXPECT_EQ(found, (std::vector<std::u16string>{rest})) << label;
-    EXPECT_EQ(matches_.match[0].id, kNoPhraseKey) << label;
     EXPECT_EQ(matches_.match[0].length, rest.size()) << label;
+    EXPECT_EQ(matches_.match[0].id != kNoPhraseKey, c.expect == kKey) << label;
+    if (c.expect == kKey) {
+      EXPECT_EQ(matches_.match[0].hasEntry, 1) << label;
+    }
   }
 }
 

@@ -268,6 +268,7 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
       Segment& segment = segments.segment[k];
       if (!segment.text.assign(best->text.data() + position, length))
         return reported(kResultOutOfMemory, __LINE__);
+      segment.value = 0;  // a new segmentation: nothing of it is converted yet
       segments.index[k] = length;
       int32_t initial = 0;
       if (length == 2 && cjkBridge_ != nullptr)

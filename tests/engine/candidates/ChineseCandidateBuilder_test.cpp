@@ -364,6 +364,20 @@ TEST_F(ChineseBuilderTest, SegmentsFromASentenceNeverReachPastItsText) {
   EXPECT_EQ(segments.index[1], 2u);
 }
 
+// A segmentation taken from the best sentence is a new one: the values an earlier reading
+// conversion left in the segments (1: converted) must not make its syllables count as unfinished,
+// which keeps the segmentation candidate off the page of every later sentence.
+TEST_F(ChineseBuilderTest, ASentencesSegmentationStartsUnconverted) {
+  ASSERT_NO_FATAL_FAILURE(sentenceInput(2));
+  auto input = typed(u"xian");
+  for (Segment& segment : input->segments.segment) segment.value = 1;
+  ASSERT_EQ(build(input.get(), request(0, 5)), kResultSuccess);
+  const SegmentArray& segments = input->segments;
+  ASSERT_EQ(segments.segmentCount, 2u);
+  EXPECT_EQ(segments.segment[0].value, 0u);
+  EXPECT_EQ(segments.segment[1].value, 0u);
+}
+
 // In sentence input each pass of the phrase loop converts the next sentence phrase and counts one
 // pending segment down, so a page with room left still ends, with nothing pending.
 TEST_F(ChineseBuilderTest, PhraseLoopEndsWhenNoSegmentIsPending) {

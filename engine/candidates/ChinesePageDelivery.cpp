@@ -316,7 +316,8 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
     const uint8_t pending = segments.flag;
     uint8_t length = 0;
     const bool sentence = (type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence) &&
-                          input.sentenceSegmentation == 1 && input.keepSegmentation == 0;
+                          (input.sentenceSegmentation == 1 || input.latticeMarker == 1) &&
+                          input.keepSegmentation == 0;
     const EngineResult converted =
         sentence
             ? convertSegmentPrefix(&state.primary(), &state.secondary(), &input, r.dictionaryId,

@@ -193,28 +193,25 @@ const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, 
   if (const KeySearchCache::Found* kept = keySearches_.find(text, length, exactOnly, startLength))
     return kept;
   KeySearchCache::Found& found = zhuyinSearch_;
-  if (keySearches_.narrow(text, length, exactOnly, startLength, startLength - 1, &found)) {
-    const KeySearchCache::Found* kept =
-        keySearches_.store(text, length, exactOnly, startLength, &found);
-    return kept != nullptr ? kept : &found;
-  }
-  searchBatch_.reset();
-  found.found =
-      searchKeyTries(text, length, &searchBatch_, exactOnly, startLength, &found.trie, 1, 0);
-  found.batchSize = searchBatch_.size();
-  for (uint64_t k = 0; found.found && k < searchBatch_.size(); ++k) {
-    char16_t key[kPhraseTextCapacity + 1];
-    uint64_t units = 0;
-    if (!keyTextOf(searchBatch_[k], key, &units)) {
-      found.complete = false;
-      break;
+  if (!keySearches_.narrow(text, length, exactOnly, startLength, startLength - 1, &found)) {
+    searchBatch_.reset();
+    found.found =
+        searchKeyTries(text, length, &searchBatch_, exactOnly, startLength, &found.trie, 1, 0);
+    found.batchSize = searchBatch_.size();
+    for (uint64_t k = 0; found.found && k < searchBatch_.size(); ++k) {
+      char16_t key[kPhraseTextCapacity + 1];
+      uint64_t units = 0;
+      if (!keyTextOf(searchBatch_[k], key, &units)) {
+        found.complete = false;
+        break;
+      }
+      if (!found.add(searchBatch_[k].id(), key, units)) {
+        searchBatch_.reset();
+        return nullptr;
+      }
     }
-    if (!found.add(searchBatch_[k].id(), key, units)) {
-      searchBatch_.reset();
-      return nullptr;
-    }
+    searchBatch_.reset();
   }
-  searchBatch_.reset();
   const KeySearchCache::Found* kept =
       keySearches_.store(text, length, exactOnly, startLength, &found);
   return kept != nullptr ? kept : &found;
@@ -239,8 +236,8 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
   const bool zhuyin = inputMode_ == kInputTypeZhuyin;
   const bool typedLight = reading[length - 1] == kToneLight;
   const uint64_t keys = found->batchSize;
-  uint8_t result = found->complete ? 1 : 0;
-  for (uint64_t k = 0; k < found->size(); ++k) {
+  uint64_t k = 0;
+  for (; k < found->size(); ++k) {
     const char16_t* text = found->text(k);
     const uint64_t m = found->length(k);
     const uint32_t id = found->ids[k];
@@ -258,16 +255,15 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
       continue;
     }
     const uint32_t which = matchListOf(toExact, trie > 0);
-    if (!roomForMatch(buffer, which, keys - k, toExact)) {
-      result = 1;  // the search stops before any key that did not decode
-      break;
-    }
+    if (!roomForMatch(buffer, which, keys - k, toExact)) break;
     const PhraseTableEntry* entry = entryAt(trie, id);
     if (entry == nullptr) continue;
     addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), entry->attributes,
                     toExact ? 1 : 2, trie, length);
   }
-  if (result == 0 || matchListResult_ != kResultSuccess) return 0;
+  // Reaching a key that did not decode finds nothing, as a search that stopped there would.
+  const bool undecoded = k == found->size() && !found->complete;
+  if (undecoded || matchListResult_ != kResultSuccess) return 0;
   for (const WorkItemList* list : buffer->lists) {
     if (list != nullptr && list->count > 0) return 1;
   }

@@ -1,11 +1,24 @@
 # Helpers shared by the folders' CMakeLists.
 
+# ime_link_fixed_address(<target>)
+# Links a test executable at a fixed address (not position-independent). CTest starts one process
+# for each test, and a sanitizer-instrumented test executable holds millions of relative
+# relocations: applying them at every start costs more than many a test itself.
+function(ime_link_fixed_address target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 # ime_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <name> <value>...])
 # One GoogleTest executable; each of its tests becomes one CTest test, with the given test
 # properties (RESOURCE_LOCK for tests that must not run beside each other).
 function(ime_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # A test's files are compiled eight at a time in one batch, so that the headers they share are
+  # read once. The batch shares one anonymous namespace: a test file that keeps a name of its own
+  # which another file of the test defines too puts it in a namespace named after the file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  ime_link_fixed_address(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_PROPERTIES)
@@ -28,8 +41,9 @@ function(ime_add_fuzz_target name)
     target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_fuzzer PRIVATE ${ARG_LIBS})
   endif()
-  add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
-  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_executable(${name}_replay ${ARG_SOURCES})
+  ime_link_fixed_address(${name}_replay)
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} fuzz_replay_main)
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${corpus})
 endfunction()
 

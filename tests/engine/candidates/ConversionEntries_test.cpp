@@ -6,7 +6,7 @@
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
 
-namespace conversiontest {
+namespace conversiontest::conversionentriestest {
 namespace {
 
 constexpr uint8_t kEnglish = 2;
@@ -229,9 +229,9 @@ TEST_F(ConversionEntriesTest, LetterPredictionsFollowPageZero) {
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::conversionentriestest
 
-namespace conversiontest {
+namespace conversiontest::conversionentriestest {
 namespace {
 
 TEST_F(ConversionEntriesTest, AFailingGroupDoesNotStopTheReplay) {
@@ -251,9 +251,9 @@ TEST_F(ConversionEntriesTest, AFailingGroupDoesNotStopTheReplay) {
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::conversionentriestest
 
-namespace conversiontest {
+namespace conversiontest::conversionentriestest {
 namespace {
 
 // Refuses the allocation of every suggestion entry while it lives.
@@ -295,4 +295,4 @@ TEST_F(ConversionEntriesTest, ReplayAnswersOutOfMemoryWhenNoEntryCanBeMade) {
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::conversionentriestest

@@ -7,7 +7,7 @@
 #include "engine/candidates/SourceBuilderServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 
-namespace conversiontest {
+namespace conversiontest::conversionnextwordstest {
 namespace {
 
 constexpr uint8_t kEnglish = 2;
@@ -225,4 +225,4 @@ TEST_F(ConversionNextWordsTest, EngineBuildersFillTheTopUpThroughTheCore) {
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::conversionnextwordstest

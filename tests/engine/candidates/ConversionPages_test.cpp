@@ -5,7 +5,7 @@
 
 #include "ConversionFixtures.h"
 
-namespace conversiontest {
+namespace conversiontest::conversionpagestest {
 namespace {
 
 // Words 2 to 7 of both language dictionaries (word 1 is the fixture's).
@@ -228,4 +228,4 @@ TEST_F(ConversionPagesTest, FillsTextsFromWordIds) {
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::conversionpagestest

@@ -10,6 +10,7 @@
 #include "WordSplitFixtures.h"
 #include "engine/candidates/WordSplitScoring.h"
 
+namespace elisionsplittest {
 namespace {
 
 using candidatetest::TokenChain;
@@ -224,3 +225,4 @@ TEST_F(SplitSuggestionsTest, TheWordSplitEntryNeedsRequestFlag29) {
 }
 
 }  // namespace
+}  // namespace elisionsplittest

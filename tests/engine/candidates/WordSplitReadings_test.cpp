@@ -7,6 +7,7 @@
 
 #include "WordSplitFixtures.h"
 
+namespace wordsplitreadingstest {
 namespace {
 
 using splittest::SplitWorld;
@@ -211,3 +212,4 @@ TEST(KoreanSplitReadingsTest, CorrectionsAreSearchedAsJamoAndGivenAsSyllables) {
 }
 
 }  // namespace
+}  // namespace wordsplitreadingstest

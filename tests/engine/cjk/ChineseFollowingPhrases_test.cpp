@@ -9,6 +9,7 @@
 #include "ChineseFixtures.h"
 #include "ChineseUserReadings.h"
 
+namespace chinesefollowingphrasestest {
 namespace {
 
 using namespace cjktest;
@@ -114,3 +115,4 @@ TEST(ChineseFollowingPhrases, TheUserDictionaryAddsContinuations) {
 }
 
 }  // namespace
+}  // namespace chinesefollowingphrasestest

@@ -12,6 +12,7 @@
 
 #include "ChineseFixtures.h"
 
+namespace chinesefuzzypinyintest {
 namespace {
 
 using namespace cjktest;
@@ -283,3 +284,4 @@ TEST(ChineseFuzzyPinyin, NoVariantAnswers118) {
 }
 
 }  // namespace
+}  // namespace chinesefuzzypinyintest

@@ -10,6 +10,7 @@
 
 #include "ChineseFixtures.h"
 
+namespace chinesesentencecandidatestest {
 namespace {
 
 using namespace cjktest;
@@ -273,3 +274,4 @@ TEST(ChineseSentenceCandidates, TheFuzzyRoadConvertsEveryCandidateEvenAfterAFail
 }
 
 }  // namespace
+}  // namespace chinesesentencecandidatestest

@@ -6,6 +6,7 @@
 #include "engine/context/ContextCache.h"
 #include "engine/context/ContextCacheTesting.h"
 
+namespace contextngramfiletest {
 namespace {
 
 using namespace contexttest;
@@ -185,3 +186,4 @@ TEST_F(ContextNgramFileTest, DamagedFilesAreRefused) {
 }
 
 }  // namespace
+}  // namespace contextngramfiletest

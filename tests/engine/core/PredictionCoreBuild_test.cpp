@@ -14,6 +14,7 @@
 #include "engine/core/SuggestionOutputList.h"
 #include "support/MemoryDictionary.h"
 
+namespace predictioncorebuildtest {
 namespace {
 
 using coretest::TestDictionaryManager;
@@ -471,8 +472,6 @@ TEST_F(BuildRequestTest, MissingObjects) {
   EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultMissingObject);
 }
 
-}  // namespace
-
 // A sentence converted again replaces the typed keys before the cursor; a Pinyin sentence shows
 // its syllables by their capitals.
 TEST_F(BuildRequestTest, TheSentenceIsWrittenBackIntoTheTypedKeys) {
@@ -545,3 +544,6 @@ TEST_F(BuildRequestTest, TheEarlierAbbreviationJoinsTheWordOnlyWhenBothFit) {
     builders_.calls.clear();
   }
 }
+
+}  // namespace
+}  // namespace predictioncorebuildtest

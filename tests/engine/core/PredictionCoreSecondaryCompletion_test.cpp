@@ -14,6 +14,7 @@
 #include "support/MemoryDictionary.h"
 #include "support/ZOMTestContext.h"
 
+namespace predictioncoresecondarycompletiontest {
 namespace {
 
 using test::MemoryLanguageDictionary;
@@ -190,3 +191,4 @@ TEST_F(SecondaryCompletionTest, MissingObjectsAreRefused) {
 }
 
 }  // namespace
+}  // namespace predictioncoresecondarycompletiontest

@@ -15,6 +15,7 @@
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
+namespace mixedcasepatterntabletest {
 namespace {
 
 using mixedcasefile::Contents;
@@ -213,3 +214,4 @@ TEST(DefaultPatternsTest, EnglishPatternsRestoreTheirWords) {
 }
 
 }  // namespace
+}  // namespace mixedcasepatterntabletest

@@ -16,6 +16,7 @@
 #include "support/IdleSession.h"
 #include "support/ZOMTempDir.h"
 
+namespace keymapmanagertest {
 namespace {
 
 using keymaptest::charactersOf;
@@ -308,3 +309,4 @@ TEST_F(KeyMapManagerTest, TheCatalogueListsEveryStoredLayoutOnce) {
 }
 
 }  // namespace
+}  // namespace keymapmanagertest

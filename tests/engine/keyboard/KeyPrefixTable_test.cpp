@@ -12,6 +12,7 @@
 #include "support/KeyPrefixFiles.h"
 #include "support/ZOMTestContext.h"
 
+namespace keyprefixtabletest {
 namespace {
 
 using correctiontest::FakeDictionary;
@@ -426,3 +427,4 @@ TEST_F(KeyPrefixCollectionTest, ChinesePhrasesComeFromTheBridge) {
 }
 
 }  // namespace
+}  // namespace keyprefixtabletest

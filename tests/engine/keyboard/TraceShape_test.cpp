@@ -9,6 +9,7 @@
 
 #include "engine/keyboard/TraceTestSupport.h"
 
+namespace traceshapetest {
 namespace {
 
 class TraceShapeTest : public ::testing::Test {
@@ -229,3 +230,4 @@ TEST_F(TraceShapeTest, TraceOffTheKeysHasNoRuns) {
 }
 
 }  // namespace
+}  // namespace traceshapetest

@@ -12,6 +12,7 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+namespace zomorderedheaptest {
 namespace {
 
 using zomtest::HeapBlock;
@@ -563,3 +564,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace zomorderedheaptest

@@ -8,6 +8,7 @@
 
 #include "support/ZOMTestContext.h"
 
+namespace zomtimetest {
 namespace {
 
 namespace chr = std::chrono;
@@ -369,3 +370,4 @@ TEST(ZOMTimeClock, NullRecordIsRecorded) {
 }
 
 }  // namespace
+}  // namespace zomtimetest

@@ -13,6 +13,7 @@
 #include "support/ZOMTestAllocator.h"
 #include "support/ZOMTestContext.h"
 
+namespace zomdirscantest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -282,3 +283,4 @@ TEST_F(ZOMDirScanTest, TreeOfAMissingDirectoryAndFailures) {
 }
 
 }  // namespace
+}  // namespace zomdirscantest

@@ -14,6 +14,7 @@
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
+namespace zomfilemanagertest {
 namespace {
 
 constexpr const char* kFileManagerSource = "../../../source/zomsystem/android/zomfilemanager_and.c";
@@ -211,3 +212,4 @@ TEST_F(ZOMFileManagerTest, SetFileAccessKinds) {
 }
 
 }  // namespace
+}  // namespace zomfilemanagertest

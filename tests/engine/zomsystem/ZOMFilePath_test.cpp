@@ -16,6 +16,7 @@
 
 extern "C" int zomsystemFilesHeadersWorkFromC(void);
 
+namespace zomfilepathtest {
 namespace {
 
 TEST(PublicFileHeaders, WorkFromC) { EXPECT_EQ(zomsystemFilesHeadersWorkFromC(), 1); }
@@ -371,3 +372,4 @@ TEST_F(ZOMFilePathTest, TempNameFailuresKeepThePath) {
 }
 
 }  // namespace
+}  // namespace zomfilepathtest

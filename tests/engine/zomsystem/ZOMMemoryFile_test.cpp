@@ -15,6 +15,7 @@
 #include "support/ZOMTestContext.h"
 #include "zomsystem/zombinaryfile.h"
 
+namespace zommemoryfiletest {
 namespace {
 
 constexpr ZOMStatus kEndOfData = 0xC01A0020;
@@ -511,3 +512,4 @@ TEST_F(ZOMMemoryFileTest, ClosedFileWarnsWhereItLooksAndFailsWhereDataWouldMove)
 }
 
 }  // namespace
+}  // namespace zommemoryfiletest

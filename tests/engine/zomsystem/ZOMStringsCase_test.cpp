@@ -8,6 +8,7 @@
 #include "support/ZOMUnicodeTables.h"
 #include "zomsystem/zomstrings_case.h"
 
+namespace zomstringscasetest {
 namespace {
 
 constexpr const char* kStringsFile = "../../../source/zomsystem/zomstrings.c";
@@ -199,3 +200,4 @@ TEST_F(StringsCaseTest, FindsTextWithoutCase) {
 }
 
 }  // namespace
+}  // namespace zomstringscasetest

@@ -5,6 +5,7 @@
 
 #include "AdapterTest.h"
 
+namespace zomwrapsettingstest {
 namespace {
 
 using test::AdapterTest;
@@ -446,3 +447,4 @@ TEST_F(AdapterTest, WithoutLanguageDataTheCommandsFindTheStateMissing) {
 }
 
 }  // namespace
+}  // namespace zomwrapsettingstest

@@ -19,6 +19,7 @@
 #include "support/ZOMTempDir.h"
 #include "trie/SuccinctTrie.h"
 
+namespace trieimagetest {
 namespace {
 
 using trie_test::AlignedImage;
@@ -332,3 +333,4 @@ TEST(TrieImage, FailedSaveLeavesTheOldFileWhole) {
 }
 
 }  // namespace
+}  // namespace trieimagetest

@@ -13,6 +13,7 @@
 #include "engine/core/EngineCore.h"
 #include "support/IdleSession.h"
 
+namespace suggestionsecondarytest {
 namespace {
 
 using Texts = std::vector<std::u16string>;
@@ -333,3 +334,4 @@ TEST_F(SecondaryListTest, ContextCharactersComeFromTheLastThreeWords) {
 }
 
 }  // namespace
+}  // namespace suggestionsecondarytest

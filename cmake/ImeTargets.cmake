@@ -1,11 +1,14 @@
 # Helpers shared by the folders' CMakeLists.
 
 # ime_link_fixed_address(<target>)
-# Links a test executable at a fixed address (not position-independent). CTest starts one process
-# for each test, and a sanitizer-instrumented test executable holds millions of relative
-# relocations: applying them at every start costs more than many a test itself.
+# In the sanitizer build, links a test executable at a fixed address (not position-independent).
+# CTest starts one process for each test, and an executable instrumented by AddressSanitizer and
+# UBSan holds millions of relative relocations: applying them at every start costs more than many
+# a test itself. Other builds (ThreadSanitizer's among them) keep the toolchain's default.
 function(ime_link_fixed_address target)
-  target_link_options(${target} PRIVATE -no-pie)
+  if(IME_SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # ime_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <name> <value>...])

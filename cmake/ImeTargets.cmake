@@ -17,10 +17,10 @@ endfunction()
 function(ime_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # A test's files are compiled eight at a time in one batch, so that the headers they share are
+  # A test's files are compiled sixteen at a time in one batch, so that the headers they share are
   # read once. The batch shares one anonymous namespace: a test file that keeps a name of its own
   # which another file of the test defines too puts it in a namespace named after the file.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   ime_link_fixed_address(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

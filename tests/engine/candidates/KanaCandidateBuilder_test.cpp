@@ -20,7 +20,7 @@
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
-namespace conversiontest {
+namespace conversiontest::kanacandidatebuildertest {
 namespace {
 
 constexpr uint32_t kBuild = 0x10000;
@@ -591,4 +591,4 @@ TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterARefusedAllocationAtEachSte
 }
 
 }  // namespace
-}  // namespace conversiontest
+}  // namespace conversiontest::kanacandidatebuildertest

@@ -20,6 +20,7 @@
 #include "support/MemoryDictionary.h"
 #include "support/ZOMTempDir.h"
 
+namespace enginecoreuserwordstest {
 namespace {
 
 constexpr uint8_t kEnglish = 'E';
@@ -212,3 +213,4 @@ TEST_F(EngineCoreUserWordTest, KeySubstitutionsAndCaseMatchingForward) {
 }
 
 }  // namespace
+}  // namespace enginecoreuserwordstest

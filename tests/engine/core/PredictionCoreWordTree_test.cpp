@@ -20,6 +20,7 @@
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
+namespace predictioncorewordtreetest {
 namespace {
 
 using coretest::TestDictionaryManager;
@@ -268,3 +269,4 @@ TEST_F(WordTreeTest, ATurkicLanguageFindsItsCommittedWords) {
 }
 
 }  // namespace
+}  // namespace predictioncorewordtreetest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace tokenizertest {
 namespace {
 
 enum class Split { kPlain, kTyped, kSimple };
@@ -184,3 +185,4 @@ TEST(TokenizerTest, TextEndsAtTheTerminatorForANegativeLengthAndLastTokenStaysRe
 }
 
 }  // namespace
+}  // namespace tokenizertest

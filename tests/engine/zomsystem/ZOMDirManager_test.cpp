@@ -12,6 +12,7 @@
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
+namespace zomdirmanagertest {
 namespace {
 
 constexpr ZOMStatus kNotFound = 0xC0210002;
@@ -224,3 +225,4 @@ TEST_F(ZOMDirManagerTest, CopyTreeIntoItselfStops) {
 }
 
 }  // namespace
+}  // namespace zomdirmanagertest

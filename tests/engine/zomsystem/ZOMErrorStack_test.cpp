@@ -15,6 +15,7 @@
 #include "support/ZOMTestContext.h"
 #include "zomsysmem/zomout.h"
 
+namespace zomerrorstacktest {
 namespace {
 
 constexpr ZOMStatus kEmpty = 0xC0050002;
@@ -446,3 +447,4 @@ TEST(ZOMErrorStackLocked, ThreadsPushPopAndTraceTogether) {
 }
 
 }  // namespace
+}  // namespace zomerrorstacktest

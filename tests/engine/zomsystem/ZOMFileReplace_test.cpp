@@ -15,6 +15,7 @@
 #include "support/ZOMReplaceFaults.h"
 #include "support/ZOMTempDir.h"
 
+namespace zomfilereplacetest {
 namespace {
 
 using zomtest::entriesOf;
@@ -249,3 +250,4 @@ TEST_F(ZOMFileReplaceTest, ConcurrentReplacementsOfOneFileNeverMix) {
 }
 
 }  // namespace
+}  // namespace zomfilereplacetest

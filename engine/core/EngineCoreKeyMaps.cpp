@@ -26,6 +26,7 @@ constexpr char kLangFolderName[] = "Lang";
 constexpr uint64_t kLongestKeyMapName = 4096;
 
 using corereports::reported;
+using corereports::reportedPath;
 }  // namespace
 
 KeyMapIndex* EngineCore::freshKeyMapIndex() {
@@ -121,13 +122,22 @@ EngineResult EngineCore::loadDefaultKeyMap(const char* dataFolder, const char* k
 
 EngineResult EngineCore::loadAllKeyMaps(const char* folder, KeyMapIndex* into) {
   if (folder == nullptr || into == nullptr) return reported(kResultMissingObject, __LINE__);
-  const EngineResult result =
+  bool refused = false;
+  EngineResult result =
       forEachListedFile(&palContext_, folder, kKeyMapPattern, [&](const char* name) {
         NarrowString path;
         if (!buildCorePath(&path, folder, name, std::strlen(name), "")) return kResultOutOfMemory;
         if (path.length() > kCorePathMaxLength) return kResultPathTooLong;
-        return into->loadOrMerge(path.cStr(), KeyMap::kLoadFull) ? kResultSuccess : kResultBadData;
+        // A file that cannot be read or merged (the folder also holds the key map slots the
+        // engine writes, each made for one layout) is passed over: the others still make a key
+        // map, and no file in the folder keeps the engine from starting.
+        if (!into->loadOrMerge(path.cStr(), KeyMap::kLoadFull)) {
+          reportedPath(kResultBadData, __LINE__, path.cStr());
+          refused = true;
+        }
+        return kResultSuccess;
       });
+  if (result == kResultSuccess && refused && !into->isLoaded()) result = kResultBadData;
   return result == kResultSuccess ? result : reported(result, __LINE__);
 }
 

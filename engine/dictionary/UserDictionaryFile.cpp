@@ -21,11 +21,12 @@
 //   special characters (version 2 and later): 4 R | R x {2 base | 4 K | 2K alternatives}
 //   anything after the last section is ignored.
 //
-// Loading never loses a word. A file shorter than its header, or one that fails after its
-// header, is moved aside to "User.vqu.damaged" (replacing an older one) and reported; the words
-// read before the failure stay, and the paths are kept so that the next save writes them with
-// the new ones. A save writes the new file aside and renames it over the old one (the data-file
-// adapter's commit), so a failed save leaves the old file whole and the dictionary dirty.
+// Loading never loses a word. A file whose header cannot be read (too short, another magic, an
+// unknown version), or one that fails after its header, is moved aside to "User.vqu.damaged"
+// (replacing an older one) and reported; the words read before the failure stay, and the paths are
+// kept so that the next save writes them with the new ones. A save writes the new file aside and
+// renames it over the old one (the data-file adapter's commit), so a failed save leaves the old
+// file whole and the dictionary dirty.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -278,15 +279,13 @@ EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* rea
   FileOrderReader cursor(data, data != nullptr ? size : 0);
   FileHeader header = {};
   EngineResult result = readHeader(&cursor, &header);
-  if (result == kResultBadData) {
-    // Shorter than its header: no word to keep, the dictionary starts empty.
-    ZOMPal_CloseFileNoCommit(context, file);
-    moveDamagedFileAside(wordFile, result);
-    return storePaths(wordFile, readingFile, imvFile);
-  }
   if (result != kResultSuccess) {
+    // Shorter than its header, no word file at all, or one of a version this engine does not
+    // know: no word can be read from it. It is set aside and the dictionary starts empty, so
+    // that the engine still starts; a file that cannot be moved is never written over.
     ZOMPal_CloseFileNoCommit(context, file);
-    return result;
+    if (!moveDamagedFileAside(wordFile, result)) return result;
+    return storePaths(wordFile, readingFile, imvFile);
   }
   fileVersion_ = header.version;
   wordLimit_ = header.wordLimit;

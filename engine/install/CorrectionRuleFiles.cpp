@@ -102,21 +102,44 @@ EngineResult DictionarySetManager::loadCorrectionRules(DictionaryInfo* record) {
   NarrowString correctionPath;
   EngineResult result = correctionFilePath(record, &correctionPath);
   if (result != kResultSuccess) return result;
-  if (forceCorrectionFiles_ || !ZOMPal_FileExists(&context_, correctionPath.cStr())) {
-    NarrowString indexPath;
+  const bool built = forceCorrectionFiles_ || !ZOMPal_FileExists(&context_, correctionPath.cStr());
+  if (built) {
     bool skip = false;
-    result = prefixIndexPath(record, &indexPath, &skip);
+    result = buildCorrectionFileFor(record, correctionPath, &skip);
     if (result != kResultSuccess || skip) return result;
-    result = buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr());
-    if (result != kResultSuccess) return result;
   }
-  dictionary->unloadCorrectionRules();
-  ZOMPalFile* file = std::exchange(record->correctionFile, nullptr);
-  if (file == nullptr) file = ZOMPal_OpenFileForRead(&context_, correctionPath.cStr());
-  result = dictionary->loadCorrectionRules(file, keyMap_, correctionPath.cStr());
+  result = loadCorrectionFile(record, dictionary, correctionPath);
+  if (result != kResultSuccess && !built) {
+    // The file on the disk is a cache derived from the prefix index: one made for another key
+    // map (the languages share its name), for another version of the dictionary, or damaged is
+    // made again rather than keep the dictionary from loading.
+    reportWithText(result, __LINE__, correctionPath.cStr());
+    bool skip = false;
+    result = buildCorrectionFileFor(record, correctionPath, &skip);
+    if (result != kResultSuccess || skip) return result;
+    result = loadCorrectionFile(record, dictionary, correctionPath);
+  }
   if (result != kResultSuccess) return reportWithText(result, __LINE__, correctionPath.cStr());
   record->correctionRulesLoaded = 1;
   return kResultSuccess;
+}
+
+EngineResult DictionarySetManager::buildCorrectionFileFor(DictionaryInfo* record,
+                                                          const NarrowString& correctionPath,
+                                                          bool* skip) {
+  NarrowString indexPath;
+  const EngineResult result = prefixIndexPath(record, &indexPath, skip);
+  if (result != kResultSuccess || *skip) return result;
+  return buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr());
+}
+
+EngineResult DictionarySetManager::loadCorrectionFile(DictionaryInfo* record,
+                                                      CompressedDictionary* dictionary,
+                                                      const NarrowString& correctionPath) {
+  dictionary->unloadCorrectionRules();
+  ZOMPalFile* file = std::exchange(record->correctionFile, nullptr);
+  if (file == nullptr) file = ZOMPal_OpenFileForRead(&context_, correctionPath.cStr());
+  return dictionary->loadCorrectionRules(file, keyMap_, correctionPath.cStr());
 }
 
 EngineResult DictionarySetManager::loadCorrectionRulesForInputType(uint32_t inputType, uint8_t id) {

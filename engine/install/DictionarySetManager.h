@@ -28,6 +28,7 @@
 #include "engine/install/DictionaryInfo.h"
 #include "input/EngineObject.h"
 
+class CompressedDictionary;
 class KeyMapIndex;
 class WordPrefixIndex;
 
@@ -244,6 +245,12 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   const DictionaryInfo* recordWithId(uint8_t id) const;
   bool hasRecordWithId(uint8_t id) const { return recordWithId(id) != nullptr; }
   EngineResult prefixIndexPath(const DictionaryInfo* record, NarrowString* path, bool* skip) const;
+  // Builds the record's correction file from its prefix index; skip says there is nothing to
+  // build for it.
+  EngineResult buildCorrectionFileFor(DictionaryInfo* record, const NarrowString& correctionPath,
+                                      bool* skip);
+  EngineResult loadCorrectionFile(DictionaryInfo* record, CompressedDictionary* dictionary,
+                                  const NarrowString& correctionPath);
   EngineResult writeCorrectionFile(DictionaryInfo* record, WordPrefixIndex* index,
                                    const char* correctionPath);
   EngineResult transferNumberedFiles(const char* name, const char* fromFolder, const char* toFolder,

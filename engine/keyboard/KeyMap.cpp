@@ -138,20 +138,26 @@ bool KeyMap::mergeCodeIndex(const KeyTable& other) {
   return true;
 }
 
-bool KeyMap::mergeTable(const KeyTable& other) {
-  for (uint32_t k = 0; k < other.keyCount; ++k) {
-    const KeyRecord& source = other.keys[k];
-    KeyRecord* target = nullptr;
-    for (uint32_t i = 0; i < table_.keyCount && target == nullptr; ++i) {
-      KeyRecord& candidate = table_.keys[i];
-      if (candidate.keyId != source.keyId) continue;
-      if ((matchFlags_ & kMatchSpecialCode) != 0 && candidate.specialCode != source.specialCode) {
-        continue;
-      }
-      target = &candidate;
+KeyRecord* KeyMap::mergeTarget(const KeyRecord& source) {
+  for (uint32_t i = 0; i < table_.keyCount; ++i) {
+    KeyRecord& candidate = table_.keys[i];
+    if (candidate.keyId != source.keyId) continue;
+    if ((matchFlags_ & kMatchSpecialCode) != 0 && candidate.specialCode != source.specialCode) {
+      continue;
     }
-    if (target == nullptr) return fail(KeyMapFailure::kUnknownKey);
-    if (!mergeKeyCodes(target, source)) return false;
+    return &candidate;
+  }
+  return nullptr;
+}
+
+bool KeyMap::mergeTable(const KeyTable& other) {
+  // A table with a key this one lacks is refused before any key has changed, so that a refused
+  // merge leaves the loaded table as it was.
+  for (uint32_t k = 0; k < other.keyCount; ++k) {
+    if (mergeTarget(other.keys[k]) == nullptr) return fail(KeyMapFailure::kUnknownKey);
+  }
+  for (uint32_t k = 0; k < other.keyCount; ++k) {
+    if (!mergeKeyCodes(mergeTarget(other.keys[k]), other.keys[k])) return false;
   }
   return mergeCodeIndex(other);
 }

@@ -132,6 +132,8 @@ class KeyMap {
 
   bool parse(uint32_t mode, KeyTable* table);
   bool mergeTable(const KeyTable& other);
+  // The loaded key the source key merges into; null when there is none.
+  KeyRecord* mergeTarget(const KeyRecord& source);
   bool mergeKeyCodes(KeyRecord* target, const KeyRecord& source);
   bool mergeCodeIndex(const KeyTable& other);
   bool near(const KeyCodeIndexEntry& a, const KeyCodeIndexEntry& b, float* weight) const;

@@ -1,5 +1,7 @@
 #include "ime_kj/IMECallKrj.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -72,12 +74,18 @@ int IME_Init(int language) {
     std::lock_guard<std::mutex> lock(gLoadMutex);
     if (gEngineNotLoaded) createEngineLocked();  // whatever the outcome, go on
   }
+  // A switch starts on an empty input: a composition or context left open in the previous
+  // language would otherwise be read as the first keys of the new one.
+  IMELib_RemoveAllSymbols();
   int result = 0;
   const int r = IMELib_Init(language);
   if (r != 0) {
     IME_LOG("[IME-ASIA][IME-CALL] IMELib_Init failed: 0x%d\n", r);
     result = kInitFailed;
   }
+  // The previous language's conversion data were freed: give the pages back to the system, which
+  // the allocator would otherwise keep for the process.
+  malloc_trim(0);
   IME_LOG("[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
   const ImeVersionInfo info = IMELib_GetVersionInfo();
   IME_LOG("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version:%s Version:%s,",

@@ -7,69 +7,25 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "ConsoleServiceTest.h"
+#include "EngineServiceTest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using test::candidateWords;
 using Lines = std::vector<std::string>;
-
-// The quoted words of a getCandidates reply, in order.
-std::vector<std::string> candidateWords(const Lines& replies) {
-  std::vector<std::string> words;
-  if (replies.size() != 1) return words;
-  static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
-  const std::string& line = replies[0];
-  const size_t list = line.find('[');
-  if (list == std::string::npos) return words;
-  for (auto it = std::sregex_iterator(line.begin() + static_cast<std::ptrdiff_t>(list), line.end(),
-                                      quoted);
-       it != std::sregex_iterator(); ++it) {
-    words.push_back((*it)[1].str());
-  }
-  return words;
-}
 
 bool startsWith(const std::string& word, const std::string& prefix) {
   return word.rfind(prefix, 0) == 0;
 }
 
-class ConsoleTypingTest : public test::ConsoleServiceTest {
+class ConsoleTypingTest : public test::EngineServiceTest {
  protected:
-  ConsoleTypingTest() {
-    serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
-    for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
-      const fs::path target = root_.path() / folder;
-      fs::create_directories(target.parent_path());
-      fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
-    }
-  }
-
-  void SetUp() override {
-    ConsoleServiceTest::SetUp();
-    ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
-  }
-
-  void initialize(int language) {
-    ASSERT_EQ(repliesTo("initialize " + std::to_string(language)),
-              (Lines{"initialized (2000): result=0"}));
-  }
-  void type(const std::vector<std::string>& symbols) {
-    for (const std::string& symbol : symbols) EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{});
-  }
-  std::vector<std::string> candidates() {
-    const Lines built = repliesTo("buildCandidates");
-    EXPECT_EQ(built.size(), 1u);
-    return candidateWords(repliesTo("getCandidates 10"));
-  }
   // Switches the navigation search on with the data set's navigation lists.
   void useNavigationWords() {
-    const std::string folder = (root_.path() / "data/hux/ime_rw/ime_base/Navi").string();
+    const std::string folder = (dataDir() / "Navi").string();
     const Lines replies = repliesTo("setAdditionalWordDatabases " + folder + " 0");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_NE(replies[0].find("result=0"), std::string::npos) << replies[0];
@@ -248,9 +204,7 @@ TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());
   repliesTo("clear");
 
-  ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
-  startService();
-  ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
+  restart();
   initialize(3);
   type({"z", "o", "r"});
   offered = candidates();

@@ -7,29 +7,13 @@
 #include <csignal>
 #include <filesystem>
 
-#include "ConsoleServiceTest.h"
+#include "EngineServiceTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class EngineStartTest : public test::ConsoleServiceTest {
- protected:
-  // Before SetUp starts the service: the data set in the data and the backup directory.
-  EngineStartTest() {
-    serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
-    for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
-      const fs::path target = root_.path() / folder;
-      fs::create_directories(target.parent_path());
-      fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
-    }
-  }
-
-  void restart() {
-    ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
-    startService();
-  }
-};
+using EngineStartTest = test::EngineServiceTest;
 
 TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework"));
@@ -47,13 +31,8 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   ASSERT_EQ(initialized.size(), 1u);
   EXPECT_EQ(initialized[0].rfind("initialized (2000): result=", 0), 0u) << initialized[0];
 
-  const fs::path data = root_.path() / "data/hux/ime_rw/ime_base";
-  restart();
-  EXPECT_TRUE(fs::exists(data / "ConfigSettings.dat")) << "the stop saved the engine's state";
-  ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework"));
-  EXPECT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0",
-                                    std::chrono::milliseconds(0)))
-      << "created again on the files the first run wrote";
+  restart();  // which expects the engine created again on the files the first run wrote
+  EXPECT_TRUE(fs::exists(dataDir() / "ConfigSettings.dat")) << "the stop saved the engine's state";
   ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
 }
 

@@ -32,6 +32,7 @@ class ServiceProcess {
   ServiceProcess& operator=(const ServiceProcess&) = delete;
 
   bool running();
+  pid_t pid() const { return pid_; }
   // Sends `signal` and, once the service logged a line containing `lastLine` (within `timeout`),
   // waits for it to end; its exit status, or -1 when the line never came.
   int stop(int signal, const std::string& lastLine,

@@ -298,13 +298,6 @@ void expectSalvaged(UserFiles& files, const std::vector<uint8_t>& original, Engi
   const bool movedAside = files.exists(files.damaged()) && rawFile(files.damaged()) == original;
   ASSERT_TRUE(untouched != movedAside);
   EXPECT_EQ(texts(dictionary.wordsById()), kept);
-  if (result == kResultBadMagic || result == kResultBadFileHeader) {
-    EXPECT_TRUE(untouched);
-    EXPECT_FALSE(dictionary.isLoaded());
-    EXPECT_EQ(dictionary.save(), kResultSuccess);
-    EXPECT_EQ(rawFile(files.word()), original);
-    return;
-  }
   EXPECT_TRUE(dictionary.isLoaded());
   EXPECT_FALSE(dictionary.importSpecialCharsPending());
   if (untouched) return;
@@ -320,9 +313,10 @@ void expectSalvaged(UserFiles& files, const std::vector<uint8_t>& original, Engi
 
 TEST(UserFileDamageTest, DamagedFiles) {
   const std::vector<DamageCase> cases = {
-      {"bad magic", [](Contents* c) { c->magic = 0x23565156; }, kResultBadMagic, {}},
-      {"version 0", [](Contents* c) { c->version = 0; }, kResultBadFileHeader, {}},
-      {"version 8", [](Contents* c) { c->version = 8; }, kResultBadFileHeader, {}},
+      // No word can be read: the file is set aside and the dictionary starts empty.
+      {"bad magic", [](Contents* c) { c->magic = 0x23565156; }, kResultSuccess, {}},
+      {"version 0", [](Contents* c) { c->version = 0; }, kResultSuccess, {}},
+      {"version 8", [](Contents* c) { c->version = 8; }, kResultSuccess, {}},
       {"a record without text",
        [](Contents* c) { c->first[1].length = 0; },
        kResultBadArgument,

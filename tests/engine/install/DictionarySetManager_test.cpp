@@ -104,15 +104,17 @@ TEST(DictionarySetStates, OpenFailuresSetTheRecordStatus) {
        false, kResultBadData, kDictionaryStatusFailed},
       {"new user dictionary", [](const DataFolder&) {}, true, kResultSuccess,
        kDictionaryStatusOpen},
-      {"user file of another kind", userFile(0x12345678, 7), true, kSetResultUserOpenFailed,
-       kDictionaryStatusBadFile},
-      {"user file of a newer version", userFile(userwordfile::kMagic, 99), true,
-       kSetResultUserOpenFailed, kDictionaryStatusBadVersion},
+      // A user file that cannot be read is set aside: the user dictionary opens empty.
+      {"user file of another kind", userFile(0x12345678, 7), true, kResultSuccess,
+       kDictionaryStatusOpen},
+      {"user file of a newer version", userFile(userwordfile::kMagic, 99), true, kResultSuccess,
+       kDictionaryStatusOpen},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DataFolder folder;
     c.prepare(folder);
+    const bool userFileThere = folder.exists("User.vqu");
     auto manager = folder.open();
     DictionaryInfo* record = nullptr;
     if (c.user) {
@@ -125,6 +127,7 @@ TEST(DictionarySetStates, OpenFailuresSetTheRecordStatus) {
     }
     EXPECT_EQ(record->status, c.status);
     EXPECT_EQ(record->dictionary != nullptr, c.status == kDictionaryStatusOpen);
+    if (c.user) EXPECT_EQ(folder.exists("User.vqu.damaged"), userFileThere);
     if (record->dictionary != nullptr) {
       if (c.user) {
         EXPECT_EQ(manager->closeUserDictionary(), kResultSuccess);

@@ -319,7 +319,8 @@ TEST_F(KeyMapMergeTest, AddsNewCodesAndJoinsAttributesOfKnownOnes) {
   EXPECT_EQ(map.maxCodesPerKey(), 2) << "a merge leaves the maximum";
 }
 
-TEST_F(KeyMapMergeTest, AKeyTheMapLacksFailsTheMergeAfterEarlierKeysMerged) {
+// The refusal comes before any key changed: the loaded map stays as it was.
+TEST_F(KeyMapMergeTest, AKeyTheMapLacksRefusesTheWholeMerge) {
   const std::string extra =
       write("extra.vqm", {"2", "0", "-", "0", "2", "1", "1", "0x78", "9", "1", "0x79"});
   KeyMap map;
@@ -329,7 +330,7 @@ TEST_F(KeyMapMergeTest, AKeyTheMapLacksFailsTheMergeAfterEarlierKeysMerged) {
   uint32_t count = 0;
   const char16_t* codes = nullptr;
   ASSERT_TRUE(map.codesOfKeyWithCode(u'a', &count, &codes));
-  EXPECT_EQ(std::u16string(codes, count), u"abx");
+  EXPECT_EQ(std::u16string(codes, count), u"ab");
   EXPECT_TRUE(map.isLoaded());
 }
 

@@ -190,7 +190,10 @@ TEST_F(IMECallKrjTest, InitResetsTheInputStateAndInitialisesTheLanguage) {
   EXPECT_FALSE(data.getConvertIsComplete());
   EXPECT_EQ(data.getLanguage(), 1);
   EXPECT_FALSE(fake.called("CreateFramework")) << "the engine stands";
-  EXPECT_EQ(fake.calls.front(), "SetLanguage(1)");
+  // The input left open in the previous language is dropped before the switch.
+  ASSERT_GE(fake.calls.size(), 2u);
+  EXPECT_EQ(fake.calls[0], "RemoveAllSymbols()");
+  EXPECT_EQ(fake.calls[1], "SetLanguage(1)");
   EXPECT_EQ(fake.calls.back(), "GetVersionInfo()");
   EXPECT_EQ(log.count("[IME-ASIA][IME-CALL]IMELib_Init iRst 0, language 1"), 1u);
   EXPECT_EQ(log.count("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version: Version:0.62.0.0,"), 1u);
@@ -204,7 +207,7 @@ TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
 
   test::LogCapture log;
   EXPECT_EQ(IME_Init(0), 1) << "any failure is 1";
-  EXPECT_EQ(fake.calls, (Calls{createCall(), "SetLanguage(0)",
+  EXPECT_EQ(fake.calls, (Calls{createCall(), "RemoveAllSymbols()", "SetLanguage(0)",
                                "EnableDictionary(zh-TW-x-dict-general)", "GetVersionInfo()"}));
   ASSERT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_CreateFramework -14\n"), 1u);
   for (const test::LogLine& line : log.lines()) {
@@ -225,7 +228,7 @@ TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
   EXPECT_EQ(fake.calls.front(), createCall());
   fake.calls.clear();
   EXPECT_EQ(IME_Init(2), 0);
-  EXPECT_EQ(fake.calls.front(), "SetLanguage(2)") << "created: no more attempts";
+  EXPECT_FALSE(fake.called("CreateFramework")) << "created: no more attempts";
 }
 
 // An initialize request created the engine before the start-up creation ran: that creation is
@@ -237,7 +240,7 @@ TEST_F(IMECallKrjTest, AnEngineCreatedTwiceKeepsRetryingButServes) {
     fake.calls.clear();
     EXPECT_EQ(IME_Init(3), 0);
     EXPECT_EQ(fake.calls.front(), createCall());
-    EXPECT_EQ(fake.calls[1], "SetLanguage(3)");
+    EXPECT_EQ(fake.calls[2], "SetLanguage(3)");
   }
 }
 

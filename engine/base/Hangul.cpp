@@ -317,6 +317,12 @@ bool hangulIsKoreanChar(char16_t ch) {
          ch == kStrokeDoubleDot;
 }
 
+bool hangulIsCompound(char16_t ch) {
+  char16_t first = 0;
+  char16_t second = 0;
+  return hangulIsSyllable(ch) || hangulSplitCompoundJamo(ch, &first, &second);
+}
+
 int hangulComposeJamo(const char16_t* src, char16_t* dst) {
   if (src == nullptr || dst == nullptr) return kResultMissingObject;
   JamoComposer composer(dst);

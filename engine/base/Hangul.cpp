@@ -96,96 +96,136 @@ size_t writeJamo(char16_t jamo, char16_t* dst) {
   return 2;
 }
 
-bool isFinalConsonant(char16_t ch) {
-  uint32_t index = 0;
-  return hangulFinalIndex(ch, &index);
-}
+// The 2-set (Dubeolsik) composer: jamo are taken one at a time into the syllable being built,
+// which is written out when the next jamo cannot join it. That is the state a 2-set keyboard
+// keeps, so composing a typed jamo text gives what the keyboard shows after those keys:
+// - a consonant after a vowel becomes the final where it can be one; a second consonant joins
+//   the final into a compound final of kHangulFinalPairs;
+// - a vowel after a final takes the final (the second part of a compound one) as its initial;
+// - a vowel joins the vowel before it into a compound vowel of kHangulVowelPairs;
+// - a consonant with no vowel joins the consonant before it into a compound final where the
+//   pair is one (ㄹ ㅂ gives ㄼ), else stands alone; a vowel with no consonant stands alone.
+// Doubled consonants come from their own key: ㄱ ㄱ stays ㄱㄱ.
+// Every other unit ends the syllable and is copied. The output is never longer than the input.
+class JamoComposer {
+ public:
+  explicit JamoComposer(char16_t* dst) : dst_(dst) {}
 
-// One composition step read at the cursor: the vowel and final of a syllable whose initial is
-// the unit before the cursor, where the cursor goes next and a unit to write after the syllable.
-struct SyllableStep {
-  char16_t vowel = 0;  // 0: no syllable starts here
-  char16_t final = 0;
-  size_t next = 0;
-  char16_t setAside = 0;
-};
-
-// The final consonant read from f on (F, G, H being the three units there).
-void readFinal(const char16_t* src, size_t f, SyllableStep& step) {
-  const char16_t F = src[f];
-  if (!isFinalConsonant(F)) {
-    step.next = F == 0 ? f : f + 1;
-    if (F != 0 && src[f + 1] == 0) step.setAside = F;
-    return;
-  }
-  const char16_t G = src[f + 1];
-  if (G == 0) {
-    step.final = F;
-    step.next = f + 1;
-    return;
-  }
-  if (hangulIsVowelJamo(G)) {
-    step.next = f + 1;  // F starts the next syllable
-    return;
-  }
-  if (!hangulIsConsonantJamo(G)) {
-    // Anything else ends the syllable at F.
-    step.final = F;
-    step.next = f + 2;
-    if (src[f + 2] == 0) step.setAside = G;
-    return;
-  }
-  const char16_t H = src[f + 2];
-  char16_t pair = 0;
-  const bool paired = hangulComposeFinalPair(F, G, &pair);
-  if (H == 0) {
-    step.final = paired ? pair : F;
-    if (!paired) step.setAside = G;
-    step.next = f + 2;
-  } else if (hangulIsVowelJamo(H) || !paired) {
-    step.final = F;  // G starts the next syllable
-    step.next = f + 2;
-  } else {
-    step.final = pair;
-    step.next = f + 3;
-    if (src[f + 3] == 0) step.setAside = H;
-  }
-}
-
-SyllableStep readSyllable(const char16_t* src, size_t cursor) {
-  SyllableStep step;
-  const char16_t c0 = src[cursor];
-  if (!hangulIsVowelJamo(c0)) return step;
-  const char16_t c1 = src[cursor + 1];
-  if (hangulIsVowelJamo(c1)) {
-    char16_t compound = 0;
-    if (hangulComposeVowelPair(c0, c1, &compound)) {
-      step.vowel = compound;
-      readFinal(src, cursor + 2, step);
+  void add(char16_t unit) {
+    if (hangulIsConsonantJamo(unit)) {
+      addConsonant(unit);
+    } else if (hangulIsVowelJamo(unit)) {
+      addVowel(unit);
     } else {
-      step.vowel = c0;
-      step.next = cursor + 2;
-      if (src[cursor + 2] == 0) step.setAside = c1;
+      flush();
+      dst_[out_++] = unit;
     }
-    return step;
   }
-  step.vowel = c0;
-  readFinal(src, cursor + 1, step);
-  return step;
-}
 
-// The syllable of the three jamo; 0 when they make none (no initial consonant, say).
-char16_t syllableOf(char16_t initial, char16_t vowel, char16_t final) {
-  uint32_t l = 0;
-  uint32_t v = 0;
-  uint32_t t = 0;
-  hangulInitialIndex(initial, &l);
-  hangulVowelIndex(vowel, &v);
-  if (final != 0) hangulFinalIndex(final, &t);
-  const int s = kSyllableBase + (static_cast<int>(l) - 1) * kInitialStride +
-                (static_cast<int>(v) - 1) * kVowelStride + static_cast<int>(t);
-  return s >= kSyllableBase && s <= kSyllableLast ? static_cast<char16_t>(s) : 0;
-}
+  void finish() {
+    flush();
+    dst_[out_] = 0;
+  }
+
+ private:
+  void addConsonant(char16_t consonant) {
+    char16_t pair = 0;
+    if (initial_ != 0 && vowel_ != 0) {
+      if (final_ == 0 && isFinal(consonant)) {
+        final_ = consonant;
+        return;
+      }
+      if (final_ != 0 && hangulComposeFinalPair(final_, consonant, &pair)) {
+        final_ = pair;
+        return;
+      }
+    } else if (initial_ != 0 && hangulComposeFinalPair(initial_, consonant, &pair)) {
+      initial_ = 0;
+      final_ = pair;  // a compound final standing alone
+      return;
+    }
+    flush();
+    start(consonant);
+  }
+
+  void addVowel(char16_t vowel) {
+    char16_t pair = 0;
+    if (final_ != 0) {
+      // The final, or the second part of a compound one, starts the next syllable.
+      char16_t first = 0;
+      char16_t moved = final_;
+      if (splitFrom(kHangulFinalPairs, final_, &first, &moved)) {
+        final_ = first;
+      } else {
+        final_ = 0;
+      }
+      flush();
+      initial_ = moved;  // a simple final is always an initial too
+      vowel_ = vowel;
+      return;
+    }
+    if (vowel_ != 0 && hangulComposeVowelPair(vowel_, vowel, &pair)) {
+      vowel_ = pair;
+      return;
+    }
+    if (vowel_ == 0 && initial_ != 0) {
+      vowel_ = vowel;
+      return;
+    }
+    flush();
+    vowel_ = vowel;
+  }
+
+  void start(char16_t consonant) {
+    if (isInitial(consonant)) {
+      initial_ = consonant;
+    } else {
+      final_ = consonant;  // a compound final typed as one unit stands alone
+    }
+  }
+
+  // Writes the syllable being built: a syllable when it has an initial and a vowel, else the
+  // one jamo it holds.
+  void flush() {
+    if (initial_ != 0 && vowel_ != 0) {
+      dst_[out_++] = syllableOf(initial_, vowel_, final_);
+    } else if (initial_ != 0) {
+      dst_[out_++] = initial_;
+    } else if (vowel_ != 0) {
+      dst_[out_++] = vowel_;
+    } else if (final_ != 0) {
+      dst_[out_++] = final_;
+    }
+    initial_ = vowel_ = final_ = 0;
+  }
+
+  static bool isInitial(char16_t ch) {
+    uint32_t index = 0;
+    return hangulInitialIndex(ch, &index);
+  }
+
+  static bool isFinal(char16_t ch) {
+    uint32_t index = 0;
+    return hangulFinalIndex(ch, &index);
+  }
+
+  static char16_t syllableOf(char16_t initial, char16_t vowel, char16_t final) {
+    uint32_t l = 0;
+    uint32_t v = 0;
+    uint32_t t = 0;
+    hangulInitialIndex(initial, &l);
+    hangulVowelIndex(vowel, &v);
+    if (final != 0) hangulFinalIndex(final, &t);
+    return static_cast<char16_t>(kSyllableBase + (l - 1) * kInitialStride + (v - 1) * kVowelStride +
+                                 t);
+  }
+
+  char16_t* dst_;
+  size_t out_ = 0;
+  char16_t initial_ = 0;
+  char16_t vowel_ = 0;
+  char16_t final_ = 0;  // alone (no initial and vowel) only as a compound final
+};
 
 size_t lengthUpTo(const char16_t* text, size_t limit) {
   size_t length = 0;
@@ -277,35 +317,17 @@ bool hangulIsKoreanChar(char16_t ch) {
          ch == kStrokeDoubleDot;
 }
 
-// Each step takes the unit before the cursor as the initial and reads a vowel and a final from
-// the cursor on. Where no syllable results, the initial is written as it is (at the end of the
-// text together with the unit under the cursor, joined when the two form a compound vowel).
+bool hangulIsCompound(char16_t ch) {
+  char16_t first = 0;
+  char16_t second = 0;
+  return hangulIsSyllable(ch) || hangulSplitCompoundJamo(ch, &first, &second);
+}
+
 int hangulComposeJamo(const char16_t* src, char16_t* dst) {
   if (src == nullptr || dst == nullptr) return kResultMissingObject;
-  size_t out = 0;
-  if (src[0] != 0 && src[1] == 0) dst[out++] = src[0];
-  for (size_t cursor = 1; src[0] != 0 && src[cursor] != 0;) {
-    const char16_t initial = src[cursor - 1];
-    const SyllableStep step = readSyllable(src, cursor);
-    const char16_t syllable = step.vowel != 0 ? syllableOf(initial, step.vowel, step.final) : 0;
-    if (syllable != 0) {
-      dst[out++] = syllable;
-      if (step.setAside != 0) dst[out++] = step.setAside;
-      cursor = step.next;
-      continue;
-    }
-    char16_t compound = 0;
-    if (src[cursor + 1] != 0) {
-      dst[out++] = initial;
-    } else if (hangulComposeVowelPair(initial, src[cursor], &compound)) {
-      dst[out++] = compound;
-    } else {
-      dst[out++] = initial;
-      dst[out++] = src[cursor];
-    }
-    ++cursor;
-  }
-  dst[out] = 0;
+  JamoComposer composer(dst);
+  for (; *src != 0; ++src) composer.add(*src);
+  composer.finish();
   return kResultSuccess;
 }
 

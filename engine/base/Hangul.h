@@ -67,9 +67,12 @@ bool hangulIsNotConsonantJamo(char16_t ch); /* its negation */
 bool hangulIsVowelJamo(char16_t ch);        /* U+314F..U+3163 */
 bool hangulIsSyllable(char16_t ch);         /* U+AC00..U+D7A3 */
 bool hangulIsKoreanChar(char16_t ch);       /* a syllable, a jamo, U+318D or U+2025 */
+/* A syllable or a compound vowel or final jamo: a character built of more than one jamo. */
+bool hangulIsCompound(char16_t ch);
 
-/* Composes a jamo text into syllables; dst holds as many units as src plus one. 18 for a null
-   pointer, else 1. */
+/* Composes a jamo text into syllables as a 2-set keyboard composes the same jamo typed in order
+   (lone consonants join into a compound final, ㄹ ㅂ giving ㄼ); other units are copied. dst
+   holds as many units as src plus one. 18 for a null pointer, else 1. */
 int hangulComposeJamo(const char16_t* src, char16_t* dst);
 
 /* Writes each syllable as its initial, vowel and final (if any) jamo, a compound vowel or final

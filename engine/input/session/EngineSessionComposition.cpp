@@ -234,12 +234,13 @@ EngineResult EngineSession::composeHangul(uint64_t position, char16_t character,
   return kResultSuccess;
 }
 
+// Takes the last jamo off the syllable or compound jamo before the cursor.
 EngineResult EngineSession::removeHangulJamo() {
   const uint64_t cursor = inputList_->cursor();
   const uint64_t start = composition_.start();
   if (cursor <= start || cursor - start > composition_.length()) return kResultFalse;
   const char16_t q = composition_.character(cursor - start - 1);
-  if (!hangulIsSyllable(q)) return kResultFalse;
+  if (!hangulIsCompound(q)) return kResultFalse;
   const char16_t syllable[2] = {q, 0};
   char16_t jamo[kDecomposedUnits] = {};
   if (hangulDecomposeSyllables(syllable, jamo) != 1) return kResultFalse;

@@ -185,7 +185,7 @@ EngineResult EngineSession::deleteAround(uint64_t before, uint64_t after, uint8_
     const uint64_t cursor = inputList_->cursor();
     const uint64_t start = composition_.start();
     if (cursor > start && cursor - start <= composition_.length() &&
-        hangulIsSyllable(composition_.character(cursor - start - 1))) {
+        hangulIsCompound(composition_.character(cursor - start - 1))) {
       return removeHangulJamo();
     }
     hangulJamoCount_ = 0;

@@ -51,6 +51,14 @@ TEST(Hangul, ComposesJamo) {
       {"syllables are copied", u"한", u"한"},
       {"every final", u"ㄱㅏㅎ", u"갛"},
       {"last syllable", u"ㅎㅣㅎ", u"힣"},
+      {"lone consonants join into a compound final", u"ㄲㄹㅂ", u"ㄲㄼ"},
+      {"a lone compound final takes no third consonant", u"ㅐㄹㅍㅍ", u"ㅐㄿㅍ"},
+      {"a lone compound final splits before a vowel", u"ㄹㅂㅏ", u"ㄹ바"},
+      {"a compound final typed as one unit splits too", u"ㄳㅏ", u"ㄱ사"},
+      {"doubled consonants stay apart", u"ㄱㄱㅂㅂ", u"ㄱㄱㅂㅂ"},
+      {"a compound vowel alone takes no third vowel", u"ㅗㅏㅣ", u"ㅘㅣ"},
+      {"a lone vowel takes no final", u"ㅏㄱㅅ", u"ㅏㄳ"},
+      {"a compound final takes no third consonant", u"ㄱㅏㄹㅂㅅ", u"갋ㅅ"},
   };
   for (const JamoCase& c : cases) EXPECT_EQ(compose(c.jamo), c.composed) << c.name;
   char16_t out[2];

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <hangul.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Hangul.h"
 #include "SessionFixture.h"
@@ -93,7 +97,51 @@ std::u16string composeJamo(const std::u16string& jamo) {
   return std::u16string(out.c_str());
 }
 
-using SessionHangulTest = sessiontest::SessionFixture;
+// The 2-set keys by kind, for drawing key sequences that exercise every rule.
+const char* const kKeyGroups[] = {
+    "koOijpPuhynbml",  // vowels, first: the first parts of compound vowels among them
+    "rsfq",            // consonants that start a compound final
+    "twgraqxv",        // consonants that end one
+    "REQTW",           // doubled consonants, typed with shift
+    "edcz",            // the other consonants
+};
+
+class SessionHangulTest : public sessiontest::SessionFixture {
+ protected:
+  // Types the keys into a new session and into the oracle, comparing the texts after every key
+  // and, without backspaces, with the composition of all jamo typed so far; with backspaces each
+  // key is also taken back once and typed again. False at the first difference.
+  bool typeAndCompare(const std::string& typed, bool backspaces) {
+    SCOPED_TRACE("keys " + typed + (backspaces ? ", a backspace after every key" : ""));
+    auto session = makeSession();
+    Oracle oracle;
+    std::u16string jamo;
+    auto type = [&](char key) {
+      KeyEvent event{kKeyFlagHangul, keys_.at(key), 0, 0};
+      EXPECT_EQ(session->processKey(&event, kClassifyCharacter, nullptr), kResultSuccess);
+      oracle.type(key);
+    };
+    for (size_t i = 0; i < typed.size(); ++i) {
+      SCOPED_TRACE("after " + typed.substr(0, i + 1));
+      type(typed[i]);
+      jamo += keys_.at(typed[i]);
+      EXPECT_EQ(inputText(*session), oracle.text());
+      if (!backspaces) {
+        EXPECT_EQ(inputText(*session), composeJamo(jamo));
+      } else {
+        EXPECT_EQ(session->deleteAround(1, 0, 0), kResultSuccess);
+        oracle.backspace();
+        EXPECT_EQ(inputText(*session), oracle.text()) << "after the backspace";
+        type(typed[i]);
+        EXPECT_EQ(inputText(*session), oracle.text()) << "typed again";
+      }
+      if (HasFailure()) return false;
+    }
+    return true;
+  }
+
+  const std::map<char, char16_t> keys_ = dubeolsikKeys();
+};
 
 struct HangulCase {
   const char* name;
@@ -127,38 +175,69 @@ const HangulCase kCases[] = {
     {"tense finals", "rkRrkT"},
     {"tense final before a vowel", "rkTdj"},
     {"a consonant with no vowel stands alone", "rrrk"},
+    {"lone consonants join into a compound final", "Rfq"},
+    {"a lone compound final takes no third consonant", "ofvv"},
+    {"every lone compound final", "rtswsgfrfafqftfxfvfgqt"},
+    {"a lone compound final splits before a vowel", "fqk"},
+    {"lone vowels join into a compound vowel", "hkml"},
+    {"a lone vowel takes no final", "krk"},
+    {"a syllable after lone jamo", "kfqhk"},
 };
 
 TEST_F(SessionHangulTest, TypedJamoMatchTheTwoSetOracle) {
-  const std::map<char, char16_t> keys = dubeolsikKeys();
-  ASSERT_FALSE(keys.empty());
+  ASSERT_FALSE(keys_.empty());
   for (bool backspaces : {false, true}) {
     for (const HangulCase& c : kCases) {
-      SCOPED_TRACE(std::string(c.name) + (backspaces ? ", a backspace after every key" : ""));
-      auto session = makeSession();
+      SCOPED_TRACE(c.name);
+      typeAndCompare(c.keys, backspaces);
+    }
+  }
+}
+
+// Seeded sequences of one to eight keys, each key drawn from a kind of kKeyGroups (vowels two
+// times in five) so that syllables, lone consonants, doubled consonants and compound finals all
+// come up often.
+TEST_F(SessionHangulTest, RandomKeySequencesMatchTheTwoSetOracle) {
+  ASSERT_FALSE(keys_.empty());
+  std::mt19937 random(20261214);  // the raw engine output is the same on every platform
+  for (int n = 0; n < 3000; ++n) {
+    std::string typed(1 + random() % 8, ' ');
+    for (char& key : typed) {
+      const uint32_t draw = random() % 5;
+      const char* group = draw < 2 ? kKeyGroups[0] : kKeyGroups[1 + random() % 4];
+      key = group[random() % std::strlen(group)];
+    }
+    if (!typeAndCompare(typed, n % 2 == 1)) return;
+  }
+}
+
+// Every sequence of up to three 2-set keys composed at once, and of up to two typed into the
+// session with a backspace after every key.
+TEST_F(SessionHangulTest, EveryShortKeySequenceMatchesTheTwoSetOracle) {
+  std::string all;
+  for (const char* group : kKeyGroups) {
+    for (const char* key = group; *key != 0; ++key) {
+      if (all.find(*key) == std::string::npos) all += *key;
+    }
+  }
+  ASSERT_EQ(all.size(), 33u) << "every 2-set key, shifted ones included";
+  std::vector<std::string> sequences{""};
+  for (size_t length = 1; length <= 3; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& prefix : sequences) {
+      for (char key : all) longer.push_back(prefix + key);
+    }
+    for (const std::string& typed : longer) {
       Oracle oracle;
       std::u16string jamo;
-      auto type = [&](char key) {
-        KeyEvent event{kKeyFlagHangul, keys.at(key), 0, 0};
-        ASSERT_EQ(session->processKey(&event, kClassifyCharacter, nullptr), kResultSuccess);
+      for (char key : typed) {
         oracle.type(key);
-      };
-      for (const char* k = c.keys; *k != 0; ++k) {
-        SCOPED_TRACE(std::string("after ") + std::string(c.keys, k + 1));
-        type(*k);
-        jamo += keys.at(*k);
-        EXPECT_EQ(inputText(*session), oracle.text());
-        if (!backspaces) {
-          EXPECT_EQ(inputText(*session), composeJamo(jamo));
-          continue;
-        }
-        ASSERT_EQ(session->deleteAround(1, 0, 0), kResultSuccess);
-        oracle.backspace();
-        EXPECT_EQ(inputText(*session), oracle.text()) << "after the backspace";
-        type(*k);
-        EXPECT_EQ(inputText(*session), oracle.text()) << "typed again";
+        jamo += keys_.at(key);
       }
+      ASSERT_EQ(composeJamo(jamo), oracle.text()) << "keys " << typed;
+      if (length <= 2) ASSERT_TRUE(typeAndCompare(typed, true));
     }
+    sequences = std::move(longer);
   }
 }
 

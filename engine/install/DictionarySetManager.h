@@ -202,6 +202,10 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   EngineResult transferCompanionFiles(const char* fromFolder, const char* toFolder,
                                       const char* name, uint8_t deleteFiles, uint8_t copy,
                                       const char* extension);
+  // Every per-input-method dictionary (".dic") and index (".iv") and every conversion table
+  // (".trn") of the name, whatever the input methods: copied or moved over files of the same name.
+  EngineResult transferConverterTables(const char* name, const char* fromFolder,
+                                       const char* toFolder, uint8_t copy);
   EngineResult moveInputMethodDictionaries(const char* name, const char* fromFolder,
                                            const char* toFolder, uint16_t mask,
                                            uint16_t dataVersion);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "ZOMPalFaultHook.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
@@ -652,6 +654,45 @@ TEST(UserDataUpgradeSwapTest, AReplacedChineseDictionaryStoresItsConverterDataFi
   ASSERT_EQ(live.sets.findDictionaryByName("chiTW", &record), kResultSuccess);
   EXPECT_EQ(record->upgradeMark, kUpgradeMarkReplacedOld);
   EXPECT_EQ(record->status, kDictionaryStatusOpen);
+}
+
+// The package's per-input-method dictionaries, indexes and conversion tables overwrite the live
+// ones of a replaced dictionary; a failed run must put every old byte back, and a table the
+// package does not bring stays the user's.
+TEST(UserDataUpgradeSwapTest, AReplacedDictionarysConverterTablesComeBackAfterAFailure) {
+  installtest::InstallFolder data;
+  writeBytes(data / "Dictionaries/chiTW.vqd", dictionaryBytes(68, {u"ba", u"ma"}, u"chiTW"));
+  const std::map<std::string, std::string> tables = {{"chiTW_ZY1.dic", "old words"},
+                                                     {"chiTW_ZY.iv", "old index"},
+                                                     {"chiTW.trn", "old table"},
+                                                     {"chiTW_PY1.dic", "pinyin words"}};
+  for (const auto& [name, bytes] : tables) data.put("Dictionaries/" + name, bytes);
+  installtest::LiveManagers live(data.path());
+  ASSERT_EQ(live.sets.saveUserDictionary(), kResultSuccess);
+  const auto before = installtest::snapshot(data / "Dictionaries");
+  installtest::StagingSet staging;
+  installtest::StagingSet backup;
+  ASSERT_EQ(staging.create(), kResultSuccess);
+  ASSERT_EQ(DataPackageInstaller::createBackupSet(&backup.sets, &backup.contexts, &backup.links,
+                                                  &backup.record, backup.folder),
+            kResultSuccess);
+  const std::string staged = staging.sets->dictionariesFolder();
+  writeBytes(staged + "/chiTW.vqd", dictionaryBytes(68, {u"ba", u"ma", u"pa"}, u"chiTW"));
+  for (const char* name : {"chiTW_ZY1.dic", "chiTW_ZY.iv", "chiTW.trn"})
+    zomtest::writeFile(staged + "/" + name, std::string("new ") + name);
+  ASSERT_EQ(staging.sets->scanDictionaries(), kResultSuccess);
+  InstallDataRecord liveRecord;
+  ASSERT_EQ(DataPackageInstaller::swapDictionaryFiles(&live.sets, staging.sets, backup.sets,
+                                                      &live.contexts, 68, kInputMethodZhuyin,
+                                                      &liveRecord, staging.record, backup.record),
+            kResultSuccess);
+  EXPECT_EQ(zomtest::readFile(data / "Dictionaries/chiTW.trn"), "new chiTW.trn");
+  EXPECT_EQ(zomtest::readFile(data / "Dictionaries/chiTW_PY1.dic"), "pinyin words");
+
+  // What the installation's restore does after a later failure.
+  live.sets.closeAllDictionaries();
+  ASSERT_EQ(DataPackageInstaller::restoreDictionaries(&live.sets, backup.sets), kResultSuccess);
+  EXPECT_EQ(installtest::snapshot(data / "Dictionaries"), before);
 }
 
 }  // namespace

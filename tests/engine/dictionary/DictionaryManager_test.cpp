@@ -121,11 +121,15 @@ class ManagerTest : public testing::Test {
   }
 
   EngineResult open(const std::string& file, DictionaryBase* dictionary) {
+    return openIn(*manager_, file, dictionary);
+  }
+  static EngineResult openIn(DictionaryManager& manager, const std::string& file,
+                             DictionaryBase* dictionary) {
     const uint8_t* first = nullptr;
     const uint8_t* third = nullptr;
     uint16_t second = 0;
     uint8_t status = 0;
-    return manager_->openContextFile(file.c_str(), dictionary, &first, &second, &third, &status);
+    return manager.openContextFile(file.c_str(), dictionary, &first, &second, &third, &status);
   }
 
   WordId userWord(const char16_t* text) {
@@ -246,11 +250,7 @@ TEST_F(ManagerTest, RecoversAContextFileWhoseCheckValueFails) {
     }
     DictionaryManager manager(nullptr, kDefaultCacheCapacity);
     manager.setRestoreSourceFolder((fs::path(data.path()) / "restore").c_str());
-    const uint8_t* first = nullptr;
-    const uint8_t* third = nullptr;
-    uint16_t second = 0;
-    uint8_t status = 0;
-    EXPECT_EQ(manager.openContextFile(target.c_str(), &english_, &first, &second, &third, &status),
+    EXPECT_EQ(openIn(manager, target.string(), &english_),
               defaultCopy ? kResultSuccess : kResultBadData);
     ContextCache* cache = manager.findCacheByPath(target.c_str());
     ASSERT_NE(cache, nullptr);
@@ -290,14 +290,7 @@ TEST_F(ManagerTest, ADamagedUserContextFileLeavesTheOtherUserDataWhole) {
     }
     DictionaryManager reopened(nullptr, kDefaultCacheCapacity);
     for (const char* name : {"User_0.vqc", "User_1.vqc", "User_2.vqc"}) {
-      const uint8_t* first = nullptr;
-      const uint8_t* third = nullptr;
-      uint16_t second = 0;
-      uint8_t status = 0;
-      EXPECT_EQ(reopened.openContextFile(path(name).c_str(), user_.get(), &first, &second, &third,
-                                         &status),
-                kResultSuccess)
-          << name;
+      EXPECT_EQ(openIn(reopened, path(name), user_.get()), kResultSuccess) << name;
     }
     const bool wordsWhole = c.words == words;
     EXPECT_EQ(fs::exists(path("User_0.vqc.damaged")), !wordsWhole);

@@ -38,6 +38,17 @@ class LanguageDataRemovalTest : public testing::Test {
                                         live.dictionaries.get(), &init_, &resources_, mark);
   }
   bool has(const std::string& relative) const { return zomtest::pathExists(data_ / relative); }
+  // A live install-data record of the name over the fixture's folders.
+  std::unique_ptr<InstallDataRecord> liveRecord(const char* name) {
+    InstallDataRecord* raw = nullptr;
+    EXPECT_EQ(DataPackageInstaller::createLiveInstallRecord(
+                  &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
+                  (data_ / "Context").c_str(), &init_, &resources_),
+              kResultSuccess);
+    std::unique_ptr<InstallDataRecord> record(raw);
+    if (record != nullptr) EXPECT_EQ(record->setName(name), kResultSuccess);
+    return record;
+  }
 
   InstallFolder data_;
   std::string keymaps_ = data_ / "Keyboard", lang_ = data_ / "Lang", help_ = data_ / "Help";
@@ -100,13 +111,8 @@ TEST_F(LanguageDataRemovalTest, InstalledFilesMoveAndTheModuleIsMarked) {
   data_.put("Lang/ph.lng", "module");
   data_.put("Help/ph.txt", "help");
   data_.put("Keyboard/ph.vqm", "keys");
-  InstallDataRecord* raw = nullptr;
-  ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
-                &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
-                (data_ / "Context").c_str(), &init_, &resources_),
-            kResultSuccess);
-  std::unique_ptr<InstallDataRecord> record(raw);
-  ASSERT_EQ(record->setName("engPH"), kResultSuccess);
+  std::unique_ptr<InstallDataRecord> record = liveRecord("engPH");
+  ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->setLangDllFile("ph.lng"), kResultSuccess);
   ASSERT_EQ(record->addHelpFile("ph.txt"), kResultSuccess);
   ASSERT_EQ(record->addHelpFile("gone.txt"), kResultSuccess);
@@ -148,13 +154,8 @@ TEST_F(LanguageDataRemovalTest, AFailedAutoTextRemovalLeavesTheStoreFileAsItWas)
     const std::vector<uint8_t> image = autotextfile::fileImage(*contents);
     data_.put(std::string("Dictionaries/") + name, {image.begin(), image.end()});
   }
-  InstallDataRecord* raw = nullptr;
-  ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
-                &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
-                (data_ / "Context").c_str(), &init_, &resources_),
-            kResultSuccess);
-  std::unique_ptr<InstallDataRecord> record(raw);
-  ASSERT_EQ(record->setName("engPH"), kResultSuccess);
+  std::unique_ptr<InstallDataRecord> record = liveRecord("engPH");
+  ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->setAutoTextFile("en-US_ph.vqr"), kResultSuccess);
   markInstallKindsFromNames(record.get());
   ASSERT_EQ(record->save(), kResultSuccess);

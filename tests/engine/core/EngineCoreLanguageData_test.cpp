@@ -75,7 +75,7 @@ TEST_F(CoreLanguageDataTest, ASaveWithOneFileFailingStillWritesTheOthers) {
   EXPECT_TRUE(zomtest::pathExists(contextFile)) << "the context caches are saved all the same";
 }
 
-TEST_F(CoreLanguageDataTest, LearnedTypingErrorsSurviveASaveAndTheCoresEnd) {
+TEST_F(CoreLanguageDataTest, LearnedTypingErrorsSurviveASaveAReloadAndTheCoresEnd) {
   zomtest::writeFile(dir_ / "keymap_01.vqm",
                      "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
   const std::string profile = dir_ / "QVRProfile";
@@ -90,6 +90,11 @@ TEST_F(CoreLanguageDataTest, LearnedTypingErrorsSurviveASaveAndTheCoresEnd) {
   core_.predictionCore()->autoCorrectList().learnKind(3);
   ASSERT_EQ(core_.saveUserData(1), kResultSuccess);
   EXPECT_EQ(storedSwaps(), swaps + 1) << "the forced save writes the statistics";
+  core_.predictionCore()->autoCorrectList().learnKind(3);
+  ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  EXPECT_EQ(core_.predictionCore()->autoCorrectList().counts()[3], swaps + 2)
+      << "reopening the language data keeps what was learned since the save";
   ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
   ASSERT_EQ(core_.close(), kResultSuccess);
 
@@ -101,12 +106,12 @@ TEST_F(CoreLanguageDataTest, LearnedTypingErrorsSurviveASaveAndTheCoresEnd) {
     return core;
   };
   auto core = openCore();
-  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 1);
+  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 2);
   core->predictionCore()->autoCorrectList().learnKind(3);
   core.reset();
-  EXPECT_EQ(storedSwaps(), swaps + 2) << "the core's end saves what was learned since";
+  EXPECT_EQ(storedSwaps(), swaps + 3) << "the core's end saves what was learned since";
   core = openCore();
-  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 2);
+  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 3);
 }
 
 }  // namespace

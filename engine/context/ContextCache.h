@@ -273,6 +273,8 @@ class ContextCache : public ContextStore, public ContextWordStore {
 
   // ContextCacheFile.cpp
   EngineResult readWordSection(const uint8_t* image, uint32_t size, uint32_t offset);
+  // Appends the check value of everything written to the file so far: 1 or 10.
+  EngineResult writeCheckValue(ZOMPalFile* file);
   EngineResult readFollowerSection(ZOMPalFile* file, uint32_t offset);
   // Follower lists name their first word by its whole WordId (else by its entry index).
   bool hasFullWordIds() const;

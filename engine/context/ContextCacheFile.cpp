@@ -3,7 +3,10 @@
 // The file is stored scrambled: it is opened and committed through the cache's
 // ScramblingFileAdapter with the caller's scheme, and the layout below is that of the
 // unscrambled image. Every number passes through ByteOrderConverter (big-endian on disk); fields
-// follow each other without gaps; there is no magic number and no checksum.
+// follow each other without gaps; there is no magic number. The image ends with a check value
+// (ContextFileImage.h); one that does not match the bytes before it makes the file damaged (11),
+// whatever they hold. Files written before the check value existed have none and are read as
+// they are.
 //
 // Header:
 //   0   u32  version, 0 to 4; always written 4
@@ -298,6 +301,10 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
   if (file == nullptr) return kResultFileOpenFailed;
   setFilePath(savePath);
   const uint8_t* image = file->size != 0 ? file->buffer : nullptr;
+  uint32_t dataSize = 0;
+  const EngineResult checked = checkedImageSize(image, file->size, byteOrder_, &dataSize);
+  // No section reads into the check value; the file is closed without writing.
+  file->size = dataSize;
   ImageCursor header(image, file->size, byteOrder_);
   uint16_t kindWord = 0;
   EngineResult result = header.u32(&version_);
@@ -316,12 +323,15 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
   if (result == kResultSuccess && dictionary == nullptr) result = kResultBadArgument;
   if (result == kResultSuccess) {
     dictionary_ = dictionary;
-    if (kind_ == kContextKindWords) {
-      result = readWordSection(image, file->size, isUserStore() ? 15 : 12);
-    } else if (kind_ == kContextKindPairs || kind_ == kContextKindTriples) {
-      result = readFollowerSection(file, isUserStore() ? 15 : 12);
-    } else {
+    if (kind_ != kContextKindWords && kind_ != kContextKindPairs && kind_ != kContextKindTriples) {
       result = kResultBadFileHeader;
+    } else if (checked != kResultSuccess) {
+      // Damaged: what the sections hold is not what was written.
+      result = checked;
+    } else if (kind_ == kContextKindWords) {
+      result = readWordSection(image, file->size, isUserStore() ? 15 : 12);
+    } else {
+      result = readFollowerSection(file, isUserStore() ? 15 : 12);
     }
   }
   ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
@@ -435,6 +445,11 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
       return trie;
     }
   }
+  const EngineResult sealed = writeCheckValue(file);
+  if (sealed != kResultSuccess) {
+    ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
+    return sealed;
+  }
   const EngineResult committed = fileAdapter_.closeFileWithScheme(file, scheme);
   if (committed != kResultSuccess) return committed;
   if (path != filePath_) setFilePath(path);
@@ -442,6 +457,21 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
   // Only now does the file on disk carry the stamps the data version announces.
   if (isUserStore()) markStampsWritten();
   return kResultSuccess;
+}
+
+EngineResult ContextCache::writeCheckValue(ZOMPalFile* file) {
+  ZOMPalContext* context = fileAdapter_.context();
+  uint32_t size = 0;
+  const uint8_t* image = nullptr;
+  if (ZOMPal_GetFileSize(context, file, &size) != kResultSuccess ||
+      (size != 0 && ZOMPal_GetDataAt(context, file, 0, size, &image) != kResultSuccess)) {
+    return kResultWriteFailed;
+  }
+  uint8_t check[kContextCheckBytes];
+  checkValueOf(image, size, byteOrder_, check);
+  return ZOMPal_Write(context, file, kContextCheckBytes, check) == kResultSuccess
+             ? kResultSuccess
+             : kResultWriteFailed;
 }
 
 EngineResult ContextCache::save(int32_t scheme) {

@@ -2,6 +2,10 @@
 // ByteOrderConverter; entry indexes of follower lists are three bytes, low byte first. The cursor
 // checks every field against the end of the image (11 when the image ends first). The writer
 // appends to a vector and may throw std::bad_alloc, which its callers turn into 16.
+//
+// The check value that ends every image the engine writes: u32 CRC-32 (ISO-HDLC) of every byte
+// before it, then the four bytes "#VQC". Files written before images carried one end in their
+// last section; they are read as they are.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +14,34 @@
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
+#include "zomcode/zomcrc32.h"
+
+inline constexpr uint8_t kContextCheckTag[4] = {'#', 'V', 'Q', 'C'};
+inline constexpr uint32_t kContextCheckBytes = 8;
+
+// The bytes of the image before its check value (all of them for an image without one): 1, or 11
+// when the check value does not match them.
+inline EngineResult checkedImageSize(const uint8_t* image, uint32_t size,
+                                     const ByteOrderConverter& order, uint32_t* dataSize) {
+  *dataSize = size;
+  if (image == nullptr || size < kContextCheckBytes ||
+      std::memcmp(image + size - 4, kContextCheckTag, 4) != 0) {
+    return kResultSuccess;
+  }
+  *dataSize = size - kContextCheckBytes;
+  uint32_t stored = 0;
+  std::memcpy(&stored, image + *dataSize, sizeof stored);
+  return order.fileToHost32(stored) == ZOMCrc32_ComputeDefault(image, *dataSize) ? kResultSuccess
+                                                                                 : kResultBadData;
+}
+
+// The check value of the image's size bytes, to be written after them.
+inline void checkValueOf(const uint8_t* image, uint32_t size, const ByteOrderConverter& order,
+                         uint8_t (&out)[kContextCheckBytes]) {
+  const uint32_t crc = order.hostToFile32(size != 0 ? ZOMCrc32_ComputeDefault(image, size) : 0);
+  std::memcpy(out, &crc, sizeof crc);
+  std::memcpy(out + 4, kContextCheckTag, 4);
+}
 
 // Fields of an image, each checked against its end.
 class ImageCursor {

@@ -168,8 +168,12 @@ EngineResult EngineCore::saveUserFiles() {
   keep(dictionaryManager_->saveCaches());
   AutoTextStore* autoTexts = predictionCore_ != nullptr ? predictionCore_->autoTexts() : nullptr;
   if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
-  if (predictionCore_ != nullptr)
+  if (predictionCore_ != nullptr) {
     keep(predictionCore_->saveNaviFrequencies(dictionarySetManager_->dictionariesFolder()));
+    // The typing-error statistics have a file only once the language data loaded them.
+    if (!predictionCore_->autoCorrectList().path().empty())
+      keep(predictionCore_->saveAutoCorrectList());
+  }
   return first == kResultSuccess ? first : reported(kResultUserFilesNotSaved, __LINE__);
 }
 

@@ -469,6 +469,12 @@ EngineResult PredictionCore::setAutoCorrectOption(uint32_t id, uint64_t value) {
 }
 
 EngineResult PredictionCore::loadAutoCorrectList(const char* folder, uint8_t useContextSubfolder) {
+  // Reopening the language data (a language switch) loads the statistics again: what was learned
+  // since the last save is written first, not dropped.
+  if (!autoCorrectList_.path().empty() && autoCorrectList_.pendingTotal() != 0) {
+    const EngineResult saved = autoCorrectList_.save();
+    if (saved != kResultSuccess) reported(saved, __LINE__);
+  }
   return autoCorrectList_.load(folder, useContextSubfolder);
 }
 

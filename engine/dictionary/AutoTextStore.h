@@ -26,6 +26,9 @@
 #include "WordId.h"
 #include "engine/dictionary/DictionaryBase.h"
 
+// The store's own file in its folder.
+inline constexpr char kAutoTextStoreFileName[] = "User.vqr";
+
 inline constexpr EngineResult kAutoTextBadArgument = 110;
 inline constexpr EngineResult kAutoTextTextTooLong = 106;
 inline constexpr EngineResult kAutoTextExists = 112;

@@ -34,7 +34,7 @@ namespace {
 // The u32 whose bytes, most significant first, are "#VQR".
 constexpr uint32_t kAutoTextMagic = 0x23565152;
 constexpr uint32_t kAutoTextVersion = 4;
-constexpr char kOwnFileName[] = "User.vqr";
+constexpr const char* kOwnFileName = kAutoTextStoreFileName;
 constexpr char kDictionariesFolder[] = "Dictionaries";
 constexpr char kLanguageFilePattern[] = "*.vqr";
 // Bytes of a language tag at the start of a language file's name.

@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "ZOMPal.h"
+#include "engine/install/DictionarySetManager.h"
 #include "engine/install/InstallPaths.h"
 #include "engine/install/InstallReports.h"
 
@@ -53,8 +54,11 @@ EngineResult restoreContextFilesStep(DataPackageInstaller*, InstallRun* run) {
 }
 
 EngineResult restoreDictionariesStep(DataPackageInstaller*, InstallRun* run) {
-  return DataPackageInstaller::restoreDictionaries(run->live.dictionarySets,
-                                                   run->backup.dictionarySets);
+  const EngineResult dictionaries = DataPackageInstaller::restoreDictionaries(
+      run->live.dictionarySets, run->backup.dictionarySets);
+  const EngineResult intents = DataPackageInstaller::restoreIntentsFiles(
+      run->live.dictionarySets, run->backup.dictionarySets);
+  return dictionaries != kResultSuccess ? dictionaries : intents;
 }
 
 EngineResult restoreTranslationDictionariesStep(DataPackageInstaller*, InstallRun* run) {
@@ -67,8 +71,18 @@ EngineResult restoreLinkFilesStep(DataPackageInstaller*, InstallRun* run) {
 }
 
 EngineResult restoreInstallDataStep(DataPackageInstaller*, InstallRun* run) {
-  return DataPackageInstaller::restoreInstallData(run->live.installData, run->staging.installData,
-                                                  run->backup.installData, 0);
+  EngineResult result = DataPackageInstaller::restoreInstallData(
+      run->live.installData, run->staging.installData, run->backup.installData, 0);
+  if (run->backup.dictionarySets == nullptr || run->installDataFolder == nullptr) return result;
+  // The record's file as it was before the run: the restore above may have written it anew.
+  for (const InstallDataRecord* record : {run->staging.installData, run->backup.installData}) {
+    if (record == nullptr || record->name() == nullptr) continue;
+    const EngineResult kept = DataPackageInstaller::keepInstallDataFile(
+        run->installDataFolder, run->backup.dictionarySets->dictionariesFolder(), record->name(),
+        true);
+    if (result == kResultSuccess) result = kept;
+  }
+  return result;
 }
 
 EngineResult restoreProfileStep(DataPackageInstaller*, InstallRun* run) {
@@ -243,6 +257,61 @@ EngineResult renameNew(const char* from, const char* to, uint32_t line) {
     return installer::reportPaths(kInstallMoveFailed, line, from, to);
   }
   return kResultSuccess;
+}
+
+EngineResult keepForRestore(const char* livePath, const char* backupPath, EngineResult failure,
+                            uint32_t line) {
+  if (livePath == nullptr || backupPath == nullptr) return report(kResultMissingObject, line);
+  ZOMPalContext context;
+  if (ZOMPal_FileExists(&context, livePath)) {
+    if (ZOMPal_CopyFile(&context, livePath, backupPath, 1) != kResultSuccess) {
+      return installer::reportPaths(failure, line, livePath, backupPath);
+    }
+    return kResultSuccess;
+  }
+  NarrowString marker;
+  if (!marker.assign(backupPath) || !marker.append(kAbsentSuffix)) {
+    return report(kResultOutOfMemory, line);
+  }
+  ZOMPalFile* file = ZOMPal_CreateFile(&context, marker.cStr());
+  if (file == nullptr || ZOMPal_CloseFile(&context, file) != kResultSuccess) {
+    return reportWithText(failure, line, marker.cStr());
+  }
+  return kResultSuccess;
+}
+
+EngineResult restoreKept(const char* livePath, const char* backupPath, uint32_t line) {
+  if (livePath == nullptr || backupPath == nullptr) return report(kResultMissingObject, line);
+  if (exists(backupPath)) {
+    const EngineResult deleted = deleteIfExists(livePath, line);
+    return deleted != kResultSuccess ? deleted : rename(backupPath, livePath, line);
+  }
+  NarrowString marker;
+  if (!marker.assign(backupPath) || !marker.append(kAbsentSuffix)) {
+    return report(kResultOutOfMemory, line);
+  }
+  // There was no live file before the run: one it made goes.
+  return exists(marker.cStr()) ? deleteIfExists(livePath, line) : kResultSuccess;
+}
+
+EngineResult keepForRestore(const char* liveFolder, const char* backupFolder, const char* name,
+                            EngineResult failure, uint32_t line) {
+  JoinedPath live;
+  JoinedPath backup;
+  EngineResult result = join(liveFolder, name, &live);
+  if (result == kResultSuccess) result = join(backupFolder, name, &backup);
+  if (result != kResultSuccess) return result;
+  return keepForRestore(live.get(), backup.get(), failure, line);
+}
+
+EngineResult restoreKept(const char* liveFolder, const char* backupFolder, const char* name,
+                         uint32_t line) {
+  JoinedPath live;
+  JoinedPath backup;
+  EngineResult result = join(liveFolder, name, &live);
+  if (result == kResultSuccess) result = join(backupFolder, name, &backup);
+  if (result != kResultSuccess) return result;
+  return restoreKept(live.get(), backup.get(), line);
 }
 
 }  // namespace installpaths

@@ -298,8 +298,7 @@ class DataPackageInstaller : public EngineObject {
                                  const InstallSet& backup, uint8_t id, uint8_t carryLearnedCounts,
                                  uint8_t keepDroppedWords, uint16_t inputMethodMask);
   // A backup copy never replaces a file: 63 when the target exists or the copy fails. Without a
-  // live profile an empty marker (the backup profile's path + kProfileAbsentSuffix) says so.
-  static constexpr const char* kProfileAbsentSuffix = ".absent";
+  // live profile an empty marker (the backup profile's path + ".absent") says so.
   static EngineResult backupProfileFile(DictionarySetManager* live, DictionarySetManager* backup);
   static EngineResult backupContextFiles(const std::vector<DictionaryInfo*>& records,
                                          ContextFileManager* live, ContextFileManager* backup);
@@ -318,6 +317,11 @@ class DataPackageInstaller : public EngineObject {
   // or absent, 13 not deleted, 18 without manager; other ids 1.
   static EngineResult deleteCompiledIntentsModel(uint8_t id, DictionarySetManager* sets);
   static EngineResult deleteCompiledSentimentModel(uint8_t id, DictionarySetManager* sets);
+  // The files of the intents analysis of dictionary 96 in the "Dictionaries" folder: the rules,
+  // the compiled model, the two sentiment word lists and the compiled sentiment model.
+  static constexpr const char* kIntentsFileNames[] = {
+      "english_in.rules", "english_in.qvr", "english_in_senti_data_uni.txt",
+      "english_in_senti_data_bi.txt", "english_in.asd"};
 
   // --- Context caches of the upgrade (UpgradeContextCaches.cpp) ---
   // Fills the live manager with the old data of the slot and the staging manager with the new
@@ -385,6 +389,10 @@ class DataPackageInstaller : public EngineObject {
   static EngineResult moveInstallDataFiles(const InstallSet& live, const InstallSet& staging,
                                            const InstallSet& backup, const char* installDataFolder,
                                            uint8_t id, uint8_t* languageModuleStaged);
+  // The ".vqb" file of the name in the install-data folder, kept in backupFolder before the run
+  // writes it (or the note that there was none), or with restore put back as it was.
+  static EngineResult keepInstallDataFile(const char* installDataFolder, const char* backupFolder,
+                                          const char* name, bool restore);
   // The live name (when given and present) to the backup folder, then the new name from the
   // staging into the live folder; movedToBackup is set as soon as the first move is done, also
   // when the second fails. 18, 33, 16, 62.
@@ -468,6 +476,9 @@ class DataPackageInstaller : public EngineObject {
                                                ContextFileManager* liveContexts,
                                                ContextFileManager* backupContexts);
   static EngineResult restoreDictionaries(DictionarySetManager* liveSets,
+                                          DictionarySetManager* backupSets);
+  // The intents files as they were before the upgrade of dictionary 96 replaced or deleted them.
+  static EngineResult restoreIntentsFiles(DictionarySetManager* liveSets,
                                           DictionarySetManager* backupSets);
   static EngineResult restoreTranslationDictionaries(DictionarySetManager* liveSets,
                                                      DictionarySetManager* backupSets);

@@ -197,6 +197,16 @@ EngineResult DictionarySetManager::moveTrnFiles(const char* name, const char* fr
   return transferCompanionFiles(fromFolder, toFolder, name, 0, 0, ".trn");
 }
 
+EngineResult DictionarySetManager::transferConverterTables(const char* name, const char* fromFolder,
+                                                           const char* toFolder, uint8_t copy) {
+  for (const char* extension : {".dic", ".iv", ".trn"}) {
+    const EngineResult result =
+        transferCompanionFiles(fromFolder, toFolder, name, 0, copy, extension);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
 EngineResult DictionarySetManager::copyItnFiles(const char* name, const char* fromFolder,
                                                 const char* toFolder) {
   return transferCompanionFiles(fromFolder, toFolder, name, 0, 1, ".itn");

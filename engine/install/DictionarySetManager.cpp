@@ -507,13 +507,19 @@ EngineResult DictionarySetManager::closeAllTranslationDictionaries() {
 EngineResult DictionarySetManager::findById(RecordList& list, uint8_t id, DictionaryInfo** record,
                                             uint8_t keepOpen, uint8_t loadRules) {
   if (record == nullptr) return report(kResultMissingObject, __LINE__);
+  // The first record that could not be opened: its id is unknown, so it may be the one asked for.
+  EngineResult unopened = kResultSuccess;
   for (const auto& entry : list) {
     DictionaryInfo* candidate = entry.get();
     bool openedHere = false;
     if (candidate->dictionary == nullptr &&
         (candidate->name.isEmpty() || candidate->dictionaryId == 0)) {
       const EngineResult opened = openRecord(candidate, loadRules);
-      if (opened != kResultSuccess) return opened;
+      // One damaged file must not hide the dictionaries after it.
+      if (opened != kResultSuccess) {
+        if (unopened == kResultSuccess) unopened = opened;
+        continue;
+      }
       openedHere = true;
     }
     if (candidate->dictionaryId == id) {
@@ -524,7 +530,7 @@ EngineResult DictionarySetManager::findById(RecordList& list, uint8_t id, Dictio
     }
     if (keepOpen != 1 && openedHere) closeRecord(candidate);
   }
-  return report(kResultNameNotFound, __LINE__);
+  return unopened != kResultSuccess ? unopened : report(kResultNameNotFound, __LINE__);
 }
 
 EngineResult DictionarySetManager::findDictionaryById(uint8_t id, DictionaryInfo** record,

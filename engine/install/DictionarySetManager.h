@@ -112,7 +112,8 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   EngineResult closeAllDictionaries();
   EngineResult closeAllTranslationDictionaries() override;
   // The first record of the id, opening never-opened records on the way; what this lookup
-  // opened is closed again unless keepOpen is 1. 37 none, 18 null output.
+  // opened is closed again unless keepOpen is 1. A record that cannot be opened is passed over:
+  // without a match its failure is the answer, else 37 none; 18 null output.
   EngineResult findDictionaryById(uint8_t id, DictionaryInfo** record, uint8_t keepOpen,
                                   uint8_t loadRules);
   EngineResult findTranslationDictionaryById(uint8_t id, DictionaryInfo** record, uint8_t keepOpen);
@@ -157,8 +158,9 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   // not yet placed, in list order, and 161 last when a record has it.
   EngineResult sortByProfileOrder();
   void clearProfileOrder();
-  // One record per id of the profile order; the caller frees them with freeStringPairArray
-  // (stepping by the record size).
+  // One record per id of the profile order whose dictionary is found; a dictionary whose file
+  // cannot be opened is left out (the lookup's failure is returned only when none is found). The
+  // caller frees them with freeStringPairArray (stepping by the record size).
   EngineResult exportDictionaryList(DictionaryListRecord** records, int32_t* count);
   // The ids of exportDictionaryList's records, in the same (profile) order.
   EngineResult listDictionaryIds(std::vector<uint8_t>* ids) override;
@@ -203,6 +205,10 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   EngineResult transferCompanionFiles(const char* fromFolder, const char* toFolder,
                                       const char* name, uint8_t deleteFiles, uint8_t copy,
                                       const char* extension);
+  // Every per-input-method dictionary (".dic") and index (".iv") and every conversion table
+  // (".trn") of the name, whatever the input methods: copied or moved over files of the same name.
+  EngineResult transferConverterTables(const char* name, const char* fromFolder,
+                                       const char* toFolder, uint8_t copy);
   EngineResult moveInputMethodDictionaries(const char* name, const char* fromFolder,
                                            const char* toFolder, uint16_t mask,
                                            uint16_t dataVersion);

@@ -7,6 +7,7 @@
 // records.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "EngineAllocation.h"
 #include "UnicodeCase.h"
@@ -193,15 +194,20 @@ EngineResult DictionarySetManager::exportDictionaryList(DictionaryListRecord** r
   DictionaryListRecord* list = newDictionaryListRecords(total);
   if (list == nullptr) return report(kResultOutOfMemory, __LINE__);
   EngineResult result = kResultSuccess;
+  EngineResult firstMissing = kResultSuccess;
+  uint16_t exported = 0;
   for (uint16_t i = 0; i < total && result == kResultSuccess; ++i) {
     DictionaryInfo* record = nullptr;
-    result = findDictionaryById(profileOrder_[i], &record, 0, 0);
-    if (result != kResultSuccess) break;
-    if (record == nullptr) {
-      result = report(kResultMissingObject, __LINE__);
-      break;
+    const EngineResult found = findDictionaryById(profileOrder_[i], &record, 0, 0);
+    // A dictionary whose file cannot be opened (reported where it failed) is left out of the
+    // list: the client still gets every sound one.
+    if (found != kResultSuccess || record == nullptr) {
+      if (firstMissing == kResultSuccess) {
+        firstMissing = found != kResultSuccess ? found : report(kResultMissingObject, __LINE__);
+      }
+      continue;
     }
-    DictionaryListRecord& out = list[i];
+    DictionaryListRecord& out = list[exported++];
     out.name = copyText(record->name);
     out.displayName = copyText16(record->displayName);
     if (out.name == nullptr || out.displayName == nullptr) {
@@ -221,12 +227,14 @@ EngineResult DictionarySetManager::exportDictionaryList(DictionaryListRecord** r
     out.extraValue1 = static_cast<uint32_t>(record->extraValue1);
     out.extraValue2 = static_cast<uint32_t>(record->extraValue2);
   }
+  // Nothing sound to list: the client learns why.
+  if (result == kResultSuccess && exported == 0) result = firstMissing;
   if (result != kResultSuccess) {
     freeStringPairArray(list, total, sizeof(DictionaryListRecord));
     return result;
   }
   *records = list;
-  *count = total;
+  *count = exported;
   return kResultSuccess;
 }
 
@@ -261,6 +269,14 @@ EngineResult DictionarySetManager::checkSameLanguage(uint8_t first, uint8_t seco
 
 EngineResult DictionarySetManager::listDictionaryIds(std::vector<uint8_t>* ids) {
   if (ids == nullptr) return report(kResultMissingObject, __LINE__);
-  ids->assign(profileOrder_.get(), profileOrder_.get() + profileOrderCount_);
+  // Id 0 is a dictionary never opened, which the exported list leaves out.
+  try {
+    ids->clear();
+    for (uint16_t i = 0; i < profileOrderCount_; ++i) {
+      if (profileOrder_[i] != 0) ids->push_back(profileOrder_[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    return report(kResultOutOfMemory, __LINE__);
+  }
   return kResultSuccess;
 }

@@ -118,6 +118,11 @@ EngineResult DataPackageInstaller::backupAutoTextFile(InstallDataRecord* source,
   if (autoTextStore_ == nullptr || dictionaries == nullptr) {
     return report(kRemovalFailed, __LINE__);
   }
+  // Taking the entries out rewrites the store's own file, also when it stops half-way.
+  const EngineResult kept =
+      installpaths::keepForRestore(source->autoTextFolder(), target->autoTextFolder(),
+                                   kAutoTextStoreFileName, kInstallCopyFailed, __LINE__);
+  if (kept != kResultSuccess) return kept;
   std::vector<WordId> removed;
   uint32_t count = 0;
   if (autoTextStore_->removeEntriesOfFile(source->autoTextFolder(), source->autoTextFile(),

@@ -316,5 +316,23 @@ EngineResult DataPackageInstaller::moveInstallDataFiles(const InstallSet& live,
     result = kMembers[i](l, s, b);
   }
   if (result != kResultSuccess) return result;
+  // The save may write the language's first install-data file: a failed run must leave the
+  // folder as it was.
+  result = keepInstallDataFile(installDataFolder, backup.dictionarySets->dictionariesFolder(),
+                               l->name(), false);
+  if (result != kResultSuccess) return result;
   return l->save();
+}
+
+EngineResult DataPackageInstaller::keepInstallDataFile(const char* installDataFolder,
+                                                       const char* backupFolder, const char* name,
+                                                       bool restore) {
+  if (installDataFolder == nullptr || backupFolder == nullptr || name == nullptr) {
+    return report(kResultMissingObject, __LINE__);
+  }
+  NarrowString file;
+  if (!file.assign(name) || !file.append(".vqb")) return report(kResultOutOfMemory, __LINE__);
+  return restore ? installpaths::restoreKept(installDataFolder, backupFolder, file.cStr(), __LINE__)
+                 : installpaths::keepForRestore(installDataFolder, backupFolder, file.cStr(),
+                                                kInstallCopyFailed, __LINE__);
 }

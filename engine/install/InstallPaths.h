@@ -39,4 +39,21 @@ EngineResult rename(const char* from, const char* to, uint32_t line);
 // Renames without overwrite (a target that exists is refused): 1, or 62.
 EngineResult renameNew(const char* from, const char* to, uint32_t line);
 
+// Keeps what the run is about to replace or delete, so that a failed run can put it back: a
+// copy of the live file at backupPath (the copy never replaces a file), or, when there is no live
+// file, an empty marker at backupPath + kAbsentSuffix. 1, or failure reported with the paths.
+inline constexpr char kAbsentSuffix[] = ".absent";
+EngineResult keepForRestore(const char* livePath, const char* backupPath, EngineResult failure,
+                            uint32_t line);
+
+// Puts back what keepForRestore kept: the copy over the live file, or after a marker the deletion
+// of the live file that the run made. Nothing kept: 1 and the live file stays. 24 or 62.
+EngineResult restoreKept(const char* livePath, const char* backupPath, uint32_t line);
+
+// keepForRestore and restoreKept of folder/name pairs: 18, 33 and 16 from the joins too.
+EngineResult keepForRestore(const char* liveFolder, const char* backupFolder, const char* name,
+                            EngineResult failure, uint32_t line);
+EngineResult restoreKept(const char* liveFolder, const char* backupFolder, const char* name,
+                         uint32_t line);
+
 }  // namespace installpaths

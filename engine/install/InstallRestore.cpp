@@ -11,6 +11,7 @@
 
 #include "engine/context/ContextFileManager.h"
 #include "engine/context/LinkFileManager.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
 #include "engine/install/InstallDataKinds.h"
@@ -45,9 +46,7 @@ EngineResult moveCompanionsBack(DictionarySetManager* live, DictionarySetManager
   const char* to = live->dictionariesFolder();
   for (EngineResult moved :
        {live->moveCorrectionFiles(name, from, to), live->moveItnFile(name, from, to),
-        live->transferCompanionFiles(from, to, name, 0, 0, ".dic"),
-        live->transferCompanionFiles(from, to, name, 0, 0, ".iv"),
-        live->transferCompanionFiles(from, to, name, 0, 0, ".trn")}) {
+        live->transferConverterTables(name, from, to, 0)}) {
     if (!movedOrNothing(moved)) return moved;
   }
   return kResultSuccess;
@@ -249,6 +248,12 @@ EngineResult DataPackageInstaller::restoreInstallData(InstallDataRecord* l, Inst
   for (const SingleFileKind* kind : singles) {
     if (result == kResultSuccess) result = restoreSingleKind(*kind, l, s, b, undoRemoval);
   }
+  // The auto-text store's own file, when a removal kept it before taking entries out.
+  if (result == kResultSuccess && l->autoTextFolder() != nullptr &&
+      b->autoTextFolder() != nullptr) {
+    result = installpaths::restoreKept(l->autoTextFolder(), b->autoTextFolder(),
+                                       kAutoTextStoreFileName, __LINE__);
+  }
   if (result == kResultSuccess && undoRemoval == 0) result = restoreImvFile(l, s, b, 0);
   for (const FileListKind* kind : {&kKeymaps, &kHelp, &kBmp, &kKeyboardSymbols}) {
     if (result == kResultSuccess) result = restoreListKind(*kind, l, s, b, undoRemoval);
@@ -266,18 +271,7 @@ EngineResult DataPackageInstaller::restoreProfile(DictionarySetManager* live,
       backup->profilePath()[0] == '\0') {
     return kResultMissingObject;
   }
-  if (!installpaths::exists(backup->profilePath())) {
-    NarrowString marker;
-    if (!marker.assign(backup->profilePath()) || !marker.append(kProfileAbsentSuffix)) {
-      return kResultOutOfMemory;
-    }
-    // There was no profile before the run: one it wrote goes.
-    if (!installpaths::exists(marker.cStr())) return kResultSuccess;
-    return installpaths::deleteIfExists(live->profilePath(), __LINE__);
-  }
-  const EngineResult deleted = installpaths::deleteIfExists(live->profilePath(), __LINE__);
-  if (deleted != kResultSuccess) return deleted;
-  return installpaths::rename(backup->profilePath(), live->profilePath(), __LINE__);
+  return installpaths::restoreKept(live->profilePath(), backup->profilePath(), __LINE__);
 }
 
 EngineResult DataPackageInstaller::restoreDictionaryFromBackup(DictionaryInfo* backupInfo,
@@ -483,6 +477,18 @@ EngineResult DataPackageInstaller::restoreDictionaries(DictionarySetManager* liv
   if (result != kResultSuccess) return result;
   if (!installpaths::exists(backupUser->filePath.cStr())) return kResultSuccess;
   return installpaths::rename(backupUser->filePath.cStr(), liveUser->filePath.cStr(), __LINE__);
+}
+
+EngineResult DataPackageInstaller::restoreIntentsFiles(DictionarySetManager* live,
+                                                       DictionarySetManager* backup) {
+  if (live == nullptr || backup == nullptr) return kResultMissingObject;
+  EngineResult first = kResultSuccess;
+  for (const char* name : kIntentsFileNames) {
+    const EngineResult restored = installpaths::restoreKept(
+        live->dictionariesFolder(), backup->dictionariesFolder(), name, __LINE__);
+    if (first == kResultSuccess) first = restored;
+  }
+  return first;
 }
 
 EngineResult DataPackageInstaller::restoreTranslationDictionaries(DictionarySetManager* live,

@@ -1,10 +1,12 @@
 // The user data upgrade of an installation run: the user dictionary, the profile and every context
 // file go to the backup set first; then, dictionary by dictionary, the user's words and learned
 // counts follow into the new dictionary, and the context and dictionary files are swapped in.
-// Every live file that is replaced is moved to the backup folder and its record marked, so that
-// the restore can put it back; nothing here undoes an earlier step.
+// Every live file that is replaced or deleted is first moved or copied to the backup folder (an
+// absent one noted there) and its record marked, so that the restore can put it back; nothing
+// here undoes an earlier step.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "ZOMPal.h"
 #include "engine/context/ContextFileManager.h"
@@ -14,6 +16,7 @@
 #include "engine/dictionary/UserDictionary.h"
 #include "engine/install/DataPackageInstaller.h"
 #include "engine/install/DictionarySetManager.h"
+#include "engine/install/InstallPaths.h"
 #include "engine/install/InstallReports.h"
 
 using installer::report;
@@ -92,12 +95,24 @@ EngineResult deleteCompiledFile(DictionarySetManager* sets, uint8_t id, const ch
 // A package's own files replace the live ones; a file the package does not bring stays.
 EngineResult moveIntentsFiles(DictionarySetManager* staging, DictionarySetManager* live) {
   if (staging == nullptr || live == nullptr) return report(kResultMissingObject, __LINE__);
-  const std::vector<const char*> names = {"english_in.rules", "english_in.qvr",
-                                          "english_in_senti_data_uni.txt",
-                                          "english_in_senti_data_bi.txt", "english_in.asd"};
+  const std::vector<const char*> names(std::begin(DataPackageInstaller::kIntentsFileNames),
+                                       std::end(DataPackageInstaller::kIntentsFileNames));
   std::vector<uint8_t> moved;
   return DataPackageInstaller::moveFilesBetweenFolders(staging->dictionariesFolder(),
                                                        live->dictionariesFolder(), names, &moved);
+}
+
+// Before the intents files are replaced or deleted, each is kept (or its absence noted) in the
+// backup "Dictionaries" folder for the restore of a failed run.
+EngineResult keepIntentsFiles(DictionarySetManager* live, DictionarySetManager* backup) {
+  if (live == nullptr || backup == nullptr) return report(kResultMissingObject, __LINE__);
+  for (const char* name : DataPackageInstaller::kIntentsFileNames) {
+    const EngineResult kept =
+        installpaths::keepForRestore(live->dictionariesFolder(), backup->dictionariesFolder(), name,
+                                     kInstallCopyFailed, __LINE__);
+    if (kept != kResultSuccess) return kept;
+  }
+  return kResultSuccess;
 }
 
 }  // namespace
@@ -108,20 +123,9 @@ EngineResult DataPackageInstaller::backupProfileFile(DictionarySetManager* live,
       backup->profilePath()[0] == '\0') {
     return report(kResultMissingObject, __LINE__);
   }
-  ZOMPalContext context;
-  if (!ZOMPal_FileExists(&context, live->profilePath())) {
-    // The run may write the first profile: the restore must know that there was none.
-    NarrowString marker;
-    if (!marker.assign(backup->profilePath()) || !marker.append(kProfileAbsentSuffix)) {
-      return report(kResultOutOfMemory, __LINE__);
-    }
-    ZOMPalFile* file = ZOMPal_CreateFile(&context, marker.cStr());
-    if (file == nullptr || ZOMPal_CloseFile(&context, file) != kResultSuccess) {
-      return reportWithText(kInstallCopyFailed, __LINE__, marker.cStr());
-    }
-    return kResultSuccess;
-  }
-  return copyToBackup(live->profilePath(), backup->profilePath(), kInstallCopyFailed, __LINE__);
+  // The run may write the first profile: then the restore must know that there was none.
+  return installpaths::keepForRestore(live->profilePath(), backup->profilePath(),
+                                      kInstallCopyFailed, __LINE__);
 }
 
 EngineResult DataPackageInstaller::backupContextFiles(const std::vector<DictionaryInfo*>& records,
@@ -235,6 +239,9 @@ EngineResult DataPackageInstaller::upgradeUserData(const InstallSet& live,
     }
     result = upgradeDictionary(live, staging, backup, id, carryLearnedCounts, keepDroppedWords,
                                inputMethodMask);
+    if (result == kResultSuccess && id == kIntentsDictionaryId) {
+      result = keepIntentsFiles(liveSets, backup.dictionarySets);
+    }
     if (result != kResultSuccess) return result;
     if (replacedExisting_ && id == kIntentsDictionaryId) {
       // Both models are compiled again for the new dictionary.
@@ -433,11 +440,15 @@ EngineResult DataPackageInstaller::swapDictionaryFiles(
         return reportBoth(kInstallMoveFailed, __LINE__, liveRecord->filePath.cStr(),
                           backupRecord->filePath.cStr());
       }
+      // The package's converter tables overwrite the live ones below; a failed run puts these
+      // copies back. Copies, not moves: a table the package does not bring stays the user's.
       for (EngineResult moved :
            {live->moveCorrectionFiles(oldName.cStr(), live->dictionariesFolder(),
                                       backup->dictionariesFolder()),
             live->moveItnFile(oldName.cStr(), live->dictionariesFolder(),
-                              backup->dictionariesFolder())}) {
+                              backup->dictionariesFolder()),
+            live->transferConverterTables(oldName.cStr(), live->dictionariesFolder(),
+                                          backup->dictionariesFolder(), 1)}) {
         if (!movedOrNothing(moved)) return moved;
       }
       liveContexts->removeSet(oldName.cStr());

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the context_cache_file and link_file fuzz targets with the test
 // writer of ".vqc" images and the link file writer: word files of every version, of the user's
-// store and of dictionary stores, a few damaged headers, and link files sorted and not.
+// store and of dictionary stores, with and without a check value, a few damaged headers, and link
+// files sorted and not.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -63,6 +64,12 @@ int main(int argc, char** argv) {
     ok &= writeSeed(cache, "dictionary-v" + v,
                     contexttest::wordFileImage(dictionaryFile(version, 68, 290)));
   }
+  // What the engine writes: the image and its check value, whole and with one changed count.
+  std::vector<uint8_t> checked =
+      contexttest::withCheckValue(contexttest::wordFileImage(userFile(4)));
+  ok &= writeSeed(cache, "user-v4-checked", checked);
+  checked[35] ^= 0x01;
+  ok &= writeSeed(cache, "user-v4-check-mismatch", checked);
   WordFile noStamps = userFile(4);
   noStamps.stamps = false;
   ok &= writeSeed(cache, "user-without-stamps", contexttest::wordFileImage(noStamps));

@@ -1,6 +1,8 @@
 // ".vqc" word-count files of every version (0 to 4) for tests, written field by field as the
-// layout in engine/context/ContextCacheFile.cpp gives it. The engine writes version 4 only; this
-// writer makes the older layouts, and damaged files, that the reader must take or refuse.
+// layout in engine/context/ContextCacheFile.cpp gives it. The engine writes version 4 only, with
+// a check value at the end (withCheckValue); this writer makes the older layouts, files without
+// a check value as they were written before, and damaged files, that the reader must take or
+// refuse.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "ScramblingFileAdapter.h"
 #include "ZOMPal.h"
+#include "zomcode/zomcrc32.h"
 
 namespace contexttest {
 
@@ -110,6 +113,13 @@ inline void putFollower(std::vector<uint8_t>& out, std::vector<uint32_t> words, 
   for (const uint32_t word : words) put32(out, word);
   put8(out, stamp);
   put16(out, count);
+}
+
+// The image followed by the check value that ends every image the engine writes.
+inline std::vector<uint8_t> withCheckValue(std::vector<uint8_t> image) {
+  put32(image, ZOMCrc32_ComputeDefault(image.data(), image.size()));
+  for (const char c : {'#', 'V', 'Q', 'C'}) put8(image, static_cast<uint8_t>(c));
+  return image;
 }
 
 // Writes the image scrambled as the engine stores it; false when the file cannot be written.

@@ -57,7 +57,8 @@ TEST_F(ContextCacheFileTest, UserStoreRoundTrip) {
   ASSERT_EQ(cache->save(0), 1);
   WordFile saved = userFile();
   saved.records.insert(saved.records.begin() + 1, {user(3), 30, 0, cache->stampAt(1)});
-  EXPECT_EQ(readUnscrambled(source), wordFileImage(saved)) << "every field written back";
+  EXPECT_EQ(readUnscrambled(source), withCheckValue(wordFileImage(saved)))
+      << "every field written back";
 
   CachePtr again = loadedCache(source, &userWords_);
   EXPECT_EQ(countsOf(*again), (std::vector<uint32_t>{20, 30, 40, 70}));
@@ -88,7 +89,7 @@ TEST_F(ContextCacheFileTest, DictionaryStoreRoundTrip) {
   EXPECT_EQ(cache->specialByte(282), 283 & 0xFF);
   const std::string copy = path("copy_0.vqc");
   ASSERT_EQ(cache->saveAs(copy.c_str(), 0), 1);
-  EXPECT_EQ(readUnscrambled(copy), wordFileImage(file));
+  EXPECT_EQ(readUnscrambled(copy), withCheckValue(wordFileImage(file)));
   EXPECT_STREQ(cache->filePath(), copy.c_str());
 
   uint16_t kind = 0;
@@ -202,6 +203,39 @@ TEST_F(ContextCacheFileTest, DamagedFilesAreRefusedWithoutWords) {
   }
 }
 
+// Every file the cache writes carries a check value: one changed byte anywhere makes the file
+// damaged (11), although its fields would still read, while a file written before the check
+// value existed loads as it is.
+TEST_F(ContextCacheFileTest, AChangedByteIsDamageAndFilesWithoutCheckValueStillLoad) {
+  const std::string written = path("User_0.vqc");
+  {
+    CachePtr cache = loadedCache(write("Old_0.vqc", userFile()), &userWords_);
+    ASSERT_EQ(cache->saveAs(written.c_str(), 0), 1);
+  }
+  const std::vector<uint8_t> image = readUnscrambled(written);
+  ASSERT_EQ(image, withCheckValue(wordFileImage(userFile())));
+  // A count, the header word, a stamp, the check value itself and its tag.
+  const size_t countOfSecondWord = 15 + 12 + 8 + 4;
+  for (const size_t offset :
+       {countOfSecondWord, size_t{5}, image.size() - 10, image.size() - 6, image.size() - 1}) {
+    std::vector<uint8_t> changed = image;
+    changed[offset] ^= 0x01;
+    const std::string damaged = path("Damaged_0.vqc");
+    ASSERT_TRUE(writeScrambled(damaged, changed));
+    const EngineResult expected = offset == image.size() - 1 ? kResultSuccess : kResultBadData;
+    CachePtr cache = loadedCache(damaged, &userWords_, expected);
+    if (expected == kResultSuccess) {
+      // A changed tag leaves a file without check value, whose fields all stand.
+      EXPECT_EQ(countsOf(*cache), (std::vector<uint32_t>{20, 40, 70})) << offset;
+      continue;
+    }
+    EXPECT_FALSE(cache->isLoaded()) << offset;
+    EXPECT_EQ(cache->numberOfWords(), 0u) << offset;
+  }
+  CachePtr old = loadedCache(write("Older_0.vqc", userFile()), &userWords_);
+  EXPECT_EQ(countsOf(*old), (std::vector<uint32_t>{20, 40, 70})) << "written without check value";
+}
+
 TEST_F(ContextCacheFileTest, AFailedLoadFreesTheWordsOfAnEarlierOne) {
   const std::string good = write("User_0.vqc", userFile());
   CachePtr cache = loadedCache(good, &userWords_);
@@ -269,7 +303,8 @@ TEST_F(ContextCacheFileTest, StoredScrambled) {
   const std::vector<uint8_t> plain = readUnscrambled(name);
   ASSERT_EQ(stored.size(), plain.size());
   EXPECT_NE(stored, std::string(plain.begin(), plain.end()));
-  EXPECT_EQ(plain, wordFileImage(userWords(3, {{user(1), 3, 0, 1}}))) << "with its first stamp";
+  EXPECT_EQ(plain, withCheckValue(wordFileImage(userWords(3, {{user(1), 3, 0, 1}}))))
+      << "with its first stamp";
 }
 
 TEST_F(ContextCacheFileTest, SavingWritesOnlyAChangedCache) {
@@ -284,7 +319,8 @@ TEST_F(ContextCacheFileTest, SavingWritesOnlyAChangedCache) {
   EXPECT_EQ(empty->save(0), 15) << "no path";
   ASSERT_EQ(empty->setFilePath(name.c_str()), 1);
   ASSERT_EQ(empty->save(0), 1);
-  EXPECT_EQ(readUnscrambled(name), wordFileImage(userWords(3, {}))) << "a new cache writes 0 words";
+  EXPECT_EQ(readUnscrambled(name), withCheckValue(wordFileImage(userWords(3, {}))))
+      << "a new cache writes 0 words";
 
   // Loaded from one path to be saved to another: changed, and the save writes the other one.
   const std::string saveTo = path("Saved_0.vqc");
@@ -294,7 +330,7 @@ TEST_F(ContextCacheFileTest, SavingWritesOnlyAChangedCache) {
             1);
   EXPECT_TRUE(moved->isChanged());
   ASSERT_EQ(moved->save(0), 1);
-  EXPECT_EQ(readUnscrambled(saveTo), wordFileImage(userFile()));
+  EXPECT_EQ(readUnscrambled(saveTo), withCheckValue(wordFileImage(userFile())));
   EXPECT_FALSE(moved->isChanged());
 }
 

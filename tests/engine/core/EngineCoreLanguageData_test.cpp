@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "InitialisedCore.h"
@@ -72,6 +73,45 @@ TEST_F(CoreLanguageDataTest, ASaveWithOneFileFailingStillWritesTheOthers) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(saved, 56) << "the user dictionary's failure is the answer";
   EXPECT_TRUE(zomtest::pathExists(contextFile)) << "the context caches are saved all the same";
+}
+
+TEST_F(CoreLanguageDataTest, LearnedTypingErrorsSurviveASaveAReloadAndTheCoresEnd) {
+  zomtest::writeFile(dir_ / "keymap_01.vqm",
+                     "5\nFirst\n0x00000000\n1\n2\n1\n1\n1\n1\n1\n0,0\n2\n0x80041\n0x61\n");
+  const std::string profile = dir_ / "QVRProfile";
+  const auto storedSwaps = [&profile] {
+    AutoCorrectList stored;
+    EXPECT_EQ(stored.load(profile.c_str(), 1), kResultSuccess);
+    return stored.counts()[3];
+  };
+  uint8_t opened = 0;
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  const uint64_t swaps = core_.predictionCore()->autoCorrectList().counts()[3];
+  core_.predictionCore()->autoCorrectList().learnKind(3);
+  ASSERT_EQ(core_.saveUserData(1), kResultSuccess);
+  EXPECT_EQ(storedSwaps(), swaps + 1) << "the forced save writes the statistics";
+  core_.predictionCore()->autoCorrectList().learnKind(3);
+  ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
+  ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
+  EXPECT_EQ(core_.predictionCore()->autoCorrectList().counts()[3], swaps + 2)
+      << "reopening the language data keeps what was learned since the save";
+  ASSERT_EQ(core_.unloadLanguageData(), kResultSuccess);
+  ASSERT_EQ(core_.close(), kResultSuccess);
+
+  const auto openCore = [this, &opened] {
+    auto core = std::make_unique<EngineCore>();
+    EXPECT_EQ(core->initialize(nullptr, dir_.path().c_str(), &settings_), kResultSuccess);
+    EXPECT_EQ(core->changeDataFolder(nullptr), kResultSuccess);
+    EXPECT_EQ(core->openLanguageData(&opened, 0), kResultSuccess);
+    return core;
+  };
+  auto core = openCore();
+  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 2);
+  core->predictionCore()->autoCorrectList().learnKind(3);
+  core.reset();
+  EXPECT_EQ(storedSwaps(), swaps + 3) << "the core's end saves what was learned since";
+  core = openCore();
+  EXPECT_EQ(core->predictionCore()->autoCorrectList().counts()[3], swaps + 3);
 }
 
 }  // namespace

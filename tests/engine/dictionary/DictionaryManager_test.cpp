@@ -121,11 +121,15 @@ class ManagerTest : public testing::Test {
   }
 
   EngineResult open(const std::string& file, DictionaryBase* dictionary) {
+    return openIn(*manager_, file, dictionary);
+  }
+  static EngineResult openIn(DictionaryManager& manager, const std::string& file,
+                             DictionaryBase* dictionary) {
     const uint8_t* first = nullptr;
     const uint8_t* third = nullptr;
     uint16_t second = 0;
     uint8_t status = 0;
-    return manager_->openContextFile(file.c_str(), dictionary, &first, &second, &third, &status);
+    return manager.openContextFile(file.c_str(), dictionary, &first, &second, &third, &status);
   }
 
   WordId userWord(const char16_t* text) {
@@ -223,6 +227,83 @@ TEST_F(ManagerTest, RecoversDamagedContextFiles) {
       ASSERT_NE(cache, nullptr) << c.name;
       EXPECT_EQ(cache->isLoaded(), c.defaultCopy) << c.name;
     }
+  }
+}
+
+// A file the engine wrote whose one changed byte still reads as counts is damaged all the same:
+// the manager recovers it as it recovers a file that does not read, from the default copy when
+// there is one.
+TEST_F(ManagerTest, RecoversAContextFileWhoseCheckValueFails) {
+  for (const bool defaultCopy : {true, false}) {
+    SCOPED_TRACE(defaultCopy ? "with its default" : "without a default");
+    zomtest::TempDir data;
+    const fs::path target = fs::path(data.path()) / "eng_0.vqc";
+    writeDictionaryFile(target.string(), kContextKindWords);
+    std::vector<uint8_t> image = contexttest::readUnscrambled(target);
+    ASSERT_GT(image.size(), 300u);
+    image[image.size() / 2] ^= 0x40;  // a count in the middle of the records
+    ASSERT_TRUE(contexttest::writeScrambled(target, image));
+    if (defaultCopy) {
+      fs::create_directories(fs::path(data.path()) / "restore" / "Context");
+      writeDictionaryFile((fs::path(data.path()) / "restore" / "Context" / "eng_0.vqc").string(),
+                          kContextKindWords);
+    }
+    DictionaryManager manager(nullptr, kDefaultCacheCapacity);
+    manager.setRestoreSourceFolder((fs::path(data.path()) / "restore").c_str());
+    EXPECT_EQ(openIn(manager, target.string(), &english_),
+              defaultCopy ? kResultSuccess : kResultBadData);
+    ContextCache* cache = manager.findCacheByPath(target.c_str());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->isLoaded(), defaultCopy) << "never the changed counts";
+  }
+}
+
+// A damaged user file, changed or cut short, is set aside; the user's other files and words stay.
+TEST_F(ManagerTest, ADamagedUserContextFileLeavesTheOtherUserDataWhole) {
+  addUserCaches();
+  const WordId a = userWord(u"alpha");
+  const WordId b = userWord(u"beta");
+  ASSERT_EQ(manager_->learnWord(a, 5, 0), kResultSuccess);
+  ASSERT_EQ(manager_->updatePairCount(a, b, 1, kContextKindPairs, 3, 0), kResultSuccess);
+  ASSERT_EQ(manager_->forceSaveCaches(), kResultSuccess);
+  const std::vector<uint8_t> words = contexttest::readUnscrambled(path("User_0.vqc"));
+  const std::vector<uint8_t> pairs = contexttest::readUnscrambled(path("User_1.vqc"));
+  const std::vector<uint8_t> triples = contexttest::readUnscrambled(path("User_2.vqc"));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> words, pairs;
+  } cases[] = {
+      {"a changed word count", words, pairs},
+      {"a pair file cut short", words, {pairs.begin(), pairs.end() - 11}},
+  };
+  cases[0].words[words.size() - 11] ^= 0x01;  // the count of the user's word, before its stamp
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(contexttest::writeScrambled(path("User_0.vqc"), c.words));
+    ASSERT_TRUE(contexttest::writeScrambled(path("User_1.vqc"), c.pairs));
+    ASSERT_TRUE(contexttest::writeScrambled(path("User_2.vqc"), triples));
+    {
+      ContextCache damaged(nullptr, 0, 0, 0);
+      uint16_t kind = 0;
+      const std::string file = path(c.words != words ? "User_0.vqc" : "User_1.vqc");
+      EXPECT_EQ(damaged.load(file.c_str(), file.c_str(), user_.get(), &kind), kResultBadData);
+    }
+    DictionaryManager reopened(nullptr, kDefaultCacheCapacity);
+    for (const char* name : {"User_0.vqc", "User_1.vqc", "User_2.vqc"}) {
+      EXPECT_EQ(openIn(reopened, path(name), user_.get()), kResultSuccess) << name;
+    }
+    const bool wordsWhole = c.words == words;
+    EXPECT_EQ(fs::exists(path("User_0.vqc.damaged")), !wordsWhole);
+    EXPECT_EQ(fs::exists(path("User_1.vqc.damaged")), wordsWhole);
+    uint32_t count = 0;
+    EXPECT_EQ(reopened.getWordCount(a, &count) == kResultSuccess && count == 5, wordsWhole);
+    uint16_t pairCount = 0;
+    EXPECT_EQ(reopened.getPairCount(a, b, 1, kContextKindPairs, 0, &pairCount) == kResultSuccess &&
+                  pairCount == 3,
+              !wordsWhole);
+    EXPECT_EQ(contexttest::readUnscrambled(path("User_2.vqc")), triples);
+    fs::remove(path("User_0.vqc.damaged"));
+    fs::remove(path("User_1.vqc.damaged"));
   }
 }
 

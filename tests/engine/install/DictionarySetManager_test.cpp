@@ -364,4 +364,41 @@ TEST(DictionarySetExport, ListsTheDictionariesInProfileOrder) {
   EXPECT_EQ(manager->listDictionaryIds(nullptr), kResultMissingObject);
 }
 
+// A dictionary file that cannot be opened (never opened, so of unknown id) stands first in the
+// list and in the profile order: the sound dictionaries after it are still found and listed.
+TEST(DictionarySetExport, ADamagedDictionaryIsLeftOutAndTheSoundOnesListed) {
+  DataFolder folder;
+  folder.writeText("aaa.vqd", "not a dictionary");
+  folder.writeDictionaries(
+      {{.name = "engUS", .id = 2}, {.name = "engUK", .id = 9, .language = u"engGB"}});
+  auto manager = folder.open();
+  for (const char* name : {"aaa", "engUK", "engUS"}) manager->openDictionaryByName(name);
+  ASSERT_EQ(manager->closeAllDictionaries(), kResultSuccess);
+  ASSERT_EQ(manager->sortByProfileOrder(), kResultSuccess);
+  ASSERT_EQ(profileOrderOf(*manager), (std::vector<int>{0, 9, 2}));
+
+  DictionaryListRecord* records = nullptr;
+  int32_t count = 0;
+  ASSERT_EQ(manager->exportDictionaryList(&records, &count), kResultSuccess);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(records[0].name, "engUK");
+  EXPECT_STREQ(records[1].name, "engUS");
+  freeStringPairArray(records, count, sizeof(DictionaryListRecord));
+  std::vector<uint8_t> listed;
+  ASSERT_EQ(manager->listDictionaryIds(&listed), kResultSuccess);
+  EXPECT_EQ(listed, (std::vector<uint8_t>{9, 2}));
+  DictionaryInfo* record = nullptr;
+  EXPECT_EQ(manager->findDictionaryById(2, &record, 0, 0), kResultSuccess);
+  EXPECT_NE(manager->findDictionaryById(77, &record, 0, 0), kResultSuccess);
+
+  // Nothing sound at all: the failure that left the damaged one out is the answer.
+  std::filesystem::remove(folder.file("engUS.vqd"));
+  std::filesystem::remove(folder.file("engUK.vqd"));
+  auto onlyDamaged = folder.open();
+  ASSERT_EQ(onlyDamaged->sortByProfileOrder(), kResultSuccess);
+  EXPECT_NE(onlyDamaged->exportDictionaryList(&records, &count), kResultSuccess);
+  EXPECT_EQ(records, nullptr);
+  EXPECT_EQ(count, 0);
+}
+
 }  // namespace

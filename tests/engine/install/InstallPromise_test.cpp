@@ -83,6 +83,11 @@ class InstallPromiseTest : public testing::Test {
     world.data_.put("Dictionaries/engUS.mcp", "old patterns");
     world.data_.put("Dictionaries/engUS.imv", "old imv");
     world.data_.put("Dictionaries/engUS.trn", "conversion table");
+    // The intents analysis of English (India): its dictionary, the rules and the compiled model.
+    writeBytes(data + "/Dictionaries/engIN.vqd", dictionaryBytes(96, {u"book"}, u"engIN"));
+    writeContextFiles(data + "/Context", "engIN", data + "/Dictionaries/engIN.vqd", {});
+    world.data_.put("Dictionaries/english_in.rules", "old rules");
+    world.data_.put("Dictionaries/english_in.qvr", "old model");
     InstallDataRecord* record = nullptr;
     ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
                   &record, data.c_str(), (data + "/Dictionaries").c_str(),
@@ -97,6 +102,7 @@ class InstallPromiseTest : public testing::Test {
     ASSERT_EQ(record->setImvFile("engUS.imv"), kResultSuccess);
     markInstallKindsFromNames(record);
     ASSERT_EQ(record->save(), kResultSuccess);
+    ASSERT_EQ(world.live_->sets.scanDictionaries(), kResultSuccess);
     ASSERT_EQ(world.live_->sets.scanTranslationDictionaries(".vqd"), kResultSuccess);
     ASSERT_EQ(world.live_->links.scanFolder(), kResultSuccess);
     ASSERT_EQ(world.live_->sets.saveUserDictionary(), kResultSuccess);
@@ -115,10 +121,23 @@ class InstallPromiseTest : public testing::Test {
     ASSERT_EQ(world.live_->sets.saveUserDictionary(), kResultSuccess);
   }
 
-  // A package that replaces the English dictionary or brings a new language (id 4).
-  std::string writePackage(bool newLanguage) {
+  enum class Kind { kReplacement, kNewLanguage, kIntents };
+
+  // A package that replaces the English dictionary, brings a new language (id 4) or replaces the
+  // English (India) dictionary of the intents analysis with its files.
+  std::string writePackage(Kind kind) {
     packagefile::Package package;
-    if (newLanguage) {
+    if (kind == Kind::kIntents) {
+      package.dictionaryId = 96;
+      package.entries.push_back({.kind = 1,
+                                 .word = 0x00080001,
+                                 .name = "engIN.vqd",
+                                 .description = u"English (India)",
+                                 .data = dictionaryBytes(96, {u"book", u"flight"}, u"engIN")});
+      package.entries.push_back({.kind = 11, .name = "english_in.rules", .data = text("rules")});
+      package.entries.push_back(
+          {.kind = 11, .name = "english_in_senti_data_uni.txt", .data = text("good 1")});
+    } else if (kind == Kind::kNewLanguage) {
       package.dictionaryId = 4;
       package.entries.push_back({.kind = 1,
                                  .word = 0x00080001,
@@ -142,6 +161,7 @@ class InstallPromiseTest : public testing::Test {
       package.entries.push_back({.kind = 12, .name = "km_01.vqm", .data = text("new keys")});
       package.entries.push_back({.kind = 21, .name = "engUS.mcp", .data = text("new patterns")});
       package.entries.push_back({.kind = 24, .name = "engUS.imv", .data = text("new imv")});
+      package.entries.push_back({.kind = 11, .name = "engUS.trn", .data = text("new table")});
     }
     package.entries.push_back({.kind = 4, .data = text("{\\rtf1 licence}")});
     const std::string work = world.data_ / "work";
@@ -269,12 +289,17 @@ class InstallPromiseTest : public testing::Test {
 };
 
 TEST_F(InstallPromiseTest, AFailedReplacementLeavesTheDataAsItWas) {
-  const std::string package = writePackage(false);
+  const std::string package = writePackage(Kind::kReplacement);
   failEachOperation([&](CountedFaults* f) { return install(package, f); }, kInstallFailed);
 }
 
 TEST_F(InstallPromiseTest, AFailedNewLanguageLeavesTheDataAsItWas) {
-  const std::string package = writePackage(true);
+  const std::string package = writePackage(Kind::kNewLanguage);
+  failEachOperation([&](CountedFaults* f) { return install(package, f); }, kInstallFailed);
+}
+
+TEST_F(InstallPromiseTest, AFailedIntentsReplacementLeavesTheDataAsItWas) {
+  const std::string package = writePackage(Kind::kIntents);
   failEachOperation([&](CountedFaults* f) { return install(package, f); }, kInstallFailed);
 }
 
@@ -283,7 +308,7 @@ TEST_F(InstallPromiseTest, AFailedRemovalLeavesTheDataAsItWas) {
 }
 
 TEST_F(InstallPromiseTest, AFailedRestoreIsToldApartAndKeepsTheBackup) {
-  const std::string package = writePackage(false);
+  const std::string package = writePackage(Kind::kReplacement);
   failTheRestoreToo([&](CountedFaults* f) { return install(package, f); }, kInstallRestoreFailed);
   failTheRestoreToo([&](CountedFaults* f) { return remove(f); }, kRemovalRestoreFailed);
 }

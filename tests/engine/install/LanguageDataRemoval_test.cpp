@@ -3,9 +3,13 @@
 // marked for deletion beside itself).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dictionary/AutoTextFileWriter.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/install/InstallDataKinds.h"
 #include "engine/install/InstallFixtures.h"
 
@@ -34,6 +38,17 @@ class LanguageDataRemovalTest : public testing::Test {
                                         live.dictionaries.get(), &init_, &resources_, mark);
   }
   bool has(const std::string& relative) const { return zomtest::pathExists(data_ / relative); }
+  // A live install-data record of the name over the fixture's folders.
+  std::unique_ptr<InstallDataRecord> liveRecord(const char* name) {
+    InstallDataRecord* raw = nullptr;
+    EXPECT_EQ(DataPackageInstaller::createLiveInstallRecord(
+                  &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
+                  (data_ / "Context").c_str(), &init_, &resources_),
+              kResultSuccess);
+    std::unique_ptr<InstallDataRecord> record(raw);
+    if (record != nullptr) EXPECT_EQ(record->setName(name), kResultSuccess);
+    return record;
+  }
 
   InstallFolder data_;
   std::string keymaps_ = data_ / "Keyboard", lang_ = data_ / "Lang", help_ = data_ / "Help";
@@ -96,13 +111,8 @@ TEST_F(LanguageDataRemovalTest, InstalledFilesMoveAndTheModuleIsMarked) {
   data_.put("Lang/ph.lng", "module");
   data_.put("Help/ph.txt", "help");
   data_.put("Keyboard/ph.vqm", "keys");
-  InstallDataRecord* raw = nullptr;
-  ASSERT_EQ(DataPackageInstaller::createLiveInstallRecord(
-                &raw, data_.path().c_str(), (data_ / "Dictionaries").c_str(),
-                (data_ / "Context").c_str(), &init_, &resources_),
-            kResultSuccess);
-  std::unique_ptr<InstallDataRecord> record(raw);
-  ASSERT_EQ(record->setName("engPH"), kResultSuccess);
+  std::unique_ptr<InstallDataRecord> record = liveRecord("engPH");
+  ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->setLangDllFile("ph.lng"), kResultSuccess);
   ASSERT_EQ(record->addHelpFile("ph.txt"), kResultSuccess);
   ASSERT_EQ(record->addHelpFile("gone.txt"), kResultSuccess);
@@ -118,6 +128,50 @@ TEST_F(LanguageDataRemovalTest, InstalledFilesMoveAndTheModuleIsMarked) {
   EXPECT_FALSE(has("Help/ph.txt"));
   EXPECT_FALSE(has("Keyboard/ph.vqm"));
   EXPECT_FALSE(has("InstallData/engPH.vqb"));
+}
+
+// Taking a language file's entries out of the auto-text store rewrites "User.vqr"; when a user
+// entry stops it half-way, the removal fails and the store's file must be what it was.
+TEST_F(LanguageDataRemovalTest, AFailedAutoTextRemovalLeavesTheStoreFileAsItWas) {
+  install({{4, "engPH"}});
+  const auto entry = [](const char16_t* shortcut, const char16_t* expansion, uint32_t id,
+                        uint8_t user) {
+    autotextfile::Record record;
+    record.shortcut = shortcut;
+    record.expansion = expansion;
+    record.id = id;
+    record.userFlag = user;
+    return record;
+  };
+  autotextfile::Contents language;
+  language.records = {entry(u"aa", u"one", 0, 0), entry(u"cc", u"three", 0, 0)};
+  autotextfile::Contents own;
+  own.withIds = true;
+  own.idCounter = 3;
+  own.records = {entry(u"aa", u"one", 1, 0), entry(u"cc", u"three", 2, 1),
+                 entry(u"zz", u"mine", 3, 0)};
+  for (const auto& [name, contents] : {std::pair{"en-US_ph.vqr", &language}, {"User.vqr", &own}}) {
+    const std::vector<uint8_t> image = autotextfile::fileImage(*contents);
+    data_.put(std::string("Dictionaries/") + name, {image.begin(), image.end()});
+  }
+  std::unique_ptr<InstallDataRecord> record = liveRecord("engPH");
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->setAutoTextFile("en-US_ph.vqr"), kResultSuccess);
+  markInstallKindsFromNames(record.get());
+  ASSERT_EQ(record->save(), kResultSuccess);
+  const auto before = installtest::snapshot(data_.path());
+
+  AutoTextStore store;
+  store.setEnabled(1);
+  ASSERT_EQ(store.load(data_.path().c_str()), kResultSuccess);
+  installtest::LiveManagers live(data_.path());
+  DataPackageInstaller installer;
+  installer.setAutoTextStore(&store);
+  uint8_t mark = 0;
+  EXPECT_EQ(installer.removeLanguageData(4, 1, data_.path().c_str(), &live.sets, &live.contexts,
+                                         live.dictionaries.get(), &init_, &resources_, &mark),
+            kRemovalFailed);
+  EXPECT_EQ(installtest::snapshot(data_.path()), before);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include "ZOMPalFaultHook.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
@@ -622,36 +624,75 @@ class CountingBridge : public CjkBridgeInterface {
   int saves = 0;
 };
 
-TEST(UserDataUpgradeSwapTest, AReplacedChineseDictionaryStoresItsConverterDataFirst) {
+// The staging and backup sets of a run over a data folder, and the swap of one dictionary.
+class UserDataUpgradeSwapTest : public testing::Test {
+ protected:
+  // The staging set holds a newer dictionary 68 once created.
+  void createSets() {
+    ASSERT_EQ(staging.create(), kResultSuccess);
+    ASSERT_EQ(DataPackageInstaller::createBackupSet(&backup.sets, &backup.contexts, &backup.links,
+                                                    &backup.record, backup.folder),
+              kResultSuccess);
+    writeBytes(staging.sets->dictionariesFolder() + std::string("/chiTW.vqd"),
+               dictionaryBytes(68, {u"ba", u"ma", u"pa"}, u"chiTW"));
+  }
+  EngineResult swap(installtest::LiveManagers& live, uint16_t inputMethodMask) {
+    EXPECT_EQ(staging.sets->scanDictionaries(), kResultSuccess);
+    return DataPackageInstaller::swapDictionaryFiles(&live.sets, staging.sets, backup.sets,
+                                                     &live.contexts, 68, inputMethodMask,
+                                                     &liveRecord, staging.record, backup.record);
+  }
+
   installtest::InstallFolder data;
+  installtest::StagingSet staging;
+  installtest::StagingSet backup;
+  InstallDataRecord liveRecord;
+};
+
+TEST_F(UserDataUpgradeSwapTest, AReplacedChineseDictionaryStoresItsConverterDataFirst) {
   const auto oldBytes = dictionaryBytes(68, {u"ba", u"ma"}, u"chiTW");
   writeBytes(data / "Dictionaries/chiTW.vqd", oldBytes);
   installtest::LiveManagers live(data.path());
-  installtest::StagingSet staging;
-  installtest::StagingSet backup;
-  ASSERT_EQ(staging.create(), kResultSuccess);
-  ASSERT_EQ(DataPackageInstaller::createBackupSet(&backup.sets, &backup.contexts, &backup.links,
-                                                  &backup.record, backup.folder),
-            kResultSuccess);
-  writeBytes(staging.sets->dictionariesFolder() + std::string("/chiTW.vqd"),
-             dictionaryBytes(68, {u"ba", u"ma", u"pa"}, u"chiTW"));
-  ASSERT_EQ(staging.sets->scanDictionaries(), kResultSuccess);
+  createSets();
   DictionaryInfo* record = nullptr;
   ASSERT_EQ(live.sets.findDictionaryById(68, &record, 1, 0), kResultSuccess);
   CountingBridge bridge;
   record->dictionary->setCjkBridge(&bridge);
 
-  InstallDataRecord liveRecord;
-  ASSERT_EQ(DataPackageInstaller::swapDictionaryFiles(&live.sets, staging.sets, backup.sets,
-                                                      &live.contexts, 68, 1, &liveRecord,
-                                                      staging.record, backup.record),
-            kResultSuccess);
+  ASSERT_EQ(swap(live, 1), kResultSuccess);
   EXPECT_EQ(bridge.saves, 1);
   EXPECT_EQ(zomtest::readFile(backup.sets->dictionariesFolder() + std::string("/chiTW.vqd")),
             std::string(oldBytes.begin(), oldBytes.end()));
   ASSERT_EQ(live.sets.findDictionaryByName("chiTW", &record), kResultSuccess);
   EXPECT_EQ(record->upgradeMark, kUpgradeMarkReplacedOld);
   EXPECT_EQ(record->status, kDictionaryStatusOpen);
+}
+
+// The package's per-input-method dictionaries, indexes and conversion tables overwrite the live
+// ones of a replaced dictionary; a failed run must put every old byte back, and a table the
+// package does not bring stays the user's.
+TEST_F(UserDataUpgradeSwapTest, AReplacedDictionarysConverterTablesComeBackAfterAFailure) {
+  writeBytes(data / "Dictionaries/chiTW.vqd", dictionaryBytes(68, {u"ba", u"ma"}, u"chiTW"));
+  const std::map<std::string, std::string> tables = {{"chiTW_ZY1.dic", "old words"},
+                                                     {"chiTW_ZY.iv", "old index"},
+                                                     {"chiTW.trn", "old table"},
+                                                     {"chiTW_PY1.dic", "pinyin words"}};
+  for (const auto& [name, bytes] : tables) data.put("Dictionaries/" + name, bytes);
+  installtest::LiveManagers live(data.path());
+  ASSERT_EQ(live.sets.saveUserDictionary(), kResultSuccess);
+  const auto before = installtest::snapshot(data / "Dictionaries");
+  createSets();
+  const std::string staged = staging.sets->dictionariesFolder();
+  for (const char* name : {"chiTW_ZY1.dic", "chiTW_ZY.iv", "chiTW.trn"})
+    zomtest::writeFile(staged + "/" + name, std::string("new ") + name);
+  ASSERT_EQ(swap(live, kInputMethodZhuyin), kResultSuccess);
+  EXPECT_EQ(zomtest::readFile(data / "Dictionaries/chiTW.trn"), "new chiTW.trn");
+  EXPECT_EQ(zomtest::readFile(data / "Dictionaries/chiTW_PY1.dic"), "pinyin words");
+
+  // What the installation's restore does after a later failure.
+  live.sets.closeAllDictionaries();
+  ASSERT_EQ(DataPackageInstaller::restoreDictionaries(&live.sets, backup.sets), kResultSuccess);
+  EXPECT_EQ(installtest::snapshot(data / "Dictionaries"), before);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ class IMELibTypingTest : public ::testing::Test {
       std::filesystem::copy(IME_DEFAULT_DATA_DIR, dir_.path() / folder,
                             std::filesystem::copy_options::recursive);
     }
-    ASSERT_EQ(IMELib_CreateFramework((dir_.path() / "data").c_str(),
-                                     (dir_.path() / "backup").c_str()),
-              0);
+    ASSERT_EQ(
+        IMELib_CreateFramework((dir_.path() / "data").c_str(), (dir_.path() / "backup").c_str()),
+        0);
   }
   void TearDown() override { EXPECT_EQ(IMELib_DestroyFramework(), 0); }
 
@@ -71,6 +71,15 @@ TEST_F(IMELibTypingTest, RomajiWordsConvertAsTheirKanaDo) {
     const std::vector<std::string> list = build();
     EXPECT_TRUE(holds(list, c.word)) << c.kana << ": " << shown(list);
   }
+}
+
+TEST_F(IMELibTypingTest, ATypedNumberLeadsItsWrittenForms) {
+  ASSERT_EQ(IMELib_Init(ime::kEnUs), 0);
+  type(u"2026");
+  const std::vector<std::string> list = build();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front(), "2026") << shown(list);
+  EXPECT_TRUE(holds(list, "2,026")) << shown(list);
 }
 
 TEST_F(IMELibTypingTest, ASelectedWordIsTheContextOfTheNextOne) {

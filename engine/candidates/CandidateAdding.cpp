@@ -14,6 +14,7 @@
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
 #include "input/session/SessionRecords.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr size_t kCandidateMaxUnits = 254;
 // Typed texts from this length on keep the variants of the previous call.
 constexpr size_t kTypedVariantMaxUnits = 50;
-constexpr uint32_t kInputTypeRomaji = 512;
 constexpr uint8_t kStoredCaseAttributes = 0x02 | 0x04;
 
 EngineResult reportedMissing(uint32_t line) {
@@ -268,7 +268,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
     uint8_t exact = 0;
     user->findWordsByPrefix(text, n, &words, 0, 0, 0, &exact, 0);
   };
-  const bool romaji = currentInputType() == kInputTypeRomaji;
+  const bool romaji = isRomajiInputType(currentInputType());
   const char16_t* typed = input->mappedReading;
   const char16_t* first = input->kanaReading[0] != 0 ? input->kanaReading : input->keyBuffer;
   if (romaji) {

@@ -25,8 +25,6 @@ constexpr uint8_t kStoredCase = 0x02 | 0x04;
 constexpr int32_t kKindReadingRange = 13;
 constexpr int32_t kKindSentence = 18;
 
-bool japaneseType(uint32_t type) { return type == 256 || type == 512; }
-
 bool startsWithAsciiLetter(const char16_t* text, uint64_t length) {
   if (length == 0) return false;
   const char16_t c = text[0];
@@ -34,7 +32,7 @@ bool startsWithAsciiLetter(const char16_t* text, uint64_t length) {
 }
 
 int32_t entryKind(int32_t kind, const InputRecord* input, uint32_t inputType) {
-  if (input != nullptr && input->keyCursor != input->keyCount && japaneseType(inputType)) {
+  if (input != nullptr && input->keyCursor != input->keyCount && isJapaneseInputType(inputType)) {
     return kKindReadingRange;
   }
   if (kind == 1 || kind == 11 || kind == 12 || kind == 25) return kind;
@@ -101,7 +99,7 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
       return kResultOutOfMemory;
     }
     const WordCandidate& c = r->source;
-    if (japaneseType(inputType)) entry->characterMask = r->word.reserved;
+    if (isJapaneseInputType(inputType)) entry->characterMask = r->word.reserved;
     entry->flags = (kind != 1 && kind != 12 ? static_cast<uint32_t>(kind) : 0) | r->word.flags;
     entry->sourceValueA = r->word.valueA;
     entry->sourceDetail = r->word.valueC;
@@ -194,7 +192,7 @@ EngineResult PredictionCore::replayTextRecord(const CandidateWithText& record,
     ++*used;
     return true;
   };
-  if (japaneseType(currentInputType()) && record.text.length() != 0 && *used < capacity) {
+  if (isJapaneseInputType(currentInputType()) && record.text.length() != 0 && *used < capacity) {
     if (!take(record.text.data(), record.text.length())) return kResultOutOfMemory;
   }
   if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0 && record.englishWordId != 0 &&

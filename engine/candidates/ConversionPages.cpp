@@ -20,8 +20,6 @@ namespace {
 
 constexpr uint8_t kStoredCase = 0x02 | 0x04;
 
-bool japaneseType(uint32_t type) { return type == 256 || type == 512; }
-
 bool startsWithAsciiLetter(const char16_t* text) {
   const char16_t c = text[0];
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -135,7 +133,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
                                                    uint8_t wanted) {
   if (list == nullptr || list->empty()) return kResultNullText;
   if (candidates == nullptr || outCount == nullptr) return kResultMissingObject;
-  const bool japanese = japaneseType(currentInputType());
+  const bool japanese = isJapaneseInputType(currentInputType());
   const uint16_t limit = std::min<uint16_t>(wanted, tables_.capacity);
   // The candidates looked at leave the list together when the fill ends, not one by one: a long
   // list would otherwise move its whole tail once per candidate.

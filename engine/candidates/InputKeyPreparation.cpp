@@ -27,8 +27,6 @@ constexpr size_t kJapaneseSegmentsCleared = 40;
 constexpr size_t kOtherSegmentsCleared = 20;
 constexpr uint64_t kMaxKeys = kInputBufferUnits - 1;
 
-bool japaneseType(uint32_t type) { return type == 256 || type == 512; }
-
 bool contains(const CjkBridge* bridge, const char16_t* keys, uint64_t count, char16_t unit) {
   return bridge != nullptr &&
          bridge->arrayContains(reinterpret_cast<const uint16_t*>(keys), count, unit);
@@ -44,7 +42,7 @@ uint8_t needsPhrases(uint32_t bridgeType, bool separator, uint64_t segmentCount)
 
 void PredictionCore::resetSegmentation(SegmentArray* segments, int32_t keep) {
   if (segments == nullptr || keep != 0) return;
-  const size_t cleared = currentLanguageId() == kJapanese || japaneseType(currentInputType())
+  const size_t cleared = currentLanguageId() == kJapanese || isJapaneseInputType(currentInputType())
                              ? kJapaneseSegmentsCleared
                              : kOtherSegmentsCleared;
   for (size_t i = 0; i < cleared; ++i) {
@@ -72,7 +70,7 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
       type == kInputTypeStrokeKeys && contains(cjkBridge_, input->keyBuffer, n, kWildcard);
   char16_t keys[kInputBufferUnits] = {};
   std::copy_n(input->keyBuffer, n, keys);
-  bool separator = !japaneseType(type) && contains(cjkBridge_, keys, n, kSeparator);
+  bool separator = !isJapaneseInputType(type) && contains(cjkBridge_, keys, n, kSeparator);
 
   SegmentArray& segments = input->segments;
   if (segments.segmentCount != 0 &&
@@ -179,7 +177,7 @@ EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8
   uint8_t thirdFlag = 0;
   EngineResult result = kResultMissingObject;
   if (cjkBridge_ != nullptr) {
-    if (japaneseType(cjkBridge_->inputType())) {
+    if (isJapaneseInputType(cjkBridge_->inputType())) {
       const uint8_t exact = dictionaryId == kJapanese || second == nullptr ? 1 : 0;
       result = cjkBridge_->buildJapaneseCandidates(
           &reduced, &state.secondary(), &state.primary(), &state.leading(), &firstFlag, 1,

@@ -47,8 +47,6 @@ constexpr uint64_t kSlotEntryTextUnits = 32;
 constexpr uint8_t kJapanese = 67;
 constexpr int32_t kKindSegmentation = 11;
 constexpr uint16_t kPairKind = 2;
-constexpr uint32_t kInputTypeRomaji = 512;
-constexpr uint32_t kInputTypeRomajiService = 1024;
 
 const char16_t* unitsOf(const WideString& text) {
   return text.data() != nullptr ? text.data() : u"";
@@ -481,9 +479,8 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   if (input == nullptr || output == nullptr) return kResultNullText;
   std::unique_ptr<SegmentArray> split(new (std::nothrow) SegmentArray());
   if (!split) return kResultOutOfMemory;
-  const uint32_t type = currentInputType();
   SegmentArray* segments = &input->segments;
-  if ((type == kInputTypeRomaji || type == kInputTypeRomajiService) && cjkBridge_ != nullptr) {
+  if (isRomajiInputType(currentInputType()) && cjkBridge_ != nullptr) {
     const EngineResult splitResult = cjkBridge_->splitSyllables(
         input->kanaReading, textLength(input->kanaReading, kInputBufferUnits), split.get());
     if (splitResult != kResultSuccess && splitResult != kResultNotFound) return splitResult;

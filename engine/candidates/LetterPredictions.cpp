@@ -36,8 +36,6 @@ constexpr uint32_t kLetterPredictionFlags = 0x11;  // context prediction and err
 constexpr uint8_t kNodeTypedPrefix = 0x01;         // starts with the typed text, no edit needed
 constexpr uint64_t kCostStep = 1000;
 constexpr double kCostWeight = 0.8;
-constexpr uint32_t kInputTypeRomaji = 512;
-constexpr uint32_t kInputTypeRomajiService = 1024;
 constexpr size_t kNodeTextUnits = kPhraseTextCapacity + 1;
 
 EngineResult reported(EngineResult code, uint32_t line) {
@@ -226,9 +224,7 @@ EngineResult PredictionCore::mergeLetterPredictions(const char16_t* lowered,
   RankedList& completions = letterCompletionList();
   RankedList& corrections = letterCorrectionList();
   if (completions.head == nullptr || corrections.head == nullptr) return kResultMissingObject;
-  // Method 1024 is the service's name for romaji input.
-  const uint32_t type = currentInputType();
-  const bool romaji = type == kInputTypeRomaji || type == kInputTypeRomajiService;
+  const bool romaji = isRomajiInputType(currentInputType());
 
   RankedListNode* completion = completions.head;
   RankedListNode* correction = corrections.head;

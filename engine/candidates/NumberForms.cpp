@@ -239,7 +239,7 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
     mixed = true;
     size_t start = i;
     while (start > 0 && !isFullWidthDigit(text[start - 1])) --start;
-    if (currentInputType() == kInputTypeJapanese) {
+    if (isRomajiInputType(currentInputType())) {
       status = convertTypedRunToKana(text.c_str() + start, i + 1 - start);
     }
     i = start;

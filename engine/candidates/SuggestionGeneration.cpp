@@ -350,8 +350,14 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     result = addAutoTextSuggestions(typed.c_str(), typed.size(), n, &output);
   sources_.autoTextIds.clear();
 
-  // Number forms of typed digits.
+  // Number forms of typed digits, led by the number as it was typed: the other forms only add
+  // separators to it.
   if (!typed.empty() && output.size() < passLimit && isAllDigits(typed.c_str())) {
+    const size_t before = output.size();
+    const EngineResult plain =
+        addCandidate(typed.c_str(), &output, nullptr, kNumberFormKind, 1, 0, -1);
+    if (plain != kResultSuccess) return endRequest(plain);
+    if (output.size() > before) std::rotate(output.begin(), output.end() - 1, output.end());
     if (typed[0] != u'0') {
       char16_t grouped[kWordTextUnits] = {};
       std::copy(typed.begin(), typed.end(), grouped);

@@ -18,8 +18,11 @@ bool wordCountFits(uint32_t wordCount) { return wordCount <= 0xFF; }
 }  // namespace
 
 bool isJapaneseInputType(uint32_t inputType) {
-  return inputType == kInputTypeJapaneseKana || inputType == kInputTypeJapanese ||
-         inputType == kInputTypeJapaneseService;
+  return inputType == kInputTypeJapaneseKana || isRomajiInputType(inputType);
+}
+
+bool isRomajiInputType(uint32_t inputType) {
+  return inputType == kInputTypeJapanese || inputType == kInputTypeJapaneseService;
 }
 
 ChineseConverter* createChineseConverter() { return createEngineObject<ChineseConverter>(); }

@@ -36,7 +36,9 @@ struct SegmentArray;
 
 inline constexpr uint32_t kInputTypeAlphabetic = 1;
 
+// Kana (256), romaji (512) and the service's Japanese method (1024), which converts as romaji.
 bool isJapaneseInputType(uint32_t inputType);
+bool isRomajiInputType(uint32_t inputType);
 
 // The converter factories: null when memory runs out.
 ChineseConverter* createChineseConverter();

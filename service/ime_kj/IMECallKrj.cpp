@@ -141,12 +141,16 @@ int IME_SetBooleanParameter(int parameter, bool value) {
     data.setFirstSpeller(value);
     r = IMELib_SetSearchMode(ime::kSearchNormal);
     IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, value ? 1 : 0);
-  } else if (parameter == kParamNameInput) {
-    data.setNameInput(value);
+  } else if (parameter == kParamNameInput && value) {
+    data.setNameInput(true);
     r = IMELib_SetSearchMode(ime::kSearchContact);
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r,
-            value ? 1 : 0);
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r, 1);
     addDBfromPhoneBook();
+  } else if (parameter == kParamNameInput) {
+    // Name input off brings the normal search back; the phone book is not needed for it.
+    data.setNameInput(false);
+    r = IMELib_SetSearchMode(ime::kSearchNormal);
+    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, 0);
   }
   IME_LOG("[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
   return r;
@@ -182,14 +186,18 @@ int IME_RemoveSymbol() {
   return r;
 }
 
+// The input the last list was built from is gone with the symbols: so is the list.
 int IME_RemoveAllSymbols() {
-  ImeDataClass::getInstance().setSelectIndex(-1);
+  ImeDataClass& data = ImeDataClass::getInstance();
+  data.setSelectIndex(-1);
+  data.setCandidateList({});
   const int r = IMELib_RemoveAllSymbols();
   IME_LOG("[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
   return r;
 }
 
 int IME_Clear() {
+  ImeDataClass::getInstance().setCandidateList({});
   const int r = IMELib_Clear();
   IME_LOG("[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
   const int navi = IMELib_SetNaviState(false);

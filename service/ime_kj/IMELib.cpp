@@ -179,7 +179,13 @@ int IMELib_SelectCandidate(int index) {
   int32_t searchMode = 0;
   int r = ZOMWrap_GetSearchMode(&searchMode);
   if (r < 0) return r;
-  if (searchMode != ime::kSearchContact) return ZOMWrap_SelectCandidate(index);
+  if (searchMode != ime::kSearchContact) {
+    // The selected word is the context of the next one: the next build asks for what follows it
+    // although nothing is typed, as it does after a new prediction context.
+    r = ZOMWrap_SelectCandidate(index);
+    if (r >= 0) gInputChanged = true;
+    return r;
+  }
   const std::string spelling = IMELib_GetSpelling();
   r = ZOMWrap_RemoveAllSymbols();
   if (r < 0) return r;

@@ -61,8 +61,8 @@ TEST_F(ImeParametersTest, BooleanParametersWhileTheEngineIsMissing) {
        {failed_, "setBooleanParameterResult (2009): parameter=0 value=true result=1"}},
       {"setBooleanParameter 1 1",
        {failed_, "setBooleanParameterResult (2009): parameter=1 value=true result=1"}},
-      {"setBooleanParameter 2 0",
-       {failed_, "setBooleanParameterResult (2009): parameter=2 value=false result=1"}},
+      {"setBooleanParameter 2 1",
+       {failed_, "setBooleanParameterResult (2009): parameter=2 value=true result=1"}},
       {"getBooleanParameter 0", {failed_, "getBooleanParameter (2008): parameter=0 value=false"}},
       {"getBooleanParameter 5", {failed_, "getBooleanParameter (2008): parameter=5 value=false"}},
   };

@@ -2,7 +2,9 @@
 // check and what the typed input list asks of it.
 #include "input/session/EngineSession.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
@@ -155,7 +157,10 @@ EngineResult EngineSession::setOption(uint32_t id, uint32_t size, const void* va
   if (keyMapChanges) clearKeyReferences();
   if (engineCore_ == nullptr) return kResultNoManager;
   const EngineResult result = engineCore_->setOption(id, size, value);
-  if (keyMapChanges) syncKeyReferences();
+  if (keyMapChanges) {
+    syncKeyReferences();
+    relinkKeyAlternatives();
+  }
   return result;
 }
 
@@ -220,6 +225,19 @@ void EngineSession::clearKeyReferences() {
   composition_.clearKeyRecords();
   savedSequence_.clearKeyRecords();
   resetContexts();
+  // One slot per key stays, so that the keys and their alternatives keep their places.
+  std::fill(input_.keyAlternatives.begin(), input_.keyAlternatives.end(), nullptr);
+}
+
+void EngineSession::relinkKeyAlternatives() {
+  std::vector<const KeyMapIndexEntry*>& alternatives = input_.keyAlternatives;
+  if (alternatives.empty()) return;
+  for (size_t i = 0; i < alternatives.size(); ++i) {
+    alternatives[i] = engineCore_ != nullptr && i < input_.keyCount
+                          ? engineCore_->getKeyAlternatives(input_.keyBuffer[i], 0)
+                          : nullptr;
+  }
+  if (engineCore_ != nullptr) engineCore_->resetSentenceLattice();
 }
 
 void EngineSession::syncKeyReferences() {
@@ -229,6 +247,7 @@ void EngineSession::syncKeyReferences() {
   clearKeyReferences();
   keyIndexSeen_ = index;
   keyStampSeen_ = stamp;
+  relinkKeyAlternatives();
 }
 
 EngineResult EngineSession::dumpDebugState(uint32_t kind) {

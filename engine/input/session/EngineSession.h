@@ -10,10 +10,11 @@
 // session that is not usable. Destruction closes the language data, shuts the core down and
 // deletes it, then the members, then the lock.
 //
-// Key references: the composition, the saved sequence and the composition token of each text
-// context point into the core's key-map index. The session remembers the index and its rebuild
-// stamp; whenever they change (an option that reloads the key map, or any other rebuild) it
-// drops every such reference before reading one again (syncKeyReferences).
+// Key references: the composition, the saved sequence, the composition token of each text context
+// and the conversion input's per-key alternatives point into the core's key-map index. The session
+// remembers the index and its rebuild stamp; whenever they change (an option that reloads the key
+// map, or any other rebuild) it drops every such reference before reading one again
+// (syncKeyReferences), and looks the conversion keys up again in the new index.
 //
 // Not thread-safe: every operation runs under the engine's command lock. The session's own lock
 // (lock/unlock) is a recursive section that nothing in the engine takes.
@@ -573,6 +574,9 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   void destroyMembers();
   void setContextLimits();
   void clearKeyReferences();
+  // The typed conversion keys' alternatives from the current key-map index, and a sentence lattice
+  // to be built again from them.
+  void relinkKeyAlternatives();
   // Sets the contexts' cursor state back where a changed key map or dictionary leaves it.
   void resetContexts();
   void resetContextCursor() {

@@ -91,6 +91,8 @@ void EngineSession::expireLanguageRefresh() {
 EngineResult EngineSession::buildCandidates(CandidateRequest* request) {
   if (engineCore_ == nullptr) return kResultMissingObject;
   if (request == nullptr || request->candidates == nullptr) return kResultBadArgument;
+  // The conversion reads the keys' alternatives: a key map reloaded since the last key is seen.
+  syncKeyReferences();
   if (refreshPending_ != 0) expireLanguageRefresh();
   const bool restricted = engineCore_->restrictDictionaries(request) == kResultSuccess;
   if (restricted && context_ != nullptr) context_->reset();

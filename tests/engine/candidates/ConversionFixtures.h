@@ -43,13 +43,13 @@ inline std::u16string textOf(const RankedSuggestion* r) {
                         r->word.text.length());
 }
 
-// A bridge whose Japanese converter serves input type 256 over a small data set, loaded.
+// A bridge whose Japanese converter serves romaji input (512, or the service's 1024) over a small
+// data set, loaded.
 struct JapaneseInput {
-  JapaneseInput() {
-    EXPECT_EQ(bridge.selectConverter(kInputTypeJapanese), kResultSuccess);
-    EXPECT_EQ(
-        bridge.setUp(kInputTypeJapanese, NarrowString(data.folder().c_str()), kLanguageJapanese),
-        kResultSuccess);
+  explicit JapaneseInput(uint32_t type = kInputTypeJapanese) {
+    EXPECT_EQ(bridge.selectConverter(type), kResultSuccess);
+    EXPECT_EQ(bridge.setUp(type, NarrowString(data.folder().c_str()), kLanguageJapanese),
+              kResultSuccess);
     EXPECT_EQ(bridge.setDictionary(data.dictionary()), kResultSuccess);
     EXPECT_EQ(bridge.reloadData(), kResultSuccess);
   }

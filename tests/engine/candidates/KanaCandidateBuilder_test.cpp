@@ -555,6 +555,20 @@ TEST_F(KanaBuilderTest, SegmentBySegmentConversionStopsOneShortOfAFullPage) {
   }
 }
 
+// The service's Japanese method converts as romaji, the shorter conversions included.
+TEST_F(KanaBuilderTest, TheServicesJapaneseMethodConvertsAsRomaji) {
+  JapaneseInput service(kInputTypeJapaneseService);
+  core_.setCjkBridge(&service.bridge);
+  newInput();
+  auto input = typed(u"toukyouka");
+  EXPECT_EQ(build(input.get(), request(0, 12)), kResultSuccess);
+  const std::vector<std::u16string> all = texts();
+  for (const std::u16string& word : {u"東京", u"当協"})
+    EXPECT_EQ(std::count(all.begin(), all.end(), word), 1) << "a shorter conversion";
+  clear();
+  core_.setCjkBridge(&japanese_.bridge);
+}
+
 // Every allocation of a build refused in turn: whichever step fails, the build returns and the
 // context node gets its next-node link back.
 TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterARefusedAllocationAtEachStep) {

@@ -145,13 +145,18 @@ TEST_F(GenerationTest, EntriesKeepValuesAndMarkTheirParts) {
 TEST_F(GenerationTest, TypedDigitsGetTheGroupedNumberBeforeTimesAndDates) {
   list({});
   TokenChain digits({{1, u"12345"}});
-  EXPECT_EQ(generate(nullptr, digits.last(), 10),
-            (std::vector<Entry>{
-                {u"12,345", 31}, {u"1:23:45", 31}, {u"12/3/45", 31}, {u"12 March, 45", 31}}));
+  EXPECT_EQ(generate(nullptr, digits.last(), 10), (std::vector<Entry>{{u"12345", 31},
+                                                                      {u"12,345", 31},
+                                                                      {u"1:23:45", 31},
+                                                                      {u"12/3/45", 31},
+                                                                      {u"12 March, 45", 31}}))
+      << "the number as typed leads its forms";
   clearOutput();
   TokenChain zero({{1, u"01234"}});
-  for (const Entry& e : generate(nullptr, zero.last(), 10))
-    EXPECT_EQ(e.text.find(u"1,234"), std::u16string::npos);
+  const std::vector<Entry> forms = generate(nullptr, zero.last(), 10);
+  ASSERT_FALSE(forms.empty());
+  EXPECT_EQ(forms.front().text, u"01234");
+  for (const Entry& e : forms) EXPECT_EQ(e.text.find(u"1,234"), std::u16string::npos);
 }
 
 TEST_F(GenerationTest, AutoTextsByKeyAndByContext) {

@@ -115,7 +115,7 @@ TEST_F(IMECallKrjTest, SetBooleanParameterSelectsTheSearchModeOfTheParameter) {
       {0, true, 0, 0, {"SetSearchMode(1)"}},
       {0, false, 0, 0, {"SetSearchMode(1)"}},  // off still means normal search
       {2, true, 0, 0, {"SetSearchMode(2)", "SetContactList(1,250)"}},
-      {2, false, 0, 0, {"SetSearchMode(2)", "SetContactList(1,250)"}},  // and reloads
+      {2, false, 0, 0, {"SetSearchMode(1)"}},  // name input off: normal search again
       {2, true, -14, -14, {"SetSearchMode(2)", "SetContactList(1,250)"}},
       {0, true, -14, -14, {"SetSearchMode(1)"}},
       {1, true, 0, -1, {}},
@@ -310,6 +310,19 @@ TEST_F(IMECallKrjTest, GetCandidatesReturnsTheLastBuild) {
   fake.results["GetSearchMode"] = -14;
   EXPECT_EQ(IME_BuildCandidates(&count), -14);
   EXPECT_TRUE(IME_GetCandidates().empty()) << "a failed build leaves no candidates";
+}
+
+TEST_F(IMECallKrjTest, DroppedInputLeavesNoListToSelectFrom) {
+  fake.language = 3;
+  fake.spelling = "he";
+  fake.candidates = {"he", "hello"};
+  for (int (*drop)() : {&IME_Clear, &IME_RemoveAllSymbols}) {
+    int count = 0;
+    ASSERT_EQ(IME_BuildCandidates(&count), 0);
+    ASSERT_EQ(count, 2);
+    drop();
+    EXPECT_TRUE(IME_GetCandidates().empty()) << "the list of the dropped input";
+  }
 }
 
 TEST_F(IMECallKrjTest, ClearSwitchesNavigationOffAndAnswersWithTheClear) {

@@ -271,6 +271,17 @@ TEST_F(IMELibTest, SelectionFollowsTheSearchMode) {
   EXPECT_EQ(IMELib_SelectCandidate(0), -14);
 }
 
+TEST_F(IMELibTest, AWordSelectedInNormalSearchIsFollowedByItsNextWords) {
+  fake.language = 3;
+  EXPECT_EQ(IMELib_SelectCandidate(0), 0);
+  EXPECT_TRUE(buildAsksEngine()) << "nothing typed, but the selected word is new context";
+  EXPECT_FALSE(buildAsksEngine()) << "the build cleared the flag";
+
+  fake.results["SelectCandidate"] = -19;
+  IMELib_SelectCandidate(5);
+  EXPECT_FALSE(buildAsksEngine()) << "nothing was selected";
+}
+
 TEST_F(IMELibTest, AContactSelectionClearsTheInputChangedFlag) {
   fake.searchMode = 2;
   IMELib_AddSymbol('k');

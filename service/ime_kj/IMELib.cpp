@@ -70,6 +70,10 @@ int IMELib_Init(int language) {
   } else if (language == ime::kZhTw) {
     if ((r = IMELib_SetInputMode(ime::kInputModeZhuyin)) < 0) return r;
     layout = kLayoutZhTw;
+  } else if ((r = ZOMWrap_SetInputMode(ime::kInputModeKorean)) < 0) {
+    // Korean and English type letters: the alphabetic input method, so that a switch from
+    // Japanese or Chinese does not leave their conversion in charge of the keys.
+    return r;
   }
   if ((r = ZOMWrap_LoadKeymap(code, layout)) < 0) return r;
   return ZOMWrap_SetSearchMode(ime::kSearchNormal);

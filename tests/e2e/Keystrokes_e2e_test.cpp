@@ -4,42 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "ConsoleServiceTest.h"
+#include "EngineServiceTest.h"
+#include "support/TempDir.h"
 
 namespace keystrokes {
 namespace {
 
-namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using Words = std::vector<std::string>;
 
-class KeystrokesTest : public test::ConsoleServiceTest {
+class KeystrokesTest : public test::EngineServiceTest {
  protected:
-  KeystrokesTest() {
-    serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
-    for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
-      const fs::path target = root_.path() / folder;
-      fs::create_directories(target.parent_path());
-      fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
-    }
-  }
-
-  void SetUp() override {
-    ConsoleServiceTest::SetUp();
-    ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
-  }
-
-  void initialize(int language) {
-    ASSERT_EQ(repliesTo("initialize " + std::to_string(language)),
-              (Lines{"initialized (2000): result=0"}));
-  }
   // Each ASCII character as one symbol, named by its code point ("addSymbol 2" would send U+0002).
-  void type(const std::string& text) {
+  void typeText(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     for (const char c : text) {
       const auto code = static_cast<unsigned char>(c);
@@ -47,26 +27,8 @@ class KeystrokesTest : public test::ConsoleServiceTest {
       EXPECT_EQ(repliesTo("addSymbol " + symbol), Lines{}) << c;
     }
   }
-  Words built() {
-    EXPECT_EQ(repliesTo("buildCandidates").size(), 1u);
-    return listed();
-  }
-  // The quoted words of the getCandidates reply, in order.
-  Words listed() {
-    const Lines replies = repliesTo("getCandidates 10");
-    Words words;
-    if (replies.size() != 1) return words;
-    static const std::regex quoted(R"re("((?:[^"\\]|\\.)*)")re");
-    const std::string& line = replies[0];
-    const size_t list = line.find('[');
-    if (list == std::string::npos) return words;
-    for (auto it = std::sregex_iterator(line.begin() + static_cast<std::ptrdiff_t>(list),
-                                        line.end(), quoted);
-         it != std::sregex_iterator(); ++it) {
-      words.push_back((*it)[1].str());
-    }
-    return words;
-  }
+  // The getCandidates reply without a build before it.
+  Words listed() { return test::candidateWords(repliesTo("getCandidates 10")); }
   static bool holds(const Words& words, const std::string& word) {
     return std::find(words.begin(), words.end(), word) != words.end();
   }
@@ -97,29 +59,31 @@ TEST_F(KeystrokesTest, RomajiWordsGetTheirConversions) {
   };
   for (const auto& [romaji, word] : words) {
     repliesTo("clear");
-    type(romaji);
-    const Words candidates = built();
-    EXPECT_TRUE(holds(candidates, word)) << romaji << ": " << shown(candidates);
+    typeText(romaji);
+    const Words offered = candidates();
+    EXPECT_TRUE(holds(offered, word)) << romaji << ": " << shown(offered);
   }
 }
 
 TEST_F(KeystrokesTest, ATypedNumberComesFirstAsTyped) {
   initialize(3);
-  type("2026");
-  const Words candidates = built();
-  ASSERT_FALSE(candidates.empty());
-  EXPECT_EQ(candidates.front(), "2026") << shown(candidates);
+  typeText("2026");
+  const Words offered = candidates();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front(), "2026") << shown(offered);
 }
 
+// Coming from Japanese: English keys are typed in the alphabetic method, not in kana.
 TEST_F(KeystrokesTest, ASelectedWordBringsItsNextWords) {
+  initialize(1);
   initialize(3);
   Words after[2];
   const char* words[] = {"united", "hello"};
   for (int i = 0; i < 2; ++i) {
     repliesTo("clear");
-    type(words[i]);
-    select(built(), words[i]);
-    after[i] = built();
+    typeText(words[i]);
+    select(candidates(), words[i]);
+    after[i] = candidates();
   }
   EXPECT_TRUE(holds(after[0], "states")) << shown(after[0]);
   EXPECT_NE(after[0], after[1]) << shown(after[1]);
@@ -127,8 +91,8 @@ TEST_F(KeystrokesTest, ASelectedWordBringsItsNextWords) {
 
 TEST_F(KeystrokesTest, AClearLeavesNoListToSelectFrom) {
   initialize(3);
-  type("hel");
-  ASSERT_FALSE(built().empty());
+  typeText("hel");
+  ASSERT_FALSE(candidates().empty());
   repliesTo("clear");
   EXPECT_TRUE(listed().empty());
 }
@@ -148,10 +112,10 @@ TEST_F(KeystrokesTest, NameInputSwitchedOffBringsTheWordsBack) {
     EXPECT_EQ(repliesTo("getBooleanParameter 2"),
               (Lines{"getBooleanParameter (2008): parameter=2 value=" + value}));
     repliesTo("clear");
-    type("the");
-    const Words candidates = built();
-    EXPECT_EQ(holds(candidates, "the") || holds(candidates, "they"), words)
-        << "name input " << value << ": " << shown(candidates);
+    typeText("the");
+    const Words offered = candidates();
+    EXPECT_EQ(holds(offered, "the") || holds(offered, "they"), words)
+        << "name input " << value << ": " << shown(offered);
   }
 }
 

@@ -22,7 +22,9 @@ constexpr std::string_view kRestoringSuffix = ".restoring";
 constexpr const char* kDictionariesFolder = "Dictionaries";
 constexpr const char* kContextFolder = "Context";
 constexpr const char* kDictionaryUserFiles[] = {"User.iv", "User.imv", "User.vqu", "User.vqr"};
-constexpr const char* kContextUserFiles[] = {"User_0.vqc", "User_1.vqc", "User_2.vqc"};
+// The learned context and the learned typing errors.
+constexpr const char* kContextUserFiles[] = {"User_0.vqc", "User_1.vqc", "User_2.vqc",
+                                             "AutoCorrect.vqac"};
 
 // A path assembled piece by piece in a 4096-byte buffer; ok() is false once a piece did not fit.
 class PathBuffer {

@@ -124,6 +124,23 @@ TEST_F(CorrectionFilesTest, BuiltOnFirstOpenAndLoadedFromTheFileOnTheNext) {
   EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 77), kResultNothingFound);
 }
 
+// The file is a cache of the prefix index: one that does not load (damaged, or made for another
+// key map or dictionary version) is made again rather than keep the dictionary from opening.
+TEST_F(CorrectionFilesTest, AFileThatDoesNotLoadIsMadeAgain) {
+  auto keyMap = loadKeyMap(folder_.dir(), "qwerty.vqm");
+  openWithRules(keyMap.get());
+  const std::string path = folder_.file("engUS001.vqn");
+  const std::string built = zomtest::readFile(path);
+  ASSERT_GT(built.size(), 8u);
+  for (const std::string& damaged : {std::string("damaged"), built.substr(0, built.size() / 2)}) {
+    zomtest::writeFile(path, damaged);
+    auto manager = openWithRules(keyMap.get());
+    EXPECT_EQ(record(*manager)->status, kDictionaryStatusOpen);
+    EXPECT_EQ(record(*manager)->correctionRulesLoaded, 1);
+    EXPECT_EQ(zomtest::readFile(path), built);
+  }
+}
+
 TEST_F(CorrectionFilesTest, WithoutAKeyMapNothingIsBuilt) {
   auto manager = openWithRules(nullptr);
   EXPECT_EQ(record(*manager)->correctionRulesLoaded, 0);

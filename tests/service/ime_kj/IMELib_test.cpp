@@ -46,10 +46,10 @@ TEST_F(IMELibTest, InitSetsUpEachLanguageAndEndsInNormalSearchMode) {
         "SetInputMode(9)", "LoadKeymap(ja-JP,4)", "SetSearchMode(1)"}},
       {2,
        {"SetLanguage(2)", "EnableDictionary(ko-KR-x-dict-general)", "SetSuggestionConfig(2)",
-        "LoadKeymap(ko-KR,3)", "SetSearchMode(1)"}},
+        "SetInputMode(10)", "LoadKeymap(ko-KR,3)", "SetSearchMode(1)"}},
       {3,
        {"SetLanguage(3)", "EnableDictionary(en-US-x-dict-general)", "SetSuggestionConfig(3)",
-        "LoadKeymap(en-US,3)", "SetSearchMode(1)"}},
+        "SetInputMode(10)", "LoadKeymap(en-US,3)", "SetSearchMode(1)"}},
   };
   for (const auto& c : cases) {
     fake = FakeAdapter{};
@@ -73,8 +73,9 @@ TEST_F(IMELibTest, InitStopsAtTheFirstFailure) {
       {1, "SetSuggestionConfig", -1, 3},  //
       {1, "SetInputMode", -24, 4},        //
       {0, "LoadKeymap", -5, 5},           // layout container missing
-      {3, "LoadKeymap", -5, 4},           //
-      {2, "SetSearchMode", -14, 5},       // the last step's result is the answer
+      {3, "SetInputMode", -24, 4},        // the alphabetic method of Korean and English
+      {3, "LoadKeymap", -5, 5},           //
+      {2, "SetSearchMode", -14, 6},       // the last step's result is the answer
   };
   for (const auto& c : cases) {
     fake = FakeAdapter{};

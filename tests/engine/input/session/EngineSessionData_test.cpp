@@ -150,8 +150,11 @@ TEST_F(UserDataResetTest, DictionariesAreMergedContextReplacedUserFilesDeleted) 
   EXPECT_EQ(files("data"), (std::set<std::string>{"Context", "Dictionaries"}));
 }
 
+// Without a backup context folder the learned files are deleted one by one, the learned typing
+// errors among them.
 TEST_F(UserDataResetTest, AMissingFolderOnEitherSideIsLeftAlone) {
   make("data/Context/User_1.vqc");
+  make("data/Context/AutoCorrect.vqac");
   make("data/Context/keep.vqc");
   make("backup/Dictionaries/engUS.vqd");
   EXPECT_EQ(EngineSession::restoreUserDataFolders(data().c_str(), backup().c_str()),

@@ -26,6 +26,8 @@
 #include "WordId.h"
 #include "engine/dictionary/DictionaryBase.h"
 
+class FileOrderReader;
+
 // The store's own file in its folder.
 inline constexpr char kAutoTextStoreFileName[] = "User.vqr";
 
@@ -170,6 +172,8 @@ class AutoTextStore final : public DictionaryBase {
   // AutoTextStoreFile.cpp
   EngineResult readFile(const char* path, EntryList* entries, bool ownFile);
   EngineResult readRecords(const uint8_t* data, uint32_t size, EntryList* entries, bool ownFile);
+  EngineResult readRecordList(FileOrderReader* cursor, const FileHeader& header, EntryList* entries,
+                              bool ownFile);
   EngineResult writeFile(const char* path);
 
   EntryList byId_;

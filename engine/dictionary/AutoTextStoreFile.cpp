@@ -117,7 +117,10 @@ EngineResult AutoTextStore::readRecords(const uint8_t* data, uint32_t size, Entr
       !cursor.read32(&header.idCounter) || !cursor.read32(&header.records)) {
     return kResultBadData;
   }
-  const bool withId = ownFile && header.version >= 3;
+  const EngineResult result = readRecordList(&cursor, header, entries, ownFile);
+  // The header is taken over only from a file read whole: a failed read leaves the store as it
+  // was (an id counter taken from a damaged file could leave no id for a new entry).
+  if (result != kResultSuccess) return result;
   if (ownFile) {
     headerValueA_ = header.valueA;
     headerValueB_ = header.valueB;
@@ -125,7 +128,13 @@ EngineResult AutoTextStore::readRecords(const uint8_t* data, uint32_t size, Entr
   } else if (idCounter_ == 0 && !byId_.empty()) {
     idCounter_ = static_cast<uint32_t>(byId_.size());
   }
-  const uint64_t fitting = cursor.left() / minimumRecordBytes(header.version, withId);
+  return kResultSuccess;
+}
+
+EngineResult AutoTextStore::readRecordList(FileOrderReader* cursor, const FileHeader& header,
+                                           EntryList* entries, bool ownFile) {
+  const bool withId = ownFile && header.version >= 3;
+  const uint64_t fitting = cursor->left() / minimumRecordBytes(header.version, withId);
   try {
     const size_t room = static_cast<size_t>(std::min<uint64_t>(header.records, fitting));
     entries->reserve(room);
@@ -142,9 +151,9 @@ EngineResult AutoTextStore::readRecords(const uint8_t* data, uint32_t size, Entr
     uint32_t useCount = 0;
     EngineResult failure = kResultBadData;
     try {
-      if ((withId && !cursor.read32(&id)) || !cursor.read8(&userFlag) ||
-          !cursor.read32(&useCount) || !readText(&cursor, header.version, &shortcut, &failure) ||
-          !readText(&cursor, header.version, &expansion, &failure)) {
+      if ((withId && !cursor->read32(&id)) || !cursor->read8(&userFlag) ||
+          !cursor->read32(&useCount) || !readText(cursor, header.version, &shortcut, &failure) ||
+          !readText(cursor, header.version, &expansion, &failure)) {
         entries->clear();
         return failure;
       }

@@ -281,6 +281,57 @@ TEST_F(AutoTextTest, ReadingFilesOfEveryShape) {
   EXPECT_EQ(missing, kResultSuccess) << "no file is no error";
 }
 
+TEST_F(AutoTextTest, AFailedLoadLeavesTheStoreAsItWas) {
+  // Damaged own files whose header would use up every id and change the kept header values.
+  Contents full;
+  full.withIds = true;
+  full.idCounter = kAutoTextMaxId;
+  full.valueA = 77;
+  full.valueB = 9;
+  full.records = {entry(u"xy", u"ex why", 5)};
+  Contents cutShort = full;
+  cutShort.recordCount = 2;
+  Contents oldAndEmpty = full;
+  oldAndEmpty.version = 1;
+  oldAndEmpty.withIds = false;
+  oldAndEmpty.records.clear();
+  oldAndEmpty.recordCount = 1;
+  Contents overLong = full;
+  overLong.records[0].expansion = std::u16string(kAutoTextMaxFileText + 1, u'q');
+  Contents emptyText = full;
+  emptyText.records[0].shortcut = u"";
+  const struct {
+    const char* name;
+    const Contents* contents;
+  } cases[] = {{"records cut short", &cutShort},
+               {"a version 1 file without its record", &oldAndEmpty},
+               {"a text over 1024 units", &overLong},
+               {"an empty shortcut", &emptyText}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AutoTextStore store;
+    store.setEnabled(1);
+    ASSERT_EQ(store.addEntry(u"ab", u"alpha", 0, 1, 0), kResultSuccess);
+    ASSERT_EQ(store.save(dictionaries().c_str()), kResultSuccess);
+    writeFile("User.vqr", *c.contents);
+    EXPECT_NE(store.load(dir_.path().c_str()), kResultSuccess);
+    EXPECT_EQ(store.idCounter(), 1u);
+    EXPECT_EQ(store.headerValueA(), 1000u);
+    EXPECT_EQ(store.headerValueB(), 1u);
+    ASSERT_EQ(store.size(), 1u);
+    EXPECT_FALSE(store.changed());
+    // The store goes on giving ids, and its next save replaces the damaged file.
+    ASSERT_EQ(store.addEntry(u"cd", u"charlie", 0, 1, 0), kResultSuccess);
+    EXPECT_EQ(store.byId().back()->id, 2u);
+    ASSERT_EQ(store.save(dictionaries().c_str()), kResultSuccess);
+    EngineResult result = 0;
+    auto again = reload(&result);
+    ASSERT_EQ(result, kResultSuccess);
+    EXPECT_EQ(again->size(), 2u);
+    EXPECT_EQ(again->idCounter(), 2u);
+  }
+}
+
 Contents languageFile(std::vector<std::pair<std::u16string, std::u16string>> pairs) {
   Contents c;
   for (auto& [shortcut, expansion] : pairs) c.records.push_back(entry(shortcut, expansion));

@@ -280,7 +280,7 @@ class CompressedDictionary : public DictionaryBase {
   // The first reading of the word (looked up in lower case) as UTF-16 with a NUL in text, and
   // the number of readings in count: 1 (count 0 and text untouched when the word has none); 0 a
   // word that cannot be lower-cased or converted to UTF-8 (longer than 254 units, or not valid
-  // UTF-16); 89 a reading that is no valid code point; 13 a null argument.
+  // UTF-16); 89 a reading that is no valid code point or is U+0000; 13 a null argument.
   EngineResult lookupReading(const char16_t* word, char16_t text[kReadingTextUnits],
                              uint64_t* count);
 

@@ -116,6 +116,9 @@ EngineResult CompressedDictionary::lookupReading(const char16_t* word,
   *count = readingOffsets_[id + 1] - begin;
   if (*count == 0) return kResultSuccess;
   const char32_t reading = readingValues_[begin];
+  // U+0000 would be answered as an empty reading: it is refused like any other value that is no
+  // character of a reading.
+  if (reading == 0) return kResultBufferTooSmall;
   const char32_t* source = &reading;
   char16_t* target = text;
   if (ZOMUtf_Utf32ToUtf16(&source, source + 1, &target, text + kMaxReadingUnits, 1) !=

@@ -170,11 +170,16 @@ TEST_F(ReadingFileTest, ADamagedFileKeepsTheReadingsThatWereThere) {
 }
 
 TEST_F(ReadingFileTest, AReadingThatIsNoCodePointIsReported) {
-  ASSERT_EQ(load(readingImage({{u"half", {0xD800}}, {u"past", {0x110000}}}).bytes), kResultSuccess);
-  for (const char16_t* word : {u"half", u"past"}) {
-    char16_t text[kReadingTextUnits] = {};
+  ASSERT_EQ(
+      load(readingImage({{u"half", {0xD800}}, {u"past", {0x110000}}, {u"nul", {0, u'n'}}}).bytes),
+      kResultSuccess);
+  // U+0000 would be an empty reading.
+  for (const char16_t* word : {u"half", u"past", u"nul"}) {
+    char16_t text[kReadingTextUnits] = {u'-', u'-', u'-', u'-'};
     uint64_t count = 0;
-    EXPECT_EQ(dictionary_.lookupReading(word, text, &count), kResultBufferTooSmall);
+    EXPECT_EQ(dictionary_.lookupReading(word, text, &count), kResultBufferTooSmall)
+        << std::string(word, word + std::char_traits<char16_t>::length(word));
+    EXPECT_EQ(std::u16string(text, kReadingTextUnits), u"----");
   }
 }
 

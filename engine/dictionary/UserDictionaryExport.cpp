@@ -11,7 +11,8 @@
 // written in its stored form, so that reading the file back gives the same words.
 //
 // The reader splits the file into words at white space, not into lines: a word that holds a
-// space comes back as two words, and a run longer than 254 units as several.
+// space comes back as two words, and a run longer than 254 units as several. A word's text ends
+// at a NUL, which no written word holds; a run that begins with one is no word and is passed over.
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,16 @@ constexpr char16_t kExportTrailer[] = u"eliFtropxERVQ";
 bool sameText(const char16_t* a, const char16_t* b) {
   return std::char_traits<char16_t>::length(a) == std::char_traits<char16_t>::length(b) &&
          std::char_traits<char16_t>::compare(a, b, std::char_traits<char16_t>::length(a)) == 0;
+}
+
+// The next word of the file that has a text: 1, or the word reader's failure.
+EngineResult readWord(ZOMPalContext* context, ZOMPalFile* file,
+                      char16_t (&word)[kUserWordTextUnits]) {
+  for (;;) {
+    // Every successful read takes at least one unit, so the loop ends with the data.
+    const EngineResult read = ZOMPal_ReadWord16(context, file, word, kUserWordTextUnits);
+    if (read != kResultSuccess || word[0] != 0) return read;
+  }
 }
 
 }  // namespace
@@ -94,7 +105,7 @@ EngineResult UserDictionary::readImportFile(const char* path, std::vector<char16
     return result;
   };
   char16_t word[kUserWordTextUnits];
-  EngineResult read = ZOMPal_ReadWord16(context, file, word, kUserWordTextUnits);
+  EngineResult read = readWord(context, file, word);
   if (read != kResultSuccess) {
     ZOMPal_CloseFileNoCommit(context, file);
     return read;
@@ -103,7 +114,7 @@ EngineResult UserDictionary::readImportFile(const char* path, std::vector<char16
     ZOMPal_CloseFileNoCommit(context, file);
     return kResultBadFileHeader;
   }
-  read = ZOMPal_ReadWord16(context, file, word, kUserWordTextUnits);
+  read = readWord(context, file, word);
   releaseImportWords(words);
   if (read != kResultSuccess) return fail(kUserResultNoneAvailable);
   for (;;) {
@@ -115,7 +126,7 @@ EngineResult UserDictionary::readImportFile(const char* path, std::vector<char16
       delete[] copy;
       return fail(kResultOutOfMemory);
     }
-    read = ZOMPal_ReadWord16(context, file, word, kUserWordTextUnits);
+    read = readWord(context, file, word);
     if (read != kResultSuccess) return fail(read);
     if (sameText(word, kExportTrailer)) {
       ZOMPal_CloseFileNoCommit(context, file);

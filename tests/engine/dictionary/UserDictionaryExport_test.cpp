@@ -11,6 +11,8 @@
 namespace usertest {
 namespace {
 
+using namespace std::string_literals;
+
 std::string utf16(const std::u16string& text) {
   std::string bytes;
   for (const char16_t unit : text) {
@@ -96,6 +98,19 @@ TEST_F(ExportTest, ImportFiles) {
        kResultSuccess,
        {u"ice", u"cream"}},
       {"no trailer", utf16(marker + u"\na\nb\n"), kResultBadData, {}},
+      // A word's text ends at a NUL: a run that begins with one is no word.
+      {"a word that begins with a NUL is passed over",
+       utf16(marker + u"\n\0x\nab\0cd\n"s + trailer + u"\n"),
+       kResultSuccess,
+       {u"ab"}},
+      {"a NUL word alone between marker and trailer",
+       utf16(marker + u"\n\0\n"s + trailer + u"\n"),
+       kResultBadData,
+       {}},
+      {"a NUL word before the marker",
+       utf16(u"\0\n"s + marker + u"\na\n" + trailer + u"\n"),
+       kResultSuccess,
+       {u"a"}},
   };
   auto d = emptyDictionary(files_);
   for (const Case& c : cases) {

@@ -86,7 +86,9 @@ bool readHeaders(FileOrderReader* cursor, uint8_t version, uint32_t count,
     item.codeCount = codes;
     item.record.inputType = static_cast<int32_t>(inputType);
     item.record.navigationMode = navigation;
-    if (codes > 0 && codes <= UINT8_MAX) {
+    // A record with readings has its lengths text, empty for readings of no codes, as the
+    // records that addReading makes; one without either stays an unused record.
+    if ((codes > 0 || item.readingCount > 0) && codes <= UINT8_MAX) {
       item.record.codeCount = static_cast<uint8_t>(codes);
       item.record.codeLengths = std::move(lengths);
     }
@@ -135,6 +137,11 @@ bool readCounterField(FileOrderReader* cursor, uint16_t* value) {
 void putCounterField(FileOrderWriter* image, uint16_t value) {
   image->put16(value);
   image->put16(0);
+}
+
+// C of a record in the file: its codes need their lengths text.
+uint8_t writtenCodeCount(const UserReadingRecord& record) {
+  return record.codeLengths ? record.codeCount : 0;
 }
 
 bool recordUsable(const StagedRecord& item, size_t counters) {
@@ -225,24 +232,25 @@ EngineResult UserDictionary::writeReadingImage(ByteArray* bytes) const {
   image.put8(kReadingFileVersion);
   image.putHost32(static_cast<uint32_t>(readingRecords_.size()));
   if (readingRecords_.empty()) return image.ok() ? kResultSuccess : kResultOutOfMemory;
+  // Every section is written from the same counts C and N that the header gives, so that the
+  // reader finds each section where the header says: a record keeps its readings also when they
+  // have no codes.
   for (const UserReadingRecord& record : readingRecords_) {
-    const uint8_t codes = record.codeLengths ? record.codeCount : 0;
+    const uint8_t codes = writtenCodeCount(record);
     image.put16(codes);
     for (uint8_t c = 0; c < codes; ++c) image.put16(record.codeLengths[c]);
     image.put8(record.dictionaryId);
     image.putHost32(static_cast<uint32_t>(record.inputType));
-    image.put16(codes > 0 ? record.readingCount : 0);
+    image.put16(record.readingCount);
     image.put8(record.navigationMode);
   }
   for (const UserReadingRecord& record : readingRecords_) {
-    if (!record.codeLengths) continue;
-    const uint64_t count = uint64_t{record.codeCount} * record.readingCount;
+    const uint64_t count = uint64_t{writtenCodeCount(record)} * record.readingCount;
     for (uint64_t i = 0; i < count; ++i) {
       image.put32(record.codes ? static_cast<uint32_t>(record.codes[i]) : 0);
     }
   }
   for (const UserReadingRecord& record : readingRecords_) {
-    if (!record.codeLengths) continue;
     for (uint32_t i = 0; i < record.readingCount; ++i) {
       image.put32(record.valueIndexes ? record.valueIndexes[i] : 0);
     }

@@ -472,5 +472,43 @@ TEST_F(ReadingSearchTest, StartPositionOverManyWords) {
   }
 }
 
+// A record whose readings have no codes, from a file or made by the engine, keeps its readings
+// through a save and is searched like any other.
+TEST_F(ReadingsTest, ARecordWithoutCodesKeepsItsReadings) {
+  Contents words;
+  words.lastWordId = 2;
+  words.first = {{.id = 1, .text = u"a", .readingIndex = 0},
+                 {.id = 2, .text = u"b", .readingIndex = 1}};
+  userreadingfile::Contents file;
+  file.records = {{.dictionaryId = 67, .readings = {{}, {}}, .valueIndexes = {0, 1}},
+                  {.codeLengths = {1}, .dictionaryId = 67, .readings = {{7}}, .valueIndexes = {2}}};
+  file.counters = {3, 4, 5};
+  auto d = files_.load(words, file);
+  ASSERT_EQ(d->readingRecordCount(), 2u);
+  EXPECT_EQ(readings(*d).records[0], (std::vector<int64_t>{0, 2, 67, 2, 0, 0, 1}));
+  int32_t code = 0;
+  uint8_t noLengths[] = {0};
+  ASSERT_EQ(d->addCjkWord(u"c", 1, &code, noLengths, 67, 0, 0, 0, 2), kResultSuccess);
+  const auto converted = [](UserDictionary& dictionary, const char16_t* typed) {
+    const uint64_t lengths[] = {1};
+    const ReadingSegments segments{1, lengths, nullptr};
+    WordCandidateList exact;
+    WordCandidateList other;
+    const EngineResult result = dictionary.predictFromReadings(typed, 1, &segments, &exact, &other,
+                                                               0, 0, 2, 0, nullptr, 67);
+    return std::make_pair(result, values(exact));
+  };
+  using Found = std::pair<EngineResult, std::vector<uint32_t>>;
+  EXPECT_EQ(converted(*d, u"a"), (Found{kResultSuccess, {0, 1}}));
+  EXPECT_EQ(converted(*d, u"c"), (Found{kResultSuccess, {3}}));
+  const ReadingSnapshot before = readings(*d);
+  ASSERT_EQ(d->save(), kResultSuccess);
+  auto again = files_.open();
+  EXPECT_EQ(readings(*again), before);
+  EXPECT_EQ(converted(*again, u"a"), (Found{kResultSuccess, {0, 1}}));
+  EXPECT_EQ(converted(*again, u"c"), (Found{kResultSuccess, {3}}));
+  EXPECT_EQ(converted(*again, u"b"), (Found{kResultSuccess, {2}}));
+}
+
 }  // namespace
 }  // namespace usertest

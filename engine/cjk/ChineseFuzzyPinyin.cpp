@@ -22,6 +22,25 @@ uint64_t boundedLength(const char16_t* text, uint64_t limit) {
 
 bool isFinalPrefixOf(char16_t previous) { return previous == u'i' || previous == u'u'; }
 
+// A candidate of a variant answers what was typed: the keys it stands for are the typed reading's,
+// whatever the variant's spelling, so that a commit takes exactly the keys typed. Candidates from
+// `from` on in the list are given the typed reading, its length and its segment lengths.
+void answerTypedReading(WordCandidateList* list, size_t from, const char16_t* typed,
+                        uint64_t length, const SegmentArray& segments) {
+  for (size_t i = from; i < list->count(); ++i) {
+    WordCandidate& candidate = (*list)[i];
+    candidate.inputLength = length;
+    const uint64_t units = length < kWordCandidateTextUnits ? length : kWordCandidateTextUnits - 1;
+    std::memcpy(candidate.text, typed, units * sizeof(char16_t));
+    candidate.text[units] = 0;
+    std::memset(candidate.segmentLengths, 0, sizeof candidate.segmentLengths);
+    for (uint64_t j = 0; j < segments.segmentCount && j < kWordCandidateTextUnits; ++j) {
+      const uint64_t l = segments.index[j];
+      candidate.segmentLengths[j] = static_cast<uint8_t>(l > 0xFF ? 0xFF : l);
+    }
+  }
+}
+
 }  // namespace
 
 bool fuzzySyllableVariants(const char16_t* text, uint64_t position, FuzzyVariant variants[2],
@@ -217,14 +236,18 @@ EngineResult ChineseConverter::buildFuzzyPinyinCandidates(const ChinesePassArgs&
       record == nullptr) {
     return kResultNotServed;
   }
-  const auto finish = [this](EngineResult result) {
+  const uint64_t length = pass.length < kFuzzyReadingUnits ? pass.length : kFuzzyReadingUnits;
+  const size_t exactBefore = pass.exact->count();
+  const size_t completionsBefore = pass.completions->count();
+  const auto finish = [&](EngineResult result) {
     readingVariants_.clear();
     variantTexts_.clear();
+    answerTypedReading(pass.exact, exactBefore, pass.reading, length, record->segments);
+    answerTypedReading(pass.completions, completionsBefore, pass.reading, length, record->segments);
     return result;
   };
   readingVariants_.clear();
   variantTexts_.clear();
-  const uint64_t length = pass.length < kFuzzyReadingUnits ? pass.length : kFuzzyReadingUnits;
   FuzzyReading typed;
   std::memcpy(typed.text, pass.reading, length * sizeof(char16_t));
   typed.text[length] = 0;

@@ -259,6 +259,43 @@ TEST(ChineseFuzzyPinyin, CandidateBuildingTakesTheFuzzyRoad) {
   }
 }
 
+// A candidate found through a variant stands for the keys typed, not for the variant's spelling:
+// sn is converted as shn (s and sh begin the same phrases, and shn comes first in text order), and
+// its candidates cover the two typed units, so that taking one consumes exactly sn.
+TEST(ChineseFuzzyPinyin, AVariantsCandidateCoversTheTypedUnits) {
+  std::vector<Row> rows = fuzzyRows();
+  rows.push_back({"shangnian", {5, 4}, u"上年", 5});
+  rows.push_back({"shi", {3}, u"是", 100});
+  rows.push_back({"si", {2}, u"四", 50});
+  rows.push_back({"nian", {4}, u"年", 30});
+  rows.push_back({"lan", {3}, u"藍", 30});
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    std::u16string reading;
+  };
+  const Case cases[] = {
+      {"s to sh", kFuzzyS, u"sn"},
+      {"every bit", kFuzzyAll, u"sn"},
+  };
+  for (const Case& c : cases) {
+    auto set = pinyinSet(rows);
+    set->converter.setFuzzyMask(c.mask);
+    const Build b = build(set->converter, c.reading, {{u"s", 0}, {u"n", 0}});
+    ASSERT_EQ(b.result, kResultSuccess) << c.name;
+    ASSERT_FALSE(allPhrases(b).empty()) << c.name;
+    for (const WordCandidateList* list : {&b.exact, &b.completions}) {
+      for (const WordCandidate& candidate : *list) {
+        EXPECT_EQ(candidate.inputLength, c.reading.size()) << c.name;
+        EXPECT_EQ(std::u16string(candidate.text), c.reading) << c.name;
+        uint64_t keys = 0;
+        for (uint8_t l : candidate.segmentLengths) keys += l;
+        EXPECT_EQ(keys, c.reading.size()) << c.name;
+      }
+    }
+  }
+}
+
 TEST(ChineseFuzzyPinyin, NoVariantAnswers118) {
   auto set = pinyinSet(fuzzyRows());
   set->converter.setFuzzyMask(kFuzzyGK);

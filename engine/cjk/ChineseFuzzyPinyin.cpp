@@ -4,7 +4,9 @@
 // The reading set lives in the converter only for the duration of one request.
 #include "ChineseFuzzyPinyin.h"
 
+#include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
@@ -13,6 +15,9 @@ namespace {
 
 constexpr uint64_t kMaxListSegments = 4;
 constexpr uint64_t kSegmentsChecked = 5;
+// Keeps the expansion's deadline within the clock's range whatever time it is given.
+constexpr uint64_t kLongestExpansion = 3600ull * 1000 * 1000;
+constexpr uint64_t kReadingsPerClockRead = 16;
 
 uint64_t boundedLength(const char16_t* text, uint64_t limit) {
   uint64_t n = 0;
@@ -166,29 +171,43 @@ uint8_t makeFuzzyReadings(const FuzzyReading& reading, FuzzyReading out[2], uint
   return *count != 0 ? 1 : 0;
 }
 
-// The recursion depth is bounded by the reading's length: a variant's position always lies
-// beyond its parent's.
-bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask) {
+// Level k holds the readings of k swaps; each is expanded only at positions past its last swap,
+// so every combination of swaps is made once. A text reached again by other swaps is not expanded
+// again.
+bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask,
+                         uint64_t microseconds) {
   if (reading == nullptr || set == nullptr) return true;
   const uint64_t length = boundedLength(reading->text, kFuzzyReadingUnits);
-  while (reading->position < length) {
-    FuzzyReading variants[2];
-    uint64_t count = 0;
-    makeFuzzyReadings(*reading, variants, &count, mask);
-    ++reading->position;
-    for (uint64_t i = 0; i < count; ++i) {
-      if (set->size() >= kMaxFuzzyReadings) {
-        reading->position = length;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int64_t>(
+                            microseconds < kLongestExpansion ? microseconds : kLongestExpansion));
+  std::vector<FuzzyReading> level(1, *reading);
+  reading->position = length;
+  std::vector<FuzzyReading> next;
+  uint64_t expanded = 0;
+  while (!level.empty()) {
+    next.clear();
+    for (FuzzyReading& parent : level) {
+      // The clock is read for every few readings only: it costs more than expanding one.
+      if (expanded++ % kReadingsPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline)
         return false;
-      }
-      FuzzyReading& variant = variants[i];
-      const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
-      set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{});
-      if (variant.position < variantLength && !expandFuzzyReadings(&variant, set, mask)) {
-        reading->position = length;
-        return false;
+      const uint64_t parentLength = boundedLength(parent.text, kFuzzyReadingUnits);
+      for (; parent.position < parentLength; ++parent.position) {
+        FuzzyReading variants[2];
+        uint64_t count = 0;
+        makeFuzzyReadings(parent, variants, &count, mask);
+        for (uint64_t i = 0; i < count; ++i) {
+          if (set->size() >= kMaxFuzzyReadings) return false;
+          const FuzzyReading& variant = variants[i];
+          const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
+          const bool inserted =
+              set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{})
+                  .second;
+          if (inserted && variant.position < variantLength) next.push_back(variant);
+        }
       }
     }
+    level.swap(next);
   }
   return true;
 }

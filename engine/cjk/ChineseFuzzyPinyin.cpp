@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ChineseConverter.h"
@@ -171,45 +172,52 @@ uint8_t makeFuzzyReadings(const FuzzyReading& reading, FuzzyReading out[2], uint
   return *count != 0 ? 1 : 0;
 }
 
-// Level k holds the readings of k swaps; each is expanded only at positions past its last swap,
-// so every combination of swaps is made once. A text reached again by other swaps is not expanded
-// again.
+// Level k holds the readings of k swaps, as their text in the set and the position past their last
+// swap; each is expanded only from there on, so every combination of swaps is made once. A text
+// reached again by other swaps is not expanded again.
 bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask,
                          uint64_t microseconds) {
   if (reading == nullptr || set == nullptr) return true;
-  const uint64_t length = boundedLength(reading->text, kFuzzyReadingUnits);
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::microseconds(static_cast<int64_t>(
                             microseconds < kLongestExpansion ? microseconds : kLongestExpansion));
-  std::vector<FuzzyReading> level(1, *reading);
-  reading->position = length;
-  std::vector<FuzzyReading> next;
-  uint64_t expanded = 0;
-  while (!level.empty()) {
-    next.clear();
-    for (FuzzyReading& parent : level) {
-      // The clock is read for every few readings only: it costs more than expanding one.
-      if (expanded++ % kReadingsPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline)
-        return false;
-      const uint64_t parentLength = boundedLength(parent.text, kFuzzyReadingUnits);
-      for (; parent.position < parentLength; ++parent.position) {
-        FuzzyReading variants[2];
-        uint64_t count = 0;
-        makeFuzzyReadings(parent, variants, &count, mask);
-        for (uint64_t i = 0; i < count; ++i) {
-          if (set->size() >= kMaxFuzzyReadings) return false;
-          const FuzzyReading& variant = variants[i];
-          const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
-          const bool inserted =
-              set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{})
-                  .second;
-          if (inserted && variant.position < variantLength) next.push_back(variant);
+  using Pending = std::pair<const std::u16string*, uint64_t>;
+  std::vector<Pending> level;
+  std::vector<Pending> next;
+  size_t taken = 0;
+  FuzzyReading parent = *reading;
+  reading->position = boundedLength(reading->text, kFuzzyReadingUnits);
+  for (uint64_t expanded = 0;; ++expanded) {
+    // The clock is read for every few readings only: it costs more than expanding one.
+    if (expanded % kReadingsPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline)
+      return false;
+    const uint64_t parentLength = boundedLength(parent.text, kFuzzyReadingUnits);
+    for (; parent.position < parentLength; ++parent.position) {
+      FuzzyReading variants[2];
+      uint64_t count = 0;
+      makeFuzzyReadings(parent, variants, &count, mask);
+      for (uint64_t i = 0; i < count; ++i) {
+        if (set->size() >= kMaxFuzzyReadings) return false;
+        const FuzzyReading& variant = variants[i];
+        const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
+        const auto [it, inserted] =
+            set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{});
+        if (inserted && variant.position < variantLength) {
+          next.emplace_back(&it->first, variant.position);
         }
       }
     }
-    level.swap(next);
+    if (taken == level.size()) {
+      level.swap(next);
+      next.clear();
+      taken = 0;
+      if (level.empty()) return true;
+    }
+    const auto& [text, position] = level[taken++];
+    text->copy(parent.text, text->size());
+    parent.text[text->size()] = 0;
+    parent.position = position;
   }
-  return true;
 }
 
 EngineResult ChineseConverter::lookupReadingVariants(ReadingVariantSet* set, uint8_t* found) {

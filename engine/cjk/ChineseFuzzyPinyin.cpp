@@ -4,7 +4,10 @@
 // The reading set lives in the converter only for the duration of one request.
 #include "ChineseFuzzyPinyin.h"
 
+#include <chrono>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
@@ -13,6 +16,9 @@ namespace {
 
 constexpr uint64_t kMaxListSegments = 4;
 constexpr uint64_t kSegmentsChecked = 5;
+// Keeps the expansion's deadline within the clock's range whatever time it is given.
+constexpr uint64_t kLongestExpansion = 3600ull * 1000 * 1000;
+constexpr uint64_t kReadingsPerClockRead = 16;
 
 uint64_t boundedLength(const char16_t* text, uint64_t limit) {
   uint64_t n = 0;
@@ -21,6 +27,25 @@ uint64_t boundedLength(const char16_t* text, uint64_t limit) {
 }
 
 bool isFinalPrefixOf(char16_t previous) { return previous == u'i' || previous == u'u'; }
+
+// A candidate of a variant answers what was typed: the keys it stands for are the typed reading's,
+// whatever the variant's spelling, so that a commit takes exactly the keys typed. Candidates from
+// `from` on in the list are given the typed reading, its length and its segment lengths.
+void answerTypedReading(WordCandidateList* list, size_t from, const char16_t* typed,
+                        uint64_t length, const SegmentArray& segments) {
+  for (size_t i = from; i < list->count(); ++i) {
+    WordCandidate& candidate = (*list)[i];
+    candidate.inputLength = length;
+    const uint64_t units = length < kWordCandidateTextUnits ? length : kWordCandidateTextUnits - 1;
+    std::memcpy(candidate.text, typed, units * sizeof(char16_t));
+    candidate.text[units] = 0;
+    std::memset(candidate.segmentLengths, 0, sizeof candidate.segmentLengths);
+    for (uint64_t j = 0; j < segments.segmentCount && j < kWordCandidateTextUnits; ++j) {
+      const uint64_t l = segments.index[j];
+      candidate.segmentLengths[j] = static_cast<uint8_t>(l > 0xFF ? 0xFF : l);
+    }
+  }
+}
 
 }  // namespace
 
@@ -147,31 +172,52 @@ uint8_t makeFuzzyReadings(const FuzzyReading& reading, FuzzyReading out[2], uint
   return *count != 0 ? 1 : 0;
 }
 
-// The recursion depth is bounded by the reading's length: a variant's position always lies
-// beyond its parent's.
-bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask) {
+// Level k holds the readings of k swaps, as their text in the set and the position past their last
+// swap; each is expanded only from there on, so every combination of swaps is made once. A text
+// reached again by other swaps is not expanded again.
+bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask,
+                         uint64_t microseconds) {
   if (reading == nullptr || set == nullptr) return true;
-  const uint64_t length = boundedLength(reading->text, kFuzzyReadingUnits);
-  while (reading->position < length) {
-    FuzzyReading variants[2];
-    uint64_t count = 0;
-    makeFuzzyReadings(*reading, variants, &count, mask);
-    ++reading->position;
-    for (uint64_t i = 0; i < count; ++i) {
-      if (set->size() >= kMaxFuzzyReadings) {
-        reading->position = length;
-        return false;
-      }
-      FuzzyReading& variant = variants[i];
-      const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
-      set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{});
-      if (variant.position < variantLength && !expandFuzzyReadings(&variant, set, mask)) {
-        reading->position = length;
-        return false;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::microseconds(static_cast<int64_t>(
+                            microseconds < kLongestExpansion ? microseconds : kLongestExpansion));
+  using Pending = std::pair<const std::u16string*, uint64_t>;
+  std::vector<Pending> level;
+  std::vector<Pending> next;
+  size_t taken = 0;
+  FuzzyReading parent = *reading;
+  reading->position = boundedLength(reading->text, kFuzzyReadingUnits);
+  for (uint64_t expanded = 0;; ++expanded) {
+    // The clock is read for every few readings only: it costs more than expanding one.
+    if (expanded % kReadingsPerClockRead == 0 && std::chrono::steady_clock::now() >= deadline)
+      return false;
+    const uint64_t parentLength = boundedLength(parent.text, kFuzzyReadingUnits);
+    for (; parent.position < parentLength; ++parent.position) {
+      FuzzyReading variants[2];
+      uint64_t count = 0;
+      makeFuzzyReadings(parent, variants, &count, mask);
+      for (uint64_t i = 0; i < count; ++i) {
+        if (set->size() >= kMaxFuzzyReadings) return false;
+        const FuzzyReading& variant = variants[i];
+        const uint64_t variantLength = boundedLength(variant.text, kFuzzyReadingUnits);
+        const auto [it, inserted] =
+            set->emplace(std::u16string(variant.text, variantLength), ReadingVariantValue{});
+        if (inserted && variant.position < variantLength) {
+          next.emplace_back(&it->first, variant.position);
+        }
       }
     }
+    if (taken == level.size()) {
+      level.swap(next);
+      next.clear();
+      taken = 0;
+      if (level.empty()) return true;
+    }
+    const auto& [text, position] = level[taken++];
+    text->copy(parent.text, text->size());
+    parent.text[text->size()] = 0;
+    parent.position = position;
   }
-  return true;
 }
 
 EngineResult ChineseConverter::lookupReadingVariants(ReadingVariantSet* set, uint8_t* found) {
@@ -217,14 +263,18 @@ EngineResult ChineseConverter::buildFuzzyPinyinCandidates(const ChinesePassArgs&
       record == nullptr) {
     return kResultNotServed;
   }
-  const auto finish = [this](EngineResult result) {
+  const uint64_t length = pass.length < kFuzzyReadingUnits ? pass.length : kFuzzyReadingUnits;
+  const size_t exactBefore = pass.exact->count();
+  const size_t completionsBefore = pass.completions->count();
+  const auto finish = [&](EngineResult result) {
     readingVariants_.clear();
     variantTexts_.clear();
+    answerTypedReading(pass.exact, exactBefore, pass.reading, length, record->segments);
+    answerTypedReading(pass.completions, completionsBefore, pass.reading, length, record->segments);
     return result;
   };
   readingVariants_.clear();
   variantTexts_.clear();
-  const uint64_t length = pass.length < kFuzzyReadingUnits ? pass.length : kFuzzyReadingUnits;
   FuzzyReading typed;
   std::memcpy(typed.text, pass.reading, length * sizeof(char16_t));
   typed.text[length] = 0;

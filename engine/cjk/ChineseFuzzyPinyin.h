@@ -1,11 +1,13 @@
 // Fuzzy Pinyin: readings that differ from the typed one only by swaps of confusable initials and
 // finals (s/sh, l/n, an/ang, ...). Each bit of the fuzzy mask switches one pair on in both
-// directions; a typed reading expands into every combination of swaps at different positions.
+// directions; a typed reading expands into combinations of swaps at different positions.
 //
-// Bounds: a reading holds at most 255 units (a swap that would lengthen it past that is dropped),
-// and one expansion keeps at most kMaxFuzzyReadings readings. Ten syllables with every bit set
-// stay well below the bound (about 110,000 readings); without it a few repeated syllables such as
-// "shuang" would run a keystroke out of memory.
+// Every variant is looked up and converted within the keystroke, and the number of combinations
+// grows exponentially with the reading (a 24-unit reading of swappable letters has about 175,000),
+// so the expansion is bounded: it runs breadth-first, all readings of one swap before those of
+// two, and stops at kMaxFuzzyReadings readings or after kFuzzyExpansionMicroseconds, whichever
+// comes first. What is kept are the readings nearest to what was typed. Readings longer than 255
+// units are never made (a swap that would lengthen a reading past that is dropped).
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,12 @@ inline constexpr uint32_t kFuzzyGK = 0x800;
 inline constexpr uint32_t kFuzzyAll = 0xFFF;
 
 inline constexpr uint64_t kFuzzyReadingUnits = 255;
-inline constexpr uint64_t kMaxFuzzyReadings = 262144;
+// Converting one variant costs a few microseconds in a release build (trie look-ups, syllable
+// split, the passes): 256 variants keep a keystroke's fuzzy conversion to a few milliseconds
+// while covering every combination of up to three swaps in a reading of a few syllables.
+inline constexpr uint64_t kMaxFuzzyReadings = 256;
+// A safety net for slow builds and slow units: the expansion itself never takes longer.
+inline constexpr uint64_t kFuzzyExpansionMicroseconds = 5000;
 
 // One reading under expansion: units before `position` are not considered for a swap again.
 struct FuzzyReading {
@@ -58,7 +65,8 @@ bool fuzzySyllableVariants(const char16_t* text, uint64_t position, FuzzyVariant
 // 0. A variant longer than 255 units is left out.
 uint8_t makeFuzzyReadings(const FuzzyReading& reading, FuzzyReading out[2], uint64_t* count,
                           uint32_t mask);
-// Inserts every reading reachable by swaps at or after the reading's position (not the reading
-// itself) and advances its position to its end. False when the set reached kMaxFuzzyReadings
-// and the expansion stopped there.
-bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask);
+// Inserts the readings reachable by swaps at or after the reading's position (not the reading
+// itself), fewer swaps first, and advances its position to its end. False when a bound (the set
+// holds kMaxFuzzyReadings readings, or `microseconds` have passed) stopped the expansion early.
+bool expandFuzzyReadings(FuzzyReading* reading, ReadingVariantSet* set, uint32_t mask,
+                         uint64_t microseconds = kFuzzyExpansionMicroseconds);

@@ -19,6 +19,9 @@ using namespace cjktest;
 
 using Variants = std::vector<std::pair<std::u16string, uint64_t>>;
 
+// Time enough for any expansion: the count bound alone decides.
+constexpr uint64_t kUntimed = 60ull * 1000 * 1000;
+
 Variants swapsAt(const std::u16string& text, uint64_t position, uint32_t mask) {
   FuzzyVariant variants[2];
   uint64_t count = 9;
@@ -34,7 +37,7 @@ std::set<std::u16string> expansionOf(const std::u16string& text, uint32_t mask) 
   FuzzyReading reading;
   text.copy(reading.text, text.size());
   ReadingVariantSet set;
-  EXPECT_TRUE(expandFuzzyReadings(&reading, &set, mask));
+  EXPECT_TRUE(expandFuzzyReadings(&reading, &set, mask, kUntimed));
   EXPECT_EQ(reading.position, text.size());
   std::set<std::u16string> out;
   for (const auto& entry : set) out.insert(entry.first);
@@ -148,29 +151,53 @@ TEST(ChineseFuzzyPinyin, AVariantPastTheReadingBufferIsDropped) {
   }
 }
 
-TEST(ChineseFuzzyPinyin, TheExpansionStopsAtTheReadingBound) {
+// The readings of one swap of the text.
+std::vector<std::u16string> singleSwaps(const std::u16string& text, uint32_t mask) {
+  std::vector<std::u16string> out;
+  for (uint64_t p = 0; p < text.size(); ++p) {
+    FuzzyReading reading;
+    text.copy(reading.text, text.size());
+    reading.position = p;
+    FuzzyReading made[2];
+    uint64_t count = 0;
+    makeFuzzyReadings(reading, made, &count, mask);
+    for (uint64_t i = 0; i < count; ++i) out.emplace_back(made[i].text);
+  }
+  return out;
+}
+
+TEST(ChineseFuzzyPinyin, TheExpansionStopsAtTheReadingBoundKeepingTheNearestReadings) {
   struct Case {
     const char* name;
     std::u16string text;
-    bool complete;
   };
   const Case cases[] = {
-      {"ten syllables with every bit", u"jintianwanshangwomenqukandianying", true},
-      {"shuang five times", u"shuangshuangshuangshuangshuang", false},
+      {"ten syllables with every bit", u"jintianwanshangwomenqukandianying"},
+      {"shuang three times", u"shuangshuangshuang"},
+      {"the long reading of a keystroke that ran for seconds", u"shuangshualgalgsh\u1068galgsh"},
   };
   for (const Case& c : cases) {
     FuzzyReading reading;
     c.text.copy(reading.text, c.text.size());
     ReadingVariantSet set;
-    EXPECT_EQ(expandFuzzyReadings(&reading, &set, kFuzzyAll), c.complete) << c.name;
-    EXPECT_LE(set.size(), kMaxFuzzyReadings) << c.name;
-    if (c.complete) {
-      EXPECT_GT(set.size(), 100000u) << c.name;
-    } else {
-      EXPECT_EQ(set.size(), kMaxFuzzyReadings) << c.name;
-    }
+    EXPECT_FALSE(expandFuzzyReadings(&reading, &set, kFuzzyAll, kUntimed)) << c.name;
+    EXPECT_EQ(set.size(), kMaxFuzzyReadings) << c.name;
     EXPECT_EQ(reading.position, c.text.size()) << c.name;
+    // Every reading of one swap, the last syllable's too, is kept before any of more swaps.
+    for (const std::u16string& near : singleSwaps(c.text, kFuzzyAll)) {
+      EXPECT_EQ(set.count(near), 1u) << c.name << ": " << std::string(near.begin(), near.end());
+    }
   }
+}
+
+TEST(ChineseFuzzyPinyin, TheExpansionStopsWhenItsTimeIsSpent) {
+  const std::u16string text = u"shangnian";
+  FuzzyReading reading;
+  text.copy(reading.text, text.size());
+  ReadingVariantSet set;
+  EXPECT_FALSE(expandFuzzyReadings(&reading, &set, kFuzzyAll, 0));
+  EXPECT_TRUE(set.empty());
+  EXPECT_EQ(reading.position, text.size());
 }
 
 TEST(ChineseFuzzyPinyin, OrderedReadingsByKeyIdOrByTextOrder) {
@@ -257,6 +284,64 @@ TEST(ChineseFuzzyPinyin, CandidateBuildingTakesTheFuzzyRoad) {
     EXPECT_EQ(allPhrases(b), c.phrases) << c.name;
     EXPECT_TRUE(set->converter.readingVariants().empty()) << c.name;
   }
+}
+
+// A candidate found through a variant stands for the keys typed, not for the variant's spelling:
+// sn is converted as shn (s and sh begin the same phrases, and shn comes first in text order), and
+// its candidates cover the two typed units, so that taking one consumes exactly sn.
+TEST(ChineseFuzzyPinyin, AVariantsCandidateCoversTheTypedUnits) {
+  std::vector<Row> rows = fuzzyRows();
+  rows.push_back({"shangnian", {5, 4}, u"上年", 5});
+  rows.push_back({"shi", {3}, u"是", 100});
+  rows.push_back({"si", {2}, u"四", 50});
+  rows.push_back({"nian", {4}, u"年", 30});
+  rows.push_back({"lan", {3}, u"藍", 30});
+  struct Case {
+    const char* name;
+    uint32_t mask;
+    std::u16string reading;
+  };
+  const Case cases[] = {
+      {"s to sh", kFuzzyS, u"sn"},
+      {"every bit", kFuzzyAll, u"sn"},
+  };
+  for (const Case& c : cases) {
+    auto set = pinyinSet(rows);
+    set->converter.setFuzzyMask(c.mask);
+    const Build b = build(set->converter, c.reading, {{u"s", 0}, {u"n", 0}});
+    ASSERT_EQ(b.result, kResultSuccess) << c.name;
+    ASSERT_FALSE(allPhrases(b).empty()) << c.name;
+    for (const WordCandidateList* list : {&b.exact, &b.completions}) {
+      for (const WordCandidate& candidate : *list) {
+        EXPECT_EQ(candidate.inputLength, c.reading.size()) << c.name;
+        EXPECT_EQ(std::u16string(candidate.text), c.reading) << c.name;
+        uint64_t keys = 0;
+        for (uint8_t l : candidate.segmentLengths) keys += l;
+        EXPECT_EQ(keys, c.reading.size()) << c.name;
+      }
+    }
+  }
+}
+
+// Past the bound on the reading set the typed reading is still converted, and first; a short
+// reading still gives the candidates of its variants.
+TEST(ChineseFuzzyPinyin, ABoundedExpansionStillConvertsTheTypedReadingFirst) {
+  std::vector<Row> rows = fuzzyRows();
+  rows.push_back({"shuangshuangshuang", {6, 6, 6}, u"雙雙雙", 5});
+  auto set = pinyinSet(rows);
+  set->converter.setFuzzyMask(kFuzzyAll);
+  const Build typed =
+      build(set->converter, u"shuangshuangshuang", {{u"shuang"}, {u"shuang"}, {u"shuang"}});
+  ASSERT_EQ(typed.result, kResultSuccess);
+  ASSERT_FALSE(allPhrases(typed).empty());
+  EXPECT_EQ(allPhrases(typed).front(), u"雙雙雙");
+  EXPECT_TRUE(set->converter.readingVariants().empty());
+  // One swap away from the phrase's reading: its variant finds it.
+  const Build near =
+      build(set->converter, u"shuangshuangsuang", {{u"shuang"}, {u"shuang"}, {u"suang", 0}});
+  ASSERT_EQ(near.result, kResultSuccess);
+  const std::vector<std::u16string> phrases = allPhrases(near);
+  EXPECT_NE(std::find(phrases.begin(), phrases.end(), u"雙雙雙"), phrases.end());
 }
 
 TEST(ChineseFuzzyPinyin, NoVariantAnswers118) {

@@ -215,6 +215,10 @@ EngineResult RuleTree::readSubtree(QvrReader& reader, uint32_t formatVersion, Ru
         readSubtree(reader, formatVersion, node->children[i].get(), depth + 1);
     if (result != kResultSuccess) return result;
   }
+  // The loaded tree is searched by halves: children a file holds out of key order (written from
+  // a tree that was never sorted, or damaged) are put in order, or a search would miss them.
+  std::stable_sort(node->children.get(), node->children.get() + children,
+                   [](const auto& a, const auto& b) { return a->key < b->key; });
   return kResultSuccess;
 }
 

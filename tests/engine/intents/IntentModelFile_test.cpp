@@ -242,7 +242,7 @@ TEST_F(IntentModelFileTest, AFailedSaveKeepsTheOldFile) {
 // refused before anything is allocated for it.
 class RuleTreeFileTest : public ::testing::Test {
  protected:
-  EngineResult readTree(const std::function<void(QvrWriter&)>& write) {
+  EngineResult readTree(const std::function<void(QvrWriter&)>& write, RuleTree* into = nullptr) {
     const std::string file = (dir_.path() / "tree.bin").string();
     ZOMPalContext context;
     ZOMPalFile* out = ZOMPal_CreateFile(&context, file.c_str());
@@ -251,7 +251,8 @@ class RuleTreeFileTest : public ::testing::Test {
     EXPECT_EQ(ZOMPal_CloseFile(&context, out), 1);
     ZOMPalFile* in = ZOMPal_OpenFileForRead(&context, file.c_str());
     QvrReader reader(&context, in);
-    RuleTree tree;
+    RuleTree own;
+    RuleTree& tree = into != nullptr ? *into : own;
     const EngineResult result = tree.read(reader, kIntentFormatVersion);
     ZOMPal_CloseFileNoCommit(&context, in);
     return result;
@@ -296,6 +297,25 @@ TEST_F(RuleTreeFileTest, CountsAndDepthAreBounded) {
        11},
   };
   for (const auto& c : cases) EXPECT_EQ(readTree(c.write), c.result) << c.what;
+}
+
+// The loaded tree is searched by halves: every child is found whatever order the file holds.
+TEST_F(RuleTreeFileTest, ChildrenOutOfKeyOrderAreAllFound) {
+  const std::vector<uint32_t> keys = {9, 3, 7, 1, 5};
+  RuleTree tree;
+  EXPECT_EQ(readTree(
+                [&](QvrWriter& w) {
+                  node(w, 0, static_cast<uint32_t>(keys.size()));
+                  for (const uint32_t key : keys) node(w, key, 0);
+                },
+                &tree),
+            1);
+  for (const uint32_t key : keys) {
+    const RuleNode* child = tree.findChild(tree.root(), key);
+    ASSERT_NE(child, nullptr) << key;
+    EXPECT_EQ(child->key, key);
+  }
+  EXPECT_EQ(tree.findChild(tree.root(), 4), nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,8 +18,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kLanguages = 4;  // zh-TW, ja-JP, ko-KR, en-US
 
@@ -37,11 +34,7 @@ double residentMegabytes(pid_t pid) {
 class SwitchingService {
  public:
   SwitchingService() {
-    for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
-      const fs::path target = root_.path() / folder;
-      fs::create_directories(target.parent_path());
-      fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
-    }
+    test::installDataSet(IME_DEFAULT_DATA_DIR, root_.path());
     if (!console_.open()) throw std::runtime_error("console socket");
     service_ = std::make_unique<test::ServiceProcess>(
         IME_ENGINE_SERVICE_BINARY,

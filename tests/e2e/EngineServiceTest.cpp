@@ -28,11 +28,7 @@ std::vector<std::string> candidateWords(const std::vector<std::string>& replies)
 
 EngineServiceTest::EngineServiceTest() {
   serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
-  for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
-    const fs::path target = root_.path() / folder;
-    fs::create_directories(target.parent_path());
-    fs::copy(IME_DEFAULT_DATA_DIR, target, fs::copy_options::recursive);
-  }
+  installDataSet(IME_DEFAULT_DATA_DIR, root_.path());
 }
 
 void EngineServiceTest::SetUp() {

@@ -147,4 +147,12 @@ std::optional<std::string> NotifySocket::receive(std::chrono::milliseconds timeo
   return std::string(buffer, static_cast<size_t>(n));
 }
 
+void installDataSet(const std::filesystem::path& dataSet, const std::filesystem::path& root) {
+  for (const char* folder : {"data/hux/ime_rw/ime_base", "qo/ime/ime_backup"}) {
+    const std::filesystem::path target = root / folder;
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy(dataSet, target, std::filesystem::copy_options::recursive);
+  }
+}
+
 }  // namespace test

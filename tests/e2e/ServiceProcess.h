@@ -67,4 +67,8 @@ class NotifySocket {
   int fd_ = -1;
 };
 
+// Copies the data set into the data directory and the backup directory the service uses under
+// `root`, as on the head unit.
+void installDataSet(const std::filesystem::path& dataSet, const std::filesystem::path& root);
+
 }  // namespace test

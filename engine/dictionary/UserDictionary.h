@@ -333,6 +333,12 @@ class UserDictionary : public DictionaryBase {
   EngineResult saveReadingFileToOwnPath();
   EngineResult clearReadings();
   EngineResult clearAndSaveReadings();
+  // The reading file's numbers between host order and file order, converted in place element by
+  // element: values read as they lie become host values, and host values become what is written
+  // as it lies.
+  static void valuesToFile(uint32_t* values, size_t count);
+  static void valuesFromFile(uint32_t* values, size_t count);
+  static void unitsFromFile(uint16_t* units, size_t count);
   // The entry's reading record, null when it has none (also for an index without a row).
   const UserReadingRecord* readingRecordOf(const UserWordEntry& entry) const;
   // A new first-set word whose text is the reading, with one conversion, or (addToExisting)

@@ -108,11 +108,9 @@ bool readCodes(FileOrderReader* cursor, StagedRecord* item) {
   if (item->record.codeCount == 0 || count == 0) return cursor->skip(count * 4);
   item->record.codes.reset(new (kEngineAlloc) int32_t[count]);
   if (!item->record.codes) return false;
-  for (uint64_t i = 0; i < count; ++i) {
-    uint32_t code = 0;
-    cursor->read32(&code);
-    item->record.codes[i] = static_cast<int32_t>(code);
-  }
+  auto* codes = reinterpret_cast<uint32_t*>(item->record.codes.get());
+  for (uint64_t i = 0; i < count; ++i) cursor->readHost32(&codes[i]);
+  UserDictionary::valuesFromFile(codes, count);
   item->codesRead = true;
   return true;
 }
@@ -124,7 +122,8 @@ bool readValueIndexes(FileOrderReader* cursor, StagedRecord* item) {
     item->record.valueIndexes.reset(new (kEngineAlloc) uint32_t[count]);
     if (!item->record.valueIndexes) return false;
   }
-  for (uint32_t i = 0; i < count; ++i) cursor->read32(&item->record.valueIndexes[i]);
+  for (uint32_t i = 0; i < count; ++i) cursor->readHost32(&item->record.valueIndexes[i]);
+  UserDictionary::valuesFromFile(item->record.valueIndexes.get(), count);
   item->indexesRead = true;
   return true;
 }
@@ -137,6 +136,12 @@ bool readCounterField(FileOrderReader* cursor, uint16_t* value) {
 void putCounterField(FileOrderWriter* image, uint16_t value) {
   image->put16(value);
   image->put16(0);
+}
+
+// One 32-bit number of a code or value-index row.
+void putValue(FileOrderWriter* image, uint32_t value) {
+  UserDictionary::valuesToFile(&value, 1);
+  image->putHost32(value);
 }
 
 // C of a record in the file: its codes need their lengths text.
@@ -154,6 +159,21 @@ bool recordUsable(const StagedRecord& item, size_t counters) {
 }
 
 }  // namespace
+
+void UserDictionary::valuesToFile(uint32_t* values, size_t count) {
+  const ByteOrderConverter order;
+  for (size_t i = 0; i < count; ++i) values[i] = order.hostToFile32(values[i]);
+}
+
+void UserDictionary::valuesFromFile(uint32_t* values, size_t count) {
+  const ByteOrderConverter order;
+  for (size_t i = 0; i < count; ++i) values[i] = order.fileToHost32(values[i]);
+}
+
+void UserDictionary::unitsFromFile(uint16_t* units, size_t count) {
+  const ByteOrderConverter order;
+  for (size_t i = 0; i < count; ++i) units[i] = order.fileToHost16(units[i]);
+}
 
 EngineResult UserDictionary::readReadingRecords(const uint8_t* data, size_t size) {
   FileOrderReader cursor(data, size);
@@ -247,12 +267,12 @@ EngineResult UserDictionary::writeReadingImage(ByteArray* bytes) const {
   for (const UserReadingRecord& record : readingRecords_) {
     const uint64_t count = uint64_t{writtenCodeCount(record)} * record.readingCount;
     for (uint64_t i = 0; i < count; ++i) {
-      image.put32(record.codes ? static_cast<uint32_t>(record.codes[i]) : 0);
+      putValue(&image, record.codes ? static_cast<uint32_t>(record.codes[i]) : 0);
     }
   }
   for (const UserReadingRecord& record : readingRecords_) {
     for (uint32_t i = 0; i < record.readingCount; ++i) {
-      image.put32(record.valueIndexes ? record.valueIndexes[i] : 0);
+      putValue(&image, record.valueIndexes ? record.valueIndexes[i] : 0);
     }
   }
   putCounterField(&image, savedCounter(static_cast<uint32_t>(readingValues_.size())));

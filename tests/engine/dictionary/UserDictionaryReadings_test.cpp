@@ -3,6 +3,7 @@
 // two reading searches find the user's conversions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,25 @@ TEST_F(ReadingsTest, FileVersionsAndEmptyFiles) {
   plain->addWordText(u"word", &id, 0);
   ASSERT_EQ(plain->save(), kResultSuccess);
   EXPECT_EQ(zomtest::readFile(files_.reading()), std::string("\x02\0\0\0\0", 5));
+}
+
+// The reading file's numbers lie big-endian; the conversions work in place and each undoes the
+// other.
+TEST_F(ReadingsTest, NumbersConvertInPlaceBetweenHostAndFileOrder) {
+  uint32_t values[] = {0x01020304u, 0x000000FFu};
+  UserDictionary::valuesToFile(values, 2);
+  std::string bytes(sizeof values, '\0');
+  std::memcpy(bytes.data(), values, sizeof values);
+  EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04\0\0\0\xFF", 8));
+  UserDictionary::valuesFromFile(values, 2);
+  EXPECT_EQ(values[0], 0x01020304u);
+  EXPECT_EQ(values[1], 0xFFu);
+
+  uint16_t units[2];
+  std::memcpy(units, "\x12\x34\0\x01", sizeof units);
+  UserDictionary::unitsFromFile(units, 2);
+  EXPECT_EQ(units[0], 0x1234u);
+  EXPECT_EQ(units[1], 0x0001u);
 }
 
 // The file below, cut at every length, keeps exactly the records it holds whole.

@@ -99,7 +99,7 @@ EngineResult CompressedDictionary::open(const char* path) {
     // without one every number would be misread and a sound file refused for the wrong reason.
     result = kResultNotInitialised;
   } else {
-    // Read-only: nothing ever writes a language dictionary, and its folder may be read-only.
+    // Opened for reading: its folder may be read-only. Only a flush of a modified image writes.
     ZOMPalFile* file = fileAdapter_.openForReading(path, static_cast<int32_t>(scramblingScheme_));
     if (file == nullptr) {
       result = kResultFileOpenFailed;

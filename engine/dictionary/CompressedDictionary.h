@@ -163,6 +163,10 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult dumpSummary(TextFileWriter* writer, uint64_t preference) override;
   EngineResult dumpEntries(TextFileWriter* writer) override;
 
+  // Sets the key index of every character-map entry to the key of its base character where the
+  // attached key map has one. 1.
+  EngineResult assignCharacterMapKeys();
+
   // File and header.
   void setScramblingScheme(uint32_t scheme) { scramblingScheme_ = scheme; }
   EngineResult dataRevision(uint32_t* out) const;
@@ -178,7 +182,12 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult readSubBlockAttributes(uint32_t block, uint32_t subBlock, uint32_t* count,
                                       uint8_t* attribute);
   const uint8_t* attributeBytesView() const { return attributeView_; }
-  // Nothing writes the image, so there is never anything to flush: 1.
+  // Overwrites the sub-block's attribute byte in the file image and marks the image modified; the
+  // third argument is not used. 15 not loaded; 13 for a sub-block that does not exist.
+  EngineResult writeSubBlockAttribute(uint32_t block, uint32_t subBlock, uint32_t unused,
+                                      uint8_t value);
+  // Writes a modified image back through the adapter's safe rewrite: 1 when not loaded or not
+  // modified; else the flush's result, the modified mark cleared on success.
   EngineResult flush();
   uint8_t isChinese() const { return isChineseDictionaryId(dictionaryId_) ? 1 : 0; }
   uint8_t isJapanese() const { return dictionaryId_ == kDictionaryJapanese ? 1 : 0; }

@@ -103,6 +103,18 @@ EngineResult CompressedDictionary::readSubBlockAttributes(uint32_t block, uint32
   return kResultSuccess;
 }
 
+EngineResult CompressedDictionary::writeSubBlockAttribute(uint32_t block, uint32_t subBlock,
+                                                          uint32_t, uint8_t value) {
+  if (loaded_ == 0 || file_ == nullptr) return kResultNotInitialised;
+  if (subBlock >= subBlockCount(block)) return kResultBadArgument;
+  // The image is the file's own buffer: the byte is written in place and every reader of the
+  // image sees it at once.
+  const EngineResult result =
+      ZOMPal_WriteAt(fileAdapter_.context(), file_, subBlocks(block)[subBlock].first, 1, &value);
+  if (result == kResultSuccess) modified_ = 1;
+  return result;
+}
+
 uint32_t CompressedDictionary::nextUseTick() {
   if (useClock_ == 0xFFFFFFFFu) {
     for (uint16_t i = 0; i < cacheSize_; ++i) slots_[i].lastUse = 0;

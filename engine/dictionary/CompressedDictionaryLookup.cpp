@@ -8,6 +8,7 @@
 #include "Hangul.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryText.h"
+#include "input/KeyMapIndex.h"
 
 namespace {
 
@@ -59,12 +60,28 @@ EngineResult CompressedDictionary::getEntryRange(uint32_t* first, uint32_t* coun
   return kResultSuccess;
 }
 
-EngineResult CompressedDictionary::flush() { return kResultSuccess; }
+EngineResult CompressedDictionary::flush() {
+  if (loaded_ == 0 || file_ == nullptr || modified_ == 0) return kResultSuccess;
+  const EngineResult result =
+      fileAdapter_.flushFile(file_, static_cast<int32_t>(scramblingScheme_));
+  if (result == kResultSuccess) modified_ = 0;
+  return result;
+}
 
 EngineResult CompressedDictionary::mapCharacter(char16_t character, char16_t* out) {
   if (out == nullptr) return kResultSuccess;
   const CharacterMapEntry* entry = findMapEntry(character);
   *out = entry != nullptr ? entry->base : character;
+  return kResultSuccess;
+}
+
+EngineResult CompressedDictionary::assignCharacterMapKeys() {
+  uint32_t count = 0;
+  CharacterMapEntry* entries = characterMapEntries(&count);
+  for (uint32_t i = 0; keyMap_ != nullptr && i < count; ++i) {
+    uint8_t key = 0;
+    if (keyMap_->findKeyOfCode(entries[i].base, &key) != 0) entries[i].keyIndex = key;
+  }
   return kResultSuccess;
 }
 

@@ -309,14 +309,6 @@ EngineResult DictionaryBase::rebuildCharacterMap() {
   return kResultSuccess;
 }
 
-EngineResult DictionaryBase::assignCharacterMapKeys() {
-  for (uint32_t i = 0; keyMap_ != nullptr && i < mapCount_; ++i) {
-    uint8_t key = 0;
-    if (keyMap_->findKeyOfCode(characterMap_[i].base, &key) != 0) characterMap_[i].keyIndex = key;
-  }
-  return kResultSuccess;
-}
-
 uint8_t DictionaryBase::keyOfAlternative(char16_t character, uint8_t* key) const {
   const CharacterMapEntry* entry = findMapEntry(character);
   if (entry == nullptr) return 0;

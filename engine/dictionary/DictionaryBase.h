@@ -177,9 +177,6 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
   // active alternatives and the map; the others map to their base with the base's key. A row
   // whose base has no key keeps all its alternatives and adds nothing to the map. 1.
   EngineResult rebuildCharacterMap();
-  // Sets the key index of every map entry to the key of its base character where the key map
-  // has one. 1.
-  EngineResult assignCharacterMapKeys();
   // The key index of an alternative in the character map: 1 with it, else 0.
   uint8_t keyOfAlternative(char16_t character, uint8_t* key) const;
   // 1 when the row exists and the character is one of its active alternatives.
@@ -210,6 +207,11 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
                               std::unique_ptr<char16_t[]> elisions, uint32_t elisionCount);
   // For a class that changes how many of a row's alternatives are active (at most all of them).
   void setActiveAlternativeCount(uint32_t row, uint32_t count) { activeCounts_[row] = count; }
+  // The character map's entries, for a class that sets their keys; *count of them.
+  CharacterMapEntry* characterMapEntries(uint32_t* count) {
+    *count = mapCount_;
+    return characterMap_.get();
+  }
 
   KeyMapIndex* keyMap_ = nullptr;  // not owned
   uint32_t languageFlags_ = 0;

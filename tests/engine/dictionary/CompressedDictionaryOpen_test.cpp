@@ -214,8 +214,8 @@ TEST_F(OpenTest, ScramblingSchemeOne) {
   expectRoundTrip(dictionary, image, 2);
 }
 
-// Nothing writes a language dictionary: it opens from a read-only folder and leaves the file and
-// the folder as they were.
+// An unmodified language dictionary is never written: it opens from a read-only folder and leaves
+// the file and the folder as they were.
 TEST_F(OpenTest, ReadOnlyFileAndFolder) {
   const Image image = buildImage(sampleSource(4, 3));
   const std::string path = files_.write(image.bytes);
@@ -240,6 +240,38 @@ TEST_F(OpenTest, ReadOnlyFileAndFolder) {
   }
   EXPECT_EQ(files, 1u);
   chmod(files_.dir().path().c_str(), 0755);
+}
+
+// A sub-block attribute written into the image is read at once. The dictionary is opened for
+// reading, so a flush of the modified image is refused and leaves the file as it was.
+TEST_F(OpenTest, AWrittenSubBlockAttributeStaysInTheImage) {
+  const std::string path = files_.write(buildImage(sampleSource(0, 3)).bytes);
+  const std::string before = zomtest::readFile(path);
+  EngineResult result = 0;
+  auto dictionary = files_.open(path, &result);
+  ASSERT_EQ(result, kResultSuccess);
+  uint32_t block = 0;
+  while (block < dictionary->blockCount() && dictionary->subBlockCount(block) == 0) ++block;
+  ASSERT_LT(block, dictionary->blockCount());
+  uint32_t count = 0;
+  uint8_t attribute = 0;
+  ASSERT_EQ(dictionary->readSubBlockAttributes(block, 0, &count, &attribute), kResultSuccess);
+  const uint8_t written = static_cast<uint8_t>(attribute ^ 0x5A);
+
+  EXPECT_EQ(dictionary->writeSubBlockAttribute(block, dictionary->subBlockCount(block), 0, 1),
+            kResultBadArgument);
+  ASSERT_EQ(dictionary->writeSubBlockAttribute(block, 0, 0, written), kResultSuccess);
+  ASSERT_EQ(dictionary->readSubBlockAttributes(block, 0, &count, &attribute), kResultSuccess);
+  EXPECT_EQ(attribute, written);
+  EXPECT_EQ(zomtest::readFile(path), before);
+
+  EXPECT_EQ(dictionary->flush(), kResultFileOpenFailed);
+  EXPECT_EQ(zomtest::readFile(path), before);
+  ASSERT_EQ(dictionary->readSubBlockAttributes(block, 0, &count, &attribute), kResultSuccess);
+  EXPECT_EQ(attribute, written);
+
+  CompressedDictionary unopened;
+  EXPECT_EQ(unopened.writeSubBlockAttribute(0, 0, 0, 1), kResultNotInitialised);
 }
 
 TEST_F(OpenTest, EmptySpecialSection) {

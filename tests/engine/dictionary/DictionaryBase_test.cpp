@@ -117,6 +117,24 @@ TEST_F(DictionaryBaseKeyMapTest, KeySequenceUsesTheBaseCharacterOfAnAlternative)
   EXPECT_STREQ(buffer, "01:01:03:-1");
 }
 
+// Each alternative takes the key of its base character; one whose base has no key keeps its own.
+TEST_F(DictionaryBaseKeyMapTest, CharacterMapEntriesTakeTheKeyOfTheirBase) {
+  uint8_t unkeyed = 99;
+  ASSERT_EQ(dictionary_->keyOfAlternative(u'\u1E3F', &unkeyed), 1);
+  EXPECT_EQ(dictionary_->assignCharacterMapKeys(), kResultSuccess);
+  const struct {
+    char16_t alternative;
+    uint8_t key;
+  } cases[] = {{u'\u00E7', 1}, {u'\u00FC', 8}, {u'\u00F9', 8}, {u'\u1E3F', unkeyed}};
+  for (const auto& c : cases) {
+    uint8_t key = 99;
+    ASSERT_EQ(dictionary_->keyOfAlternative(c.alternative, &key), 1);
+    EXPECT_EQ(key, c.key) << static_cast<int>(c.alternative);
+  }
+  uint8_t key = 0;
+  EXPECT_EQ(dictionary_->keyOfAlternative(u'x', &key), 0);
+}
+
 TEST_F(DictionaryBaseKeyMapTest, CharacterAttributes) {
   struct Case {
     const char16_t* text;

@@ -141,12 +141,18 @@ size_t DictionaryManager::cacheCount(uint16_t kind) const {
   return found != cacheMap_.end() ? found->second->size() : 0;
 }
 
+DictionaryManager::CacheList* DictionaryManager::newCacheList() {
+  return createEngineObject<CacheList>();
+}
+
 EngineResult DictionaryManager::registerCache(ContextCache* cache, uint16_t kind, bool link) {
   const EngineResult capacity = cache->setBestListCapacity(cacheCapacity_);
   if (capacity != kResultSuccess) return capacity;
   CacheList* list = cachesOf(kind);
   if (list == nullptr) {
-    list = cacheMap_.emplace(kind, std::make_unique<CacheList>()).first->second.get();
+    std::unique_ptr<CacheList> made(newCacheList());
+    if (made == nullptr) return kResultOutOfMemory;
+    list = cacheMap_.emplace(kind, std::move(made)).first->second.get();
   }
   list->push_back(cache);
   return link ? registerCacheLink(cache->dictionaryId(), kind, cache) : kResultSuccess;

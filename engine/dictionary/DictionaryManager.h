@@ -346,6 +346,9 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   };
   using CacheList = std::vector<ContextCache*>;
 
+  // An empty list of caches, made by the engine's factory; null when memory runs out.
+  static CacheList* newCacheList();
+
   // The caches of a kind; null when none was registered.
   CacheList* cachesOf(uint16_t kind);
   // Capacity, list, link: how every new cache joins the manager.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineAllocation.h"
 #include "UserDictionaryFixtures.h"
 #include "ZOMPalFaultHook.h"
 #include "engine/dictionary/DictionaryDumps.h"
@@ -549,6 +550,24 @@ TEST_F(ManagerTest, ReplacementTexts) {
   manager_->setReplacementText(u"btw", u"");
   EXPECT_EQ(manager_->findReplacementText(u"btw", &out), kResultSuccess);
   EXPECT_EQ(std::u16string(out.data()), u"by the way");
+}
+
+// The list of a kind comes from the engine's factory: without memory for it the cache is not
+// registered, 16 is answered, and a later registration succeeds.
+TEST_F(ManagerTest, ACacheListThatCannotBeMadeRefusesTheCache) {
+  const auto refuseLists = [](std::size_t size, void*) {
+    return size != sizeof(std::vector<ContextCache*>);
+  };
+  setEngineAllocationHook(refuseLists, nullptr);
+  const EngineResult refused =
+      manager_->addUserContextCache(kContextKindPairs, path("pairs.vqc").c_str(), user_.get());
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(refused, kResultOutOfMemory);
+  EXPECT_EQ(manager_->cacheCount(kContextKindPairs), 0u);
+  EXPECT_EQ(
+      manager_->addUserContextCache(kContextKindPairs, path("pairs.vqc").c_str(), user_.get()),
+      kResultSuccess);
+  EXPECT_EQ(manager_->cacheCount(kContextKindPairs), 1u);
 }
 
 TEST_F(ManagerTest, CapacityReachesLaterWordCaches) {

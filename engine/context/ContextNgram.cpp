@@ -168,6 +168,22 @@ EngineResult ContextStore::addTripleCount(WordId first, WordId second, WordId th
   return addCount<TripleFollower>(first, second, third, context, amount, force);
 }
 
+EngineResult ContextStore::insertPair(WordId first, WordId next, uint32_t context, int32_t value) {
+  uint16_t count = 0;
+  if (getPairCount(first, next, context, &count) == kResultSuccess) return kResultRefused;
+  return addPairCount(first, next, context, static_cast<uint32_t>(std::max(value, 0)), 1);
+}
+
+EngineResult ContextStore::insertTriple(WordId first, WordId second, WordId third, uint32_t context,
+                                        int32_t value) {
+  uint16_t count = 0;
+  if (getTripleCount(first, second, third, context, &count) == kResultSuccess) {
+    return kResultRefused;
+  }
+  return addTripleCount(first, second, third, context, static_cast<uint32_t>(std::max(value, 0)),
+                        1);
+}
+
 EngineResult ContextStore::learnPair(WordId first, WordId next, uint32_t context, uint32_t amount,
                                      uint8_t force) {
   if (!validContext(context)) return kResultBadArgument;

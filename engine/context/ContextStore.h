@@ -119,6 +119,9 @@ class ContextStore : public ContextStoreBase {
   // Creates a missing list and follower.
   EngineResult addPairCount(WordId first, WordId next, uint32_t context, uint32_t amount,
                             uint8_t force);
+  // A new pair with the value as its count (a negative value as 0), learned whatever the
+  // dictionaries' states; 109 when the pair is already there.
+  EngineResult insertPair(WordId first, WordId next, uint32_t context, int32_t value);
   EngineResult weakenPair(WordId first, WordId next, uint32_t context, uint32_t amount);
   EngineResult weakenPairOnce(WordId first, WordId next, uint32_t context);
   // Lowers the count; at 0 the follower goes.
@@ -154,6 +157,9 @@ class ContextStore : public ContextStoreBase {
                                uint8_t force);
   EngineResult addTripleCount(WordId first, WordId second, WordId third, uint32_t context,
                               uint32_t amount, uint8_t force);
+  // As insertPair for a three-word sequence.
+  EngineResult insertTriple(WordId first, WordId second, WordId third, uint32_t context,
+                            int32_t value);
   EngineResult weakenTriple(WordId first, WordId second, WordId third, uint32_t context,
                             uint32_t amount);
   EngineResult weakenTripleOnce(WordId first, WordId second, WordId third, uint32_t context);

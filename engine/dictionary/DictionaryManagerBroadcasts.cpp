@@ -397,9 +397,7 @@ EngineResult DictionaryManager::insertPair(WordId first, WordId next, uint32_t c
   if (!isPairOrTriple(kind)) return kResultNotInitialised;
   return firstOf(kind, [&](ContextCache* cache) {
     if (!cache->ownsWordId(first)) return kResultNotFound;
-    uint16_t count = 0;
-    if (cache->getPairCount(first, next, context, &count) == kResultSuccess) return kResultRefused;
-    return cache->addPairCount(first, next, context, static_cast<uint32_t>(std::max(value, 0)), 1);
+    return cache->insertPair(first, next, context, value);
   });
 }
 
@@ -408,12 +406,7 @@ EngineResult DictionaryManager::insertTriple(WordId first, WordId second, WordId
   if (kind != kContextKindTriples) return kResultNotInitialised;
   return firstOf(kind, [&](ContextCache* cache) {
     if (!cache->ownsWordId(first)) return kResultNotFound;
-    uint16_t count = 0;
-    if (cache->getTripleCount(first, second, third, context, &count) == kResultSuccess) {
-      return kResultRefused;
-    }
-    return cache->addTripleCount(first, second, third, context,
-                                 static_cast<uint32_t>(std::max(value, 0)), 1);
+    return cache->insertTriple(first, second, third, context, value);
   });
 }
 

@@ -160,6 +160,28 @@ TEST_F(ContextNgramTest, ResultsOfTheChecks) {
   EXPECT_FALSE(pairs->hasAppContext(2));
 }
 
+// An insertion makes a new pair or triple with the value as its count, also for a disabled
+// dictionary, and never changes one that is there.
+TEST_F(ContextNgramTest, InsertionsMakeNewEntriesOnly) {
+  auto pairs = userCache(kContextKindPairs);
+  auto triples = userCache(kContextKindTriples);
+  owner_.disabled.insert(9);
+  const WordId disabled = makeWordId(1, 9);
+  EXPECT_EQ(pairs->insertPair(kA, kB, 1, 7), kResultSuccess);
+  EXPECT_EQ(pairs->insertPair(kA, kB, 1, 40), kResultRefused);
+  EXPECT_EQ(pairs->insertPair(kA, disabled, 1, 2), kResultSuccess);
+  EXPECT_EQ(pairs->insertPair(kA, kB, 2, 3), kResultSuccess) << "another context";
+  EXPECT_EQ(followersOf(pairs->findPairList(kA, 1)),
+            (std::vector<Follower>{{disabled, 0, 2}, {kB, 0, 7}}));
+  EXPECT_EQ(followersOf(pairs->findPairList(kA, 2)), (std::vector<Follower>{{kB, 0, 3}}));
+
+  EXPECT_EQ(triples->insertTriple(kA, kB, user(3), 1, 5), kResultSuccess);
+  EXPECT_EQ(triples->insertTriple(kA, kB, user(3), 1, 1), kResultRefused);
+  uint16_t count = 0;
+  EXPECT_EQ(triples->getTripleCount(kA, kB, user(3), 1, &count), kResultSuccess);
+  EXPECT_EQ(count, 5);
+}
+
 TEST_F(ContextNgramTest, RemovingAWordTakesEveryFollowerHoldingIt) {
   auto triples = userCache(kContextKindTriples);
   const WordId w = user(50);

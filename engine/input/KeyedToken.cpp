@@ -34,7 +34,7 @@ bool KeyedToken::allocate(size_t n) {
   return text && bytes && keys;
 }
 
-bool KeyedToken::assignFromPrefix(const Token& other, size_t length) {
+bool KeyedToken::assignFromToken(const Token& other, size_t length) {
   if (&other == this) return assignFromKeyed(*this, length);
   if (!Token::assignFromPrefix(other, length)) return fail();
   keyRecords_.clear();

@@ -37,8 +37,13 @@ class KeyedToken : public Token {
   // Reserves n units of text, n attribute bytes and n key entries.
   bool allocate(size_t n) override;
   // The token part as Token::assignFromPrefix; then length empty key entries and length
-  // attribute bytes (zero). On failure the token is cleared with kind kTokenInvalid.
-  bool assignFromPrefix(const Token& other, size_t length) override;
+  // attribute bytes (zero), whatever other holds of them. On failure the token is cleared with
+  // kind kTokenInvalid.
+  bool assignFromToken(const Token& other, size_t length);
+  // Every copy through the Token interface (assignFrom too) is assignFromToken.
+  bool assignFromPrefix(const Token& other, size_t length) override {
+    return assignFromToken(other, length);
+  }
   // The token part, and the first length key entries and attribute bytes of other.
   virtual bool assignFromKeyed(const KeyedToken& other, size_t length);
   virtual bool assignFromKeyedAll(const KeyedToken& other) {

@@ -134,6 +134,14 @@ TEST_F(KeyedTokenTest, CopiesAndClearsKeepOneEntryPerCharacter) {
   EXPECT_EQ(fromPlain.attributes().length(), 3u);
   EXPECT_FALSE(fromPlain.attributeBit1(0));
 
+  // A copy of a keyed token's start through the Token part alone drops what was looked up.
+  KeyedToken start;
+  ASSERT_TRUE(start.assignFromToken(typed, 3));
+  EXPECT_EQ(std::u16string(start.textData(), start.textLength()), u"abc");
+  EXPECT_EQ(start.keyRecords(), KeyRecordPtrVector(3, nullptr));
+  EXPECT_EQ(start.attributes().length(), 3u);
+  EXPECT_FALSE(start.attributeBit1(0));
+
   fromPlain.clear();
   EXPECT_EQ(fromPlain.textLength(), 0u);
   EXPECT_TRUE(fromPlain.keyRecords().empty());

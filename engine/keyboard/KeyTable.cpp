@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-
-bool codeBefore(const KeyCodeIndexEntry& a, const KeyCodeIndexEntry& b) { return a.code < b.code; }
-
-}  // namespace
+int compareCodeUnits(const KeyCodeIndexEntry& first, const KeyCodeIndexEntry& second) {
+  return static_cast<int>(static_cast<uint16_t>(first.code)) -
+         static_cast<int>(static_cast<uint16_t>(second.code));
+}
 
 void KeyTable::release() {
   if (keys != nullptr) {
@@ -36,5 +35,9 @@ const KeyCodeIndexEntry* KeyTable::findCodeEntry(char16_t code) const {
 }
 
 void KeyTable::sortCodeIndex() {
-  if (codeIndex != nullptr) std::stable_sort(codeIndex, codeIndex + totalCodes, codeBefore);
+  if (codeIndex == nullptr) return;
+  std::stable_sort(codeIndex, codeIndex + totalCodes,
+                   [](const KeyCodeIndexEntry& a, const KeyCodeIndexEntry& b) {
+                     return compareCodeUnits(a, b) < 0;
+                   });
 }

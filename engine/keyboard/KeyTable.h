@@ -57,6 +57,10 @@ struct KeyTable {
   void sortCodeIndex();
 };
 
+// The order of the code index: the first entry's code minus the second's, both taken as unsigned
+// 16-bit values, so negative, 0 or positive.
+int compareCodeUnits(const KeyCodeIndexEntry& first, const KeyCodeIndexEntry& second);
+
 // The first of the count entries of a sorted index that holds code (lower bound), or null.
 const KeyCodeIndexEntry* findCodeEntryIn(const KeyCodeIndexEntry* index, uint32_t count,
                                          char16_t code);

@@ -275,6 +275,9 @@ TEST_F(KeyMapTest, CodeIndexIsOrderedByCodeAndAnswersLookups) {
     EXPECT_EQ(first[i].code, expected[i].first) << i;
     EXPECT_EQ(first[i].keyId, expected[i].second) << i;
   }
+  EXPECT_EQ(compareCodeUnits(first[4], first[0]), 0xFF01 - u'a');
+  EXPECT_EQ(compareCodeUnits(first[0], first[4]), u'a' - 0xFF01);
+  EXPECT_EQ(compareCodeUnits(first[1], first[2]), 0);
   uint8_t keyId = 0;
   EXPECT_EQ(map.findKeyOfCode(u'b', &keyId), 1);
   EXPECT_EQ(keyId, 1) << "the first key carrying the code";

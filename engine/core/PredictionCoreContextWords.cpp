@@ -142,7 +142,7 @@ EngineResult PredictionCore::fillKeyedCopy(const Token& token, size_t length, bo
     if (token.typeTag() != KeyedToken::classTag()) return kResultNotKeyed;
     copied = copy.assignFromKeyed(static_cast<const KeyedToken&>(token), length);
   } else {
-    copied = copy.assignFromPrefix(token, length);
+    copied = copy.assignFromToken(token, length);
   }
   if (!copied) return reported(kResultOutOfMemory, __LINE__);
   // A whole abbreviation is looked up as its word with an apostrophe for its period.

@@ -154,8 +154,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   };
   std::vector<TrnCandidate> transliterations;
   if ((request->flags & kRequestReadingKeys) != 0) {
-    args.readingKeys = request->readingKeys;
-    result = runSuggestionPass(args, &count);
+    result = runReadingSuggestionPass(args, request->readingKeys, &count);
   } else {
     const uint8_t flat = completionOptionA_;
     if (pass_.transliterationMode == 1) completionOptionA_ = 1;

@@ -854,6 +854,10 @@ class PredictionCore : public EngineObject {
   // The keyed record of options 99 to 110.
   LengthRankingSettings keyedLengthSettings() const;
   EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
+  // The same pass completing the typed text by one of the reading's keys (a zero-ended list);
+  // it always searches the dictionaries and takes completion option 1.
+  EngineResult runReadingSuggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
+                                        uint16_t* count);
   EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
   EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
   static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
@@ -1379,6 +1383,9 @@ class PredictionCore : public EngineObject {
  private:
   class FoundListGuard;
   struct BuildWords;
+
+  EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
+                              uint16_t* count);
 
   // Steps of the sentence lattice.
   EngineResult addLatticePaths(SentenceWordSource& source, InputRecord* work, uint64_t start,

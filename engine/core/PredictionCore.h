@@ -776,9 +776,12 @@ class PredictionCore : public EngineObject {
   EngineResult resetSentenceLattice(uint64_t column);
   // From the column on every column cleared, none in use; the list (when given) emptied.
   EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
-  EngineResult countMatchingSlotTexts(const WideString* texts, uint64_t count, uint64_t* matching);
-  EngineResult countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
-                                              uint64_t* matching);
+  // How many of the first n segments still have their texts in the slots of the same positions,
+  // so that the paths found there can be kept; 0 while the slots were built for at most one
+  // segment. 1, or 0 when a comparison fails.
+  EngineResult countReusableChineseSlots(const SegmentArray& segments, uint64_t n, uint64_t* count);
+  EngineResult countReusableJapaneseSlots(const SegmentArray& segments, uint64_t n,
+                                          uint64_t* count);
   // Frees the slot set that does not suit the current input and makes the one that does.
   EngineResult matchPhraseSlotsToInput();
   bool japaneseInput();

@@ -78,7 +78,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                                                  TokenNode* current, uint8_t languageId,
                                                  CandidateRequest* request, uint8_t autoText,
                                                  WordId typedWordId) {
-  if (naviDatabase_ != nullptr) naviDatabase_->clearSelection();
+  if (naviDatabase_ != nullptr) {
+    naviDatabase_->clearSelection();
+    naviDatabase_->clearResults();
+  }
   if (suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);

@@ -1206,9 +1206,10 @@ class PredictionCore : public EngineObject {
   // The confirmed segments of the record (its segments' flag byte less one) converted into the
   // two vectors through the sentence conversion; the flag byte counts down by one on every call.
   // 3 when none are confirmed; else the converter's answer (18 without a bridge).
-  EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
-                                    InputRecord* input, uint8_t dictionaryId, uint8_t* phraseFlag,
-                                    uint8_t* segmentedFlag, uint8_t* extraFlag, uint8_t* length);
+  EngineResult convertNextSentencePhrase(WordCandidateList* exact, WordCandidateList* completions,
+                                         InputRecord* input, uint8_t dictionaryId,
+                                         uint8_t* phraseFlag, uint8_t* segmentedFlag,
+                                         uint8_t* extraFlag, uint8_t* length);
 
   // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
   // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key

@@ -1140,6 +1140,12 @@ class PredictionCore : public EngineObject {
   EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count, int32_t kind,
                                        uint8_t inputLength, SuggestionEntryList* output,
                                        const InputRecord* input);
+  // Takes the working candidates that repeat given one-unit candidates out of the list: for each
+  // given record in order (up to the first whose text is not one unit long), the first working
+  // candidate after the previous match, below *end and below last - count (at most the capacity),
+  // with the same texts is reset and moved behind the last one, and *end drops by one. 1.
+  EngineResult moveMatchingCandidatesBack(RankedSuggestion* const* given, uint16_t count,
+                                          RankedSuggestion** working, uint16_t* end, uint16_t last);
   // Delivers the first limit records of a recorded page again, group by group, without the
   // converter; on page 0 the letter predictions or sentences follow. 16 out of memory; 23 a
   // reading above 20 keys or more than six components; a reading's failure; else the first

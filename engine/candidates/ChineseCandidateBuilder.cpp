@@ -131,7 +131,10 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
                                                     TokenNode* contextNode, TokenNode* current,
                                                     InputRecord* input, uint8_t dictionaryId,
                                                     CandidateRequest* request) {
-  if (naviDatabase_ != nullptr) naviDatabase_->clearSelection();
+  if (naviDatabase_ != nullptr) {
+    naviDatabase_->clearSelection();
+    naviDatabase_->clearResults();
+  }
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   requestState_.associationSwitch = (request->flags & kRequestAssociation) != 0 ? 1 : 0;

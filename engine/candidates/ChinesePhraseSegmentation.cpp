@@ -205,8 +205,9 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   if (slotsMade != kResultSuccess) return slotsMade;
   if (chinesePhraseSlots_ == nullptr) return kResultFalse;
 
-  const uint64_t reusable =
-      countReusablePhraseSlots(chinesePhraseSlots_, phraseSlotCount_, segments, n);
+  uint64_t reusable = 0;
+  const EngineResult counted = countReusableChineseSlots(segments, n, &reusable);
+  if (counted != kResultSuccess) return counted;
   if (reusable != n) resetPhraseSlots(reusable);
 
   uint64_t last = 0;

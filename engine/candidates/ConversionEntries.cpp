@@ -207,6 +207,27 @@ EngineResult PredictionCore::replayTextRecord(const CandidateWithText& record,
   return kResultSuccess;
 }
 
+EngineResult PredictionCore::moveMatchingCandidatesBack(RankedSuggestion* const* given,
+                                                        uint16_t count, RankedSuggestion** working,
+                                                        uint16_t* end, uint16_t last) {
+  if (given == nullptr || working == nullptr || end == nullptr) return kResultBadArgument;
+  if (*end == 0 || count == 0) return kResultSuccess;
+  const uint64_t bound = last > count ? std::min<uint64_t>(last - count, candidateCapacity()) : 0;
+  uint64_t from = 0;
+  for (uint16_t g = 0; g < count && *end != 0; ++g) {
+    if (given[g] == nullptr || given[g]->word.text.length() != 1) break;
+    for (uint64_t i = from; i < bound && i < *end; ++i) {
+      if (!working[i]->sameTexts(*given[g])) continue;
+      working[i]->reset();
+      std::rotate(working + i, working + i + 1, working + *end);
+      --*end;
+      from = i + 1;
+      break;
+    }
+  }
+  return kResultSuccess;
+}
+
 EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
                                                   const std::vector<CandidateWithText>* page,
                                                   RankedSuggestion** working, uint8_t dictionaryId,

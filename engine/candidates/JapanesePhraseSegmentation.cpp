@@ -495,8 +495,9 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   if (slotsMade != kResultSuccess) return slotsMade;
   if (japanesePhraseSlots_ == nullptr) return kResultFalse;
 
-  const uint64_t reusable =
-      countReusablePhraseSlots(japanesePhraseSlots_, phraseSlotCount_, *segments, n);
+  uint64_t reusable = 0;
+  const EngineResult counted = countReusableJapaneseSlots(*segments, n, &reusable);
+  if (counted != kResultSuccess) return counted;
   if (reusable != n) resetPhraseSlots(reusable);
 
   const uint32_t context = static_cast<uint32_t>(appCategory_);

@@ -160,7 +160,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
     }
   } else if (input->keyCount != 0 && naviDatabase_ != nullptr) {
     naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+    naviDatabase_->clearResults();
   }
 
   const KanaPageRoom room = kanaPageRoom(r.pageSize, r.naviCount);

@@ -6,10 +6,8 @@
 // application category weigh contextWeight (2.0), those of another category secondContextWeight
 // (0.5), both only while weighting is on.
 #include <algorithm>
-#include <memory>
 
 #include "engine/candidates/SuggestionSources.h"
-#include "engine/context/FollowerList.h"
 
 namespace {
 
@@ -18,27 +16,6 @@ constexpr uint16_t kPairKind = 2;
 // Entries scored this high or higher are never replaced by a follower.
 constexpr double kProtectedScore = 1000.0;
 constexpr double kPairCountFloor = 0.000001;
-
-// The followers of the pair (first, second), from the three-word entries of first.
-EngineResult collectPairFollowers(DictionaryManager* manager, WordId first, WordId second,
-                                  uint32_t category, const ContextFilter* filter,
-                                  BestNList* followers) {
-  std::unique_ptr<FollowerRecord[]> records(new (kEngineAlloc) FollowerRecord[kMaxFollowers]);
-  if (!records) return kResultOutOfMemory;
-  uint16_t count = 0;
-  const EngineResult result =
-      filter == nullptr
-          ? manager->collectFollowingWords(first, category, records.get(), &count, kTripleKind, 0)
-          : manager->collectFollowingEntries(first, category, records.get(), &count, kTripleKind);
-  if (result != kResultSuccess) return result;
-  for (uint16_t i = 0; i < count && i < kMaxFollowers; ++i) {
-    const FollowerRecord& record = records[i];
-    if (record.word1 != second || record.word2 == 0) continue;
-    if (filter != nullptr && !filter->accepts(record.word2)) continue;
-    followers->insert(record.word2, record.count, 0);
-  }
-  return followers->count != 0 ? kResultSuccess : kResultNotFound;
-}
 
 struct BoostTarget {
   uint32_t category;
@@ -60,8 +37,12 @@ EngineResult boostWithFollowers(PredictionCore& core, const BoostTarget& target,
   BestNList followers;
   if (followers.init(core.candidateCapacity()) != kResultSuccess) return kResultOutOfMemory;
   followers.reset(1);
-  EngineResult result = collectPairFollowers(manager, target.first, target.second, target.category,
-                                             filter, &followers);
+  EngineResult result =
+      filter == nullptr
+          ? manager->collectFollowers(target.first, target.second, target.category, kTripleKind,
+                                      &followers)
+          : manager->collectFilteredFollowers(target.first, target.second, target.category,
+                                              kTripleKind, *filter, &followers);
   if (result != kResultFalse) followers.sort();
   if (result == kResultSuccess) {
     result = core.mergeFollowerScores(&followers, target.maxCount, target.count, target.extension,

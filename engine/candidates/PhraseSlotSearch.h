@@ -27,11 +27,6 @@ class DictionarySetManager;
 // dictionary; false when the dictionary is unknown or empty.
 bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, double* normaliser);
 
-// How many leading slots still hold the segment texts of the first n segments and can be kept.
-// 0 when the slots were built for at most one segment.
-uint64_t countReusablePhraseSlots(const PhraseSlot* slots, uint64_t builtFor,
-                                  const SegmentArray& segments, uint64_t n);
-
 // Makes the slot's entry records (*entries, the language's member of the slot's entry union) on
 // first use, zeroed, and gives the slot the segment text and position.
 template <typename Entry>

@@ -78,7 +78,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                                                  TokenNode* current, uint8_t languageId,
                                                  CandidateRequest* request, uint8_t autoText,
                                                  WordId typedWordId) {
-  if (naviDatabase_ != nullptr) naviDatabase_->clearSelection();
+  if (naviDatabase_ != nullptr) {
+    naviDatabase_->clearSelection();
+    naviDatabase_->clearResults();
+  }
   if (suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
@@ -154,8 +157,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   };
   std::vector<TrnCandidate> transliterations;
   if ((request->flags & kRequestReadingKeys) != 0) {
-    args.readingKeys = request->readingKeys;
-    result = runSuggestionPass(args, &count);
+    result = runReadingSuggestionPass(args, request->readingKeys, &count);
   } else {
     const uint8_t flat = completionOptionA_;
     if (pass_.transliterationMode == 1) completionOptionA_ = 1;

@@ -168,6 +168,19 @@ EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidat
 }
 
 EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
+  return suggestionPass(args, nullptr, count);
+}
+
+EngineResult PredictionCore::runReadingSuggestionPass(const SuggestionPassArgs& args,
+                                                      const int16_t* readingKeys, uint16_t* count) {
+  SuggestionPassArgs reading = args;
+  reading.cacheOnly = 0;
+  reading.completionOption = 1;
+  return suggestionPass(reading, readingKeys, count);
+}
+
+EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
+                                            const int16_t* readingKeys, uint16_t* count) {
   if (count == nullptr || args.candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (suppressesSuggestions(args.languageId)) return kResultSuccess;
@@ -279,10 +292,10 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
         stems.emplace_back(item->text, item->length);
       found = dictionaryManager_->collectKeySequenceWords(keyedToken, completionOptionB_,
                                                           previousJoins ? 1 : 0, stems, &ranges,
-                                                          &user, args.readingKeys != nullptr);
-    } else if (args.readingKeys != nullptr) {
+                                                          &user, readingKeys != nullptr);
+    } else if (readingKeys != nullptr) {
       const std::u16string text(typed, length);
-      found = dictionaryManager_->collectReadingCompletions(text.c_str(), args.readingKeys, &ranges,
+      found = dictionaryManager_->collectReadingCompletions(text.c_str(), readingKeys, &ranges,
                                                             &user, &exactCompletions);
     } else {
       // The language dictionary's answer whether the typed text is itself one of its words
@@ -375,7 +388,7 @@ EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, u
     const EngineResult searchedResult = dictionaryManager_->collectCompletions(
         lowered.data(), searched, keyed ? 1 : 0, editDistanceMatrix_, previousJoins ? 1 : 0,
         language, &previousBuffer, &currentBuffer, &user, &correctionList(), &contextList(), &state,
-        1, args.readingKeys != nullptr);
+        1, readingKeys != nullptr);
     if (!acceptable(searchedResult)) {
       s.lastLength = 0;
       return reported(searchedResult, __LINE__);

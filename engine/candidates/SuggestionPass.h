@@ -18,7 +18,6 @@ struct SuggestionPassArgs {
   uint8_t skipCache = 0;  // 1: no cache candidates; the preparation's option byte
   uint8_t allowFollowing = 0;
   uint8_t languageId = 0;  // 0: the current language
-  const int16_t* readingKeys = nullptr;
   uint8_t cacheOnly = 0;  // 1: only cache candidates after the dictionary lookup
   uint8_t completionOption = 1;
 };

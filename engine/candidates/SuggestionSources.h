@@ -32,7 +32,7 @@ inline constexpr uint16_t kContextPredictionCap = 60;
 
 // What the typed text restricts context predictions to. Any member may be absent; a prediction
 // passes when one present restriction accepts it.
-struct ContextFilter {
+struct ContextFilter : FollowerFilter {
   const char16_t* text = nullptr;          // the typed text; null when nothing is typed
   const RangeLists* rangeLists = nullptr;  // completion ranges per dictionary id
   WordIdRangeFilter ranges;                // the same ranges as the caches take them
@@ -40,7 +40,7 @@ struct ContextFilter {
   uint64_t userIdCount = 0;
   const std::vector<uint32_t>* autoTextKeyIds = nullptr;
   // Whether word passes the ranges or the user words.
-  bool accepts(WordId word) const;
+  bool accepts(WordId word) const override;
 };
 
 struct ContextPredictionRequest {

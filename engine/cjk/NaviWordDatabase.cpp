@@ -135,7 +135,7 @@ EngineResult NaviWordDatabase::copySelections(std::vector<NaviSelectionEntry>* o
   return kResultSuccess;
 }
 
-void NaviWordDatabase::clearSelections() {
+void NaviWordDatabase::clearResults() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   selections_.clear();
 }

@@ -776,9 +776,12 @@ class PredictionCore : public EngineObject {
   EngineResult resetSentenceLattice(uint64_t column);
   // From the column on every column cleared, none in use; the list (when given) emptied.
   EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
-  EngineResult countMatchingSlotTexts(const WideString* texts, uint64_t count, uint64_t* matching);
-  EngineResult countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
-                                              uint64_t* matching);
+  // How many of the first n segments still have their texts in the slots of the same positions,
+  // so that the paths found there can be kept; 0 while the slots were built for at most one
+  // segment. 1, or 0 when a comparison fails.
+  EngineResult countReusableChineseSlots(const SegmentArray& segments, uint64_t n, uint64_t* count);
+  EngineResult countReusableJapaneseSlots(const SegmentArray& segments, uint64_t n,
+                                          uint64_t* count);
   // Frees the slot set that does not suit the current input and makes the one that does.
   EngineResult matchPhraseSlotsToInput();
   bool japaneseInput();
@@ -854,6 +857,10 @@ class PredictionCore : public EngineObject {
   // The keyed record of options 99 to 110.
   LengthRankingSettings keyedLengthSettings() const;
   EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
+  // The same pass completing the typed text by one of the reading's keys (a zero-ended list);
+  // it always searches the dictionaries and takes completion option 1.
+  EngineResult runReadingSuggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
+                                        uint16_t* count);
   EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
   EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
   static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
@@ -1133,6 +1140,12 @@ class PredictionCore : public EngineObject {
   EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count, int32_t kind,
                                        uint8_t inputLength, SuggestionEntryList* output,
                                        const InputRecord* input);
+  // Takes the working candidates that repeat given one-unit candidates out of the list: for each
+  // given record in order (up to the first whose text is not one unit long), the first working
+  // candidate after the previous match, below *end and below last - count (at most the capacity),
+  // with the same texts is reset and moved behind the last one, and *end drops by one. 1.
+  EngineResult moveMatchingCandidatesBack(RankedSuggestion* const* given, uint16_t count,
+                                          RankedSuggestion** working, uint16_t* end, uint16_t last);
   // Delivers the first limit records of a recorded page again, group by group, without the
   // converter; on page 0 the letter predictions or sentences follow. 16 out of memory; 23 a
   // reading above 20 keys or more than six components; a reading's failure; else the first
@@ -1199,9 +1212,10 @@ class PredictionCore : public EngineObject {
   // The confirmed segments of the record (its segments' flag byte less one) converted into the
   // two vectors through the sentence conversion; the flag byte counts down by one on every call.
   // 3 when none are confirmed; else the converter's answer (18 without a bridge).
-  EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
-                                    InputRecord* input, uint8_t dictionaryId, uint8_t* phraseFlag,
-                                    uint8_t* segmentedFlag, uint8_t* extraFlag, uint8_t* length);
+  EngineResult convertNextSentencePhrase(WordCandidateList* exact, WordCandidateList* completions,
+                                         InputRecord* input, uint8_t dictionaryId,
+                                         uint8_t* phraseFlag, uint8_t* segmentedFlag,
+                                         uint8_t* extraFlag, uint8_t* length);
 
   // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
   // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key
@@ -1379,6 +1393,9 @@ class PredictionCore : public EngineObject {
  private:
   class FoundListGuard;
   struct BuildWords;
+
+  EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
+                              uint16_t* count);
 
   // Steps of the sentence lattice.
   EngineResult addLatticePaths(SentenceWordSource& source, InputRecord* work, uint64_t start,

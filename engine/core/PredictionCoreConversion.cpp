@@ -8,6 +8,7 @@
 #include "EngineStatus.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "input/session/SessionRecords.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {
@@ -43,18 +44,19 @@ void clearJapaneseSlot(PhraseSlot& slot) {
   slot.text[0] = 0;
 }
 
-EngineResult countMatching(const WideString* texts, uint64_t textCount, uint64_t slotCount,
-                           const PhraseSlot* slots, uint64_t* matching) {
-  if (matching == nullptr) return kResultFalse;
-  *matching = 0;
+EngineResult countReusable(const SegmentArray& segments, uint64_t n, uint64_t slotCount,
+                           const PhraseSlot* slots, uint64_t* count) {
+  if (count == nullptr) return kResultFalse;
+  *count = 0;
   if (slotCount <= 1 || slots == nullptr) return kResultSuccess;
-  for (uint64_t i = 0; i < textCount && i < slotCount; ++i) {
+  for (uint64_t i = 0; i < n && i < slotCount && i < kSegmentCapacity; ++i) {
     int32_t difference = 0;
-    const char16_t* text = texts[i].data() != nullptr ? texts[i].data() : u"";
-    if (ZOM_STATUS_FAILED(ZOMStrings_Compare16(text, slots[i].text, &difference)))
+    const WideString& text = segments.segment[i].text;
+    if (ZOM_STATUS_FAILED(ZOMStrings_Compare16(text.data() != nullptr ? text.data() : u"",
+                                               slots[i].text, &difference)))
       return kResultFalse;
     if (difference != 0) break;
-    ++*matching;
+    ++*count;
   }
   return kResultSuccess;
 }
@@ -350,14 +352,14 @@ EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandi
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::countMatchingSlotTexts(const WideString* texts, uint64_t count,
-                                                    uint64_t* matching) {
-  return countMatching(texts, count, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
-                       chinesePhraseSlots_, matching);
+EngineResult PredictionCore::countReusableChineseSlots(const SegmentArray& segments, uint64_t n,
+                                                       uint64_t* count) {
+  return countReusable(segments, n, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
+                       chinesePhraseSlots_, count);
 }
 
-EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const WideString* texts, uint64_t count,
-                                                            uint64_t* matching) {
-  return countMatching(texts, count, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
-                       japanesePhraseSlots_, matching);
+EngineResult PredictionCore::countReusableJapaneseSlots(const SegmentArray& segments, uint64_t n,
+                                                        uint64_t* count) {
+  return countReusable(segments, n, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
+                       japanesePhraseSlots_, count);
 }

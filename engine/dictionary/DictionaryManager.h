@@ -85,6 +85,14 @@ inline constexpr size_t kCjkLanguageCount = 4;
 using RangeLists = std::vector<WordIdRange>[kDictionaryListCount];
 using PhraseKeyLists = std::vector<PhraseKeyRecord>[kDictionaryListCount];
 
+// Decides which followers a filtered follower query keeps; the caller's text restrictions live
+// behind it.
+class FollowerFilter {
+ public:
+  virtual ~FollowerFilter() = default;
+  virtual bool accepts(WordId word) const = 0;
+};
+
 class DictionaryManager : public EngineObject, public ContextCacheOwner, public WordCacheRemover {
  public:
   // Capacity 150; null when memory runs out.
@@ -235,6 +243,15 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
                                        uint16_t* count, uint16_t kind);
   EngineResult collectAllFollowingEntries(WordId word, FollowerRecord* out, uint16_t* count,
                                           uint16_t kind);
+  // The words recorded after the pair (first, second) in the three-word caches (kind 3) that
+  // know the category, added to the caller's list: 1 when the list is not empty, 3 when nothing
+  // was found, 15 for another kind.
+  EngineResult collectFollowers(WordId first, WordId second, uint32_t category, uint16_t kind,
+                                BestNList* followers);
+  // The same, keeping only the followers the filter accepts.
+  EngineResult collectFilteredFollowers(WordId first, WordId second, uint32_t category,
+                                        uint16_t kind, const FollowerFilter& filter,
+                                        BestNList* followers);
   EngineResult replaceFollowingWords(WordId word, uint32_t context, const FollowerRecord* list,
                                      uint16_t kind, uint16_t length, uint8_t force);
   EngineResult collectContextPredictionsForContext(WordId word, uint32_t context, uint16_t kind,

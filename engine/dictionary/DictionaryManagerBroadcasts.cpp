@@ -3,7 +3,9 @@
 // over, any answer other than 1 and 3 ends the walk and is returned. "First" operations end at the
 // first 1; "all" operations ask every cache.
 #include <algorithm>
+#include <memory>
 
+#include "EngineAllocation.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 
@@ -17,6 +19,30 @@ constexpr int kAnyLanguage = -1;
 
 bool isPairOrTriple(uint16_t kind) {
   return kind == kContextKindPairs || kind == kContextKindTriples;
+}
+
+// The third words of the first word's three-word entries whose second word is second (those the
+// filter accepts, when one is given), added to the list with their counts.
+EngineResult collectPairFollowers(DictionaryManager& manager, WordId first, WordId second,
+                                  uint32_t category, uint16_t kind, const FollowerFilter* filter,
+                                  BestNList* followers) {
+  if (kind != kContextKindTriples) return kResultNotInitialised;
+  if (followers == nullptr) return kResultBadArgument;
+  std::unique_ptr<FollowerRecord[]> records(new (kEngineAlloc) FollowerRecord[kMaxFollowers]);
+  if (!records) return kResultOutOfMemory;
+  uint16_t count = 0;
+  const EngineResult result =
+      filter == nullptr
+          ? manager.collectFollowingWords(first, category, records.get(), &count, kind, 0)
+          : manager.collectFollowingEntries(first, category, records.get(), &count, kind);
+  if (result != kResultSuccess) return result;
+  for (uint16_t i = 0; i < count && i < kMaxFollowers; ++i) {
+    const FollowerRecord& record = records[i];
+    if (record.word1 != second || record.word2 == 0) continue;
+    if (filter != nullptr && !filter->accepts(record.word2)) continue;
+    followers->insert(record.word2, record.count, 0);
+  }
+  return followers->count != 0 ? kResultSuccess : kResultNotFound;
 }
 
 }  // namespace
@@ -428,6 +454,18 @@ EngineResult DictionaryManager::collectFollowingEntries(WordId word, uint32_t co
                                                         FollowerRecord* out, uint16_t* count,
                                                         uint16_t kind) {
   return collectFollowingWords(word, context, out, count, kind, 0);
+}
+
+EngineResult DictionaryManager::collectFollowers(WordId first, WordId second, uint32_t category,
+                                                 uint16_t kind, BestNList* followers) {
+  return collectPairFollowers(*this, first, second, category, kind, nullptr, followers);
+}
+
+EngineResult DictionaryManager::collectFilteredFollowers(WordId first, WordId second,
+                                                         uint32_t category, uint16_t kind,
+                                                         const FollowerFilter& filter,
+                                                         BestNList* followers) {
+  return collectPairFollowers(*this, first, second, category, kind, &filter, followers);
 }
 
 EngineResult DictionaryManager::collectAllFollowingEntries(WordId word, FollowerRecord* out,

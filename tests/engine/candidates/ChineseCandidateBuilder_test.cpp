@@ -15,6 +15,7 @@
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
+#include "engine/cjk/NaviWordDatabase.h"
 #include "input/TokenNode.h"
 
 namespace conversiontest {
@@ -168,6 +169,20 @@ TEST_F(ChineseBuilderTest, WithoutTheBuildFlagNothingChanges) {
   EXPECT_EQ(core_.sourceState().candidatePageCount, 0u);
   EXPECT_TRUE(core_.conversionState().primary().empty());
   EXPECT_EQ(input->keyText.length(), 0u);
+}
+
+// Every request, even one that builds nothing, forgets the last navigation lookup.
+TEST_F(ChineseBuilderTest, ARequestForgetsTheNavigationSelectionAndResults) {
+  NaviWordDatabase navi;
+  core_.attachNaviWordDatabase(&navi);
+  ASSERT_EQ(navi.addSelection(5, u"中國"), kResultSuccess);
+  auto input = typed(u"xian");
+  EXPECT_EQ(build(input.get(), request(0, 2, 0)), kResultSuccess);
+  core_.attachNaviWordDatabase(nullptr);
+  std::vector<NaviSelectionEntry> selections;
+  ASSERT_EQ(navi.copySelections(&selections), kResultSuccess);
+  EXPECT_TRUE(selections.empty());
+  EXPECT_EQ(navi.selectedIndex(), -1);
 }
 
 TEST_F(ChineseBuilderTest, PagesContinueReplayAndEndBeyondTheCache) {

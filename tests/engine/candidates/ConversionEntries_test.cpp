@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,54 @@ class ConversionEntriesTest : public ConversionCore {
   test::MemoryLanguageDictionary english_{kEnglish};
   uint8_t ids_[3] = {kChinese, kJapanese, kEnglish};
 };
+
+// Working candidates that repeat given one-character candidates leave the list, in the order of
+// the given ones, each found after the previous one.
+TEST_F(ConversionEntriesTest, MovesRepeatsOfGivenCharactersBehindTheList) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> given;
+    uint16_t end;
+    uint16_t last;
+    std::vector<std::u16string> kept;  // the working texts below the end afterwards
+  };
+  const std::vector<std::u16string> working = {u"中", u"中國", u"國", u"人", u"A"};
+  const Case cases[] = {
+      {"each repeat leaves", {u"國", u"a"}, 5, 10, {u"中", u"中國", u"人"}},
+      {"a repeat is looked for after the previous one",
+       {u"國", u"中"},
+       5,
+       10,
+       {u"中", u"中國", u"人", u"A"}},
+      {"a text longer than one unit ends the walk", {u"中國", u"人"}, 5, 10, working},
+      {"the search stays below last - count", {u"人"}, 5, 4, working},
+      {"the search stays below the end", {u"人"}, 3, 10, {u"中", u"中國", u"國"}},
+      {"nothing when the list is empty", {u"中"}, 0, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<std::u16string, WordId>> items;
+    for (const std::u16string& text : working) items.push_back({text, 0});
+    RankedSuggestion** list = fill(items);
+    std::vector<std::unique_ptr<RankedSuggestion>> owned;
+    std::vector<RankedSuggestion*> given;
+    for (const std::u16string& text : c.given) {
+      owned.push_back(std::make_unique<RankedSuggestion>());
+      ASSERT_TRUE(owned.back()->word.text.assign(text.c_str(), text.size()));
+      given.push_back(owned.back().get());
+    }
+    uint16_t end = c.end;
+    ASSERT_EQ(core_.moveMatchingCandidatesBack(given.data(), static_cast<uint16_t>(given.size()),
+                                               list, &end, c.last),
+              kResultSuccess);
+    std::vector<std::u16string> kept;
+    for (uint16_t i = 0; i < end; ++i)
+      kept.emplace_back(list[i]->word.text.data(), list[i]->word.text.length());
+    EXPECT_EQ(kept, c.kept);
+    for (uint16_t i = end; i < c.end; ++i)
+      EXPECT_EQ(list[i]->word.text.length(), 0u) << "a moved candidate is reset";
+  }
+}
 
 TEST_F(ConversionEntriesTest, FiltersTexts) {
   struct Case {

@@ -85,6 +85,48 @@ TEST_F(NgramScoringTest, FilteredFollowersKeepTheTypedWords) {
   EXPECT_EQ(count, 0) << "no typed text, no filtered followers";
 }
 
+// The manager's pair query: the third words recorded after (first, second) in the three-word
+// caches, all of them or those the filter accepts.
+TEST_F(NgramScoringTest, TheManagerCollectsTheFollowersOfAPair) {
+  const WordId a = word(u"alpha"), b = word(u"beta"), c = word(u"gamma"), d = word(u"delta");
+  triple(a, b, c, 1000);
+  triple(a, b, d, 500);
+  triple(a, c, b, 700);
+  const uint32_t accepted[] = {d};
+  ContextFilter filter;
+  filter.userIds = accepted;
+  filter.userIdCount = 1;
+  struct Case {
+    const char* name;
+    WordId first, second;
+    uint16_t kind;
+    const ContextFilter* filter;
+    EngineResult result;
+    std::vector<WordId> followers;  // in list order before sorting
+  } cases[] = {
+      {"every follower of the pair", a, b, 3, nullptr, kResultSuccess, {c, d}},
+      {"the filter keeps the typed words", a, b, 3, &filter, kResultSuccess, {d}},
+      {"an unknown pair", b, a, 3, nullptr, kResultNotFound, {}},
+      {"no filtered follower", a, c, 3, &filter, kResultNotFound, {}},
+      {"only the three-word caches answer", a, b, 2, nullptr, kResultNotInitialised, {}},
+  };
+  for (const Case& k : cases) {
+    BestNList list;
+    ASSERT_EQ(list.init(16), kResultSuccess);
+    list.reset(1);
+    const EngineResult result =
+        k.filter == nullptr
+            ? manager_->collectFollowers(k.first, k.second, 1, k.kind, &list)
+            : manager_->collectFilteredFollowers(k.first, k.second, 1, k.kind, *k.filter, &list);
+    EXPECT_EQ(result, k.result) << k.name;
+    list.sort();
+    std::vector<WordId> found;
+    for (uint16_t i = 0; i < list.count; ++i) found.push_back(list.entries[i].id);
+    EXPECT_EQ(found, k.followers) << k.name;
+    list.release();
+  }
+}
+
 TEST_F(NgramScoringTest, MergingIntoThePredictionTable) {
   constexpr WordId w1 = 11, w2 = 12, w3 = 13, w4 = 14, w5 = 15;
   struct Case {

@@ -23,41 +23,6 @@ std::vector<PhraseSlot> slotsOf(const std::vector<std::u16string>& texts) {
   return slots;
 }
 
-std::unique_ptr<SegmentArray> segmentsOf(const std::vector<std::u16string>& texts) {
-  auto segments = std::make_unique<SegmentArray>();
-  for (size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_TRUE(segments->segment[i].text.assign(texts[i].data(), texts[i].size()));
-  }
-  segments->segmentCount = texts.size();
-  return segments;
-}
-
-TEST(PhraseSlotSearchTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
-  const std::vector<PhraseSlot> slots = slotsOf({u"ni", u"hao", u"ma"});
-  struct Case {
-    const char* name;
-    std::vector<std::u16string> segments;
-    uint64_t builtFor;
-    uint64_t n;
-    uint64_t reusable;
-  };
-  const Case cases[] = {
-      {"all unchanged", {u"ni", u"hao", u"ma"}, 3, 3, 3},
-      {"one more segment typed", {u"ni", u"hao", u"ma", u"a"}, 3, 4, 3},
-      {"a changed segment ends the run", {u"ni", u"ha", u"ma"}, 3, 3, 1},
-      {"a longer segment is changed", {u"nin", u"hao", u"ma"}, 3, 3, 0},
-      {"bounded by the slots built", {u"ni", u"hao", u"ma"}, 2, 3, 2},
-      {"bounded by the input", {u"ni", u"hao", u"ma"}, 3, 2, 2},
-      {"slots built for one segment", {u"ni", u"hao", u"ma"}, 1, 3, 0},
-      {"slots never built", {u"ni", u"hao", u"ma"}, 0, 3, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto segments = segmentsOf(c.segments);
-    EXPECT_EQ(countReusablePhraseSlots(slots.data(), c.builtFor, *segments, c.n), c.reusable);
-  }
-}
-
 TEST(PhraseSlotSearchTest, PathsStayBestFirstAndAtMostFive) {
   struct Entry {
     double score;

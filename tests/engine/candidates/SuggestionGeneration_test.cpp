@@ -14,6 +14,7 @@
 #include "context/DefaultNgramFiles.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/candidates/SuggestionPass.h"
+#include "engine/cjk/NaviWordDatabase.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 
@@ -82,6 +83,20 @@ TEST_F(GenerationTest, AFullOutputListRunsNoPass) {
   TokenChain chain({{1, u"h"}});
   EXPECT_EQ(generate(nullptr, chain.last(), 5).size(), 5u);
   EXPECT_EQ(core_.workingCandidates()[0]->word.wordId, 777u) << "the working array untouched";
+}
+
+TEST_F(GenerationTest, ARequestForgetsTheNavigationSelectionAndResults) {
+  NaviWordDatabase navi;
+  core_.attachNaviWordDatabase(&navi);
+  ASSERT_EQ(navi.addSelection(5, u"hello"), kResultSuccess);
+  list({{1, u"hello"}});
+  TokenChain chain({{1, u"hel"}});
+  generate(nullptr, chain.last(), 2);
+  core_.attachNaviWordDatabase(nullptr);
+  std::vector<NaviSelectionEntry> selections;
+  ASSERT_EQ(navi.copySelections(&selections), kResultSuccess);
+  EXPECT_TRUE(selections.empty());
+  EXPECT_EQ(navi.selectedIndex(), -1);
 }
 
 TEST_F(GenerationTest, ContinuationsBeyondTheRequestFeedOnlyThePhrases) {

@@ -2,6 +2,10 @@
 // slot set following the input type, and releasing.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
 #include "engine/cjk/JapaneseConverterFixtures.h"
@@ -53,24 +57,61 @@ TEST(ConversionStateTest, ResettingSlotsFromAPositionKeepsTheOnesBefore) {
   EXPECT_EQ(slots[5].text[0], 0);
 }
 
-TEST(ConversionStateTest, MatchingSlotTextsNeedsTwoFilledSlots) {
-  auto core = coreWithTables();
-  auto bridge = bridgeOfType(2);
-  core->setCjkBridge(bridge.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  PhraseSlot* slots = core->chinesePhraseSlots();
-  fillSlot(slots[0], u"ni");
-  fillSlot(slots[1], u"hao");
-  fillSlot(slots[2], u"ma");
+std::unique_ptr<SegmentArray> segmentsOf(const std::vector<std::u16string>& texts) {
+  auto segments = std::make_unique<SegmentArray>();
+  for (size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_TRUE(segments->segment[i].text.assign(texts[i].data(), texts[i].size()));
+  }
+  segments->segmentCount = texts.size();
+  return segments;
+}
+
+// The slots of both languages keep the paths of the leading segments whose texts are unchanged.
+TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> segments;
+    uint64_t builtFor;
+    uint64_t n;
+    uint64_t reusable;
+  };
+  const Case cases[] = {
+      {"all unchanged", {u"ni", u"hao", u"ma"}, 3, 3, 3},
+      {"one more segment typed", {u"ni", u"hao", u"ma", u"a"}, 3, 4, 3},
+      {"a changed segment ends the run", {u"ni", u"ha", u"ma"}, 3, 3, 1},
+      {"a longer segment is changed", {u"nin", u"hao", u"ma"}, 3, 3, 0},
+      {"the first unequal pair stops", {u"ni", u"hao", u"me"}, 3, 3, 2},
+      {"bounded by the slots built", {u"ni", u"hao", u"ma"}, 2, 3, 2},
+      {"bounded by the input", {u"ni", u"hao", u"ma"}, 3, 2, 2},
+      {"slots built for one segment", {u"ni", u"hao", u"ma"}, 1, 3, 0},
+      {"slots never built", {u"ni", u"hao", u"ma"}, 0, 3, 0},
+  };
+  for (const bool japanese : {false, true}) {
+    auto core = coreWithTables();
+    auto bridge = bridgeOfType(japanese ? 256 : 2);
+    ASSERT_NE(bridge, nullptr);
+    core->setCjkBridge(bridge.get());
+    ASSERT_EQ(core->initConversionState(), kResultSuccess);
+    PhraseSlot* slots = japanese ? core->japanesePhraseSlots() : core->chinesePhraseSlots();
+    ASSERT_NE(slots, nullptr);
+    fillSlot(slots[0], u"ni");
+    fillSlot(slots[1], u"hao");
+    fillSlot(slots[2], u"ma");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (japanese ? " (Japanese)" : " (Chinese)"));
+      const auto segments = segmentsOf(c.segments);
+      core->setPhraseSlotCount(c.builtFor);
+      uint64_t reusable = 9;
+      const EngineResult counted = japanese
+                                       ? core->countReusableJapaneseSlots(*segments, c.n, &reusable)
+                                       : core->countReusableChineseSlots(*segments, c.n, &reusable);
+      ASSERT_EQ(counted, kResultSuccess);
+      EXPECT_EQ(reusable, c.reusable);
+    }
+  }
   const WideString segments[] = {u"ni", u"hao", u"me"};
-  uint64_t matching = 9;
-  core->setPhraseSlotCount(1);
-  ASSERT_EQ(core->countMatchingSlotTexts(segments, 3, &matching), kResultSuccess);
-  EXPECT_EQ(matching, 0u) << "one filled slot counts 0";
-  core->setPhraseSlotCount(3);
-  ASSERT_EQ(core->countMatchingSlotTexts(segments, 3, &matching), kResultSuccess);
-  EXPECT_EQ(matching, 2u) << "the first unequal pair stops";
   const char16_t records[3][64] = {u"ni", u"hao", u"ma"};
+  uint64_t matching = 9;
   ASSERT_EQ(countMatchingTexts(segments, 3, &matching, records, 3), kResultSuccess);
   EXPECT_EQ(matching, 2u);
 }

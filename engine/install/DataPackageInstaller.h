@@ -592,6 +592,15 @@ class DataPackageInstaller : public EngineObject {
                                         DictionaryManager* newManager,
                                         DictionaryManager* oldManager, uint16_t slot,
                                         uint8_t idsChanged);
+  // The loops of transferDictionaryCounts over the old entries first .. first + count - 1:
+  // word counts (slot 1) and pair or three-word contexts (other slots).
+  EngineResult transferEntryWordCounts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                       uint32_t first, uint32_t count, uint8_t idsChanged);
+  EngineResult transferEntryContexts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                     uint32_t first, uint32_t count, uint16_t slot,
+                                     uint8_t idsChanged);
+  // The old entry's id in the new data: itself unless the ids changed.
+  EngineResult newIdOfEntry(WordId oldId, uint8_t idsChanged, WordId* newId) const;
   EngineResult transferWordCount(DictionaryManager* newManager, DictionaryManager* oldManager,
                                  WordId oldId, WordId newId);
   EngineResult transferContexts(DictionaryManager* newManager, DictionaryManager* oldManager,

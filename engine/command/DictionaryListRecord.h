@@ -4,6 +4,7 @@
 // freeStringPairArray(records, count, sizeof(DictionaryListRecord)) (ResultBlock.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 class DictionaryInfo;
 
 inline constexpr size_t kDictionaryListLanguageBytes = 11;
+// The size of one record as the session hands the list over.
+inline constexpr size_t kDictionaryListRecordBytes = 8264;
 
 struct DictionaryListRecord {
   char* name;             // owned (malloc), the dictionary's base name
@@ -27,7 +30,9 @@ struct DictionaryListRecord {
   uint8_t hasTransliterationTable;
   uint32_t extraValue1;
   uint32_t extraValue2;
+  uint8_t unused[8196];  // always 0
 };
+static_assert(sizeof(DictionaryListRecord) == kDictionaryListRecordBytes);
 
 // count zeroed records; null when memory runs out or count is 0.
 inline DictionaryListRecord* newDictionaryListRecords(uint64_t count) {

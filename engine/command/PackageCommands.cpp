@@ -360,13 +360,13 @@ CommandStatus packageCommand(EngineFramework* framework, uint32_t opcode, uintpt
   if (framework->engineCore() == nullptr)
     return statusFromResult(kCommandModulePackages, kResultMissingObject);
   switch (opcode) {
-    case kOpcodeInstallPackage:
+    case ZOM_CMD_INSTALL_PACKAGE:
       return installPackage(framework, first, second);
-    case kOpcodeGetAvailablePackages:
+    case ZOM_CMD_GET_AVAILABLE_PACKAGES:
       return getAvailablePackages(framework, first, second);
-    case kOpcodeGetInstalledPackages:
+    case ZOM_CMD_GET_INSTALLED_PACKAGES:
       return getInstalledPackages(framework, first);
-    case kOpcodeRemovePackage:
+    case ZOM_CMD_REMOVE_PACKAGE:
       return removePackage(framework, first);
     default:
       return statusFromResult(kCommandModulePackages, kResultNoHandler);

@@ -17,10 +17,5 @@ struct PackageDictionaryDescription {
 };
 static_assert(sizeof(PackageDictionaryDescription) == 104);
 
-inline constexpr uint32_t kOpcodeInstallPackage = 0xF1;
-inline constexpr uint32_t kOpcodeGetAvailablePackages = 0xF2;
-inline constexpr uint32_t kOpcodeGetInstalledPackages = 0xF3;
-inline constexpr uint32_t kOpcodeRemovePackage = 0xF4;
-
 CommandStatus packageCommand(EngineFramework* framework, uint32_t opcode, uintptr_t first,
                              uintptr_t second);

@@ -176,6 +176,12 @@ ZOMCommandStatus ZOMEngine_FreeResult(void* handle);
 #define ZOM_CMD_FIND_WORD_ID 0x2Eu                 /* ZOMWordIdQuery* */
 #define ZOM_CMD_GET_DICTIONARY_PACKAGE_VALUE 0x2Fu /* uint32_t* record id, uint16_t* value */
 
+/* Language data packages. */
+#define ZOM_CMD_INSTALL_PACKAGE 0xF1u        /* 8-bit package path, uint32_t* package id or 0 */
+#define ZOM_CMD_GET_AVAILABLE_PACKAGES 0xF2u /* result handle, 8-bit folder or 0 */
+#define ZOM_CMD_GET_INSTALLED_PACKAGES 0xF3u /* result handle */
+#define ZOM_CMD_REMOVE_PACKAGE 0xF4u         /* package id */
+
 /* Debug log and diagnostics. */
 #define ZOM_CMD_GET_LOG_FORMAT 0xDDu          /* uint32_t* */
 #define ZOM_CMD_SET_LOG_FORMAT 0xDEu          /* kZOMLogFormat... flags, uint32_t* previous or 0 */

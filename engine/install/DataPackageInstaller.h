@@ -47,6 +47,10 @@ struct ZOMPalFile;
 struct ContextFileSet;
 struct LocaleStringItem;
 class NarrowString;
+class ScramblingFileAdapter;
+namespace package {
+class PackageCursor;
+}
 
 // Results of the installer beyond the engine-wide ones.
 inline constexpr EngineResult kInstallTempFolderMissing = 30;
@@ -262,6 +266,28 @@ class DataPackageInstaller : public EngineObject {
                                           const char* packagePath);
   static bool matchesEngineVersion(const EngineInitRecord* initRecord, uint8_t major,
                                    uint8_t minor);
+  // The reader of extractPackageFile: the header, then every entry written into its folder of
+  // the set and recorded in the set's install-data record.
+  static EngineResult readPackageEntries(ScramblingFileAdapter* adapter,
+                                         package::PackageCursor* cursor, uint32_t packageType,
+                                         const InstallSet& set, const char* packagePath,
+                                         PackageHeaderFields* header,
+                                         const EngineInitRecord* initRecord);
+  // Entry bodies at the cursor, written into folder. name (4096 bytes) receives the file name
+  // the body was written under; the cursor moves past the body on success. Failures are
+  // reported with the package path.
+  static EngineResult extractFileEntry(ScramblingFileAdapter* adapter,
+                                       package::PackageCursor* cursor, const char* folder,
+                                       char* name, const char* packagePath);
+  static EngineResult extractDictionaryEntry(ScramblingFileAdapter* adapter,
+                                             package::PackageCursor* cursor, const char* folder,
+                                             char* name, bool withDescription,
+                                             const char* packagePath);
+  static EngineResult extractDocumentEntry(ScramblingFileAdapter* adapter,
+                                           package::PackageCursor* cursor, const char* folder,
+                                           char* name, const char* packagePath);
+  // Moves past a file body; 13 for a body without name, 12 when it is cut short.
+  static EngineResult skipFileEntry(package::PackageCursor* cursor, const char* packagePath);
 
   // --- Listing (PackageListing.cpp) ---
   // 1 with an array of count records (valid or not); 37 when the folder holds no package of the
@@ -273,6 +299,20 @@ class DataPackageInstaller : public EngineObject {
   EngineResult readPackageHeader(uint32_t packageType, const char* packagePath,
                                  PackageHeaderFields* header, PackageDictionaryHeads* heads,
                                  const EngineInitRecord* initRecord);
+  // The reader of readPackageHeader: the header as readPackageEntries reads it and the heads of
+  // the first two dictionary entries; nothing is written, no document is required.
+  static EngineResult readPackageHeaderFields(package::PackageCursor* cursor, uint32_t packageType,
+                                              const char* packagePath, PackageHeaderFields* header,
+                                              PackageDictionaryHeads* heads,
+                                              const EngineInitRecord* initRecord);
+  // One dictionary entry's head: name (low bytes, cut at its last "."), version and description
+  // (at most 16 units); the cursor moves past the whole entry.
+  static EngineResult readDictionaryEntryHeader(package::PackageCursor* cursor, char* name,
+                                                uint32_t nameCapacity, uint32_t* version,
+                                                bool withDescription, char16_t* description,
+                                                const char* packagePath);
+  // Moves past a document body; 12 when it is cut short.
+  static EngineResult skipDocumentEntry(package::PackageCursor* cursor, const char* packagePath);
   // One package described as the listing describes it, into an all-zero record whose file name
   // becomes the package path: the header reader's result, 16, or 18 for a missing argument.
   EngineResult describePackage(uint32_t packageType, const char* packagePath,
@@ -552,6 +592,15 @@ class DataPackageInstaller : public EngineObject {
                                         DictionaryManager* newManager,
                                         DictionaryManager* oldManager, uint16_t slot,
                                         uint8_t idsChanged);
+  // The loops of transferDictionaryCounts over the old entries first .. first + count - 1:
+  // word counts (slot 1) and pair or three-word contexts (other slots).
+  EngineResult transferEntryWordCounts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                       uint32_t first, uint32_t count, uint8_t idsChanged);
+  EngineResult transferEntryContexts(DictionaryManager* newManager, DictionaryManager* oldManager,
+                                     uint32_t first, uint32_t count, uint16_t slot,
+                                     uint8_t idsChanged);
+  // The old entry's id in the new data: itself unless the ids changed.
+  EngineResult newIdOfEntry(WordId oldId, uint8_t idsChanged, WordId* newId) const;
   EngineResult transferWordCount(DictionaryManager* newManager, DictionaryManager* oldManager,
                                  WordId oldId, WordId newId);
   EngineResult transferContexts(DictionaryManager* newManager, DictionaryManager* oldManager,

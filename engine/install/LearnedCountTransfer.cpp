@@ -129,19 +129,46 @@ EngineResult DataPackageInstaller::transferDictionaryCounts(CompressedDictionary
   }
   uint32_t first = 0;
   uint32_t count = 0;
-  EngineResult result = oldDictionary->getEntryRange(&first, &count);
+  const EngineResult result = oldDictionary->getEntryRange(&first, &count);
   if (result != kResultSuccess) return report(result, __LINE__);
+  return slot == kContextSlotWords
+             ? transferEntryWordCounts(newManager, oldManager, first, count, idsChanged)
+             : transferEntryContexts(newManager, oldManager, first, count, slot, idsChanged);
+}
+
+EngineResult DataPackageInstaller::newIdOfEntry(WordId oldId, uint8_t idsChanged,
+                                                WordId* newId) const {
+  *newId = oldId;
+  if (idsChanged == 0) return kResultSuccess;
+  WordId second = 0;
+  return translateWordId(oldId, newId, &second);
+}
+
+EngineResult DataPackageInstaller::transferEntryWordCounts(DictionaryManager* newManager,
+                                                           DictionaryManager* oldManager,
+                                                           uint32_t first, uint32_t count,
+                                                           uint8_t idsChanged) {
   for (uint32_t i = 0; i < count; ++i) {
     const WordId oldId = first + i;
-    WordId newId = oldId;
-    if (idsChanged != 0) {
-      WordId second = 0;
-      result = translateWordId(oldId, &newId, &second);
-      if (result != kResultSuccess) return result;
+    WordId newId = 0;
+    EngineResult result = newIdOfEntry(oldId, idsChanged, &newId);
+    if (result == kResultSuccess) result = transferWordCount(newManager, oldManager, oldId, newId);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+EngineResult DataPackageInstaller::transferEntryContexts(DictionaryManager* newManager,
+                                                         DictionaryManager* oldManager,
+                                                         uint32_t first, uint32_t count,
+                                                         uint16_t slot, uint8_t idsChanged) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const WordId oldId = first + i;
+    WordId newId = 0;
+    EngineResult result = newIdOfEntry(oldId, idsChanged, &newId);
+    if (result == kResultSuccess) {
+      result = transferContexts(newManager, oldManager, oldId, newId, slot, idsChanged != 0);
     }
-    result = slot == kContextSlotWords
-                 ? transferWordCount(newManager, oldManager, oldId, newId)
-                 : transferContexts(newManager, oldManager, oldId, newId, slot, idsChanged != 0);
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;

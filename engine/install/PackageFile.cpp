@@ -150,22 +150,6 @@ ZOMPalFile* openPackage(ScramblingFileAdapter* adapter, uint32_t packageType, co
                                               : ZOMPal_OpenFileForRead(adapter->context(), path);
 }
 
-EngineResult skipEntry(PackageCursor* cursor, bool document, const char* path) {
-  uint32_t reserved = 0;
-  uint8_t length = 0;
-  uint32_t size = 0;
-  EngineResult result = kResultSuccess;
-  if (!document) {
-    result = cursor->u32(&reserved);
-    if (result == kResultSuccess) result = cursor->u8(&length);
-    if (result == kResultSuccess && length == 0) result = kResultBadArgument;
-    if (result == kResultSuccess) result = cursor->skip(2u * length);
-  }
-  if (result == kResultSuccess) result = cursor->u32(&size);
-  if (result == kResultSuccess) result = cursor->skip(size);
-  return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
-}
-
 EngineResult reportOpenFailure(const char* path) {
   return reportWithText(kResultFileOpenFailed, __LINE__, path);
 }
@@ -288,35 +272,63 @@ EngineResult extractData(ScramblingFileAdapter* adapter, PackageCursor* cursor, 
   return result;
 }
 
-// One entry's body into its folder; name receives the name it was written under.
-EngineResult extractEntry(ScramblingFileAdapter* adapter, PackageCursor* cursor,
-                          const EntryKind& kind, const InstallSet& set, uint16_t revision,
-                          char* name, const char* path) {
-  if (kind.body == Body::kSkipped) return package::skipEntry(cursor, false, path);
-  const char* folder = kind.folder(set);
-  if (folder == nullptr || *folder == '\0') return report(kResultMissingObject, __LINE__);
-  if (kind.body == Body::kDocument) {
-    std::memcpy(name, package::kDocumentName, std::strlen(package::kDocumentName) + 1);
-    return extractData(adapter, cursor, folder, name, path);
-  }
-  uint32_t first = 0;  // reserved, or the dictionary's data version
-  EngineResult result = cursor->u32(&first);
-  if (result != kResultSuccess) return reportWithText(result, __LINE__, path);
-  result = readEntryName(cursor, name, path);
+}  // namespace
+
+EngineResult DataPackageInstaller::extractFileEntry(ScramblingFileAdapter* adapter,
+                                                    PackageCursor* cursor, const char* folder,
+                                                    char* name, const char* packagePath) {
+  uint32_t reserved = 0;
+  EngineResult result = cursor->u32(&reserved);
+  if (result != kResultSuccess) return reportWithText(result, __LINE__, packagePath);
+  result = readEntryName(cursor, name, packagePath);
   if (result != kResultSuccess) return result;
-  if (kind.body == Body::kDictionary && revision >= package::kDescriptionRevision) {
+  return extractData(adapter, cursor, folder, name, packagePath);
+}
+
+EngineResult DataPackageInstaller::extractDictionaryEntry(ScramblingFileAdapter* adapter,
+                                                          PackageCursor* cursor, const char* folder,
+                                                          char* name, bool withDescription,
+                                                          const char* packagePath) {
+  uint32_t version = 0;  // not needed to extract the data
+  EngineResult result = cursor->u32(&version);
+  if (result != kResultSuccess) return reportWithText(result, __LINE__, packagePath);
+  result = readEntryName(cursor, name, packagePath);
+  if (result != kResultSuccess) return result;
+  if (withDescription) {
     uint8_t length = 0;
     result = cursor->u8(&length);
     if (result == kResultSuccess) result = cursor->skip(2u * length);
-    if (result != kResultSuccess) return reportWithText(result, __LINE__, path);
+    if (result != kResultSuccess) return reportWithText(result, __LINE__, packagePath);
   }
-  return extractData(adapter, cursor, folder, name, path);
+  return extractData(adapter, cursor, folder, name, packagePath);
 }
 
-EngineResult readPackageEntries(ScramblingFileAdapter* adapter, PackageCursor* cursor,
-                                uint32_t packageType, const InstallSet& set,
-                                const char* packagePath, PackageHeaderFields* header,
-                                const EngineInitRecord* initRecord) {
+EngineResult DataPackageInstaller::extractDocumentEntry(ScramblingFileAdapter* adapter,
+                                                        PackageCursor* cursor, const char* folder,
+                                                        char* name, const char* packagePath) {
+  std::memcpy(name, package::kDocumentName, std::strlen(package::kDocumentName) + 1);
+  return extractData(adapter, cursor, folder, name, packagePath);
+}
+
+EngineResult DataPackageInstaller::skipFileEntry(PackageCursor* cursor, const char* packagePath) {
+  uint32_t reserved = 0;
+  uint8_t length = 0;
+  uint32_t size = 0;
+  EngineResult result = cursor->u32(&reserved);
+  if (result == kResultSuccess) result = cursor->u8(&length);
+  if (result == kResultSuccess && length == 0) result = kResultBadArgument;
+  if (result == kResultSuccess) result = cursor->skip(2u * length);
+  if (result == kResultSuccess) result = cursor->u32(&size);
+  if (result == kResultSuccess) result = cursor->skip(size);
+  return result == kResultSuccess ? result : reportWithText(result, __LINE__, packagePath);
+}
+
+EngineResult DataPackageInstaller::readPackageEntries(ScramblingFileAdapter* adapter,
+                                                      PackageCursor* cursor, uint32_t packageType,
+                                                      const InstallSet& set,
+                                                      const char* packagePath,
+                                                      PackageHeaderFields* header,
+                                                      const EngineInitRecord* initRecord) {
   uint16_t revision = 0;
   uint8_t count = 0;
   EngineResult result =
@@ -331,7 +343,25 @@ EngineResult readPackageEntries(ScramblingFileAdapter* adapter, PackageCursor* c
       return reportWithText(kResultFileOpenFailed, __LINE__, packagePath);
     }
     const EntryKind& spec = kKinds[kind - 1];
-    result = extractEntry(adapter, cursor, spec, set, revision, name, packagePath);
+    const char* folder = spec.folder != nullptr ? spec.folder(set) : nullptr;
+    if (spec.body != Body::kSkipped && (folder == nullptr || *folder == '\0')) {
+      return report(kResultMissingObject, __LINE__);
+    }
+    switch (spec.body) {
+      case Body::kSkipped:
+        result = skipFileEntry(cursor, packagePath);
+        break;
+      case Body::kDocument:
+        result = extractDocumentEntry(adapter, cursor, folder, name, packagePath);
+        break;
+      case Body::kDictionary:
+        result = extractDictionaryEntry(adapter, cursor, folder, name,
+                                        revision >= package::kDescriptionRevision, packagePath);
+        break;
+      case Body::kFile:
+        result = extractFileEntry(adapter, cursor, folder, name, packagePath);
+        break;
+    }
     if (result != kResultSuccess) return result;
     if (spec.record != nullptr) {
       result = (set.installData->*spec.record)(name);
@@ -353,6 +383,8 @@ EngineResult readPackageEntries(ScramblingFileAdapter* adapter, PackageCursor* c
   }
   return kResultSuccess;
 }
+
+namespace {
 
 // Context files came with the package when the set's files lie in the staging context folder.
 bool anyContextFileExists(const ContextFileSet& set) {

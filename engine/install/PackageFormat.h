@@ -98,10 +98,6 @@ EngineResult readHeader(PackageCursor* cursor, uint32_t packageType,
                         const EngineInitRecord* initRecord, const char* path,
                         PackageHeaderFields* header, uint16_t* revision, uint8_t* entryCount);
 
-// Moves past a file body (a document body: only its size and data); 13 for a file body without
-// name, 12 when the body is cut short; reported with the package path.
-EngineResult skipEntry(PackageCursor* cursor, bool document, const char* path);
-
 EngineResult reportOpenFailure(const char* path);
 
 template <typename Read>

@@ -20,13 +20,9 @@ using installer::report;
 using installer::reportWithText;
 using package::PackageCursor;
 
-namespace {
-
-// One dictionary entry's head: name (low bytes, cut at its last "."), version and description;
-// the cursor moves past the whole entry.
-EngineResult readDictionaryEntryHeader(PackageCursor* cursor, char* name, uint32_t nameCapacity,
-                                       uint32_t* version, bool withDescription,
-                                       char16_t* description, const char* path) {
+EngineResult DataPackageInstaller::readDictionaryEntryHeader(
+    PackageCursor* cursor, char* name, uint32_t nameCapacity, uint32_t* version,
+    bool withDescription, char16_t* description, const char* path) {
   uint8_t length = 0;
   EngineResult result = cursor->u32(version);
   if (result == kResultSuccess) result = cursor->u8(&length);
@@ -53,9 +49,18 @@ EngineResult readDictionaryEntryHeader(PackageCursor* cursor, char* name, uint32
   return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
 }
 
-EngineResult readPackageHeaderFields(PackageCursor* cursor, uint32_t packageType, const char* path,
-                                     PackageHeaderFields* header, PackageDictionaryHeads* heads,
-                                     const EngineInitRecord* initRecord) {
+EngineResult DataPackageInstaller::skipDocumentEntry(PackageCursor* cursor, const char* path) {
+  uint32_t size = 0;
+  EngineResult result = cursor->u32(&size);
+  if (result == kResultSuccess) result = cursor->skip(size);
+  return result == kResultSuccess ? result : reportWithText(result, __LINE__, path);
+}
+
+EngineResult DataPackageInstaller::readPackageHeaderFields(PackageCursor* cursor,
+                                                           uint32_t packageType, const char* path,
+                                                           PackageHeaderFields* header,
+                                                           PackageDictionaryHeads* heads,
+                                                           const EngineInitRecord* initRecord) {
   uint16_t revision = 0;
   uint8_t count = 0;
   EngineResult result =
@@ -83,13 +88,17 @@ EngineResult readPackageHeaderFields(PackageCursor* cursor, uint32_t packageType
       uint32_t version = 0;
       result = readDictionaryEntryHeader(cursor, name, sizeof name, &version, described,
                                          description, path);
+    } else if (kind == package::kKindDocument) {
+      result = skipDocumentEntry(cursor, path);
     } else {
-      result = package::skipEntry(cursor, kind == package::kKindDocument, path);
+      result = skipFileEntry(cursor, path);
     }
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;
 }
+
+namespace {
 
 char16_t* copyText16(const char16_t* text) {
   size_t length = 0;

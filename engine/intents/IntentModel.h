@@ -71,6 +71,9 @@ class IntentModel {
   EngineResult save(const char* path) const;
   EngineResult load(const char* path, const char16_t* expectedDictionaryVersion,
                     const char16_t* expectedFileVersion);
+  // The intent names of the compiled model: u32 count, then per intent its u32 id and name.
+  EngineResult writeIntentNames(QvrWriter& out) const;
+  EngineResult readIntentNames(QvrReader& in);
 
   bool isLoaded() const { return loaded_ != 0; }
   uint32_t formatVersion() const { return formatVersion_; }

@@ -50,20 +50,58 @@ uint32_t countOf(size_t size) { return static_cast<uint32_t>(size); }
 
 }  // namespace
 
+EngineResult CategoryEntry::write(QvrWriter& out) const {
+  out.put32(code);
+  return out.putText(name);
+}
+
+EngineResult CategoryEntry::read(QvrReader& in) {
+  in.get32(&code);
+  return in.getText(&name, kQvrLongTextLimit);
+}
+
+EngineResult TypeEntry::write(QvrWriter& out) const {
+  out.put8(code);
+  return out.putText(name);
+}
+
+EngineResult TypeEntry::read(QvrReader& in) {
+  in.get8(&code);
+  return in.getText(&name, kQvrLongTextLimit);
+}
+
+EngineResult IntentModel::writeIntentNames(QvrWriter& out) const {
+  out.put32(countOf(intentNames_.size()));
+  for (const auto& [id, name] : intentNames_) {
+    out.put32(id);
+    out.putText(name);
+  }
+  return out.status();
+}
+
+EngineResult IntentModel::readIntentNames(QvrReader& in) {
+  uint32_t count = 0;
+  in.get32(&count);
+  in.expect(count, 8);
+  for (uint32_t i = 0; i < count && in.ok(); ++i) {
+    uint32_t id = 0;
+    std::u16string name;
+    in.get32(&id);
+    in.getText(&name, kQvrShortTextLimit);
+    intentNames_.emplace(id, std::move(name));
+  }
+  return in.status();
+}
+
 EngineResult IntentModelFile::write(const IntentModel& model, QvrWriter& out) {
   out.put32(kIntentFormatVersion);
   out.putText(model.dictionaryVersionText_);
   out.putText(model.fileVersionText_);
-  out.put32(countOf(model.intentNames_.size()));
-  for (const auto& [id, name] : model.intentNames_) {
-    out.put32(id);
-    out.putText(name);
-  }
+  model.writeIntentNames(out);
   out.put32(countOf(model.categories_.size()));
   for (const auto& [id, entry] : model.categories_) {
     out.put32(id);
-    out.put32(entry.code);
-    out.putText(entry.name);
+    entry.write(out);
   }
   for (const IdRange* range : {&model.timePhraseRange_, &model.atypeRange_, &model.typeRange_}) {
     out.put32(range->first);
@@ -72,8 +110,7 @@ EngineResult IntentModelFile::write(const IntentModel& model, QvrWriter& out) {
   out.put32(countOf(model.typesById_.size()));
   for (const auto& [id, entry] : model.typesById_) {
     out.put16(id);
-    out.put8(entry.code);
-    out.putText(entry.name);
+    entry.write(out);
   }
   model.ruleIds_.write(out);
   model.ruleBuildTree_.write(out);
@@ -131,24 +168,15 @@ EngineResult IntentModelFile::readVersions(IntentModel* model, QvrReader& in,
 }
 
 EngineResult IntentModelFile::readNames(IntentModel* model, QvrReader& in) {
+  model->readIntentNames(in);
   uint32_t count = 0;
-  in.get32(&count);
-  in.expect(count, 8);
-  for (uint32_t i = 0; i < count && in.ok(); ++i) {
-    uint32_t id = 0;
-    std::u16string name;
-    in.get32(&id);
-    in.getText(&name, kQvrShortTextLimit);
-    model->intentNames_.emplace(id, std::move(name));
-  }
   in.get32(&count);
   in.expect(count, 12);
   for (uint32_t i = 0; i < count && in.ok(); ++i) {
     uint32_t id = 0;
     CategoryEntry entry;
     in.get32(&id);
-    in.get32(&entry.code);
-    in.getText(&entry.name, kQvrLongTextLimit);
+    entry.read(in);
     model->categories_.emplace(id, std::move(entry));
   }
   for (IdRange* range : {&model->timePhraseRange_, &model->atypeRange_, &model->typeRange_}) {
@@ -161,8 +189,7 @@ EngineResult IntentModelFile::readNames(IntentModel* model, QvrReader& in) {
     uint16_t id = 0;
     TypeEntry entry;
     in.get16(&id);
-    in.get8(&entry.code);
-    in.getText(&entry.name, kQvrLongTextLimit);
+    entry.read(in);
     model->typeIdsByName_.emplace(entry.name, id);
     model->typesById_.emplace(id, std::move(entry));
   }

@@ -11,17 +11,30 @@
 #include <string>
 #include <vector>
 
+#include "EngineResult.h"
+
+class QvrReader;
+class QvrWriter;
+
 inline constexpr uint8_t kReferenceDictionaryId = 96;
 inline constexpr uint32_t kModelWordIdBase = 0xFFC00000;
 
 struct CategoryEntry {
   std::u16string name;
   uint32_t code = 0;
+
+  // The record that follows a category's id in the compiled model: u32 code, text name.
+  EngineResult write(QvrWriter& out) const;
+  EngineResult read(QvrReader& in);
 };
 
 struct TypeEntry {
   std::u16string name;
   uint8_t code = 0;
+
+  // The record that follows a type's id in the compiled model: u8 code, text name.
+  EngineResult write(QvrWriter& out) const;
+  EngineResult read(QvrReader& in);
 };
 
 struct AttributeRange {

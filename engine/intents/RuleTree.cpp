@@ -105,14 +105,20 @@ RuleBuildNode* RuleBuildTree::getOrAddChild(RuleBuildNode* node, const RuleBuild
 }
 
 void RuleBuildTree::sort() {
-  std::vector<RuleBuildNode*> pending{root()};
-  while (!pending.empty()) {
-    RuleBuildNode* node = pending.back();
-    pending.pop_back();
-    node->sortLists();
-    for (const auto& child : node->children) pending.push_back(child.get());
-  }
+  sortSubtree(root());
   sorted_ = 1;
+}
+
+void RuleBuildTree::sortSubtree(RuleBuildNode* node) {
+  if (node == nullptr) return;
+  // Depth first with an explicit stack, so that a deep rule cannot exhaust the call stack.
+  std::vector<RuleBuildNode*> pending{node};
+  while (!pending.empty()) {
+    RuleBuildNode* current = pending.back();
+    pending.pop_back();
+    current->sortLists();
+    for (const auto& child : current->children) pending.push_back(child.get());
+  }
 }
 
 EngineResult RuleBuildTree::write(QvrWriter& writer) const {

@@ -74,7 +74,10 @@ class RuleBuildTree {
   RuleBuildNode* findChild(RuleBuildNode* node, uint32_t key) const;
   // The child with the prototype's key, else a copy of the prototype (without children) appended.
   RuleBuildNode* getOrAddChild(RuleBuildNode* node, const RuleBuildNode& prototype);
+  // Sorts the whole tree (sortSubtree from the root); child search is binary from then on.
   void sort();
+  // sortLists on the node and on every node below it.
+  void sortSubtree(RuleBuildNode* node);
   bool sorted() const { return sorted_ != 0; }
   // The whole tree; an empty root record when there is no root, so that the reader always finds
   // one. 0 for a node with more children or outcomes than the file can hold.

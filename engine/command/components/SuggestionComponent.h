@@ -172,6 +172,14 @@ class SuggestionComponent final : public ComponentBase {
   CommandStatus getContextCharacters(const char16_t* text, ZOMContextCharacters* out);
   uint64_t wordListFilterCount() const { return wordListRequest_.filterCount; }
 
+  // --- Navigation word database (SuggestionSecondary.cpp).
+  // The session loads the database of folder; out (may be null) receives a malloc'ed copy of its
+  // version text and the text's size with the terminator, or only a size of 0 when there is
+  // none. 0xC10C0005 for a null folder, the session's failure as 0xC102xxxx.
+  CommandStatus loadNaviDatabase(const char* folder, ZOMNaviVersion* out);
+  // Switches the navigation mode on (1) or off (0): 0 or the session's failure as 0xC102xxxx.
+  CommandStatus setNaviState(uint8_t state);
+
   // --- Key input lists (list 2), spelling, conversion and revert.
   // Space-correction candidates for the keys and, after them, one error-correction alternative.
   CommandStatus buildKeyInputCandidates(const ZOMKeyRecord* keys, uint64_t count,

@@ -1,9 +1,12 @@
 // The lists besides the main candidate list: the phrase segments of one candidate (list 1), the
 // caller's word lists (list 3), the candidates of a key sequence (list 4) and the core's word list
-// (list 5), and the characters the core proposes after the last words of a text.
+// (list 5), the characters the core proposes after the last words of a text, and the loading and
+// mode of the navigation word database.
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base/EngineAllocation.h"
+#include "engine/command/EngineFramework.h"
 #include "engine/command/components/SuggestionComponent.h"
 #include "engine/core/ContextWordList.h"
 
@@ -34,6 +37,10 @@ constexpr CommandStatus kStatusBadFilter =
 
 CommandStatus suggestionStatus(EngineResult result) {
   return statusFromResult(kCommandModuleSuggestion, result);
+}
+
+CommandStatus naviStatus(EngineResult result) {
+  return statusFromResult(kCommandModuleFramework, result);
 }
 
 // The last three word tokens of text, the last first, up to the first line break; spaces
@@ -283,4 +290,41 @@ CommandStatus SuggestionComponent::getContextCharacters(const char16_t* text,
   out->units = contextChars_;
   out->count = length;
   return kCommandSuccess;
+}
+
+CommandStatus SuggestionComponent::loadNaviDatabase(const char* folder, ZOMNaviVersion* out) {
+  if (folder == nullptr) return kStatusBadFilter;
+  if (session_ == nullptr) return naviStatus(kResultMissingObject);
+  char* text = nullptr;
+  uint16_t size = 0;
+  const EngineResult result = session_->loadNaviDatabase(folder, &text, &size);
+  if (result != kResultSuccess) {
+    std::free(text);
+    return naviStatus(result);
+  }
+  if (size == 0 || text == nullptr) {
+    std::free(text);
+    if (out != nullptr) out->length = 0;
+    return kCommandSuccess;
+  }
+  if (out != nullptr) {
+    auto* copy = static_cast<char*>(std::malloc(size));
+    if (copy == nullptr) {
+      std::free(text);
+      return naviStatus(kResultOutOfMemory);
+    }
+    // The session's size counts the terminator; a text shorter than that ends at its own.
+    const size_t units = strnlen(text, size - 1u);
+    std::memcpy(copy, text, units);
+    copy[units] = '\0';
+    out->text = copy;
+    out->length = size;
+  }
+  std::free(text);
+  return kCommandSuccess;
+}
+
+CommandStatus SuggestionComponent::setNaviState(uint8_t state) {
+  if (session_ == nullptr) return naviStatus(kResultMissingObject);
+  return naviStatus(session_->setNaviState(state));
 }

@@ -66,9 +66,10 @@ class IntentCommandsEngineTest : public ::testing::Test {
   // Installs the English (India) package, switches intents on and makes en-IN current.
   void installIntents() {
     PackageResultHandle available{};
-    ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+    ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
     uint32_t id = 0;
-    ASSERT_EQ(call(kOpcodeInstallPackage, package_.c_str(), reinterpret_cast<uintptr_t>(&id)), 0u);
+    ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, package_.c_str(), reinterpret_cast<uintptr_t>(&id)),
+              0u);
     EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
     for (const char* file : {"engIN.vqd", "english_in.qvr", "english_in.asd"}) {
       ASSERT_TRUE(fs::exists(data_ / "Dictionaries" / file)) << file;

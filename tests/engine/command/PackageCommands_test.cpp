@@ -71,9 +71,9 @@ class PackageCommandsTest : public testing::Test {
 };
 
 TEST_F(PackageCommandsTest, TheAvailableListHasItsLayoutAndIsTheOnlyWayToInstall) {
-  EXPECT_EQ(call(kOpcodeInstallPackage, path("phrases.vqp").c_str(), 0), kStatusNoAvailableList);
+  EXPECT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("phrases.vqp").c_str(), 0), kStatusNoAvailableList);
   PackageResultHandle handle{};
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &handle), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &handle), 0u);
   ASSERT_EQ(handle.count, 2u);
   const ResultBlock* block = blockOf(handle);
   EXPECT_EQ(block->kind, kResultKindPlain);
@@ -93,28 +93,28 @@ TEST_F(PackageCommandsTest, TheAvailableListHasItsLayoutAndIsTheOnlyWayToInstall
     EXPECT_TRUE(listed == path("phrases.vqp") || listed == path("more.vqp")) << listed;
   }
   EXPECT_EQ(ZOMEngine_FreeResult(&handle), 0u);
-  EXPECT_EQ(call(kOpcodeInstallPackage, path("none.vqp").c_str(), 0), kStatusPackageNotFound);
+  EXPECT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("none.vqp").c_str(), 0), kStatusPackageNotFound);
 }
 
 TEST_F(PackageCommandsTest, InstallingRegistersOnceAndANewVersionGetsANewId) {
   PackageResultHandle available{};
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
   uint32_t first = 0;
   uint32_t again = 0;
-  ASSERT_EQ(
-      call(kOpcodeInstallPackage, path("phrases.vqp").c_str(), reinterpret_cast<uintptr_t>(&first)),
-      0u);
+  ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("phrases.vqp").c_str(),
+                 reinterpret_cast<uintptr_t>(&first)),
+            0u);
   EXPECT_TRUE(fs::exists(data_ + "/Dictionaries/eng4.vqd"));
   // The path matches the listing in any letter case; the record keeps the listed one.
   const std::string upper = path("PHRASES.VQP");
-  ASSERT_EQ(
-      call(kOpcodeInstallPackage, path("phrases.vqp").c_str(), reinterpret_cast<uintptr_t>(&again)),
-      0u);
+  ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("phrases.vqp").c_str(),
+                 reinterpret_cast<uintptr_t>(&again)),
+            0u);
   EXPECT_EQ(first, 1u);
   EXPECT_EQ(again, 1u);
 
   PackageResultHandle installed{};
-  ASSERT_EQ(call(kOpcodeGetInstalledPackages, &installed), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_INSTALLED_PACKAGES, &installed), 0u);
   ASSERT_EQ(installed.count, 1u);
   const auto* entry = static_cast<const InstalledPackageEntry*>(installed.entries);
   EXPECT_EQ(entry->packageId, 1u);
@@ -127,11 +127,11 @@ TEST_F(PackageCommandsTest, InstallingRegistersOnceAndANewVersionGetsANewId) {
   EXPECT_EQ(ZOMEngine_FreeResult(&installed), 0u);
 
   writePackage("phrases.vqp", 0x00080002);
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
   uint32_t newer = 0;
-  ASSERT_EQ(call(kOpcodeInstallPackage, upper.c_str(), reinterpret_cast<uintptr_t>(&newer)), 0u);
+  ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, upper.c_str(), reinterpret_cast<uintptr_t>(&newer)), 0u);
   EXPECT_EQ(newer, 2u);
-  ASSERT_EQ(call(kOpcodeGetInstalledPackages, &installed), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_INSTALLED_PACKAGES, &installed), 0u);
   EXPECT_EQ(installed.count, 1u);
   EXPECT_EQ(ZOMEngine_FreeResult(&installed), 0u);
   EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
@@ -149,12 +149,12 @@ TEST_F(PackageCommandsTest, ListedItemsCarryTheirDictionarysComponentIdAndDescri
   // The installed dictionary's version as the engine lists it: the data version's high part.
   writePackage("seven.vqp", 7);
   PackageResultHandle available{};
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
-  ASSERT_EQ(call(kOpcodeInstallPackage, path("seven.vqp").c_str(), 0), 0u);
-  ASSERT_EQ(call(kOpcodeInstallPackage, path("more.vqp").c_str(), 0), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("seven.vqp").c_str(), 0), 0u);
+  ASSERT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("more.vqp").c_str(), 0), 0u);
 
   PackageResultHandle installed{};
-  ASSERT_EQ(call(kOpcodeGetInstalledPackages, &installed), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_INSTALLED_PACKAGES, &installed), 0u);
   ASSERT_EQ(installed.count, 2u);
   const auto* entries = static_cast<const InstalledPackageEntry*>(installed.entries);
   uint32_t sevenId = 0;
@@ -185,7 +185,7 @@ TEST_F(PackageCommandsTest, ListedItemsCarryTheirDictionarysComponentIdAndDescri
   }
   EXPECT_EQ(ZOMEngine_FreeResult(&installed), 0u);
 
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
   const auto* listed = static_cast<const AvailablePackageEntry*>(available.entries);
   for (uint64_t i = 0; i < available.count; ++i) {
     SCOPED_TRACE(listed[i].path);
@@ -204,22 +204,23 @@ TEST_F(PackageCommandsTest, ListedItemsCarryTheirDictionarysComponentIdAndDescri
 
 TEST_F(PackageCommandsTest, RemovingTheLastPackageRestartsTheIds) {
   PackageResultHandle available{};
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
   uint32_t id = 0;
   ASSERT_EQ(
-      call(kOpcodeInstallPackage, path("phrases.vqp").c_str(), reinterpret_cast<uintptr_t>(&id)),
+      call(ZOM_CMD_INSTALL_PACKAGE, path("phrases.vqp").c_str(), reinterpret_cast<uintptr_t>(&id)),
       0u);
-  EXPECT_EQ(ZOMEngine_Call(kOpcodeRemovePackage, 7, 0), kStatusPackageNotFound);
-  ASSERT_EQ(ZOMEngine_Call(kOpcodeRemovePackage, id, 0), 0u);
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_REMOVE_PACKAGE, 7, 0), kStatusPackageNotFound);
+  ASSERT_EQ(ZOMEngine_Call(ZOM_CMD_REMOVE_PACKAGE, id, 0), 0u);
   EXPECT_FALSE(fs::exists(data_ + "/Dictionaries/eng4.vqd"));
   EXPECT_EQ(zomtest::readFile(data_ + "/pkgdat.bin"), std::string(8, '\0'));
   PackageResultHandle installed{};
-  ASSERT_EQ(call(kOpcodeGetInstalledPackages, &installed), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_INSTALLED_PACKAGES, &installed), 0u);
   EXPECT_EQ(installed.count, 0u);
   EXPECT_EQ(blockOf(installed)->count, 0u);
   EXPECT_EQ(ZOMEngine_FreeResult(&installed), 0u);
-  ASSERT_EQ(call(kOpcodeInstallPackage, path("more.vqp").c_str(), reinterpret_cast<uintptr_t>(&id)),
-            0u);
+  ASSERT_EQ(
+      call(ZOM_CMD_INSTALL_PACKAGE, path("more.vqp").c_str(), reinterpret_cast<uintptr_t>(&id)),
+      0u);
   EXPECT_EQ(id, 1u);
   EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
 }
@@ -230,9 +231,9 @@ TEST_F(PackageCommandsTest, AFailedInstallRegistersNothing) {
   std::string error;
   ASSERT_TRUE(packagefile::writePackageFile(path("phrases.vqp"), broken, &error)) << error;
   PackageResultHandle available{};
-  ASSERT_EQ(call(kOpcodeGetAvailablePackages, &available), 0u);
+  ASSERT_EQ(call(ZOM_CMD_GET_AVAILABLE_PACKAGES, &available), 0u);
   EXPECT_EQ(available.count, 1u) << "the damaged package is not listed";
-  EXPECT_EQ(call(kOpcodeInstallPackage, path("phrases.vqp").c_str(), 0), kStatusPackageNotFound);
+  EXPECT_EQ(call(ZOM_CMD_INSTALL_PACKAGE, path("phrases.vqp").c_str(), 0), kStatusPackageNotFound);
   EXPECT_FALSE(fs::exists(data_ + "/pkgdat.bin"));
   EXPECT_EQ(ZOMEngine_FreeResult(&available), 0u);
 }

@@ -1,16 +1,21 @@
 // The suggestion commands through ZOMEngine_Call on a copy of the default data set: the
 // configuration round trip and its limits, the search mode, candidate requests, and the intents
-// switch of the configuration reaching the engine's intent engine.
+// switch of the configuration reaching the engine's intent engine, and the navigation database
+// commands.
 #include "engine/command/SuggestionCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ios>
 #include <string>
+#include <vector>
 
 #include "command/ZOMEngine.h"
 #include "engine/command/components/SuggestionComponent.h"
+#include "navi/NaviDataWriter.h"
 #include "support/ZOMTempDir.h"
 
 namespace {
@@ -165,6 +170,41 @@ TEST_F(SuggestionCommandsTest, ContextCharactersFollowTheLearnedText) {
   ASSERT_EQ(call(ZOM_CMD_GET_CONTEXT_CHARACTERS, u"I saw the zorblatt", &out), 0u);
   ASSERT_NE(out.units, nullptr);
   EXPECT_EQ(std::u16string(out.units, out.count), u"ws");
+}
+
+// The navigation list's version text reaches the caller as its own copy, and only once the
+// navigation mode is on; the core's failure arrives in the framework's group.
+TEST_F(SuggestionCommandsTest, TheNavigationDatabaseGivesItsVersionInNavigationMode) {
+  navifile::Head head;
+  head.version = "N42";
+  std::vector<navifile::KoreanName> names;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(navifile::parseKoreanText("서울 역\n", &names, &error)) << error;
+  ASSERT_TRUE(navifile::writeKorean(head, names, &bytes, &error)) << error;
+  const std::string path = dir_ / "NaviKoreanData.bin";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  const auto load = [&](const std::string& file, ZOMNaviVersion* out) {
+    return call(ZOM_CMD_LOAD_NAVI_DATABASE, file.c_str(), out);
+  };
+
+  ZOMNaviVersion version{nullptr, 7};
+  EXPECT_EQ(load(path, &version), 0u);
+  EXPECT_EQ(version.text, nullptr);
+  EXPECT_EQ(version.length, 0u);
+
+  ASSERT_EQ(ZOMEngine_Call(ZOM_CMD_SET_NAVI_STATE, 5, 0), 0u);
+  ASSERT_EQ(load(path, &version), 0u);
+  ASSERT_NE(version.text, nullptr);
+  EXPECT_EQ(std::string(version.text), "N42");
+  EXPECT_EQ(version.length, 4u);
+  std::free(version.text);
+
+  EXPECT_EQ(load(path + ".gone", &version), 0xC1020002u);  // not found
+  EXPECT_EQ(call(ZOM_CMD_LOAD_NAVI_DATABASE, nullptr, &version), 0xC1010005u);
+  EXPECT_EQ(ZOMEngine_Call(ZOM_CMD_SET_NAVI_STATE, 0, 0), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "input/TokenNode.h"
 
@@ -193,4 +194,11 @@ void SourceBuilderServices::releaseCompletions(PredictionCore&) {
   for (std::vector<WordIdRange>& list : lists_) list.clear();
   ranges_.clear();
   userIds_.clear();
+}
+
+EngineResult SourceBuilderServices::phraseScoreOfText(PredictionCore& core, const char16_t* text,
+                                                      uint8_t languageId, double* score) {
+  if (text == nullptr || score == nullptr) return kResultMissingObject;
+  return core.phraseScoreOfText(text, unicodeStringLengthWithin(text, kInputBufferUnits),
+                                languageId, score);
 }

@@ -1,9 +1,9 @@
 // The builders' services as far as the suggestion sources stand. The word before a node, the
 // completion of a secondary dictionary (its completions, the context predictions among them and
-// the completions themselves), the next-word predictions with their n-gram classification and
-// the text and stored case of a word come from the prediction core's own sources; every other
-// service goes to the set given at construction (the built-in pending set by default) until it
-// is built.
+// the completions themselves), the next-word predictions with their n-gram classification, the
+// phrase score of a CJK text and the text and stored case of a word come from the prediction
+// core's own sources; the phrase search after a word goes to the set given at construction (the
+// built-in set by default).
 //
 // The completion state (the per-dictionary word ranges and the user words of the last collection,
 // with the typed text) lives here from collectLanguageCompletions to releaseCompletions, so one
@@ -23,7 +23,7 @@ struct ContextFilter;
 
 class SourceBuilderServices : public CandidateBuilders {
  public:
-  explicit SourceBuilderServices(CandidateBuilders& rest = pendingCandidateBuilders())
+  explicit SourceBuilderServices(CandidateBuilders& rest = builtInCandidateBuilders())
       : rest_(rest) {}
   SourceBuilderServices(const SourceBuilderServices&) = delete;
   SourceBuilderServices& operator=(const SourceBuilderServices&) = delete;
@@ -46,10 +46,10 @@ class SourceBuilderServices : public CandidateBuilders {
                                    RankedSuggestion* candidate) override {
     return rest_.searchFollowingWord(core, request, candidate);
   }
-  EngineResult phraseScoreOfText(PredictionCore& core, const char16_t* text,
-                                 double* score) override {
-    return rest_.phraseScoreOfText(core, text, score);
-  }
+  // The text's usage count as a phrase of the language's converter (PredictionCore::
+  // phraseScoreOfText).
+  EngineResult phraseScoreOfText(PredictionCore& core, const char16_t* text, uint8_t languageId,
+                                 double* score) override;
 
   // The first length units of text (at most a word's) in the word's stored case.
   EngineResult applyStoredCase(PredictionCore& core, WordId word, const char16_t* text,

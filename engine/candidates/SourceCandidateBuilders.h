@@ -1,14 +1,14 @@
 // The candidate builders as far as the suggestion sources stand: the input type, the context-word
 // helpers and the token-kind sets are the prediction core's own, the services those of
 // SourceBuilderServices; every builder family, and every service the sources do not give, is
-// handed to the set given at construction (the built-in pending set by default).
+// handed to the set given at construction (the built-in set by default).
 #pragma once
 
 #include "engine/candidates/SourceBuilderServices.h"
 
 class SourceCandidateBuilders : public SourceBuilderServices {
  public:
-  explicit SourceCandidateBuilders(CandidateBuilders& families = pendingCandidateBuilders())
+  explicit SourceCandidateBuilders(CandidateBuilders& families = builtInCandidateBuilders())
       : SourceBuilderServices(families), families_(families) {}
   SourceCandidateBuilders(const SourceCandidateBuilders&) = delete;
   SourceCandidateBuilders& operator=(const SourceCandidateBuilders&) = delete;

@@ -84,6 +84,25 @@ EngineResult SuggestionBuilders::convertReadingToSentence(PredictionCore& core, 
   return core.convertReadingToSentence(input, reading, sentence, apply);
 }
 
+EngineResult SuggestionBuilders::transliterateCandidates(PredictionCore& core,
+                                                         CandidateRequest* request) {
+  return core.appendTransliterations(request);
+}
+
+EngineResult SuggestionBuilders::resetSegmentation(PredictionCore& core, InputRecord* input,
+                                                   uint32_t hold) {
+  if (hold != 0) return static_cast<EngineResult>(hold);
+  if (input == nullptr) return kResultMissingObject;
+  core.resetSegmentation(&input->segments, 0);
+  return kResultSuccess;
+}
+
+void SuggestionBuilders::resetPaging(PredictionCore& core) { core.updateLastPageMarker(); }
+
+int64_t SuggestionBuilders::pageCounter(PredictionCore& core) {
+  return core.sourceState().candidatePageCount;
+}
+
 EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& core,
                                                              const BuildContext& context,
                                                              const char16_t* text) {

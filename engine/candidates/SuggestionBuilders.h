@@ -1,7 +1,7 @@
-// The builder set of a running engine: the suggestion sources' context-word helpers and services
-// and the suggestion generation with its phrase completion. A program
-// that creates engines installs it once (installCandidateBuilders) so that every new prediction
-// core starts with it; the families not built yet keep their built-in answers.
+// The builder set of a running engine: the suggestion sources' context-word helpers and services,
+// the suggestion generation with its phrase completion, the conversion builders with their
+// segmentation, paging and transliteration steps. A program that creates engines installs it once
+// (installCandidateBuilders) so that every new prediction core starts with it.
 #pragma once
 
 #include "engine/candidates/SourceCandidateBuilders.h"
@@ -24,6 +24,16 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   EngineResult convertReadingToSentence(PredictionCore& core, InputRecord* input,
                                         const char16_t* reading, char16_t* sentence,
                                         uint8_t apply) override;
+  // The request's candidates through the core's transliteration table: the first four entries
+  // and the target-script forms of their words.
+  EngineResult transliterateCandidates(PredictionCore& core, CandidateRequest* request) override;
+  // A non-zero hold is answered as it is and keeps the segments; otherwise the input's segments
+  // are emptied (1).
+  EngineResult resetSegmentation(PredictionCore& core, InputRecord* input, uint32_t hold) override;
+  // The conversion's end-of-list marks from its lists (PredictionCore::updateLastPageMarker).
+  void resetPaging(PredictionCore& core) override;
+  // The pages of the input delivered so far.
+  int64_t pageCounter(PredictionCore& core) override;
   EngineResult buildWordContextSuggestions(PredictionCore& core, const BuildContext& context,
                                            const char16_t* text) override;
   EngineResult buildWordSuggestionList(PredictionCore& core, const BuildContext& context,

@@ -20,6 +20,7 @@
 #include "engine/cjk/SentenceWords.h"
 #include "engine/context/ContextCache.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryInterface.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"
 
@@ -480,4 +481,19 @@ EngineResult PredictionCore::scoreSentenceReading(const char16_t* reading, uint6
   }
   out->candidateFlag = best[0].readingBacked != 0 ? 1 : 0;
   return ranked;
+}
+
+EngineResult PredictionCore::phraseScoreOfText(const char16_t* text, uint64_t length,
+                                               uint8_t languageId, double* score) {
+  if (score == nullptr) return kResultMissingObject;
+  *score = 0.0;
+  if (text == nullptr) return kResultMissingObject;
+  // Usage counts are read from the Chinese converter's phrase entries; the Japanese converter's
+  // are not reachable through the bridge.
+  if (!isChineseDictionaryId(languageId)) return kResultNotFound;
+  if (length == 0) return kResultSuccess;
+  ReadingScore usage;
+  const EngineResult result = scoreSentenceWord(text, length, languageId, 0, 1, &usage);
+  *score = usage.score;
+  return result;
 }

@@ -69,7 +69,7 @@ EngineResult CandidateBuilders::decodeTrace(PredictionCore& core, const BuildCon
   return core.decodeTrace(context);
 }
 
-CandidateBuilders& pendingCandidateBuilders() {
+CandidateBuilders& builtInCandidateBuilders() {
   static CandidateBuilders builders;
   return builders;
 }
@@ -79,7 +79,7 @@ CandidateBuilders* gDefaultBuilders = nullptr;
 }  // namespace
 
 CandidateBuilders& defaultCandidateBuilders() {
-  return gDefaultBuilders != nullptr ? *gDefaultBuilders : pendingCandidateBuilders();
+  return gDefaultBuilders != nullptr ? *gDefaultBuilders : builtInCandidateBuilders();
 }
 
 void setDefaultCandidateBuilders(CandidateBuilders* builders) { gDefaultBuilders = builders; }

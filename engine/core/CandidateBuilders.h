@@ -7,7 +7,7 @@
 //
 // Every operation has a built-in answer, the one of a core without builders: it builds nothing
 // (1), finds nothing (3, nothing filled), reads the input type from the core's CJK bridge (1
-// without one) and answers the token-kind sets itself. pendingCandidateBuilders() is that set; a
+// without one) and answers the token-kind sets itself. builtInCandidateBuilders() is that set; a
 // builder set overrides what it builds.
 #pragma once
 
@@ -252,8 +252,9 @@ class CandidateBuilders {
     *found = nullptr;
     return kResultNotFound;
   }
-  // The score of a CJK text as a phrase of the converters.
-  virtual EngineResult phraseScoreOfText(PredictionCore&, const char16_t*, double* score) {
+  // The score of a CJK text as a phrase of the converters of the language.
+  virtual EngineResult phraseScoreOfText(PredictionCore&, const char16_t* /*text*/,
+                                         uint8_t /*languageId*/, double* score) {
     *score = 0.0;
     return kResultNotFound;
   }
@@ -286,7 +287,7 @@ class CandidateBuilders {
 };
 
 // The built-in answers: a core without builders.
-CandidateBuilders& pendingCandidateBuilders();
+CandidateBuilders& builtInCandidateBuilders();
 // The set a new prediction core starts with: the one installed last, else the built-in set. A
 // program installs its builders once, before it creates an engine.
 CandidateBuilders& defaultCandidateBuilders();

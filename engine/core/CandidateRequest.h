@@ -94,9 +94,6 @@ struct CandidateRequestState {
   uint8_t japaneseConversion = 0;
   uint8_t cjkConversion = 0;
   uint64_t producedCount = 0;
-  // Paging after a conversion build: the kept final-page flag and the page limit (-1 none).
-  uint8_t pagingFlag = 0;
-  int64_t pageLimit = -1;
   uint8_t sentenceListSwitches[2] = {0, 0};
   uint8_t discardSentences = 0;
   // Set by the CJK builder from request bit 0x8000000; the association queries answer only at 1.

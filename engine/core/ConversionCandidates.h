@@ -116,7 +116,8 @@ struct ConversionCandidateState {
   WideString conversionInputAlt;
   WideString lastConvertedKeys;
 
-  // Paging of the lists.
+  // Paging of the lists. The end-of-list marks (lastPageReached, lastPageNumber) are also the
+  // paging state that the build request leaves after each conversion build.
   uint8_t keepOrder = 0;
   uint8_t conversionExhausted = 0;
   uint8_t lastPageReached = 0;

@@ -1264,6 +1264,12 @@ class PredictionCore : public EngineObject {
   // by the converter's phrase counts under the usage index. Always 1.
   EngineResult phraseUsageCount(uint32_t wordCount, const uint16_t* codes, uint8_t languageId,
                                 double* score, ContextCache* cache, uint16_t usageIndex);
+  // The score of a text as a phrase of the language's converter, the count that the frequency
+  // class of a CJK word is read from: the highest usage count of the phrase entries under the
+  // text's own key (0 when the text is no key). 18 without a text or the language's caches; 3 for
+  // a language other than Chinese.
+  EngineResult phraseScoreOfText(const char16_t* text, uint64_t length, uint8_t languageId,
+                                 double* score);
   // Runs the Chinese converter on a reading (one segment, or the given segments) and scores its
   // best candidate by the context ranking; with keep the candidates of a complete conversion
   // join the core's kept CJK candidates. 18 no reading; the converter's or ranking's failure.

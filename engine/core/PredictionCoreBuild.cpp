@@ -464,26 +464,29 @@ EngineResult PredictionCore::writeTraceBack(InputRecord* input, CandidateRequest
   return candidateBuilders().resetSegmentation(*this, input, input->keepSegmentation);
 }
 
-// The final-page byte of the last entry and the paging state after a conversion builder ran.
+// The final-page byte of the last entry and the paging marks after a conversion builder ran. A
+// failed build, or a Japanese list whose builder marked its end, ends at the pages delivered so
+// far; otherwise the marks follow from what the conversion lists still hold. The byte is the end
+// mark only on the last page.
 void PredictionCore::updatePaging(EngineResult built, const BuildContext& context) {
+  constexpr uint16_t kNoLastPage = 0xFFFF;
   CandidateRequest* request = context.request;
   SuggestionEntryList* output = request->candidates;
+  CandidateBuilders& builders = candidateBuilders();
+  ConversionCandidateState& marks = conversion_;
   const bool japanese = context.contextLanguage == kLanguageJapanese;
   const bool lastMarked = output != nullptr && !output->empty() && output->back() != nullptr &&
                           output->back()->entryFlag != 0;
   if (built != kResultSuccess || (japanese && lastMarked)) {
-    requestState_.pagingFlag = 1;
-    requestState_.pageLimit = candidateBuilders().pageCounter(*this);
+    marks.lastPageReached = 1;
+    marks.lastPageNumber = static_cast<uint16_t>(builders.pageCounter(*this));
   } else {
-    candidateBuilders().resetPaging(*this);
-    requestState_.pagingFlag = 0;
-    requestState_.pageLimit = -1;
+    builders.resetPaging(*this);
   }
   if (output == nullptr || output->empty() || output->back() == nullptr) return;
-  const int64_t limit = requestState_.pageLimit;
-  output->back()->entryFlag = limit == -1 || limit <= static_cast<int64_t>(request->page) + 1
-                                  ? requestState_.pagingFlag
-                                  : 0;
+  const uint16_t limit = marks.lastPageNumber;
+  output->back()->entryFlag =
+      limit == kNoLastPage || limit <= request->page + 1 ? marks.lastPageReached : 0;
   if (japanese && output->size() < request->listLimit) output->back()->entryFlag = 1;
 }
 
@@ -557,6 +560,10 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
     result = builders.buildJapaneseConversion(*this, context);
   } else {
     result = builders.buildCjkConversion(*this, context);
+    // Zhuyin, Cangjie and quick Cangjie candidates are offered in the transliteration's script too.
+    if (result == kResultSuccess && transliterationEnabled_ == 1 &&
+        (type == kInputTypeZhuyin || type == kInputTypeCangjie || type == kInputTypeQuickCangjie))
+      result = builders.transliterateCandidates(*this, request);
   }
   updatePaging(result, context);
 
@@ -583,7 +590,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
       request->candidates->push_back(entry);
     }
     if (!temporary.list.empty() && request->candidates->back() != nullptr)
-      request->candidates->back()->entryFlag = requestState_.pagingFlag;
+      request->candidates->back()->entryFlag = conversion_.lastPageReached;
   }
   return result;
 }

@@ -109,7 +109,8 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
     uint32_t wordCount = 0;
     if (countsByPhraseScore(languageId)) {
       double score = 0.0;
-      const EngineResult scored = candidateBuilders_->phraseScoreOfText(*this, typed, &score);
+      const EngineResult scored =
+          candidateBuilders_->phraseScoreOfText(*this, typed, languageId, &score);
       if (scored != kResultSuccess) return scored;
       wordCount = roundedCount(score);
     } else {
@@ -154,7 +155,8 @@ EngineResult PredictionCore::scoreTraceMatch(const TracePrediction* predictions,
   uint32_t frequency = 0;
   if (countsByPhraseScore(dictionaryId)) {
     double score = 0.0;
-    if (candidateBuilders_->phraseScoreOfText(*this, text, &score) == kResultSuccess) {
+    if (candidateBuilders_->phraseScoreOfText(*this, text, dictionaryId, &score) ==
+        kResultSuccess) {
       frequency = roundedCount(score);
     }
   } else if (dictionaryManager_ != nullptr) {

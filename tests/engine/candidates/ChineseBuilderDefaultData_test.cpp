@@ -35,20 +35,31 @@ class ChineseDefaultDataTest : public testing::TestWithParam<ReadingCase> {
     engine_.reset();
   }
 
-  // The texts of the first page of the typed keys.
-  std::vector<std::u16string> firstPage(PredictionCore& core, const std::u16string& keys,
-                                        EngineResult* result, uint16_t letterLimit = 0) {
+  // The keys typed, as the session records them.
+  static std::unique_ptr<InputRecord> typed(const std::u16string& keys) {
     auto input = std::make_unique<InputRecord>();
     std::copy(keys.begin(), keys.end(), input->keyBuffer);
     input->keyCount = input->keyCursor = keys.size();
     EXPECT_TRUE(input->compositionText.assign(keys.data(), keys.size()));
     input->compositionLength = keys.size();
     input->compositionType = 1;
+    return input;
+  }
+  // A conversion request for pages of ten into list_.
+  CandidateRequest conversionRequest() {
     CandidateRequest request;
     request.wantedCount = 10;
     request.listLimit = 10;
     request.flags = kConversionRequest;
     request.candidates = &list_;
+    return request;
+  }
+
+  // The texts of the first page of the typed keys.
+  std::vector<std::u16string> firstPage(PredictionCore& core, const std::u16string& keys,
+                                        EngineResult* result, uint16_t letterLimit = 0) {
+    auto input = typed(keys);
+    CandidateRequest request = conversionRequest();
     request.pinyinCorrectionCount = letterLimit;
     TokenNode* node = nullptr;
     *result = core.buildCandidates(input.get(), &node, 0, &request);
@@ -100,6 +111,37 @@ TEST_F(ChineseLetterPredictionsTest, OnePinyinLetterGivesWordPredictions) {
     EXPECT_NE(std::u16string(entry->text.data(), entry->text.length()), u"z");
   }
   EXPECT_GT(letters, 0u);
+}
+
+// Paging through the conversion of a reading ends on a page whose last entry marks the end of
+// the input's candidates; no earlier entry carries the mark.
+using ChinesePagingTest = ChineseDefaultDataTest;
+
+TEST_F(ChinesePagingTest, TheLastPageOfAReadingMarksTheEnd) {
+  ASSERT_EQ(engine_->open(), kResultSuccess);
+  ASSERT_EQ(engine_->chooseLanguage(kLanguageTraditionalChinese), kResultSuccess);
+  EngineCore* core = engine_->session().engineCore();
+  ASSERT_EQ(core->setInputMode(kInputTypeZhuyin), kResultSuccess);
+  PredictionCore* prediction = core->predictionCore();
+  ASSERT_NE(prediction, nullptr);
+  auto input = typed(u"ㄋㄧˇㄏㄠˇ");
+  CandidateRequest request = conversionRequest();
+  constexpr uint16_t kMostPages = 60;
+  uint16_t marked = 0;
+  uint16_t pages = 0;
+  for (uint16_t page = 0; page < kMostPages && marked == 0; ++page) {
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    request.page = page;
+    TokenNode* node = nullptr;
+    prediction->buildCandidates(input.get(), &node, 0, &request);
+    if (list_.empty()) break;
+    ++pages;
+    for (size_t i = 0; i + 1 < list_.size(); ++i) EXPECT_EQ(list_[i]->entryFlag, 0) << page;
+    if (list_.back()->entryFlag != 0) marked = pages;
+  }
+  EXPECT_NE(marked, 0) << "no end mark in " << pages << " pages";
+  EXPECT_EQ(marked, pages) << "the mark is on the last page";
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, ChineseDefaultDataTest,

@@ -11,10 +11,12 @@
 
 #include "ConversionFixtures.h"
 #include "CorrectionSetUp.h"
+#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/cjk/SentenceWords.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 #include "engine/input/KeyedToken.h"
 #include "engine/keyboard/KeyTable.h"
+#include "engine/keyboard/TraceServices.h"
 
 namespace conversiontest {
 namespace {
@@ -119,6 +121,40 @@ TEST_F(SentenceMatchesTest, UsageScoresComeFromCachesAndPhraseCounts) {
             kResultMissingObject)
       << "a language without loaded caches";
   EXPECT_EQ(score.score, 0);
+}
+
+// The frequency class of a Chinese word, for the correction and for a traced match, is read from
+// its reading's usage count as a phrase of the converter, through the engine's own builders.
+TEST_F(SentenceMatchesTest, ChineseFrequencyClassesComeFromThePhraseUsage) {
+  core_.setCandidateBuilders(&engineCandidateBuilders());
+  struct Case {
+    const char16_t* reading;
+    uint32_t wordClass;
+    uint32_t frequency;
+  };
+  const Case cases[] = {
+      {u"xian", 2, 40},  // 先: at the frequent threshold
+      {u"xi", 3, 15},    // 西: between the thresholds
+      {u"an", 4, 9},     // 安: at the rare threshold
+      {u"zh", 4, 0},     // no key of the converter
+  };
+  const uint32_t thresholds[2] = {40, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reading, c.reading + std::char_traits<char16_t>::length(c.reading)));
+    WordFrequencyRecord record;
+    record.wordId = 0x44000099;
+    uint32_t wordClass = 0;
+    EXPECT_EQ(core_.classifyWordFrequency(nullptr, 0, &record, c.reading, kChinese, thresholds[0],
+                                          thresholds[1], &wordClass),
+              kResultSuccess);
+    EXPECT_EQ(wordClass, c.wordClass);
+    TraceMatch match;
+    match.wordId = 0x44000099;
+    ASSERT_EQ(core_.scoreTraceMatch(nullptr, 0, 0, 0, &match, c.reading, kChinese, thresholds),
+              kResultSuccess);
+    EXPECT_EQ(match.frequency, c.frequency);
+  }
+  core_.setCandidateBuilders(nullptr);
 }
 
 // Longer readings first, equal lengths lower score first; a two-letter initial is never a match

@@ -105,7 +105,8 @@ class ScriptedBuilderServices : public CandidateBuilders {
     return kResultSuccess;
   }
   double phraseScore = 0.0;
-  EngineResult phraseScoreOfText(PredictionCore&, const char16_t*, double* score) override {
+  EngineResult phraseScoreOfText(PredictionCore&, const char16_t*, uint8_t,
+                                 double* score) override {
     *score = phraseScore;
     return kResultSuccess;
   }

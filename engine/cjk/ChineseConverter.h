@@ -477,6 +477,12 @@ class ChineseConverter {
   // The query's trie bytes: Pinyin keeps each unit's low byte, other types UTF-8. False when
   // the text does not fit kQueryByteCapacity or cannot be converted.
   bool queryBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* byteCount) const;
+  // The segment length of a wildcard piece: the whole pattern when a key that starts with the
+  // search text fits it from the first "?" (at wildcard) on, else one unit before the furthest
+  // mismatch of a key long enough for it (0 when none is). 0 when a text cannot be converted.
+  EngineResult fitWildcardPattern(const char16_t* search, uint64_t searchLength,
+                                  const char16_t* pattern, uint64_t patternLength,
+                                  uint64_t wildcard, uint64_t* segment) const;
   EngineResult keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
                               uint64_t* length) const;
   template <typename Record>

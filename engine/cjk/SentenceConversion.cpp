@@ -176,6 +176,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   uint64_t consumed = 0;
   input->prefixLength = p;
   SentenceMatchArray matches;
+  bool outOfMemory = false;  // the record's key count and word start are restored first
   while (consumed < savedCount - c && r < e && p < savedCount) {
     input->keyCount = e;
     matches.clear();
@@ -194,13 +195,15 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
     const char16_t* text = matches.match[0].text;
     if (apply != 0) {
       if (text[0] != kSeparator && !isToneMark(text[0])) {
-        if (!writer.add(text, length)) return kResultOutOfMemory;
-        writer.appendText(text, length);
-        if (!z.text.append(text, length)) return kResultOutOfMemory;
-        addSyllable(&z, length);
-      } else if (length == 1 && isToneMark(text[0]) && !z.text.append(text, 1)) {
-        return kResultOutOfMemory;
+        outOfMemory = !writer.add(text, length) || !z.text.append(text, length);
+        if (!outOfMemory) {
+          writer.appendText(text, length);
+          addSyllable(&z, length);
+        }
+      } else if (length == 1 && isToneMark(text[0])) {
+        outOfMemory = !z.text.append(text, 1);
       }
+      if (outOfMemory) break;
     }
     out.append(text, length);
     if (pinyin && p < out.length && sentence[p] != kSeparator) upperAscii(&sentence[p]);
@@ -212,6 +215,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   input->prefixLength = savedStart;
   input->keyCount = savedCount;
   clearSentenceList(&list);
+  if (outOfMemory) return kResultOutOfMemory;
   if (apply == 0) return kResultSuccess;
 
   if (syllableCount(z) > 1) {

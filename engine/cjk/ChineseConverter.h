@@ -215,6 +215,12 @@ class ChineseConverter {
   EngineResult loadKeyTries();
   EngineResult loadPhraseTables();
   EngineResult writeBackUsageCounts();
+  // One usage-count table from the image at *position up to the section end (the position
+  // advances); 23 when the position already lies past it, 11 when its count cannot be read.
+  EngineResult readUsageTable(const uint8_t* image, size_t* position, uint32_t sectionEnd,
+                              std::vector<uint16_t>* target);
+  // Appends one usage-count table as the loader reads it: 1, 16 without memory.
+  EngineResult writeUsageTable(ByteArray* out, const std::vector<uint16_t>& table);
 
   // Lookups (ChineseConverterLookups.cpp).
   EngineResult keyText(int64_t keyId, uint32_t flag, char16_t* text, uint64_t capacity,
@@ -471,6 +477,12 @@ class ChineseConverter {
   // The query's trie bytes: Pinyin keeps each unit's low byte, other types UTF-8. False when
   // the text does not fit kQueryByteCapacity or cannot be converted.
   bool queryBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* byteCount) const;
+  // The segment length of a wildcard piece: the whole pattern when a key that starts with the
+  // search text fits it from the first "?" (at wildcard) on, else one unit before the furthest
+  // mismatch of a key long enough for it (0 when none is). 0 when a text cannot be converted.
+  EngineResult fitWildcardPattern(const char16_t* search, uint64_t searchLength,
+                                  const char16_t* pattern, uint64_t patternLength,
+                                  uint64_t wildcard, uint64_t* segment) const;
   EngineResult keyBytesToText(const char* bytes, uint64_t count, char16_t* text, uint64_t capacity,
                               uint64_t* length) const;
   template <typename Record>

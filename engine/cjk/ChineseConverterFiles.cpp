@@ -99,8 +99,7 @@ EngineResult ChineseConverter::loadPhraseTables() {
     arrayCountTables_ = countTableCount_;
   }
   for (uint16_t k = 0; k < countTableCount_ && result == kResultSuccess; ++k) {
-    result = readUsageCountTable<uint16_t>(image, &position, sectionEnds_[tableCount_ + k],
-                                           &usageCounts_[k]);
+    result = readUsageTable(image, &position, sectionEnds_[tableCount_ + k], &usageCounts_[k]);
   }
   if (result != kResultSuccess) {
     unload();
@@ -134,6 +133,17 @@ EngineResult ChineseConverter::readSection(const uint8_t* image, size_t size, si
   return kResultSuccess;
 }
 
+EngineResult ChineseConverter::readUsageTable(const uint8_t* image, size_t* position,
+                                              uint32_t sectionEnd, std::vector<uint16_t>* target) {
+  return readUsageCountTable<uint16_t>(image, position, sectionEnd, target);
+}
+
+EngineResult ChineseConverter::writeUsageTable(ByteArray* out, const std::vector<uint16_t>& table) {
+  FileOrderWriter writer(out);
+  encodeUsageCountTable<uint16_t>(table, &writer);
+  return writer.ok() ? kResultSuccess : kResultOutOfMemory;
+}
+
 // The new counts go into a copy of the whole file, which then replaces the file: the table
 // keeps its length, and a failure at any step leaves the old file whole.
 EngineResult ChineseConverter::writeBackUsageCounts() {
@@ -141,7 +151,10 @@ EngineResult ChineseConverter::writeBackUsageCounts() {
   ByteArray bytes;
   const uint16_t tables =
       countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
-  if (!encodeUsageCountTables<uint16_t>(usageCounts_, tables, &bytes)) return kResultOutOfMemory;
+  for (uint16_t k = 0; k < tables; ++k) {
+    const EngineResult written = writeUsageTable(&bytes, usageCounts_[k]);
+    if (written != kResultSuccess) return written;
+  }
   return phrasefile::rewriteFileRange(tablePath_, sectionEnds_[tableCount_ - 1], bytes,
                                       sectionEnds_[sectionCount_ - 1]);
 }

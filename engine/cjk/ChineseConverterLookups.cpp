@@ -9,6 +9,8 @@
 
 #include "ChineseConverter.h"
 #include "EngineAllocation.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
 
 bool ChineseConverter::queryBytes(const char16_t* text, uint64_t length, char* bytes,
                                   uint64_t* byteCount) const {
@@ -217,16 +219,19 @@ EngineResult ChineseConverter::listAllKeys(std::vector<char16_t*>* list, uint64_
 
 void ChineseConverter::freeKeyList(std::vector<char16_t*>* list) { phrasefile::freeKeyList(list); }
 
+const uint8_t* userWordSyllables(DictionaryManager* manager, int64_t wordId) {
+  if (manager == nullptr || wordId < 0 || wordId > UINT32_MAX) return nullptr;
+  const UserDictionary* user = manager->userDictionary();
+  return user != nullptr ? user->getReadingText(static_cast<WordId>(wordId)) : nullptr;
+}
+
 const uint8_t* ChineseConverter::phraseAttributes(int64_t keyId, uint32_t fromUser,
                                                   int32_t trieIndex) {
-  if (keyId == -1 || trieIndex < 0 || trieIndex >= trieCount_ || phraseTables_ == nullptr ||
-      trieIndex >= arrayTrieCount_) {
-    return nullptr;
-  }
-  // The readings of user words come with the user dictionary's reading file, not held here.
-  if (fromUser == 1) return nullptr;
+  if (keyId == -1 || trieIndex < 0 || trieIndex >= trieCount_) return nullptr;
+  if (fromUser == 1) return userWordSyllables(dictionaryManager_, keyId);
+  if (phraseTables_ == nullptr || trieIndex >= arrayTrieCount_ || keyId < 0) return nullptr;
   const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
-  if (keyId < 0 || static_cast<uint64_t>(keyId) >= table.size()) return nullptr;
+  if (static_cast<uint64_t>(keyId) >= table.size()) return nullptr;
   return table[static_cast<size_t>(keyId)].attributes;
 }
 

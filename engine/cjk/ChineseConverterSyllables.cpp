@@ -8,6 +8,7 @@
 
 #include "ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
+#include "zomsystem/zomstrings_case.h"
 
 namespace {
 
@@ -30,6 +31,16 @@ uint64_t longestSegment(uint32_t inputType) {
     default:
       return 50;
   }
+}
+
+// The text (cut at 254 units) lower-cased into out, NUL-terminated; false when that fails.
+bool lowerCopy(const char16_t* text, uint64_t length, char16_t (&out)[kPhraseTextCapacity],
+               uint64_t* outLength) {
+  const uint64_t n = length < kPhraseTextCapacity ? length : kPhraseTextCapacity - 1;
+  std::memcpy(out, text, n * sizeof(char16_t));
+  out[n] = 0;
+  *outLength = n;
+  return ZOMStrings_ToLower16(out, kPhraseTextCapacity, out, 1) == 0;
 }
 
 bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length, bool complete) {
@@ -110,11 +121,8 @@ EngineResult ChineseConverter::splitSyllables(const char16_t* reading, uint64_t 
                                               SegmentArray* out) {
   if (reading == nullptr || out == nullptr) return kResultFalse;
   char16_t lower[kPhraseTextCapacity];
-  const uint64_t n = length < kPhraseTextCapacity ? length : kPhraseTextCapacity - 1;
-  for (uint64_t i = 0; i < n; ++i) {
-    const char16_t c = reading[i];
-    lower[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-  }
+  uint64_t n = 0;
+  if (!lowerCopy(reading, length, lower, &n)) return kResultFalse;
   const uint64_t longest = longestSegment(inputMode_);
   const bool pinyin = isPinyinType(inputMode_);
   const bool noShorterCheck = inputMode_ == kInputTypeStroke || inputMode_ == kInputTypeCangjie ||
@@ -205,58 +213,80 @@ EngineResult ChineseConverter::segmentByApostrophes(const char16_t* reading, uin
   return kResultSuccess;
 }
 
-// Stroke-style splitting: the longest text that starts some key becomes a segment. A piece with
-// "?" (one unknown stroke) is one segment when some key fits it stroke by stroke.
+// Stroke-style splitting: the longest (lower-cased) text that starts some key becomes a segment.
+// A piece with "?" (one unknown stroke) is searched by the part before its first "?", and the
+// rest is a pattern: a key that starts with the search text and fits the pattern from the "?" on
+// makes the whole rest one segment. When none fits, the segment ends one unit before the furthest
+// mismatch of a key long enough to hold the pattern; when no key is that long the segment is
+// empty and the rest becomes the last segment, as it does once the search text shrinks to nothing.
 EngineResult ChineseConverter::splitByKeyPrefixes(const char16_t* piece, uint64_t length,
                                                   SegmentArray* out, uint32_t) {
   if (piece == nullptr || out == nullptr || length == 0) return kResultFalse;
   const uint64_t first = out->segmentCount;
+  char16_t lowered[kPhraseTextCapacity];
+  if (!lowerCopy(piece, length, lowered, &length)) return kResultFalse;
   uint64_t position = 0;
   while (position < length) {
     const char16_t* rest = piece + position;
     const uint64_t restLength = length - position;
     uint64_t wildcard = 0;
     while (wildcard < restLength && rest[wildcard] != kUnknownStroke) ++wildcard;
-    if (wildcard < restLength && wildcard > 0 && isKeyOfFirstTrie(rest, wildcard, true)) {
-      char bytes[kQueryByteCapacity];
-      uint64_t count = 0;
-      TrieCursor cursor;
-      bool fits = false;
-      if (queryBytes(rest, wildcard, bytes, &count) && cursor.setQuery(bytes, count)) {
-        char16_t key[kQueryByteCapacity + 1];
-        while (!fits && tries_[0].predictiveSearch(cursor)) {
-          uint64_t units = 0;
-          if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), key,
-                             sizeof key / sizeof key[0], &units) != kResultSuccess ||
-              units != restLength) {
-            continue;
-          }
-          fits = true;
-          for (uint64_t i = wildcard; i < restLength && fits; ++i) {
-            fits = rest[i] == kUnknownStroke || rest[i] == key[i];
-          }
-        }
-      }
-      if (fits) {
-        if (!appendSegment(out, rest, restLength, false)) return kResultFalse;
-        position = length;
-        break;
-      }
+    const bool pattern = wildcard < restLength;
+    const char16_t* search = pattern ? rest : lowered + position;
+    uint64_t searchLength = pattern ? wildcard : restLength;
+    while (searchLength > 0 && !isKeyOfFirstTrie(search, searchLength, true)) --searchLength;
+    if (searchLength == 0) break;
+    uint64_t segment = searchLength;
+    if (pattern) {
+      const EngineResult fitted =
+          fitWildcardPattern(search, searchLength, rest, restLength, wildcard, &segment);
+      if (fitted != kResultSuccess) return fitted;
     }
-    uint64_t search = wildcard;
-    while (search > 0 && !isKeyOfFirstTrie(rest, search, true)) --search;
-    if (search == 0) {
-      if (!appendSegment(out, rest, restLength, false)) return kResultFalse;
-      position = length;
-      break;
-    }
-    if (!appendSegment(out, rest, search, false)) return kResultFalse;
-    position += search;
+    if (!appendSegment(out, rest, segment, false)) return kResultFalse;
+    if (segment == 0) break;
+    position += segment;
+  }
+  if (position < length && !appendSegment(out, piece + position, length - position, false)) {
+    return kResultFalse;
   }
   if (out->segmentCount == first) return kResultFalse;
   for (uint64_t i = first; i < out->segmentCount; ++i) {
     const WideString& text = out->segment[i].text;
     out->segment[i].flag = isKeyOfFirstTrie(text.constPointerAt(0), text.length(), false) ? 1 : 0;
   }
+  return kResultSuccess;
+}
+
+EngineResult ChineseConverter::fitWildcardPattern(const char16_t* search, uint64_t searchLength,
+                                                  const char16_t* pattern, uint64_t patternLength,
+                                                  uint64_t wildcard, uint64_t* segment) const {
+  char bytes[kQueryByteCapacity];
+  uint64_t count = 0;
+  if (!queryBytes(pattern, patternLength, bytes, &count)) return kResultFalse;
+  uint64_t wildcards = 0;
+  for (uint64_t i = 0; i < patternLength; ++i) wildcards += pattern[i] == kUnknownStroke ? 1 : 0;
+  const uint64_t shortest = count + wildcards;  // in key bytes
+  TrieCursor cursor;
+  if (!queryBytes(search, searchLength, bytes, &count) || !cursor.setQuery(bytes, count)) {
+    return kResultFalse;
+  }
+  uint64_t furthest = 0;
+  char16_t key[kQueryByteCapacity + 1];
+  while (tries_[0].predictiveSearch(cursor)) {
+    if (cursor.key().length() < shortest) continue;
+    uint64_t units = 0;
+    if (keyBytesToText(cursor.key().bytes(), cursor.key().length(), key, sizeof key / sizeof key[0],
+                       &units) != kResultSuccess) {
+      continue;
+    }
+    uint64_t mismatch = 0;
+    if (matchesWildcardPattern(pattern, patternLength, key, units, kUnknownStroke, wildcard,
+                               &mismatch)) {
+      *segment = patternLength;
+      return kResultSuccess;
+    }
+    if (mismatch > furthest) furthest = mismatch;
+  }
+  *segment = furthest;
   return kResultSuccess;
 }

@@ -36,3 +36,9 @@ inline constexpr uint32_t kStrokeSumLimit = 255;
 // Queries turned into trie bytes share one bound.
 inline constexpr size_t kQueryByteCapacity = 1024;
 inline constexpr size_t kPhraseTextCapacity = 255;
+
+class DictionaryManager;
+// The syllable lengths (NUL-terminated) of a user word, from the reading file of the manager's
+// user dictionary; null without a manager, a user dictionary or a reading of that word. Both
+// converters answer a user word's attribute bytes with it (ChineseConverterLookups.cpp).
+const uint8_t* userWordSyllables(DictionaryManager* manager, int64_t wordId);

@@ -187,8 +187,7 @@ const uint8_t* JapaneseConverter::phraseAttributes(int64_t keyId, uint32_t fromU
   if (keyId == 0xFFFFFFFF || keyId == -1 || trieIndex < 0 || trieIndex >= trieCount_) {
     return nullptr;
   }
-  // The readings of user words live in the user dictionary's reading file, not here.
-  if (fromUser == 1) return nullptr;
+  if (fromUser == 1) return userWordSyllables(dictionaryManager_, keyId);
   const JapanesePhraseEntry* entry = entryOf(kKanaSet, trieIndex, keyId);
   return entry != nullptr ? entry->attributes : nullptr;
 }

@@ -228,19 +228,22 @@ EngineResult readUsageCountTable(const uint8_t* image, size_t* position, uint32_
   return kResultSuccess;
 }
 
-// The usage tables as the loader reads them: each its entry count as a CountField, then every
-// count as u16 in file order; a count that does not fit 16 bits is stored as 0xFFFF.
+// One usage table as the loader reads it: its entry count as a CountField, then every count as
+// u16 in file order; a count that does not fit 16 bits is stored as 0xFFFF.
+template <typename CountField, typename Value>
+void encodeUsageCountTable(const std::vector<Value>& table, FileOrderWriter* writer) {
+  if (sizeof(CountField) == 2) {
+    writer->put16(static_cast<uint16_t>(table.size()));
+  } else {
+    writer->put32(static_cast<uint32_t>(table.size()));
+  }
+  for (Value count : table) writer->put16(count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
+}
+
+// The usage tables one after another.
 template <typename CountField, typename Value>
 bool encodeUsageCountTables(const std::vector<Value>* tables, uint16_t tableCount, ByteArray* out) {
   FileOrderWriter writer(out);
-  for (uint16_t k = 0; k < tableCount; ++k) {
-    const std::vector<Value>& table = tables[k];
-    if (sizeof(CountField) == 2) {
-      writer.put16(static_cast<uint16_t>(table.size()));
-    } else {
-      writer.put32(static_cast<uint32_t>(table.size()));
-    }
-    for (Value count : table) writer.put16(count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count));
-  }
+  for (uint16_t k = 0; k < tableCount; ++k) encodeUsageCountTable<CountField>(tables[k], &writer);
   return writer.ok();
 }

@@ -81,19 +81,20 @@ class SegmentWriter {
   CjkBridge* bridge_;
 };
 
-// The collected sentence of an applied conversion.
-struct CollectedSentence {
-  std::u16string text;
-  std::basic_string<uint8_t> syllables;
-  double score = 0.0;
-  uint32_t kind = 5;
-  uint32_t acceptFlag = 0;
-  uint32_t candidateFlag = 0;
-  void addSyllable(uint64_t length) {
-    if (syllables.size() + 1 < kSyllableStringRoom)
-      syllables.push_back(static_cast<uint8_t>(std::min<uint64_t>(length, 0xFF)));
-  }
-};
+// Adds a syllable of the given length to the candidate's syllable string (cut at 255 bytes).
+void addSyllable(SentenceCandidate* sentence, uint64_t length) {
+  uint8_t* lengths = sentence->syllableLengths;
+  size_t used = 0;
+  while (used + 1 < kSyllableStringRoom && lengths[used] != 0) ++used;
+  if (used + 1 < kSyllableStringRoom)
+    lengths[used] = static_cast<uint8_t>(std::min<uint64_t>(length, 0xFF));
+}
+
+uint64_t syllableCount(const SentenceCandidate& sentence) {
+  uint64_t n = 0;
+  while (n + 1 < kSyllableStringRoom && sentence.syllableLengths[n] != 0) ++n;
+  return n;
+}
 
 // The one-key match taken where no phrase starts.
 void singleKeyMatch(const char16_t* key, SentenceMatchArray* matches) {
@@ -123,7 +124,8 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   SentenceCandidateList& list = conversion_.sentenceList;
   collectSentencesForReading(input, &list, q, r, input->segments.segmentCount, 0, 0);
   input->sentenceReadingLength = r;
-  CollectedSentence z;
+  SentenceCandidate z;
+  z.init();
   SentenceText out{sentence};
   sentence[0] = 0;
   SegmentWriter writer(&input->segments, cjkBridge_);
@@ -132,11 +134,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   if (best != nullptr) {
     out.append(best->text.data(), best->text.length());
     if (apply != 0) {
-      z.text.assign(best->text.data(), best->text.length());
-      z.score = best->score;
-      z.kind = best->kind;
-      z.acceptFlag = best->acceptFlag;
-      z.candidateFlag = best->candidateFlag;
+      if (!z.assign(*best)) return kResultOutOfMemory;
       resetSegmentation(&input->segments, 0);
       writer.appendText(sentence, out.length);
     }
@@ -144,10 +142,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
     for (size_t k = 0; k + 1 < kSyllableStringRoom && best->syllableLengths[k] != 0; ++k) {
       const uint64_t b = best->syllableLengths[k];
       if (position + b > out.length) break;  // a syllable string never reads past the text
-      if (apply != 0) {
-        if (!writer.add(sentence + position, b)) return kResultOutOfMemory;
-        z.addSyllable(b);
-      }
+      if (apply != 0 && !writer.add(sentence + position, b)) return kResultOutOfMemory;
       if (pinyin) upperAscii(&sentence[position]);
       position += b;
       if (position < out.length && sentence[position] == kSeparator) ++position;
@@ -161,8 +156,8 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
       if (r > 0) {
         if (!writer.add(q, r, 0)) return kResultOutOfMemory;
         writer.appendText(q, r);
-        z.text.assign(q, r);
-        z.addSyllable(r);
+        if (!z.text.assign(q, r)) return kResultOutOfMemory;
+        addSyllable(&z, r);
       }
     }
     out.append(q, r);
@@ -181,6 +176,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   uint64_t consumed = 0;
   input->prefixLength = p;
   SentenceMatchArray matches;
+  bool outOfMemory = false;  // the record's key count and word start are restored first
   while (consumed < savedCount - c && r < e && p < savedCount) {
     input->keyCount = e;
     matches.clear();
@@ -199,13 +195,15 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
     const char16_t* text = matches.match[0].text;
     if (apply != 0) {
       if (text[0] != kSeparator && !isToneMark(text[0])) {
-        if (!writer.add(text, length)) return kResultOutOfMemory;
-        writer.appendText(text, length);
-        z.text.append(text, length);
-        z.addSyllable(length);
+        outOfMemory = !writer.add(text, length) || !z.text.append(text, length);
+        if (!outOfMemory) {
+          writer.appendText(text, length);
+          addSyllable(&z, length);
+        }
       } else if (length == 1 && isToneMark(text[0])) {
-        z.text.append(text, 1);
+        outOfMemory = !z.text.append(text, 1);
       }
+      if (outOfMemory) break;
     }
     out.append(text, length);
     if (pinyin && p < out.length && sentence[p] != kSeparator) upperAscii(&sentence[p]);
@@ -217,25 +215,21 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   input->prefixLength = savedStart;
   input->keyCount = savedCount;
   clearSentenceList(&list);
+  if (outOfMemory) return kResultOutOfMemory;
   if (apply == 0) return kResultSuccess;
 
-  if (z.syllables.size() > 1) {
+  if (syllableCount(z) > 1) {
     z.kind = 4;
     z.acceptFlag = 1;
   }
-  if (z.text.size() == 1) z.acceptFlag = 0;
+  if (z.text.length() == 1) z.acceptFlag = 0;
+  z.wholeFlag = 1;
   auto* made = new (std::nothrow) SentenceCandidate();
-  if (made == nullptr || !made->text.assign(z.text.data(), z.text.size())) {
+  if (made == nullptr || !made->assign(z)) {
     delete made;
     reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
     return kResultOutOfMemory;
   }
-  made->score = z.score;
-  made->kind = z.kind;
-  made->acceptFlag = z.acceptFlag;
-  made->candidateFlag = z.candidateFlag;
-  made->wholeFlag = 1;
-  std::copy(z.syllables.begin(), z.syllables.end(), made->syllableLengths);
   try {
     list.push_back(made);
   } catch (...) {

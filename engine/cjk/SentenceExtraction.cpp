@@ -73,44 +73,14 @@ bool pushSentence(SentenceCandidateList* list, SentenceCandidate* sentence) {
   return true;
 }
 
-bool textEquals(const WideString& a, const std::u16string& b, size_t n) {
-  return a.length() >= n && b.size() >= n && std::equal(b.begin(), b.begin() + n, a.data());
-}
-
-// A whole sentence of the same syllable string and text, or a first phrase of the same first
-// syllable and units; the scan stops at the first null slot.
-bool isDuplicate(const SentenceCandidateList& list, const PathReading& reading, size_t prefix) {
-  for (const SentenceCandidate* s : list) {
-    if (s == nullptr) return false;
-    if (prefix != 0) {
-      if (s->syllableLengths[0] == prefix && textEquals(s->text, reading.text, prefix)) return true;
-    } else if (s->text.length() == reading.text.size() &&
-               textEquals(s->text, reading.text, reading.text.size()) &&
-               std::strncmp(reinterpret_cast<const char*>(s->syllableLengths),
-                            reinterpret_cast<const char*>(reading.syllables.c_str()),
-                            kSyllableStringRoom) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Longer text first, then higher score first.
-void sortSentences(SentenceCandidateList* list) {
-  std::stable_sort(list->begin(), list->end(),
-                   [](const SentenceCandidate* a, const SentenceCandidate* b) {
-                     if (a->text.length() != b->text.length())
-                       return a->text.length() > b->text.length();
-                     return a->score > b->score;
-                   });
-}
-
 // The first-phrase entry of a path: the first syllable group of its reading.
 EngineResult addFirstPhrase(SentenceCandidateList* list, const PathReading& reading,
                             const LatticePath& p, bool wholeSingle) {
   if (reading.syllables.empty()) return kResultSuccess;
   const size_t first = std::min<size_t>(reading.syllables[0], reading.text.size());
-  if (isDuplicate(*list, reading, first)) return kResultSuccess;
+  if (PredictionCore::isDuplicateSentence(*list, nullptr, reading.text.data(), reading.text.size(),
+                                          first))
+    return kResultSuccess;
   const uint8_t syllable = reading.syllables[0];
   SentenceCandidate* entry =
       newSentence(reading.text.substr(0, first), p, &syllable, 1, wholeSingle ? 0 : 1);
@@ -118,7 +88,44 @@ EngineResult addFirstPhrase(SentenceCandidateList* list, const PathReading& read
   return kResultSuccess;
 }
 
+// The syllable string and text of the path are already among the whole sentences.
+bool holdsSentence(const SentenceCandidateList& list, const PathReading& reading) {
+  return PredictionCore::isDuplicateSentence(list, reading.syllables.c_str(), reading.text.data(),
+                                             reading.text.size(), 0);
+}
+
 }  // namespace
+
+bool PredictionCore::isDuplicateSentence(const SentenceCandidateList& list,
+                                         const uint8_t* syllables, const char16_t* text,
+                                         uint64_t length, uint64_t prefix) {
+  static const uint8_t kNoSyllables[1] = {0};
+  if (syllables == nullptr) syllables = kNoSyllables;
+  const auto sameUnits = [text](const WideString& entry, uint64_t n) {
+    return entry.length() >= n && std::equal(text, text + n, entry.data());
+  };
+  for (const SentenceCandidate* s : list) {
+    if (s == nullptr) return false;
+    if (prefix != 0) {
+      if (s->syllableLengths[0] == prefix && length >= prefix && sameUnits(s->text, prefix))
+        return true;
+    } else if (s->text.length() == length && sameUnits(s->text, length) &&
+               std::strncmp(reinterpret_cast<const char*>(s->syllableLengths),
+                            reinterpret_cast<const char*>(syllables), kSyllableStringRoom) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void sortSentenceCandidates(SentenceCandidateList* list) {
+  std::stable_sort(list->begin(), list->end(),
+                   [](const SentenceCandidate* a, const SentenceCandidate* b) {
+                     if (a->text.length() != b->text.length())
+                       return a->text.length() > b->text.length();
+                     return a->score > b->score;
+                   });
+}
 
 EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t end,
                                                      SentenceCandidateList* firstPhrases,
@@ -148,7 +155,7 @@ EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t en
       const LatticePath& p = column.paths[i];
       readPath(p, &reading);
       bool addedWhole = false;
-      if (c + 1 == target && !isDuplicate(*sentences, reading, 0)) {
+      if (c + 1 == target && !holdsSentence(*sentences, reading)) {
         SentenceCandidate* whole =
             newSentence(reading.text, p, reading.syllables.data(), reading.syllables.size(), 1);
         if (whole == nullptr || !pushSentence(sentences, whole)) {
@@ -162,8 +169,8 @@ EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t en
         return kResultOutOfMemory;
     }
   }
-  sortSentences(firstPhrases);
-  sortSentences(sentences);
+  sortSentenceCandidates(firstPhrases);
+  sortSentenceCandidates(sentences);
   for (size_t i = 0; i < sentences->size(); ++i) {
     SentenceCandidate* s = (*sentences)[i];
     if (s == nullptr) return kResultMissingObject;
@@ -216,7 +223,7 @@ EngineResult PredictionCore::collectSentencesForReading(InputRecord* input,
           qualifies && (countMode != 0 ? path.syllables.size() == syllables : path.text.size() > r);
       qualifies =
           qualifies && (separatorLast || path.text.empty() || path.text.back() != kSeparator);
-      if (qualifies && !isDuplicate(*sentences, path, 0)) {
+      if (qualifies && !holdsSentence(*sentences, path)) {
         SentenceCandidate* whole =
             newSentence(path.text, p, path.syllables.data(), path.syllables.size(), 1);
         if (whole == nullptr || !pushSentence(sentences, whole)) return kResultOutOfMemory;
@@ -225,7 +232,7 @@ EngineResult PredictionCore::collectSentencesForReading(InputRecord* input,
         return kResultOutOfMemory;
     }
   }
-  sortSentences(sentences);
-  sortSentences(&input->sentenceCandidates);
+  sortSentenceCandidates(sentences);
+  sortSentenceCandidates(&input->sentenceCandidates);
   return kResultSuccess;
 }

@@ -229,6 +229,8 @@ int compareNextWordsByWordId(const NextWordPrediction& a, const NextWordPredicti
 // nothing and reads no entry.
 int findNextWordPrediction(const NextWordPrediction* entries, int64_t first, int64_t last,
                            WordId word, uint64_t* index);
+// Orders sentence candidates longer text first, then higher score first.
+void sortSentenceCandidates(SentenceCandidateList* list);
 
 class PredictionCore : public EngineObject {
  public:
@@ -1240,6 +1242,11 @@ class PredictionCore : public EngineObject {
                                           const char16_t* reading, uint64_t length,
                                           uint64_t syllables, uint8_t countMode,
                                           uint8_t fullLength);
+  // Whether the list holds the sentence already: with a prefix length n, an entry whose first
+  // syllable is n units long and whose first n units are the text's; with n 0, an entry of the
+  // same syllable string (null: none) and the same text. The scan stops at the first null slot.
+  static bool isDuplicateSentence(const SentenceCandidateList& list, const uint8_t* syllables,
+                                  const char16_t* text, uint64_t length, uint64_t prefix);
   // The whole sentences of the sentence input types, best first.
   SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "EngineAllocation.h"
+#include "UnicodeCase.h"
 
 namespace {
 
@@ -142,10 +143,7 @@ EngineResult EditDistanceMatrix::setInput(const char16_t* keys, uint32_t count,
   if (reserveInput(count) != kResultSuccess) return kResultOutOfMemory;
   if (dictionary == nullptr) return kResultNoDictionary;
   if (count != 0 && keys == nullptr) return kResultBadArgument;
-  lastResult_ = 0;
-  lastLength_ = 0;
-  if (cachedKeys_ != nullptr) cachedKeys_[0] = 0;
-  cachedLength_ = 0;
+  forgetCandidate();
   inputLength_ = count;
   mapCandidates_ = 1;
   bool anyAlternatives = false;
@@ -165,6 +163,28 @@ EngineResult EditDistanceMatrix::setInput(const char16_t* keys, uint32_t count,
   tolerance_ = static_cast<uint32_t>(std::ceil(count / 3.0));
   maxLength_ = count + tolerance_;
   costLimit_ = static_cast<int32_t>(tolerance_) * kCostPerToleratedKey;
+  return kResultSuccess;
+}
+
+void EditDistanceMatrix::forgetCandidate() {
+  lastResult_ = 0;
+  lastLength_ = 0;
+  if (cachedKeys_ != nullptr) cachedKeys_[0] = 0;
+  cachedLength_ = 0;
+}
+
+// The rows cached for the previous candidate were computed against the old keys, so the
+// candidate is forgotten here too.
+EngineResult EditDistanceMatrix::setLoweredInput(const char16_t* text, size_t length) {
+  if (length != 0 && text == nullptr) return kResultBadArgument;
+  if (length >= UINT32_MAX) return kResultBadArgument;
+  const auto count = static_cast<uint32_t>(length);
+  if (reserveInput(count) != kResultSuccess) return kResultOutOfMemory;
+  forgetCandidate();
+  for (uint32_t i = 0; i < count; ++i) inputKeys_[i] = unicodeToLowerChar(text[i]);
+  inputKeys_[count] = 0;
+  inputLength_ = count;
+  maxLength_ = count + 1;
   return kResultSuccess;
 }
 

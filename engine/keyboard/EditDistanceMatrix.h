@@ -60,6 +60,14 @@ class EditDistanceMatrix {
   // Starts a search over the typed keys: 14 without a dictionary, 16 without memory. Forgets the
   // previous candidate.
   EngineResult setInput(const char16_t* keys, uint32_t count, CorrectionDictionary* dictionary);
+  // Another search over the token's text (a Token or anything with textData() and
+  // textLength()), lower-cased, examining at most one key more of a candidate; the tolerance,
+  // cost limit, variant flags and key entries stay as the last setInput left them. Forgets the
+  // previous candidate. 16 without memory, 13 for a text longer than a u32 can count.
+  template <typename TextToken>
+  EngineResult setInputFromToken(const TextToken& token) {
+    return setLoweredInput(token.textData(), token.textLength());
+  }
   // Refuse candidates of 1 to 3 keys in scoreCandidate.
   EngineResult setShortCandidateFilter(uint8_t refuse);
 
@@ -104,6 +112,8 @@ class EditDistanceMatrix {
   ~EditDistanceMatrix() = default;
 
   EngineResult reserveInput(uint32_t count);
+  EngineResult setLoweredInput(const char16_t* text, size_t length);
+  void forgetCandidate();
   EngineResult reserveCandidate(uint32_t length);
   EngineResult ensureCells(uint32_t typed, uint32_t candidate);
   EngineResult widenRows(uint32_t width);

@@ -42,6 +42,27 @@ void InputRecord::reset() {
   userWordFlag = 0;
 }
 
+void SentenceCandidate::init() {
+  text.clear();
+  score = 0.0;
+  std::memset(syllableLengths, 0, sizeof syllableLengths);
+  kind = 5;
+  acceptFlag = 0;
+  candidateFlag = 0;
+  wholeFlag = 0;
+}
+
+bool SentenceCandidate::assign(const SentenceCandidate& other) {
+  if (&other == this) return true;
+  score = other.score;
+  std::memcpy(syllableLengths, other.syllableLengths, sizeof syllableLengths);
+  kind = other.kind;
+  acceptFlag = other.acceptFlag;
+  candidateFlag = other.candidateFlag;
+  wholeFlag = other.wholeFlag;
+  return text.assign(other.text);
+}
+
 void InputRecord::deleteSentenceCandidates() {
   for (SentenceCandidate*& candidate : sentenceCandidates) {
     if (candidate == nullptr) continue;

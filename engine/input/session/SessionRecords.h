@@ -77,6 +77,11 @@ struct SentenceCandidate {
   uint32_t candidateFlag = 0;
   uint32_t wholeFlag = 1;
 
+  // Empty text, score 0, no syllable lengths, kind 5 and the three flags 0.
+  void init();
+  // Takes other's text, score, syllable lengths, kind and flags; false when the text cannot be
+  // copied (the rest is taken all the same).
+  bool assign(const SentenceCandidate& other);
   void release() { text.release(); }
 };
 

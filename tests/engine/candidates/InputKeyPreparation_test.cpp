@@ -6,6 +6,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
+#include "support/ZOMUnicodeTables.h"
 
 namespace conversiontest {
 namespace {
@@ -50,7 +51,11 @@ void addSegments(InputRecord* record, const std::vector<std::u16string>& pieces,
   segments.flag = pending;
 }
 
-using InputKeyPreparationTest = ConversionCore;
+// Typed keys are lower-cased with the engine's case tables, as the engine loads them at start.
+class InputKeyPreparationTest : public ConversionCore {
+ protected:
+  zomtest::LoadedUnicodeData unicode_;
+};
 
 TEST_F(InputKeyPreparationTest, ResetClearsTwentyOrFortySegments) {
   struct Case {

@@ -193,6 +193,9 @@ TEST(ChineseCandidates, TheInputTypeAndTheFirstSegmentChooseThePasses) {
        kResultSuccess, {u"一"}, {}, 0},
       {"a stroke reading as a whole", &stroke.converter, u"一丨", {{u"一丨"}}, 0,
        kResultSuccess, {u"十"}, {u"土"}, 0},
+      // No key is long enough for the wildcard piece: the split leaves an empty first segment.
+      {"an empty first segment", &stroke.converter, u"一丨一?", {{u"", 0}, {u"一丨一?", 0}}, 0,
+       kResultNotFound, {}, {}, 0},
   };
   // clang-format on
   for (const Case& c : cases) {

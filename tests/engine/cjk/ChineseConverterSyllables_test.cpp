@@ -9,6 +9,8 @@
 #include "cjk/ChineseTableWriter.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
+#include "support/ZOMTestContext.h"
+#include "support/ZOMUnicodeTables.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ struct Key {
   std::u16string character;
 };
 
-// A converter loaded with a one-syllable set of the keys (each one character).
+// A converter loaded with a one-syllable set of the keys (each one character), with the engine's
+// case tables loaded.
 class SplitFixture {
  public:
   SplitFixture(const char* stem, uint32_t inputType, const std::vector<Key>& keys) {
@@ -41,6 +44,8 @@ class SplitFixture {
   ChineseConverter converter;
 
  private:
+  zomtest::ScopedSystemContext context_;
+  zomtest::LoadedUnicodeData unicode_;
   fs::path folder_;
 };
 
@@ -83,6 +88,15 @@ TEST(ChineseConverterSyllables, PinyinSplitsByLongestMatchUnlessAShorterSyllable
   EXPECT_EQ(segments->segmentCount, 20u);
 }
 
+// Letters of any script are lower-cased before the lookup, in UTF-8 keys as in Pinyin.
+TEST(ChineseConverterSyllables, ReadingsAreLowerCasedBeyondAscii) {
+  SplitFixture fixture("chitw_ZY", kInputTypeZhuyin, {{"\xC3\xBC", 1, u"綠"}, {"a", 1, u"阿"}});
+  auto segments = std::make_unique<SegmentArray>();
+  ASSERT_EQ(fixture.converter.splitSyllables(u"\u00DCA", 2, segments.get()), kResultSuccess);
+  EXPECT_EQ(segmentTexts(*segments), (std::vector<std::u16string>{u"\u00FC", u"a"}));
+  EXPECT_EQ(segments->segment[0].flag, 1);
+}
+
 TEST(ChineseConverterSyllables, ApostrophesSeparatePieces) {
   SplitFixture fixture("chitw_PY", kInputTypePinyin, kPinyinKeys);
   auto segments = std::make_unique<SegmentArray>();
@@ -119,16 +133,26 @@ TEST(ChineseConverterSyllables, TheLongestSegmentFollowsTheInputType) {
   }
 }
 
+// Before the first "?" a piece is searched as typed; the rest is a pattern that any key as long
+// as it may fit from the "?" on. Where none fits, the segment ends one stroke before the furthest
+// mismatch; where no key is long enough it is empty, and the rest becomes the last segment.
 TEST(ChineseConverterSyllables, AnUnknownStrokeMatchesAnyStroke) {
   SplitFixture fixture("chitw_BH", kInputTypeStroke,
-                       {{"一丨", 2, u"十"}, {"一一", 2, u"二"}, {"丿", 1, u"丿"}});
+                       {{"一丨", 2, u"十"},
+                        {"一一", 2, u"二"},
+                        {"丿", 1, u"丿"},
+                        {"丶丿一", 3, u"义"},
+                        {"一丨丶", 3, u"卞"}});
   struct Case {
     std::u16string reading;
     std::vector<std::u16string> segments;
   };
   const Case cases[] = {
       {u"一?", {u"一?"}},
-      {u"丿?", {u"丿", u"?"}},
+      {u"丶?", {u"丶?"}},           // a longer key fits the pattern
+      {u"一?丿", {u"一", u"?丿"}},  // 一丨丶 differs at the third stroke
+      {u"丿?", {u"", u"丿?"}},      // 丿 alone is too short for any pattern
+      {u"?丿", {u"?丿"}},           // nothing to search before the "?"
       {u"一丨'丿", {u"一丨", u"丿"}},
   };
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ChineseUserReadings.h"
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
 #include "JapaneseConverterFixtures.h"
@@ -291,6 +292,35 @@ class LoadedBridgeTest : public testing::Test {
   VersionDictionary dictionary_{kLanguageSimplifiedChinese, 2};
   CjkBridge bridge_;
 };
+
+// A user word's attribute bytes are the syllable lengths its reading was stored with, taken from
+// the user dictionary of the converter's dictionary manager; both converters answer so.
+TEST_F(LoadedBridgeTest, AUserWordsAttributesAreTheSyllableLengthsOfItsReading) {
+  UserReadings user;
+  user.add(u"xian", {u'西', u'安'}, {2, 2}, kInputTypePinyin, kLanguageSimplifiedChinese);
+  const uint8_t lengths[] = {2, 2, 0};
+  const int32_t codes[] = {u'西', u'安'};
+  WordId id = 0;
+  ASSERT_EQ(
+      user.manager()->userDictionary()->findReading(u"xian", lengths, kLanguageSimplifiedChinese,
+                                                    codes, &id, nullptr, nullptr, kInputTypePinyin),
+      kResultSuccess);
+  EXPECT_EQ(bridge_.phraseAttributes(id, 1, 0), nullptr) << "no dictionary manager yet";
+  ASSERT_EQ(bridge_.setDictionaryManager(user.manager()), kResultSuccess);
+  JapaneseConverter japanese;
+  japanese.setDictionaryManager(user.manager());
+  const std::function<const uint8_t*(int64_t, int32_t)> converters[] = {
+      [&](int64_t key, int32_t trie) { return bridge_.phraseAttributes(key, 1, trie); },
+      [&](int64_t key, int32_t trie) { return japanese.phraseAttributes(key, 1, trie); },
+  };
+  for (const auto& attributesOf : converters) {
+    const uint8_t* attributes = attributesOf(id, 1);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(std::basic_string<uint8_t>(attributes), (std::basic_string<uint8_t>{2, 2}));
+    EXPECT_EQ(attributesOf(id, 5), nullptr) << "no such trie";
+    EXPECT_EQ(attributesOf(-1, 1), nullptr);
+  }
+}
 
 TEST_F(LoadedBridgeTest, ForwardsLookupsToTheChineseConverter) {
   EXPECT_EQ(bridge_.isLoaded(), 1);

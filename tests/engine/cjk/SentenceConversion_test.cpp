@@ -11,6 +11,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
+#include "EngineAllocation.h"
 #include "engine/cjk/SentenceWords.h"
 
 namespace conversiontest {
@@ -230,6 +231,20 @@ TEST_F(SentenceConversionTest, WithoutApplyOnlyTheOutTextChanges) {
   EXPECT_EQ(std::u16string(out_), u"XianZai");
   EXPECT_EQ(input_->segments.segmentCount, 0u);
   EXPECT_TRUE(core_.sentenceList().empty());
+}
+
+// Memory that runs out while the phrases after the prefix are taken ends the conversion with the
+// record's key count and word start as they were.
+TEST_F(SentenceConversionTest, RunningOutOfMemoryLeavesTheKeyCountAndWordStart) {
+  keys(u"xianzai");
+  words_.phrases = {u"xian", u"zai"};
+  input_->prefixLength = 2;
+  setEngineAllocationHook([](std::size_t, void*) { return false; }, nullptr);
+  const EngineResult result = convert(u"", 1);
+  setEngineAllocationHook(nullptr, nullptr);
+  EXPECT_EQ(result, kResultOutOfMemory);
+  EXPECT_EQ(input_->keyCount, 7u);
+  EXPECT_EQ(input_->prefixLength, 2u);
 }
 
 TEST_F(SentenceConversionTest, TheLatticeSentenceThatSpellsTheReadingComesFirst) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Token.h"
 #include "support/CorrectionFakes.h"
 #include "support/KeyMapFiles.h"
 
@@ -194,6 +195,31 @@ TEST_F(EditDistanceMatrixTest, TheSameCandidateTwiceGetsTheSameAnswer) {
   EXPECT_EQ(matrix_->matchedColumns(), columns);
   EXPECT_EQ(cost, 1000);
   EXPECT_EQ(first.valid, 0) << "shorter than the input";
+}
+
+// A token's text replaces the typed keys lower-cased (beyond ASCII too) and keeps the tolerance
+// of the last input; the rows cached for the previous candidate no longer answer for it.
+TEST_F(EditDistanceMatrixTest, ATokensTextReplacesTheTypedKeys) {
+  input(u"abcdfgh");  // no key with alternatives: candidates are compared as they are
+  int32_t within = 0;
+  const std::u16string candidate = u"abcdfgh";
+  ASSERT_EQ(matrix_->matchPrefix(candidate.data(), 7, &within, &dictionary_), kResultSuccess);
+  ASSERT_EQ(within, 1);
+
+  Token token;
+  ASSERT_TRUE(token.assign(kTokenWord, u"ÉCOLE", 5));
+  ASSERT_EQ(matrix_->setInputFromToken(token), kResultSuccess);
+  EXPECT_EQ(std::u16string(matrix_->inputKeys()), u"école");
+  EXPECT_EQ(matrix_->inputLength(), 5u);
+  EXPECT_EQ(matrix_->tolerance(), 3u) << "kept from the seven typed keys";
+  EXPECT_EQ(matrix_->costLimit(), 3300);
+  ASSERT_EQ(matrix_->matchPrefix(candidate.data(), 7, &within, &dictionary_), kResultSuccess);
+  EXPECT_EQ(within, 0) << "five wrong keys are over any limit";
+
+  const std::u16string ecole = u"école";
+  ASSERT_EQ(matrix_->matchPrefix(ecole.data(), 5, &within, &dictionary_), kResultSuccess);
+  EXPECT_EQ(within, 1);
+  EXPECT_EQ(matrix_->rowCost(5), 0);
 }
 
 // The recurrence computed over the whole table, for comparison with the matrix's incremental

@@ -9,6 +9,7 @@
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
+#include "dictionary/AutoTextFileWriter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/command/LanguageList.h"
 #include "engine/core/EngineCore.h"
@@ -138,6 +139,34 @@ TEST_F(CoreDefaultDataTest, TheCoreOpensTheLanguageDataWithItsTextExtras) {
   WordId id = 0;
   EXPECT_EQ(reopened.autoTexts()->findId(u"ty", &id), kResultSuccess)
       << "the next open loads the user's auto-texts";
+}
+
+TEST_F(CoreDefaultDataTest, TheLanguageAutoTextFilesAreMergedAtTheOpen) {
+  const auto languageFile = [](const char16_t* shortcut, const char16_t* expansion) {
+    autotextfile::Contents contents;
+    contents.records.emplace_back();
+    contents.records.back().shortcut = shortcut;
+    contents.records.back().expansion = expansion;
+    return contents;
+  };
+  const autotextfile::Contents english = languageFile(u"brb", u"be right back");
+  const autotextfile::Contents korean = languageFile(u"kk", u"korean");
+  const autotextfile::Contents other = languageFile(u"zz", u"no dictionary of this language");
+  for (const auto& [name, contents] :
+       {std::pair{"engUS_chat.vqr", &english}, std::pair{"korKR_chat.vqr", &korean},
+        std::pair{"xxxXX_chat.vqr", &other}}) {
+    const std::vector<uint8_t> image = autotextfile::fileImage(*contents);
+    zomtest::writeFile(data_ + "/Dictionaries/" + name, std::string(image.begin(), image.end()));
+  }
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  for (const auto& [shortcut, merged] :
+       {std::pair{u"brb", true}, std::pair{u"kk", true}, std::pair{u"zz", false}}) {
+    WordId id = 0;
+    EXPECT_EQ(open.autoTexts()->findId(shortcut, &id) == kResultSuccess, merged)
+        << std::string(shortcut, shortcut + 2);
+  }
 }
 
 TEST_F(CoreDefaultDataTest, WordsAndLanguagesAreAnsweredFromTheOpenDictionaries) {

@@ -44,7 +44,7 @@ struct NaviLoader;
 
 class EngineCore : public EngineInterface {
  public:
-  explicit EngineCore(const CoreFactories& factories = pendingCoreFactories());
+  explicit EngineCore(const CoreFactories& factories = defaultCoreFactories());
   ~EngineCore() override;
 
   // The core's own state, beyond the interface.

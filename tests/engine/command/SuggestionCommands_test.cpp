@@ -42,6 +42,15 @@ class SuggestionCommandsTest : public testing::Test {
     return ZOMEngine_Call(opcode, reinterpret_cast<uintptr_t>(first),
                           reinterpret_cast<uintptr_t>(second));
   }
+  // Types the keys and lists the candidates of the input.
+  static void typeAndList(const std::u16string& keys, CandidateListResult* candidates) {
+    for (const char16_t character : keys) {
+      const ZOMKeyRecord key = {character, 0, 0};
+      ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
+    }
+    const CandidateListRequest request{};
+    ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, candidates), 0u);
+  }
   static ZOMCommandStatus setConfig(uint32_t mask, void (*fill)(ZOMSuggestionConfig&)) {
     ZOMSuggestionConfig in{};
     in.SuggConfig_fieldMask = mask;
@@ -110,13 +119,8 @@ TEST_F(SuggestionCommandsTest, TheIntentsSwitchReachesTheIntentEngine) {
 }
 
 TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
-  for (const char16_t character : std::u16string(u"the")) {
-    const ZOMKeyRecord key = {character, 0, 0};
-    ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
-  }
-  const CandidateListRequest request{};
   CandidateListResult candidates{};
-  ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, &candidates), 0u);
+  ASSERT_NO_FATAL_FAILURE(typeAndList(u"the", &candidates));
   ASSERT_GT(candidates.count, 0u);
 
   // Segments of a current candidate are answered (possibly none); a stale list is refused.
@@ -181,13 +185,8 @@ TEST_F(SuggestionCommandsTest, AWordWithAnEmojiBringsItsCompanion) {
   ASSERT_EQ(
       setConfig(kMaskAssociation, [](ZOMSuggestionConfig& c) { c.SuggConfig_associationOn = 1; }),
       0u);
-  for (const char16_t character : std::u16string(u"cat")) {
-    const ZOMKeyRecord key = {character, 0, 0};
-    ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
-  }
-  const CandidateListRequest request{};
   CandidateListResult candidates{};
-  ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, &candidates), 0u);
+  ASSERT_NO_FATAL_FAILURE(typeAndList(u"cat", &candidates));
   std::u16string companion;
   for (uint64_t i = 0; i < candidates.count; ++i) {
     const CandidateListEntry& entry = candidates.first[i];

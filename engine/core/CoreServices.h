@@ -4,13 +4,11 @@
 // The context-file and link-file managers are the context library's own (engine/context), the
 // dictionary manager with its state table the dictionary manager library's (engine/dictionary),
 // the dictionary set and the data package installer the installation library's (engine/install),
-// the CJK bridge and the navigation word database the conversion library's (engine/cjk) and the
-// intent engine the intents library's (engine/intents); every other manager is reached only through
-// its class below. For those the built-in factory set (pendingCoreFactories) makes stand-ins that
-// hold nothing: their set-up operations (the ones EngineCore::initialize calls to wire the managers
-// together) store nothing and answer 1, every other operation answers 19 (no handler), so an engine
-// built on them starts, refuses the work and never crashes. Tests give EngineCore a factory set of
-// their own.
+// the CJK bridge, the navigation word database and the transliteration table the conversion
+// library's (engine/cjk), the key-map index the input library's (engine/input), the intent engine
+// the intents library's (engine/intents) and the trace decoder the keyboard library's
+// (engine/keyboard). The engine's default factory set (defaultCoreFactories) makes each of them;
+// tests give EngineCore a factory set of their own.
 //
 // Every object is deleted by the core that asked for it, through its virtual destructor where it
 // has one.
@@ -63,10 +61,8 @@ struct CoreFactories {
   NaviWordDatabase* (*createNaviWordDatabase)();
 };
 
-// The real prediction core, dictionary manager, dictionary set, data package installer, CJK
-// bridge, transliteration table, context-file and link-file managers and key-map index, and
-// stand-ins for everything else.
-const CoreFactories& pendingCoreFactories();
+// The engine's own managers and services, one factory each.
+const CoreFactories& defaultCoreFactories();
 
 // The auto-text store and the mixed-case pattern table of a new prediction core: an empty,
 // disabled store (dictionary id 125) and a table without patterns; null when memory runs out.

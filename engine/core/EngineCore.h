@@ -44,7 +44,7 @@ struct NaviLoader;
 
 class EngineCore : public EngineInterface {
  public:
-  explicit EngineCore(const CoreFactories& factories = pendingCoreFactories());
+  explicit EngineCore(const CoreFactories& factories = defaultCoreFactories());
   ~EngineCore() override;
 
   // The core's own state, beyond the interface.
@@ -249,6 +249,9 @@ class EngineCore : public EngineInterface {
   EngineResult lookupWordForLanguage(WordId* word, const WideString* text, uint32_t mode) override;
   const KeyMapIndexEntry* getKeyAlternatives(uint32_t value, uint32_t mode) override;
   EngineResult getActiveLanguageIds(ActiveLanguageList* ids) override;
+  // Outside the interface: the code of the first active language whose dictionary is enabled,
+  // else of the first active language. 18 without a prediction core, 3 when none is active.
+  EngineResult getActiveLanguageCode(const char16_t** code);
   EngineResult enableAllDictionaries() override;
   EngineResult restrictDictionaries(const CandidateRequest* request) override;
   EngineResult clearWordLists() override;

@@ -151,8 +151,11 @@ EngineResult EngineCore::loadTextExtras() {
   AutoTextStore* autoTexts = predictionCore_->autoTexts();
   if (autoTexts != nullptr && autoTexts->load(profileFolder_.cStr()) != kResultSuccess)
     return reported(kResultTextExtrasNotLoaded, __LINE__);
-  // pending: the language auto-text files of the "Dictionaries" folder are merged here once the
-  // data installer names their language prefix
+  // The auto-text files of every language dictionary come on top of the user's own entries.
+  if (autoTexts != nullptr &&
+      predictionCore_->importAutoTextFiles(dictionarySetManager_->dictionariesFolder(), nullptr) !=
+          kResultSuccess)
+    return reported(kResultTextExtrasNotLoaded, __LINE__);
   if (predictionCore_->mixedCasePatterns() != nullptr &&
       predictionCore_->loadMixedCasePatterns(dictionarySetManager_->dictionariesFolder(),
                                              nullptr) != kResultSuccess)
@@ -288,7 +291,9 @@ EngineResult EngineCore::openUserContext() {
       return reportedPath(result, __LINE__, path.cStr());
     }
   }
-  // pending: the user dictionary takes the word cache of dictionary 255 once it can hold one
+  // The user store's word cache stays with the manager (findWordCache with kDictionaryUser) and is
+  // not handed to the user dictionary: the manager frees its caches on paths the user dictionary
+  // never sees (a reopen, an installation), so a pointer kept there could outlive its cache.
   return kResultSuccess;
 }
 

@@ -1,6 +1,4 @@
 // The engine core's interface operations: each tests the object it needs and forwards to it.
-// Operations whose work belongs to a feature not yet in the engine answer 19 once the object they
-// need is there.
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +9,8 @@
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/WordQueryRecords.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"
 
 namespace {
@@ -70,10 +70,11 @@ EngineResult EngineCore::setReplacementText(const char16_t* key, const char16_t*
   return dictionaryManager_->setReplacementText(keyText, replacement);
 }
 
-EngineResult EngineCore::findContextLanguage(TokenNode*, uint8_t* languageId) {
+EngineResult EngineCore::findContextLanguage(TokenNode* node, uint8_t* languageId) {
   if (languageId != nullptr) *languageId = 0;
   if (predictionCore_ == nullptr) return kResultFalse;
-  return kResultNoHandler;  // pending: candidate builders
+  return predictionCore_->candidateBuilders().findContextLanguage(*predictionCore_, node,
+                                                                  languageId);
 }
 
 EngineResult EngineCore::buildLinkFiles(TokenNode* first, uint32_t firstOffset, TokenNode* last,
@@ -122,10 +123,10 @@ EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t 
                                                   order);
 }
 
-EngineResult EngineCore::getWordSource(WordId, DictionaryInterface** source) {
+EngineResult EngineCore::getWordSource(WordId word, DictionaryInterface** source) {
   if (source != nullptr) *source = nullptr;
   if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: user word operations of the prediction core
+  return predictionCore_->getWordSource(word, source);
 }
 
 // Saving and folders.
@@ -191,14 +192,15 @@ EngineResult EngineCore::getDataFolder(NarrowString* folder) {
 
 // Words.
 
-EngineResult EngineCore::getWordDetails(WordId, WordDetails*) {
+EngineResult EngineCore::getWordDetails(WordId word, WordDetails* details) {
   if (predictionCore_ == nullptr) return kResultNoManager;
-  return kResultNoHandler;  // pending: context words and word lists
+  return predictionCore_->getWordDetails(word, details);
 }
 
-EngineResult EngineCore::findWordInActiveDictionaries(const char16_t*, char16_t*, uint8_t*) {
+EngineResult EngineCore::findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                                      uint8_t* found) {
   if (predictionCore_ == nullptr) return kResultNoManager;
-  return kResultNoHandler;  // pending: context words and word lists
+  return predictionCore_->findWordInActiveDictionaries(word, shortText, found);
 }
 
 EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* text,
@@ -220,12 +222,18 @@ const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t 
 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
   if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: settings of the prediction core
+  return predictionCore_->getActiveLanguageIds(ids);
+}
+
+EngineResult EngineCore::getActiveLanguageCode(const char16_t** code) {
+  if (code != nullptr) *code = nullptr;
+  if (predictionCore_ == nullptr || code == nullptr) return kResultMissingObject;
+  return predictionCore_->currentLanguageCode(code);
 }
 
 EngineResult EngineCore::clearWordLists() {
   if (predictionCore_ == nullptr) return kResultMissingObject;
-  return kResultNoHandler;  // pending: settings of the prediction core
+  return predictionCore_->clearWordLists();
 }
 
 // Options by number, casing and the dictionary states.
@@ -321,10 +329,14 @@ EngineResult EngineCore::cjkBridgeConvert(uint32_t index, uint8_t severalReading
                                       readingCount, value);
 }
 
-EngineResult EngineCore::findUserReading(UserReadingQuery*) {
-  if (predictionCore_ == nullptr || predictionCore_->userDictionary() == nullptr)
+EngineResult EngineCore::findUserReading(UserReadingQuery* query) {
+  UserDictionary* user =
+      dictionaryManager_ != nullptr ? dictionaryManager_->userDictionary() : nullptr;
+  if (predictionCore_ == nullptr || predictionCore_->userDictionary() == nullptr || user == nullptr)
     return kResultMissingObject;
-  return kResultNoHandler;  // pending: user dictionary
+  if (query == nullptr) return reported(kResultBadArgument, __LINE__);
+  return user->findReading(query->reading, query->codeLengths, query->dictionaryId, query->codes,
+                           &query->word, &query->textFound, &query->recordIndex, query->inputType);
 }
 
 EngineResult EngineCore::resetRequestState() {
@@ -370,9 +382,9 @@ EngineResult EngineCore::buildKanaReading(InputRecord* input) {
   return predictionCore_->buildKanaReading(input);
 }
 
-EngineResult EngineCore::setInputTypeOption(uint32_t) {
+EngineResult EngineCore::setInputTypeOption(uint32_t value) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return kResultNoHandler;  // pending: settings of the prediction core
+  return predictionCore_->setInputTypeOption(value);
 }
 
 EngineResult EngineCore::setAutoTextEnabled(uint32_t value) {

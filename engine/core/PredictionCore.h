@@ -47,6 +47,7 @@
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
+#include "engine/core/WordQueryRecords.h"
 #include "engine/core/WordSplitState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -332,6 +333,13 @@ class PredictionCore : public EngineObject {
   // dictionary, else the auto-text store. 18 (reported) for a null buffer or without a user
   // dictionary; else 1, 3 or a dictionary's failure.
   EngineResult getWordText(WordId word, char16_t text[kWordTextUnits], uint8_t* attribute);
+  // The dictionary that holds a word (the user dictionary for slot 255): 1; 3 for WordId 0 or a
+  // slot no dictionary holds; 18 for a null out place.
+  EngineResult getWordSource(WordId word, DictionaryInterface** source);
+  // A word's text, attribute, dictionary and language code: 18 null details, else as getWordText.
+  EngineResult getWordDetails(WordId word, WordDetails* details);
+  // The ids of the enabled language dictionaries and the active language code; 18 for null.
+  EngineResult getActiveLanguageIds(ActiveLanguageList* ids);
   EngineResult getWordTextInSlot(uint32_t entryIndex, char16_t text[kWordTextUnits],
                                  uint8_t* attribute, uint8_t id);
   // The class value of the word's entry; 0 when no dictionary holds it.
@@ -444,6 +452,8 @@ class PredictionCore : public EngineObject {
   // 16 (reported) when the table cannot be filled; null or empty lists leave it empty.
   EngineResult setReplacementPairs(const ReplacementGroupList* groups);
   EngineResult setReplacementPairList(const ReplacementPair* pairs, uint64_t count);
+  // Drops the caller's word lists (the replacement pairs that option 171 or 170 set); 1.
+  EngineResult clearWordLists();
   const ReplacementPairTable& replacementPairs() const { return replacementPairs_; }
   EngineResult setAutoCorrectOption(uint32_t id, uint64_t value);
   AutoCorrectList& autoCorrectList() { return autoCorrectList_; }
@@ -732,6 +742,11 @@ class PredictionCore : public EngineObject {
   EngineResult findEmojiForWordList(const std::vector<WideString>& words,
                                     std::vector<uint16_t>* values);
   const EmojiTables& emojiTables() const { return emoji_; }
+  // Whether a word of the active dictionaries has an emoji of its own (the word's exact key in the
+  // word table): its text, at most four units and the NUL, goes to shortText and found becomes 1.
+  // 1 also when the word is unknown or has none; 18 for a null argument; a lookup's failure.
+  EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                            uint8_t* found);
 
   // Candidate arrays (PredictionCoreCandidates.cpp).
   EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);

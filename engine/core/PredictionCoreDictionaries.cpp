@@ -317,6 +317,43 @@ EngineResult PredictionCore::getWordText(WordId word, char16_t text[kWordTextUni
   return result;
 }
 
+EngineResult PredictionCore::getWordSource(WordId word, DictionaryInterface** source) {
+  if (source == nullptr) return kResultMissingObject;
+  *source = nullptr;
+  if (word == 0) return kResultNotFound;
+  const uint8_t slot = wordIdSlotByte(word);
+  DictionaryBase* dictionary = slot == kDictionaryUser ? userDictionary_ : managedDictionary(slot);
+  if (dictionary == nullptr) return kResultNotFound;
+  *source = dictionary;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::getWordDetails(WordId word, WordDetails* details) {
+  if (details == nullptr) return kResultMissingObject;
+  *details = WordDetails{};
+  static_assert(kWordDetailsTextUnits == kWordTextUnits);
+  const EngineResult result = getWordText(word, details->text, &details->attribute);
+  if (result != kResultSuccess) return result;
+  details->dictionaryId = wordIdSlotByte(word);
+  DictionaryInterface* source = nullptr;
+  if (getWordSource(word, &source) == kResultSuccess)
+    details->languageCode = source->getLanguageCode();
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::getActiveLanguageIds(ActiveLanguageList* ids) {
+  if (ids == nullptr) return kResultMissingObject;
+  *ids = ActiveLanguageList{};
+  for (uint16_t i = 0; languageIds_ != nullptr && i < languageCount_; ++i) {
+    const uint8_t id = languageIds_[i];
+    const bool listed = std::find(ids->ids, ids->ids + ids->count, id) != ids->ids + ids->count;
+    if (!listed && isEnabled(id)) ids->ids[ids->count++] = id;
+  }
+  // No language set leaves the code null: the caller then reads text without language rules.
+  currentLanguageCode(&ids->languageCode);
+  return kResultSuccess;
+}
+
 EngineResult PredictionCore::getWordTextInSlot(uint32_t entryIndex, char16_t text[kWordTextUnits],
                                                uint8_t* attribute, uint8_t id) {
   if (entryIndex > kMaxEntryIndex) return kResultBadArgument;

@@ -2,8 +2,10 @@
 // one to three words. Queries are lower-cased and converted to UTF-8 in 255-byte buffers; a query
 // that does not fit finds nothing, never a cut part of itself.
 #include <algorithm>
+#include <cstring>
 
 #include "EngineStatus.h"
+#include "UnicodeText.h"
 #include "ZOMPal.h"
 #include "engine/core/PredictionCore.h"
 
@@ -227,4 +229,31 @@ EngineResult PredictionCore::findEmojiForWordList(const std::vector<WideString>&
                                                   std::vector<uint16_t>* values) {
   const std::vector<WideString> copy(words);
   return findEmojiForWords(copy, values);
+}
+
+EngineResult PredictionCore::findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
+                                                          uint8_t* found) {
+  if (word == nullptr || shortText == nullptr || found == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  *found = 0;
+  shortText[0] = 0;
+  const uint64_t length = unicodeStringLengthWithin(word, kWordTextUnits);
+  if (length == 0 || length >= kWordTextUnits) return kResultSuccess;
+  WordId id = 0;
+  const EngineResult looked = lookupWordId(word, length, &id);
+  if (looked == kResultNotFound) return kResultSuccess;
+  if (looked != kResultSuccess && looked != kResultAmbiguousWord) return looked;
+  const WideString text(word, length);
+  EmojiQuery query;
+  if (text.length() != length || !makeQuery(text, &query)) return kResultFalse;
+  if (!query.fits) return kResultSuccess;
+  std::vector<uint16_t> values;
+  collectWordEmoji(query.bytes, query.length, &values, true);
+  if (values.empty()) collectPhraseEmoji(query.bytes, query.length, &values, true);
+  if (values.empty()) return kResultSuccess;
+  char16_t emoji[3] = {};
+  const uint32_t units = emojiValueText(values.front(), emoji);
+  std::memcpy(shortText, emoji, (units + 1) * sizeof(char16_t));
+  *found = 1;
+  return kResultSuccess;
 }

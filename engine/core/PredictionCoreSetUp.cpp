@@ -449,6 +449,8 @@ EngineResult PredictionCore::clearReplacementPairs() {
   return kResultSuccess;
 }
 
+EngineResult PredictionCore::clearWordLists() { return clearReplacementPairs(); }
+
 EngineResult PredictionCore::setReplacementPairs(const ReplacementGroupList* groups) {
   replacementPairs_.clear();
   if (groups == nullptr || groups->groupCount == 0) return kResultSuccess;
@@ -487,7 +489,7 @@ EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
 }
 
 EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
-  // The bridge keeps no input option of its own yet: the core's copy is the only one.
+  // The conversion builders read the core's copy.
   inputTypeOption_ = value;
   return kResultSuccess;
 }

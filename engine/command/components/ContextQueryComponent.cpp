@@ -8,6 +8,7 @@
 #include "engine/base/WideString.h"
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/ZOMEngine.h"
+#include "engine/core/WordQueryRecords.h"
 #include "engine/input/TextContext.h"
 
 namespace {
@@ -141,9 +142,15 @@ CommandStatus ContextQueryComponent::listTokens(ZOMContextTokenList** out) {
   OptionScope learning(context, kContextOptionLearning);
   context->setRangeStart(start);
   context->setRangeEnd(end);
-  // An empty text has no token to build from: the listing is then empty.
+  // The text is read with the rules of the active language; an empty text has no token to
+  // build from: the listing is then empty.
   if (start.node != nullptr) {
-    if (const EngineResult result = context->rebuild(nullptr, false); result != kResultSuccess)
+    ActiveLanguageList languages;
+    EngineInterface* core = input->core();
+    if (core == nullptr || core->getActiveLanguageIds(&languages) != kResultSuccess)
+      languages.languageCode = nullptr;
+    if (const EngineResult result = context->rebuild(languages.languageCode, false);
+        result != kResultSuccess)
       return reasonOf(result);
   } else {
     context->clearTokens();

@@ -630,7 +630,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
                                  bool historyWasEmpty, const WideString* mark);
   EngineResult learnCommittedReadings(KeyInputResult* result, const SuggestionEntry& entry);
   EngineResult learnJapaneseHistory(uint32_t flags, bool* learned);
-  // The language code of the core's current language; the word at the cursor's without one.
+  // The core's active language code (EngineCore::getActiveLanguageCode); null without one.
   const char16_t* activeLanguageCode();
   EngineResult learnCjkReading(const char16_t* spelling, size_t length, const uint8_t* keyLengths,
                                const char16_t* word, uint32_t flags, bool always);

@@ -169,11 +169,10 @@ EngineResult EngineSession::learnTokens(InputTokenList* list, TextContext* conte
 }
 
 const char16_t* EngineSession::activeLanguageCode() {
-  DictionaryManager* manager = engineCore_ != nullptr ? engineCore_->dictionaryManager() : nullptr;
-  DictionaryBase* current =
-      manager != nullptr ? manager->findDictionary(engineCore_->currentLanguageId()) : nullptr;
-  const char16_t* code = current != nullptr ? current->getLanguageCode() : nullptr;
-  return code != nullptr ? code : localeLanguageTag();
+  const char16_t* code = nullptr;
+  if (engineCore_ == nullptr || engineCore_->getActiveLanguageCode(&code) != kResultSuccess)
+    return nullptr;
+  return code;
 }
 
 EngineResult EngineSession::prepareTextScanner(TextScanner* scanner) {

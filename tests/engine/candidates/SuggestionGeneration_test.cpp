@@ -338,7 +338,7 @@ TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
                                    {0, 0x42000001, texts[2].c_str(), 4}};
   ASSERT_EQ(core_.setReplacementPairList(pairs, 3), kResultSuccess);
   // The engine's stand-in database offers nothing: only the entry filter of navigation acts.
-  std::unique_ptr<NaviWordDatabase> navigation(pendingCoreFactories().createNaviWordDatabase());
+  std::unique_ptr<NaviWordDatabase> navigation(defaultCoreFactories().createNaviWordDatabase());
   core_.attachNaviWordDatabase(navigation.get());
   TokenChain chain({{1, u"hex"}});
   for (const uint8_t navi : {0, 1}) {

@@ -136,6 +136,39 @@ TEST_F(ContextQueryCommandsTest, ContextTokensComeInTextOrderAndTheCursorEndsAtT
   EXPECT_EQ(cursor(), 0u);
 }
 
+// The tokens follow the rules of the active language: English keeps an apostrophe inside a word,
+// Korean, leading once English is switched off, never does.
+TEST_F(ContextQueryCommandsTest, ContextTokensFollowTheActiveLanguage) {
+  setText(u"don't");
+  for (const bool english : {true, false}) {
+    SCOPED_TRACE(english);
+    if (!english) {
+      ZOMDictionaryListHandle handle{};
+      ASSERT_EQ(call(ZOM_CMD_GET_DICTIONARY_LIST, &handle), 0u);
+      for (uint64_t i = 0; i < handle.count; ++i) {
+        const char* tag = handle.entries[i].language.tag;
+        if (tag == nullptr || std::string(tag).rfind("en-US", 0) != 0) continue;
+        ZOMDictionaryState state = handle.states[i];
+        state.fieldMask = 1;
+        state.enabled = 0;
+        EXPECT_EQ(callWith(ZOM_CMD_SET_DICTIONARY_STATES, reinterpret_cast<uintptr_t>(&state), 1),
+                  0u);
+      }
+      EXPECT_EQ(ZOMEngine_FreeResult(&handle), 0u);
+    }
+    ZOMContextTokenList* list = nullptr;
+    ASSERT_EQ(call(kOpGetContextTokens, &list), 0u);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::u16string> texts;
+    for (uint64_t i = 0; i < list->count; ++i) texts.emplace_back(list->entries[i].text);
+    freeContextTokenList(list);
+    const std::vector<std::u16string> expected =
+        english ? std::vector<std::u16string>{u"don't"}
+                : std::vector<std::u16string>{u"don", u"'", u"t"};
+    EXPECT_EQ(texts, expected);
+  }
+}
+
 TEST_F(ContextQueryCommandsTest, AnEmptyTextHasNoContextTokens) {
   ZOMContextTokenList* list = nullptr;
   ASSERT_EQ(call(kOpGetContextTokens, &list), 0u);

@@ -15,6 +15,7 @@
 
 #include "command/ZOMEngine.h"
 #include "engine/command/components/SuggestionComponent.h"
+#include "engine/dictionary/ReplacementPairTable.h"
 #include "navi/NaviDataWriter.h"
 #include "support/ZOMTempDir.h"
 
@@ -24,7 +25,10 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kOptionTag = 257;
 constexpr uint32_t kMaskMaxSuggestions = 0x1;
+constexpr uint32_t kMaskAssociation = 0x80000;
 constexpr uint32_t kMaskIntentsEnabled = 0x400000;
+constexpr uint32_t kMaskInputTypeOption = 0x1000000;
+constexpr uint32_t kTypeEmojiCompanion = 36;
 
 class SuggestionCommandsTest : public testing::Test {
  protected:
@@ -42,6 +46,15 @@ class SuggestionCommandsTest : public testing::Test {
   static ZOMCommandStatus call(uint32_t opcode, const void* first, const void* second = nullptr) {
     return ZOMEngine_Call(opcode, reinterpret_cast<uintptr_t>(first),
                           reinterpret_cast<uintptr_t>(second));
+  }
+  // Types the keys and lists the candidates of the input.
+  static void typeAndList(const std::u16string& keys, CandidateListResult* candidates) {
+    for (const char16_t character : keys) {
+      const ZOMKeyRecord key = {character, 0, 0};
+      ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
+    }
+    const CandidateListRequest request{};
+    ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, candidates), 0u);
   }
   static ZOMCommandStatus setConfig(uint32_t mask, void (*fill)(ZOMSuggestionConfig&)) {
     ZOMSuggestionConfig in{};
@@ -111,13 +124,8 @@ TEST_F(SuggestionCommandsTest, TheIntentsSwitchReachesTheIntentEngine) {
 }
 
 TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
-  for (const char16_t character : std::u16string(u"the")) {
-    const ZOMKeyRecord key = {character, 0, 0};
-    ASSERT_EQ(call(ZOM_CMD_PROCESS_KEY, &key), 0u);
-  }
-  const CandidateListRequest request{};
   CandidateListResult candidates{};
-  ASSERT_EQ(call(ZOM_CMD_GET_CANDIDATES, &request, &candidates), 0u);
+  ASSERT_NO_FATAL_FAILURE(typeAndList(u"the", &candidates));
   ASSERT_GT(candidates.count, 0u);
 
   // Segments of a current candidate are answered (possibly none); a stale list is refused.
@@ -152,6 +160,48 @@ TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
     EXPECT_EQ(words.count, 0u);
   }
   EXPECT_EQ(call(ZOM_CMD_GET_WORD_LIST, nullptr, &words), kStatusNullArgument);
+}
+
+TEST_F(SuggestionCommandsTest, TheCallersWordListsAreSetAndClearedOnTheEngine) {
+  const ReplacementPair pairs[] = {{.group = 1, .item = 1, .text = u"home", .length = 4},
+                                   {.group = 1, .item = 2, .text = u"work", .length = 4}};
+  const ZOMWordListsRecord record{pairs, std::size(pairs)};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(call(ZOM_CMD_SET_WORD_LISTS, &record), 0u);
+    EXPECT_EQ(call(ZOM_CMD_SET_WORD_LISTS, &record), 0xC10C002Au) << "set until cleared";
+    ASSERT_EQ(call(ZOM_CMD_CLEAR_WORD_LISTS, nullptr), 0u) << "the engine drops them";
+  }
+}
+
+TEST_F(SuggestionCommandsTest, TheInputTypeOptionIsAccepted) {
+  EXPECT_EQ(setConfig(kMaskInputTypeOption,
+                      [](ZOMSuggestionConfig& c) { c.SuggConfig_inputTypeOption = 1; }),
+            0u);
+  ZOMSuggestionConfig out{};
+  out.SuggConfig_fieldMask = kMaskInputTypeOption;
+  ASSERT_EQ(call(ZOM_CMD_GET_SUGGESTION_CONFIG, &out), 0u);
+  EXPECT_EQ(out.SuggConfig_inputTypeOption, 1u);
+}
+
+// With the emoji companion asked for, a typed word that has an emoji brings it as a candidate of
+// its own beside the words.
+TEST_F(SuggestionCommandsTest, AWordWithAnEmojiBringsItsCompanion) {
+  ASSERT_EQ(
+      setConfig(kMaskAssociation, [](ZOMSuggestionConfig& c) { c.SuggConfig_associationOn = 1; }),
+      0u);
+  CandidateListResult candidates{};
+  ASSERT_NO_FATAL_FAILURE(typeAndList(u"cat", &candidates));
+  std::u16string companion;
+  for (uint64_t i = 0; i < candidates.count; ++i) {
+    const CandidateListEntry& entry = candidates.first[i];
+    if (entry.candidateType == kTypeEmojiCompanion) companion.assign(entry.text, entry.length);
+  }
+  // A cat of the emoji block: U+1F408, U+1F431 or a cat face from U+1F638 to U+1F640.
+  ASSERT_EQ(companion.size(), 2u);
+  const char32_t emoji = 0x10000 + ((companion[0] - 0xD800) << 10 | (companion[1] - 0xDC00));
+  EXPECT_TRUE(emoji == 0x1F408 || emoji == 0x1F431 || (emoji >= 0x1F638 && emoji <= 0x1F640))
+      << std::hex << static_cast<uint32_t>(emoji);
 }
 
 // Context characters come from what the engine learned: after a word only the learned text

@@ -13,6 +13,7 @@
 #include "InitialisedCore.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/WordQueryRecords.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {
@@ -50,14 +51,22 @@ class CoreCjkWordsTest : public coretest::OpenCoreTest {
     EXPECT_EQ(dictionary_->findWord(character, &id), kResultSuccess);
     return static_cast<int32_t>(wordIdIndex(id));
   }
+  // The core's reading lookup of the conversion as a reading of the spelling.
+  UserReadingQuery find(const char16_t* spelling, const uint8_t* lengths,
+                        const std::vector<int32_t>& codes, EngineResult* result) {
+    UserReadingQuery query{.reading = spelling,
+                           .codeLengths = lengths,
+                           .dictionaryId = kChinese,
+                           .codes = codes.data(),
+                           .inputType = static_cast<int32_t>(prediction_->currentInputType())};
+    *result = core_.findUserReading(&query);
+    return query;
+  }
   // Whether the user dictionary holds the conversion as a reading of the spelling.
   bool holds(const char16_t* spelling, const uint8_t* lengths, std::vector<int32_t> codes) {
-    WordId id = 0;
-    uint8_t textFound = 0;
-    int32_t record = -1;
-    return user_->findReading(spelling, lengths, kChinese, codes.data(), &id, &textFound, &record,
-                              static_cast<int32_t>(prediction_->currentInputType())) ==
-           kResultSuccess;
+    EngineResult result = 0;
+    find(spelling, lengths, codes, &result);
+    return result == kResultSuccess;
   }
 
   dictionarytest::DictionaryFiles files_;
@@ -75,6 +84,12 @@ TEST_F(CoreCjkWordsTest, AConversionIsKeptOnceAsAReadingOfItsSpelling) {
       << "the spelling without its apostrophe, the characters' entries";
   const uint32_t words = user_->wordCount();
   const size_t records = user_->readingRecordCount();
+  EngineResult found = 0;
+  UserReadingQuery other = find(u"nihao", lengths, {entryOf(u"中"), entryOf(u"文")}, &found);
+  EXPECT_EQ(found, kResultNotFound);
+  EXPECT_EQ(other.textFound, 1) << "the spelling is known, so a new conversion joins its record";
+  EXPECT_EQ(other.recordIndex, 0);
+  EXPECT_EQ(other.word, 0u);
 
   EXPECT_EQ(core_.addCjkUserWord(u"nihao", u"你好", lengths), kResultSuccess);
   EXPECT_EQ(user_->wordCount(), words) << "a known conversion adds nothing";

@@ -9,10 +9,12 @@
 
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
+#include "dictionary/AutoTextFileWriter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/command/LanguageList.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/WordQueryRecords.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
@@ -137,6 +139,103 @@ TEST_F(CoreDefaultDataTest, TheCoreOpensTheLanguageDataWithItsTextExtras) {
   WordId id = 0;
   EXPECT_EQ(reopened.autoTexts()->findId(u"ty", &id), kResultSuccess)
       << "the next open loads the user's auto-texts";
+}
+
+TEST_F(CoreDefaultDataTest, TheLanguageAutoTextFilesAreMergedAtTheOpen) {
+  const auto languageFile = [](const char16_t* shortcut, const char16_t* expansion) {
+    autotextfile::Contents contents;
+    contents.records.emplace_back();
+    contents.records.back().shortcut = shortcut;
+    contents.records.back().expansion = expansion;
+    return contents;
+  };
+  const autotextfile::Contents english = languageFile(u"brb", u"be right back");
+  const autotextfile::Contents korean = languageFile(u"kk", u"korean");
+  const autotextfile::Contents other = languageFile(u"zz", u"no dictionary of this language");
+  for (const auto& [name, contents] :
+       {std::pair{"engUS_chat.vqr", &english}, std::pair{"korKR_chat.vqr", &korean},
+        std::pair{"xxxXX_chat.vqr", &other}}) {
+    const std::vector<uint8_t> image = autotextfile::fileImage(*contents);
+    zomtest::writeFile(data_ + "/Dictionaries/" + name, std::string(image.begin(), image.end()));
+  }
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  for (const auto& [shortcut, merged] :
+       {std::pair{u"brb", true}, std::pair{u"kk", true}, std::pair{u"zz", false}}) {
+    WordId id = 0;
+    EXPECT_EQ(open.autoTexts()->findId(shortcut, &id) == kResultSuccess, merged)
+        << std::string(shortcut, shortcut + 2);
+  }
+}
+
+TEST_F(CoreDefaultDataTest, WordsAndLanguagesAreAnsweredFromTheOpenDictionaries) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  EngineCore& core = open.core();
+
+  const WideString the(u"the");
+  WordId word = 0;
+  ASSERT_EQ(core.lookupWordIdFromText(&word, &the, 0), kResultSuccess);
+  DictionaryInterface* source = nullptr;
+  ASSERT_EQ(core.getWordSource(word, &source), kResultSuccess);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(std::u16string(source->getLanguageCode()), u"engUS");
+  WordDetails details;
+  ASSERT_EQ(core.getWordDetails(word, &details), kResultSuccess);
+  EXPECT_EQ(std::u16string(details.text), u"the");
+  EXPECT_EQ(details.dictionaryId, 2);
+  EXPECT_EQ(details.languageCode, source->getLanguageCode());
+  EXPECT_EQ(core.getWordSource(makeWordId(1, 200), &source), kResultNotFound);
+  EXPECT_EQ(source, nullptr) << "no dictionary has slot 200";
+
+  // The first enabled language of the profile order leads.
+  const char16_t* code = nullptr;
+  for (const bool englishEnabled : {true, false}) {
+    SCOPED_TRACE(englishEnabled);
+    core.dictionaryStateTable()->setAndClear(2, englishEnabled ? 0 : 1, englishEnabled ? 1 : 0);
+    ActiveLanguageList languages;
+    ASSERT_EQ(core.getActiveLanguageIds(&languages), kResultSuccess);
+    EXPECT_EQ(languages.count, kDefaultLanguageDictionaries - (englishEnabled ? 0 : 1));
+    EXPECT_EQ(languages.ids[0], englishEnabled ? 2 : 66);
+    ASSERT_EQ(core.getActiveLanguageCode(&code), kResultSuccess);
+    EXPECT_EQ(std::u16string(code), englishEnabled ? u"engUS" : u"korKR");
+    EXPECT_EQ(languages.languageCode, code);
+  }
+}
+
+TEST_F(CoreDefaultDataTest, AWordOfTheDictionariesBringsItsEmoji) {
+  zomtest::ScopedSystemContext context;
+  OpenCore open(data_);
+  ASSERT_EQ(open.opened(), kResultSuccess);
+  std::vector<uint16_t> catEmoji;
+  ASSERT_EQ(open.core().findEmojiForWords({WideString(u"cat")}, &catEmoji), kResultSuccess);
+  const struct {
+    const char16_t* word;
+    bool emoji;
+  } cases[] = {
+      {u"cat", true},      {u"Cat", true},  // the emoji key is the lower case
+      {u"the", false},                      // a word without an emoji
+      {u"qzxqzxv", false},                  // no word of the dictionaries
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.word, c.word + std::char_traits<char16_t>::length(c.word)));
+    char16_t shortText[5] = {u'x', u'x', u'x', u'x', 0};
+    uint8_t found = 9;
+    ASSERT_EQ(open.core().findWordInActiveDictionaries(c.word, shortText, &found), kResultSuccess);
+    EXPECT_EQ(found, c.emoji ? 1 : 0);
+    if (!c.emoji) {
+      EXPECT_EQ(shortText[0], 0);
+      continue;
+    }
+    // One emoji beyond the Basic Multilingual Plane, stored as the word table holds it.
+    ASSERT_EQ(std::char_traits<char16_t>::length(shortText), 2u);
+    const auto value =
+        static_cast<uint16_t>(((shortText[0] - 0xD800) << 10 | (shortText[1] - 0xDC00)));
+    EXPECT_NE(std::find(catEmoji.begin(), catEmoji.end(), value), catEmoji.end());
+  }
 }
 
 TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrderAlone) {

@@ -26,7 +26,7 @@ IntentEngine* createFakeIntents() {
 
 const CoreFactories& intentFactories() {
   static const CoreFactories factories = [] {
-    CoreFactories set = pendingCoreFactories();
+    CoreFactories set = defaultCoreFactories();
     set.createIntentEngine = createFakeIntents;
     return set;
   }();

@@ -331,7 +331,7 @@ DataPackageInstaller* scriptedInstaller() {
 // The core keeps a reference to its factory set.
 const CoreFactories& scriptedFactories() {
   static const CoreFactories factories = [] {
-    CoreFactories made = pendingCoreFactories();
+    CoreFactories made = defaultCoreFactories();
     made.createDataPackageInstaller = scriptedInstaller;
     return made;
   }();

@@ -164,21 +164,21 @@ T* failing(T* (*make)()) {
 
 const CoreFactories& failingFactories() {
   static const CoreFactories factories = {
-      [] { return failing(pendingCoreFactories().createPredictionCore); },
-      [] { return failing(pendingCoreFactories().createDataPackageInstaller); },
+      [] { return failing(defaultCoreFactories().createPredictionCore); },
+      [] { return failing(defaultCoreFactories().createDataPackageInstaller); },
       [](void* host) -> DictionaryManager* {
         if (gFactoryCalls++ == gFailingFactory) return nullptr;
-        return pendingCoreFactories().createDictionaryManager(host);
+        return defaultCoreFactories().createDictionaryManager(host);
       },
-      [] { return failing(pendingCoreFactories().createDictionarySetManager); },
-      [] { return failing(pendingCoreFactories().createCjkBridge); },
-      [] { return failing(pendingCoreFactories().createTransliterationTable); },
-      [] { return failing(pendingCoreFactories().createLinkFileManager); },
-      [] { return failing(pendingCoreFactories().createContextFileManager); },
-      [] { return failing(pendingCoreFactories().createKeyMapIndex); },
-      [] { return failing(pendingCoreFactories().createTraceDecoder); },
-      [] { return failing(pendingCoreFactories().createIntentEngine); },
-      [] { return failing(pendingCoreFactories().createNaviWordDatabase); },
+      [] { return failing(defaultCoreFactories().createDictionarySetManager); },
+      [] { return failing(defaultCoreFactories().createCjkBridge); },
+      [] { return failing(defaultCoreFactories().createTransliterationTable); },
+      [] { return failing(defaultCoreFactories().createLinkFileManager); },
+      [] { return failing(defaultCoreFactories().createContextFileManager); },
+      [] { return failing(defaultCoreFactories().createKeyMapIndex); },
+      [] { return failing(defaultCoreFactories().createTraceDecoder); },
+      [] { return failing(defaultCoreFactories().createIntentEngine); },
+      [] { return failing(defaultCoreFactories().createNaviWordDatabase); },
   };
   return factories;
 }

@@ -1,6 +1,5 @@
 // The 164 slots of the engine interface: their positions, and what each answers on a core without
-// managers and on a core initialised with the built-in factory set (real managers where they
-// exist, stand-ins for the rest).
+// managers and on a core initialised with the engine's default factory set and no language data.
 #include "engine/core/EngineInterface.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +64,7 @@ struct Slot {
   Call call;
   int64_t missing;      // on a core without managers
   bool reported;        // that result is reported with module 900
-  int64_t initialised;  // on a core initialised with the stand-ins
+  int64_t initialised;  // on a core initialised without language data
 };
 
 // Forms of the rows: a slot that forwards to a manager and reports 18 when it is missing, and one
@@ -78,7 +77,7 @@ constexpr uint8_t kKeyLengths[] = {1, 0};
 
 const std::vector<Slot>& slots() {
   static const std::vector<Slot> table = {
-      // The stand-ins' settings name a key map folder that does not exist: nothing found.
+      // The test settings name a key map folder that does not exist: nothing found.
       {SLOT(2, loadKeyMap), [](EngineInterface& e, Arguments&) { return e.loadKeyMap(); }, 18,
        kReported, 8},
       {SLOT(3, openUserData), [](EngineInterface& e, Arguments&) { return e.openUserData(); }, 18,
@@ -146,7 +145,7 @@ const std::vector<Slot>& slots() {
        18, kReported, 1},
       {SLOT(26, findContextLanguage),
        [](EngineInterface& e, Arguments& a) { return e.findContextLanguage(nullptr, &a.byte); }, 0,
-       kQuiet, 19},
+       kQuiet, 3},  // the core's own builder set knows no context language
       {SLOT(27, buildSuggestions),
        [](EngineInterface& e, Arguments&) { return e.buildSuggestions(nullptr, nullptr); }, 18,
        kReported, 18},
@@ -289,7 +288,7 @@ const std::vector<Slot>& slots() {
        kReported, 18},
       {SLOT(72, getWordSource),
        [](EngineInterface& e, Arguments& a) { return e.getWordSource(a.word, &a.source); }, 18,
-       kQuiet, 19},
+       kQuiet, 3},
       {SLOT(73, isInitialised), [](EngineInterface& e, Arguments&) { return e.isInitialised(); },
        0, kQuiet, 1},
       {SLOT(74, attachLocaleRegistry),
@@ -329,12 +328,12 @@ const std::vector<Slot>& slots() {
        1},
       {SLOT(89, getWordDetails),
        [](EngineInterface& e, Arguments& a) { return e.getWordDetails(a.word, nullptr); }, 79,
-       kQuiet, 19},
+       kQuiet, 18},
       {SLOT(90, findWordInActiveDictionaries),
        [](EngineInterface& e, Arguments& a) {
          return e.findWordInActiveDictionaries(u"w", a.buffer, &a.byte);
        },
-       79, kQuiet, 19},
+       79, kQuiet, 1},
       {SLOT(91, lookupWordIdFromText),
        [](EngineInterface& e, Arguments& a) { return e.lookupWordIdFromText(&a.word, &a.wide, 0); },
        79, kQuiet, 3},
@@ -357,7 +356,7 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments&) { return e.restrictDictionaries(nullptr); }, 18,
        kReported, 0},
       {SLOT(98, clearWordLists), [](EngineInterface& e, Arguments&) { return e.clearWordLists(); },
-       18, kQuiet, 19},
+       18, kQuiet, 1},
       {SLOT(99, getDictionaryFileList),
        [](EngineInterface& e, Arguments&) { return e.getDictionaryFileList(nullptr); }, 13,
        kReported, 13},
@@ -523,7 +522,7 @@ const std::vector<Slot>& slots() {
       {SLOT(154, setIntentsValue),
        [](EngineInterface& e, Arguments&) { return e.setIntentsValue(1); }, 18, kReported, 1},
       {SLOT(155, setInputTypeOption),
-       [](EngineInterface& e, Arguments&) { return e.setInputTypeOption(1); }, 18, kReported, 19},
+       [](EngineInterface& e, Arguments&) { return e.setInputTypeOption(1); }, 18, kReported, 1},
       {SLOT(156, setAutoTextEnabled),
        [](EngineInterface& e, Arguments&) { return e.setAutoTextEnabled(1); }, 1, kQuiet, 1},
       {SLOT(157, setRestoreSourceFolder),
@@ -589,7 +588,7 @@ TEST(EngineInterfaceTest, WithoutManagersEachOperationGivesItsMissingResult) {
   clearStatusQueue();
 }
 
-TEST(EngineInterfaceTest, InitialisedWithTheStandInsEachOperationAnswers) {
+TEST(EngineInterfaceTest, InitialisedWithoutLanguageDataEachOperationAnswers) {
   zomtest::TempDir dir;
   zomtest::writeFile(dir / "appmapping.txt", "default:sms\n");
   const EngineCreateSettings settings = coretest::creationSettings();

@@ -28,9 +28,11 @@ class SessionCommitDefaultDataTest : public testing::Test {
   void type(const std::u16string& keys) {
     for (char16_t c : keys) ASSERT_EQ(session_->typeCharacter(c), kResultSuccess);
   }
-  // Commits text as the completion of the typed word with a space after it.
-  void commitTyped(const std::u16string& text) {
-    SuggestionEntry entry(kSuggestionDictionaryWord, text.data(), text.size(), 0);
+  // Commits text as the completion of the typed word with a space after it; the candidate carries
+  // the word's WordId when given one.
+  void commitTyped(const std::u16string& text, WordId word = 0) {
+    SuggestionEntry entry(kSuggestionDictionaryWord, text.data(), text.size(),
+                          static_cast<int32_t>(word));
     KeyInputResult result;
     result.init();
     result.entry = &entry;
@@ -67,6 +69,23 @@ TEST_F(SessionCommitDefaultDataTest, ACommittedUnknownWordLandsInTheUserDictiona
   typeAndCommit(u"zorbl", u"zorbl");
   ASSERT_EQ(session_->engineCore()->lookupWordIdFromText(&id, &word, 0), kResultSuccess);
   EXPECT_EQ(id >> 24, 255u);
+}
+
+// The session's locale lookups take the language of the dictionary of the word last used; the
+// context language is the current one while no word is before a node.
+TEST_F(SessionCommitDefaultDataTest, TheLocaleTagIsTheLanguageOfTheWordUsed) {
+  EXPECT_EQ(session_->localeLanguageTag(), nullptr) << "no word yet";
+  const WideString hello(u"hello");
+  WordId id = 0;
+  ASSERT_EQ(session_->engineCore()->lookupWordIdFromText(&id, &hello, 0), kResultSuccess);
+  type(u"hel");
+  commitTyped(u"hello", id);
+  const char16_t* tag = session_->localeLanguageTag();
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(std::u16string(tag), u"engUS");
+  uint8_t language = 0;
+  EXPECT_EQ(session_->engineCore()->findContextLanguage(nullptr, &language), kResultSuccess);
+  EXPECT_EQ(language, sessiontest::kEnglishDictionary) << "without words, the current language";
 }
 
 // A word has a recent record while the user has used it only a few times: never before its first

@@ -1,5 +1,5 @@
-// The stand-ins of the built-in factory set: managers that hold nothing. Their set-up operations
-// answer 1, everything else 19, so that an engine built on them starts and refuses the work.
+// The engine's default factory set: the managers and services that EngineCore::initialize
+// creates, and the stores of a new prediction core.
 #include "EngineAllocation.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreServices.h"
@@ -14,7 +14,7 @@ DictionaryManager* createDictionaryManager(void* hostContext) {
   return DictionaryManager::create(hostContext);
 }
 
-constexpr CoreFactories kPendingFactories = {
+constexpr CoreFactories kDefaultFactories = {
     PredictionCore::create,
     createEngineObject<DataPackageInstaller>,
     createDictionaryManager,
@@ -31,7 +31,7 @@ constexpr CoreFactories kPendingFactories = {
 
 }  // namespace
 
-const CoreFactories& pendingCoreFactories() { return kPendingFactories; }
+const CoreFactories& defaultCoreFactories() { return kDefaultFactories; }
 
 DictionaryBase* createAutoTextStore() { return AutoTextStore::create(); }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ChineseFixtures.h"
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
 #include "JapaneseConverterFixtures.h"
@@ -99,6 +101,8 @@ std::vector<Answer> missingConverterAnswers() {
       {"splitSyllables", [](CjkBridge& b) { return b.splitSyllables(u"a", 1, &segments); }, 18},
       {"segmentByApostrophes",
        [](CjkBridge& b) { return b.segmentByApostrophes(u"a", 1, &segments); }, 18},
+      {"segmentChineseInput",
+       [](CjkBridge& b) { return b.segmentChineseInput(u"a", 1, &segments); }, 18},
       {"phraseEntry", [](CjkBridge& b) { return b.phraseEntry(0, 0, &entry); }, 18},
       {"arrayContains", [](CjkBridge& b) { return b.arrayContains(units, 3, 2); }, 0},
       {"isTwoLetterInitial", [](CjkBridge& b) { return b.isTwoLetterInitial(u"zh", &signedFlag); },
@@ -115,9 +119,9 @@ std::vector<Answer> missingConverterAnswers() {
                                           nullptr, 0, 0, 0, 0, 0, 10);
        },
        18},
-      {"buildPhraseCandidates",
+      {"predictConversions",
        [](CjkBridge& b) {
-         return b.buildPhraseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
+         return b.predictConversions(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
        },
        18},
       {"digitsToKanjiNumber", [](CjkBridge& b) { return b.digitsToKanjiNumber(u"1", text); }, 18},
@@ -127,6 +131,20 @@ std::vector<Answer> missingConverterAnswers() {
       {"numberReadingTable", [](CjkBridge& b) { return b.numberReadingTable() != nullptr; }, 0},
       {"readingCache", [](CjkBridge& b) { return b.readingCache() != nullptr; }, 0},
       {"nextToneMark", [](CjkBridge& b) { return b.nextToneMark(u"a", 1, 0, &mark); }, 18},
+      {"toneMarkForInput",
+       [](CjkBridge& b) {
+         static InputRecord record;
+         return b.toneMarkForInput(&record, 0, 0, &mark);
+       },
+       18},
+      {"selectionReading",
+       [](CjkBridge& b) {
+         uint32_t written = 0;
+         return b.selectionReading(0, 0, text, 61, &written, 1, 256);
+       },
+       18},
+      {"selectionKeyCounts", [](CjkBridge& b) { return b.selectionKeyCounts(0, 0, 0) != nullptr; },
+       0},
       {"buildChineseCandidates",
        [](CjkBridge& b) {
          return b.buildChineseCandidates(nullptr, &candidates, &candidates, &out, 0, &out, 69, 0,
@@ -139,10 +157,10 @@ std::vector<Answer> missingConverterAnswers() {
       {"prefixInTries", [](CjkBridge& b) { return b.prefixInTries(u"a", 1, &batch, &trie); }, 1},
       {"predictEnglishWords", [](CjkBridge& b) { return b.predictEnglishWords(u"a", 1, &words); },
        18},
-      {"findDictionaryCandidates",
+      {"collectCorrectedCompletions",
        [](CjkBridge& b) {
-         return b.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
-                                           nullptr, nullptr, nullptr);
+         return b.collectCorrectedCompletions(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                              nullptr, nullptr, nullptr);
        },
        18},
       {"findPrefixCompletions",
@@ -395,8 +413,7 @@ TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
   }
 }
 
-TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
-  uint16_t mark = 7;
+TEST_F(LoadedBridgeTest, ConverterAnswersReachTheCaller) {
   char16_t buffer[61] = {};
   std::vector<uint32_t> words{1};
   // English words reach the Chinese converter, which has no English data here.
@@ -405,8 +422,8 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   // The corrected searches reach the Chinese converter, whose dictionary here has no key map
   // and no key-prefix tables; the word check finds no key "a".
   std::vector<PhraseKeyRecord> phrases;
-  EXPECT_EQ(bridge_.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
-                                             nullptr, nullptr, nullptr),
+  EXPECT_EQ(bridge_.collectCorrectedCompletions(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                                nullptr, nullptr, nullptr),
             kResultBadArgument);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
             kResultBadArgument);
@@ -419,18 +436,62 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
   // Following phrases reach the Chinese converter, which refuses a record without history.
-  EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
+  EXPECT_EQ(bridge_.predictConversions(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
             kResultNotServed);
   // The Japanese tables and numerals are not served while the Chinese converter is active.
   EXPECT_EQ(bridge_.dateWordTable(), nullptr);
   EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);
-  EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 0), nullptr);
-  EXPECT_EQ(bridge_.toneMarkForInput(nullptr, 0, 0, &mark), kResultNotInitialised);
+  // So are the readings of Japanese conversions.
+  EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 1), nullptr);
   buffer[0] = u'x';
   uint32_t written = 5;
-  EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
+  EXPECT_EQ(bridge_.selectionReading(0, 1, buffer, 61, &written, 2, 256), kResultMissingObject);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(written, 0u);
+}
+
+// The tone key of Zhuyin sentence input marks the syllable that ends at the key position, not
+// the whole input: after ㄓㄨㄥ the reading ㄍㄨㄛ takes ˊ, the first mark of the cycle that makes
+// a key, where the whole input would take the light tone of the phrase ㄓㄨㄥㄍㄨㄛˊ. A mark
+// already in place ends the syllable before it, and the tone state goes on with the cycle.
+TEST(ZhuyinBridge, TheToneKeyMarksTheSyllableBeforeThePosition) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
+  VersionDictionary dictionary{kLanguageTraditionalChinese, 2};
+  CjkBridge bridge;
+  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
+  ASSERT_EQ(bridge.setUp(kInputTypeZhuyinSentence, NarrowString(folder.path().c_str()),
+                         kLanguageTraditionalChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge.setDictionary(&dictionary), kResultSuccess);
+  ASSERT_EQ(bridge.reloadData(), kResultSuccess);
+  struct Case {
+    const char* name;
+    std::u16string keys;
+    uint64_t position;
+    uint32_t toneState;
+    EngineResult result;
+    char16_t mark;
+  };
+  const Case cases[] = {
+      {"the last syllable of several", u"ㄓㄨㄥㄍㄨㄛ", 6, 0, kResultSuccess, kToneSecond},
+      {"a syllable after a marked one", u"ㄍㄨㄛˊㄇㄚ", 6, 2, kResultSuccess, kToneThird},
+      {"the position inside the keys", u"ㄍㄨㄛㄓㄨㄥ", 3, 0, kResultSuccess, kToneSecond},
+      {"no syllable before the position", u"ㄍㄨㄛˊ", 4, 0, kResultNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    auto record = std::make_unique<InputRecord>();
+    std::copy(c.keys.begin(), c.keys.end(), record->keyBuffer);
+    record->keyBuffer[c.keys.size()] = 0;
+    record->keyCount = c.keys.size();
+    uint16_t mark = 0xFFFF;
+    EXPECT_EQ(bridge.toneMarkForInput(record.get(), c.position, c.toneState, &mark), c.result)
+        << c.name;
+    EXPECT_EQ(mark, c.mark) << c.name;
+  }
+  uint16_t mark = 0xFFFF;
+  EXPECT_EQ(bridge.toneMarkForInput(nullptr, 0, 0, &mark), kResultBadArgument);
+  EXPECT_EQ(mark, 0);
 }
 
 TEST_F(LoadedBridgeTest, ChineseConversionRowsForwardToTheConverter) {
@@ -601,6 +662,50 @@ TEST_F(JapaneseBridgeTest, HandsOutCandidatesNumeralsAndTables) {
   EXPECT_EQ(bridge_.numberReadingTable(), &japanese_->numberWordMap());
   EXPECT_EQ(bridge_.readingCache(), &japanese_->readingCache());
   EXPECT_FALSE(bridge_.readingCache()->empty()) << "the reading above was learned";
+}
+
+// What a phrase-by-phrase commit learns of a selected conversion: from the key id of its phrase,
+// the kana reading of its words and the reading length of each word.
+TEST_F(JapaneseBridgeTest, ASelectedConversionGivesItsReadingAndWordLengths) {
+  InputRecord record;
+  setSegments(&record, {u"to", u"u", u"kyo", u"u", u"to"});
+  WordCandidateList predictions, conversions, user;
+  uint8_t more = 0, longMatch = 0;
+  ASSERT_EQ(bridge_.buildJapaneseCandidates(&record, &predictions, &conversions, &user, &more, 1, 0,
+                                            kLanguageJapanese, 0, &longMatch, 1, 0, 1, 0, 1, 20),
+            kResultSuccess);
+  const uint32_t tokyoTo[] = {data_.indexOf(u"東京"), data_.indexOf(u"都")};
+  const WordCandidate* phrase =
+      std::find_if(conversions.begin(), conversions.end(), [&](const WordCandidate& c) {
+        return c.unitCount == 2 && c.unitIds[0] == tokyoTo[0] && c.unitIds[1] == tokyoTo[1];
+      });
+  ASSERT_NE(phrase, conversions.end());
+  const auto id = static_cast<uint32_t>(phrase->wordId);
+
+  char16_t reading[61] = {};
+  uint32_t written = 0;
+  ASSERT_EQ(bridge_.selectionReading(id, 1, reading, 61, &written, 2, 256), kResultSuccess);
+  EXPECT_EQ(std::u16string(reading, written), u"とうきょうと");
+  const uint8_t* counts = bridge_.selectionKeyCounts(id, 0, 1);
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(counts, counts + 3), (std::vector<uint8_t>{5, 1, 0}));
+  // A user word's counts live in the user dictionary; seven words are more than a phrase holds.
+  EXPECT_EQ(bridge_.selectionKeyCounts(id, 1, 1), nullptr);
+  EXPECT_EQ(bridge_.selectionKeyCounts(id, 0, 6), nullptr);
+
+  uint8_t flag = 0;
+  uint64_t wordKey = 0;
+  int32_t trie = -1;
+  ASSERT_EQ(bridge_.lookupPhrase(u"きょう", 3, &flag, &wordKey, &trie), 1);
+  ASSERT_EQ(
+      bridge_.selectionReading(static_cast<uint32_t>(wordKey), 0, reading, 61, &written, 1, 256),
+      kResultSuccess);
+  EXPECT_EQ(std::u16string(reading, written), u"きょう");
+  // A reading longer than the buffer is cut, never written past it.
+  char16_t small[3] = {u'x', u'x', u'x'};
+  ASSERT_EQ(bridge_.selectionReading(id, 1, small, 3, &written, 2, 256), kResultFalse);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(written, 0u);
 }
 
 TEST_F(JapaneseBridgeTest, LooksPhrasesUpInTheRomajiThenTheKanaTries) {

@@ -450,6 +450,55 @@ TEST_F(LoadedBridgeTest, ConverterAnswersReachTheCaller) {
   EXPECT_EQ(written, 0u);
 }
 
+// The keys of every trie of the bridge's converter.
+std::vector<std::u16string> allKeys(CjkBridge& bridge) {
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  EXPECT_EQ(bridge.listAllKeys(&keys, &count), kResultSuccess);
+  std::vector<std::u16string> listed(keys.begin(), keys.end());
+  bridge.freeKeyList(&keys);
+  std::sort(listed.begin(), listed.end());
+  return listed;
+}
+
+// A dictionary whose word prefix index is built from its readings borrows the converter that
+// serves the Traditional dictionary: it loads the Simplified tables for the build, and afterwards
+// the converter serves the Traditional tables again, also when the Simplified ones are missing.
+TEST(ZhuyinBridge, ALentConverterGoesBackToTheDictionaryItServed) {
+  TempFolder folder;
+  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
+  VersionDictionary traditional{kLanguageTraditionalChinese, 2};
+  VersionDictionary simplified{kLanguageSimplifiedChinese, 2};
+  CjkBridge bridge;
+  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyin), kResultSuccess);
+  ASSERT_EQ(bridge.setUp(kInputTypeZhuyin, NarrowString(folder.path().c_str()),
+                         kLanguageTraditionalChinese),
+            kResultSuccess);
+  ASSERT_EQ(bridge.setDictionary(&traditional), kResultSuccess);
+  ASSERT_EQ(bridge.reloadData(), kResultSuccess);
+  const std::vector<std::u16string> traditionalKeys = allKeys(bridge);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_FALSE(bridge.isReadyForInputType(&simplified));
+
+  // No Simplified Zhuyin tables yet.
+  ASSERT_EQ(bridge.attachDictionary(&simplified), kResultSuccess);
+  EXPECT_NE(bridge.loadForInputType(folder.path().c_str()), kResultSuccess);
+  bridge.unloadTables();
+  EXPECT_EQ(bridge.dictionary(), &traditional);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_EQ(allKeys(bridge), traditionalKeys);
+
+  writeSet(folder.path(), "chicn_ZY", 2, {{"ㄓㄨㄥ", {3}, u"中", 100}});
+  ASSERT_EQ(bridge.attachDictionary(&simplified), kResultSuccess);
+  ASSERT_EQ(bridge.loadForInputType(folder.path().c_str()), kResultSuccess);
+  EXPECT_TRUE(bridge.isReadyForInputType(&simplified));
+  EXPECT_EQ(allKeys(bridge), std::vector<std::u16string>{u"ㄓㄨㄥ"});
+  bridge.unloadTables();
+  EXPECT_EQ(bridge.dictionary(), &traditional);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_EQ(allKeys(bridge), traditionalKeys);
+}
+
 // The tone key of Zhuyin sentence input marks the syllable that ends at the key position, not
 // the whole input: after ㄓㄨㄥ the reading ㄍㄨㄛ takes ˊ, the first mark of the cycle that makes
 // a key, where the whole input would take the light tone of the phrase ㄓㄨㄥㄍㄨㄛˊ. A mark

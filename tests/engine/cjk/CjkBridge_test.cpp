@@ -450,6 +450,18 @@ TEST_F(LoadedBridgeTest, ConverterAnswersReachTheCaller) {
   EXPECT_EQ(written, 0u);
 }
 
+// The bridge's Chinese converter loaded in a Zhuyin type with the small Traditional set.
+void loadZhuyinBridge(const TempFolder& folder, uint32_t inputType, DictionaryBase* dictionary,
+                      CjkBridge* bridge) {
+  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
+  ASSERT_EQ(bridge->selectConverter(inputType), kResultSuccess);
+  ASSERT_EQ(
+      bridge->setUp(inputType, NarrowString(folder.path().c_str()), kLanguageTraditionalChinese),
+      kResultSuccess);
+  ASSERT_EQ(bridge->setDictionary(dictionary), kResultSuccess);
+  ASSERT_EQ(bridge->reloadData(), kResultSuccess);
+}
+
 // The keys of every trie of the bridge's converter.
 std::vector<std::u16string> allKeys(CjkBridge& bridge) {
   std::vector<char16_t*> keys;
@@ -466,16 +478,10 @@ std::vector<std::u16string> allKeys(CjkBridge& bridge) {
 // the converter serves the Traditional tables again, also when the Simplified ones are missing.
 TEST(ZhuyinBridge, ALentConverterGoesBackToTheDictionaryItServed) {
   TempFolder folder;
-  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
   VersionDictionary traditional{kLanguageTraditionalChinese, 2};
   VersionDictionary simplified{kLanguageSimplifiedChinese, 2};
   CjkBridge bridge;
-  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyin), kResultSuccess);
-  ASSERT_EQ(bridge.setUp(kInputTypeZhuyin, NarrowString(folder.path().c_str()),
-                         kLanguageTraditionalChinese),
-            kResultSuccess);
-  ASSERT_EQ(bridge.setDictionary(&traditional), kResultSuccess);
-  ASSERT_EQ(bridge.reloadData(), kResultSuccess);
+  loadZhuyinBridge(folder, kInputTypeZhuyin, &traditional, &bridge);
   const std::vector<std::u16string> traditionalKeys = allKeys(bridge);
   EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
   EXPECT_FALSE(bridge.isReadyForInputType(&simplified));
@@ -505,15 +511,9 @@ TEST(ZhuyinBridge, ALentConverterGoesBackToTheDictionaryItServed) {
 // already in place ends the syllable before it, and the tone state goes on with the cycle.
 TEST(ZhuyinBridge, TheToneKeyMarksTheSyllableBeforeThePosition) {
   TempFolder folder;
-  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
   VersionDictionary dictionary{kLanguageTraditionalChinese, 2};
   CjkBridge bridge;
-  ASSERT_EQ(bridge.selectConverter(kInputTypeZhuyinSentence), kResultSuccess);
-  ASSERT_EQ(bridge.setUp(kInputTypeZhuyinSentence, NarrowString(folder.path().c_str()),
-                         kLanguageTraditionalChinese),
-            kResultSuccess);
-  ASSERT_EQ(bridge.setDictionary(&dictionary), kResultSuccess);
-  ASSERT_EQ(bridge.reloadData(), kResultSuccess);
+  loadZhuyinBridge(folder, kInputTypeZhuyinSentence, &dictionary, &bridge);
   struct Case {
     const char* name;
     std::u16string keys;

@@ -97,6 +97,19 @@ class CorrectionFilesTest : public testing::Test {
     return names;
   }
 
+  // The set with the Chinese dictionary chitw (id 69), opened under a key map.
+  struct ChineseSet {
+    std::unique_ptr<KeyMapIndex> keyMap;
+    std::unique_ptr<DictionarySetManager> manager;
+  };
+  ChineseSet openChinese() {
+    folder_.writeDictionary({.name = "chitw", .id = 69, .language = u"chiTW"});
+    ChineseSet set{loadKeyMap(folder_.dir(), "zhuyin.vqm", 0), folder_.open()};
+    EXPECT_EQ(set.manager->attachKeyMap(set.keyMap.get()), kResultSuccess);
+    EXPECT_EQ(set.manager->openAllDictionaries(), kResultSuccess);
+    return set;
+  }
+
   DataFolder folder_;
 };
 
@@ -244,11 +257,8 @@ TEST_F(CorrectionFilesTest, DeleteFlags) {
 // A Chinese dictionary (id 69) takes the prefix index of its bridge's input type; without a
 // bridge, or under an input type without a suffix, nothing is built and the answer is 1.
 TEST_F(CorrectionFilesTest, ChineseDictionariesFollowTheBridgesInputType) {
-  folder_.writeDictionary({.name = "chitw", .id = 69, .language = u"chiTW"});
-  auto keyMap = loadKeyMap(folder_.dir(), "zhuyin.vqm", 0);
-  auto manager = folder_.open();
-  ASSERT_EQ(manager->attachKeyMap(keyMap.get()), kResultSuccess);
-  ASSERT_EQ(manager->openAllDictionaries(), kResultSuccess);
+  ChineseSet set = openChinese();
+  DictionarySetManager* manager = set.manager.get();
   DictionaryInfo* chitw = record(*manager, "chitw");
   auto* dictionary = static_cast<CompressedDictionary*>(chitw->dictionary.get());
   EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 69), kResultSuccess);
@@ -273,11 +283,8 @@ TEST_F(CorrectionFilesTest, ChineseDictionariesFollowTheBridgesInputType) {
 // The bridge is lent the dictionary for the build and goes back afterwards; a dictionary without
 // tables for the input type gets no rules, and its key map change still goes through.
 TEST_F(CorrectionFilesTest, AChineseDictionaryIsBuiltFromItsOwnTablesOrGetsNoRules) {
-  folder_.writeDictionary({.name = "chitw", .id = 69, .language = u"chiTW"});
-  auto keyMap = loadKeyMap(folder_.dir(), "zhuyin.vqm", 0);
-  auto manager = folder_.open();
-  ASSERT_EQ(manager->attachKeyMap(keyMap.get()), kResultSuccess);
-  ASSERT_EQ(manager->openAllDictionaries(), kResultSuccess);
+  ChineseSet set = openChinese();
+  DictionarySetManager* manager = set.manager.get();
   DictionaryInfo* chitw = record(*manager, "chitw");
   auto* dictionary = static_cast<CompressedDictionary*>(chitw->dictionary.get());
   const std::vector<std::string> lentAndBack = {

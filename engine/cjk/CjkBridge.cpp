@@ -647,7 +647,7 @@ EngineResult CjkBridge::toneMarkForInput(InputRecord* input, uint64_t keyPositio
   if (mark != nullptr) *mark = 0;
   ChineseConverter* chinese = servingChinese();
   if (chinese == nullptr) return kMissing;
-  if (input == nullptr || mark == nullptr) return kResultBadArgument;
+  if (input == nullptr || mark == nullptr) return kResultMissingObject;
   const char16_t* keys = input->keyBuffer;
   const uint64_t end = std::min<uint64_t>(keyPosition, std::min<uint64_t>(input->keyCount, 254));
   // The syllable before the position: the keys since the last tone mark or separator, of which

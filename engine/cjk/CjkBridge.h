@@ -219,7 +219,8 @@ class CjkBridge final : public CjkBridgeInterface {
   const uint8_t* selectionKeyCounts(uint32_t index, uint8_t option, int32_t position);
   // The Zhuyin tone key: the mark to put after the syllable that ends at the key position, the
   // cycle going on from the tone state (the number of the mark in place, 0 none). 1 with the
-  // mark, 3 when no mark makes a known reading, 18 without the Chinese converter.
+  // mark, 3 when no mark makes a known reading, 18 without the Chinese converter or an input
+  // record.
   EngineResult toneMarkForInput(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
                                 uint16_t* mark);
   // The kana reading of a selected Japanese conversion phrase (index: its key id; the phrase has

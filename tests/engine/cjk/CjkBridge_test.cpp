@@ -539,7 +539,7 @@ TEST(ZhuyinBridge, TheToneKeyMarksTheSyllableBeforeThePosition) {
     EXPECT_EQ(mark, c.mark) << c.name;
   }
   uint16_t mark = 0xFFFF;
-  EXPECT_EQ(bridge.toneMarkForInput(nullptr, 0, 0, &mark), kResultBadArgument);
+  EXPECT_EQ(bridge.toneMarkForInput(nullptr, 0, 0, &mark), kResultMissingObject);
   EXPECT_EQ(mark, 0);
 }
 

@@ -738,7 +738,8 @@ TEST_F(JapaneseBridgeTest, ASelectedConversionGivesItsReadingAndWordLengths) {
   const uint8_t* counts = bridge_.selectionKeyCounts(id, 0, 1);
   ASSERT_NE(counts, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(counts, counts + 3), (std::vector<uint8_t>{5, 1, 0}));
-  // A user word's counts live in the user dictionary; seven words are more than a phrase holds.
+  // A user word's counts come from a user dictionary, which this bridge has not; seven words are
+  // more than a phrase holds.
   EXPECT_EQ(bridge_.selectionKeyCounts(id, 1, 1), nullptr);
   EXPECT_EQ(bridge_.selectionKeyCounts(id, 0, 6), nullptr);
 

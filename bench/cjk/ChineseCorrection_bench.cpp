@@ -107,8 +107,8 @@ void BM_CorrectedCompletionsPerKeystroke(benchmark::State& state) {
   const auto find = [&](const std::u16string& word, uint64_t n, uint8_t* ready) {
     whole.clear();
     longer.clear();
-    set.bridge.findDictionaryCandidates(word.c_str(), n, 0, set.matrix, 0, &threeKeys, &results,
-                                        &whole, &longer, &set.counts, ready);
+    set.bridge.collectCorrectedCompletions(word.c_str(), n, 0, set.matrix, 0, &threeKeys, &results,
+                                           &whole, &longer, &set.counts, ready);
   };
   for (auto _ : state) {
     double seconds = 0;

@@ -3,15 +3,17 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "EngineAllocation.h"
 #include "JapaneseConverter.h"
 #include "engine/input/KeyedToken.h"
+#include "engine/input/session/SessionRecords.h"
 
 namespace {
 
 constexpr EngineResult kMissing = kResultMissingObject;
-constexpr EngineResult kNotBuilt = kResultNotInitialised;
 
 bool wordCountFits(uint32_t wordCount) { return wordCount <= 0xFF; }
 
@@ -108,6 +110,9 @@ EngineResult CjkBridge::setUp(uint32_t inputType, const NarrowString& dataDirect
   if (result == kResultSuccess) {
     inputType_ = inputType;
     dataReady_ = 1;
+    if (!setUpFolder_.assign(dataDirectory.cStr() != nullptr ? dataDirectory.cStr() : "")) {
+      setUpFolder_.clear();
+    }
   }
   return result;
 }
@@ -192,6 +197,40 @@ EngineResult CjkBridge::reloadFromFolder(uint32_t inputType, const NarrowString&
     return japanese->reloadFromFolder(inputType, dataDirectory);
   }
   return kMissing;
+}
+
+bool CjkBridge::isReadyForInputType(const DictionaryBase* dictionary) const {
+  return dataReady_ != 0 && isLoadedFor(inputType_) && this->dictionary() == dictionary;
+}
+
+EngineResult CjkBridge::attachDictionary(DictionaryBase* dictionary) {
+  if (!hasServingConverter()) return kMissing;
+  if (!lent_) {
+    lentFrom_ = this->dictionary();
+    lentFromLoaded_ = dataReady_ != 0 && isLoadedFor(inputType_);
+    lent_ = true;
+  }
+  return setDictionary(dictionary);
+}
+
+EngineResult CjkBridge::loadForInputType(const char* dataFolder) {
+  NarrowString folder;
+  if (dataFolder == nullptr || !folder.assign(dataFolder)) return kResultOutOfMemory;
+  return reloadFromFolder(inputType_, folder);
+}
+
+void CjkBridge::unloadTables() {
+  if (!lent_) return;
+  lent_ = false;
+  // The lent tables were only read: nothing of theirs is written back.
+  unloadData();
+  setDictionary(lentFrom_);
+  // The converter goes back to the tables it served before it was lent.
+  if (lentFromLoaded_ && lentFrom_ != nullptr &&
+      reloadFromFolder(inputType_, setUpFolder_) != kResultSuccess) {
+    dataReady_ = 0;
+  }
+  lentFrom_ = nullptr;
 }
 
 bool CjkBridge::isLoadedFor(uint32_t inputType) const {
@@ -374,6 +413,14 @@ EngineResult CjkBridge::segmentByApostrophes(const char16_t* reading, uint64_t l
   return kMissing;
 }
 
+EngineResult CjkBridge::segmentChineseInput(const char16_t* text, uint64_t length,
+                                            SegmentArray* out) {
+  if (ChineseConverter* chinese = servingChinese()) {
+    return chinese->splitSyllables(text, length, out);
+  }
+  return kMissing;
+}
+
 EngineResult CjkBridge::splitAtApostrophes(const char16_t* reading, uint64_t length,
                                            SegmentArray* out) {
   if (ChineseConverter* chinese = servingChinese()) {
@@ -451,11 +498,11 @@ EngineResult CjkBridge::buildJapaneseCandidates(
                                    maxPredictions);
 }
 
-EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyIds,
-                                              const uint32_t* history, InputRecord* input,
-                                              WordCandidateList* next, WordCandidateList* longer,
-                                              uint32_t code, uint8_t dictionaryId,
-                                              uint32_t checkHistory) {
+EngineResult CjkBridge::predictConversions(const std::vector<uint64_t>* keyIds,
+                                           const uint32_t* history, InputRecord* input,
+                                           WordCandidateList* next, WordCandidateList* longer,
+                                           uint32_t code, uint8_t dictionaryId,
+                                           uint32_t checkHistory) {
   if (JapaneseConverter* japanese = servingJapanese()) {
     return japanese->buildPhraseCandidates(keyIds, history, input, next, longer, code, dictionaryId,
                                            checkHistory);
@@ -526,12 +573,10 @@ EngineResult CjkBridge::predictEnglishWords(const char16_t* word, uint64_t lengt
   return kMissing;
 }
 
-EngineResult CjkBridge::findDictionaryCandidates(const char16_t* text, uint64_t length,
-                                                 int32_t mode, EditDistanceMatrix* matrix, uint8_t,
-                                                 std::vector<PhraseKeyRecord>* candidates,
-                                                 std::vector<PhraseKeyRecord>* results,
-                                                 RankedList* whole, RankedList* completions,
-                                                 WordCountSource* counts, uint8_t* state) {
+EngineResult CjkBridge::collectCorrectedCompletions(
+    const char16_t* text, uint64_t length, int32_t mode, EditDistanceMatrix* matrix, uint8_t,
+    std::vector<PhraseKeyRecord>* candidates, std::vector<PhraseKeyRecord>* results,
+    RankedList* whole, RankedList* completions, WordCountSource* counts, uint8_t* state) {
   if (JapaneseConverter* japanese = servingJapanese()) {
     return japanese->collectCorrectedCompletions(text, length, mode, matrix, candidates, results,
                                                  whole, completions, counts, state);
@@ -579,16 +624,67 @@ EngineResult CjkBridge::findPrefixCompletions(KeyedToken* token, std::vector<Phr
   return result;
 }
 
-const uint8_t* CjkBridge::selectionKeyCounts(uint32_t, uint8_t, int32_t) { return nullptr; }
-
-EngineResult CjkBridge::toneMarkForInput(InputRecord*, uint64_t, uint32_t, uint16_t* mark) {
-  if (mark != nullptr) *mark = 0;
-  return kNotBuilt;
+const uint8_t* CjkBridge::selectionKeyCounts(uint32_t index, uint8_t option, int32_t position) {
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr || position < 0 || position >= static_cast<int32_t>(kMaxPhraseWords)) {
+    return nullptr;
+  }
+  // A phrase of w words is a key of kana trie w - 1, whose entry holds the reading length of each
+  // word.
+  const uint8_t* counts = japanese->phraseAttributes(index, option, position);
+  if (counts == nullptr) return nullptr;
+  const auto words = static_cast<size_t>(position) + 1;
+  for (size_t i = 0; i < words; ++i) {
+    if (counts[i] == 0) return nullptr;
+    selectionCounts_[i] = counts[i];
+  }
+  selectionCounts_[words] = 0;
+  return selectionCounts_;
 }
 
-EngineResult CjkBridge::selectionReading(uint32_t, uint8_t, char16_t* buffer, uint32_t capacity,
-                                         uint32_t* written, uint32_t, uint32_t) {
-  if (buffer != nullptr && capacity > 0) buffer[0] = 0;
+EngineResult CjkBridge::toneMarkForInput(InputRecord* input, uint64_t keyPosition,
+                                         uint32_t toneState, uint16_t* mark) {
+  if (mark != nullptr) *mark = 0;
+  ChineseConverter* chinese = servingChinese();
+  if (chinese == nullptr) return kMissing;
+  if (input == nullptr || mark == nullptr) return kResultMissingObject;
+  const char16_t* keys = input->keyBuffer;
+  const uint64_t end = std::min<uint64_t>(keyPosition, std::min<uint64_t>(input->keyCount, 254));
+  // The syllable before the position: the keys since the last tone mark or separator, of which
+  // the syllable split takes the last syllable.
+  uint64_t start = end;
+  while (start > 0 && !isZhuyinToneMark(keys[start - 1]) && keys[start - 1] != u'\'') --start;
+  if (start == end) return kResultNotFound;
+  std::unique_ptr<SegmentArray> segments(new (std::nothrow) SegmentArray);
+  if (!segments) return kResultOutOfMemory;
+  if (chinese->splitSyllables(keys + start, end - start, segments.get()) == kResultSuccess &&
+      segments->segmentCount != 0) {
+    const uint64_t last = segments->index[segments->segmentCount - 1];
+    if (last != 0 && last <= end - start) start = end - last;
+  }
+  segments->release();
+  // The tone state is the number of the mark now in place, which is where the cycle goes on.
+  return chinese->nextToneMark(keys + start, end - start, static_cast<uint8_t>(toneState), mark);
+}
+
+EngineResult CjkBridge::selectionReading(uint32_t index, uint8_t severalReadings, char16_t* buffer,
+                                         uint32_t capacity, uint32_t* written,
+                                         uint32_t readingCount, uint32_t) {
   if (written != nullptr) *written = 0;
-  return kNotBuilt;
+  if (buffer == nullptr || capacity == 0) return kResultBadArgument;
+  buffer[0] = 0;
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr) return kMissing;
+  // The reading of a phrase of w words is its key in kana trie w - 1.
+  const uint32_t words = severalReadings != 0 ? readingCount : 1;
+  if (words == 0 || words > kMaxPhraseWords) return kResultBadArgument;
+  uint64_t length = 0;
+  const EngineResult result = japanese->keyText(index, 0, buffer, capacity, &length,
+                                                static_cast<int32_t>(words - 1), kKanaSet);
+  if (result != kResultSuccess) {
+    buffer[0] = 0;
+    return result;
+  }
+  if (written != nullptr) *written = static_cast<uint32_t>(length);
+  return kResultSuccess;
 }

@@ -7,8 +7,6 @@
 // Answers without a serving converter: when the converter that would serve a call does not exist,
 // or the call is one the active converter does not offer, the call answers a fixed value: 18 for
 // most, and for a few the value noted beside them (missing*). Calls without a result do nothing.
-// Operations whose conversion work is not built yet answer 15 (not initialised) while a converter
-// serves them; they are grouped at the end of the class.
 //
 // Created by the engine core (createCjkBridge), handed to the prediction core and to the Chinese
 // and Japanese dictionaries (as their CjkBridgeInterface), destroyed with the core. Used under the
@@ -78,6 +76,12 @@ class CjkBridge final : public CjkBridgeInterface {
   void close();  // writes the converter's usage counts back; the data is no longer ready
   // Writes the usage counts back and keeps the data ready.
   EngineResult saveUserData() override;
+  // Lending the converter to a dictionary that builds its word prefix index (the dictionary's
+  // tables are loaded from the given folder, the previous binding restored by unloadTables).
+  bool isReadyForInputType(const DictionaryBase* dictionary) const override;
+  EngineResult attachDictionary(DictionaryBase* dictionary) override;
+  EngineResult loadForInputType(const char* dataFolder) override;
+  void unloadTables() override;
   void unloadData();
   EngineResult reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory);
   bool isLoadedFor(uint32_t inputType) const;  // missing: false
@@ -112,6 +116,8 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out);
 
   // Chinese only.
+  // The typed keys split into syllables by the Chinese converter.
+  EngineResult segmentChineseInput(const char16_t* text, uint64_t length, SegmentArray* out);
   EngineResult segmentByApostrophes(const char16_t* reading, uint64_t length, SegmentArray* out);
   // The reading split at each apostrophe, each piece into syllables (value 1 on the last segment
   // before an apostrophe); 110 an empty piece, 23 pieces past the length.
@@ -148,10 +154,10 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t addPrefixWords, uint32_t ignored2,
                                        uint8_t clearLists, uint64_t maxPredictions);
   // Words that continue the committed ones, from the active converter's phrase tables.
-  EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
-                                     InputRecord* input, WordCandidateList* next,
-                                     WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
-                                     uint32_t checkHistory);
+  EngineResult predictConversions(const std::vector<uint64_t>* keyIds, const uint32_t* history,
+                                  InputRecord* input, WordCandidateList* next,
+                                  WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
+                                  uint32_t checkHistory);
   // Numeral forms into caller buffers of 50 units (15 for grouped digits).
   EngineResult digitsToKanjiNumber(const char16_t* digits, char16_t* out);
   EngineResult digitsToKanjiDigits(const char16_t* digits, char16_t* out);
@@ -188,15 +194,14 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult predictEnglishWords(const char16_t* word, uint64_t length,
                                    std::vector<uint32_t>* out);
 
-  // Not built yet: 15 while a converter serves them, the missing answer otherwise.
   // Error-tolerant completions of a Chinese or Japanese dictionary: the first list keeps the
   // three-key filter while *state is set, the second takes the results.
-  EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
-                                        EditDistanceMatrix* matrix, uint8_t emptyText,
-                                        std::vector<PhraseKeyRecord>* candidates,
-                                        std::vector<PhraseKeyRecord>* results, RankedList* whole,
-                                        RankedList* completions, WordCountSource* counts,
-                                        uint8_t* state) override;
+  EngineResult collectCorrectedCompletions(const char16_t* text, uint64_t length, int32_t mode,
+                                           EditDistanceMatrix* matrix, uint8_t emptyText,
+                                           std::vector<PhraseKeyRecord>* candidates,
+                                           std::vector<PhraseKeyRecord>* results, RankedList* whole,
+                                           RankedList* completions, WordCountSource* counts,
+                                           uint8_t* state) override;
   // Readings a mistyped key sequence may have meant (Chinese only).
   EngineResult collectCorrectedPhrases(KeyedToken* token, std::vector<TraceKeyRecord>* list,
                                        uint8_t exactFlag, uint32_t ignored, uint64_t wanted,
@@ -206,13 +211,21 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list,
                                      uint8_t searchFlag, uint32_t reserved, void* extra,
                                      uint8_t firstFlag, uint8_t secondFlag) override;
-  // The engine core's three conversion queries. Key counts per character of a selected
-  // conversion candidate: null until built.
+  // The engine core's three conversion queries.
+  // The reading length of each word of a selected Japanese conversion phrase of position + 1
+  // words (index: its key id, option: the from-user flag), NUL-terminated; null when the phrase
+  // tables hold none (the caller then takes the candidate's own counts). The text stays valid
+  // until the next call.
   const uint8_t* selectionKeyCounts(uint32_t index, uint8_t option, int32_t position);
-  // The tone mark for the keys of an input record at a key position.
+  // The Zhuyin tone key: the mark to put after the syllable that ends at the key position, the
+  // cycle going on from the tone state (the number of the mark in place, 0 none). 1 with the
+  // mark, 3 when no mark makes a known reading, 18 without the Chinese converter or an input
+  // record.
   EngineResult toneMarkForInput(InputRecord* input, uint64_t keyPosition, uint32_t toneState,
                                 uint16_t* mark);
-  // The reading text of a selected conversion candidate.
+  // The kana reading of a selected Japanese conversion phrase (index: its key id; the phrase has
+  // readingCount words when severalReadings is set, else one) into a buffer of capacity units
+  // with its NUL; *written its length.
   EngineResult selectionReading(uint32_t index, uint8_t severalReadings, char16_t* buffer,
                                 uint32_t capacity, uint32_t* written, uint32_t readingCount,
                                 uint32_t value);
@@ -236,6 +249,14 @@ class CjkBridge final : public CjkBridgeInterface {
   uint32_t converterKind_ = 0;
   ChineseConverter* chinese_ = nullptr;    // owned
   JapaneseConverter* japanese_ = nullptr;  // owned
+  // The folder of the last set-up, and the binding a lent converter goes back to.
+  NarrowString setUpFolder_;
+  bool lent_ = false;
+  DictionaryBase* lentFrom_ = nullptr;
+  bool lentFromLoaded_ = false;
+  // Phrases hold at most six words; what selectionKeyCounts hands out.
+  static constexpr size_t kMaxPhraseWords = 6;
+  uint8_t selectionCounts_[kMaxPhraseWords + 1] = {};
 };
 
 // The engine core's factory: null when memory runs out.

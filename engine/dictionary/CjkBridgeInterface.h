@@ -12,6 +12,7 @@
 #include "KeyPrefixTable.h"
 #include "engine/keyboard/TraceKeyRecord.h"
 
+class DictionaryBase;
 class EditDistanceMatrix;
 class KeyedToken;
 struct RankedList;
@@ -41,14 +42,35 @@ class CjkBridgeInterface : public CjkPhraseLookup {
   // loaded; called before the dictionary's file is replaced. 1 when there is nothing to write.
   virtual EngineResult saveUserData() { return kResultSuccess; }
 
+  // Lending the converter to a dictionary whose word prefix index is built from its readings.
+  // Whether the converter's tables are those of this dictionary under the current input type.
+  virtual bool isReadyForInputType(const DictionaryBase* dictionary) const {
+    (void)dictionary;
+    return true;
+  }
+  // Binds the converter to the dictionary; the binding in place is kept to be restored.
+  virtual EngineResult attachDictionary(DictionaryBase* dictionary) {
+    (void)dictionary;
+    return kResultNoHandler;
+  }
+  // Loads the bound dictionary's tables for the current input type from the data folder.
+  virtual EngineResult loadForInputType(const char* dataFolder) {
+    (void)dataFolder;
+    return kResultNoHandler;
+  }
+  // Drops the tables loaded for a lent dictionary and gives the converter back to the dictionary
+  // it was bound to, with its tables when they were loaded.
+  virtual void unloadTables() {}
+
   // The dictionary's candidates for typed text, as a compressed dictionary's corrections take
   // their arguments: 1 found, 3 none. A bridge without a converter answers 19.
-  virtual EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t mode,
-                                                EditDistanceMatrix* matrix, uint8_t emptyText,
-                                                std::vector<PhraseKeyRecord>* candidates,
-                                                std::vector<PhraseKeyRecord>* results,
-                                                RankedList* whole, RankedList* completions,
-                                                WordCountSource* counts, uint8_t* state) {
+  virtual EngineResult collectCorrectedCompletions(const char16_t* text, uint64_t length,
+                                                   int32_t mode, EditDistanceMatrix* matrix,
+                                                   uint8_t emptyText,
+                                                   std::vector<PhraseKeyRecord>* candidates,
+                                                   std::vector<PhraseKeyRecord>* results,
+                                                   RankedList* whole, RankedList* completions,
+                                                   WordCountSource* counts, uint8_t* state) {
     (void)text, (void)length, (void)mode, (void)matrix, (void)emptyText, (void)candidates;
     (void)results, (void)whole, (void)completions, (void)counts, (void)state;
     return kResultNoHandler;

@@ -389,7 +389,7 @@ EngineResult DictionaryManager::collectCompletions(
         if (compressed->isChinese() != 0 || compressed->isJapanese() != 0) {
           CjkBridgeInterface* bridge = compressed->cjkBridge();
           if (bridge == nullptr) return kResultMissingObject;
-          answer = bridge->findDictionaryCandidates(
+          answer = bridge->collectCorrectedCompletions(
               unitsOf(*form), form->length(), mode, matrix, emptyText, &(*lists)[id - 1],
               &(*secondLists)[id - 1], whole, completions, &usageCounts_, extra);
         } else {

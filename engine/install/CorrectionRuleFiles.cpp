@@ -8,6 +8,13 @@
 // dictionary's CJK bridge. Without a key map, or for a CJK dictionary without a bridge or under
 // an input type without a suffix, nothing is built or loaded and the answer is 1.
 //
+// A CJK index is built from the readings of the dictionary's own tables for the input type: when
+// the bridge serves another dictionary (or nothing yet) it is lent this one, loads its tables from
+// the data folder and goes back afterwards. A dictionary without tables for the input type (the
+// Simplified Chinese one under Zhuyin, the Japanese one under any Chinese type) has nothing to
+// build from: like a type without a suffix it gets no rules, and the answer is 1, so that the
+// other dictionaries keep theirs and a key map change goes through.
+//
 // A build commits the correction file to the disk and hands the record the file opened for
 // reading; a load takes that file, or opens the file of the path when no build ran since the
 // last load.
@@ -44,6 +51,26 @@ const char* prefixIndexSuffix(uint32_t inputType) {
     if (entry.inputType == inputType) return entry.suffix;
   }
   return nullptr;
+}
+
+// The word prefix index of the dictionary's words or, for a CJK dictionary, of its readings;
+// *noTables when the CJK bridge has no tables of the dictionary for its input type.
+EngineResult buildPrefixIndex(WordPrefixIndex* index, CompressedDictionary* dictionary, bool cjk,
+                              const char* dataFolder, bool* noTables) {
+  CjkBridgeInterface* bridge = cjk ? dictionary->cjkBridge() : nullptr;
+  const bool lend = bridge != nullptr && !bridge->isReadyForInputType(dictionary);
+  if (lend) {
+    EngineResult loaded = bridge->attachDictionary(dictionary);
+    if (loaded == kResultSuccess) loaded = bridge->loadForInputType(dataFolder);
+    if (loaded != kResultSuccess) {
+      bridge->unloadTables();
+      *noTables = true;
+      return loaded;
+    }
+  }
+  const EngineResult result = index->build(dictionary);
+  if (lend) bridge->unloadTables();
+  return result;
 }
 
 CompressedDictionary* compressedOf(const DictionaryInfo* record) {
@@ -130,7 +157,7 @@ EngineResult DictionarySetManager::buildCorrectionFileFor(DictionaryInfo* record
   NarrowString indexPath;
   const EngineResult result = prefixIndexPath(record, &indexPath, skip);
   if (result != kResultSuccess || *skip) return result;
-  return buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr());
+  return buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr(), skip);
 }
 
 EngineResult DictionarySetManager::loadCorrectionFile(DictionaryInfo* record,
@@ -178,7 +205,11 @@ EngineResult DictionarySetManager::writeCorrectionFile(DictionaryInfo* record,
 
 EngineResult DictionarySetManager::buildCorrectionFile(DictionaryInfo* record,
                                                        const char* correctionPath,
-                                                       const char* prefixIndexPath) {
+                                                       const char* prefixIndexPath,
+                                                       bool* noTables) {
+  bool ignored = false;
+  bool& skipped = noTables != nullptr ? *noTables : ignored;
+  skipped = false;
   if (record == nullptr || correctionPath == nullptr || prefixIndexPath == nullptr) {
     return report(kResultMissingObject, __LINE__);
   }
@@ -196,11 +227,15 @@ EngineResult DictionarySetManager::buildCorrectionFile(DictionaryInfo* record,
     if (result != kResultSuccess) reportWithText(result, __LINE__, prefixIndexPath);
   }
   if (result != kResultSuccess) {
-    result = index->build(dictionary);
+    result = buildPrefixIndex(index, dictionary, cjk, dataFolder(), &skipped);
     if (result == kResultSuccess) {
       index->saveFile(prefixIndexPath);
     } else {
       reportWithText(result, __LINE__, prefixIndexPath);
+    }
+    if (skipped) {
+      index->releaseBuildTables();
+      return kResultSuccess;
     }
   }
   if (result == kResultSuccess) result = writeCorrectionFile(record, index, correctionPath);

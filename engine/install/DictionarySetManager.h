@@ -179,8 +179,10 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   EngineResult loadCorrectionRules(DictionaryInfo* record);
   EngineResult loadCorrectionRulesForInputType(uint32_t inputType, uint8_t id);
   EngineResult unloadAllCorrectionRules();
+  // *noTables (when given) set when a CJK dictionary has no tables for the input type: nothing
+  // is built and the answer is 1.
   EngineResult buildCorrectionFile(DictionaryInfo* record, const char* correctionPath,
-                                   const char* prefixIndexPath);
+                                   const char* prefixIndexPath, bool* noTables = nullptr);
   EngineResult deleteCorrectionFiles(DictionaryInfo* record, uint8_t deleteIndex,
                                      uint8_t deleteCorrection);
   // folder/name[_layout][NNN].vqn; 16, 33, 18 without record or key map.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,38 @@ TEST_F(ConsoleTypingTest, ZhuyinReadingGivesItsPhrase) {
   type({"ㄋ", "ㄧ", "ˇ", "ㄏ", "ㄠ", "ˇ"});
   const std::vector<std::string> words = candidates();
   EXPECT_NE(std::find(words.begin(), words.end(), "你好"), words.end());
+}
+
+// Traditional Chinese input activates its Zhuyin layout: the key map the engine writes for the
+// active layouts holds the Zhuyin keys (ㄅ is U+3105), and Zhuyin typing goes on over it.
+TEST_F(ConsoleTypingTest, TraditionalChineseActivatesItsZhuyinLayout) {
+  initialize(0);
+  bool zhuyinKeys = false;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir() / "Lang")) {
+    if (entry.path().extension() != ".vqm") continue;
+    std::ifstream keyMap(entry.path());
+    std::string line;
+    while (!zhuyinKeys && std::getline(keyMap, line)) zhuyinKeys = line == "0x3105";
+  }
+  EXPECT_TRUE(zhuyinKeys);
+  type({"ㄋ", "ㄧ", "ˇ", "ㄏ", "ㄠ", "ˇ"});
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "你好"), words.end());
+}
+
+// A space after a syllable typed without a tone mark gives it the first tone: ㄇㄚ offers 馬 and
+// 嗎 of the other tones, ㄇㄚ and a space only characters read mā, 媽 first.
+TEST_F(ConsoleTypingTest, ZhuyinSpaceTakesASyllableWithoutMarkInTheFirstTone) {
+  initialize(0);
+  type({"ㄇ", "ㄚ"});
+  std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "馬"), words.end());
+  type({"32"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"ㄇㄚ \""}));
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "媽");
+  EXPECT_EQ(std::find(words.begin(), words.end(), "馬"), words.end());
 }
 
 // Zhuyin as the HMI types it: a syllable gives its character, a second syllable puts the phrase

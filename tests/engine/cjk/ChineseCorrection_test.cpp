@@ -241,9 +241,9 @@ TEST_F(ChineseCorrectionTest, TheThreeKeyListIsBuiltOnceAndReused) {
   const auto find = [&](const std::u16string& keys) {
     whole_.clear();
     longer_.clear();
-    return bridge_.findDictionaryCandidates(keys.c_str(), keys.size(), 0, matrix_.get(), 0,
-                                            &threeKeys, &results, &whole_, &longer_, &counts_,
-                                            &ready);
+    return bridge_.collectCorrectedCompletions(keys.c_str(), keys.size(), 0, matrix_.get(), 0,
+                                               &threeKeys, &results, &whole_, &longer_, &counts_,
+                                               &ready);
   };
   EXPECT_EQ(find(u"zhon"), kResultBadArgument) << "no key-prefix tables yet";
   attachRules();

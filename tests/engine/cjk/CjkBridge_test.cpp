@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ChineseFixtures.h"
 #include "ChineseUserReadings.h"
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
@@ -100,6 +102,8 @@ std::vector<Answer> missingConverterAnswers() {
       {"splitSyllables", [](CjkBridge& b) { return b.splitSyllables(u"a", 1, &segments); }, 18},
       {"segmentByApostrophes",
        [](CjkBridge& b) { return b.segmentByApostrophes(u"a", 1, &segments); }, 18},
+      {"segmentChineseInput",
+       [](CjkBridge& b) { return b.segmentChineseInput(u"a", 1, &segments); }, 18},
       {"phraseEntry", [](CjkBridge& b) { return b.phraseEntry(0, 0, &entry); }, 18},
       {"arrayContains", [](CjkBridge& b) { return b.arrayContains(units, 3, 2); }, 0},
       {"isTwoLetterInitial", [](CjkBridge& b) { return b.isTwoLetterInitial(u"zh", &signedFlag); },
@@ -116,9 +120,9 @@ std::vector<Answer> missingConverterAnswers() {
                                           nullptr, 0, 0, 0, 0, 0, 10);
        },
        18},
-      {"buildPhraseCandidates",
+      {"predictConversions",
        [](CjkBridge& b) {
-         return b.buildPhraseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
+         return b.predictConversions(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
        },
        18},
       {"digitsToKanjiNumber", [](CjkBridge& b) { return b.digitsToKanjiNumber(u"1", text); }, 18},
@@ -128,6 +132,20 @@ std::vector<Answer> missingConverterAnswers() {
       {"numberReadingTable", [](CjkBridge& b) { return b.numberReadingTable() != nullptr; }, 0},
       {"readingCache", [](CjkBridge& b) { return b.readingCache() != nullptr; }, 0},
       {"nextToneMark", [](CjkBridge& b) { return b.nextToneMark(u"a", 1, 0, &mark); }, 18},
+      {"toneMarkForInput",
+       [](CjkBridge& b) {
+         static InputRecord record;
+         return b.toneMarkForInput(&record, 0, 0, &mark);
+       },
+       18},
+      {"selectionReading",
+       [](CjkBridge& b) {
+         uint32_t written = 0;
+         return b.selectionReading(0, 0, text, 61, &written, 1, 256);
+       },
+       18},
+      {"selectionKeyCounts", [](CjkBridge& b) { return b.selectionKeyCounts(0, 0, 0) != nullptr; },
+       0},
       {"buildChineseCandidates",
        [](CjkBridge& b) {
          return b.buildChineseCandidates(nullptr, &candidates, &candidates, &out, 0, &out, 69, 0,
@@ -140,10 +158,10 @@ std::vector<Answer> missingConverterAnswers() {
       {"prefixInTries", [](CjkBridge& b) { return b.prefixInTries(u"a", 1, &batch, &trie); }, 1},
       {"predictEnglishWords", [](CjkBridge& b) { return b.predictEnglishWords(u"a", 1, &words); },
        18},
-      {"findDictionaryCandidates",
+      {"collectCorrectedCompletions",
        [](CjkBridge& b) {
-         return b.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
-                                           nullptr, nullptr, nullptr);
+         return b.collectCorrectedCompletions(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                              nullptr, nullptr, nullptr);
        },
        18},
       {"findPrefixCompletions",
@@ -425,8 +443,7 @@ TEST_F(LoadedBridgeTest, UsageCountsRefuseWordCountsBeyondAByte) {
   }
 }
 
-TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
-  uint16_t mark = 7;
+TEST_F(LoadedBridgeTest, ConverterAnswersReachTheCaller) {
   char16_t buffer[61] = {};
   std::vector<uint32_t> words{1};
   // English words reach the Chinese converter, which has no English data here.
@@ -435,8 +452,8 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   // The corrected searches reach the Chinese converter, whose dictionary here has no key map
   // and no key-prefix tables; the word check finds no key "a".
   std::vector<PhraseKeyRecord> phrases;
-  EXPECT_EQ(bridge_.findDictionaryCandidates(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
-                                             nullptr, nullptr, nullptr),
+  EXPECT_EQ(bridge_.collectCorrectedCompletions(u"a", 1, 1, nullptr, 0, &phrases, &phrases, nullptr,
+                                                nullptr, nullptr, nullptr),
             kResultBadArgument);
   EXPECT_EQ(bridge_.findPrefixCompletions(nullptr, &phrases, 0, 0, nullptr, 0, 0),
             kResultBadArgument);
@@ -449,18 +466,111 @@ TEST_F(LoadedBridgeTest, WorkNotBuiltYetAnswersNotInitialised) {
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
   // Following phrases reach the Chinese converter, which refuses a record without history.
-  EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
+  EXPECT_EQ(bridge_.predictConversions(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
             kResultNotServed);
   // The Japanese tables and numerals are not served while the Chinese converter is active.
   EXPECT_EQ(bridge_.dateWordTable(), nullptr);
   EXPECT_EQ(bridge_.digitsToKanjiDigits(u"1", buffer), kResultMissingObject);
-  EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 0), nullptr);
-  EXPECT_EQ(bridge_.toneMarkForInput(nullptr, 0, 0, &mark), kResultNotInitialised);
+  // So are the readings of Japanese conversions.
+  EXPECT_EQ(bridge_.selectionKeyCounts(0, 0, 1), nullptr);
   buffer[0] = u'x';
   uint32_t written = 5;
-  EXPECT_EQ(bridge_.selectionReading(0, 0, buffer, 61, &written, 1, 256), kResultNotInitialised);
+  EXPECT_EQ(bridge_.selectionReading(0, 1, buffer, 61, &written, 2, 256), kResultMissingObject);
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(written, 0u);
+}
+
+// The bridge's Chinese converter loaded in a Zhuyin type with the small Traditional set.
+void loadZhuyinBridge(const TempFolder& folder, uint32_t inputType, DictionaryBase* dictionary,
+                      CjkBridge* bridge) {
+  writeSet(folder.path(), "chitw_ZY", 2, zhuyinConversionRows());
+  ASSERT_EQ(bridge->selectConverter(inputType), kResultSuccess);
+  ASSERT_EQ(
+      bridge->setUp(inputType, NarrowString(folder.path().c_str()), kLanguageTraditionalChinese),
+      kResultSuccess);
+  ASSERT_EQ(bridge->setDictionary(dictionary), kResultSuccess);
+  ASSERT_EQ(bridge->reloadData(), kResultSuccess);
+}
+
+// The keys of every trie of the bridge's converter.
+std::vector<std::u16string> allKeys(CjkBridge& bridge) {
+  std::vector<char16_t*> keys;
+  uint64_t count = 0;
+  EXPECT_EQ(bridge.listAllKeys(&keys, &count), kResultSuccess);
+  std::vector<std::u16string> listed(keys.begin(), keys.end());
+  bridge.freeKeyList(&keys);
+  std::sort(listed.begin(), listed.end());
+  return listed;
+}
+
+// A dictionary whose word prefix index is built from its readings borrows the converter that
+// serves the Traditional dictionary: it loads the Simplified tables for the build, and afterwards
+// the converter serves the Traditional tables again, also when the Simplified ones are missing.
+TEST(ZhuyinBridge, ALentConverterGoesBackToTheDictionaryItServed) {
+  TempFolder folder;
+  VersionDictionary traditional{kLanguageTraditionalChinese, 2};
+  VersionDictionary simplified{kLanguageSimplifiedChinese, 2};
+  CjkBridge bridge;
+  loadZhuyinBridge(folder, kInputTypeZhuyin, &traditional, &bridge);
+  const std::vector<std::u16string> traditionalKeys = allKeys(bridge);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_FALSE(bridge.isReadyForInputType(&simplified));
+
+  // No Simplified Zhuyin tables yet.
+  ASSERT_EQ(bridge.attachDictionary(&simplified), kResultSuccess);
+  EXPECT_NE(bridge.loadForInputType(folder.path().c_str()), kResultSuccess);
+  bridge.unloadTables();
+  EXPECT_EQ(bridge.dictionary(), &traditional);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_EQ(allKeys(bridge), traditionalKeys);
+
+  writeSet(folder.path(), "chicn_ZY", 2, {{"ㄓㄨㄥ", {3}, u"中", 100}});
+  ASSERT_EQ(bridge.attachDictionary(&simplified), kResultSuccess);
+  ASSERT_EQ(bridge.loadForInputType(folder.path().c_str()), kResultSuccess);
+  EXPECT_TRUE(bridge.isReadyForInputType(&simplified));
+  EXPECT_EQ(allKeys(bridge), std::vector<std::u16string>{u"ㄓㄨㄥ"});
+  bridge.unloadTables();
+  EXPECT_EQ(bridge.dictionary(), &traditional);
+  EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+  EXPECT_EQ(allKeys(bridge), traditionalKeys);
+}
+
+// The tone key of Zhuyin sentence input marks the syllable that ends at the key position, not
+// the whole input: after ㄓㄨㄥ the reading ㄍㄨㄛ takes ˊ, the first mark of the cycle that makes
+// a key, where the whole input would take the light tone of the phrase ㄓㄨㄥㄍㄨㄛˊ. A mark
+// already in place ends the syllable before it, and the tone state goes on with the cycle.
+TEST(ZhuyinBridge, TheToneKeyMarksTheSyllableBeforeThePosition) {
+  TempFolder folder;
+  VersionDictionary dictionary{kLanguageTraditionalChinese, 2};
+  CjkBridge bridge;
+  loadZhuyinBridge(folder, kInputTypeZhuyinSentence, &dictionary, &bridge);
+  struct Case {
+    const char* name;
+    std::u16string keys;
+    uint64_t position;
+    uint32_t toneState;
+    EngineResult result;
+    char16_t mark;
+  };
+  const Case cases[] = {
+      {"the last syllable of several", u"ㄓㄨㄥㄍㄨㄛ", 6, 0, kResultSuccess, kToneSecond},
+      {"a syllable after a marked one", u"ㄍㄨㄛˊㄇㄚ", 6, 2, kResultSuccess, kToneThird},
+      {"the position inside the keys", u"ㄍㄨㄛㄓㄨㄥ", 3, 0, kResultSuccess, kToneSecond},
+      {"no syllable before the position", u"ㄍㄨㄛˊ", 4, 0, kResultNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    auto record = std::make_unique<InputRecord>();
+    std::copy(c.keys.begin(), c.keys.end(), record->keyBuffer);
+    record->keyBuffer[c.keys.size()] = 0;
+    record->keyCount = c.keys.size();
+    uint16_t mark = 0xFFFF;
+    EXPECT_EQ(bridge.toneMarkForInput(record.get(), c.position, c.toneState, &mark), c.result)
+        << c.name;
+    EXPECT_EQ(mark, c.mark) << c.name;
+  }
+  uint16_t mark = 0xFFFF;
+  EXPECT_EQ(bridge.toneMarkForInput(nullptr, 0, 0, &mark), kResultMissingObject);
+  EXPECT_EQ(mark, 0);
 }
 
 TEST_F(LoadedBridgeTest, ChineseConversionRowsForwardToTheConverter) {
@@ -631,6 +741,51 @@ TEST_F(JapaneseBridgeTest, HandsOutCandidatesNumeralsAndTables) {
   EXPECT_EQ(bridge_.numberReadingTable(), &japanese_->numberWordMap());
   EXPECT_EQ(bridge_.readingCache(), &japanese_->readingCache());
   EXPECT_FALSE(bridge_.readingCache()->empty()) << "the reading above was learned";
+}
+
+// What a phrase-by-phrase commit learns of a selected conversion: from the key id of its phrase,
+// the kana reading of its words and the reading length of each word.
+TEST_F(JapaneseBridgeTest, ASelectedConversionGivesItsReadingAndWordLengths) {
+  InputRecord record;
+  setSegments(&record, {u"to", u"u", u"kyo", u"u", u"to"});
+  WordCandidateList predictions, conversions, user;
+  uint8_t more = 0, longMatch = 0;
+  ASSERT_EQ(bridge_.buildJapaneseCandidates(&record, &predictions, &conversions, &user, &more, 1, 0,
+                                            kLanguageJapanese, 0, &longMatch, 1, 0, 1, 0, 1, 20),
+            kResultSuccess);
+  const uint32_t tokyoTo[] = {data_.indexOf(u"東京"), data_.indexOf(u"都")};
+  const WordCandidate* phrase =
+      std::find_if(conversions.begin(), conversions.end(), [&](const WordCandidate& c) {
+        return c.unitCount == 2 && c.unitIds[0] == tokyoTo[0] && c.unitIds[1] == tokyoTo[1];
+      });
+  ASSERT_NE(phrase, conversions.end());
+  const auto id = static_cast<uint32_t>(phrase->wordId);
+
+  char16_t reading[61] = {};
+  uint32_t written = 0;
+  ASSERT_EQ(bridge_.selectionReading(id, 1, reading, 61, &written, 2, 256), kResultSuccess);
+  EXPECT_EQ(std::u16string(reading, written), u"とうきょうと");
+  const uint8_t* counts = bridge_.selectionKeyCounts(id, 0, 1);
+  ASSERT_NE(counts, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(counts, counts + 3), (std::vector<uint8_t>{5, 1, 0}));
+  // A user word's counts come from a user dictionary, which this bridge has not; seven words are
+  // more than a phrase holds.
+  EXPECT_EQ(bridge_.selectionKeyCounts(id, 1, 1), nullptr);
+  EXPECT_EQ(bridge_.selectionKeyCounts(id, 0, 6), nullptr);
+
+  uint8_t flag = 0;
+  uint64_t wordKey = 0;
+  int32_t trie = -1;
+  ASSERT_EQ(bridge_.lookupPhrase(u"きょう", 3, &flag, &wordKey, &trie), 1);
+  ASSERT_EQ(
+      bridge_.selectionReading(static_cast<uint32_t>(wordKey), 0, reading, 61, &written, 1, 256),
+      kResultSuccess);
+  EXPECT_EQ(std::u16string(reading, written), u"きょう");
+  // A reading longer than the buffer is cut, never written past it.
+  char16_t small[3] = {u'x', u'x', u'x'};
+  ASSERT_EQ(bridge_.selectionReading(id, 1, small, 3, &written, 2, 256), kResultFalse);
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(written, 0u);
 }
 
 TEST_F(JapaneseBridgeTest, LooksPhrasesUpInTheRomajiThenTheKanaTries) {

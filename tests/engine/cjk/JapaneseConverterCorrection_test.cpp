@@ -57,9 +57,9 @@ class JapaneseCorrectionTest : public testing::Test {
   EngineResult find(const std::u16string& typed, uint8_t* ready) {
     whole_.clear();
     completions_.clear();
-    return bridge_.findDictionaryCandidates(typed.data(), typed.size(), 0, matrix_.get(), 0,
-                                            &filter_, &results_, &whole_, &completions_, &counts_,
-                                            ready);
+    return bridge_.collectCorrectedCompletions(typed.data(), typed.size(), 0, matrix_.get(), 0,
+                                               &filter_, &results_, &whole_, &completions_,
+                                               &counts_, ready);
   }
 
   // The key texts of a ranked list's key ids, in rank order.
@@ -148,9 +148,9 @@ TEST_F(JapaneseCorrectionTest, AnswersWithoutWhatTheCorrectionNeeds) {
   };
   for (const Case& c : cases) {
     ready = 0;
-    EXPECT_EQ(bridge_.findDictionaryCandidates(c.typed.data(), c.typed.size(), 0, matrix_.get(), 0,
-                                               c.filter, c.results, &whole_, &completions_,
-                                               &counts_, &ready),
+    EXPECT_EQ(bridge_.collectCorrectedCompletions(c.typed.data(), c.typed.size(), 0, matrix_.get(),
+                                                  0, c.filter, c.results, &whole_, &completions_,
+                                                  &counts_, &ready),
               c.expected)
         << c.name;
   }

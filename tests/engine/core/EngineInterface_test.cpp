@@ -460,12 +460,12 @@ const std::vector<Slot>& slots() {
        [](EngineInterface& e, Arguments& a) {
          return e.cjkBridgeLookup(nullptr, 0, 0, &a.shortValue);
        },
-       18, kReported, 15},
+       18, kReported, 18},
       {SLOT(132, cjkBridgeConvert),
        [](EngineInterface& e, Arguments& a) {
          return e.cjkBridgeConvert(0, 0, a.buffer, 61, &a.value, 1, 256);
        },
-       18, kReported, 15},
+       18, kReported, 18},
       // Initialised, the core has no user dictionary until the user data is opened.
       {SLOT(133, findUserReading),
        [](EngineInterface& e, Arguments&) { return e.findUserReading(nullptr); }, 18, kQuiet, 18},

@@ -225,11 +225,11 @@ class FakeBridge final : public CjkBridgeInterface {
   EngineResult findPhraseId(const char16_t*, uint32_t*, uint32_t*, int32_t*, uint32_t) override {
     return kResultNotFound;
   }
-  EngineResult findDictionaryCandidates(const char16_t* text, uint64_t length, int32_t,
-                                        EditDistanceMatrix*, uint8_t,
-                                        std::vector<PhraseKeyRecord>* candidates,
-                                        std::vector<PhraseKeyRecord>*, RankedList*, RankedList*,
-                                        WordCountSource*, uint8_t*) override {
+  EngineResult collectCorrectedCompletions(const char16_t* text, uint64_t length, int32_t,
+                                           EditDistanceMatrix*, uint8_t,
+                                           std::vector<PhraseKeyRecord>* candidates,
+                                           std::vector<PhraseKeyRecord>*, RankedList*, RankedList*,
+                                           WordCountSource*, uint8_t*) override {
     return answer(std::u16string(text, length), candidates);
   }
   EngineResult findPrefixCompletions(KeyedToken* token, std::vector<PhraseKeyRecord>* list, uint8_t,

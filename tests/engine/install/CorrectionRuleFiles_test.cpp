@@ -46,6 +46,31 @@ class FakeBridge : public CjkBridgeInterface {
   std::vector<char16_t*> pointers_;
 };
 
+// A bridge that serves another dictionary: the index of this one is built from its own tables,
+// loaded for the build when the data folder has them.
+class LendingBridge : public FakeBridge {
+ public:
+  LendingBridge(uint32_t inputType, EngineResult loadResult)
+      : FakeBridge(inputType), loadResult_(loadResult) {}
+  bool isReadyForInputType(const DictionaryBase*) const override { return false; }
+  EngineResult attachDictionary(DictionaryBase* dictionary) override {
+    calls.push_back("attach");
+    attached = dictionary;
+    return kResultSuccess;
+  }
+  EngineResult loadForInputType(const char* dataFolder) override {
+    calls.push_back(std::string("load ") + (dataFolder != nullptr ? dataFolder : ""));
+    return loadResult_;
+  }
+  void unloadTables() override { calls.push_back("unload"); }
+
+  std::vector<std::string> calls;
+  DictionaryBase* attached = nullptr;
+
+ private:
+  EngineResult loadResult_;
+};
+
 class CorrectionFilesTest : public testing::Test {
  protected:
   void SetUp() override { folder_.writeDictionary({.name = "engUS", .id = 2}); }
@@ -70,6 +95,19 @@ class CorrectionFilesTest : public testing::Test {
       names.insert(entry.path().filename().string());
     }
     return names;
+  }
+
+  // The set with the Chinese dictionary chitw (id 69), opened under a key map.
+  struct ChineseSet {
+    std::unique_ptr<KeyMapIndex> keyMap;
+    std::unique_ptr<DictionarySetManager> manager;
+  };
+  ChineseSet openChinese() {
+    folder_.writeDictionary({.name = "chitw", .id = 69, .language = u"chiTW"});
+    ChineseSet set{loadKeyMap(folder_.dir(), "zhuyin.vqm", 0), folder_.open()};
+    EXPECT_EQ(set.manager->attachKeyMap(set.keyMap.get()), kResultSuccess);
+    EXPECT_EQ(set.manager->openAllDictionaries(), kResultSuccess);
+    return set;
   }
 
   DataFolder folder_;
@@ -219,11 +257,8 @@ TEST_F(CorrectionFilesTest, DeleteFlags) {
 // A Chinese dictionary (id 69) takes the prefix index of its bridge's input type; without a
 // bridge, or under an input type without a suffix, nothing is built and the answer is 1.
 TEST_F(CorrectionFilesTest, ChineseDictionariesFollowTheBridgesInputType) {
-  folder_.writeDictionary({.name = "chitw", .id = 69, .language = u"chiTW"});
-  auto keyMap = loadKeyMap(folder_.dir(), "zhuyin.vqm", 0);
-  auto manager = folder_.open();
-  ASSERT_EQ(manager->attachKeyMap(keyMap.get()), kResultSuccess);
-  ASSERT_EQ(manager->openAllDictionaries(), kResultSuccess);
+  ChineseSet set = openChinese();
+  DictionarySetManager* manager = set.manager.get();
   DictionaryInfo* chitw = record(*manager, "chitw");
   auto* dictionary = static_cast<CompressedDictionary*>(chitw->dictionary.get());
   EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 69), kResultSuccess);
@@ -239,6 +274,35 @@ TEST_F(CorrectionFilesTest, ChineseDictionariesFollowTheBridgesInputType) {
   EXPECT_EQ(manager->loadCorrectionRulesForInputType(1, 69), kResultSuccess);
   EXPECT_FALSE(folder_.exists("chitw_ZY.itn"));
   EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 69), kResultSuccess);
+  EXPECT_TRUE(folder_.exists("chitw_ZY.itn"));
+  EXPECT_TRUE(folder_.exists("chitw.vqn"));
+  EXPECT_EQ(chitw->correctionRulesLoaded, 1);
+  dictionary->setCjkBridge(nullptr);
+}
+
+// The bridge is lent the dictionary for the build and goes back afterwards; a dictionary without
+// tables for the input type gets no rules, and its key map change still goes through.
+TEST_F(CorrectionFilesTest, AChineseDictionaryIsBuiltFromItsOwnTablesOrGetsNoRules) {
+  ChineseSet set = openChinese();
+  DictionarySetManager* manager = set.manager.get();
+  DictionaryInfo* chitw = record(*manager, "chitw");
+  auto* dictionary = static_cast<CompressedDictionary*>(chitw->dictionary.get());
+  const std::vector<std::string> lentAndBack = {
+      "attach", std::string("load ") + manager->dataFolder(), "unload"};
+
+  LendingBridge missing(4, kResultFileOpenFailed);
+  dictionary->setCjkBridge(&missing);
+  EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 69), kResultSuccess);
+  EXPECT_EQ(missing.calls, lentAndBack);
+  EXPECT_EQ(missing.attached, dictionary);
+  EXPECT_FALSE(folder_.exists("chitw_ZY.itn"));
+  EXPECT_FALSE(folder_.exists("chitw.vqn"));
+  EXPECT_EQ(chitw->correctionRulesLoaded, 0);
+
+  LendingBridge own(4, kResultSuccess);
+  dictionary->setCjkBridge(&own);
+  EXPECT_EQ(manager->loadCorrectionRulesForInputType(4, 69), kResultSuccess);
+  EXPECT_EQ(own.calls, lentAndBack);
   EXPECT_TRUE(folder_.exists("chitw_ZY.itn"));
   EXPECT_TRUE(folder_.exists("chitw.vqn"));
   EXPECT_EQ(chitw->correctionRulesLoaded, 1);

@@ -133,7 +133,7 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
                                                     CandidateRequest* request) {
   if (naviDatabase_ != nullptr) {
     naviDatabase_->clearSelection();
-    naviDatabase_->clearResults();
+    naviDatabase_->clearSelections();
   }
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);

@@ -319,7 +319,7 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
                           (input.sentenceSegmentation == 1 || input.latticeMarker == 1) &&
                           input.keepSegmentation == 0;
     const EngineResult converted =
-        sentence ? convertNextSentencePhrase(&state.primary(), &state.secondary(), &input,
+        sentence ? convertSegmentPrefix(&state.primary(), &state.secondary(), &input,
                                              r.dictionaryId, &r.firstFlag, &r.secondFlag,
                                              &r.thirdFlag, &length)
                  : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,

@@ -206,7 +206,7 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   if (chinesePhraseSlots_ == nullptr) return kResultFalse;
 
   uint64_t reusable = 0;
-  const EngineResult counted = countReusableChineseSlots(segments, n, &reusable);
+  const EngineResult counted = countMatchingSlotTexts(segments, n, &reusable);
   if (counted != kResultSuccess) return counted;
   if (reusable != n) resetPhraseSlots(reusable);
 

@@ -166,6 +166,6 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
   }
   keys.push_back(selected);
   if (cjkBridge_ == nullptr) return kResultMissingObject;
-  return cjkBridge_->predictConversions(&keys, words, input, primary, secondary, nearest,
+  return cjkBridge_->buildPhraseCandidates(&keys, words, input, primary, secondary, nearest,
                                         dictionaryId, complete);
 }

@@ -109,8 +109,6 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
       split = cjkBridge_->splitStrokeInput(keys, n, &segments);
     } else if (separator) {
       split = cjkBridge_->splitAtApostrophes(lowered, loweredLength, &segments);
-    } else if (cjkBridge_->isChineseActive()) {
-      split = cjkBridge_->segmentChineseInput(lowered, loweredLength, &segments);
     } else {
       split = cjkBridge_->splitSyllables(lowered, loweredLength, &segments);
     }

@@ -496,7 +496,7 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   if (japanesePhraseSlots_ == nullptr) return kResultFalse;
 
   uint64_t reusable = 0;
-  const EngineResult counted = countReusableJapaneseSlots(*segments, n, &reusable);
+  const EngineResult counted = countMatchingJapaneseSlotTexts(*segments, n, &reusable);
   if (counted != kResultSuccess) return counted;
   if (reusable != n) resetPhraseSlots(reusable);
 

@@ -160,7 +160,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
     }
   } else if (input->keyCount != 0 && naviDatabase_ != nullptr) {
     naviDatabase_->clearSelection();
-    naviDatabase_->clearResults();
+    naviDatabase_->clearSelections();
   }
 
   const KanaPageRoom room = kanaPageRoom(r.pageSize, r.naviCount);

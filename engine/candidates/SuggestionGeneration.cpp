@@ -80,7 +80,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                                                  WordId typedWordId) {
   if (naviDatabase_ != nullptr) {
     naviDatabase_->clearSelection();
-    naviDatabase_->clearResults();
+    naviDatabase_->clearSelections();
   }
   if (suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)

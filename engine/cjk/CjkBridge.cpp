@@ -413,14 +413,6 @@ EngineResult CjkBridge::segmentByApostrophes(const char16_t* reading, uint64_t l
   return kMissing;
 }
 
-EngineResult CjkBridge::segmentChineseInput(const char16_t* text, uint64_t length,
-                                            SegmentArray* out) {
-  if (ChineseConverter* chinese = servingChinese()) {
-    return chinese->splitSyllables(text, length, out);
-  }
-  return kMissing;
-}
-
 EngineResult CjkBridge::splitAtApostrophes(const char16_t* reading, uint64_t length,
                                            SegmentArray* out) {
   if (ChineseConverter* chinese = servingChinese()) {
@@ -498,7 +490,7 @@ EngineResult CjkBridge::buildJapaneseCandidates(
                                    maxPredictions);
 }
 
-EngineResult CjkBridge::predictConversions(const std::vector<uint64_t>* keyIds,
+EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyIds,
                                            const uint32_t* history, InputRecord* input,
                                            WordCandidateList* next, WordCandidateList* longer,
                                            uint32_t code, uint8_t dictionaryId,

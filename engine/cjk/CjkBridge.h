@@ -116,8 +116,6 @@ class CjkBridge final : public CjkBridgeInterface {
   EngineResult splitSyllables(const char16_t* text, uint64_t length, SegmentArray* out);
 
   // Chinese only.
-  // The typed keys split into syllables by the Chinese converter.
-  EngineResult segmentChineseInput(const char16_t* text, uint64_t length, SegmentArray* out);
   EngineResult segmentByApostrophes(const char16_t* reading, uint64_t length, SegmentArray* out);
   // The reading split at each apostrophe, each piece into syllables (value 1 on the last segment
   // before an apostrophe); 110 an empty piece, 23 pieces past the length.
@@ -154,7 +152,7 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t addPrefixWords, uint32_t ignored2,
                                        uint8_t clearLists, uint64_t maxPredictions);
   // Words that continue the committed ones, from the active converter's phrase tables.
-  EngineResult predictConversions(const std::vector<uint64_t>* keyIds, const uint32_t* history,
+  EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
                                   InputRecord* input, WordCandidateList* next,
                                   WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
                                   uint32_t checkHistory);

@@ -135,7 +135,7 @@ EngineResult NaviWordDatabase::copySelections(std::vector<NaviSelectionEntry>* o
   return kResultSuccess;
 }
 
-void NaviWordDatabase::clearResults() {
+void NaviWordDatabase::clearSelections() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   selections_.clear();
 }

@@ -193,7 +193,7 @@ class NaviWordDatabase {
   virtual EngineResult addSelection(int32_t id, const char16_t* text);
   virtual EngineResult removeLastSelectionCharacter();
   virtual EngineResult copySelections(std::vector<NaviSelectionEntry>* out);
-  virtual void clearResults();
+  virtual void clearSelections();
   virtual int32_t selectedIndex();
   virtual void clearSelection();
 

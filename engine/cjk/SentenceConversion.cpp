@@ -239,7 +239,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::convertNextSentencePhrase(WordCandidateList* exact,
+EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
                                                        WordCandidateList* completions,
                                                        InputRecord* input, uint8_t dictionaryId,
                                                        uint8_t* phraseFlag, uint8_t* segmentedFlag,

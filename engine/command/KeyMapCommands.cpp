@@ -15,7 +15,7 @@ CommandStatus activateKeymaps(KeyMapListComponent& manager, uintptr_t first) {
   const auto* list = argument<const ZOMLayoutList>(first);
   if (list == nullptr || (list->count != 0 && list->descriptors == nullptr))
     return kStatusNullArgument;
-  return manager.activateLayouts(list->descriptors, list->count, true);
+  return manager.activate(list->descriptors, list->count, true);
 }
 
 // Commands whose first argument is a layout descriptor and that take nothing else.

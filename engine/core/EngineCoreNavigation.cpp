@@ -166,7 +166,7 @@ EngineResult EngineCore::removeLastNaviCharacter() {
 EngineResult EngineCore::clearNaviEntries() {
   if (naviWordDatabase_ == nullptr) return missing(__LINE__);
   if (naviMode_ == 0) return kResultSuccess;
-  naviWordDatabase_->clearResults();
+  naviWordDatabase_->clearSelections();
   return kResultSuccess;
 }
 

@@ -796,8 +796,8 @@ class PredictionCore : public EngineObject {
   // How many of the first n segments still have their texts in the slots of the same positions,
   // so that the paths found there can be kept; 0 while the slots were built for at most one
   // segment. 1, or 0 when a comparison fails.
-  EngineResult countReusableChineseSlots(const SegmentArray& segments, uint64_t n, uint64_t* count);
-  EngineResult countReusableJapaneseSlots(const SegmentArray& segments, uint64_t n,
+  EngineResult countMatchingSlotTexts(const SegmentArray& segments, uint64_t n, uint64_t* count);
+  EngineResult countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
                                           uint64_t* count);
   // Frees the slot set that does not suit the current input and makes the one that does.
   EngineResult matchPhraseSlotsToInput();
@@ -1229,7 +1229,7 @@ class PredictionCore : public EngineObject {
   // The confirmed segments of the record (its segments' flag byte less one) converted into the
   // two vectors through the sentence conversion; the flag byte counts down by one on every call.
   // 3 when none are confirmed; else the converter's answer (18 without a bridge).
-  EngineResult convertNextSentencePhrase(WordCandidateList* exact, WordCandidateList* completions,
+  EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
                                          InputRecord* input, uint8_t dictionaryId,
                                          uint8_t* phraseFlag, uint8_t* segmentedFlag,
                                          uint8_t* extraFlag, uint8_t* length);

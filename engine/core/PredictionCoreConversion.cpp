@@ -352,13 +352,13 @@ EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandi
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::countReusableChineseSlots(const SegmentArray& segments, uint64_t n,
+EngineResult PredictionCore::countMatchingSlotTexts(const SegmentArray& segments, uint64_t n,
                                                        uint64_t* count) {
   return countReusable(segments, n, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
                        chinesePhraseSlots_, count);
 }
 
-EngineResult PredictionCore::countReusableJapaneseSlots(const SegmentArray& segments, uint64_t n,
+EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
                                                         uint64_t* count) {
   return countReusable(segments, n, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
                        japanesePhraseSlots_, count);

@@ -128,7 +128,7 @@ EngineResult UserDictionary::syncContextStore(ContextWordStore* store) {
   return kResultSuccess;
 }
 
-EngineResult UserDictionary::clearSecondWordSet(WordCacheRemover* caches, uint8_t force) {
+EngineResult UserDictionary::removeSecondSetWords(WordCacheRemover* caches, uint8_t force) {
   if (active_ == 0 && force == 0) return kResultRefused;
   if (secondWordsById_.empty()) return kResultSuccess;
   if (caches == nullptr) return kResultMissingObject;

@@ -313,7 +313,7 @@ class UserDictionary : public DictionaryBase {
   EngineResult syncContextStore(ContextWordStore* store);
   // Removes every second-set word from the caches, then from the dictionary: 1; 0 when a cache
   // removal fails (the dictionary unchanged); 18 without caches; 109.
-  EngineResult clearSecondWordSet(WordCacheRemover* caches, uint8_t force);
+  EngineResult removeSecondSetWords(WordCacheRemover* caches, uint8_t force);
 
   // Associations (UserDictionaryAssociations.cpp).
   // Keeps Y (its text and following index) as following X; adds X first when it is not known.

@@ -91,7 +91,7 @@ void IntentModel::reset() {
 EngineResult IntentModel::clear() {
   reset();
   if (userDictionary_ == nullptr) return kResultFalse;
-  return userDictionary_->clearSecondWordSet(manager_, 1);
+  return userDictionary_->removeSecondSetWords(manager_, 1);
 }
 
 const RuleNode* IntentModel::findRuleChild(const RuleNode* node, uint32_t key) {

@@ -204,7 +204,7 @@ KeyMapStatus KeyMapManager::setFolder(const char* folder, bool addLang, bool not
     std::memcpy(folder_, built, sizeof folder_);
     for (uint32_t number = 0; number < 2; ++number) slots_[number].setName(folder_, number);
   }
-  return activateLayouts(nullptr, 0, notify);
+  return activate(nullptr, 0, notify);
 }
 
 int64_t KeyMapManager::findListedId(LayoutDescriptor* descriptor) const {
@@ -277,7 +277,7 @@ KeyMapStatus KeyMapManager::notifyEngine(const KeymapSlot& slot) {
   return result == kResultSuccess ? kKeyMapOk : statusFromResult(kCommandModuleKeyMap, result);
 }
 
-KeyMapStatus KeyMapManager::activateLayouts(const LayoutDescriptor* descriptors, uint64_t count,
+KeyMapStatus KeyMapManager::activate(const LayoutDescriptor* descriptors, uint64_t count,
                                             bool notify) {
   const uint64_t target = 1 - activeSlot_;
   KeymapSlot& slot = slots_[target];

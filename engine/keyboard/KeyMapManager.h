@@ -124,7 +124,7 @@ class KeyMapManager : public ComponentBase {
   KeyMapStatus activeDescriptors(ElementResultHandle* result);
   // Merges the listed layouts the descriptors denote (none: the default layout) into the inactive
   // slot, writes it and, with notify, hands it to the engine; see the file comment.
-  KeyMapStatus activateLayouts(const LayoutDescriptor* descriptors, uint64_t count, bool notify);
+  KeyMapStatus activate(const LayoutDescriptor* descriptors, uint64_t count, bool notify);
   // 0xC107002A for a listed layout; else removes it from its container (none there counts as
   // done).
   KeyMapStatus deleteLayoutFile(const LayoutDescriptor& descriptor);
@@ -150,7 +150,7 @@ class KeyMapManager : public ComponentBase {
 
   // --- State.
   // The folder, "/" when missing and "Lang/" when asked, then both slot names, then
-  // activateLayouts(none, notify). kKeyMapBadArgument when a path would not fit (nothing changes).
+  // activate(none, notify). kKeyMapBadArgument when a path would not fit (nothing changes).
   KeyMapStatus setFolder(const char* folder, bool addLang, bool notify);
   // The index of the listed layout the descriptor denotes (its id written into the descriptor
   // when given), or -1.

@@ -275,5 +275,5 @@ KeyMapStatus KeyMapManager::setLayoutWithGeometry(KeyboardLayoutWithGeometry* in
   holder->updateKeyFlags();
   status = placeLayout(holder.release(), index);
   if (status != kKeyMapOk) return status;
-  return activateLayouts(&listed, 1, true);
+  return activate(&listed, 1, true);
 }

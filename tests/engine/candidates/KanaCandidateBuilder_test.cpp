@@ -366,13 +366,13 @@ TEST_F(KanaBuilderTest, TheLastChosenEntryLeadsTheNextWordsOnlyWhenItIsThePrevio
     SCOPED_TRACE(c.what);
     newInput();
     navigate(1);
-    navi_.clearResults();
+    navi_.clearSelections();
     ASSERT_EQ(navi_.addSelection(5, c.chosen), kResultSuccess);
     auto input = typed(u"");
     build(input.get(), request(0, 10), context.get());
     EXPECT_EQ(countOf(u"名所A"), c.proposed);
   }
-  navi_.clearResults();
+  navi_.clearSelections();
 }
 
 TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterEveryExit) {

@@ -102,8 +102,6 @@ std::vector<Answer> missingConverterAnswers() {
       {"splitSyllables", [](CjkBridge& b) { return b.splitSyllables(u"a", 1, &segments); }, 18},
       {"segmentByApostrophes",
        [](CjkBridge& b) { return b.segmentByApostrophes(u"a", 1, &segments); }, 18},
-      {"segmentChineseInput",
-       [](CjkBridge& b) { return b.segmentChineseInput(u"a", 1, &segments); }, 18},
       {"phraseEntry", [](CjkBridge& b) { return b.phraseEntry(0, 0, &entry); }, 18},
       {"arrayContains", [](CjkBridge& b) { return b.arrayContains(units, 3, 2); }, 0},
       {"isTwoLetterInitial", [](CjkBridge& b) { return b.isTwoLetterInitial(u"zh", &signedFlag); },
@@ -120,9 +118,9 @@ std::vector<Answer> missingConverterAnswers() {
                                           nullptr, 0, 0, 0, 0, 0, 10);
        },
        18},
-      {"predictConversions",
+      {"buildPhraseCandidates",
        [](CjkBridge& b) {
-         return b.predictConversions(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
+         return b.buildPhraseCandidates(nullptr, nullptr, nullptr, nullptr, nullptr, 0, 67, 0);
        },
        18},
       {"digitsToKanjiNumber", [](CjkBridge& b) { return b.digitsToKanjiNumber(u"1", text); }, 18},
@@ -466,7 +464,7 @@ TEST_F(LoadedBridgeTest, ConverterAnswersReachTheCaller) {
   WordCandidateList next, longer;
   const std::vector<uint64_t> keys = {0};
   // Following phrases reach the Chinese converter, which refuses a record without history.
-  EXPECT_EQ(bridge_.predictConversions(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
+  EXPECT_EQ(bridge_.buildPhraseCandidates(&keys, nullptr, &record, &next, &longer, 0, 68, 0),
             kResultNotServed);
   // The Japanese tables and numerals are not served while the Chinese converter is active.
   EXPECT_EQ(bridge_.dateWordTable(), nullptr);

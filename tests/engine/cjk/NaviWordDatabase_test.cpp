@@ -193,7 +193,7 @@ TEST_F(NaviKoreanTest, SelectionsAreEditedAndLearned) {
     }
     EXPECT_EQ(got, step.expected) << step.what;
   }
-  db_.clearResults();
+  db_.clearSelections();
   std::vector<NaviSelectionEntry> entries;
   db_.copySelections(&entries);
   EXPECT_TRUE(entries.empty());

@@ -103,8 +103,8 @@ TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
       core->setPhraseSlotCount(c.builtFor);
       uint64_t reusable = 9;
       const EngineResult counted = japanese
-                                       ? core->countReusableJapaneseSlots(*segments, c.n, &reusable)
-                                       : core->countReusableChineseSlots(*segments, c.n, &reusable);
+                                       ? core->countMatchingJapaneseSlotTexts(*segments, c.n, &reusable)
+                                       : core->countMatchingSlotTexts(*segments, c.n, &reusable);
       ASSERT_EQ(counted, kResultSuccess);
       EXPECT_EQ(reusable, c.reusable);
     }

@@ -688,20 +688,20 @@ TEST_F(UserWordsTest, RemovingTheSecondSet) {
 
   dictionary->setActive(0);
   FakeCaches caches;
-  EXPECT_EQ(dictionary->clearSecondWordSet(&caches, 0), kResultRefused);
+  EXPECT_EQ(dictionary->removeSecondSetWords(&caches, 0), kResultRefused);
   caches.failAt = second;
-  EXPECT_EQ(dictionary->clearSecondWordSet(&caches, 1), kResultFalse);
+  EXPECT_EQ(dictionary->removeSecondSetWords(&caches, 1), kResultFalse);
   EXPECT_EQ(dictionary->secondWordCount(), 1u);
   EXPECT_FALSE(dictionary->dirty());
   caches.failAt = 0;
-  EXPECT_EQ(dictionary->clearSecondWordSet(&caches, 1), kResultSuccess);
+  EXPECT_EQ(dictionary->removeSecondSetWords(&caches, 1), kResultSuccess);
   EXPECT_EQ(dictionary->secondWordCount(), 0u);
   EXPECT_TRUE(dictionary->secondWordsByText().empty());
   EXPECT_EQ(dictionary->capsBitmap(wordIdIndex(second)), nullptr);
   EXPECT_EQ(dictionary->lastSecondWordId(), kUserWordSecondSet);
   EXPECT_EQ(dictionary->wordCount(), 1u);
   EXPECT_TRUE(dictionary->dirty());
-  EXPECT_EQ(dictionary->clearSecondWordSet(&caches, 1), kResultSuccess);
+  EXPECT_EQ(dictionary->removeSecondSetWords(&caches, 1), kResultSuccess);
 }
 
 }  // namespace

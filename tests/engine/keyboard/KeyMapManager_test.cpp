@@ -112,13 +112,13 @@ TEST_F(KeyMapManagerTest, ActivationAlternatesTheSlotsAndTellsTheEngine) {
   EXPECT_EQ(manager_.loadLayout(&wanted, nullptr), kKeyMapOk) << "listed already";
   EXPECT_EQ(wanted.id, 7u) << "the id stored in the container";
 
-  ASSERT_EQ(manager_.activateLayouts(&wanted, 1, true), kKeyMapOk);
+  ASSERT_EQ(manager_.activate(&wanted, 1, true), kKeyMapOk);
   EXPECT_EQ(manager_.activeSlot(), 0u);
   EXPECT_EQ(keyIdsInFile(lang("v2_keymap0.vqm")), (std::vector<uint32_t>{1, 5}));
   EXPECT_EQ(session_.keyMapNames, std::vector<std::string>{"v2_keymap0"});
   EXPECT_NE(engineState() & kEngineStateCustomKeymaps, 0u);
 
-  ASSERT_EQ(manager_.activateLayouts(nullptr, 0, true), kKeyMapOk);
+  ASSERT_EQ(manager_.activate(nullptr, 0, true), kKeyMapOk);
   EXPECT_EQ(manager_.activeSlot(), 1u);
   EXPECT_EQ(keyIdsInFile(lang("v2_keymap1.vqm")).size(), 26u);
   EXPECT_EQ(session_.keyMapNames.back(), "v2_keymap1");
@@ -153,7 +153,7 @@ TEST_F(KeyMapManagerTest, AFailedActivationKeepsTheActiveSlotAndTheStateWord) {
       {"the engine refuses the file", &wanted, statusFromResult(kCommandModuleKeyMap, 11), true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(manager_.activateLayouts(c.descriptor, 1, true), c.status) << c.name;
+    EXPECT_EQ(manager_.activate(c.descriptor, 1, true), c.status) << c.name;
     EXPECT_EQ(manager_.activeSlot(), 1u) << c.name;
     EXPECT_EQ(engineState() & kEngineStateCustomKeymaps, 0u) << c.name;
     EXPECT_EQ(std::filesystem::exists(slotFile), c.fileWritten) << c.name;

@@ -108,6 +108,7 @@ class EngineCore : public EngineInterface {
                              ContextFileManager* targetContexts, LinkFileManager* targetLinks);
   // Language data (EngineCoreLanguageData.cpp).
   EngineResult openUserContext();
+  void enterUserWordsIntoWordStore(DictionaryBase* dictionary);
   EngineResult openDictionaryContexts();
   EngineResult openDictionaryContext(DictionaryInfo* record, ContextFileSet* set);
   // The open dictionaries in list order to the prediction core with the profile order; a record

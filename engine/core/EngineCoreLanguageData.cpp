@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/context/ContextCache.h"
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"
 #include "input/LocaleRegistry.h"
 
@@ -284,17 +286,25 @@ EngineResult EngineCore::openUserContext() {
     uint8_t status = 0;
     result = dictionaryManager_->openContextFile(path.cStr(), dictionary, &firstHeader,
                                                  &secondHeader, &thirdHeader, &status);
-    if (result == kResultSuccess) continue;
-    result = dictionaryManager_->addUserContextCache(kind, path.cStr(), dictionary);
     if (result != kResultSuccess) {
-      user->status = kStatusContextFailed;
-      return reportedPath(result, __LINE__, path.cStr());
+      result = dictionaryManager_->addUserContextCache(kind, path.cStr(), dictionary);
+      if (result != kResultSuccess) {
+        user->status = kStatusContextFailed;
+        return reportedPath(result, __LINE__, path.cStr());
+      }
     }
+    if (kind == kContextKindWords) enterUserWordsIntoWordStore(dictionary);
   }
-  // The user store's word cache stays with the manager (findWordCache with kDictionaryUser) and is
-  // not handed to the user dictionary: the manager frees its caches on paths the user dictionary
-  // never sees (a reopen, an installation), so a pointer kept there could outlive its cache.
   return kResultSuccess;
+}
+
+// The user dictionary hands its words to the word store of its context files, so that a store
+// made anew (a lost or damaged file) knows every user word. The manager keeps the store: the
+// dictionary holds no pointer to a cache the manager may free.
+void EngineCore::enterUserWordsIntoWordStore(DictionaryBase* dictionary) {
+  if (dictionary->typeTag() != UserDictionary::classTag()) return;
+  ContextCache* words = dictionaryManager_->findWordCache(kDictionaryUser);
+  if (words != nullptr) static_cast<UserDictionary*>(dictionary)->syncContextStore(words);
 }
 
 EngineResult EngineCore::unloadLanguageData() {

@@ -12,6 +12,7 @@
 #include "dictionary/AutoTextFileWriter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/command/LanguageList.h"
+#include "engine/context/ContextCache.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/WordQueryRecords.h"
@@ -393,6 +394,33 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
 }
 
 bool failRenameIntoPlace(ZOMPalStep step, void*) { return step == ZOMPalStep::kRenameIntoPlace; }
+
+TEST_F(CoreDefaultDataTest, AUserWordStoreMadeAnewKnowsEveryUserWord) {
+  zomtest::ScopedSystemContext context;
+  WordId id = 0;
+  {
+    OpenCore open(data_);
+    ASSERT_EQ(open.opened(), kResultSuccess);
+    auto* user = static_cast<UserDictionary*>(open.core().predictionCore()->userDictionary());
+    ASSERT_EQ(user->addWordText(u"zorblax", &id, 1), kResultSuccess);
+    ASSERT_EQ(open.core().saveUserData(1), kResultSuccess);
+  }
+  size_t removed = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("User_", 0) == 0 && entry.path().extension() == ".vqc")
+      removed += fs::remove(entry.path()) ? 1 : 0;
+  }
+  ASSERT_GT(removed, 0u) << "the save wrote the user's context files";
+
+  OpenCore reopened(data_);
+  ASSERT_EQ(reopened.opened(), kResultSuccess);
+  ContextCache* words = reopened.core().dictionaryManager()->findWordCache(kDictionaryUser);
+  ASSERT_NE(words, nullptr);
+  uint32_t count = 0;
+  EXPECT_EQ(words->wordCount(id, &count), kResultSuccess);
+  EXPECT_EQ(count, 1u);
+}
 
 TEST_F(CoreDefaultDataTest, AUserFileWhoseReplacementFailsKeepsItsOldContent) {
   zomtest::ScopedSystemContext context;

@@ -157,6 +157,58 @@ TEST_F(SentenceMatchesTest, ChineseFrequencyClassesComeFromThePhraseUsage) {
   core_.setCandidateBuilders(nullptr);
 }
 
+// A Japanese word's class comes from the same usage counts over the Japanese converter's entries
+// under the typed text's own key: the best row of a one-word entry by the word cache, a two-word
+// phrase by the pair cache, a longer one by its phrase count; romaji input's segments are keys
+// of their own.
+TEST_F(SentenceMatchesTest, JapaneseFrequencyClassesComeFromThePhraseUsage) {
+  JapaneseInput japanese;
+  const japanesetest::DataSet& data = japanese.data;
+  core_.setCjkBridge(&japanese.bridge);
+  core_.setCandidateBuilders(&engineCandidateBuilders());
+  count(data.indexOf(u"東京"), 30, kJapanese);
+  count(data.indexOf(u"当協"), 45, kJapanese);
+  count(data.indexOf(u"今日"), 5, kJapanese);
+  count(data.indexOf(u"と"), 15, kJapanese);
+  pair(data.indexOf(u"東京"), data.indexOf(u"都"), 20, kJapanese);
+  struct Case {
+    const char16_t* text;
+    uint32_t wordClass;
+    uint32_t frequency;
+  };
+  const Case cases[] = {
+      {u"とうきょう", 2, 45},      // 当協, the better of the two words
+      {u"きょう", 4, 5},           // 今日; 京 never counted
+      {u"とうきょうと", 3, 20},    // 東京都 by the pair cache
+      {u"とうきょうとち", 2, 70},  // the three-word phrase by its count
+      {u"to", 3, 15},              // the romaji segment's と
+      {u"と", 4, 0},               // only the start of keys
+  };
+  const uint32_t thresholds[2] = {40, 9};
+  for (const Case& c : cases) {
+    const std::u16string text(c.text);
+    SCOPED_TRACE(testing::Message() << "units " << text.size() << ", first " << int{text[0]});
+    WordFrequencyRecord record;
+    record.wordId = makeWordId(1, kJapanese);
+    uint32_t wordClass = 0;
+    EXPECT_EQ(core_.classifyWordFrequency(nullptr, 0, &record, c.text, kJapanese, thresholds[0],
+                                          thresholds[1], &wordClass),
+              kResultSuccess);
+    EXPECT_EQ(wordClass, c.wordClass);
+    TraceMatch match;
+    match.wordId = makeWordId(1, kJapanese);
+    ASSERT_EQ(core_.scoreTraceMatch(nullptr, 0, 0, 0, &match, c.text, kJapanese, thresholds),
+              kResultSuccess);
+    EXPECT_EQ(match.frequency, c.frequency);
+  }
+  double score = 1;
+  core_.setCjkBridge(&bridge_);
+  EXPECT_EQ(core_.phraseScoreOfText(u"とう", 2, kJapanese, &score), kResultMissingObject)
+      << "the Chinese converter holds no Japanese phrases";
+  EXPECT_EQ(score, 0);
+  core_.setCandidateBuilders(nullptr);
+}
+
 // Longer readings first, equal lengths lower score first; a two-letter initial is never a match
 // but takes up one of the allowed items.
 TEST_F(SentenceMatchesTest, ListIsOrderedAndInitialsUseUpRoom) {

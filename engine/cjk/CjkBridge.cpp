@@ -428,6 +428,14 @@ EngineResult CjkBridge::phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTabl
   return kMissing;
 }
 
+EngineResult CjkBridge::japanesePhraseEntry(const char16_t* text, uint64_t length,
+                                            PhraseEntry<uint32_t>* out) {
+  if (JapaneseConverter* japanese = servingJapanese()) {
+    return japanese->phraseEntryOfText(text, length, out);
+  }
+  return kMissing;
+}
+
 bool CjkBridge::arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const {
   if (servingChinese() == nullptr) return false;
   return containsUnit(reinterpret_cast<const char16_t*>(array), count, value);

@@ -125,6 +125,9 @@ class CjkBridge final : public CjkBridgeInterface {
     return segmentByApostrophes(keys, count, out);
   }
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
+  // The Japanese converter's phrase entry under the text's own key: 1, 3 when the text is no key.
+  EngineResult japanesePhraseEntry(const char16_t* text, uint64_t length,
+                                   PhraseEntry<uint32_t>* out);
   bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
   EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);
   // The text (at most 255 units) cut at the first unit among its first n units: the cut position

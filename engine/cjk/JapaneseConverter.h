@@ -126,6 +126,9 @@ class JapaneseConverter {
   uint8_t lookupPhrase(const char16_t* text, uint64_t length, uint8_t* flag, int64_t* keyId,
                        int32_t* trieNumber);
   EngineResult findPhraseId(const char16_t* text, uint32_t* id, uint8_t* flag, int32_t* trieNumber);
+  // The phrase entry under the text's own key (the key lookupPhrase finds whole), copied into
+  // out: 1, 3 when the text is no whole key or its table is not loaded, 110 without out.
+  EngineResult phraseEntryOfText(const char16_t* text, uint64_t length, JapanesePhraseEntry* out);
   EngineResult predictPhrases(const char16_t* text, uint64_t length,
                               std::vector<PhraseKeyRecord>* list, uint32_t trieSelection);
   EngineResult predictPhrasesForTrace(const char16_t* text, uint64_t length,

@@ -96,6 +96,25 @@ EngineResult JapaneseConverter::findPhraseId(const char16_t* text, uint32_t* id,
   return kResultSuccess;
 }
 
+EngineResult JapaneseConverter::phraseEntryOfText(const char16_t* text, uint64_t length,
+                                                  JapanesePhraseEntry* out) {
+  if (out == nullptr) return kResultNotServed;
+  *out = JapanesePhraseEntry();
+  int64_t keyId = -1;
+  int32_t trieNumber = 0;
+  if (lookupPhrase(text, length, nullptr, &keyId, &trieNumber) != 1 || trieNumber < 1) {
+    return kResultNotFound;
+  }
+  // Romaji input searches the first RJ trie before the KN ones: a whole key found there is a
+  // romaji segment of the RJ set.
+  const bool romaji =
+      isRomajiMode() && trieNumber == 1 && keyInTrie(rjTries_[0], text, length, false, nullptr);
+  const JapanesePhraseEntry* entry = entryOf(romaji ? kRomajiSet : kKanaSet, trieNumber - 1, keyId);
+  if (entry == nullptr) return kResultNotFound;
+  *out = *entry;
+  return kResultSuccess;
+}
+
 // Keys of each KN trie of the selection that start with the text; a KN trie without any falls
 // back to the first RJ trie, whose keys end the search. Both record types start from zero: the
 // later-trie flag stays 0.

@@ -8,6 +8,8 @@
 // sentence is scored by the reading scorer, which runs the Chinese converter on it and takes the
 // score the context ranking gives its best candidate; any other phrase by usage counts alone: the
 // word cache for one character, the pair cache for two, the converter's phrase counts for more.
+// The same counts over the phrase entries of a text's own key, in the Chinese or the Japanese
+// converter, are the usage score that the frequency class of a CJK word is read from.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -79,6 +81,39 @@ TraceKeyRecord keyRecord(uint32_t id, uint32_t flags, uint32_t user, const char1
   std::copy_n(text, r.textLength, r.text);
   r.trieIndex = trieIndex;
   return r;
+}
+
+// The language's word and pair caches, both loaded; 18 otherwise.
+EngineResult loadedCaches(DictionaryManager* manager, uint8_t languageId, ContextCache** words,
+                          ContextCache** pairs) {
+  if (manager == nullptr) return kResultMissingObject;
+  *words = manager->findWordCache(languageId);
+  *pairs = manager->findPairCache(languageId);
+  if (*words == nullptr || *pairs == nullptr || !(*words)->isLoaded() || !(*pairs)->isLoaded()) {
+    return kResultMissingObject;
+  }
+  return kResultSuccess;
+}
+
+// The highest usage count among the rows of a phrase entry of either converter (their cells are
+// entry indexes of the language dictionary), each row counted as a phrase of its length.
+template <typename Cell>
+double highestRowUsage(PredictionCore& core, const PhraseEntry<Cell>& entry, uint8_t languageId,
+                       ContextCache* words, ContextCache* pairs) {
+  double best = 0.0;
+  if (entry.codes == nullptr || entry.length == 0) return best;
+  ContextCache* cache = entry.length == 1 ? words : pairs;
+  for (uint16_t c = 0; c < entry.count; ++c) {
+    const Cell* row = entry.codes + size_t{c} * entry.length;
+    // The caches count the first two words; a longer phrase is counted under its usage index.
+    const uint32_t leading[2] = {row[0], entry.length > 1 ? row[1] : Cell{0}};
+    const uint16_t usage =
+        entry.usageIndexes != nullptr ? static_cast<uint16_t>(entry.usageIndexes[c]) : 0;
+    double count = 0.0;
+    core.phraseUsageCount(entry.length, leading, languageId, &count, cache, usage);
+    best = std::max(best, count);
+  }
+  return best;
 }
 
 }  // namespace
@@ -332,25 +367,16 @@ EngineResult PredictionCore::scoreSentenceWord(const char16_t* reading, uint64_t
   }
   *out = ReadingScore();
   CjkBridge* bridge = cjkBridge();
-  if (dictionaryManager_ == nullptr || bridge == nullptr) return kResultMissingObject;
-  ContextCache* words = dictionaryManager_->findWordCache(languageId);
-  ContextCache* pairs = dictionaryManager_->findPairCache(languageId);
-  if (words == nullptr || pairs == nullptr || !words->isLoaded() || !pairs->isLoaded()) {
-    return kResultMissingObject;
-  }
+  if (bridge == nullptr) return kResultMissingObject;
+  ContextCache* words = nullptr;
+  ContextCache* pairs = nullptr;
+  const EngineResult opened = loadedCaches(dictionaryManager_, languageId, &words, &pairs);
+  if (opened != kResultSuccess) return opened;
   auto scoreEntry = [&](int64_t keyId, int32_t trieIndex) {
     PhraseTableEntry entry;
     const EngineResult fetched = bridge->phraseEntry(keyId, trieIndex, &entry);
     if (fetched != kResultSuccess) return fetched;
-    if (entry.codes == nullptr) return kResultSuccess;
-    ContextCache* cache = entry.length == 1 ? words : pairs;
-    for (uint16_t c = 0; c < entry.count; ++c) {
-      double count = 0.0;
-      const uint16_t usage = entry.usageIndexes != nullptr ? entry.usageIndexes[c] : 0;
-      phraseUsageCount(entry.length, entry.codes + size_t{c} * entry.length, languageId, &count,
-                       cache, usage);
-      out->score = std::max(out->score, count);
-    }
+    out->score = std::max(out->score, highestRowUsage(*this, entry, languageId, words, pairs));
     return kResultSuccess;
   };
   if (exact != 0) {
@@ -372,7 +398,7 @@ EngineResult PredictionCore::scoreSentenceWord(const char16_t* reading, uint64_t
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::phraseUsageCount(uint32_t wordCount, const uint16_t* codes,
+EngineResult PredictionCore::phraseUsageCount(uint32_t wordCount, const uint32_t* codes,
                                               uint8_t languageId, double* score,
                                               ContextCache* cache, uint16_t usageIndex) {
   *score = 0.0;
@@ -488,12 +514,28 @@ EngineResult PredictionCore::phraseScoreOfText(const char16_t* text, uint64_t le
   if (score == nullptr) return kResultMissingObject;
   *score = 0.0;
   if (text == nullptr) return kResultMissingObject;
-  // Usage counts are read from the Chinese converter's phrase entries; the Japanese converter's
-  // are not reachable through the bridge.
+  if (languageId == kLanguageJapanese) return japanesePhraseScore(text, length, score);
   if (!isChineseDictionaryId(languageId)) return kResultNotFound;
   if (length == 0) return kResultSuccess;
   ReadingScore usage;
   const EngineResult result = scoreSentenceWord(text, length, languageId, 0, 1, &usage);
   *score = usage.score;
   return result;
+}
+
+EngineResult PredictionCore::japanesePhraseScore(const char16_t* text, uint64_t length,
+                                                 double* score) {
+  if (length == 0) return kResultSuccess;
+  CjkBridge* bridge = cjkBridge();
+  if (bridge == nullptr) return kResultMissingObject;
+  ContextCache* words = nullptr;
+  ContextCache* pairs = nullptr;
+  const EngineResult opened = loadedCaches(dictionaryManager_, kLanguageJapanese, &words, &pairs);
+  if (opened != kResultSuccess) return opened;
+  PhraseEntry<uint32_t> entry;
+  const EngineResult found = bridge->japanesePhraseEntry(text, length, &entry);
+  if (found == kResultNotFound) return kResultSuccess;
+  if (found != kResultSuccess) return found;
+  *score = highestRowUsage(*this, entry, kLanguageJapanese, words, pairs);
+  return kResultSuccess;
 }

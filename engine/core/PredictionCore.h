@@ -1283,15 +1283,19 @@ class PredictionCore : public EngineObject {
   EngineResult scoreSentenceWord(const char16_t* reading, uint64_t length, uint8_t languageId,
                                  uint8_t first, uint8_t exact, ReadingScore* out);
   // One phrase's usage count as a score: one word by the word cache, two by the pair cache, more
-  // by the converter's phrase counts under the usage index. Always 1.
-  EngineResult phraseUsageCount(uint32_t wordCount, const uint16_t* codes, uint8_t languageId,
+  // by the converter's phrase counts under the usage index (codes: the phrase's entry indexes, of
+  // which only the first two are read). Always 1.
+  EngineResult phraseUsageCount(uint32_t wordCount, const uint32_t* codes, uint8_t languageId,
                                 double* score, ContextCache* cache, uint16_t usageIndex);
   // The score of a text as a phrase of the language's converter, the count that the frequency
   // class of a CJK word is read from: the highest usage count of the phrase entries under the
   // text's own key (0 when the text is no key). 18 without a text or the language's caches; 3 for
-  // a language other than Chinese.
+  // a language other than Chinese and Japanese.
   EngineResult phraseScoreOfText(const char16_t* text, uint64_t length, uint8_t languageId,
                                  double* score);
+  // phraseScoreOfText over the Japanese converter's phrase entries; 18 when the bridge serves
+  // another converter.
+  EngineResult japanesePhraseScore(const char16_t* text, uint64_t length, double* score);
   // Runs the Chinese converter on a reading (one segment, or the given segments) and scores its
   // best candidate by the context ranking; with keep the candidates of a complete conversion
   // join the core's kept CJK candidates. 18 no reading; the converter's or ranking's failure.

@@ -55,6 +55,7 @@ std::vector<Answer> missingConverterAnswers() {
   static CjkWordList list;
   static SegmentArray segments;
   static PhraseTableEntry entry;
+  static JapanesePhraseEntry japaneseEntry;
   static const uint16_t units[] = {1, 2, 3};
   static WordCandidateList candidates;
   static TrieKeyBatch batch;
@@ -103,6 +104,8 @@ std::vector<Answer> missingConverterAnswers() {
       {"segmentByApostrophes",
        [](CjkBridge& b) { return b.segmentByApostrophes(u"a", 1, &segments); }, 18},
       {"phraseEntry", [](CjkBridge& b) { return b.phraseEntry(0, 0, &entry); }, 18},
+      {"japanesePhraseEntry",
+       [](CjkBridge& b) { return b.japanesePhraseEntry(u"a", 1, &japaneseEntry); }, 18},
       {"arrayContains", [](CjkBridge& b) { return b.arrayContains(units, 3, 2); }, 0},
       {"isTwoLetterInitial", [](CjkBridge& b) { return b.isTwoLetterInitial(u"zh", &signedFlag); },
        18},

@@ -71,6 +71,34 @@ class SentenceMatchesTest : public ConversionCore {
         << std::string(reading.begin(), reading.end());
     return score.score;
   }
+  // The frequency class of each text for the correction and its frequency for a traced match,
+  // through the engine's own builders, with the thresholds 40 (frequent) and 9 (rare).
+  struct FrequencyCase {
+    const char16_t* text;
+    uint32_t wordClass;
+    uint32_t frequency;
+  };
+  void expectFrequencyClasses(const std::vector<FrequencyCase>& cases, uint8_t languageId) {
+    core_.setCandidateBuilders(&engineCandidateBuilders());
+    const uint32_t thresholds[2] = {40, 9};
+    for (const FrequencyCase& c : cases) {
+      const std::u16string text(c.text);
+      SCOPED_TRACE(testing::Message() << "units " << text.size() << ", first " << int{text[0]});
+      WordFrequencyRecord record;
+      record.wordId = makeWordId(0x99, languageId);
+      uint32_t wordClass = 0;
+      EXPECT_EQ(core_.classifyWordFrequency(nullptr, 0, &record, c.text, languageId, thresholds[0],
+                                            thresholds[1], &wordClass),
+                kResultSuccess);
+      EXPECT_EQ(wordClass, c.wordClass);
+      TraceMatch match;
+      match.wordId = makeWordId(0x99, languageId);
+      ASSERT_EQ(core_.scoreTraceMatch(nullptr, 0, 0, 0, &match, c.text, languageId, thresholds),
+                kResultSuccess);
+      EXPECT_EQ(match.frequency, c.frequency);
+    }
+    core_.setCandidateBuilders(nullptr);
+  }
   // The matches of the keys from the word start to their end.
   std::vector<std::u16string> find(const std::u16string& keys, uint64_t start, uint8_t first = 0,
                                    const KeyMapIndexEntry* key = nullptr) {
@@ -126,35 +154,44 @@ TEST_F(SentenceMatchesTest, UsageScoresComeFromCachesAndPhraseCounts) {
 // The frequency class of a Chinese word, for the correction and for a traced match, is read from
 // its reading's usage count as a phrase of the converter, through the engine's own builders.
 TEST_F(SentenceMatchesTest, ChineseFrequencyClassesComeFromThePhraseUsage) {
-  core_.setCandidateBuilders(&engineCandidateBuilders());
-  struct Case {
-    const char16_t* reading;
-    uint32_t wordClass;
-    uint32_t frequency;
-  };
-  const Case cases[] = {
-      {u"xian", 2, 40},  // 先: at the frequent threshold
-      {u"xi", 3, 15},    // 西: between the thresholds
-      {u"an", 4, 9},     // 安: at the rare threshold
-      {u"zh", 4, 0},     // no key of the converter
-  };
-  const uint32_t thresholds[2] = {40, 9};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.reading, c.reading + std::char_traits<char16_t>::length(c.reading)));
-    WordFrequencyRecord record;
-    record.wordId = 0x44000099;
-    uint32_t wordClass = 0;
-    EXPECT_EQ(core_.classifyWordFrequency(nullptr, 0, &record, c.reading, kChinese, thresholds[0],
-                                          thresholds[1], &wordClass),
-              kResultSuccess);
-    EXPECT_EQ(wordClass, c.wordClass);
-    TraceMatch match;
-    match.wordId = 0x44000099;
-    ASSERT_EQ(core_.scoreTraceMatch(nullptr, 0, 0, 0, &match, c.reading, kChinese, thresholds),
-              kResultSuccess);
-    EXPECT_EQ(match.frequency, c.frequency);
-  }
-  core_.setCandidateBuilders(nullptr);
+  expectFrequencyClasses(
+      {
+          {u"xian", 2, 40},  // 先: at the frequent threshold
+          {u"xi", 3, 15},    // 西: between the thresholds
+          {u"an", 4, 9},     // 安: at the rare threshold
+          {u"zh", 4, 0},     // no key of the converter
+      },
+      kChinese);
+}
+
+// A Japanese word's class comes from the same usage counts over the Japanese converter's entries
+// under the typed text's own key: the best row of a one-word entry by the word cache, a two-word
+// phrase by the pair cache, a longer one by its phrase count; romaji input's segments are keys
+// of their own.
+TEST_F(SentenceMatchesTest, JapaneseFrequencyClassesComeFromThePhraseUsage) {
+  JapaneseInput japanese;
+  const japanesetest::DataSet& data = japanese.data;
+  core_.setCjkBridge(&japanese.bridge);
+  count(data.indexOf(u"東京"), 30, kJapanese);
+  count(data.indexOf(u"当協"), 45, kJapanese);
+  count(data.indexOf(u"今日"), 5, kJapanese);
+  count(data.indexOf(u"と"), 15, kJapanese);
+  pair(data.indexOf(u"東京"), data.indexOf(u"都"), 20, kJapanese);
+  expectFrequencyClasses(
+      {
+          {u"とうきょう", 2, 45},      // 当協, the better of the two words
+          {u"きょう", 4, 5},           // 今日; 京 never counted
+          {u"とうきょうと", 3, 20},    // 東京都 by the pair cache
+          {u"とうきょうとち", 2, 70},  // the three-word phrase by its count
+          {u"to", 3, 15},              // the romaji segment's と
+          {u"と", 4, 0},               // only the start of keys
+      },
+      kJapanese);
+  double score = 1;
+  core_.setCjkBridge(&bridge_);
+  EXPECT_EQ(core_.phraseScoreOfText(u"とう", 2, kJapanese, &score), kResultMissingObject)
+      << "the Chinese converter holds no Japanese phrases";
+  EXPECT_EQ(score, 0);
 }
 
 // Longer readings first, equal lengths lower score first; a two-letter initial is never a match

@@ -39,7 +39,7 @@ struct DictionarySpec {
 
 inline std::vector<uint8_t> dictionaryImage(const DictionarySpec& spec) {
   dictionaryfile::DictionaryHeader header{.formatVersion = 3,
-                                          .dataVersion = spec.dataVersion,
+                                          .dataVersion = static_cast<uint32_t>(spec.dataVersion),
                                           .dictionaryId = spec.id,
                                           .displayName = spec.displayName,
                                           .languageCode = spec.language};

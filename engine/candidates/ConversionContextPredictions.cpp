@@ -167,5 +167,5 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
   keys.push_back(selected);
   if (cjkBridge_ == nullptr) return kResultMissingObject;
   return cjkBridge_->buildPhraseCandidates(&keys, words, input, primary, secondary, nearest,
-                                        dictionaryId, complete);
+                                           dictionaryId, complete);
 }

@@ -499,10 +499,10 @@ EngineResult CjkBridge::buildJapaneseCandidates(
 }
 
 EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyIds,
-                                           const uint32_t* history, InputRecord* input,
-                                           WordCandidateList* next, WordCandidateList* longer,
-                                           uint32_t code, uint8_t dictionaryId,
-                                           uint32_t checkHistory) {
+                                              const uint32_t* history, InputRecord* input,
+                                              WordCandidateList* next, WordCandidateList* longer,
+                                              uint32_t code, uint8_t dictionaryId,
+                                              uint32_t checkHistory) {
   if (JapaneseConverter* japanese = servingJapanese()) {
     return japanese->buildPhraseCandidates(keyIds, history, input, next, longer, code, dictionaryId,
                                            checkHistory);

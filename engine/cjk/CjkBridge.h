@@ -156,9 +156,9 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t clearLists, uint64_t maxPredictions);
   // Words that continue the committed ones, from the active converter's phrase tables.
   EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
-                                  InputRecord* input, WordCandidateList* next,
-                                  WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
-                                  uint32_t checkHistory);
+                                     InputRecord* input, WordCandidateList* next,
+                                     WordCandidateList* longer, uint32_t code, uint8_t dictionaryId,
+                                     uint32_t checkHistory);
   // Numeral forms into caller buffers of 50 units (15 for grouped digits).
   EngineResult digitsToKanjiNumber(const char16_t* digits, char16_t* out);
   EngineResult digitsToKanjiDigits(const char16_t* digits, char16_t* out);

@@ -240,10 +240,10 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
 }
 
 EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
-                                                       WordCandidateList* completions,
-                                                       InputRecord* input, uint8_t dictionaryId,
-                                                       uint8_t* phraseFlag, uint8_t* segmentedFlag,
-                                                       uint8_t* extraFlag, uint8_t* length) {
+                                                  WordCandidateList* completions,
+                                                  InputRecord* input, uint8_t dictionaryId,
+                                                  uint8_t* phraseFlag, uint8_t* segmentedFlag,
+                                                  uint8_t* extraFlag, uint8_t* length) {
   if (input == nullptr || exact == nullptr || completions == nullptr || phraseFlag == nullptr ||
       segmentedFlag == nullptr || extraFlag == nullptr)
     return kResultMissingObject;

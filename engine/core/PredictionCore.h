@@ -798,7 +798,7 @@ class PredictionCore : public EngineObject {
   // segment. 1, or 0 when a comparison fails.
   EngineResult countMatchingSlotTexts(const SegmentArray& segments, uint64_t n, uint64_t* count);
   EngineResult countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
-                                          uint64_t* count);
+                                              uint64_t* count);
   // Frees the slot set that does not suit the current input and makes the one that does.
   EngineResult matchPhraseSlotsToInput();
   bool japaneseInput();
@@ -1230,9 +1230,8 @@ class PredictionCore : public EngineObject {
   // two vectors through the sentence conversion; the flag byte counts down by one on every call.
   // 3 when none are confirmed; else the converter's answer (18 without a bridge).
   EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
-                                         InputRecord* input, uint8_t dictionaryId,
-                                         uint8_t* phraseFlag, uint8_t* segmentedFlag,
-                                         uint8_t* extraFlag, uint8_t* length);
+                                    InputRecord* input, uint8_t dictionaryId, uint8_t* phraseFlag,
+                                    uint8_t* segmentedFlag, uint8_t* extraFlag, uint8_t* length);
 
   // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
   // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key

@@ -353,13 +353,13 @@ EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandi
 }
 
 EngineResult PredictionCore::countMatchingSlotTexts(const SegmentArray& segments, uint64_t n,
-                                                       uint64_t* count) {
+                                                    uint64_t* count) {
   return countReusable(segments, n, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
                        chinesePhraseSlots_, count);
 }
 
-EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
-                                                        uint64_t* count) {
+EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const SegmentArray& segments,
+                                                            uint64_t n, uint64_t* count) {
   return countReusable(segments, n, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
                        japanesePhraseSlots_, count);
 }

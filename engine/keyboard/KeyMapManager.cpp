@@ -278,7 +278,7 @@ KeyMapStatus KeyMapManager::notifyEngine(const KeymapSlot& slot) {
 }
 
 KeyMapStatus KeyMapManager::activate(const LayoutDescriptor* descriptors, uint64_t count,
-                                            bool notify) {
+                                     bool notify) {
   const uint64_t target = 1 - activeSlot_;
   KeymapSlot& slot = slots_[target];
   const bool withLayouts = count != 0;

@@ -313,7 +313,7 @@ TEST_F(SentenceConversionTest, ConfirmedSegmentsConvertOneFewerEachCall) {
     uint8_t extra = 0;
     uint8_t length = 0;
     EXPECT_EQ(core_.convertSegmentPrefix(&exact, &completions, input_.get(), kChinese, &phrase,
-                                              &segmented, &extra, &length),
+                                         &segmented, &extra, &length),
               c.result);
     EXPECT_EQ(input_->segments.flag, c.flagAfter);
     EXPECT_EQ(length, c.length);

@@ -102,9 +102,9 @@ TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
       const auto segments = segmentsOf(c.segments);
       core->setPhraseSlotCount(c.builtFor);
       uint64_t reusable = 9;
-      const EngineResult counted = japanese
-                                       ? core->countMatchingJapaneseSlotTexts(*segments, c.n, &reusable)
-                                       : core->countMatchingSlotTexts(*segments, c.n, &reusable);
+      const EngineResult counted =
+          japanese ? core->countMatchingJapaneseSlotTexts(*segments, c.n, &reusable)
+                   : core->countMatchingSlotTexts(*segments, c.n, &reusable);
       ASSERT_EQ(counted, kResultSuccess);
       EXPECT_EQ(reusable, c.reusable);
     }

@@ -25,8 +25,8 @@ TEST(SessionToneKey, TheToneKeyMarksTheSyllableAndCyclesThroughItsTones) {
   EngineSession& session = engine.session();
   // The keypad joins the key map when it is loaded again.
   const std::string keypad = dir / "data/Lang/tonekeypad.vqm";
-  const std::string command = std::string("'") + IME_KEYMAP_TOOL + "' vqm '" + IME_TONE_KEYPAD +
-                              "' '" + keypad + "'";
+  const std::string command =
+      std::string("'") + IME_KEYMAP_TOOL + "' vqm '" + IME_TONE_KEYPAD + "' '" + keypad + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const uint32_t variant = 0;
   ASSERT_EQ(session.setOption(kOptionKeyMapVariant, sizeof variant, &variant), kResultSuccess);

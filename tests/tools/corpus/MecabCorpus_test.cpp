@@ -1,0 +1,174 @@
+#include "corpus/MecabCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace jacorpus {
+namespace {
+
+// A morpheme of mecab's analysis; an empty reading stands for an unknown word.
+Morpheme word(const char* surface, const char* partOfSpeech, const char* reading = "") {
+  Morpheme m;
+  m.surface = surface;
+  m.partOfSpeech = partOfSpeech;
+  m.reading = reading;
+  m.hasReading = *reading != '\0';
+  m.features = std::string(partOfSpeech) + ",*,*,*,*,*,*" + (m.hasReading ? "," + m.reading : "");
+  return m;
+}
+
+Morpheme noun(const char* surface, const char* reading) { return word(surface, "名詞", reading); }
+Morpheme particle(const char* surface, const char* reading) {
+  return word(surface, "助詞", reading);
+}
+Morpheme symbol(const char* surface) { return word(surface, "記号", surface); }
+
+const Morpheme kSettei = noun("設定", "セッテイ");
+const Morpheme kWo = particle("を", "ヲ");
+const Morpheme kHenkou = noun("変更", "ヘンコウ");
+const Morpheme kShi = word("し", "動詞", "シ");
+const Morpheme kMasu = word("ます", "助動詞", "マス");
+
+TEST(CorpusCounts, CountsWordsAndPairsOfTheAnalysis) {
+  std::ifstream in(std::string(CORPUS_FIXTURE_DIR) + "/analysis.mecab", std::ios::binary);
+  ASSERT_TRUE(in);
+  MecabReader reader(in);
+  CorpusCounts counts;
+  Analysis sentence;
+  int sentences = 0;
+  while (reader.next(sentence)) {
+    counts.add(sentence);
+    ++sentences;
+  }
+  EXPECT_EQ(reader.error(), "");
+  EXPECT_EQ(sentences, 4);
+  // Symbols, "Basic" and the unknown 漢字 are not counted; the unknown katakana word reads as
+  // it is written.
+  const decltype(counts.words) words = {
+      {{"ヌルポ", "ぬるぽ"}, 1}, {{"し", "し"}, 1},         {{"で", "で"}, 1},
+      {{"の", "の"}, 1},         {{"ます", "ます"}, 1},     {{"を", "を"}, 3},
+      {{"設定", "せってい"}, 3}, {{"変更", "へんこう"}, 3},
+  };
+  EXPECT_EQ(counts.words, words);
+  // No pair across a symbol, "Basic", 漢字 or the end of a sentence (変更 EOS 設定).
+  const decltype(counts.pairs) pairs = {
+      {{"し", "し", "ます", "ます"}, 1},     {{"で", "で", "変更", "へんこう"}, 1},
+      {{"の", "の", "設定", "せってい"}, 1}, {{"を", "を", "変更", "へんこう"}, 2},
+      {{"設定", "せってい", "を", "を"}, 2}, {{"変更", "へんこう", "し", "し"}, 1},
+  };
+  EXPECT_EQ(counts.pairs, pairs);
+}
+
+TEST(MecabReader, RefusesMalformedOutput) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"line without features", "設定\t名詞,*,*,*,*,*,設定,セッテイ,セッテイ\n設定\nEOS\n"},
+      {"no EOS at the end", "設定\t名詞,*,*,*,*,*,設定,セッテイ,セッテイ\n"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.text);
+    MecabReader reader(in);
+    Analysis analysis;
+    EXPECT_FALSE(reader.next(analysis)) << c.name;
+    EXPECT_NE(reader.error(), "") << c.name;
+  }
+}
+
+TEST(EvaluationItems, CutsSentencesIntoFragments) {
+  const struct {
+    const char* name;
+    Analysis sentence;
+    std::vector<EvaluationItem> items;
+  } cases[] = {
+      {"a whole sentence, its full stop cut off",
+       {kSettei, kWo, kHenkou, kShi, kMasu, symbol("。")},
+       {{"せっていをへんこうします", "設定を変更します"}}},
+      {"hiragana only: nothing to convert", {noun("これ", "コレ"), kWo, kShi, kMasu}, {}},
+      {"five kana at least", {kSettei, kWo, symbol("、"), kSettei}, {{"せっていを", "設定を"}}},
+      {"cut at symbols, Latin words and unknown words",
+       {kSettei, kWo, symbol("「"), noun("Basic", ""), symbol("」"), particle("で", "デ"), kHenkou,
+        noun("漢字", ""), kSettei, kWo},
+       {{"せっていを", "設定を"}, {"でへんこう", "で変更"}, {"せっていを", "設定を"}}},
+      {"too long: cut after particles into pieces of up to 25 kana",
+       // ファイルを|保存する場合は|設定を|変更して|ください: 5 + 9 + 5 + 6 + 4 kana.
+       {noun("ファイル", "ファイル"), kWo, noun("保存", "ホゾン"), word("する", "動詞", "スル"),
+        noun("場合", "バアイ"), particle("は", "ハ"), kSettei, kWo, kHenkou, kShi,
+        particle("て", "テ"), word("ください", "動詞", "クダサイ")},
+       {{"ふぁいるをほぞんするばあいはせっていをへんこうして",
+         "ファイルを保存する場合は設定を変更して"}}},
+      {"no cut between two particles",
+       // ユーザーインターフェイス設定変更一覧には (26 kana) stays whole and goes; 別の名前 stays.
+       {noun("ユーザーインターフェイス", "ユーザーインターフェイス"), kSettei, kHenkou,
+        noun("一覧", "イチラン"), particle("に", "ニ"), particle("は", "ハ"), noun("別", "ベツ"),
+        particle("の", "ノ"), noun("名前", "ナマエ")},
+       {{"べつのなまえ", "別の名前"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(evaluationItems(c.sentence, nullptr), c.items) << c.name;
+}
+
+TEST(EvaluationItems, LeavesOutWhatTheSecondBestAnalysisReadsOtherwise) {
+  const Analysis best = {noun("今日", "キョウ"),
+                         particle("は", "ハ"),
+                         noun("天気", "テンキ"),
+                         symbol("、"),
+                         kSettei,
+                         kWo,
+                         kHenkou,
+                         kShi,
+                         kMasu};
+  // 今日 read otherwise; 変更 cut otherwise but read the same.
+  const Analysis second = {noun("今日", "コンニチ"),
+                           particle("は", "ハ"),
+                           noun("天気", "テンキ"),
+                           symbol("、"),
+                           kSettei,
+                           kWo,
+                           noun("変", "ヘン"),
+                           noun("更", "コウ"),
+                           kShi,
+                           kMasu};
+  EXPECT_EQ(evaluationItems(best, nullptr).size(), 2u);
+  EXPECT_EQ(evaluationItems(best, &second),
+            (std::vector<EvaluationItem>{{"せっていをへんこうします", "設定を変更します"}}));
+}
+
+TEST(SecondBestReader, PairsEachSentenceWithItsSecondBestAnalysis) {
+  // Sentence 1 has a second-best analysis, sentence 2 has none, sentence 3 has one that differs
+  // only in features other than the reading.
+  const std::string text =
+      "今日\t名詞,副詞可能,*,*,*,*,今日,キョウ,キョー\nEOS\n"
+      "今日\t名詞,副詞可能,*,*,*,*,今日,コンニチ,コンニチ\nEOS\n"
+      "設定\t名詞,サ変接続,*,*,*,*,設定,セッテイ,セッテイ\nEOS\n"
+      "Basic\t名詞,一般,*,*,*,*,*\nEOS\n"
+      "Basic\t名詞,固有名詞,組織,*,*,*,*\nEOS\n";
+  std::istringstream bestText(
+      "今日\t名詞,副詞可能,*,*,*,*,今日,キョウ,キョー\nEOS\n"
+      "設定\t名詞,サ変接続,*,*,*,*,設定,セッテイ,セッテイ\nEOS\n"
+      "Basic\t名詞,一般,*,*,*,*,*\nEOS\n");
+  std::istringstream secondText(text);
+  MecabReader bestReader(bestText);
+  SecondBestReader reader(secondText);
+  std::vector<std::string> found;
+  Analysis best;
+  std::optional<Analysis> second;
+  while (bestReader.next(best)) {
+    ASSERT_TRUE(reader.next(best, second)) << reader.error();
+    found.push_back(second ? second->front().features : "-");
+  }
+  EXPECT_EQ(found, (std::vector<std::string>{"名詞,副詞可能,*,*,*,*,今日,コンニチ,コンニチ", "-",
+                                             "名詞,固有名詞,組織,*,*,*,*"}));
+  Analysis other = {noun("天気", "テンキ")};
+  std::istringstream again(text);
+  SecondBestReader mismatched(again);
+  EXPECT_FALSE(mismatched.next(other, second));
+  EXPECT_NE(mismatched.error(), "");
+}
+
+}  // namespace
+}  // namespace jacorpus

@@ -1,0 +1,272 @@
+#include "corpus/MecabCorpus.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "corpus/JapaneseText.h"
+
+namespace jacorpus {
+namespace {
+
+constexpr std::string_view kSymbol = "記号";
+
+std::vector<std::string_view> splitFeatures(std::string_view features) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = features.find(',', start);
+    fields.push_back(features.substr(start, comma - start));
+    if (comma == std::string_view::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+bool hasLatinOrDigit(const std::string& text) {
+  const std::u32string chars = decodeUtf8(text);
+  return std::any_of(chars.begin(), chars.end(), isLatinOrDigit);
+}
+
+bool isFunctionWord(const Morpheme& m) {
+  return m.partOfSpeech == "助詞" || m.partOfSpeech == "助動詞";
+}
+
+bool cutsFragment(const Morpheme& m) {
+  return m.partOfSpeech == kSymbol || !m.hasReading || hasLatinOrDigit(m.surface);
+}
+
+std::string surfaceText(const Analysis& analysis) {
+  std::string text;
+  for (const Morpheme& m : analysis) text += m.surface;
+  return text;
+}
+
+struct Span {
+  size_t begin;
+  size_t end;
+};
+
+// The character offsets where the morphemes of an analysis start, and the end of the last.
+std::vector<size_t> boundaries(const Analysis& analysis) {
+  std::vector<size_t> offsets{0};
+  for (const Morpheme& m : analysis)
+    offsets.push_back(offsets.back() + decodeUtf8(m.surface).size());
+  return offsets;
+}
+
+// The reading of the morphemes of `analysis` that lie within characters [begin, end); a
+// morpheme without a reading stands for itself.
+std::string spanReading(const Analysis& analysis, const std::vector<size_t>& offsets, Span span) {
+  std::string reading;
+  for (size_t i = 0; i < analysis.size(); ++i) {
+    if (offsets[i] < span.begin || offsets[i + 1] > span.end) continue;
+    const Morpheme& m = analysis[i];
+    reading += m.hasReading ? encodeUtf8(toHiragana(decodeUtf8(m.reading))) : "\x01" + m.surface;
+  }
+  return reading;
+}
+
+// The spans of characters that the two analyses read differently: between two offsets where
+// both put a morpheme boundary, the readings of their morphemes differ.
+std::vector<Span> readingDifferences(const Analysis& best, const Analysis& second) {
+  const std::vector<size_t> a = boundaries(best);
+  const std::vector<size_t> b = boundaries(second);
+  if (a.back() != b.back()) return {{0, std::max(a.back(), b.back())}};
+  std::vector<size_t> common;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+  std::vector<Span> differences;
+  for (size_t k = 0; k + 1 < common.size(); ++k) {
+    const Span span{common[k], common[k + 1]};
+    if (spanReading(best, a, span) != spanReading(second, b, span)) differences.push_back(span);
+  }
+  return differences;
+}
+
+// Splits morphemes [begin, end) into pieces of at most kLongestItem kana, cut only after a
+// particle or auxiliary that a word of another class follows; a piece between two such places
+// that is longer stays whole.
+std::vector<Span> fragmentPieces(const Analysis& analysis, const std::vector<size_t>& kana,
+                                 size_t begin, size_t end) {
+  size_t total = 0;
+  for (size_t i = begin; i < end; ++i) total += kana[i];
+  if (total <= kLongestItem) return {{begin, end}};
+  std::vector<Span> chunks;
+  size_t chunkStart = begin;
+  for (size_t i = begin; i < end; ++i) {
+    const bool boundary =
+        i + 1 == end || (isFunctionWord(analysis[i]) && !isFunctionWord(analysis[i + 1]));
+    if (boundary) {
+      chunks.push_back({chunkStart, i + 1});
+      chunkStart = i + 1;
+    }
+  }
+  std::vector<Span> pieces;
+  size_t length = 0;
+  for (const Span& chunk : chunks) {
+    size_t chunkLength = 0;
+    for (size_t i = chunk.begin; i < chunk.end; ++i) chunkLength += kana[i];
+    if (!pieces.empty() && pieces.back().end == chunk.begin &&
+        length + chunkLength <= kLongestItem) {
+      pieces.back().end = chunk.end;
+      length += chunkLength;
+    } else {
+      pieces.push_back(chunk);
+      length = chunkLength;
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
+bool MecabReader::next(Analysis& analysis) {
+  if (peeked_) {
+    analysis = std::move(*peeked_);
+    peeked_.reset();
+    return true;
+  }
+  return read(analysis);
+}
+
+const Analysis* MecabReader::peek() {
+  if (!peeked_) {
+    Analysis analysis;
+    if (!read(analysis)) return nullptr;
+    peeked_ = std::move(analysis);
+  }
+  return &*peeked_;
+}
+
+bool MecabReader::read(Analysis& analysis) {
+  analysis.clear();
+  std::string line;
+  while (std::getline(in_, line)) {
+    ++line_;
+    if (line == "EOS") return true;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) {
+      error_ = "line " + std::to_string(line_) + " is neither \"surface\\tfeatures\" nor EOS";
+      return false;
+    }
+    const std::vector<std::string_view> fields =
+        splitFeatures(std::string_view(line).substr(tab + 1));
+    Morpheme m;
+    m.surface = line.substr(0, tab);
+    m.partOfSpeech = fields[0];
+    m.features = line.substr(tab + 1);
+    if (fields.size() >= 8 && fields[7] != "*") {
+      m.reading = fields[7];
+      m.hasReading = true;
+    }
+    analysis.push_back(std::move(m));
+  }
+  if (!analysis.empty()) error_ = "the input ends inside a sentence (no EOS)";
+  return false;
+}
+
+std::optional<std::string> hiraganaReading(const Morpheme& m) {
+  const std::u32string surface = decodeUtf8(m.surface);
+  std::u32string reading;
+  if (m.hasReading) {
+    reading = toHiragana(decodeUtf8(m.reading));
+  } else if (!surface.empty() && std::all_of(surface.begin(), surface.end(), isKana)) {
+    reading = toHiragana(surface);
+  }
+  if (!isHiraganaReading(reading)) return std::nullopt;
+  return encodeUtf8(reading);
+}
+
+bool isCountSkipped(const Morpheme& m) {
+  return m.partOfSpeech == kSymbol || hasLatinOrDigit(m.surface);
+}
+
+void CorpusCounts::add(const Analysis& sentence) {
+  const std::pair<std::string, std::string>* previous = nullptr;
+  for (const Morpheme& m : sentence) {
+    std::optional<std::string> reading;
+    if (!isCountSkipped(m)) reading = hiraganaReading(m);
+    if (!reading) {
+      previous = nullptr;
+      continue;
+    }
+    const auto word = words.try_emplace({m.surface, *reading}, 0).first;
+    ++word->second;
+    if (previous) {
+      ++pairs[{previous->first, previous->second, m.surface, *reading}];
+    }
+    previous = &word->first;
+  }
+}
+
+std::vector<EvaluationItem> evaluationItems(const Analysis& best, const Analysis* second) {
+  const std::vector<size_t> offsets = boundaries(best);
+  std::vector<std::u32string> readings;
+  std::vector<size_t> kana;
+  for (const Morpheme& m : best) {
+    readings.push_back(toHiragana(decodeUtf8(m.reading)));
+    kana.push_back(readings.back().size());
+  }
+  const std::vector<Span> differences =
+      second ? readingDifferences(best, *second) : std::vector<Span>{};
+
+  std::vector<EvaluationItem> items;
+  const auto addPiece = [&](Span piece) {
+    std::u32string reading;
+    std::string surface;
+    for (size_t i = piece.begin; i < piece.end; ++i) {
+      reading += readings[i];
+      surface += best[i].surface;
+    }
+    if (reading.size() < kShortestItem || reading.size() > kLongestItem) return;
+    if (!isHiraganaReading(reading)) return;
+    const std::u32string chars = decodeUtf8(surface);
+    if (std::none_of(chars.begin(), chars.end(),
+                     [](char32_t c) { return isKanji(c) || isKatakana(c); })) {
+      return;
+    }
+    const size_t begin = offsets[piece.begin];
+    const size_t end = offsets[piece.end];
+    if (std::any_of(differences.begin(), differences.end(),
+                    [&](Span d) { return d.begin < end && begin < d.end; })) {
+      return;
+    }
+    items.push_back({encodeUtf8(reading), std::move(surface)});
+  };
+  size_t i = 0;
+  while (i < best.size()) {
+    if (cutsFragment(best[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < best.size() && !cutsFragment(best[end])) ++end;
+    for (Span piece : fragmentPieces(best, kana, i, end)) addPiece(piece);
+    i = end;
+  }
+  return items;
+}
+
+bool SecondBestReader::next(const Analysis& best, std::optional<Analysis>& second) {
+  second.reset();
+  Analysis first;
+  if (!reader_.next(first)) {
+    error_ = reader_.error().empty() ? "the second-best analyses end early" : reader_.error();
+    return false;
+  }
+  if (surfaceText(first) != surfaceText(best)) {
+    error_ = "the second-best analyses are not of the same sentences";
+    return false;
+  }
+  const Analysis* following = reader_.peek();
+  if (!following && !reader_.error().empty()) {
+    error_ = reader_.error();
+    return false;
+  }
+  // The following analysis is the next sentence's unless it reads the same text otherwise.
+  if (following && *following != first && surfaceText(*following) == surfaceText(best)) {
+    second.emplace();
+    reader_.next(*second);
+  }
+  return true;
+}
+
+}  // namespace jacorpus

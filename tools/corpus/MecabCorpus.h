@@ -1,0 +1,103 @@
+// mecab's analysis of the corpus (mecab-ipadic-utf8) and what the corpus tool takes from it:
+// word and word-pair counts, and the items of the kana-kanji evaluation sets.
+//
+// mecab writes one line for each morpheme, `surface\tfeatures`, and "EOS" after each sentence.
+// The features are comma-separated: part of speech, three sub-classes, conjugation type and
+// form, base form, reading (katakana) and pronunciation. Unknown words have the first seven
+// only, no reading.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace jacorpus {
+
+struct Morpheme {
+  std::string surface;
+  std::string partOfSpeech;  // the first feature: 名詞, 助詞, 記号 ...
+  std::string reading;       // as mecab gives it, in katakana
+  bool hasReading = false;
+  std::string features;  // all of them, as mecab gives them
+
+  bool operator==(const Morpheme&) const = default;
+};
+using Analysis = std::vector<Morpheme>;
+
+// Reads mecab's output one sentence at a time.
+class MecabReader {
+ public:
+  explicit MecabReader(std::istream& in) : in_(in) {}
+
+  // The next sentence's analysis; false at the end of the input or on a malformed line
+  // (error() says which).
+  bool next(Analysis& analysis);
+  // The next sentence's analysis without taking it: next() gives it again.
+  const Analysis* peek();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool read(Analysis& analysis);
+
+  std::istream& in_;
+  uint64_t line_ = 0;
+  std::string error_;
+  std::optional<Analysis> peeked_;
+};
+
+// The reading of a morpheme in hiragana: its reading field, or its surface when it has none and
+// is all kana; nullopt otherwise.
+std::optional<std::string> hiraganaReading(const Morpheme& m);
+
+// Symbols (記号) and words with Latin letters or digits are no words of the counts.
+bool isCountSkipped(const Morpheme& m);
+
+// Word and adjacent-word counts of a segmented text. A skipped morpheme or one without a
+// reading is not counted and breaks the pairs; so does the end of a sentence.
+struct CorpusCounts {
+  std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
+  std::map<std::tuple<std::string, std::string, std::string, std::string>, uint64_t> pairs;
+
+  void add(const Analysis& sentence);
+};
+
+// An evaluation item: the reading a user types (hiragana) and the text expected.
+struct EvaluationItem {
+  std::string reading;
+  std::string surface;
+
+  auto operator<=>(const EvaluationItem&) const = default;
+};
+
+constexpr size_t kShortestItem = 5;  // kana
+constexpr size_t kLongestItem = 25;
+
+// The phrases and sentence fragments of an analysed sentence: it is cut at symbols, words with
+// Latin letters or digits and unknown words; a fragment longer than kLongestItem kana is cut
+// after a particle or auxiliary that a word of another class follows, into pieces as long as
+// fit. Pieces of kShortestItem..kLongestItem kana are kept when their text holds a kanji or a
+// katakana and their reading is hiragana. With `second` (mecab's second-best analysis of the
+// same sentence), a piece that it reads differently is left out.
+std::vector<EvaluationItem> evaluationItems(const Analysis& best, const Analysis* second);
+
+// Pairs each sentence of an analysis with the second-best one from mecab's `-N 2` output of the
+// same sentences (each sentence's best analysis, then its second-best when there is one).
+class SecondBestReader {
+ public:
+  explicit SecondBestReader(std::istream& in) : reader_(in) {}
+
+  // The second-best analysis of the sentence whose best one is `best`, which must be the next
+  // sentence of the input; false with error() when the input does not follow.
+  bool next(const Analysis& best, std::optional<Analysis>& second);
+  const std::string& error() const { return error_; }
+
+ private:
+  MecabReader reader_;
+  std::string error_;
+};
+
+}  // namespace jacorpus

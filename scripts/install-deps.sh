@@ -15,6 +15,7 @@ packages=(
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
+  mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev
@@ -24,17 +25,26 @@ packages=(
   libmarisa-dev wamerican-insane rime-essay
   fortunes              # the English sayings tools/predict_eval types (run by hand)
 )
+# Installed without their recommended packages, which would bring in the whole office suite.
+lean_packages=(
+  libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
+)
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_lean=()
+for p in "${lean_packages[@]}"; do
+  installed "$p" || missing_lean+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_lean[@]} -eq 0 ] && exit 0
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "install-deps.sh: missing ${missing[*]}; run it as root, or install sudo, to install them" >&2
+    echo "install-deps.sh: missing ${missing[*]} ${missing_lean[*]}; run it as root, or install sudo, to install them" >&2
     exit 1
   fi
   as_root=(sudo)
@@ -64,6 +74,7 @@ apt_get() {
   return "$status"
 }
 
-echo "Installing: ${missing[*]}"
+echo "Installing: ${missing[*]} ${missing_lean[*]}"
 apt_get update -qq
-apt_get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || apt_get install -y -qq "${missing[@]}"
+[ ${#missing_lean[@]} -eq 0 ] || apt_get install -y -qq --no-install-recommends "${missing_lean[@]}"

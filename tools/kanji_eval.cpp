@@ -6,26 +6,28 @@
 // The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h), drawn from text the
 // data is not counted from. The data folder is copied into a temporary root, where the service's
 // request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in this process on the real engine,
-// exactly as the HMI's requests reach it: the engine is created on the copy, Japanese is
-// initialised (initialize 1) and the input mode set to kana (setIntParameter 1 9). For each item
-// every kana of the reading is typed as one symbol (addSymbol), the candidates are built once
-// after the last one (buildCandidates) and the first page of ten is taken (getCandidates 10);
-// then the input is emptied (removeAllSymbols), so no item sees another's text or context.
-// Nothing is selected, so nothing is learned. The given folder is never written.
+// exactly as the HMI's requests reach it (through the engine adapter's C entry-point calls to the
+// engine's command handlers and its input session; only the packets are left out): the engine is
+// created on the copy, Japanese is initialised (initialize 1) and the input mode set to kana
+// (setIntParameter 1 9). For each item every kana of the reading is typed as one symbol
+// (addSymbol), the candidates are built once after the last one (buildCandidates) and the first
+// page of ten is taken (getCandidates 10); then the input is emptied (removeAllSymbols), so no item
+// sees another's text or context. Nothing is selected, so nothing is learned. The given folder is
+// never written.
 //
-// Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana): the items measured,
-// exact top-1 (the first candidate is the expected surface), top-5 (the surface is among the
-// first five) and the character accuracy of the first candidate (1 - edit distance / length,
-// floored at 0 per item, in UTF-16 units of the surface, summed over the items). --show N prints
-// the first N items whose first candidate is not the surface; --limit N measures the first N
-// items only.
+// Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana; the items of other
+// lengths count only overall): the items measured, exact top-1 (the first candidate is the
+// expected surface), top-5 (the surface is among the first five) and the character accuracy of
+// the first candidate, the sum over the items of max(0, n - d) over the sum of n, where n is the
+// surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
+// surface, both in UTF-16 units. --show N prints the first N items whose first candidate is not
+// the surface; --limit N measures the first N items only. Time is not measured here (bench/).
 #include <qo_log.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -167,7 +169,10 @@ int measure(const Options& options) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;
   }
-  if (setenv(ime::kRootEnv, root.path().c_str(), 1) != 0) return 1;
+  if (setenv(ime::kRootEnv, root.path().c_str(), 1) != 0) {
+    std::fprintf(stderr, "kanji_eval: cannot set %s\n", ime::kRootEnv);
+    return 1;
+  }
   qo_log_set_sink(dropLogLine, nullptr);
   IME_Load_ZOMengine();
   if (IME_Init(kJapanese) != 0 || IME_SetIntParameter(kParamInputMode, kKanaInput) != 0) {

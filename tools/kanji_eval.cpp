@@ -1,352 +1,211 @@
-// kanji_eval: how often kana-kanji conversion finds the written form of a reading, a figure and
-// not a test.
+// kanji_eval: how well kana input converts readings into written Japanese, as a user of the HMI
+// meets it; a figure, not a test.
 //
-// The evaluation set is drawn when the project is built, from the Japanese dictionary sources
-// (mecab-ipadic's CSV files, read in file name order) by a fixed rule, and is never used to tune
-// anything: every 200th entry that is a noun (名詞) or a verb (動詞) and whose surface holds a
-// kanji is an entry item {reading, surface}; entries 2k and 2k + 1 of those are joined into a pair
-// item {reading 2k + reading 2k+1, surface 2k + surface 2k+1}, a reading of two phrases.
+//   kanji_eval <data folder> <set.tsv> [--show N] [--limit N]
 //
-// Each reading is typed as romaji (the romaji table's spelling of its kana, longest kana first),
-// split into the converter's segments and converted; an item counts as found in the top 1 (top 5)
-// when its surface is the first (among the first five) conversion texts. Readings the romaji
-// table cannot spell are counted apart.
+// The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h), drawn from text the
+// data is not counted from. The data folder is copied into a temporary root, where the service's
+// request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in this process on the real engine,
+// exactly as the HMI's requests reach it (through the engine adapter's C entry-point calls to the
+// engine's command handlers and its input session; only the packets are left out): the engine is
+// created on the copy, Japanese is initialised (initialize 1) and the input mode set to kana
+// (setIntParameter 1 9). For each item every kana of the reading is typed as one symbol
+// (addSymbol), the candidates are built once after the last one (buildCandidates) and the first
+// page of ten is taken (getCandidates 10); then the input is emptied (removeAllSymbols), so no item
+// sees another's text or context. Nothing is selected, so nothing is learned. The given folder is
+// never written.
 //
-// What is measured, over a copy of the default data set: the Japanese converter's conversion list
-// in the converter's order; the first page (10 candidates) that the engine's own Japanese
-// candidate builder (PredictionCore::buildKanaCandidates) gives the typed romaji as a new input;
-// and the phrase-by-phrase conversions of the whole reading (at most three) alone.
-//
-// usage: kanji_eval draw <ipadic folder> <set file>
-//        kanji_eval <data folder> <set file>
-#include <algorithm>
+// Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana; the items of other
+// lengths count only overall): the items measured, exact top-1 (the first candidate is the
+// expected surface), top-5 (the surface is among the first five) and the character accuracy of
+// the first candidate, the sum over the items of max(0, n - d) over the sum of n, where n is the
+// surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
+// surface, both in UTF-16 units. --show N prints the first N items whose first candidate is not
+// the surface; --limit N measures the first N items only. Time is not measured here (bench/).
+#include <qo_log.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <span>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "DefaultDataSession.h"
-#include "FileOutput.h"
-#include "WordId.h"
-#include "cjk/JapaneseDefaultData.h"
-#include "cjk/PhraseTableWriter.h"
-#include "cjk/RomajiTable.h"
-#include "engine/cjk/JapaneseConverter.h"
-#include "engine/core/CandidateRequest.h"
-#include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
-#include "engine/dictionary/CompressedDictionary.h"
-#include "engine/input/session/SessionRecords.h"
-#include "input/SuggestionEntry.h"
-#include "support/ZOMTempDir.h"
-#include "support/ZOMTestContext.h"
+#include "cjk/KanjiEvalScore.h"
+#include "ime_common/ImePaths.h"
+#include "ime_kj/IMECallKrj.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kEvery = 200;
-constexpr size_t kTopFew = 5;
-constexpr uint64_t kMaxPredictions = 20;
-constexpr uint32_t kPageSize = 10;
-constexpr uint32_t kBuildConversion = 0x10000;
+constexpr int kJapanese = 1;
+constexpr int kParamInputMode = 1;
+constexpr int kKanaInput = 9;
+constexpr size_t kPageSize = 10;
 
-struct Item {
-  char kind;  // 'E' an entry, 'P' a pair
-  std::u16string reading;
-  std::u16string surface;
+// The service's folders under its root (ime_common/ImePaths.h).
+constexpr char kDataFolder[] = "data/hux/ime_rw/ime_base";
+constexpr char kBackupFolder[] = "qo/ime/ime_backup";
+
+struct Options {
+  std::string data;
+  std::string set;
+  size_t show = 0;
+  size_t limit = SIZE_MAX;
 };
 
-std::string utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+std::optional<size_t> count(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return std::nullopt;
+  return static_cast<size_t>(value);
+}
+
+std::optional<Options> parse(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--show" || arg == "--limit") {
+      if (i + 1 == argc) return std::nullopt;
+      const std::optional<size_t> n = count(argv[++i]);
+      if (!n) return std::nullopt;
+      (arg == "--show" ? options.show : options.limit) = *n;
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      positional.push_back(arg);
     }
   }
-  return out;
+  if (positional.size() != 2) return std::nullopt;
+  options.data = positional[0];
+  options.set = positional[1];
+  return options;
 }
 
-bool hasKanji(const std::u16string& text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; });
+void dropLogLine(void*, const QoLogRecord&) {}
+
+// A temporary service root holding a copy of the data folder; removed with the object.
+class ServiceRoot {
+ public:
+  ~ServiceRoot() {
+    if (root_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  bool make(const std::string& data, std::string& error) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "kanji_eval.XXXXXX").string();
+    if (ec || mkdtemp(pattern.data()) == nullptr) {
+      error = "cannot make a temporary folder";
+      return false;
+    }
+    root_ = pattern;
+    fs::create_directories(root_ / kBackupFolder, ec);
+    if (!ec) fs::create_directories((root_ / kDataFolder).parent_path(), ec);
+    if (!ec) fs::copy(data, root_ / kDataFolder, fs::copy_options::recursive, ec);
+    if (ec) {
+      error = "cannot copy " + data + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+
+  const fs::path& path() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
+// The first page of candidates the service gives the typed reading.
+std::vector<std::string> convert(const std::u16string& kana) {
+  for (const char16_t c : kana) IME_AddSymbol(c);
+  int built = 0;
+  IME_BuildCandidates(&built);
+  std::vector<std::string> page = IME_GetCandidates();
+  if (page.size() > kPageSize) page.resize(kPageSize);
+  IME_RemoveAllSymbols();
+  return page;
 }
 
-int draw(const std::string& ipadic, const std::string& setFile) {
-  std::vector<cjktable::IpadicEntry> entries;
-  std::vector<std::string> files;
+void printTally(const char* name, const kanjieval::Tally& t) {
+  std::printf("%-10s %6zu items  top-1 %5.1f%%  top-5 %5.1f%%  characters %5.1f%%\n", name, t.items,
+              100.0 * t.top1Rate(), 100.0 * t.top5Rate(), 100.0 * t.characterAccuracy());
+}
+
+void report(const kanjieval::Score& score) {
+  printTally("all", score.overall());
+  for (size_t i = 0; i < kanjieval::kBuckets.size(); ++i) {
+    const kanjieval::Bucket& b = kanjieval::kBuckets[i];
+    const std::string name = std::to_string(b.fewest) + "-" + std::to_string(b.most) + " kana";
+    printTally(name.c_str(), score.bucket(i));
+  }
+  if (score.outsideBuckets() != 0)
+    std::printf("(%zu items outside 5-25 kana count only in \"all\")\n", score.outsideBuckets());
+}
+
+int measure(const Options& options) {
+  std::vector<kanjieval::Item> items;
   std::string error;
-  if (!cjktable::readIpadic(ipadic, &entries, &files, error)) {
+  std::ifstream in(options.set, std::ios::binary);
+  if (!in) error = "cannot be read";
+  if (!in || !kanjieval::readSet(in, &items, error)) {
+    std::fprintf(stderr, "kanji_eval: %s: %s\n", options.set.c_str(), error.c_str());
+    return 1;
+  }
+  if (items.size() > options.limit) items.resize(options.limit);
+  if (items.empty()) {
+    std::fprintf(stderr, "kanji_eval: %s: no items\n", options.set.c_str());
+    return 1;
+  }
+
+  ServiceRoot root;
+  if (!root.make(options.data, error)) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;
   }
-  std::vector<Item> drawn;
-  size_t eligible = 0;
-  for (const cjktable::IpadicEntry& entry : entries) {
-    if (entry.partOfSpeech != u"名詞" && entry.partOfSpeech != u"動詞") continue;
-    if (!hasKanji(entry.surface)) continue;
-    if (++eligible % kEvery != 0) continue;
-    drawn.push_back({'E', entry.reading, entry.surface});
-  }
-  const size_t singles = drawn.size();
-  for (size_t i = 0; i + 1 < singles; i += 2) {
-    drawn.push_back(
-        {'P', drawn[i].reading + drawn[i + 1].reading, drawn[i].surface + drawn[i + 1].surface});
-  }
-  std::string text;
-  for (const Item& item : drawn) {
-    text +=
-        std::string(1, item.kind) + '\t' + utf8(item.reading) + '\t' + utf8(item.surface) + '\n';
-  }
-  if (!writeFileAside(setFile, std::span<const uint8_t>(
-                                   reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
-    std::fprintf(stderr, "kanji_eval: cannot write %s\n", setFile.c_str());
+  if (setenv(ime::kRootEnv, root.path().c_str(), 1) != 0) {
+    std::fprintf(stderr, "kanji_eval: cannot set %s\n", ime::kRootEnv);
     return 1;
   }
-  std::printf("kanji_eval: %zu entries and %zu pairs drawn from %zu nouns and verbs\n", singles,
-              drawn.size() - singles, eligible);
-  return 0;
-}
-
-bool readSet(const std::string& setFile, std::vector<Item>* items) {
-  std::ifstream in(setFile, std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string kind, reading, surface;
-    if (!std::getline(fields, kind, '\t') || !std::getline(fields, reading, '\t') ||
-        !std::getline(fields, surface) || kind.size() != 1) {
-      continue;
-    }
-    const auto r = cjktable::decodeUtf8(reading);
-    const auto s = cjktable::decodeUtf8(surface);
-    if (r && s) items->push_back({kind[0], *r, *s});
-  }
-  return true;
-}
-
-// The romaji of a hiragana reading, longest kana first; false when a kana has no spelling.
-bool toRomaji(const std::u16string& reading, std::u16string* romaji) {
-  const auto& table = cjktable::romajiTable();
-  romaji->clear();
-  size_t at = 0;
-  while (at < reading.size()) {
-    const cjktable::RomajiSegment* best = nullptr;
-    for (const cjktable::RomajiSegment& segment : table) {
-      const std::u16string& kana = segment.hiragana;
-      if (kana.empty() || reading.compare(at, kana.size(), kana) != 0) continue;
-      if (best == nullptr || kana.size() > best->hiragana.size() ||
-          (kana.size() == best->hiragana.size() && segment.romaji.size() < best->romaji.size())) {
-        best = &segment;
-      }
-    }
-    if (best == nullptr) return false;
-    romaji->append(best->romaji.begin(), best->romaji.end());
-    at += best->hiragana.size();
-  }
-  return true;
-}
-
-class Converter {
- public:
-  bool open(const std::string& folder) {
-    if (dictionary_.open((folder + "/Dictionaries/jpnjp.vqd").c_str()) != kResultSuccess) {
-      return false;
-    }
-    if (converter_.setUp(kInputTypeJapanese, NarrowString(folder.c_str()), kLanguageJapanese) !=
-        kResultSuccess) {
-      return false;
-    }
-    converter_.setDictionary(&dictionary_);
-    return converter_.loadData() == kResultSuccess;
-  }
-
-  // The conversion texts of the typed romaji, in the converter's order.
-  std::vector<std::u16string> convert(const std::u16string& romaji) {
-    InputRecord record;
-    std::vector<std::u16string> out;
-    if (converter_.splitSyllables(romaji.c_str(), romaji.size(), &record.segments, kRomajiSet) !=
-        kResultSuccess) {
-      return out;
-    }
-    const size_t keys = std::min<size_t>(romaji.size(), kInputBufferUnits - 1);
-    std::copy_n(romaji.c_str(), keys, record.keyBuffer);
-    record.keyCount = record.keyCursor = keys;
-    WordCandidateList predictions, conversions, user;
-    uint8_t more = 0, longMatch = 0;
-    const EngineResult result = converter_.buildCandidates(
-        &record, &predictions, &conversions, &user, &more, 1, 0, kLanguageJapanese, 0, &longMatch,
-        0, 0, 1, 0, 1, kMaxPredictions);
-    if (result != kResultSuccess) return out;
-    for (const WordCandidate& candidate : conversions) {
-      std::u16string text;
-      for (uint8_t i = 0; i < candidate.unitCount; ++i) text += wordText(candidate.unitIds[i]);
-      if (std::find(out.begin(), out.end(), text) == out.end()) out.push_back(text);
-    }
-    return out;
-  }
-
- private:
-  std::u16string wordText(uint32_t index) {
-    char16_t text[kWordBufferUnits] = {};
-    if (dictionary_.getWord(makeWordId(index, kLanguageJapanese), text, nullptr) !=
-        kResultSuccess) {
-      return u"?";
-    }
-    return text;
-  }
-
-  CompressedDictionary dictionary_;
-  JapaneseConverter converter_;
-};
-
-// The engine's own prediction core on a copy of the data set, Japanese romaji input.
-class EngineConversion {
- public:
-  explicit EngineConversion(const std::string& folder) : session_(folder, dir_ / "data") {}
-  bool open() {
-    if (session_.open() != kResultSuccess ||
-        session_.chooseLanguage(kLanguageJapanese) != kResultSuccess) {
-      return false;
-    }
-    EngineCore* core = session_.session().engineCore();
-    if (core->setInputMode(kInputTypeJapanese) != kResultSuccess) return false;
-    core_ = core->predictionCore();
-    return core_ != nullptr;
-  }
-  // The first page of the Japanese candidate builder and the phrase-by-phrase conversions of
-  // the romaji typed as a new input.
-  void convert(const std::u16string& romaji, std::vector<std::u16string>* page,
-               std::vector<std::u16string>* phrases) {
-    page->clear();
-    phrases->clear();
-    core_->resetConversionState();
-    core_->sourceState().resetForNewInput();
-    InputRecord record;
-    const size_t keys = std::min<size_t>(romaji.size(), kInputBufferUnits - 1);
-    std::copy_n(romaji.c_str(), keys, record.keyBuffer);
-    record.keyCount = record.keyCursor = keys;
-    if (!record.compositionText.assign(romaji.c_str(), keys)) return;
-    record.compositionLength = keys;
-    record.compositionType = 1;
-    if (core_->buildKanaReading(&record) != kResultSuccess) return;
-    SuggestionEntryList list;
-    CandidateRequest request;
-    request.flags = kBuildConversion;
-    request.listLimit = kPageSize;
-    request.wantedCount = kPageSize;
-    request.candidates = &list;
-    core_->buildKanaCandidates(nullptr, nullptr, nullptr, &record, kLanguageJapanese, &request, 0);
-    takeTexts(&list, page);
-    core_->addJapaneseSegmentationCandidates(&record, kLanguageJapanese, &list, kTopFew, 0);
-    takeTexts(&list, phrases);
-  }
-
- private:
-  static void takeTexts(SuggestionEntryList* list, std::vector<std::u16string>* texts) {
-    for (SuggestionEntry* entry : *list) {
-      texts->emplace_back(entry->text.data(), entry->text.length());
-      delete entry;
-    }
-    list->clear();
-  }
-
-  zomtest::TempDir dir_;
-  sessiontest::DefaultDataSession session_;
-  PredictionCore* core_ = nullptr;
-};
-
-struct Tally {
-  size_t items = 0;
-  size_t top1 = 0;
-  size_t topFew = 0;
-  size_t unspelled = 0;
-};
-
-void report(const char* name, const Tally& t) {
-  const size_t measured = t.items - t.unspelled;
-  const double denominator = measured != 0 ? static_cast<double>(measured) : 1.0;
-  std::printf("%-8s %6zu measured (%zu not spelled in romaji)  top-1 %5.1f%%  top-%zu %5.1f%%\n",
-              name, measured, t.unspelled, 100.0 * static_cast<double>(t.top1) / denominator,
-              kTopFew, 100.0 * static_cast<double>(t.topFew) / denominator);
-}
-
-int measure(const std::string& folder, const std::string& setFile) {
-  std::vector<Item> items;
-  if (!readSet(setFile, &items) || items.empty()) {
-    std::fprintf(stderr, "kanji_eval: no items in %s\n", setFile.c_str());
+  qo_log_set_sink(dropLogLine, nullptr);
+  IME_Load_ZOMengine();
+  if (IME_Init(kJapanese) != 0 || IME_SetIntParameter(kParamInputMode, kKanaInput) != 0) {
+    IME_Shutdown();
+    std::fprintf(stderr, "kanji_eval: the service does not start Japanese kana input on %s\n",
+                 options.data.c_str());
     return 1;
   }
-  zomtest::ScopedSystemContext context;
-  Converter converter;
-  if (!converter.open(folder)) {
-    std::fprintf(stderr, "kanji_eval: cannot open the Japanese data of %s\n", folder.c_str());
-    return 1;
+
+  kanjieval::Score score;
+  std::string misses;
+  size_t shown = 0;
+  for (const kanjieval::Item& item : items) {
+    const std::vector<std::string> page = convert(item.kana);
+    if (score.add(item, page) || shown == options.show) continue;
+    ++shown;
+    misses +=
+        item.reading + "  " + item.surface + "  " + (page.empty() ? "(none)" : page[0]) + '\n';
   }
-  EngineConversion engine(folder);
-  if (!engine.open()) {
-    std::fprintf(stderr, "kanji_eval: cannot open an engine on %s\n", folder.c_str());
-    return 1;
-  }
-  Tally entries[3], pairs[3];  // converter, builder page, phrase by phrase
-  const auto count = [](Tally& t, const std::vector<std::u16string>& texts,
-                        const std::u16string& surface) {
-    const auto found = std::find(texts.begin(), texts.end(), surface);
-    if (found == texts.end()) return;
-    const size_t rank = static_cast<size_t>(found - texts.begin());
-    if (rank == 0) ++t.top1;
-    if (rank < kTopFew) ++t.topFew;
-  };
-  std::vector<std::u16string> page, phrases;
-  for (const Item& item : items) {
-    Tally* t = item.kind == 'P' ? pairs : entries;
-    for (int k = 0; k < 3; ++k) ++t[k].items;
-    std::u16string romaji;
-    if (!toRomaji(item.reading, &romaji)) {
-      for (int k = 0; k < 3; ++k) ++t[k].unspelled;
-      continue;
-    }
-    count(t[0], converter.convert(romaji), item.surface);
-    engine.convert(romaji, &page, &phrases);
-    count(t[1], page, item.surface);
-    count(t[2], phrases, item.surface);
-  }
-  const char* const titles[] = {
-      "the Japanese converter's conversion list",
-      "the first page of the Japanese candidate builder (buildKanaCandidates)",
-      "the prediction core's phrase-by-phrase conversions (at most 3)"};
-  for (int k = 0; k < 3; ++k) {
-    std::printf("kanji_eval: %s\n", titles[k]);
-    report("entries", entries[k]);
-    report("pairs", pairs[k]);
-  }
+  IME_Shutdown();
+  report(score);
+  if (shown != 0)
+    std::printf("first %zu misses (reading  expected  got):\n%s", shown, misses.c_str());
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "draw") return draw(argv[2], argv[3]);
-  if (argc == 3) return measure(argv[1], argv[2]);
-  std::fprintf(stderr,
-               "usage: kanji_eval draw <ipadic folder> <set file>\n"
-               "       kanji_eval <data folder> <set file>\n");
-  return 2;
+  const std::optional<Options> options = parse(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N]\n");
+    return 2;
+  }
+  return measure(*options);
 }

@@ -1,0 +1,98 @@
+#include "cjk/KanjiEvalScore.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+#include "cjk/PhraseTableWriter.h"
+
+namespace kanjieval {
+
+namespace {
+
+constexpr size_t kTopFew = 5;
+
+bool isReadingKana(char16_t c) { return (c >= 0x3041 && c <= 0x3096) || c == 0x30FC; }
+
+double rate(size_t part, size_t whole) {
+  return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+void count(Tally* tally, const Item& item, const std::vector<std::string>& candidates) {
+  ++tally->items;
+  const auto found = std::find(candidates.begin(), candidates.end(), item.surface);
+  if (found != candidates.end()) {
+    const auto rank = static_cast<size_t>(found - candidates.begin());
+    if (rank == 0) ++tally->top1;
+    if (rank < kTopFew) ++tally->top5;
+  }
+  std::u16string first;
+  if (!candidates.empty()) first = cjktable::decodeUtf8(candidates[0]).value_or(u"");
+  const size_t n = item.surface16.size();
+  const size_t d = editDistance(first, item.surface16);
+  tally->surfaceUnits += n;
+  tally->matchedUnits += n > d ? n - d : 0;
+}
+
+}  // namespace
+
+bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
+  std::string line;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const auto fail = [&](const char* what) {
+      error = "line " + std::to_string(number) + ": " + what;
+      return false;
+    };
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos)
+      return fail("not two fields \"reading<TAB>surface\"");
+    Item item{line.substr(0, tab), line.substr(tab + 1), {}, {}};
+    if (item.reading.empty() || item.surface.empty()) return fail("an empty field");
+    const std::optional<std::u16string> kana = cjktable::decodeUtf8(item.reading);
+    const std::optional<std::u16string> surface = cjktable::decodeUtf8(item.surface);
+    if (!kana || !surface) return fail("not UTF-8");
+    if (!std::all_of(kana->begin(), kana->end(), isReadingKana))
+      return fail("the reading is not hiragana");
+    item.kana = *kana;
+    item.surface16 = *surface;
+    items->push_back(std::move(item));
+  }
+  return true;
+}
+
+size_t editDistance(const std::u16string& a, const std::u16string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  std::iota(row.begin(), row.end(), size_t{0});
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];  // the distance of a[0, i-1) and b[0, j-1)
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+double Tally::top1Rate() const { return rate(top1, items); }
+double Tally::top5Rate() const { return rate(top5, items); }
+double Tally::characterAccuracy() const { return rate(matchedUnits, surfaceUnits); }
+
+bool Score::add(const Item& item, const std::vector<std::string>& candidates) {
+  count(&overall_, item, candidates);
+  const size_t kana = item.kana.size();
+  const auto bucket = std::find_if(kBuckets.begin(), kBuckets.end(), [kana](const Bucket& b) {
+    return kana >= b.fewest && kana <= b.most;
+  });
+  if (bucket == kBuckets.end()) {
+    ++outside_;
+  } else {
+    count(&buckets_[static_cast<size_t>(bucket - kBuckets.begin())], item, candidates);
+  }
+  return !candidates.empty() && candidates[0] == item.surface;
+}
+
+}  // namespace kanjieval

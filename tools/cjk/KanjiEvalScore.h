@@ -1,0 +1,71 @@
+// The evaluation set and the figures of kanji_eval, apart from the engine that is measured.
+//
+// Set file: UTF-8, one item a line, "reading<TAB>surface": the reading in hiragana (ー allowed),
+// the written text expected as the first candidate. Blank lines are skipped; a line ending in
+// CR is taken without it.
+//
+// Figures per group of items: exact top-1 (the first candidate is the surface), top-5 (the
+// surface is among the first five candidates) and character accuracy, the sum over the items of
+// max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein distance
+// between the first candidate (empty when there is none) and the surface, both in UTF-16 units.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace kanjieval {
+
+struct Item {
+  std::string reading;       // UTF-8, as given
+  std::string surface;       // UTF-8, as the candidates are compared
+  std::u16string kana;       // the reading, one UTF-16 unit a key
+  std::u16string surface16;  // for the character accuracy
+};
+
+// Reads every item of `in`; false with `error` naming the line of the first bad one (no tab,
+// an empty field, bytes that are not UTF-8, a reading that is not hiragana).
+bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);
+
+// Levenshtein distance in UTF-16 units.
+size_t editDistance(const std::u16string& a, const std::u16string& b);
+
+struct Tally {
+  size_t items = 0;
+  size_t top1 = 0;
+  size_t top5 = 0;
+  size_t surfaceUnits = 0;  // sum of n
+  size_t matchedUnits = 0;  // sum of max(0, n - d)
+
+  double top1Rate() const;
+  double top5Rate() const;
+  double characterAccuracy() const;
+};
+
+// Reading lengths in kana (UTF-16 units of the reading), each bucket inclusive.
+struct Bucket {
+  size_t fewest;
+  size_t most;
+};
+inline constexpr std::array<Bucket, 4> kBuckets{{{5, 9}, {10, 14}, {15, 19}, {20, 25}}};
+
+class Score {
+ public:
+  // `candidates`: the texts of the first page in order (UTF-8). True when the first candidate is
+  // the surface.
+  bool add(const Item& item, const std::vector<std::string>& candidates);
+
+  const Tally& overall() const { return overall_; }
+  const Tally& bucket(size_t index) const { return buckets_[index]; }
+  // Items whose reading falls in no bucket; they count only overall.
+  size_t outsideBuckets() const { return outside_; }
+
+ private:
+  Tally overall_;
+  std::array<Tally, kBuckets.size()> buckets_{};
+  size_t outside_ = 0;
+};
+
+}  // namespace kanjieval

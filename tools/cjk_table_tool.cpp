@@ -9,14 +9,18 @@
 //       characters; a phrase character's code is its entry index there. Without it the code is
 //       the character's own UTF-16 value.
 //
-//   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv [--depfile FILE] OUTPUT
+//   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
+//                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
-//       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP) and the fixed texts of
-//       JapaneseDefaultData.h; the RJ set jpnjp_RJ (each romaji segment: its hiragana word, then
-//       its katakana word); the KN set jpnjp_KN (each hiragana reading: the surfaces with that
-//       reading by ascending cost; single words, so the tries of longer phrases stay empty); and
-//       COUNTS, the count table of the dictionary (entry index, spelling, count; lower cost,
-//       higher count) from which context_tool makes the word cache.
+//       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
+//       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
+//       jpnjp_RJ (each romaji segment: its hiragana word, then its katakana word); the KN set
+//       jpnjp_KN (each hiragana reading: the surfaces with that reading and their counts; single
+//       words, so the tries of longer phrases stay empty); COUNTS, the count table of the
+//       dictionary (entry index, spelling, count) from which context_tool makes the word cache;
+//       and PAIRCOUNTS, the pairs of the counted text (entry index, next entry index, count) from
+//       which context_tool makes the pair cache. WORDS and PAIRS are the text's counts
+//       (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
@@ -25,12 +29,14 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "EngineByteOrder.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
+#include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/RomajiTable.h"
 #include "dictionary/DictionaryDescription.h"
@@ -49,11 +55,12 @@ struct Options {
 };
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
-               "CODE --name NAME] INPUT BASE\n"
-               "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv [--depfile "
-               "FILE] OUTPUT\n");
+  std::fprintf(
+      stderr,
+      "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
+      "CODE --name NAME] INPUT BASE\n"
+      "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
+      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--depfile FILE] OUTPUT\n");
   return 2;
 }
 
@@ -96,40 +103,39 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 }
 
 int makeJapanese(int argc, char** argv) {
-  std::string ipadic;
-  std::string counts;
-  std::string depfile;
+  std::map<std::string, std::string> options = {{"--ipadic", ""},      {"--counts", ""},
+                                                {"--words", ""},       {"--pairs", ""},
+                                                {"--pair-counts", ""}, {"--depfile", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
-    const std::string name = argv[i];
-    if (name == "--ipadic") {
-      ipadic = argv[i + 1];
-    } else if (name == "--counts") {
-      counts = argv[i + 1];
-    } else if (name == "--depfile") {
-      depfile = argv[i + 1];
-    } else {
-      return usage();
-    }
+    const auto option = options.find(argv[i]);
+    if (option == options.end()) return usage();
+    option->second = argv[i + 1];
   }
-  if (argc - i != 1 || ipadic.empty() || counts.empty()) return usage();
+  if (argc - i != 1) return usage();
+  for (const auto& [name, value] : options) {
+    if (value.empty() && name != "--depfile") return usage();
+  }
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> filesRead;
   std::string error;
-  if (!cjktable::readIpadic(ipadic, &entries, &filesRead, error)) {
+  cjktable::JapaneseTextCounts text;
+  if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
+      !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error)) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
-  // The lowest cost of each surface gives its count.
-  std::map<std::u16string, int32_t> costs;
-  for (const auto& entry : entries) {
-    const auto [it, added] = costs.emplace(entry.surface, entry.cost);
-    if (!added) it->second = std::min(it->second, entry.cost);
-  }
+  const cjktable::JapaneseCountModel model(entries, text);
+  // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
+  std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
+  for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});
+  for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
   std::map<std::u16string, uint32_t> wordCounts;
-  for (const auto& [surface, cost] : costs) wordCounts[surface] = cjktable::countOfCost(cost);
-  for (const auto& word : cjktable::fixedJapaneseWords()) wordCounts.emplace(word, 1);
+  for (const auto& [reading, surface] : readings) wordCounts[surface] = model.wordCount(surface);
+  for (const auto& word : cjktable::fixedJapaneseWords()) {
+    wordCounts.emplace(word, model.wordCount(word));
+  }
 
   dictionaryfile::DictionaryHeader header;
   header.dataVersion = 2u << 16;
@@ -149,7 +155,7 @@ int makeJapanese(int argc, char** argv) {
     return 2;
   }
   std::map<std::u16string, uint32_t> index;
-  std::ofstream table(counts, std::ios::trunc);
+  std::ofstream table(options["--counts"], std::ios::trunc);
   const auto& words = dictionary.entries();
   for (size_t e = 0; e < words.size(); ++e) {
     index[words[e].text] = static_cast<uint32_t>(e + 1);
@@ -157,7 +163,18 @@ int makeJapanese(int argc, char** argv) {
           << wordCounts[words[e].text] << '\n';
   }
   if (!table.flush()) {
-    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", counts.c_str());
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--counts"].c_str());
+    return 2;
+  }
+  std::ofstream pairTable(options["--pair-counts"], std::ios::trunc);
+  for (const auto& [pair, count] : model.pairCounts()) {
+    const auto first = index.find(pair.first);
+    const auto next = index.find(pair.second);
+    if (first == index.end() || next == index.end()) continue;
+    pairTable << first->second << '\t' << next->second << '\t' << count << '\n';
+  }
+  if (!pairTable.flush()) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--pair-counts"].c_str());
     return 2;
   }
 
@@ -170,19 +187,19 @@ int makeJapanese(int argc, char** argv) {
     }
   }
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
-  for (const auto& entry : entries) {
-    if (entry.reading.size() > 255 || index.count(entry.surface) == 0) continue;
-    kana.add({dictionaryfile::encodeUtf8(entry.reading),
-              {static_cast<uint8_t>(entry.reading.size())},
-              {entry.surface},
-              cjktable::countOfCost(entry.cost)});
+  for (const auto& [reading, surface] : readings) {
+    if (reading.size() > 255 || index.count(surface) == 0) continue;
+    kana.add({dictionaryfile::encodeUtf8(reading),
+              {static_cast<uint8_t>(reading.size())},
+              {surface},
+              model.readingCount(surface, reading)});
   }
   if (!writeSet(romaji, index, folder + "/jpnjp_RJ") ||
       !writeSet(kana, index, folder + "/jpnjp_KN")) {
     return 2;
   }
-  if (!depfile.empty()) {
-    std::ofstream deps(depfile, std::ios::trunc);
+  if (!options["--depfile"].empty()) {
+    std::ofstream deps(options["--depfile"], std::ios::trunc);
     deps << folder << "/jpnjp.vqd:";
     for (const auto& file : filesRead) deps << ' ' << file;
     deps << '\n';

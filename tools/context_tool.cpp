@@ -12,6 +12,12 @@
 //       FOLDER (context/DefaultNgramFiles.h) and writes the pair cache, the three-word cache and
 //       a table of what each holds (entry indexes and count per line, tab-separated).
 //
+//   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv PAIRS.vqc TRIPLES.vqc
+//                      PAIRS.tsv
+//       Writes the pair cache of the counted pairs of TABLE (entry index, next entry index, count
+//       per line, tab-separated), pruned as the WordNet pairs are, with a table of what it holds,
+//       and an empty three-word cache.
+//
 //   context_tool empty --dictionary DICTIONARY.vqd PAIRS.vqc TRIPLES.vqc
 //       Writes an empty pair cache and an empty three-word cache for a dictionary whose language
 //       has no counted n-grams.
@@ -37,6 +43,8 @@ int usage() {
                "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n"
                "       context_tool ngrams --dictionary DICTIONARY --wordnet FOLDER PAIRS TRIPLES "
                "PAIRS_TABLE TRIPLES_TABLE\n"
+               "       context_tool pairs --dictionary DICTIONARY --table TABLE PAIRS TRIPLES "
+               "PAIRS_TABLE\n"
                "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
   return 2;
 }
@@ -67,6 +75,18 @@ int makeNgrams(char** argv) {
   });
 }
 
+int makePairs(char** argv) {
+  std::ifstream in(argv[5]);
+  if (!in) {
+    std::fprintf(stderr, "context_tool: cannot read %s\n", argv[5]);
+    return 2;
+  }
+  const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return withSystemContext([&](std::string& error) {
+    return contextfile::makePairFilesFromTable(argv[3], table, argv[6], argv[7], argv[8], error);
+  });
+}
+
 int makeEmpty(char** argv) {
   return withSystemContext([&](std::string& error) {
     return contextfile::makeEmptyNgramFiles(argv[3], argv[4], argv[5], error);
@@ -78,6 +98,10 @@ int makeEmpty(char** argv) {
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "empty" && std::string(argv[2]) == "--dictionary") {
     return makeEmpty(argv);
+  }
+  if (argc == 9 && std::string(argv[1]) == "pairs" && std::string(argv[2]) == "--dictionary" &&
+      std::string(argv[4]) == "--table") {
+    return makePairs(argv);
   }
   if (argc == 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary" &&
       std::string(argv[4]) == "--wordnet") {

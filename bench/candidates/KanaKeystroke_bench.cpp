@@ -26,9 +26,10 @@ constexpr uint16_t kPageSize = 10;
 constexpr uint64_t kFirstMeasuredKey = 4;
 constexpr uint32_t kBuildFlag = 0x10000;
 
-// Readings of 16 to 20 keys.
+// Readings of 16 to 20 keys, and a sentence of 20 kana (38 keys).
 const char16_t* const kReadings[] = {u"watashinonamaeha", u"kyouhaiitenkidesune",
-                                     u"toukyouniikimashita"};
+                                     u"toukyouniikimashita",
+                                     u"tsuginokousatennwomiginimagattekudasai"};
 
 void release(SuggestionEntryList* list) {
   for (SuggestionEntry* entry : *list) delete entry;
@@ -108,6 +109,8 @@ void BM_RomajiKeystrokePageZero(benchmark::State& state) {
   state.counters["p99_ms"] = percentile(milliseconds, 0.99);
   state.counters["keys"] = static_cast<double>(keys.size());
 }
-BENCHMARK(BM_RomajiKeystrokePageZero)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RomajiKeystrokePageZero)
+    ->DenseRange(0, static_cast<int>(std::size(kReadings)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

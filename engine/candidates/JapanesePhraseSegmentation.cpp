@@ -3,14 +3,10 @@
 //
 // The search runs over the core's 40 Japanese phrase slots, one per segment position; a slot keeps
 // the five best paths ending at its position, each path entry remembering the first and last
-// WordId of its phrase. A phrase covers a window of at most 10 segments. The paths through the
-// last position are scored from the context caches: a phrase gains its own score, half the word
-// counts of its neighbours and the pair count of the words where it joins the path, averaged over
-// the path unless a pair count or a longer text makes it count whole; a whole-count path of more
-// than five phrases scores 0 and is never offered. Earlier slots are filled by a second scoring
-// that multiplies the path's score by the phrase's chance after the path: the pair count over the
-// path word's count when the pair was seen, else the phrase's score over the dictionary's entry
-// count.
+// WordId of its phrase. A phrase covers a window of at most 10 segments. A path's score is its
+// first phrase's score times the chance of each later phrase after the phrase before it, mixed
+// from the context caches' pair count over the earlier word's count and the phrase's own share of
+// the counts (joinFactor). Every slot, the last one included, is scored so.
 //
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include <algorithm>
@@ -121,52 +117,17 @@ bool PredictionCore::isConvertiblePhraseText(const char16_t* text) {
   return digits != length;
 }
 
-namespace {
-constexpr uint64_t kLongestWholePath = 5;
-constexpr double kLengthWeight = 0.01;
-}  // namespace
-
-double joinedPathScore(double matchScore, uint64_t length, bool countedAsScored,
-                       const JoinCounts& counts, double pathSum, uint64_t phrases) {
-  const double units = static_cast<double>(length);
-  double base = countedAsScored ? matchScore * units * kLengthWeight : matchScore;
-  const double bonus =
-      static_cast<double>((counts.pathCount + counts.matchCount) / 2) * units * kLengthWeight;
-  if (counts.pairCount != 0) base += static_cast<double>(counts.pairCount);
-  const double total = base + bonus + pathSum;
-  if (counts.pairCount != 0 || length > 1) return phrases <= kLongestWholePath ? total : 0.0;
-  return total / static_cast<double>(phrases);
-}
-
-bool fillerJoinFactor(double matchScore, bool pathSingle, bool matchSingle, JoinCounts counts,
-                      double normaliser, bool outputHasEntries, bool anyPair, double* factor) {
-  *factor = matchScore;
-  uint64_t p = counts.pairCount;
-  // A pair count above a word's own count is clamped to it; a word never counted clamps the pair
-  // to 0, and the join then scores as an unseen pair instead of dividing by that count.
-  if (p != 0 && (p > counts.pathCount || p > counts.matchCount)) {
-    p = std::min(counts.pathCount, counts.matchCount);
+double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double normaliser) {
+  if (normaliser <= 0.0) return 0.0;
+  // A pair count above a word's own count is clamped to it.
+  const uint64_t p = std::min({counts.pairCount, counts.pathCount, counts.matchCount});
+  const double seen = counts.pathCount != 0 ? static_cast<double>(p) / counts.pathCount : 0.0;
+  if (matchSingle || counts.matchCount == 0) {
+    return kSeenPairWeight * seen + (1.0 - kSeenPairWeight) * matchScore / normaliser;
   }
-  if (p == 0) {
-    if (outputHasEntries) {
-      *factor = 0.0;
-      return true;
-    }
-    // Never seen after the path: the phrase joins by its own share of the dictionary's counts, as
-    // a seen pair joins by its share of the path word's count. The bare count would multiply the
-    // path by thousands for every phrase, so that paths of more and shorter phrases always won.
-    if (normaliser > 0.0) *factor = matchScore / normaliser;
-    return !anyPair;
-  }
-  if (!pathSingle) return true;
-  if (matchSingle) {
-    *factor = static_cast<double>(p) / static_cast<double>(counts.pathCount);
-  } else {
-    const uint64_t numerator = p * static_cast<uint64_t>(normaliser);
-    const uint64_t denominator = counts.pathCount * counts.matchCount;
-    *factor = matchScore * static_cast<double>(numerator) / static_cast<double>(denominator);
-  }
-  return true;
+  const double first = static_cast<double>(counts.matchCount);
+  return (kSeenPairWeight * seen + (1.0 - kSeenPairWeight) * first / normaliser) * matchScore /
+         first;
 }
 
 EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_t start,
@@ -394,27 +355,11 @@ static uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId
   return count;
 }
 
-// Whether the caches hold a pair count for some path of the slot before and some match.
-static bool anyPairSeen(DictionaryManager* manager, uint32_t context, const PhraseSlot& before,
-                        const SegmentWord* matches, uint64_t count) {
-  const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
-  for (uint64_t e = 0; e < paths; ++e) {
-    for (uint64_t m = 0; m < count; ++m) {
-      if (cachedPairCount(manager, before.entries.japanese[e].lastWordId, matches[m].firstWordId,
-                          context) != 0) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// Joins each match to each path of the slot before, into the slot, scored by
-// score(path, match, counts, &pathScore); a match it turns down is left out.
-template <typename Score>
+// Joins each match to each path of the slot before, into the slot: the path's score times the
+// match's chance after it.
 static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, PhraseSlot* slot,
                               const PhraseSlot& before, const SegmentWord* matches, uint64_t count,
-                              uint64_t textUnits, Score&& score) {
+                              uint64_t textUnits, double normaliser) {
   const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
   for (uint64_t e = 0; e < paths; ++e) {
     JapaneseSlotEntry* path = &before.entries.japanese[e];
@@ -424,17 +369,16 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
       counts.pathCount = cachedWordCount(manager, path->lastWordId);
       counts.matchCount = cachedWordCount(manager, match.firstWordId);
       counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
-      double pathScore = 0.0;
-      if (!score(*path, match, counts, &pathScore)) continue;
-      insertJapanesePath(slot, pathScore, match, path, textUnits);
+      const double factor =
+          joinFactor(match.score, match.firstWordId == match.lastWordId, counts, normaliser);
+      insertJapanesePath(slot, path->score * factor, match, path, textUnits);
     }
   }
 }
 
 EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start,
                                                      uint64_t end, uint8_t dictionaryId,
-                                                     uint64_t firstRebuilt, double normaliser,
-                                                     uint64_t outputSize) {
+                                                     uint64_t firstRebuilt, double normaliser) {
   const uint32_t context = static_cast<uint32_t>(appCategory_);
   return fillPhraseWindows<SegmentWord, kMaxMatches>(
       japanesePhraseSlots_, kJapanesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
@@ -443,30 +387,15 @@ EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uin
                                    normaliser);
       },
       [&](uint64_t i) {
-        return fillJapanesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser,
-                                       outputSize);
+        return fillJapanesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
       },
       [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
         PhraseSlot* joined = nullptr;
         const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches,
                                                count, kFillerTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        const PhraseSlot& before = *joined;
-        const bool anyPair = anyPairSeen(dictionaryManager_, context, before, matches, count);
-        // An unseen pair still joins, by the phrase's share of the dictionary.
-        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[end - 1], before,
-                          matches, count, kFillerTextUnits,
-                          [&](const JapaneseSlotEntry& path, const SegmentWord& match,
-                              const JoinCounts& counts, double* pathScore) {
-                            double factor = 0.0;
-                            if (!fillerJoinFactor(match.score, path.firstWordId == path.lastWordId,
-                                                  match.firstWordId == match.lastWordId, counts,
-                                                  normaliser, outputSize != 0, anyPair, &factor)) {
-                              return false;
-                            }
-                            *pathScore = path.score * factor;
-                            return true;
-                          });
+        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[end - 1], *joined,
+                          matches, count, kFillerTextUnits, normaliser);
         return kResultSuccess;
       });
 }
@@ -508,34 +437,15 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
         return matchJapaneseWindow(segments, i, n, matches, dictionaryId, whole, count, normaliser);
       },
       [&] {
-        return fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId, reusable, normaliser,
-                                       output->size());
+        return fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId, reusable, normaliser);
       },
       [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
         PhraseSlot* joined = nullptr;
         const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches,
                                                count, kSlotEntryTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(
-            dictionaryManager_, context, &japanesePhraseSlots_[n - 1], *joined, matches, count,
-            kSlotEntryTextUnits,
-            [&](const JapaneseSlotEntry& path, const SegmentWord& match, const JoinCounts& counts,
-                double* pathScore) {
-              const uint64_t length = textLength(match.text, std::size(match.text));
-              WordId word = 0;
-              const bool countedAsScored =
-                  length > 0 && lookupWordId(match.text, length, &word) == kResultSuccess &&
-                  static_cast<double>(cachedWordCount(dictionaryManager_, word)) == match.score;
-              double sum = 0.0;
-              uint64_t entries = 0;
-              for (const JapaneseSlotEntry* e = &path; e != nullptr; e = e->previous) {
-                sum += e->score;
-                ++entries;
-              }
-              *pathScore =
-                  joinedPathScore(match.score, length, countedAsScored, counts, sum, entries + 1);
-              return true;
-            });
+        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[n - 1], *joined,
+                          matches, count, kSlotEntryTextUnits, normaliser);
         return kResultSuccess;
       },
       &last);

@@ -48,6 +48,9 @@ constexpr int32_t kStateNotTaken = 0x20;
 
 constexpr uint64_t kLongestComposition = 255;
 constexpr uint64_t kMostSegments = 15;
+// A kana reading takes one segment per syllable: Japanese input runs to the longest reading the
+// Japanese candidate builder still converts phrase by phrase.
+constexpr uint64_t kMostKanaSegments = 29;
 constexpr size_t kSpellingUnits = 255;
 
 constexpr char16_t kVoicedMark = 0x309B;
@@ -226,7 +229,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
         return kCommandSuccess;
       }
     }
-    if (input_->segmentCount() >= kMostSegments) {
+    if (input_->segmentCount() >= (kana ? kMostKanaSegments : kMostSegments)) {
       setHandle(handle, kResultKindNotTaken, 0);
       return kCommandSuccess;
     }

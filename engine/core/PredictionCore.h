@@ -1353,7 +1353,7 @@ class PredictionCore : public EngineObject {
                                                  uint8_t flag);
   EngineResult fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                        uint8_t dictionaryId, uint64_t firstRebuilt,
-                                       double normaliser, uint64_t outputSize);
+                                       double normaliser);
   // The best paths through the last of positions slots (at most three, within room, none of
   // score 0 or with a text that is no phrase) as kind-11 candidates: 1; 3 fewer than two or more
   // than 40 positions.

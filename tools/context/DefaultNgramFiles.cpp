@@ -276,4 +276,36 @@ bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts cou
                       triplesTablePath, error);
 }
 
+bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
+                            const std::string& pairsPath, const std::string& triplesPath,
+                            const std::string& pairsTablePath, std::string& error) {
+  CompressedDictionary dictionary;
+  uint8_t id = 0;
+  uint32_t dataVersion = 0;
+  if (!openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error)) return false;
+  const uint32_t entries = dictionary.entryCount();
+  NgramCounts counts;
+  std::istringstream lines(table);
+  std::string line;
+  for (uint64_t number = 1; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    uint64_t first = 0;
+    uint64_t next = 0;
+    uint64_t count = 0;
+    std::string rest;
+    if (!(fields >> first >> next >> count) || (fields >> rest) || first == 0 || next == 0 ||
+        first > entries || next > entries || count == 0) {
+      error = "pair table line " + std::to_string(number) + " does not fit the dictionary";
+      return false;
+    }
+    counts.pairs[{makeWordId(static_cast<uint32_t>(first), id),
+                  makeWordId(static_cast<uint32_t>(next), id)}] =
+        static_cast<uint32_t>(std::min<uint64_t>(count, kRescaleFollowersAbove));
+  }
+  pruneNgrams(&counts);
+  return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
+         saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
+}
+
 }  // namespace contextfile

@@ -64,4 +64,13 @@ bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts cou
 bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& pairsPath,
                          const std::string& triplesPath, std::string& error);
 
+// Saves the pair cache of a table of counted pairs (one line per pair: entry index, next entry
+// index, count, tab-separated; entries of the dictionary at dictionaryPath), pruned as
+// pruneNgrams does, to pairsPath with the kept pairs' table at pairsTablePath, and an empty
+// three-word cache to triplesPath. False with a message on a line that does not fit the
+// dictionary or any failure.
+bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
+                            const std::string& pairsPath, const std::string& triplesPath,
+                            const std::string& pairsTablePath, std::string& error);
+
 }  // namespace contextfile

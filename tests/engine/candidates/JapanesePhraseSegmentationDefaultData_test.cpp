@@ -84,4 +84,32 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhra
   EXPECT_EQ(texts(), offered);
 }
 
+// Sentences convert whole, particles and inflections as what they are: the counted pairs and the
+// word counts carry the path, never a sum that favours more pieces.
+TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
+  const struct {
+    std::u16string keys;
+    std::u16string reading;
+    std::u16string first;
+  } cases[] = {
+      {u"setteiwohenkoushinaidekudasai", u"せっていをへんこうしないでください",
+       u"設定を変更しないでください"},
+      {u"onngakuwosaiseishimasu", u"おんがくをさいせいします", u"音楽を再生します"},
+      {u"watashihagakuseidesu", u"わたしはがくせいです", u"私は学生です"},
+  };
+  for (const auto& c : cases) {
+    const std::string name(c.keys.begin(), c.keys.end());
+    auto input = typed(c.keys);
+    ASSERT_EQ(std::u16string(input->kanaReading), c.reading) << name;
+    ASSERT_EQ(prediction_->addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_,
+                                                             10, 0),
+              kResultSuccess)
+        << name;
+    ASSERT_FALSE(list_.empty()) << name;
+    EXPECT_EQ(texts().front(), c.first) << name;
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+  }
+}
+
 }  // namespace

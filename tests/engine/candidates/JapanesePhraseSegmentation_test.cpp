@@ -1,5 +1,5 @@
-// Japanese phrase segmentation: the phrase text filter, the two join scorings (whole and averaged
-// paths, unseen and clamped pair counts, counts beyond 32 bits), the offer of the best paths of
+// Japanese phrase segmentation: the phrase text filter, the join scoring (seen, unseen and clamped
+// pair counts, phrases of several words, counts beyond 32 bits), the offer of the best paths of
 // the last slot, and the matches of a window over a small Japanese set.
 #include <gtest/gtest.h>
 
@@ -34,105 +34,58 @@ TEST(JapanesePhraseTextTest, ConvertibleTexts) {
   }
 }
 
-TEST(JapanesePhraseScoringTest, PathsThroughTheLastPosition) {
+TEST(JapanesePhraseScoringTest, JoinFactors) {
   struct Case {
     const char* name;
     double matchScore;
-    uint64_t length;
-    bool countedAsScored;
-    JoinCounts counts;
-    double pathSum;
-    uint64_t phrases;
-    double score;
-  };
-  const Case cases[] = {
-      {"one unit, unseen pair: averaged", 2.0, 1, false, {4, 6, 0}, 3.0, 2, (2.0 + 0.05 + 3.0) / 2},
-      {"seen pair: whole", 2.0, 1, false, {4, 6, 7}, 3.0, 3, 2.0 + 7 + 0.05 + 3.0},
-      {"longer text: whole", 2.0, 2, false, {4, 6, 0}, 3.0, 5, 2.0 + 0.1 + 3.0},
-      {"a long path with a pair count scores 0", 2.0, 1, false, {4, 6, 7}, 3.0, 6, 0.0},
-      {"a long path with a longer text scores 0", 2.0, 3, false, {4, 6, 0}, 3.0, 6, 0.0},
-      {"a long averaged path keeps its score", 2.0, 1, false, {4, 6, 0}, 3.0, 6, 5.05 / 6},
-      {"a word counted as scored by its length", 50.0, 2, true, {0, 0, 0}, 0.0, 2, 1.0},
-      {"counts beyond 32 bits are summed whole",
-       0.0,
-       1,
-       false,
-       {0xF0000000u, 0xF0000000u, 0},
-       0.0,
-       1,
-       static_cast<double>(0xF0000000u) * 0.01},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NEAR(
-        joinedPathScore(c.matchScore, c.length, c.countedAsScored, c.counts, c.pathSum, c.phrases),
-        c.score, 1e-9)
-        << c.name;
-  }
-}
-
-TEST(JapanesePhraseScoringTest, FillerFactors) {
-  struct Case {
-    const char* name;
-    bool pathSingle;
     bool matchSingle;
     JoinCounts counts;
-    bool outputHasEntries;
-    bool anyPair;
-    bool joins;
     double factor;
   };
-  const double score = 0.5;
-  const double normaliser = 400000;
+  const double normaliser = 1000;
+  const double w = kSeenPairWeight;
   const Case cases[] = {
-      {"unseen pair with entries out", true, true, {4, 6, 0}, true, true, true, 0.0},
-      {"unseen pair while another was seen", true, true, {4, 6, 0}, false, true, false, 0.0},
-      {"unseen pair, none seen: the phrase's share of the dictionary",
+      {"unseen pair: the word's share of the counts", 50, true, {4, 50, 0}, (1 - w) * 50 / 1000},
+      {"seen pair: mixed with the pair's share",
+       50,
        true,
-       true,
-       {4, 6, 0},
+       {4, 50, 2},
+       w * 2 / 4 + (1 - w) * 50 / 1000},
+      {"pair above a word count is clamped", 50, true, {4, 50, 10}, w + (1 - w) * 50 / 1000},
+      {"an uncounted path word adds no pair share", 50, true, {0, 50, 3}, (1 - w) * 50 / 1000},
+      {"a phrase of several words: its first word's chance times the phrase's share of it",
+       10,
        false,
+       {4, 40, 2},
+       (w * 2 / 4 + (1 - w) * 40 / 1000) * 10 / 40},
+      {"a phrase whose first word is uncounted: its own share",
+       10,
        false,
+       {4, 0, 0},
+       (1 - w) * 10 / 1000},
+      {"counts beyond 32 bits stay finite",
+       1,
        true,
-       score / normaliser},
-      {"single words", true, true, {4, 6, 2}, false, true, true, 0.5},
-      {"pair above a word count is clamped", true, true, {4, 6, 10}, false, true, true, 1.0},
-      {"an uncounted word clamps the pair to 0",
-       true,
-       true,
-       {0, 6, 3},
-       false,
-       false,
-       true,
-       score / normaliser},
-      {"clamped to 0 with entries out", true, false, {4, 0, 3}, true, true, true, 0.0},
-      {"several words after one: 64-bit products",
-       true,
-       false,
-       {70000, 70000, 60000},
-       false,
-       true,
-       true,
-       score * (60000.0 * 400000.0) / (70000.0 * 70000.0)},
-      {"after several words the phrase keeps its score",
-       false,
-       true,
-       {4, 6, 2},
-       false,
-       true,
-       true,
-       score},
+       {0xF0000000u, 0xF0000000u, 0xF0000000u},
+       w + (1 - w) * 1 / 1000},
   };
   for (const Case& c : cases) {
-    double factor = -1.0;
-    EXPECT_EQ(fillerJoinFactor(score, c.pathSingle, c.matchSingle, c.counts, normaliser,
-                               c.outputHasEntries, c.anyPair, &factor),
-              c.joins)
-        << c.name;
-    if (c.joins) {
-      EXPECT_TRUE(std::isfinite(factor)) << c.name;
-      EXPECT_NEAR(factor, c.factor, 1e-9) << c.name;
-    }
+    const double factor = joinFactor(c.matchScore, c.matchSingle, c.counts, normaliser);
+    EXPECT_TRUE(std::isfinite(factor)) << c.name;
+    EXPECT_NEAR(factor, c.factor, 1e-12) << c.name;
   }
+  EXPECT_EQ(joinFactor(50, true, {4, 50, 2}, 0.0), 0.0) << "no normaliser";
+}
+
+TEST(JapanesePhraseScoringTest, MorePiecesWinOnlyByLikelyJoins) {
+  // One phrase of count 30 against two of counts 60 and 60 that were never seen together: the
+  // longer path's score is 60 times its second phrase's chance, far below 30.
+  const double normaliser = 1000;
+  const double two = 60 * joinFactor(60, true, {60, 60, 0}, normaliser);
+  EXPECT_LT(two, 30.0);
+  // Seen together often, the two phrases win.
+  const double seen = 60 * joinFactor(60, true, {60, 60, 50}, normaliser);
+  EXPECT_GT(seen, 30.0);
 }
 
 class JapaneseSegmentationTest : public ConversionCore {

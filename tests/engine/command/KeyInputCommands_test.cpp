@@ -134,6 +134,20 @@ TEST_F(KeyInputCommandsTest, ComposingKeysRefusedForLengthAreNotTaken) {
   }
 }
 
+// A kana reading takes a segment per syllable: a Japanese sentence goes on past 15 of them.
+TEST_F(KeyInputCommandsTest, KanaInputTakesSentenceLengthReadings) {
+  for (const auto& [segments, taken] :
+       {std::pair<uint64_t, bool>{15, true}, {28, true}, {29, false}}) {
+    input_.mode = 256;
+    input_.kana = {{u'\u304B', u'\u304C'}};
+    input_.segments = segments;
+    input_.calls.clear();
+    KeyResultHandle handle{};
+    EXPECT_EQ(key(u'\u3042', &handle), kCommandSuccess) << segments;
+    EXPECT_EQ(handle.kind == 0x20u, !taken) << segments;
+  }
+}
+
 TEST_F(KeyInputCommandsTest, ComposingKeyGoesIntoTheComposition) {
   input_.mode = 4;
   KeyResultHandle handle{};

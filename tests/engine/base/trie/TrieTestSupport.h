@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "trie/SuccinctTrie.h"
 
 namespace trie_test {
@@ -83,10 +85,17 @@ inline std::string imageOf(const SuccinctTrie& trie, bool headerless = false) {
   FILE* stream = std::tmpfile();
   EXPECT_NE(stream, nullptr);
   if (headerless) {
-    const std::string path = testing::TempDir() + "headerless_image.bin";
+    // ctest runs test processes side by side: each writes a file of its own.
+    const std::string path =
+        testing::TempDir() + "headerless_image." + std::to_string(getpid()) + ".bin";
     EXPECT_EQ(trie.save(path.c_str(), 1), kTrieSuccess);
     FILE* file = std::fopen(path.c_str(), "rb");
     std::string bytes;
+    if (file == nullptr) {
+      ADD_FAILURE() << "cannot read " << path;
+      std::fclose(stream);
+      return bytes;
+    }
     for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
     std::fclose(file);
     std::remove(path.c_str());

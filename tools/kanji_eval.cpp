@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "cjk/KanjiEvalScore.h"
+#include "e2e/ServiceProcess.h"
 #include "ime_common/ImePaths.h"
 #include "ime_kj/IMECallKrj.h"
 
@@ -47,10 +48,6 @@ constexpr int kJapanese = 1;
 constexpr int kParamInputMode = 1;
 constexpr int kKanaInput = 9;
 constexpr size_t kPageSize = 10;
-
-// The service's folders under its root (ime_common/ImePaths.h).
-constexpr char kDataFolder[] = "data/hux/ime_rw/ime_base";
-constexpr char kBackupFolder[] = "qo/ime/ime_backup";
 
 struct Options {
   std::string data;
@@ -106,11 +103,10 @@ class ServiceRoot {
       return false;
     }
     root_ = pattern;
-    fs::create_directories(root_ / kBackupFolder, ec);
-    if (!ec) fs::create_directories((root_ / kDataFolder).parent_path(), ec);
-    if (!ec) fs::copy(data, root_ / kDataFolder, fs::copy_options::recursive, ec);
-    if (ec) {
-      error = "cannot copy " + data + ": " + ec.message();
+    try {
+      test::installDataSet(data, root_);
+    } catch (const fs::filesystem_error& failure) {
+      error = "cannot copy " + data + ": " + failure.code().message();
       return false;
     }
     return true;

@@ -14,8 +14,6 @@ namespace cjktable {
 
 namespace {
 
-constexpr int32_t kCostCeiling = 40000;
-
 // One EUC-JP line as UTF-8; false when it does not convert.
 bool eucToUtf8(iconv_t converter, const std::string& line, std::string* out) {
   out->assign(line.size() * 3 + 4, '\0');
@@ -78,17 +76,11 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       char* end = nullptr;
       const long cost = std::strtol(fields[3].c_str(), &end, 10);
       if (end == fields[3].c_str()) continue;
-      const auto partOfSpeech = decodeUtf8(fields[4]);
-      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
-                      partOfSpeech ? *partOfSpeech : std::u16string()});
+      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost)});
     }
   }
   iconv_close(converter);
   return ok;
-}
-
-uint32_t countOfCost(int32_t cost) {
-  return static_cast<uint32_t>(std::max(1, kCostCeiling - std::max(cost, -kCostCeiling)));
 }
 
 std::vector<std::u16string> fixedJapaneseWords() {

@@ -12,18 +12,14 @@ struct IpadicEntry {
   std::u16string surface;
   std::u16string reading;  // hiragana
   int32_t cost = 0;
-  std::u16string partOfSpeech;  // field 5, such as 名詞 (noun) or 動詞 (verb)
 };
 
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), cost
-// (field 4), part of speech (field 5) and reading (field 12, katakana, turned into hiragana). Rows
+// (field 4) and reading (field 12, katakana, turned into hiragana). Rows
 // without a reading ("*") or with a field that does not convert are skipped. False with a message
 // when the folder holds no CSV or a file cannot be read.
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                 std::vector<std::string>* filesRead, std::string& error);
-
-// Lower cost, higher count: the count a word of that cost starts with (at least 1).
-uint32_t countOfCost(int32_t cost);
 
 // The kana of the romaji table, the half- and full-width digits, the numeral characters and the
 // grouping separators U+FF0C and U+201A.

@@ -16,10 +16,9 @@ using cjktable::JapaneseCountModel;
 using cjktable::JapaneseTextCounts;
 
 std::vector<IpadicEntry> entries() {
-  return {{u"私", u"わたし", 3480, u"名詞"},   {u"渡し", u"わたし", 5631, u"名詞"},
-          {u"渡し", u"わたし", 6374, u"動詞"}, {u"は", u"は", 3865, u"助詞"},
-          {u"嫁", u"よめ", 4469, u"名詞"},     {u"嫁", u"か", 7163, u"名詞"},
-          {u"か", u"か", 5360, u"助詞"}};
+  return {{u"私", u"わたし", 3480}, {u"渡し", u"わたし", 5631}, {u"渡し", u"わたし", 6374},
+          {u"は", u"は", 3865},     {u"嫁", u"よめ", 4469},     {u"嫁", u"か", 7163},
+          {u"か", u"か", 5360}};
 }
 
 TEST(JapaneseCountsTest, TextCountsOnOneScaleWithTheCostPrior) {

@@ -7,7 +7,8 @@
 
 using EngineResult = int;
 
-inline constexpr EngineResult kResultFalse = 0;  // false, not found or end, where a Part says so
+// False, not found or end, as each function that returns it says.
+inline constexpr EngineResult kResultFalse = 0;
 inline constexpr EngineResult kResultSuccess = 1;
 inline constexpr EngineResult kResultNotFound = 3;
 inline constexpr EngineResult kResultNothingFound = 8;

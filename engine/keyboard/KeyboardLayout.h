@@ -44,7 +44,7 @@ struct LayoutCode {
 
 // Code flags.
 inline constexpr uint32_t kLayoutCodeFlagSymbol = 0x40000;
-// A key's character is that of its first code with none of these (10.102 keyCharacter).
+// A key's character is that of its first code with none of these (KeyMapManager::keyCharacter).
 inline constexpr uint32_t kLayoutCodeFlagsNotCharacter = 0x40000 | 0x80000 | 0x100000;
 
 struct LayoutKey {

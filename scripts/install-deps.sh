@@ -16,6 +16,7 @@ packages=(
   wordnet-base          # the glosses the default English pair and three-word counts come from
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time
+  edict                 # its "(P)" marks: the common words of the default Japanese data
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev

@@ -10,7 +10,8 @@
 //       the character's own UTF-16 value.
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
-//                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--depfile FILE] OUTPUT
+//                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
+//                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -18,9 +19,11 @@
 //       jpnjp_KN (each hiragana reading: the surfaces with that reading and their counts; single
 //       words, so the tries of longer phrases stay empty); COUNTS, the count table of the
 //       dictionary (entry index, spelling, count) from which context_tool makes the word cache;
-//       and PAIRCOUNTS, the pairs of the counted text (entry index, next entry index, count) from
-//       which context_tool makes the pair cache. WORDS and PAIRS are the text's counts
-//       (JapaneseCounts.h tells how they blend with IPADIC's costs).
+//       and PAIRCOUNTS, the pairs of the counted text and of its classes' followers (entry index,
+//       next entry index, count) from which context_tool makes the pair cache. WORDS and PAIRS
+//       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
+//       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
+//       IPADIC lacks are added as words.
 //
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
@@ -60,7 +63,7 @@ int usage() {
       "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
-      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--depfile FILE] OUTPUT\n");
+      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--depfile FILE] OUTPUT\n");
   return 2;
 }
 
@@ -103,9 +106,9 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 }
 
 int makeJapanese(int argc, char** argv) {
-  std::map<std::string, std::string> options = {{"--ipadic", ""},      {"--counts", ""},
-                                                {"--words", ""},       {"--pairs", ""},
-                                                {"--pair-counts", ""}, {"--depfile", ""}};
+  std::map<std::string, std::string> options = {
+      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""}, {"--pairs", ""},
+      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -114,19 +117,24 @@ int makeJapanese(int argc, char** argv) {
   }
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
-    if (value.empty() && name != "--depfile") return usage();
+    if (value.empty() && name != "--depfile" && name != "--common") return usage();
   }
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> filesRead;
   std::string error;
   cjktable::JapaneseTextCounts text;
+  std::set<std::pair<std::u16string, std::u16string>> common;
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
-      !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error)) {
+      !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
+      (!options["--common"].empty() &&
+       !cjktable::readEdictCommonWords(options["--common"], &common, error))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
-  const cjktable::JapaneseCountModel model(entries, text);
+  if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
+  cjktable::addCommonCompounds(common, &entries);
+  const cjktable::JapaneseCountModel model(entries, text, common);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
   for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});

@@ -216,8 +216,8 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
       [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
         return matchChineseWindow(&segments, i, n, matches, dictionaryId, whole, count, normaliser);
       },
-      [&] {
-        return fillChinesePhraseSlots(&segments, 0, n - 1, dictionaryId, reusable, normaliser);
+      [&](uint64_t i) {
+        return fillChinesePhraseSlots(&segments, 0, i, dictionaryId, reusable, normaliser);
       },
       [&](uint64_t i, const PhraseMatch* matches, uint64_t count) {
         return extendSlot(segments, i, n, matches, count);

@@ -206,6 +206,15 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     if (open) singleEnd = true;
   }
 
+  // Whether the match at *matchCount repeats the text of an earlier one: the converter may give
+  // one text by several components or tables, and a copy would take the place of another phrase.
+  const auto repeated = [&]() {
+    const SegmentWord& match = matches[*matchCount];
+    return std::any_of(matches, matches + *matchCount, [&](const SegmentWord& earlier) {
+      return std::char_traits<char16_t>::compare(earlier.text, match.text, std::size(match.text)) ==
+             0;
+    });
+  };
   // A match of the candidate's components joined; false when its text is refused.
   const auto joinComponents = [&](const WordCandidate& c, uint64_t limit, bool partialTable,
                                   SegmentWord* match, EngineResult* failure) -> bool {
@@ -243,7 +252,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
         match.text[m] = part[0];
       }
-      if (!isConvertiblePhraseText(match.text)) continue;
+      if (!isConvertiblePhraseText(match.text) || repeated()) continue;
       match.score = c.score;
       match.firstWordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
       match.lastWordId =
@@ -260,6 +269,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
       if (c.unitCount == 0 || c.unitCount > size || (severalOnly && c.unitCount < 2)) continue;
       EngineResult failure = kResultSuccess;
       if (joinComponents(c, limit, partialTable, &matches[*matchCount], &failure)) {
+        if (repeated()) continue;
         ++*matchCount;
         status = kResultSuccess;
       } else if (failure != kResultSuccess) {
@@ -309,9 +319,11 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         if (applyCandidateCase(text, &length, kCasedTextCapacity, attribute, 0) != kResultSuccess) {
           continue;
         }
-        SegmentWord& match = matches[(*matchCount)++];
+        SegmentWord& match = matches[*matchCount];
         match.clear();
         std::copy_n(text, std::min<uint64_t>(length, kCasedTextCapacity - 1), match.text);
+        if (repeated()) continue;
+        ++*matchCount;
         match.score = r->word.score;
         match.firstWordId = match.lastWordId = r->word.wordId;
         status = kResultSuccess;
@@ -436,8 +448,8 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
       [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
         return matchJapaneseWindow(segments, i, n, matches, dictionaryId, whole, count, normaliser);
       },
-      [&] {
-        return fillJapanesePhraseSlots(segments, 0, n - 1, dictionaryId, reusable, normaliser);
+      [&](uint64_t i) {
+        return fillJapanesePhraseSlots(segments, 0, i, dictionaryId, reusable, normaliser);
       },
       [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
         PhraseSlot* joined = nullptr;

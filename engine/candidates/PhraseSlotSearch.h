@@ -93,13 +93,14 @@ EngineResult fillPhraseWindows(const PhraseSlot* slots, uint64_t slotCount, uint
 
 // The search through the last of n positions, reusing the first `reusable` slots. *last becomes
 // n - 1 once a path can end there and stays 0 otherwise. A window covering the whole input ends
-// the search: the whole input is converted elsewhere. fillEarlier() fills slots 0 to n - 2 when
-// one of them is empty.
-template <typename Match, uint64_t kMatches, typename MatchWindow, typename FillEarlier,
+// the search: the whole input is converted elsewhere. fillBefore(i) fills slot i - 1 before window
+// i joins it, when that slot holds no paths: a slot is filled once, so that its paths are never
+// joined twice (a copy of a path would push a different one out of the slot's five).
+template <typename Match, uint64_t kMatches, typename MatchWindow, typename FillBefore,
           typename Join>
 EngineResult searchPhraseSlots(const PhraseSlot* slots, uint64_t n, uint64_t maxWindow,
                                uint64_t reusable, MatchWindow&& matchWindow,
-                               FillEarlier&& fillEarlier, Join&& join, uint64_t* last) {
+                               FillBefore&& fillBefore, Join&& join, uint64_t* last) {
   *last = 0;
   if (reusable == n && n != 0) {
     *last = n - 1;
@@ -115,10 +116,8 @@ EngineResult searchPhraseSlots(const PhraseSlot* slots, uint64_t n, uint64_t max
     if (whole != 0) break;
     if (count == 0) continue;
     *last = n - 1;
-    const bool emptyBefore =
-        std::any_of(slots, slots + (n - 1), [](const PhraseSlot& s) { return s.entryCount == 0; });
-    if (emptyBefore && n - 1 >= reusable) {
-      const EngineResult filled = fillEarlier();
+    if (i > 0 && slots[i - 1].entryCount == 0) {
+      const EngineResult filled = fillBefore(i);
       if (filled != kResultSuccess) return filled;
     }
     const EngineResult joined = join(i, matches, count);

@@ -58,8 +58,29 @@ bool readTable(const std::string& path, size_t n, Take take, std::string& error)
   return true;
 }
 
-double priorOfCost(int32_t cost) {
-  return std::exp(-(static_cast<double>(cost) - kPriorCostBase) / kPriorCostScale);
+double priorOfCost(double cost) { return std::exp(-(cost - kPriorCostBase) / kPriorCostScale); }
+
+// Each key's cheapest entry.
+template <typename KeyOf>
+auto cheapestBy(const std::vector<IpadicEntry>& entries, KeyOf keyOf) {
+  std::map<decltype(keyOf(entries.front())), const IpadicEntry*> cheapest;
+  for (const IpadicEntry& entry : entries) {
+    const IpadicEntry*& slot = cheapest[keyOf(entry)];
+    if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+  }
+  return cheapest;
+}
+
+// A common word of EDICT, or an inflected form of one (its dictionary form common, read alike).
+bool isCommonWord(const IpadicEntry& entry,
+                  const std::set<std::pair<std::u16string, std::u16string>>& common) {
+  if (common.count({entry.surface, entry.reading}) != 0) return true;
+  if (entry.base == entry.surface || entry.reading.empty()) return false;
+  for (auto it = common.lower_bound({entry.base, u""});
+       it != common.end() && it->first == entry.base; ++it) {
+    if (!it->second.empty() && it->second[0] == entry.reading[0]) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -80,38 +101,74 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
-JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
-                                       const JapaneseTextCounts& text)
+JapaneseCountModel::JapaneseCountModel(
+    const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
+    const std::set<std::pair<std::u16string, std::u16string>>& common)
     : text_(text) {
-  uint64_t most = 0;
+  cheapest_ = cheapestBy(entries, [](const IpadicEntry& e) { return e.surface; });
+  // The text's words by class, each read as its cheapest entry of that reading.
+  const auto cheapestReading = cheapestBy(
+      entries, [](const IpadicEntry& e) { return std::make_pair(e.surface, e.reading); });
   uint64_t total = 0;
+  std::map<uint16_t, double> classText;
+  double classTextSum = 0.0;
   for (const auto& [word, count] : text.words) {
     total += count;
-    most = std::max(most, surfaceText_[word.first] += count);
+    surfaceText_[word.first] += count;
+    const auto entry = cheapestReading.find(word);
+    if (entry == cheapestReading.end()) continue;
+    classText[entry->second->rightId] += static_cast<double>(count);
+    classTextSum += static_cast<double>(count);
   }
-  if (most != 0) scale_ = static_cast<double>(kMostCountedWord) / static_cast<double>(most);
+  // Each entry's share of its class by cost; each class's mass as its share of the text, part of
+  // it by its costs, a function class's at least kLeastFunctionClassShare. Without text the costs
+  // alone rank.
+  std::vector<double> priors(entries.size());
+  std::map<uint16_t, double> classPrior;
+  std::map<uint16_t, bool> functionClass;
   double priorSum = 0.0;
-  for (const IpadicEntry& entry : entries) {
-    const double prior = priorOfCost(entry.cost);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const IpadicEntry& entry = entries[i];
+    priors[i] = priorOfCost(entry.cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
+    classPrior[entry.rightId] += priors[i];
+    functionClass[entry.rightId] = functionClass[entry.rightId] || entry.function;
+    priorSum += priors[i];
+  }
+  std::map<uint16_t, double> classMass;  // per unit of prior, in text counts
+  for (const auto& [rightId, prior] : classPrior) {
+    if (classTextSum <= 0.0) {
+      classMass[rightId] = 1.0;
+      continue;
+    }
+    double share = (1.0 - kUnseenClassWeight) * classText[rightId] / classTextSum +
+                   kUnseenClassWeight * prior / priorSum;
+    if (functionClass[rightId]) share = std::max(share, kLeastFunctionClassShare);
+    classMass[rightId] = kPriorWeight * static_cast<double>(total) * share / prior;
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const IpadicEntry& entry = entries[i];
+    const double prior = classMass[entry.rightId] * priors[i];
     surfacePrior_[entry.surface] += prior;
     double& reading = readingPrior_[{entry.surface, entry.reading}];
     reading = std::max(reading, prior);
-    priorSum += prior;
+    classShare_[{entry.surface, entry.rightId}] += prior;
   }
-  // The prior weighs kPriorWeight times the scaled text; without text, the most likely word takes
-  // kMostCountedWord.
-  double mostPrior = 0.0;
-  for (const auto& [surface, prior] : surfacePrior_) mostPrior = std::max(mostPrior, prior);
-  if (priorSum > 0.0) {
-    priorMass_ = total != 0 ? kPriorWeight * scale_ * static_cast<double>(total) / priorSum
-                            : static_cast<double>(kMostCountedWord) / mostPrior;
+  // One scale for text and prior puts the most counted word at kMostCountedWord.
+  double most = 0.0;
+  for (const auto& [surface, count] : surfaceText_)
+    most = std::max(most, static_cast<double>(count));
+  for (const auto& [surface, prior] : surfacePrior_) {
+    const auto found = surfaceText_.find(surface);
+    most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
+  if (most > 0.0) scale_ = kMostCountedWord / most;
+  countClassFollowers();
 }
 
 uint32_t JapaneseCountModel::blended(uint64_t textCount, double prior) const {
-  const double count = scale_ * static_cast<double>(textCount) + priorMass_ * prior;
+  const double count = scale_ * (static_cast<double>(textCount) + prior);
   return static_cast<uint32_t>(
-      std::clamp(std::round(count), 1.0, static_cast<double>(kMostCountedWord) * 2));
+      std::clamp(std::round(count), 1.0, static_cast<double>(kMostCountedWord)));
 }
 
 uint32_t JapaneseCountModel::wordCount(const std::u16string& surface) const {
@@ -129,12 +186,59 @@ uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
                  prior != readingPrior_.end() ? prior->second : 0.0);
 }
 
+void JapaneseCountModel::countClassFollowers() {
+  std::map<uint16_t, std::map<std::u16string, uint64_t>> followers;
+  for (const auto& [pair, count] : text_.pairs) {
+    const auto first = cheapest_.find(pair.first);
+    const auto next = cheapest_.find(pair.second);
+    if (first == cheapest_.end() || next == cheapest_.end()) continue;
+    classPairs_[first->second->rightId] += count;
+    if (next->second->function) followers[first->second->rightId][pair.second] += count;
+  }
+  for (auto& [rightId, counts] : followers) {
+    if (classPairs_[rightId] < kLeastClassFollowers) continue;
+    auto& list = classFollowers_[rightId];
+    for (const auto& [next, count] : counts) list.push_back({count, next});
+    std::sort(list.rbegin(), list.rend());  // most frequent first
+  }
+}
+
 std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>>
 JapaneseCountModel::pairCounts() const {
-  std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> out;
-  out.reserve(text_.pairs.size());
-  for (const auto& [pair, count] : text_.pairs) out.push_back({pair, blended(count, 0.0)});
-  return out;
+  std::map<std::pair<std::u16string, std::u16string>, uint32_t> pairs;
+  for (const auto& [pair, count] : text_.pairs) pairs[pair] = blended(count, 0.0);
+  addClassPairs(&pairs);
+  return {pairs.begin(), pairs.end()};
+}
+
+void JapaneseCountModel::addClassPairs(
+    std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const {
+  // A surface's count is shared by its classes as their priors share it.
+  std::map<std::u16string, std::vector<std::pair<uint16_t, double>>> classes;
+  for (const auto& [key, prior] : classShare_) {
+    if (classFollowers_.count(key.second) != 0) classes[key.first].push_back({key.second, prior});
+  }
+  for (const auto& [first, shares] : classes) {
+    const double count = wordCount(first);
+    const double surfacePrior = surfacePrior_.at(first);
+    if (surfacePrior <= 0.0) continue;
+    std::map<std::u16string, double> chances;
+    for (const auto& [rightId, prior] : shares) {
+      const double classShare = prior / surfacePrior;
+      const double classPairs = static_cast<double>(classPairs_.at(rightId));
+      for (const auto& [followed, next] : classFollowers_.at(rightId)) {
+        const double chance = classShare * static_cast<double>(followed) / classPairs;
+        if (count * chance * 2 < 1.0) break;  // the rest are rarer still
+        chances[next] += chance;
+      }
+    }
+    for (const auto& [next, chance] : chances) {
+      const double pairCount = std::round(count * chance);
+      if (pairCount < 1.0) continue;
+      uint32_t& slot = (*pairs)[{first, next}];
+      slot = std::max(slot, static_cast<uint32_t>(pairCount));
+    }
+  }
 }
 
 }  // namespace cjktable

@@ -5,18 +5,33 @@
 // The running text is counted elsewhere (ja_corpus_tool counts) into two tables:
 //   words: surface, reading (hiragana), count          one line each, tab-separated
 //   pairs: surface, reading, next surface, next reading, count
-// A word's count is its text count times a scale that puts the most frequent word at
-// kMostCountedWord (so that learning never overflows a 16-bit count), plus its share of a prior
-// mass kPriorWeight times as large as the scaled text: the prior shares follow exp(-(cost -
-// kPriorCostBase) / kPriorCostScale) over the word's IPADIC entries (a cost is a negative
-// log-probability in units of about a thousandth of a nat). The text is help pages: a heavier prior
-// keeps everyday words (私, 交差点) ahead of the help text's homophones. Every word counts at
-// least 1. A pair count is its text count on the same scale, so that a pair count over its first
-// word's count is the chance of the second word after the first.
+// A word's count is its text count plus its share of a prior kPriorWeight times as large as the
+// text, all on one scale that puts the most counted word at kMostCountedWord: no count reaches the
+// word cache's renormalisation, which would flatten every count to its logarithm, and learning
+// keeps room below 16 bits. Every word counts at least 1.
+//
+// IPADIC's costs rank the words within a class (an entry's right context id: a part of speech and
+// inflection), not across classes: its suffixes (協会) and sentence-final particles carry costs
+// that only their joins balance. The prior is therefore shared out by class, each class as large as
+// its share of the text's words (kUnseenClassWeight of it by the class's costs, for the classes
+// the text lacks), then over the class's entries by exp(-(cost - kPriorCostBase) /
+// kPriorCostScale). A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
+// so that one the text never uses (the sentence-final ね of speech) still counts as the frequent
+// word it is. A word that EDICT marks common, or an inflected form of one, costs
+// kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,
+// 私, 交差点) ahead of their rare homophones (教派, 渡し).
+//
+// A pair count is its text count on the same scale, so that a pair count over its first word's
+// count is the chance of the second word after the first. Words of one class are followed alike by
+// function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
+// of the class gets a pair with each function word seen after the class, its count times the
+// class's chance of that follower (ます after every verb stem the text has not met), unless the
+// text's own pair is higher. A pair under 1 is left out.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +42,12 @@ namespace cjktable {
 
 inline constexpr uint32_t kMostCountedWord = 30000;
 inline constexpr double kPriorCostBase = 3000.0;
-inline constexpr double kPriorCostScale = 1200.0;
-inline constexpr double kPriorWeight = 5.0;
+inline constexpr double kPriorCostScale = 1600.0;
+inline constexpr double kPriorWeight = 3.0;
+inline constexpr double kUnseenClassWeight = 0.2;
+inline constexpr double kLeastFunctionClassShare = 0.002;
+inline constexpr double kCommonWordBonus = 3000.0;
+inline constexpr uint64_t kLeastClassFollowers = 50;
 
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
@@ -42,24 +61,34 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
 
 class JapaneseCountModel {
  public:
-  JapaneseCountModel(const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text);
+  // The entries and the text must outlive the model; common holds EDICT's common words
+  // (readEdictCommonWords), and may be empty.
+  JapaneseCountModel(const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
+                     const std::set<std::pair<std::u16string, std::u16string>>& common);
 
   // The count of a surface over all its readings.
   uint32_t wordCount(const std::u16string& surface) const;
   // The count of a surface read so (a row of the kana set).
   uint32_t readingCount(const std::u16string& surface, const std::u16string& reading) const;
-  // The scaled pairs of the text, at least 1 each.
+  // The scaled pairs of the text, at least 1 each, and the pairs of the class followers.
   std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> pairCounts() const;
 
  private:
+  // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
+  // The text's function-word followers of each class, and the class's pairs in all.
+  void countClassFollowers();
+  void addClassPairs(std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const;
 
   const JapaneseTextCounts& text_;
   std::map<std::u16string, uint64_t> surfaceText_;
-  std::map<std::u16string, double> surfacePrior_;
+  std::map<std::u16string, double> surfacePrior_;  // prior shares, in text counts
   std::map<std::pair<std::u16string, std::u16string>, double> readingPrior_;
+  std::map<std::pair<std::u16string, uint16_t>, double> classShare_;  // {surface, right id}
+  std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
+  std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
+  std::map<uint16_t, uint64_t> classPairs_;
   double scale_ = 1.0;
-  double priorMass_ = 0.0;
 };
 
 }  // namespace cjktable

@@ -3,8 +3,12 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "PhraseTableWriter.h"
@@ -33,6 +37,15 @@ std::vector<std::string> splitFields(const std::string& line) {
   std::istringstream stream(line);
   while (std::getline(stream, field, ',')) fields.push_back(field);
   return fields;
+}
+
+// A whole decimal field within [least, most].
+bool parseNumber(const std::string& field, long least, long most, long* value) {
+  if (field.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtol(field.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && *value >= least && *value <= most;
 }
 
 }  // namespace
@@ -73,14 +86,69 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       const auto surface = decodeUtf8(fields[0]);
       const auto reading = decodeUtf8(fields[11]);
       if (!surface || !reading || reading->empty()) continue;
-      char* end = nullptr;
-      const long cost = std::strtol(fields[3].c_str(), &end, 10);
-      if (end == fields[3].c_str()) continue;
-      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost)});
+      const auto base = decodeUtf8(fields[10]);
+      long rightId = 0;
+      long cost = 0;
+      if (!parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
+          !parseNumber(fields[3], INT32_MIN, INT32_MAX, &cost)) {
+        continue;
+      }
+      const bool function = (fields[4] == "助詞" || fields[4] == "助動詞") && fields[6] != "連語";
+      out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
+                      static_cast<uint16_t>(rightId), function,
+                      base && !base->empty() && fields[10] != "*" ? *base : *surface});
     }
   }
   iconv_close(converter);
   return ok;
+}
+
+bool readEdictCommonWords(const std::string& path,
+                          std::set<std::pair<std::u16string, std::u16string>>* out,
+                          std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    error = "no EUC-JP converter";
+    return false;
+  }
+  std::string line;
+  std::string utf8;
+  while (std::getline(in, line)) {
+    if (line.find("/(P)/") == std::string::npos || !eucToUtf8(converter, line, &utf8)) continue;
+    // "headword [reading] /glosses/" or "kana /glosses/".
+    const size_t space = utf8.find(' ');
+    if (space == std::string::npos || space == 0) continue;
+    const auto headword = decodeUtf8(utf8.substr(0, space));
+    std::optional<std::u16string> reading = headword;
+    if (utf8.compare(space, 2, " [") == 0) {
+      const size_t close = utf8.find(']', space);
+      if (close == std::string::npos) continue;
+      reading = decodeUtf8(utf8.substr(space + 2, close - space - 2));
+      if (utf8.find("(uk)") != std::string::npos) continue;
+    }
+    if (!headword || !reading || headword->empty() || reading->empty()) continue;
+    out->insert({*headword, toHiragana(*reading)});
+  }
+  iconv_close(converter);
+  return true;
+}
+
+void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
+                        std::vector<IpadicEntry>* entries) {
+  std::set<std::u16string> known;
+  for (const IpadicEntry& entry : *entries) known.insert(entry.surface);
+  for (const auto& [surface, reading] : common) {
+    const bool kanji = std::any_of(surface.begin(), surface.end(), [](char16_t c) {
+      return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
+    });
+    if (surface.size() < 2 || !kanji || known.count(surface) != 0) continue;
+    entries->push_back({surface, reading, kCommonCompoundCost, 0, false, surface});
+  }
 }
 
 std::vector<std::u16string> fixedJapaneseWords() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,37 @@ struct IpadicEntry {
   std::u16string surface;
   std::u16string reading;  // hiragana
   int32_t cost = 0;
+  // The context id by which the word joins the word after it: words of one id share a class (a
+  // part of speech and inflection).
+  uint16_t rightId = 0;
+  // A particle or an auxiliary, not a compound of them.
+  bool function = false;
+  std::u16string base;  // the dictionary form of an inflected word, else the surface
 };
 
-// Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), cost
-// (field 4) and reading (field 12, katakana, turned into hiragana). Rows
-// without a reading ("*") or with a field that does not convert are skipped. False with a message
-// when the folder holds no CSV or a file cannot be read.
+// Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
+// context id (field 3), cost (field 4), part of speech (fields 5 and 7), base form (field 11) and
+// reading (field 12, katakana, turned into hiragana). Rows without a reading ("*") or with a field
+// that does not convert are skipped. False with a message when the folder holds no CSV or a file
+// cannot be read.
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                 std::vector<std::string>* filesRead, std::string& error);
+
+// The common words of EDICT (the lines marked "(P)", EUC-JP): each headword with its reading (in
+// hiragana; a kana headword is its own reading). Headwords usually written in kana ("(uk)") are
+// left out. False with a message when the file cannot be read.
+bool readEdictCommonWords(const std::string& path,
+                          std::set<std::pair<std::u16string, std::u16string>>* out,
+                          std::string& error);
+
+// The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
+// fairly frequent noun.
+inline constexpr int32_t kCommonCompoundCost = 6000;
+
+// Adds each common word whose surface IPADIC lacks and that holds a kanji, as a word of its own
+// (cost kCommonCompoundCost, no class).
+void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
+                        std::vector<IpadicEntry>* entries);
 
 // The kana of the romaji table, the half- and full-width digits, the numeral characters and the
 // grouping separators U+FF0C and U+201A.

@@ -192,9 +192,9 @@ void countGlosses(const std::string& text, WordLookup lookup, void* context, Ngr
   }
 }
 
-void pruneNgrams(NgramCounts* counts) {
-  std::erase_if(counts->triples, [](const auto& entry) { return entry.second < kMinNgramCount; });
-  std::erase_if(counts->pairs, [](const auto& entry) { return entry.second < kMinNgramCount; });
+void pruneNgrams(NgramCounts* counts, uint32_t leastCount) {
+  std::erase_if(counts->triples, [&](const auto& entry) { return entry.second < leastCount; });
+  std::erase_if(counts->pairs, [&](const auto& entry) { return entry.second < leastCount; });
   // Pairs are sorted by first word: each first word's run keeps its most frequent followers.
   auto run = counts->pairs.begin();
   while (run != counts->pairs.end()) {
@@ -303,7 +303,8 @@ bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string
                   makeWordId(static_cast<uint32_t>(next), id)}] =
         static_cast<uint32_t>(std::min<uint64_t>(count, kRescaleFollowersAbove));
   }
-  pruneNgrams(&counts);
+  // The table's writer chose its pairs: every one is kept.
+  pruneNgrams(&counts, 1);
   return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
          saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
 }

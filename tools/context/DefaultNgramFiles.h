@@ -37,8 +37,9 @@ using WordLookup = WordId (*)(const std::string& lowered, void* context);
 // Counts the pairs and triples of the glosses of one WordNet data file's text.
 void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts);
 
-// Drops the rare n-grams, keeps each first word's most frequent followers and caps the counts.
-void pruneNgrams(NgramCounts* counts);
+// Drops the n-grams counted fewer than leastCount times, keeps each first word's most frequent
+// followers and caps the counts.
+void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount);
 
 // Counts the glosses of data.noun, data.verb, data.adj and data.adv in wordnetFolder with the
 // words of the dictionary, and saves the pair cache to pairsPath and the three-word cache (a key
@@ -66,9 +67,9 @@ bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& p
 
 // Saves the pair cache of a table of counted pairs (one line per pair: entry index, next entry
 // index, count, tab-separated; entries of the dictionary at dictionaryPath), pruned as
-// pruneNgrams does, to pairsPath with the kept pairs' table at pairsTablePath, and an empty
-// three-word cache to triplesPath. False with a message on a line that does not fit the
-// dictionary or any failure.
+// pruneNgrams does but keeping every count (the table's writer chose its pairs), to pairsPath with
+// the kept pairs' table at pairsTablePath, and an empty three-word cache to triplesPath. False with
+// a message on a line that does not fit the dictionary or any failure.
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
                             const std::string& pairsPath, const std::string& triplesPath,
                             const std::string& pairsTablePath, std::string& error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,30 +86,75 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhra
 }
 
 // Sentences convert whole, particles and inflections as what they are: the counted pairs and the
-// word counts carry the path, never a sum that favours more pieces.
+// word counts carry the path, never a sum that favours more pieces. Each is typed syllable by
+// syllable and converted after every one, as the HMI asks, so that the slots of the shorter
+// readings are reused: no slot may fill up with copies of one path and push the right one out.
 TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
   const struct {
-    std::u16string keys;
-    std::u16string reading;
+    std::vector<std::u16string> syllables;
     std::u16string first;
   } cases[] = {
-      {u"setteiwohenkoushinaidekudasai", u"せっていをへんこうしないでください",
+      {{u"se", u"xtu", u"te", u"i", u"wo", u"he", u"nn", u"ko", u"u", u"shi", u"na", u"i", u"de",
+        u"ku", u"da", u"sa", u"i"},
        u"設定を変更しないでください"},
-      {u"onngakuwosaiseishimasu", u"おんがくをさいせいします", u"音楽を再生します"},
-      {u"watashihagakuseidesu", u"わたしはがくせいです", u"私は学生です"},
+      {{u"o", u"nn", u"ga", u"ku", u"wo", u"sa", u"i", u"se", u"i", u"shi", u"ma", u"su"},
+       u"音楽を再生します"},
+      {{u"wa", u"ta", u"shi", u"ha", u"ga", u"ku", u"se", u"i", u"de", u"su"}, u"私は学生です"},
+      {{u"kyo", u"u", u"ha", u"i", u"i", u"te", u"nn", u"ki", u"de", u"su", u"ne"},
+       u"今日はいい天気ですね"},
+      {{u"tsu", u"gi", u"no", u"ko", u"u", u"sa", u"te", u"nn", u"wo", u"mi", u"gi", u"ni", u"ma",
+        u"ga", u"ri", u"ma", u"su"},
+       u"次の交差点を右に曲がります"},
+      {{u"mo", u"ku", u"te", u"ki", u"chi", u"ni", u"to", u"u", u"cha", u"ku", u"shi", u"ma",
+        u"shi", u"ta"},
+       u"目的地に到着しました"},
+      {{u"fa", u"i", u"ru", u"ga", u"mi", u"tsu", u"ka", u"ri", u"ma", u"se", u"nn", u"de", u"shi",
+        u"ta"},
+       u"ファイルが見つかりませんでした"},
   };
   for (const auto& c : cases) {
-    const std::string name(c.keys.begin(), c.keys.end());
-    auto input = typed(c.keys);
-    ASSERT_EQ(std::u16string(input->kanaReading), c.reading) << name;
-    ASSERT_EQ(prediction_->addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_,
-                                                             10, 0),
-              kResultSuccess)
-        << name;
+    std::u16string keys;
+    for (const std::u16string& syllable : c.syllables) {
+      keys += syllable;
+      auto input = typed(keys);
+      const EngineResult result = prediction_->addJapaneseSegmentationCandidates(
+          input.get(), kLanguageJapanese, &list_, 10, 0);
+      ASSERT_TRUE(result == kResultSuccess || result == kResultNotFound);
+      if (&syllable != &c.syllables.back()) {
+        for (SuggestionEntry* entry : list_) delete entry;
+        list_.clear();
+      }
+    }
+    const std::string name(keys.begin(), keys.end());
     ASSERT_FALSE(list_.empty()) << name;
     EXPECT_EQ(texts().front(), c.first) << name;
     for (SuggestionEntry* entry : list_) delete entry;
     list_.clear();
+  }
+}
+
+// A window's matches are distinct texts: the converter finds some words by more than one table,
+// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once).
+TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesAreDistinct) {
+  for (const std::u16string reading : {u"みぎ", u"に", u"まがり", u"きょう"}) {
+    SCOPED_TRACE(reading.size());
+    SegmentArray segments;
+    for (char16_t kana : reading) {
+      Segment& segment = segments.segment[segments.segmentCount];
+      ASSERT_TRUE(segment.text.assign(&kana, 1));
+      segment.flag = 1;
+      segments.index[segments.segmentCount++] = 1;
+    }
+    SegmentWord matches[5];
+    uint8_t whole = 0;
+    uint64_t count = 0;
+    ASSERT_EQ(prediction_->matchJapaneseWindow(&segments, 0, segments.segmentCount, matches,
+                                               kLanguageJapanese, &whole, &count, 1000.0),
+              kResultSuccess);
+    std::set<std::u16string> seen;
+    for (uint64_t m = 0; m < count; ++m) {
+      EXPECT_TRUE(seen.insert(matches[m].text).second) << "repeated match " << m;
+    }
   }
 }
 

@@ -62,7 +62,7 @@ TEST(PhraseSlotSearchTest, PathsStayBestFirstAndAtMostFive) {
 struct Recorder {
   std::vector<uint64_t> matched;
   std::vector<uint64_t> joined;
-  uint64_t fills = 0;
+  std::vector<uint64_t> filled;  // the windows whose slot before was filled first
   uint64_t wholeAt = 99;
   uint64_t failAt = 99;
   uint64_t emptyAt = 99;
@@ -91,10 +91,11 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
     uint64_t last;
     std::vector<uint64_t> matched;
     std::vector<uint64_t> joined;
-    uint64_t fills;
+    std::vector<uint64_t> filled;
   };
   const std::vector<std::u16string> full = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
   const std::vector<std::u16string> holes = {u"a", u"", u"c", u"d", u"e", u"f", u"g"};
+  const std::vector<std::u16string> firstEmpty = {u"", u"b", u"c", u"d", u"e", u"f", u"g"};
   const Case cases[] = {
       {"windows of at most five end at the last",
        full,
@@ -106,8 +107,8 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        6,
        {2, 3, 4, 5, 6},
        {2, 3, 4, 5, 6},
-       0},
-      {"an empty earlier slot is filled first",
+       {}},
+      {"an empty slot is filled once, before the window that continues it",
        holes,
        0,
        99,
@@ -117,7 +118,18 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        6,
        {2, 3, 4, 5, 6},
        {2, 3, 4, 5, 6},
-       5},
+       {2}},
+      {"an empty slot no window continues leaves the others as they stand",
+       firstEmpty,
+       6,
+       99,
+       99,
+       99,
+       kResultSuccess,
+       6,
+       {2, 3, 4, 5, 6},
+       {2, 3, 4, 5, 6},
+       {}},
       {"a window without phrases joins nothing",
        full,
        0,
@@ -128,8 +140,8 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        6,
        {2, 3, 4, 5, 6},
        {2, 3, 5, 6},
-       0},
-      {"the whole input ends the search", full, 0, 3, 99, 99, kResultSuccess, 6, {2, 3}, {2}, 0},
+       {}},
+      {"the whole input ends the search", full, 0, 3, 99, 99, kResultSuccess, 6, {2, 3}, {2}, {}},
       {"a failed match is returned",
        full,
        0,
@@ -140,8 +152,8 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        6,
        {2, 3, 4},
        {2, 3},
-       0},
-      {"every slot reusable", full, 7, 99, 99, 99, kResultSuccess, 6, {}, {}, 0},
+       {}},
+      {"every slot reusable", full, 7, 99, 99, 99, kResultSuccess, 6, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,8 +168,8 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
         [&](uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
           return r.match(i, matches, whole, count);
         },
-        [&] {
-          ++r.fills;
+        [&](uint64_t i) {
+          r.filled.push_back(i);
           return kResultSuccess;
         },
         [&](uint64_t i, const Match* matches, uint64_t count) {
@@ -171,7 +183,7 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
     EXPECT_EQ(last, c.last);
     EXPECT_EQ(r.matched, c.matched);
     EXPECT_EQ(r.joined, c.joined);
-    EXPECT_EQ(r.fills, c.fills);
+    EXPECT_EQ(r.filled, c.filled);
   }
 }
 
@@ -180,7 +192,7 @@ TEST(PhraseSlotSearchTest, NoPathWhenNoWindowHasPhrases) {
   uint64_t last = 7;
   const EngineResult result = searchPhraseSlots<Match, 5>(
       slots.data(), 2, 5, 0, [](uint64_t, Match*, uint8_t*, uint64_t*) { return kResultNotFound; },
-      [] { return kResultSuccess; },
+      [](uint64_t) { return kResultSuccess; },
       [](uint64_t, const Match*, uint64_t) { return kResultSuccess; }, &last);
   EXPECT_EQ(result, kResultSuccess);
   EXPECT_EQ(last, 0u);

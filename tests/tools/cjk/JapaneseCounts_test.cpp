@@ -1,10 +1,12 @@
-// The counts of the default Japanese data: text counts blended with IPADIC's word costs, the
-// scale that keeps learning inside 16 bits, and the refusal of bad count tables.
+// The counts of the default Japanese data: text counts blended with IPADIC's word costs by class,
+// EDICT's common words, the pairs of class followers, the scale that keeps every count below the
+// word cache's limit, and the refusal of bad count tables.
 #include "cjk/JapaneseCounts.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "support/ZOMTempDir.h"
 
@@ -15,36 +17,112 @@ using cjktable::IpadicEntry;
 using cjktable::JapaneseCountModel;
 using cjktable::JapaneseTextCounts;
 
+using Common = std::set<std::pair<std::u16string, std::u16string>>;
+
+// Nouns (class 10), particles (20), a sentence-final particle (21), a suffix (30) and a verb stem
+// (40): {surface, reading, cost, class, function word, dictionary form}. The sentence-final
+// particle costs much, as IPADIC's do beside their cheap joins.
 std::vector<IpadicEntry> entries() {
-  return {{u"私", u"わたし", 3480}, {u"渡し", u"わたし", 5631}, {u"渡し", u"わたし", 6374},
-          {u"は", u"は", 3865},     {u"嫁", u"よめ", 4469},     {u"嫁", u"か", 7163},
-          {u"か", u"か", 5360}};
+  return {{u"私", u"わたし", 3480, 10, false, u"私"},
+          {u"渡し", u"わたし", 5631, 10, false, u"渡し"},
+          {u"渡し", u"わたし", 6374, 10, false, u"渡し"},
+          {u"嫁", u"よめ", 4469, 10, false, u"嫁"},
+          {u"嫁", u"か", 7163, 10, false, u"嫁"},
+          {u"本", u"ほん", 4000, 10, false, u"本"},
+          {u"は", u"は", 3865, 20, true, u"は"},
+          {u"か", u"か", 5360, 20, true, u"か"},
+          {u"ね", u"ね", 12000, 21, true, u"ね"},
+          {u"協会", u"きょうかい", 5000, 30, false, u"協会"},
+          {u"机", u"つくえ", 5000, 10, false, u"机"},
+          {u"曲がり", u"まがり", 7193, 40, false, u"曲がる"}};
 }
 
-TEST(JapaneseCountsTest, TextCountsOnOneScaleWithTheCostPrior) {
+// The text: は most often, 私 and 本 a few times, each noun followed by は.
+JapaneseTextCounts text() {
   JapaneseTextCounts text;
   text.words[{u"は", u"は"}] = 2000;
+  text.words[{u"私", u"わたし"}] = 30;
+  text.words[{u"本", u"ほん"}] = 30;
   text.words[{u"渡し", u"わたし"}] = 1;
-  text.pairs[{u"渡し", u"は"}] = 1;
-  const JapaneseCountModel model(entries(), text);
-  // The most frequent word of the text takes the top of the scale, its prior on top.
-  EXPECT_GE(model.wordCount(u"は"), cjktable::kMostCountedWord);
-  EXPECT_LE(model.wordCount(u"は"), 2 * cjktable::kMostCountedWord);
-  // A cheaper word outweighs a dearer homophone the text met once.
+  text.pairs[{u"私", u"は"}] = 30;
+  text.pairs[{u"本", u"は"}] = 20;
+  text.pairs[{u"本", u"私"}] = 10;
+  return text;
+}
+
+uint32_t pairCount(const JapaneseCountModel& model, const std::u16string& first,
+                   const std::u16string& next) {
+  for (const auto& [pair, count] : model.pairCounts()) {
+    if (pair.first == first && pair.second == next) return count;
+  }
+  return 0;
+}
+
+TEST(JapaneseCountsTest, TextAndPriorOnOneScaleBelowTheCacheLimit) {
+  const JapaneseTextCounts counted = text();
+  const std::vector<IpadicEntry> words = entries();
+  const JapaneseCountModel model(words, counted, {});
+  // The most counted word takes the top of the scale; no count goes beyond it.
+  EXPECT_EQ(model.wordCount(u"は"), cjktable::kMostCountedWord);
+  for (const IpadicEntry& entry : words) {
+    EXPECT_LE(model.wordCount(entry.surface), cjktable::kMostCountedWord);
+    EXPECT_GE(model.readingCount(entry.surface, entry.reading), 1u);
+  }
+  // A cheaper word outweighs a dearer homophone of its class; a reading counts its own entries.
   EXPECT_GT(model.wordCount(u"私"), model.wordCount(u"渡し"));
-  // A surface's count sums its readings; a reading's count is that reading's own.
   EXPECT_LT(model.readingCount(u"嫁", u"か"), model.readingCount(u"嫁", u"よめ"));
   EXPECT_EQ(model.readingCount(u"知らない", u"しらない"), 1u);
-  const auto pairs = model.pairCounts();
-  ASSERT_EQ(pairs.size(), 1u);
-  EXPECT_EQ(pairs[0].second, cjktable::kMostCountedWord / 2000);
+}
+
+TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
+  const JapaneseTextCounts counted = text();
+  const std::vector<IpadicEntry> words = entries();
+  const JapaneseCountModel model(words, counted, {});
+  // Neither word is in the text, and they cost the same; the text's words are nouns.
+  EXPECT_GT(model.wordCount(u"机"), model.wordCount(u"協会"));
+  // A sentence-final particle the text never uses still counts as a function word does.
+  std::vector<IpadicEntry> notFunction = words;
+  for (IpadicEntry& entry : notFunction) entry.function = entry.function && entry.surface != u"ね";
+  const JapaneseCountModel unlifted(notFunction, counted, {});
+  EXPECT_GT(model.wordCount(u"ね"), unlifted.wordCount(u"ね"));
+}
+
+TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
+  const JapaneseTextCounts counted = text();
+  const std::vector<IpadicEntry> words = entries();
+  const JapaneseCountModel plain(words, counted, {});
+  const JapaneseCountModel marked(words, counted,
+                                  Common{{u"渡し", u"わたし"}, {u"曲がる", u"まがる"}});
+  EXPECT_GT(marked.wordCount(u"渡し"), plain.wordCount(u"渡し"));
+  EXPECT_GT(marked.wordCount(u"曲がり"), plain.wordCount(u"曲がり"));
+  // Marked common, a dearer word can pass a cheaper one.
+  EXPECT_GT(marked.readingCount(u"渡し", u"わたし"), marked.readingCount(u"嫁", u"よめ"));
+}
+
+TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
+  JapaneseTextCounts counted = text();
+  const std::vector<IpadicEntry> words = entries();
+  const JapaneseCountModel model(words, counted, {});
+  // The text's own pairs, on the scale.
+  EXPECT_GE(pairCount(model, u"私", u"は"), 1u);
+  // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs.
+  const uint32_t pair = pairCount(model, u"嫁", u"は");
+  EXPECT_NEAR(pair, model.wordCount(u"嫁") * 50.0 / 60.0, 1.0);
+  // Content words are no class followers; a class seen in few pairs gives none.
+  EXPECT_EQ(pairCount(model, u"嫁", u"私"), 0u);
+  counted.pairs.erase({u"本", u"は"});
+  const JapaneseCountModel fewer(words, counted, {});
+  EXPECT_EQ(pairCount(fewer, u"嫁", u"は"), 0u);
 }
 
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {
-  const JapaneseCountModel model(entries(), JapaneseTextCounts{});
+  const std::vector<IpadicEntry> words = entries();
+  const JapaneseTextCounts none;
+  const JapaneseCountModel model(words, none, {});
   EXPECT_GT(model.wordCount(u"私"), model.wordCount(u"嫁"));
   EXPECT_GT(model.wordCount(u"嫁"), model.wordCount(u"か"));
   EXPECT_GE(model.wordCount(u"か"), 1u);
+  EXPECT_TRUE(model.pairCounts().empty());
 }
 
 TEST(JapaneseCountsTest, BadTablesAreRefusedWithTheirLine) {

@@ -30,6 +30,9 @@ TEST(DefaultNgramFilesTest, ChainsBreakAtPunctuationAndUnknownWords) {
   EXPECT_EQ(counts.pairs, pairs);
   EXPECT_EQ(counts.triples, triples);
 
+  contextfile::NgramCounts everyCount = counts;
+  contextfile::pruneNgrams(&everyCount, 1);
+  EXPECT_EQ(everyCount.pairs, pairs) << "a least count of 1 keeps every pair";
   contextfile::pruneNgrams(&counts);
   EXPECT_EQ(counts.pairs,
             (std::map<std::pair<WordId, WordId>, uint32_t>{{{1, 2}, 3}, {{2, 3}, 2}, {{4, 5}, 2}}));

@@ -186,12 +186,12 @@ EngineResult ChineseConverter::collectCorrectedPhrases(KeyedToken* token,
     char16_t prefix[KeyPrefixTable::kMaxKeys + 1] = {};
     std::memcpy(prefix, entry->characters, keyCount * sizeof(char16_t));
     EngineResult result;
+    // Beyond three keys every trie is searched, the one-syllable trie first: a reading of several
+    // syllables (mihao for nihao) is only in the phrase tries.
     if (n <= KeyPrefixTable::kMaxKeys && exactFlag == 0) {
       result = exactKeyMatches(prefix, keyCount, list, 1);
-    } else if (n <= KeyPrefixTable::kMaxKeys) {
-      result = matchTypedKeys(token, prefix, keyCount, wanted, list, 0);
     } else {
-      result = matchTypedKeys(token, prefix, keyCount, wanted, list, 1);
+      result = matchTypedKeys(token, prefix, keyCount, wanted, list, 0);
     }
     if (result != kResultSuccess && result != kResultNotFound) return result;
   }

@@ -215,7 +215,13 @@ TEST_F(ChineseCorrectionTest, TypedKeysAndCorrectedPhrases) {
       {"one key, exact keys of the first trie", u"e", 0, 1, kResultSuccess, {u"e"}},
       {"one key that begins longer keys only", u"x", 0, 1, kResultSuccess, {}},
       {"two keys with the exact flag", u"xi", 1, 2, kResultSuccess, {u"xi"}},
-      {"four keys: three for the prefix, the first trie", u"xiam", 0, 4, kResultSuccess, {u"xian"}},
+      {"four keys: three for the prefix, the first trie with a hit",
+       u"xiam",
+       0,
+       4,
+       kResultSuccess,
+       {u"xian"}},
+      {"six keys: a reading of two syllables", u"fangam", 0, 6, kResultSuccess, {u"fangan"}},
       {"a character without a key", u"x1", 0, 2, kResultNotFound, {}},
   };
   for (const Corrected& c : corrected) {

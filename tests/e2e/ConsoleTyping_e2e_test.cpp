@@ -192,6 +192,26 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
 
+// Phrase by phrase as a user of the HMI converts: the first candidate taken each time until the
+// reading is used up. The space that gives ㄊㄚ its first tone goes with it, so the rest of the
+// reading still converts.
+TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
+  initialize(0);
+  repliesTo("setIntParameter 1 0");
+  type({"ㄊ", "ㄚ", "32", "ㄕ", "ˋ", "ㄨ", "ㄛ", "ˇ", "ㄉ", "ㄜ", "˙", "ㄆ", "ㄥ", "ˊ", "ㄧ", "ㄡ",
+        "ˇ"});
+  std::string committed;
+  for (int taken = 0; taken < 10; ++taken) {
+    const std::vector<std::string> words = candidates();
+    ASSERT_FALSE(words.empty()) << committed;
+    committed += words[0];
+    EXPECT_EQ(repliesTo("selectCandidate 0"),
+              (Lines{"selectedCandidate (2014): index=0 result=0"}));
+    if (repliesTo("getSpelling") == Lines{"getSpelling (2003): spelling=\"\""}) break;
+  }
+  EXPECT_EQ(committed, "他是我的朋友");
+}
+
 // Japanese words convert on the first page: romaji in the service's mode 8, kana in mode 9.
 TEST_F(ConsoleTypingTest, JapaneseReadingsConvertToKanji) {
   initialize(1);

@@ -26,6 +26,8 @@ constexpr CharClassMask kLeadingSkipClasses = 0x2400;
 
 bool isToneMarkOrApostrophe(char16_t key, uint32_t mode) {
   if (key == u'\'') return true;
+  // In Zhuyin a space after a syllable is its first tone: it goes with the syllable it ends.
+  if (key == u' ' && (mode == kModeZhuyin || mode == kModeZhuyinSentence)) return true;
   return mode == kModeZhuyinSentence &&
          (key == 0x02CA || key == 0x02C7 || key == 0x02CB || key == 0x02D9);
 }

@@ -71,6 +71,12 @@ TEST_F(CommitTest, PrepareFillsTheRecordByEntryAndFlags) {
       {"sentence mode syllables", kModeZhuyinSentence, u"abcd", 4, 1, 0x40, 2, 2, 2, 2},
       {"tone mark consumed", kModeZhuyinSentence, u"ab\u02CAcd", 5, 1, 0x40, 2, 3, 3, 2},
       {"apostrophe consumed", kModeZhuyinSentence, u"ab'cd", 5, 1, 0x40, 2, 3, 3, 2},
+      // A space after a Zhuyin syllable is its first tone: left behind, the rest would not convert.
+      {"first-tone space consumed", kModeZhuyin, u"ab cd", 5, 13, 0x40, 2, 3, 3, 2},
+      {"first-tone space consumed in sentences", kModeZhuyinSentence, u"ab cd", 5, 1, 0x40, 2, 3, 3,
+       2},
+      {"a space after a Pinyin reading stays", kModePinyinSentence, u"ab cd", 5, 1, 0x40, 2, 2, 2,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

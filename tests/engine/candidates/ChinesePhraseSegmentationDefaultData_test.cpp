@@ -109,8 +109,10 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
     const std::vector<SlotEntry> entries = slot(p);
     ASSERT_FALSE(entries.empty()) << "slot " << p << " filled before the paths through it";
     EXPECT_LE(entries.size(), 5u) << p;
-    for (size_t e = 1; e < entries.size(); ++e)
+    for (size_t e = 1; e < entries.size(); ++e) {
       EXPECT_GE(entries[e - 1].score, entries[e].score) << "best first: slot " << p;
+      EXPECT_NE(entries[e - 1], entries[e]) << "a copy of a path in slot " << p;
+    }
   }
   EXPECT_EQ(slot(6).size(), 5u) << "of more paths the five best are kept";
   // The last phrase of each path through the end is one of the windows [2,7) to [6,7).

@@ -124,17 +124,22 @@ std::optional<std::vector<cjkdata::Syllable>> WordReadings::reading(
     const std::vector<std::u16string>& words) const {
   std::vector<cjkdata::Syllable> syllables;
   std::u16string unlisted;
+  std::u16string characters;  // single-character words in a row
   for (const std::u16string& word : words) {
-    const auto listed = word.size() > 1 ? readings_.words.find(word) : readings_.words.end();
-    if (listed == readings_.words.end()) {
-      unlisted += word;
+    if (word.size() == 1) {
+      characters += word;
       continue;
     }
-    if (!readText(unlisted, &syllables)) return std::nullopt;
-    unlisted.clear();
-    syllables.insert(syllables.end(), listed->second.begin(), listed->second.end());
+    if (!readText(characters, &syllables)) return std::nullopt;
+    characters.clear();
+    const auto listed = readings_.words.find(word);
+    if (listed != readings_.words.end()) {
+      syllables.insert(syllables.end(), listed->second.begin(), listed->second.end());
+    } else if (!readText(word, &syllables)) {
+      return std::nullopt;
+    }
   }
-  if (!readText(unlisted, &syllables)) return std::nullopt;
+  if (!readText(characters, &syllables)) return std::nullopt;
   return syllables;
 }
 

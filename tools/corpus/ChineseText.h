@@ -39,10 +39,10 @@ inline constexpr size_t kMaxSentenceItemHan = 16;
 std::vector<std::string> chineseSentences(std::string_view text);
 std::vector<std::string> helpPageChineseSentences(std::string_view html);
 
-// The readings of words: a word terra_pinyin lists is read as it lists it; the text of the words
-// between such words is read by the longest listed word at each place, else character by
-// character, each character by its reading with the largest share (so "了解", cut into "了" and
-// "解", still reads liao3 jie3).
+// The readings of words: a word terra_pinyin lists is read as it lists it. Any other word, and
+// each run of single-character words, is read by the longest listed word at each place within
+// it, else character by character, each character by its reading with the largest share (so
+// "了解", cut into "了" and "解", still reads liao3 jie3, but "條目" "的" never reads "目的").
 class WordReadings {
  public:
   WordReadings(cjkdata::TerraPinyinReadings readings, size_t maxWordLength)

@@ -29,6 +29,7 @@ packages=(
 # Installed without their recommended packages, which would bring in the whole office suite.
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
+  libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -24,13 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "corpus/HelpCorpus.h"
 #include "corpus/HelpPageText.h"
 #include "corpus/JapaneseText.h"
 #include "corpus/MecabCorpus.h"
@@ -45,92 +44,13 @@ int fail(const std::string& message) {
   return 1;
 }
 
-bool readFile(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Writes `text` beside `path` and renames it over `path`.
-bool writeAside(const fs::path& path, const std::string& text) {
-  fs::path aside = path;
-  aside += ".part";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(aside, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(aside, path, error);
-  if (error) fs::remove(aside, error);
-  return !error;
-}
-
-struct SentenceFile {
-  const char* name;
-  std::string text;
-  size_t sentences = 0;
-  size_t characters = 0;
-
-  void add(const std::string& sentence) {
-    text += sentence;
-    text += '\n';
-    ++sentences;
-    characters += decodeUtf8(sentence).size();
-  }
-};
-
 int extract(const fs::path& helpFolder, const fs::path& outFolder) {
-  std::vector<std::string> pages;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(helpFolder, error), end; !error && it != end;
-       it.increment(error)) {
-    if (it->is_regular_file() && it->path().extension() == ".html") {
-      pages.push_back(it->path().lexically_relative(helpFolder).generic_string());
-    }
+  HelpCorpus corpus;
+  std::string error;
+  if (!readHelpCorpus(helpFolder, helpPageSentences, &corpus, &error) ||
+      !writeHelpCorpus(corpus, outFolder, std::cout, &error)) {
+    return fail(error);
   }
-  if (error) return fail("cannot list " + helpFolder.string() + ": " + error.message());
-  if (pages.empty()) return fail("no .html pages under " + helpFolder.string());
-  std::sort(pages.begin(), pages.end());
-
-  std::vector<std::string> counted;
-  std::vector<std::string> development;
-  std::vector<std::string> test;
-  for (const std::string& page : pages) {
-    std::string html;
-    if (!readFile(helpFolder / page, html)) return fail("cannot read " + page);
-    std::vector<std::string> sentences = helpPageSentences(html);
-    auto& part = corpusPartOf(page) == CorpusPart::kCounted       ? counted
-                 : corpusPartOf(page) == CorpusPart::kDevelopment ? development
-                                                                  : test;
-    std::move(sentences.begin(), sentences.end(), std::back_inserter(part));
-  }
-
-  SentenceFile files[] = {{"count.txt", {}}, {"dev.txt", {}}, {"test.txt", {}}};
-  for (const std::string& s : counted) files[0].add(s);
-  std::unordered_set<std::string> seen(counted.begin(), counted.end());
-  for (const std::string& s : development) {
-    if (seen.insert(s).second) files[1].add(s);
-  }
-  for (const std::string& s : test) {
-    if (seen.insert(s).second) files[2].add(s);
-  }
-  fs::create_directories(outFolder, error);
-  if (error) return fail("cannot make " + outFolder.string() + ": " + error.message());
-  for (const SentenceFile& file : files) {
-    if (!writeAside(outFolder / file.name, file.text)) {
-      return fail("cannot write " + (outFolder / file.name).string());
-    }
-    std::cout << file.name << ": " << file.sentences << " sentences, " << file.characters
-              << " characters\n";
-  }
-  std::cout << pages.size() << " pages\n";
   return 0;
 }
 
@@ -152,8 +72,8 @@ int counts(const fs::path& analysisPath, const fs::path& wordsPath, const fs::pa
     pairs << std::get<0>(pair) << '\t' << std::get<1>(pair) << '\t' << std::get<2>(pair) << '\t'
           << std::get<3>(pair) << '\t' << count << '\n';
   }
-  if (!writeAside(wordsPath, words.str())) return fail("cannot write " + wordsPath.string());
-  if (!writeAside(pairsPath, pairs.str())) return fail("cannot write " + pairsPath.string());
+  if (!writeTextAside(wordsPath, words.str())) return fail("cannot write " + wordsPath.string());
+  if (!writeTextAside(pairsPath, pairs.str())) return fail("cannot write " + pairsPath.string());
   std::cout << tally.words.size() << " words, " << tally.pairs.size() << " pairs\n";
   return 0;
 }
@@ -186,7 +106,7 @@ int evalset(const fs::path& analysisPath, const fs::path* secondPath, const fs::
     }
   }
   if (!reader.error().empty()) return fail(analysisPath.string() + ": " + reader.error());
-  if (!writeAside(setPath, text)) return fail("cannot write " + setPath.string());
+  if (!writeTextAside(setPath, text)) return fail("cannot write " + setPath.string());
   std::cout << setPath.filename().string() << ": " << seen.size() << " items from " << sentences
             << " sentences (kana 5-9: " << byLength[0] << ", 10-14: " << byLength[1]
             << ", 15-19: " << byLength[2] << ", 20-25: " << byLength[3] + byLength[4] << ")\n";

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "cjk/TerraPinyin.h"
 #include "context/FollowerList.h"
 #include "dictionary/DictionaryDescription.h"
 
@@ -21,20 +22,7 @@ namespace {
 // A reading share below this many percent is a rare reading a character is not offered under.
 constexpr uint32_t kMinSharePercent = 5;
 
-bool isHan(char16_t c) {
-  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0xF900 && c <= 0xFAFF);
-}
-
 bool isUnifiedIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
-
-std::vector<std::string> split(const std::string& line, char separator) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, separator)) fields.push_back(field);
-  return fields;
-}
 
 // "U+4E2D" -> 0x4E2D; nullopt outside the Basic Multilingual Plane or for anything else.
 std::optional<char16_t> unihanCharacter(const std::string& field) {
@@ -43,33 +31,6 @@ std::optional<char16_t> unihanCharacter(const std::string& field) {
   const unsigned long code = std::strtoul(field.c_str() + 2, &end, 16);
   if (*end != '\0' || code > 0xFFFF) return std::nullopt;
   return static_cast<char16_t>(code);
-}
-
-// The one character of a rime table's first field; nullopt for a longer text.
-std::optional<std::u16string> hanText(const std::string& field) {
-  std::u16string text;
-  if (!dictionaryfile::decodeUtf8(field, &text) || text.empty()) return std::nullopt;
-  for (char16_t c : text) {
-    if (!isHan(c)) return std::nullopt;
-  }
-  return text;
-}
-
-// Calls `line` for each line of a rime table's body (after its "..." line), comments skipped.
-template <typename Line>
-void forEachRimeLine(const std::string& text, Line line) {
-  std::istringstream in(text);
-  std::string row;
-  bool body = false;
-  while (std::getline(in, row)) {
-    if (!row.empty() && row.back() == '\r') row.pop_back();
-    if (!body) {
-      body = row == "...";
-      continue;
-    }
-    if (row.empty() || row[0] == '#') continue;
-    line(split(row, '\t'));
-  }
 }
 
 // A phrase's usage count is on the logarithmic scale of the caches' counts, so that a phrase and
@@ -154,7 +115,7 @@ bool ChineseSources::readWords(const std::string& text, std::string* error) {
   std::istringstream in(text);
   std::string line;
   for (uint64_t number = 1; std::getline(in, line); ++number) {
-    const std::vector<std::string> fields = split(line, ' ');
+    const std::vector<std::string> fields = splitFields(line, ' ');
     if (line.empty()) continue;
     if (fields.size() < 2) {
       *error = "words line " + std::to_string(number) + ": not \"word count [tag]\"";
@@ -180,11 +141,11 @@ void ChineseSources::readUnihanReadings(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    const std::vector<std::string> fields = split(line, '\t');
+    const std::vector<std::string> fields = splitFields(line, '\t');
     if (fields.size() != 3 || fields[1] != "kMandarin") continue;
     const auto character = unihanCharacter(fields[0]);
     if (!character) continue;
-    const std::vector<std::string> values = split(fields[2], ' ');
+    const std::vector<std::string> values = splitFields(fields[2], ' ');
     const std::string& value =
         script_ == Script::kTraditional && values.size() > 1 ? values[1] : values.front();
     characters_[*character].mandarin = parseMarkedPinyin(value);
@@ -195,7 +156,7 @@ void ChineseSources::readUnihanCangjie(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    const std::vector<std::string> fields = split(line, '\t');
+    const std::vector<std::string> fields = splitFields(line, '\t');
     if (fields.size() != 3 || fields[1] != "kCangjie") continue;
     const auto character = unihanCharacter(fields[0]);
     if (character) characters_[*character].cangjie = fields[2];
@@ -203,28 +164,12 @@ void ChineseSources::readUnihanCangjie(const std::string& text) {
 }
 
 void ChineseSources::readTerraPinyin(const std::string& text) {
-  forEachRimeLine(text, [&](const std::vector<std::string>& fields) {
-    if (fields.size() < 2) return;
-    const auto word = hanText(fields[0]);
-    if (!word || word->size() > kMaxHeldOutLength) return;
-    std::vector<Syllable> syllables;
-    for (const std::string& part : split(fields[1], ' ')) {
-      const auto syllable = parseNumberedPinyin(part);
-      if (!syllable) return;
-      syllables.push_back(*syllable);
-    }
-    if (syllables.size() != word->size()) return;
-    if (word->size() > 1) {
-      // The first reading listed is the common one.
-      wordReadings_.emplace(*word, std::move(syllables));
-      return;
-    }
-    uint32_t percent = 100;
-    if (fields.size() > 2 && fields[2].ends_with('%')) {
-      percent = static_cast<uint32_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
-    }
-    characters_[(*word)[0]].shares.emplace_back(syllables.front(), percent);
-  });
+  TerraPinyinReadings readings = parseTerraPinyin(text, kMaxHeldOutLength);
+  for (auto& [word, syllables] : readings.words) wordReadings_.emplace(word, std::move(syllables));
+  for (auto& [character, shares] : readings.shares) {
+    auto& stored = characters_[character].shares;
+    stored.insert(stored.end(), shares.begin(), shares.end());
+  }
 }
 
 void ChineseSources::readStrokes(const std::string& text) {

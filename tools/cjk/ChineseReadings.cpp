@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "cjk/ChineseTableWriter.h"
+#include "cjk/Utf16Text.h"
 
 namespace cjkdata {
 

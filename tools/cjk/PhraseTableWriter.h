@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileOrderBytes.h"
+#include "cjk/Utf16Text.h"
 #include "trie/SuccinctTrie.h"
 
 namespace cjktable {
@@ -102,8 +103,5 @@ class PhraseTableWriter {
   bool finished_ = false;
   std::string error_;
 };
-
-// "a", "b" -> the UTF-16 text; nullopt when the bytes are not UTF-8.
-std::optional<std::u16string> decodeUtf8(const std::string& text);
 
 }  // namespace cjktable

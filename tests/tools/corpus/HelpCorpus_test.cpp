@@ -1,0 +1,85 @@
+#include "corpus/HelpCorpus.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "corpus/HelpPageText.h"
+
+namespace jacorpus {
+namespace helpcorpustest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HelpCorpusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(::testing::TempDir()) /
+              ("help_corpus_" + std::string(
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void writePage(const std::string& path, const std::string& paragraphs) {
+    fs::create_directories((folder_ / path).parent_path());
+    std::ofstream(folder_ / path) << "<html><body>" << paragraphs << "</body></html>";
+  }
+
+  fs::path folder_;
+};
+
+// Pages go by the hash of their path; a counted sentence is in neither set, and a set sentence
+// only once.
+TEST_F(HelpCorpusTest, SplitsPagesAndKeepsSetSentencesOnce) {
+  writePage("shared/01/01010000.html", "<p>数えるページです。</p><p>共通の文があります。</p>");
+  writePage("sbasic/guide/basic_2_python.html",
+            "<p>共通の文があります。</p><p>開発の文があります。</p><p>両方の文があります。</p>");
+  writePage("sbasic/python/python_handler.html",
+            "<p>両方の文があります。</p><p>試験の文があります。</p>");
+  HelpCorpus corpus;
+  std::string error;
+  ASSERT_TRUE(readHelpCorpus(folder_, helpPageSentences, &corpus, &error)) << error;
+  EXPECT_EQ(corpus.pages, 3u);
+  EXPECT_EQ(corpus.counted,
+            (std::vector<std::string>{"数えるページです。", "共通の文があります。"}));
+  EXPECT_EQ(corpus.development,
+            (std::vector<std::string>{"開発の文があります。", "両方の文があります。"}));
+  EXPECT_EQ(corpus.test, std::vector<std::string>{"試験の文があります。"});
+
+  std::ostringstream log;
+  ASSERT_TRUE(writeHelpCorpus(corpus, folder_ / "out", log, &error)) << error;
+  std::string dev;
+  ASSERT_TRUE(readTextFile(folder_ / "out" / "dev.txt", dev));
+  EXPECT_EQ(dev, "開発の文があります。\n両方の文があります。\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out" / "dev.txt.part"));
+}
+
+TEST_F(HelpCorpusTest, RefusesAFolderWithoutPages) {
+  HelpCorpus corpus;
+  std::string error;
+  EXPECT_FALSE(readHelpCorpus(folder_ / "missing", helpPageSentences, &corpus, &error));
+  EXPECT_NE(error.find("cannot list"), std::string::npos) << error;
+  std::ofstream(folder_ / "notes.txt") << "no pages";
+  EXPECT_FALSE(readHelpCorpus(folder_, helpPageSentences, &corpus, &error));
+  EXPECT_NE(error.find("no .html pages"), std::string::npos) << error;
+}
+
+TEST_F(HelpCorpusTest, AFailedWriteLeavesTheOldFile) {
+  ASSERT_TRUE(writeTextAside(folder_ / "set.txt", "old\n"));
+  fs::create_directories(folder_ / "set.txt.part" / "blocked");  // the aside file cannot be made
+  EXPECT_FALSE(writeTextAside(folder_ / "set.txt", "new\n"));
+  std::string text;
+  ASSERT_TRUE(readTextFile(folder_ / "set.txt", text));
+  EXPECT_EQ(text, "old\n");
+}
+
+}  // namespace
+}  // namespace helpcorpustest
+}  // namespace jacorpus

@@ -1,0 +1,74 @@
+#include "cjk/TerraPinyin.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cjk/Utf16Text.h"
+
+namespace cjkdata {
+
+bool isHan(char16_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+std::vector<std::string> splitFields(const std::string& line, char separator) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, separator)) fields.push_back(field);
+  return fields;
+}
+
+std::optional<std::u16string> hanText(const std::string& field) {
+  const auto text = cjktable::decodeUtf8(field);
+  if (!text || text->empty()) return std::nullopt;
+  for (char16_t c : *text) {
+    if (!isHan(c)) return std::nullopt;
+  }
+  return text;
+}
+
+void forEachRimeLine(const std::string& text,
+                     const std::function<void(const std::vector<std::string>&)>& line) {
+  std::istringstream in(text);
+  std::string row;
+  bool body = false;
+  while (std::getline(in, row)) {
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (!body) {
+      body = row == "...";
+      continue;
+    }
+    if (row.empty() || row[0] == '#') continue;
+    line(splitFields(row, '\t'));
+  }
+}
+
+TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLength) {
+  TerraPinyinReadings readings;
+  forEachRimeLine(text, [&](const std::vector<std::string>& fields) {
+    if (fields.size() < 2) return;
+    const auto word = hanText(fields[0]);
+    if (!word || word->size() > maxWordLength) return;
+    std::vector<Syllable> syllables;
+    for (const std::string& part : splitFields(fields[1], ' ')) {
+      const auto syllable = parseNumberedPinyin(part);
+      if (!syllable) return;
+      syllables.push_back(*syllable);
+    }
+    if (syllables.size() != word->size()) return;
+    if (word->size() > 1) {
+      readings.words.emplace(*word, std::move(syllables));
+      return;
+    }
+    uint32_t percent = 100;
+    if (fields.size() > 2 && fields[2].ends_with('%')) {
+      percent = static_cast<uint32_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
+    }
+    readings.shares[(*word)[0]].emplace_back(syllables.front(), percent);
+  });
+  return readings;
+}
+
+}  // namespace cjkdata

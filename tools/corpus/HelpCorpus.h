@@ -1,0 +1,42 @@
+// A text corpus drawn from a folder of LibreOffice help pages: the sentences of every page, split
+// by page into the counted text, the development set and the test set (corpusPartOf), and the
+// files the corpus tools write.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jacorpus {
+
+struct HelpCorpus {
+  std::vector<std::string> counted;
+  // A sentence of the counted text is left out of the two sets, and a sentence is in the sets
+  // only once (the help pages share paragraphs), so that no evaluated sentence was counted.
+  std::vector<std::string> development;
+  std::vector<std::string> test;
+  size_t pages = 0;
+};
+
+using SentencesOfPage = std::function<std::vector<std::string>(std::string_view html)>;
+
+// The sentences of every .html page under `folder`, in the order of the pages' paths; false with
+// a message when the folder cannot be listed, holds no page or a page cannot be read.
+bool readHelpCorpus(const std::filesystem::path& folder, const SentencesOfPage& sentencesOf,
+                    HelpCorpus* corpus, std::string* error);
+
+// count.txt, dev.txt and test.txt in `folder` (made when missing), one sentence a line; each
+// file's sentence and character count goes to `log`.
+bool writeHelpCorpus(const HelpCorpus& corpus, const std::filesystem::path& folder,
+                     std::ostream& log, std::string* error);
+
+// Writes `text` beside `path` and renames it over `path`; a failed write leaves `path` as it was.
+bool writeTextAside(const std::filesystem::path& path, const std::string& text);
+
+// The contents of a file; false when it cannot be read.
+bool readTextFile(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace jacorpus

@@ -1,0 +1,88 @@
+// zh_corpus_tool: the Chinese text corpus of the Chinese evaluation sets, from the LibreOffice
+// help pages of Debian's libreoffice-help-zh-tw (MPL-2.0).
+//
+//   zh_corpus_tool extract <help text folder> <out folder>
+//     The sentences of every .html page under the folder (tools/corpus/ChineseText.h), in the
+//     order of the pages' paths, into <out>/count.txt, dev.txt and test.txt (one sentence a
+//     line) by the part of the corpus each page belongs to (tools/corpus/HelpCorpus.h).
+//   zh_corpus_tool evalset <terra_pinyin.dict.yaml> <set.words> <set.tsv>
+//     The evaluation items `kind\tzhuyin\tpinyin\ttext` of the sentences of dev.txt or test.txt
+//     as tools/zh_segment.py cut them into words (one sentence a line, words separated by tabs),
+//     each item once, in the order they first occur.
+//
+// Outputs are written aside and renamed over the old files; a failed run leaves them as they
+// were. Errors go to stderr with exit status 1.
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cjk/TerraPinyin.h"
+#include "corpus/ChineseText.h"
+#include "corpus/HelpCorpus.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "zh_corpus_tool: " << message << "\n";
+  return 1;
+}
+
+int extract(const fs::path& helpFolder, const fs::path& outFolder) {
+  jacorpus::HelpCorpus corpus;
+  std::string error;
+  if (!jacorpus::readHelpCorpus(helpFolder, zhcorpus::helpPageChineseSentences, &corpus, &error) ||
+      !jacorpus::writeHelpCorpus(corpus, outFolder, std::cout, &error)) {
+    return fail(error);
+  }
+  return 0;
+}
+
+int evalset(const fs::path& terraPath, const fs::path& wordsPath, const fs::path& setPath) {
+  std::string terra;
+  if (!jacorpus::readTextFile(terraPath, terra)) return fail("cannot read " + terraPath.string());
+  cjkdata::TerraPinyinReadings parsed = cjkdata::parseTerraPinyin(terra, zhcorpus::kMaxPhraseHan);
+  if (parsed.shares.empty()) return fail(terraPath.string() + ": no character readings");
+  const zhcorpus::WordReadings readings(std::move(parsed), zhcorpus::kMaxPhraseHan);
+
+  std::string segmented;
+  if (!jacorpus::readTextFile(wordsPath, segmented)) {
+    return fail("cannot read " + wordsPath.string());
+  }
+  std::istringstream in(segmented);
+  std::string line;
+  std::set<std::pair<std::string, std::string>> seen;
+  std::string text;
+  size_t sentences = 0;
+  size_t phrases = 0;
+  size_t sentenceItems = 0;
+  while (std::getline(in, line)) {
+    ++sentences;
+    const std::vector<std::string> words = cjkdata::splitFields(line, '\t');
+    for (const zhcorpus::EvaluationItem& item : zhcorpus::evaluationItems(words, readings)) {
+      if (!seen.emplace(item.kind, item.text).second) continue;
+      ++(item.kind == "phrase" ? phrases : sentenceItems);
+      text += item.kind + '\t' + item.zhuyin + '\t' + item.pinyin + '\t' + item.text + '\n';
+    }
+  }
+  if (!jacorpus::writeTextAside(setPath, text)) return fail("cannot write " + setPath.string());
+  std::cout << setPath.filename().string() << ": " << phrases << " phrases, " << sentenceItems
+            << " sentences from " << sentences << " sentences\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "evalset") return evalset(args[1], args[2], args[3]);
+  std::cerr << "usage: zh_corpus_tool extract <help text folder> <out folder>\n"
+               "       zh_corpus_tool evalset <terra_pinyin.dict.yaml> <set.words> <set.tsv>\n";
+  return 1;
+}

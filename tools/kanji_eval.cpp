@@ -35,8 +35,8 @@
 #include <system_error>
 #include <vector>
 
+#include "EvalServiceRoot.h"
 #include "cjk/KanjiEvalScore.h"
-#include "e2e/ServiceProcess.h"
 #include "ime_common/ImePaths.h"
 #include "ime_kj/IMECallKrj.h"
 
@@ -56,14 +56,6 @@ struct Options {
   size_t limit = SIZE_MAX;
 };
 
-std::optional<size_t> count(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return std::nullopt;
-  return static_cast<size_t>(value);
-}
-
 std::optional<Options> parse(int argc, char** argv) {
   Options options;
   std::vector<std::string> positional;
@@ -71,7 +63,7 @@ std::optional<Options> parse(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--show" || arg == "--limit") {
       if (i + 1 == argc) return std::nullopt;
-      const std::optional<size_t> n = count(argv[++i]);
+      const std::optional<size_t> n = evaltool::count(argv[++i]);
       if (!n) return std::nullopt;
       (arg == "--show" ? options.show : options.limit) = *n;
     } else {
@@ -83,40 +75,6 @@ std::optional<Options> parse(int argc, char** argv) {
   options.set = positional[1];
   return options;
 }
-
-void dropLogLine(void*, const QoLogRecord&) {}
-
-// A temporary service root holding a copy of the data folder; removed with the object.
-class ServiceRoot {
- public:
-  ~ServiceRoot() {
-    if (root_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  bool make(const std::string& data, std::string& error) {
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "kanji_eval.XXXXXX").string();
-    if (ec || mkdtemp(pattern.data()) == nullptr) {
-      error = "cannot make a temporary folder";
-      return false;
-    }
-    root_ = pattern;
-    try {
-      test::installDataSet(data, root_);
-    } catch (const fs::filesystem_error& failure) {
-      error = "cannot copy " + data + ": " + failure.code().message();
-      return false;
-    }
-    return true;
-  }
-
-  const fs::path& path() const { return root_; }
-
- private:
-  fs::path root_;
-};
 
 // The first page of candidates the service gives the typed reading.
 std::vector<std::string> convert(const std::u16string& kana) {
@@ -160,8 +118,8 @@ int measure(const Options& options) {
     return 1;
   }
 
-  ServiceRoot root;
-  if (!root.make(options.data, error)) {
+  evaltool::ServiceRoot root;
+  if (!root.make("kanji_eval", options.data, error)) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;
   }
@@ -169,7 +127,7 @@ int measure(const Options& options) {
     std::fprintf(stderr, "kanji_eval: cannot set %s\n", ime::kRootEnv);
     return 1;
   }
-  qo_log_set_sink(dropLogLine, nullptr);
+  qo_log_set_sink(evaltool::dropLogLine, nullptr);
   IME_Load_ZOMengine();
   if (IME_Init(kJapanese) != 0 || IME_SetIntParameter(kParamInputMode, kKanaInput) != 0) {
     IME_Shutdown();

@@ -1,5 +1,6 @@
 #include "EvalServiceRoot.h"
 
+#include <qo_log.h>
 #include <stdlib.h>
 
 #include <cerrno>
@@ -7,10 +8,48 @@
 #include <system_error>
 
 #include "e2e/ServiceProcess.h"
+#include "ime_common/ImePaths.h"
+#include "ime_kj/IMECallKrj.h"
 
 namespace fs = std::filesystem;
 
 namespace evaltool {
+
+namespace {
+
+constexpr int kParamInputMode = 1;
+
+std::optional<size_t> count(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return std::nullopt;
+  return static_cast<size_t>(value);
+}
+
+void dropLogLine(void*, const QoLogRecord&) {}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--show" || arg == "--limit") {
+      if (i + 1 == argc) return std::nullopt;
+      const std::optional<size_t> n = count(argv[++i]);
+      if (!n) return std::nullopt;
+      (arg == "--show" ? options.show : options.limit) = *n;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) return std::nullopt;
+  options.data = positional[0];
+  options.set = positional[1];
+  return options;
+}
 
 ServiceRoot::~ServiceRoot() {
   if (root_.empty()) return;
@@ -18,7 +57,8 @@ ServiceRoot::~ServiceRoot() {
   fs::remove_all(root_, ignored);
 }
 
-bool ServiceRoot::make(const std::string& tool, const std::string& data, std::string& error) {
+bool ServiceRoot::startService(const std::string& tool, const std::string& data, int language,
+                               int mode, std::string& error) {
   std::error_code ec;
   std::string pattern = (fs::temp_directory_path(ec) / (tool + ".XXXXXX")).string();
   if (ec || mkdtemp(pattern.data()) == nullptr) {
@@ -32,17 +72,19 @@ bool ServiceRoot::make(const std::string& tool, const std::string& data, std::st
     error = "cannot copy " + data + ": " + failure.code().message();
     return false;
   }
+  if (setenv(ime::kRootEnv, root_.c_str(), 1) != 0) {
+    error = std::string("cannot set ") + ime::kRootEnv;
+    return false;
+  }
+  qo_log_set_sink(dropLogLine, nullptr);
+  IME_Load_ZOMengine();
+  if (IME_Init(language) != 0 || IME_SetIntParameter(kParamInputMode, mode) != 0) {
+    IME_Shutdown();
+    error = "the service does not start language " + std::to_string(language) + " in input mode " +
+            std::to_string(mode) + " on " + data;
+    return false;
+  }
   return true;
-}
-
-void dropLogLine(void*, const QoLogRecord&) {}
-
-std::optional<size_t> count(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || text[0] == '-') return std::nullopt;
-  return static_cast<size_t>(value);
 }
 
 }  // namespace evaltool

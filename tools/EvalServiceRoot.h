@@ -1,33 +1,63 @@
-// What the evaluation tools that type through the service's request layer share: a temporary
-// service root holding a copy of a data folder, and the quiet log sink they run with.
+// What the evaluation tools that type through the service's request layer share: their command
+// line, their set file, and a temporary service root holding a copy of a data folder, on which
+// the service is started in the language and input mode measured.
 #pragma once
 
-#include <qo_log.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <istream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace evaltool {
 
-// A temporary service root (under the temporary folder, named after `tool`) holding a copy of
+// <data folder> <set.tsv> [--show N] [--limit N]
+struct Options {
+  std::string data;
+  std::string set;
+  size_t show = 0;
+  size_t limit = SIZE_MAX;
+};
+std::optional<Options> parseOptions(int argc, char** argv);
+
+// The first `limit` items of the set, read by `read(stream, items, error)`; false with a message
+// naming the set when it cannot be read, holds a bad line or no item.
+template <typename Item, typename Read>
+bool loadSet(const Options& options, Read read, std::vector<Item>* items, std::string& error) {
+  std::ifstream in(options.set, std::ios::binary);
+  if (!in) {
+    error = options.set + ": cannot be read";
+    return false;
+  }
+  if (!read(in, items, error)) {
+    error = options.set + ": " + error;
+    return false;
+  }
+  if (items->size() > options.limit) items->resize(options.limit);
+  if (items->empty()) {
+    error = options.set + ": no items";
+    return false;
+  }
+  return true;
+}
+
+// A temporary service root (under the temporary folder, named after the tool) holding a copy of
 // the data folder; removed with the object. The data folder is never written.
 class ServiceRoot {
  public:
   ~ServiceRoot();
-  // False with a message when the folder cannot be made or the data cannot be copied.
-  bool make(const std::string& tool, const std::string& data, std::string& error);
   const std::filesystem::path& path() const { return root_; }
+
+  // Makes the root and starts the service on it (its log lines dropped) in the language, with the
+  // input mode set; false with a message, the service shut down again.
+  bool startService(const std::string& tool, const std::string& data, int language, int mode,
+                    std::string& error);
 
  private:
   std::filesystem::path root_;
 };
-
-// Drops the service's log lines, so that the figures stand alone.
-void dropLogLine(void*, const QoLogRecord&);
-
-// A whole decimal count; nullopt for anything else.
-std::optional<size_t> count(const char* text);
 
 }  // namespace evaltool

@@ -22,59 +22,20 @@
 // surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
 // surface, both in UTF-16 units. --show N prints the first N items whose first candidate is not
 // the surface; --limit N measures the first N items only. Time is not measured here (bench/).
-#include <qo_log.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "EvalServiceRoot.h"
 #include "cjk/KanjiEvalScore.h"
-#include "ime_common/ImePaths.h"
 #include "ime_kj/IMECallKrj.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kJapanese = 1;
-constexpr int kParamInputMode = 1;
 constexpr int kKanaInput = 9;
 constexpr size_t kPageSize = 10;
-
-struct Options {
-  std::string data;
-  std::string set;
-  size_t show = 0;
-  size_t limit = SIZE_MAX;
-};
-
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--show" || arg == "--limit") {
-      if (i + 1 == argc) return std::nullopt;
-      const std::optional<size_t> n = evaltool::count(argv[++i]);
-      if (!n) return std::nullopt;
-      (arg == "--show" ? options.show : options.limit) = *n;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 2) return std::nullopt;
-  options.data = positional[0];
-  options.set = positional[1];
-  return options;
-}
 
 // The first page of candidates the service gives the typed reading.
 std::vector<std::string> convert(const std::u16string& kana) {
@@ -103,39 +64,15 @@ void report(const kanjieval::Score& score) {
     std::printf("(%zu items outside 5-25 kana count only in \"all\")\n", score.outsideBuckets());
 }
 
-int measure(const Options& options) {
+int measure(const evaltool::Options& options) {
   std::vector<kanjieval::Item> items;
   std::string error;
-  std::ifstream in(options.set, std::ios::binary);
-  if (!in) error = "cannot be read";
-  if (!in || !kanjieval::readSet(in, &items, error)) {
-    std::fprintf(stderr, "kanji_eval: %s: %s\n", options.set.c_str(), error.c_str());
-    return 1;
-  }
-  if (items.size() > options.limit) items.resize(options.limit);
-  if (items.empty()) {
-    std::fprintf(stderr, "kanji_eval: %s: no items\n", options.set.c_str());
-    return 1;
-  }
-
   evaltool::ServiceRoot root;
-  if (!root.make("kanji_eval", options.data, error)) {
+  if (!evaltool::loadSet(options, kanjieval::readSet, &items, error) ||
+      !root.startService("kanji_eval", options.data, kJapanese, kKanaInput, error)) {
     std::fprintf(stderr, "kanji_eval: %s\n", error.c_str());
     return 1;
   }
-  if (setenv(ime::kRootEnv, root.path().c_str(), 1) != 0) {
-    std::fprintf(stderr, "kanji_eval: cannot set %s\n", ime::kRootEnv);
-    return 1;
-  }
-  qo_log_set_sink(evaltool::dropLogLine, nullptr);
-  IME_Load_ZOMengine();
-  if (IME_Init(kJapanese) != 0 || IME_SetIntParameter(kParamInputMode, kKanaInput) != 0) {
-    IME_Shutdown();
-    std::fprintf(stderr, "kanji_eval: the service does not start Japanese kana input on %s\n",
-                 options.data.c_str());
-    return 1;
-  }
-
   kanjieval::Score score;
   std::string misses;
   size_t shown = 0;
@@ -156,7 +93,7 @@ int measure(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse(argc, argv);
+  const std::optional<evaltool::Options> options = evaltool::parseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr, "usage: kanji_eval <data folder> <set.tsv> [--show N] [--limit N]\n");
     return 2;

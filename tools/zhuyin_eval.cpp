@@ -22,8 +22,6 @@
 // items whose greedy result is not the text; --limit N measures the first N items only. Time is
 // not measured here (bench/).
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,41 +29,12 @@
 #include "EvalServiceRoot.h"
 #include "cjk/Utf16Text.h"
 #include "cjk/ZhuyinEvalScore.h"
-#include "ime_common/ImePaths.h"
 #include "ime_kj/IMECallKrj.h"
 
 namespace {
 
 constexpr int kTraditionalChinese = 0;
-constexpr int kParamInputMode = 1;
 constexpr int kZhuyinInput = 0;
-
-struct Options {
-  std::string data;
-  std::string set;
-  size_t show = 0;
-  size_t limit = SIZE_MAX;
-};
-
-std::optional<Options> parse(int argc, char** argv) {
-  Options options;
-  std::vector<std::string> positional;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--show" || arg == "--limit") {
-      if (i + 1 == argc) return std::nullopt;
-      const std::optional<size_t> n = evaltool::count(argv[++i]);
-      if (!n) return std::nullopt;
-      (arg == "--show" ? options.show : options.limit) = *n;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 2) return std::nullopt;
-  options.data = positional[0];
-  options.set = positional[1];
-  return options;
-}
 
 // The first candidate the service gives the syllables from `from` on; empty when there is none.
 std::string firstCandidate(const zhuyineval::Item& item, size_t from) {
@@ -100,36 +69,13 @@ void printTally(const char* name, const zhuyineval::Tally& t) {
               100.0 * t.characterAccuracy());
 }
 
-int measure(const Options& options) {
+int measure(const evaltool::Options& options) {
   std::vector<zhuyineval::Item> items;
   std::string error;
-  std::ifstream in(options.set, std::ios::binary);
-  if (!in) error = "cannot be read";
-  if (!in || !zhuyineval::readSet(in, &items, error)) {
-    std::fprintf(stderr, "zhuyin_eval: %s: %s\n", options.set.c_str(), error.c_str());
-    return 1;
-  }
-  if (items.size() > options.limit) items.resize(options.limit);
-  if (items.empty()) {
-    std::fprintf(stderr, "zhuyin_eval: %s: no items\n", options.set.c_str());
-    return 1;
-  }
   evaltool::ServiceRoot root;
-  if (!root.make("zhuyin_eval", options.data, error)) {
+  if (!evaltool::loadSet(options, zhuyineval::readSet, &items, error) ||
+      !root.startService("zhuyin_eval", options.data, kTraditionalChinese, kZhuyinInput, error)) {
     std::fprintf(stderr, "zhuyin_eval: %s\n", error.c_str());
-    return 1;
-  }
-  if (setenv(ime::kRootEnv, root.path().c_str(), 1) != 0) {
-    std::fprintf(stderr, "zhuyin_eval: cannot set %s\n", ime::kRootEnv);
-    return 1;
-  }
-  qo_log_set_sink(evaltool::dropLogLine, nullptr);
-  IME_Load_ZOMengine();
-  if (IME_Init(kTraditionalChinese) != 0 ||
-      IME_SetIntParameter(kParamInputMode, kZhuyinInput) != 0) {
-    IME_Shutdown();
-    std::fprintf(stderr, "zhuyin_eval: the service does not start Zhuyin input on %s\n",
-                 options.data.c_str());
     return 1;
   }
   zhuyineval::Score score;
@@ -153,7 +99,7 @@ int measure(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parse(argc, argv);
+  const std::optional<evaltool::Options> options = evaltool::parseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr, "usage: zhuyin_eval <data folder> <set.tsv> [--show N] [--limit N]\n");
     return 2;

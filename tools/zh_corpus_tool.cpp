@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cjk/TerraPinyin.h"
+#include "cjk/TextFields.h"
 #include "corpus/ChineseText.h"
 #include "corpus/HelpCorpus.h"
 
@@ -63,7 +64,7 @@ int evalset(const fs::path& terraPath, const fs::path& wordsPath, const fs::path
   size_t sentenceItems = 0;
   while (std::getline(in, line)) {
     ++sentences;
-    const std::vector<std::string> words = cjkdata::splitFields(line, '\t');
+    const std::vector<std::string> words = cjktable::splitFields(line, '\t');
     for (const zhcorpus::EvaluationItem& item : zhcorpus::evaluationItems(words, readings)) {
       if (!seen.emplace(item.kind, item.text).second) continue;
       ++(item.kind == "phrase" ? phrases : sentenceItems);

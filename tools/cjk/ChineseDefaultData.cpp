@@ -17,6 +17,8 @@
 
 namespace cjkdata {
 
+using cjktable::splitFields;
+
 namespace {
 
 // A reading share below this many percent is a rare reading a character is not offered under.

@@ -3,22 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "PhraseTableWriter.h"
+#include "TextFields.h"
 
 namespace cjktable {
 
 namespace {
-
-// Splits a tab-separated line into exactly n fields.
-bool splitTabs(const std::string& line, size_t n, std::vector<std::string>* fields) {
-  fields->clear();
-  std::string field;
-  std::istringstream stream(line);
-  while (std::getline(stream, field, '\t')) fields->push_back(field);
-  return fields->size() == n;
-}
 
 bool parseCount(const std::string& text, uint64_t* count) {
   if (text.empty() || text.size() > 12 ||
@@ -38,12 +29,12 @@ bool readTable(const std::string& path, size_t n, Take take, std::string& error)
     return false;
   }
   std::string line;
-  std::vector<std::string> fields;
   for (uint64_t number = 1; std::getline(in, line); ++number) {
     if (line.empty()) continue;
     std::vector<std::u16string> texts;
     uint64_t count = 0;
-    bool ok = splitTabs(line, n, &fields) && parseCount(fields.back(), &count);
+    const std::vector<std::string> fields = splitFields(line, '\t');
+    bool ok = fields.size() == n && parseCount(fields.back(), &count);
     for (size_t i = 0; ok && i + 1 < n; ++i) {
       const auto text = decodeUtf8(fields[i]);
       ok = text && !text->empty();

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "PhraseTableWriter.h"
 #include "RomajiTable.h"
+#include "TextFields.h"
 
 namespace cjktable {
 
@@ -29,14 +29,6 @@ bool eucToUtf8(iconv_t converter, const std::string& line, std::string* out) {
   if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1)) return false;
   out->resize(out->size() - toLeft);
   return true;
-}
-
-std::vector<std::string> splitFields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream stream(line);
-  while (std::getline(stream, field, ',')) fields.push_back(field);
-  return fields;
 }
 
 // A whole decimal field within [least, most].
@@ -81,7 +73,7 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!eucToUtf8(converter, line, &utf8)) continue;
-      const std::vector<std::string> fields = splitFields(utf8);
+      const std::vector<std::string> fields = splitFields(utf8, ',');
       if (fields.size() < 12 || fields[11] == "*" || fields[0].empty()) continue;
       const auto surface = decodeUtf8(fields[0]);
       const auto reading = decodeUtf8(fields[11]);

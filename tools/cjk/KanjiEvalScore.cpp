@@ -37,29 +37,22 @@ void count(Tally* tally, const Item& item, const std::vector<std::string>& candi
 }  // namespace
 
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
-  std::string line;
-  for (size_t number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const auto fail = [&](const char* what) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    };
+  return readSetLines(in, error, [&](const std::string& line) -> const char* {
     const size_t tab = line.find('\t');
     if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos)
-      return fail("not two fields \"reading<TAB>surface\"");
+      return "not two fields \"reading<TAB>surface\"";
     Item item{line.substr(0, tab), line.substr(tab + 1), {}, {}};
-    if (item.reading.empty() || item.surface.empty()) return fail("an empty field");
+    if (item.reading.empty() || item.surface.empty()) return "an empty field";
     const std::optional<std::u16string> kana = cjktable::decodeUtf8(item.reading);
     const std::optional<std::u16string> surface = cjktable::decodeUtf8(item.surface);
-    if (!kana || !surface) return fail("not UTF-8");
+    if (!kana || !surface) return "not UTF-8";
     if (!std::all_of(kana->begin(), kana->end(), isReadingKana))
-      return fail("the reading is not hiragana");
+      return "the reading is not hiragana";
     item.kana = *kana;
     item.surface16 = *surface;
     items->push_back(std::move(item));
-  }
-  return true;
+    return nullptr;
+  });
 }
 
 size_t editDistance(const std::u16string& a, const std::u16string& b) {

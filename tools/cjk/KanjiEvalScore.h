@@ -25,6 +25,23 @@ struct Item {
   std::u16string surface16;  // for the character accuracy
 };
 
+// Hands each line of an evaluation set to take(line), blank lines skipped and a trailing CR
+// dropped; take answers nullptr, or what is wrong with the line, which ends the reading false with
+// `error` naming the line.
+template <typename Take>
+bool readSetLines(std::istream& in, std::string& error, Take take) {
+  std::string line;
+  for (size_t number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (const char* wrong = take(line)) {
+      error = "line " + std::to_string(number) + ": " + wrong;
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads every item of `in`; false with `error` naming the line of the first bad one (no tab,
 // an empty field, bytes that are not UTF-8, a reading that is not hiragana).
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);

@@ -7,17 +7,11 @@
 
 namespace cjkdata {
 
+using cjktable::splitFields;
+
 bool isHan(char16_t c) {
   return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
          (c >= 0xF900 && c <= 0xFAFF);
-}
-
-std::vector<std::string> splitFields(const std::string& line, char separator) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, separator)) fields.push_back(field);
-  return fields;
 }
 
 std::optional<std::u16string> hanText(const std::string& field) {

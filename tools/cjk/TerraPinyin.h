@@ -16,14 +16,12 @@
 #include <vector>
 
 #include "cjk/ChineseReadings.h"
+#include "cjk/TextFields.h"
 
 namespace cjkdata {
 
 // The CJK ideographs of the Basic Multilingual Plane (extension A, unified, compatibility).
 bool isHan(char16_t c);
-
-// The fields of a line between separators.
-std::vector<std::string> splitFields(const std::string& line, char separator);
 
 // The Han text of a table's first field; nullopt when it is empty or holds anything else.
 std::optional<std::u16string> hanText(const std::string& field);

@@ -1,9 +1,9 @@
 #include "cjk/ZhuyinEvalScore.h"
 
 #include <optional>
-#include <sstream>
 
 #include "cjk/KanjiEvalScore.h"
+#include "cjk/TextFields.h"
 #include "cjk/Utf16Text.h"
 
 namespace zhuyineval {
@@ -16,47 +16,31 @@ double rate(size_t part, size_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(part);
-  if (!text.empty() && text.back() == separator) parts.emplace_back();
-  return parts;
-}
-
 }  // namespace
 
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
-  std::string line;
-  for (size_t number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const auto fail = [&](const char* what) {
-      error = "line " + std::to_string(number) + ": " + what;
-      return false;
-    };
-    const std::vector<std::string> fields = splitOn(line, '\t');
-    if (fields.size() != 4) return fail("not four fields \"kind<TAB>zhuyin<TAB>pinyin<TAB>text\"");
-    if (fields[0] != "phrase" && fields[0] != "sentence") return fail("an unknown kind");
+  return kanjieval::readSetLines(in, error, [&](const std::string& line) -> const char* {
+    const std::vector<std::string> fields = cjktable::splitFields(line, '\t');
+    if (fields.size() != 4) return "not four fields \"kind<TAB>zhuyin<TAB>pinyin<TAB>text\"";
+    if (fields[0] != "phrase" && fields[0] != "sentence") return "an unknown kind";
     Item item;
     item.sentence = fields[0] == "sentence";
     item.text = fields[3];
     const std::optional<std::u16string> text = cjktable::decodeUtf8(item.text);
-    if (!text) return fail("not UTF-8");
-    if (text->empty()) return fail("an empty text");
+    if (!text) return "not UTF-8";
+    if (text->empty()) return "an empty text";
     item.text16 = *text;
-    for (const std::string& syllable : splitOn(fields[1], ' ')) {
+    for (const std::string& syllable : cjktable::splitFields(fields[1], ' ')) {
       const std::optional<std::u16string> keys = cjktable::decodeUtf8(syllable);
-      if (!keys) return fail("not UTF-8");
-      if (keys->empty()) return fail("an empty syllable");
+      if (!keys) return "not UTF-8";
+      if (keys->empty()) return "an empty syllable";
       item.syllables.push_back(*keys);
     }
     if (item.syllables.size() != item.text16.size())
-      return fail("not one syllable per character of the text");
+      return "not one syllable per character of the text";
     items->push_back(std::move(item));
-  }
-  return true;
+    return nullptr;
+  });
 }
 
 std::u16string keysOf(const std::u16string& syllable) {

@@ -24,7 +24,9 @@ constexpr int32_t kKindTrimmedA = 9;
 constexpr int32_t kKindTrimmedB = 21;
 constexpr CharClassMask kLeadingSkipClasses = 0x2400;
 
-bool isToneMarkOrApostrophe(char16_t key, uint32_t mode) {
+// A key after a committed reading that still belongs to it: the syllable separator, and in Zhuyin
+// the tone that ends the last syllable.
+bool endsTheSyllable(char16_t key, uint32_t mode) {
   if (key == u'\'') return true;
   // In Zhuyin a space after a syllable is its first tone: it goes with the syllable it ends.
   if (key == u' ' && (mode == kModeZhuyin || mode == kModeZhuyinSentence)) return true;
@@ -74,8 +76,7 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
       // A reading longer than the keys would consume keys that are not there.
       uint64_t consumed = std::min<uint64_t>(entry->readingLength, in.keyCount);
       uint64_t end = japanese ? consumed : consumed + converted;
-      if (consumed < in.keyCount &&
-          isToneMarkOrApostrophe(in.keyBuffer[consumed], compositionMode_)) {
+      if (consumed < in.keyCount && endsTheSyllable(in.keyBuffer[consumed], compositionMode_)) {
         ++consumed;
         ++end;
       }

@@ -1,0 +1,12 @@
+// The fields of a line of the text tables the CJK data is made from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cjktable {
+
+// The fields of a line between separators; a separator at the very end opens no further field.
+std::vector<std::string> splitFields(const std::string& line, char separator);
+
+}  // namespace cjktable

@@ -1,13 +1,14 @@
 // chinese_data_tool: makes the Chinese data sets of the default data (cjk/ChineseDefaultData.h).
 //
 //   chinese_data_tool --script traditional|simplified --words FILE --unihan FOLDER
-//                     [--terra FILE] [--strokes FILE] --stem STEM --id N --language CODE
-//                     --name NAME DATA COUNTS
+//                     [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM
+//                     --id N --language CODE --name NAME DATA COUNTS
 //       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
 //       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
 //       STEM + suffix ".iv"; into DATA/Context/ the dictionary's word, pair and three-word caches
 //       STEM_0.vqc, STEM_1.vqc, STEM_2.vqc; into COUNTS/ their tables STEM.tsv, STEM_1.tsv,
-//       STEM_2.tsv. Prints the phrases and keys of each input method.
+//       STEM_2.tsv. Prints the phrases and keys of each input method. --running-text names words
+//       of running text whose counts join the word list's (cjk/ChineseDefaultData.h).
 //
 //   --holdout-seed N --holdout-from FILE --holdout-list OUT
 //       Leaves 2,000 lines of the word list out of the data (cjk/ChineseDefaultData.h), drawn with
@@ -53,7 +54,8 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: chinese_data_tool --script traditional|simplified --words FILE --unihan "
-               "FOLDER [--terra FILE] [--strokes FILE] --stem STEM --id N --language CODE --name "
+               "FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM --id N "
+               "--language CODE --name "
                "NAME [--holdout-seed N --holdout-from FILE --holdout-list OUT] DATA COUNTS\n");
   return 2;
 }
@@ -171,7 +173,8 @@ int run(int argc, char** argv) {
                                                           : cjkdata::Script::kSimplified);
   std::string error;
   if (!options["holdout-seed"].empty() && !holdOut(options, &sources)) return 2;
-  if (!sources.load({options["words"], options["unihan"], options["terra"], options["strokes"]},
+  if (!sources.load({options["words"], options["unihan"], options["terra"], options["strokes"],
+                     options["running-text"]},
                     &error)) {
     std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
     return 2;

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Cuts the sentences of the Chinese corpus sets into words with jieba over our word list.
 
-  zh_segment.py <jieba package folder> <word list> <corpus folder> <part>...
+  zh_segment.py [--new-words] <jieba package folder> <word list> <corpus folder> <part>...
 
-For each part ("dev", "test") reads <corpus folder>/<part>.txt (one sentence a line) and writes
+For each part ("dev", "test", "count") reads <corpus folder>/<part>.txt (one sentence a line) and writes
 <corpus folder>/<part>.words: the same sentences, their words separated by tabs. The word list is
 jieba's own format, "word count [tag]" a line (the build gives it jieba's words in Traditional
 Chinese); jieba's hidden Markov model of unknown words is left off, so that every word of two or
-more characters is one of the list. The prefix cache jieba keeps goes into the corpus folder.
+more characters is one of the list. With --new-words the model is on, so that runs of characters
+the list does not hold come out as words of their own (for the text the data is counted from).
+The prefix cache jieba keeps goes into the corpus folder.
 Each output is written aside and renamed; errors go to stderr with exit status 1.
 """
 import logging
@@ -21,8 +23,12 @@ def fail(message):
 
 
 def main(argv):
+    new_words = bool(argv) and argv[0] == "--new-words"
+    if new_words:
+        argv = argv[1:]
     if len(argv) < 4:
-        fail("usage: zh_segment.py <jieba package folder> <word list> <corpus folder> <part>...")
+        fail("usage: zh_segment.py [--new-words] <jieba package folder> <word list> "
+             "<corpus folder> <part>...")
     jieba_folder, word_list, corpus_folder, parts = argv[0], argv[1], argv[2], argv[3:]
     sys.path.insert(0, jieba_folder)
     try:
@@ -46,7 +52,7 @@ def main(argv):
                 sentences = text.read().splitlines()
         except (OSError, UnicodeDecodeError) as error:
             fail("cannot read %s: %s" % (source, error))
-        lines = ["\t".join(tokenizer.cut(sentence, HMM=False)) + "\n" for sentence in sentences]
+        lines = ["\t".join(tokenizer.cut(sentence, HMM=new_words)) + "\n" for sentence in sentences]
         aside = target + ".part"
         try:
             with open(aside, "w", encoding="utf-8", newline="\n") as out:

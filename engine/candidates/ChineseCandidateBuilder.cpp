@@ -372,6 +372,7 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   const uint64_t reading = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
   if (!input.keyText.assign(input.keyBuffer, reading))
     return reported(kResultOutOfMemory, __LINE__);
+  if (isZhuyinInputType(currentInputType())) separateFirstTones(input.keyText.text(), reading);
   if (state.lastConvertedKeys.length() != 0 && state.lastConvertedKeys.length() == reading &&
       std::equal(input.keyBuffer, input.keyBuffer + reading, state.lastConvertedKeys.data())) {
     return kResultSuccess;

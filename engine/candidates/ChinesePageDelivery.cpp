@@ -306,6 +306,7 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
     }
   }
 
+  const size_t firstEntry = output->size();
   EngineResult result = drainChineseList(r, 0, false);
   if (result != kResultSuccess) return result;
   result = drainChineseList(r, 1, false);
@@ -343,6 +344,12 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
     if (segments.flag >= pending) break;
   }
   if (segments.flag == 0 || segments.segmentCount == 1) state.conversionExhausted = 1;
+  // The first page of phrase input begins with the first phrase of the best whole segmentation.
+  if (pageIndex == 0 && !r.emptyReading && !r.predictionLists &&
+      (type == kInputTypeZhuyin || type == kInputTypePinyin)) {
+    result = putBestFirstPhraseFirst(input, r.dictionaryId, output, firstEntry);
+    if (result != kResultSuccess && result != kResultNotFound) return result;
+  }
 
   if (r.room > r.delivered && r.emptyReading) {
     result = deliverNextWordCandidates(r, static_cast<uint16_t>(r.room - r.delivered),

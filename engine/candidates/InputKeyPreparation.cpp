@@ -70,6 +70,7 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
       type == kInputTypeStrokeKeys && contains(cjkBridge_, input->keyBuffer, n, kWildcard);
   char16_t keys[kInputBufferUnits] = {};
   std::copy_n(input->keyBuffer, n, keys);
+  if (isZhuyinInputType(type)) separateFirstTones(keys, n);
   bool separator = !isJapaneseInputType(type) && contains(cjkBridge_, keys, n, kSeparator);
 
   SegmentArray& segments = input->segments;
@@ -144,7 +145,9 @@ EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8
     if (total + size > kMaxKeys) break;  // the joined keys fit one key buffer
     std::copy_n(segment.text.data(), size, joined + total);
     total += size;
-    if (i + 1 < n && total < kMaxKeys && input->keyBuffer[total] == kSeparator) {
+    const char16_t next = total < kMaxKeys ? input->keyBuffer[total] : u'\0';
+    const bool firstTone = next == u' ' && isZhuyinInputType(currentInputType());
+    if (i + 1 < n && total < kMaxKeys && (next == kSeparator || firstTone)) {
       joined[total++] = kSeparator;
       separated = 1;
     }

@@ -68,6 +68,12 @@ inline constexpr char16_t kUnknownStrokeMark = u'?';
 bool isZhuyinToneMark(char16_t unit);
 bool isZhuyinInputType(uint32_t inputType);
 
+// A Zhuyin user types a space after a syllable without a tone mark for its first tone. Within the
+// reading that space ends the syllable, so the converter reads it as the syllable separator: each
+// such space among the first n keys becomes an apostrophe, in place. A space that ends the keys
+// stays: it is the tone state of the last syllable.
+void separateFirstTones(char16_t* keys, uint64_t n);
+
 // The tone key's cycle: a counter above 4 restarts at 1; the counter then grows by one and names
 // the mark (2 second, 3 third, 4 fourth, anything else light).
 char16_t nextToneInCycle(uint8_t* counter);

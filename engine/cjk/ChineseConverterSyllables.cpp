@@ -91,7 +91,10 @@ EngineResult ChineseConverter::restStartsSyllable(const char16_t* reading, uint6
   if (position + shorterLength >= readingLength) return kResultNotServed;
   const char16_t* rest = reading + position + shorterLength;
   const uint64_t restLength = readingLength - position - shorterLength;
+  const bool zhuyin = isZhuyinInputType(inputMode_);
   for (uint64_t k = restLength; k > 0; --k) {
+    // A Zhuyin tone mark belongs to the syllable before it: a piece it follows is no syllable.
+    if (zhuyin && k < restLength && isZhuyinToneMark(rest[k])) continue;
     if (isKeyOfFirstTrie(rest, k, false) || (k == restLength && isKeyOfFirstTrie(rest, k, true))) {
       return shorterLength + k == longerLength ? kResultNotFound : kResultSuccess;
     }

@@ -30,6 +30,17 @@ bool isZhuyinInputType(uint32_t inputType) {
   return inputType == kInputTypeZhuyin || inputType == kInputTypeZhuyinSentence;
 }
 
+void separateFirstTones(char16_t* keys, uint64_t n) {
+  if (keys == nullptr) return;
+  for (uint64_t i = 1; i + 1 < n; ++i) {
+    const char16_t before = keys[i - 1];
+    if (keys[i] == u' ' && before != u' ' && before != kSyllableSeparator &&
+        !isZhuyinToneMark(before)) {
+      keys[i] = kSyllableSeparator;
+    }
+  }
+}
+
 bool containsUnit(const char16_t* text, uint64_t n, char16_t unit) {
   if (text == nullptr) return false;
   for (uint64_t i = 0; i < n; ++i) {

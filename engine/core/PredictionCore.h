@@ -1334,6 +1334,20 @@ class PredictionCore : public EngineObject {
   // path covers the input; 0 an empty path or no usable dictionary; 16; a window's failure.
   EngineResult buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
                                           SuggestionEntryList* output);
+  // The first phrase of a phrase-by-phrase conversion (engine/candidates/ChineseFirstPhrase.cpp):
+  // the first phrase of the best segmentation of the whole reading. bestFirstPhrase: 1 found; 3
+  // fewer than two segments or no phrase at the start; a conversion's failure.
+  // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
+  // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
+  // bestWindowPhrase: the best phrase of one character per segment of the segments [start, end),
+  // whose keys are the input's keyText [keysBegin, keysEnd), with its context score; 3 none.
+  EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
+                               std::u16string* phrase);
+  EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
+                                       SuggestionEntryList* output, size_t first);
+  EngineResult bestWindowPhrase(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
+                                uint64_t start, uint64_t end, uint8_t dictionaryId, double* score,
+                                std::u16string* phrase);
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);

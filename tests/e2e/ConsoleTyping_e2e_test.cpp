@@ -193,23 +193,38 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 }
 
 // Phrase by phrase as a user of the HMI converts: the first candidate taken each time until the
-// reading is used up. The space that gives ㄊㄚ its first tone goes with it, so the rest of the
-// reading still converts.
+// reading is used up. A space gives a syllable without mark its first tone and goes with it, so
+// the rest still converts, and a phrase may span it (焦點). The first candidate is the first
+// phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
-  type({"ㄊ", "ㄚ", "32", "ㄕ", "ˋ", "ㄨ", "ㄛ", "ˇ", "ㄉ", "ㄜ", "˙", "ㄆ", "ㄥ", "ˊ", "ㄧ", "ㄡ",
-        "ˇ"});
-  std::string committed;
-  for (int taken = 0; taken < 10; ++taken) {
-    const std::vector<std::string> words = candidates();
-    ASSERT_FALSE(words.empty()) << committed;
-    committed += words[0];
-    EXPECT_EQ(repliesTo("selectCandidate 0"),
-              (Lines{"selectedCandidate (2014): index=0 result=0"}));
-    if (repliesTo("getSpelling") == Lines{"getSpelling (2003): spelling=\"\""}) break;
+  const struct {
+    std::vector<std::string> keys;
+    std::string text;
+  } cases[] = {
+      {{"ㄊ", "ㄚ", "32", "ㄕ", "ˋ", "ㄨ", "ㄛ", "ˇ", "ㄉ", "ㄜ", "˙", "ㄆ", "ㄥ", "ˊ", "ㄧ", "ㄡ",
+        "ˇ"},
+       "他是我的朋友"},
+      {{"ㄨ", "ㄛ", "ˇ", "ㄇ", "ㄣ", "˙", "ㄕ", "ˋ", "ㄒ", "ㄩ", "ㄝ", "ˊ", "ㄕ", "ㄥ", "32"},
+       "我們是學生"},
+      {{"ㄐ", "ㄧ", "ㄠ", "32", "ㄉ", "ㄧ", "ㄢ", "ˇ"}, "焦點"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    repliesTo("clear");
+    type(c.keys);
+    std::string committed;
+    for (int taken = 0; taken < 10; ++taken) {
+      const std::vector<std::string> words = candidates();
+      ASSERT_FALSE(words.empty()) << committed;
+      committed += words[0];
+      EXPECT_EQ(repliesTo("selectCandidate 0"),
+                (Lines{"selectedCandidate (2014): index=0 result=0"}));
+      if (repliesTo("getSpelling") == Lines{"getSpelling (2003): spelling=\"\""}) break;
+    }
+    EXPECT_EQ(committed, c.text);
   }
-  EXPECT_EQ(committed, "他是我的朋友");
 }
 
 // Japanese words convert on the first page: romaji in the service's mode 8, kana in mode 9.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -186,6 +187,33 @@ void ChineseSources::readStrokes(const std::string& text) {
   });
 }
 
+void ChineseSources::readRunningText(const std::string& text) {
+  std::map<std::u16string, uint64_t> counts;
+  uint64_t runningTotal = 0;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    for (const std::string& field : splitFields(line, '\t')) {
+      const auto word = hanText(field);
+      if (!word || word->empty() || word->size() > kMaxWordLength) continue;
+      ++counts[*word];
+      ++runningTotal;
+    }
+  }
+  uint64_t listTotal = 0;
+  for (const auto& [word, count] : words_) listTotal += count;
+  if (runningTotal == 0) return;
+  const double scale = static_cast<double>(std::max<uint64_t>(listTotal, 1)) / runningTotal;
+  for (const auto& [word, count] : counts) {
+    const auto listed = words_.find(word);
+    if (listed == words_.end() && (count < kLeastNewWordCount || word.size() < 2)) continue;
+    uint32_t& stored = words_[word];
+    const double sum = static_cast<double>(stored) + scale * static_cast<double>(count);
+    stored = static_cast<uint32_t>(std::min<double>(sum, std::numeric_limits<uint32_t>::max()));
+    runningWords_.insert(word);
+  }
+}
+
 bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
   const auto words = readSourceFile(paths.words, error);
   if (!words || !readWords(*words, error)) return false;
@@ -200,6 +228,11 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
     const auto terra = readSourceFile(paths.terraPinyin, error);
     if (!terra) return false;
     readTerraPinyin(*terra);
+  }
+  if (!paths.runningText.empty()) {
+    const auto running = readSourceFile(paths.runningText, error);
+    if (!running) return false;
+    readRunningText(*running);
   }
   if (!paths.strokes.empty()) {
     const auto strokes = readSourceFile(paths.strokes, error);
@@ -279,9 +312,13 @@ std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() con
   }
   std::vector<std::pair<std::u16string, uint32_t>> all;
   for (auto& words : kept) {
-    // Most frequent first, ties in text order, so that the cut is the same on every run.
-    std::stable_sort(words.begin(), words.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // The running text's words first, then the most frequent, ties in text order, so that the
+    // cut is the same on every run.
+    std::stable_sort(words.begin(), words.end(), [&](const auto& a, const auto& b) {
+      const bool aRunning = runningWords_.count(a.first) != 0;
+      const bool bRunning = runningWords_.count(b.first) != 0;
+      return aRunning != bRunning ? aRunning : a.second > b.second;
+    });
     if (!words.empty() && words.front().first.size() > 2 && words.size() > kMaxPhrasesPerLength) {
       words.resize(kMaxPhrasesPerLength);
     }

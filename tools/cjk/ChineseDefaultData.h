@@ -15,7 +15,13 @@
 // reading when it lists the word, else its characters' kMandarin readings). A word's count is
 // jieba's; a character's is its count as a word of its own (1 when jieba does not list it alone),
 // shared out by rime's reading shares. The usage-count tables hold at most 65,535 phrases of a
-// length, so only the kMaxPhrasesPerLength most frequent words of 3, 4 and 5 characters are kept.
+// length, so only kMaxPhrasesPerLength words of 3, 4 and 5 characters are kept: every word of the
+// running text, then the most frequent others.
+//
+// Running text (optional): sentences already cut into words, tab-separated, one a line (the
+// Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
+// scaled so that the running text weighs as much as the whole word list, is added to its count;
+// a word the list lacks is added when it occurs kLeastNewWordCount times.
 //
 // Hold-out: for measuring conversion on words the data have not seen, a seeded draw picks lines of
 // jieba's list whose word has 4 to 8 characters; the words of those lines (in the script's form)
@@ -40,6 +46,7 @@ inline constexpr size_t kMaxPhrasesPerLength = 65000;
 inline constexpr size_t kMaxWordLength = 5;
 inline constexpr size_t kMinHeldOutLength = 4;
 inline constexpr size_t kMaxHeldOutLength = 8;
+inline constexpr uint64_t kLeastNewWordCount = 2;
 
 enum class Script { kTraditional, kSimplified };
 
@@ -48,6 +55,7 @@ struct SourcePaths {
   std::string unihanFolder;
   std::string terraPinyin;  // Traditional only; empty: none
   std::string strokes;      // Traditional only; empty: none
+  std::string runningText;  // empty: none
 };
 
 // One input method's data set: its file suffix and its phrases.
@@ -89,6 +97,8 @@ class ChineseSources {
   void readUnihanCangjie(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
+  // Adds the counts of the running text's words to the word list's (after readWords).
+  void readRunningText(const std::string& text);
   // Reads every source that `paths` names.
   bool load(const SourcePaths& paths, std::string* error);
 
@@ -120,6 +130,7 @@ class ChineseSources {
   Script script_;
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
+  std::set<std::u16string> runningWords_;  // the words the running text holds
   std::set<uint64_t> heldOutLines_;
   std::vector<std::pair<uint64_t, std::u16string>> heldOut_;
   std::unordered_map<std::u16string, std::vector<Syllable>> wordReadings_;

@@ -88,6 +88,52 @@ TEST(ChineseConverterSyllables, PinyinSplitsByLongestMatchUnlessAShorterSyllable
   EXPECT_EQ(segments->segmentCount, 20u);
 }
 
+// A Zhuyin tone mark ends its syllable: ㄇㄧㄥˊ stays whole although ㄇㄧ and ㄥ are syllables
+// too, since the mark after ㄥ would be left without one; where the shorter split leaves a
+// syllable that takes the mark (ㄒㄧ + ㄢˊ), the longest still wins as in Pinyin.
+TEST(ChineseConverterSyllables, ZhuyinToneMarksBelongToTheSyllableBefore) {
+  SplitFixture fixture("chitw_ZY", kInputTypeZhuyin,
+                       {{"ㄇㄧㄥˊ", 4, u"名"},
+                        {"ㄇㄧ", 2, u"咪"},
+                        {"ㄥ", 1, u"鞥"},
+                        {"ㄗˋ", 2, u"字"},
+                        {"ㄒㄧㄢˊ", 4, u"賢"},
+                        {"ㄒㄧ", 2, u"西"},
+                        {"ㄢˊ", 2, u"安"}});
+  struct Case {
+    std::u16string reading;
+    std::vector<std::u16string> segments;
+  };
+  const Case cases[] = {
+      {u"ㄇㄧㄥˊㄗˋ", {u"ㄇㄧㄥˊ", u"ㄗˋ"}},
+      {u"ㄇㄧㄥˊ", {u"ㄇㄧㄥˊ"}},
+      {u"ㄒㄧㄢˊㄗˋ", {u"ㄒㄧㄢˊ", u"ㄗˋ"}},
+  };
+  for (const Case& c : cases) {
+    auto segments = std::make_unique<SegmentArray>();
+    ASSERT_EQ(fixture.converter.splitSyllables(c.reading.data(), c.reading.size(), segments.get()),
+              kResultSuccess);
+    EXPECT_EQ(segmentTexts(*segments), c.segments);
+  }
+}
+
+// A space after a toneless syllable is its first tone; inside the keys it ends the syllable as an
+// apostrophe does, while a space that ends the keys, or follows a mark or another space, stays.
+TEST(ChineseConverterSyllables, FirstToneSpacesInsideZhuyinKeysSeparateSyllables) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"ㄐㄧㄠ ㄉㄧㄢˇ", u"ㄐㄧㄠ'ㄉㄧㄢˇ"},
+      {u"ㄊㄚ ㄕˋ ㄨㄛˇ ", u"ㄊㄚ'ㄕˋ ㄨㄛˇ "},
+      {u"ㄊㄚ  ㄕˋ", u"ㄊㄚ' ㄕˋ"},
+      {u"ㄊㄚ ", u"ㄊㄚ "},
+      {u" ㄊㄚ", u" ㄊㄚ"},
+  };
+  for (const auto& [typed, read] : cases) {
+    std::u16string keys = typed;
+    separateFirstTones(keys.data(), keys.size());
+    EXPECT_EQ(keys, read);
+  }
+}
+
 // Letters of any script are lower-cased before the lookup, in UTF-8 keys as in Pinyin.
 TEST(ChineseConverterSyllables, ReadingsAreLowerCasedBeyondAscii) {
   SplitFixture fixture("chitw_ZY", kInputTypeZhuyin, {{"\xC3\xBC", 1, u"綠"}, {"a", 1, u"阿"}});

@@ -99,6 +99,30 @@ TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   EXPECT_TRUE(hasRow(simplified.makeRows()[0], "shei", {4}, u"誰", 10));
 }
 
+// Running text weighs as much as the whole list: its 8 words against the list's 320 counts scale
+// each of its words by 40. A word the list lacks joins it from its second time on; a lone
+// character never does.
+TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
+  ChineseSources sources(Script::kSimplified);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("中国 100 ns\n中 50 n\n银行 90 n\n行 80 v\n", &error)) << error;
+  sources.readRunningText(
+      "中\t银行\t银行\n中国银行\t中国银行\t\t国中\t国\t国\nAT&T\t六个字的词语\n");
+  sources.readUnihanReadings(kReadings);
+  EXPECT_EQ(sources.characterCount(u'中'), 50u + 40u);
+  EXPECT_EQ(sources.characterCount(u'国'), 1u);
+  const auto kept = sources.keptWords();
+  const auto countOf = [&](const std::u16string& word) -> uint32_t {
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [&](const auto& entry) { return entry.first == word; });
+    return found == kept.end() ? 0 : found->second;
+  };
+  EXPECT_EQ(countOf(u"银行"), 90u + 2u * 40u);
+  EXPECT_EQ(countOf(u"中国"), 100u);
+  EXPECT_EQ(countOf(u"中国银行"), 2u * 40u);
+  EXPECT_EQ(countOf(u"国中"), 0u);
+}
+
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   ChineseSources sources(Script::kSimplified);
   std::string error;

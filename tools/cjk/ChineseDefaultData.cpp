@@ -279,11 +279,14 @@ std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t 
 std::optional<std::vector<Syllable>> ChineseSources::wordReading(const std::u16string& word) const {
   const auto listed = wordReadings_.find(word);
   if (listed != wordReadings_.end()) return listed->second;
+  // Else each character's common reading: rime's most shared one, or Unihan's.
   std::vector<Syllable> syllables;
   for (char16_t c : word) {
     const auto found = characters_.find(c);
-    if (found == characters_.end() || !found->second.mandarin) return std::nullopt;
-    syllables.push_back(*found->second.mandarin);
+    if (found == characters_.end()) return std::nullopt;
+    const auto reading = mostSharedReading(found->second.shares);
+    if (!reading && !found->second.mandarin) return std::nullopt;
+    syllables.push_back(reading ? *reading : *found->second.mandarin);
   }
   return syllables;
 }

@@ -12,11 +12,12 @@
 //
 // Phrases: every character of a word and every CJK Unified Ideograph with a kMandarin reading
 // under each of its readings, and every word of 2 to 5 characters under its reading (rime's word
-// reading when it lists the word, else its characters' kMandarin readings). A word's count is
-// jieba's; a character's is its count as a word of its own (1 when jieba does not list it alone),
-// shared out by rime's reading shares. The usage-count tables hold at most 65,535 phrases of a
-// length, so only kMaxPhrasesPerLength words of 3, 4 and 5 characters are kept: every word of the
-// running text, then the most frequent others.
+// reading when it lists the word, else each character's most shared rime reading, or its
+// kMandarin reading when rime has none). A word's count is jieba's; a character's is its count as
+// a word of its own (1 when jieba does not list it alone), shared out by rime's reading shares.
+// The usage-count tables hold at most 65,535 phrases of a length, so only kMaxPhrasesPerLength
+// words of 3, 4 and 5 characters are kept: every word of the running text, then the most frequent
+// others.
 //
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,

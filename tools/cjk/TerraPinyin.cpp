@@ -1,5 +1,6 @@
 #include "cjk/TerraPinyin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -37,6 +38,14 @@ void forEachRimeLine(const std::string& text,
     if (row.empty() || row[0] == '#') continue;
     line(splitFields(row, '\t'));
   }
+}
+
+std::optional<Syllable> mostSharedReading(
+    const std::vector<std::pair<Syllable, uint32_t>>& shares) {
+  if (shares.empty()) return std::nullopt;
+  return std::max_element(shares.begin(), shares.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->first;
 }
 
 TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLength) {

@@ -39,6 +39,10 @@ struct TerraPinyinReadings {
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> shares;
 };
 
+// A character's common reading: the first of its largest shares, in table order; nullopt when
+// it has none.
+std::optional<Syllable> mostSharedReading(const std::vector<std::pair<Syllable, uint32_t>>& shares);
+
 // The readings of terra_pinyin.dict.yaml's text; lines whose code does not parse, or does not
 // give one syllable per character, are passed over.
 TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLength);

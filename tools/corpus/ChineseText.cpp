@@ -90,11 +90,8 @@ std::vector<std::string> helpPageChineseSentences(std::string_view html) {
 
 std::optional<cjkdata::Syllable> WordReadings::characterReading(char16_t c) const {
   const auto found = readings_.shares.find(c);
-  if (found == readings_.shares.end() || found->second.empty()) return std::nullopt;
-  // The first of the largest shares, in table order.
-  return std::max_element(found->second.begin(), found->second.end(),
-                          [](const auto& a, const auto& b) { return a.second < b.second; })
-      ->first;
+  if (found == readings_.shares.end()) return std::nullopt;
+  return cjkdata::mostSharedReading(found->second);
 }
 
 bool WordReadings::readText(std::u16string_view text,

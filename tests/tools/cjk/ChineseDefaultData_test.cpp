@@ -87,6 +87,20 @@ TEST(ChineseSources, TraditionalMethodsUseRimeReadingsAndCodes) {
   EXPECT_TRUE(hasRow(methods[4], "丨乛一丨", {4}, u"中", 50));
 }
 
+// A word rime does not list reads as rime reads its characters, the first of the largest shares
+// first: 檔案 is ㄉㄤˇ ㄢˋ as in Taiwan, though Unihan reads 檔 dàng; 案, which rime lacks,
+// takes Unihan's reading.
+TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("檔案 10 n\n", &error)) << error;
+  sources.readUnihanReadings("U+6A94\tkMandarin\tdàng\nU+6848\tkMandarin\tàn\n");
+  sources.readTerraPinyin("---\n...\n檔\tdang3\n檔\tdang4\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_FALSE(methods.empty());
+  EXPECT_TRUE(hasRow(methods[0], "ㄉㄤˇㄢˋ", {3, 2}, u"檔案", 10));
+}
+
 TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   ChineseSources sources(Script::kTraditional);
   std::string error;

@@ -70,25 +70,35 @@ uint32_t cachedCount(uint64_t count) {
                                    std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()))));
 }
 
-// The pairs and triples of characters inside the kept words, each word weighing by its count.
+// The pairs and triples of characters inside the kept words, each word weighing by its count,
+// and those of the running text with their counts.
 contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
                                          const std::map<char16_t, uint16_t>& codes,
                                          uint8_t dictionaryId) {
   std::map<std::pair<WordId, WordId>, uint64_t> pairs;
   std::map<std::tuple<WordId, WordId, WordId>, uint64_t> triples;
-  for (const auto& [word, count] : sources.keptWords()) {
-    std::vector<WordId> ids;
-    for (char16_t c : word) {
+  const auto idsOf = [&](const std::u16string& text, std::vector<WordId>* ids) {
+    ids->clear();
+    for (char16_t c : text) {
       const auto code = codes.find(c);
-      if (code == codes.end()) break;
-      ids.push_back(makeWordId(code->second, dictionaryId));
+      if (code == codes.end()) return false;
+      ids->push_back(makeWordId(code->second, dictionaryId));
     }
-    if (ids.size() != word.size()) continue;
+    return true;
+  };
+  std::vector<WordId> ids;
+  for (const auto& [word, count] : sources.keptWords()) {
+    if (!idsOf(word, &ids)) continue;
     const uint64_t weight = std::min<uint32_t>(count, 100000);
     for (size_t i = 0; i + 1 < ids.size(); ++i) {
       pairs[{ids[i], ids[i + 1]}] += weight;
       if (i + 2 < ids.size()) triples[{ids[i], ids[i + 1], ids[i + 2]}] += weight;
     }
+  }
+  for (const auto& [sequence, count] : sources.runningSequences()) {
+    if (!idsOf(sequence, &ids)) continue;
+    if (ids.size() == 2) pairs[{ids[0], ids[1]}] += count;
+    if (ids.size() == 3) triples[{ids[0], ids[1], ids[2]}] += count;
   }
   contextfile::NgramCounts counts;
   for (const auto& [pair, sum] : pairs) counts.pairs[pair] = cachedCount(sum);
@@ -110,7 +120,7 @@ bool writeCaches(const cjkdata::ChineseSources& sources, const std::map<char16_t
   std::string table;
   for (const auto& [character, code] : codes) {
     const std::string spelling = dictionaryfile::encodeUtf8(std::u16string(1, character));
-    const uint32_t count = cachedCount(sources.characterCount(character));
+    const uint32_t count = cachedCount(sources.commonReadingCount(character));
     rows.push_back({code, spelling, count});
     table += std::to_string(code) + "\t" + spelling + "\t" + std::to_string(count) + "\n";
   }

@@ -114,6 +114,12 @@ bool ChineseConverter::segmentsMatchKey(const char16_t* reading, uint64_t readin
     const bool whole = segments->segment[j].flag != 0 && l > 1 &&
                        ((!endsReading && !separatorNext) || keepReading == 0);
     if (!segmentMatchesSyllable(reading + p, l, key + q, s, keyLength - q, whole)) return false;
+    // A Zhuyin syllable the user ended with a space is in the first tone: the key's syllable is
+    // the typed one, without a mark.
+    if (isZhuyinInputType(inputMode_) && p + l < readingLength &&
+        reading[p + l] == kSyllableSeparator && s != l) {
+      return false;
+    }
     p += l;
     if (p < readingLength && reading[p] == kSyllableSeparator) ++p;
     q += s;

@@ -22,9 +22,6 @@ using cjktable::splitFields;
 
 namespace {
 
-// A reading share below this many percent is a rare reading a character is not offered under.
-constexpr uint32_t kMinSharePercent = 5;
-
 bool isUnifiedIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
 // "U+4E2D" -> 0x4E2D; nullopt outside the Basic Multilingual Plane or for anything else.
@@ -166,6 +163,22 @@ void ChineseSources::readUnihanCangjie(const std::string& text) {
   }
 }
 
+void ChineseSources::readUnihanVariants(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = splitFields(line, '\t');
+    if (fields.size() != 3 || fields[1] != "kTraditionalVariant") continue;
+    const auto character = unihanCharacter(fields[0]);
+    if (!character) continue;
+    const std::vector<std::string> forms = splitFields(fields[2], ' ');
+    if (std::none_of(forms.begin(), forms.end(),
+                     [&](const std::string& form) { return unihanCharacter(form) == character; })) {
+      simplifiedForms_.insert(*character);
+    }
+  }
+}
+
 void ChineseSources::readTerraPinyin(const std::string& text) {
   TerraPinyinReadings readings = parseTerraPinyin(text, kMaxHeldOutLength);
   for (auto& [word, syllables] : readings.words) wordReadings_.emplace(word, std::move(syllables));
@@ -189,13 +202,23 @@ void ChineseSources::readStrokes(const std::string& text) {
 
 void ChineseSources::readRunningText(const std::string& text) {
   std::map<std::u16string, uint64_t> counts;
+  std::map<std::u16string, uint64_t> sequences;
   uint64_t runningTotal = 0;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
+    std::u16string run;  // the Han characters since the last word that is not Han
     for (const std::string& field : splitFields(line, '\t')) {
       const auto word = hanText(field);
-      if (!word || word->empty() || word->size() > kMaxWordLength) continue;
+      if (!word) {
+        run.clear();
+        continue;
+      }
+      for (char16_t c : *word) {
+        run.push_back(c);
+        for (size_t n = 2; n <= 3 && n <= run.size(); ++n) ++sequences[run.substr(run.size() - n)];
+      }
+      if (word->size() > kMaxWordLength) continue;
       ++counts[*word];
       ++runningTotal;
     }
@@ -212,6 +235,9 @@ void ChineseSources::readRunningText(const std::string& text) {
     stored = static_cast<uint32_t>(std::min<double>(sum, std::numeric_limits<uint32_t>::max()));
     runningWords_.insert(word);
   }
+  for (const auto& [sequence, count] : sequences) {
+    runningSequences_[sequence] = static_cast<uint64_t>(scale * static_cast<double>(count));
+  }
 }
 
 bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
@@ -224,6 +250,11 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
       readSourceFile(paths.unihanFolder + "/Unihan_DictionaryLikeData.txt.bz2", error);
   if (!cangjie) return false;
   readUnihanCangjie(*cangjie);
+  if (script_ == Script::kTraditional) {
+    const auto variants = readSourceFile(paths.unihanFolder + "/Unihan_Variants.txt.bz2", error);
+    if (!variants) return false;
+    readUnihanVariants(*variants);
+  }
   if (!paths.terraPinyin.empty()) {
     const auto terra = readSourceFile(paths.terraPinyin, error);
     if (!terra) return false;
@@ -247,15 +278,28 @@ uint32_t ChineseSources::characterCount(char16_t character) const {
   return found == words_.end() ? 1 : std::max<uint32_t>(found->second, 1);
 }
 
+uint32_t ChineseSources::commonReadingCount(char16_t character) const {
+  const uint32_t count = characterCount(character);
+  const auto found = characters_.find(character);
+  if (found == characters_.end() || found->second.shares.empty()) return count;
+  uint32_t largest = 0;
+  for (const auto& [syllable, percent] : found->second.shares) largest = std::max(largest, percent);
+  return std::max<uint32_t>(1,
+                            static_cast<uint32_t>(uint64_t{count} * std::min(largest, 100u) / 100));
+}
+
 std::map<char16_t, uint32_t> ChineseSources::offeredCharacters() const {
   std::map<char16_t, uint32_t> counts;
+  const auto offer = [&](char16_t c) {
+    if (simplifiedForms_.count(c) == 0) counts[c] = characterCount(c);
+  };
   for (const auto& [word, count] : words_) {
     for (char16_t c : word) {
-      if (!characterReadings(c).empty()) counts[c] = characterCount(c);
+      if (!characterReadings(c).empty()) offer(c);
     }
   }
   for (const auto& [c, data] : characters_) {
-    if (isUnifiedIdeograph(c) && data.mandarin) counts[c] = characterCount(c);
+    if (isUnifiedIdeograph(c) && data.mandarin) offer(c);
   }
   return counts;
 }

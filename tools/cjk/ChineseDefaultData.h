@@ -5,8 +5,9 @@
 // - words: jieba's dict.txt ("word count tag" per line; for Traditional Chinese converted by
 //   OpenCC's s2twp first), words of 1 to 5 CJK characters of the Basic Multilingual Plane;
 // - Unihan: kMandarin (Unihan_Readings.txt; the second, Taiwanese value when there are two and
-//   the language is Traditional) and kCangjie (Unihan_DictionaryLikeData.txt), read from the
-//   ".bz2" files unicode-data ships, or from plain text files;
+//   the language is Traditional), kCangjie (Unihan_DictionaryLikeData.txt) and, for Traditional,
+//   kTraditionalVariant (Unihan_Variants.txt), read from the ".bz2" files unicode-data ships, or
+//   from plain text files;
 // - Traditional only: rime's terra_pinyin.dict.yaml (word readings, and the readings of a
 //   character with their share), and rime's stroke.dict.yaml (stroke orders).
 //
@@ -22,7 +23,8 @@
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
 // scaled so that the running text weighs as much as the whole word list, is added to its count;
-// a word the list lacks is added when it occurs kLeastNewWordCount times.
+// a word the list lacks is added when it occurs kLeastNewWordCount times. The characters that
+// follow one another in it, across words, give pair and triple counts on the same scale.
 //
 // Hold-out: for measuring conversion on words the data have not seen, a seeded draw picks lines of
 // jieba's list whose word has 4 to 8 characters; the words of those lines (in the script's form)
@@ -96,6 +98,9 @@ class ChineseSources {
   bool readWords(const std::string& text, std::string* error);
   void readUnihanReadings(const std::string& text);
   void readUnihanCangjie(const std::string& text);
+  // kTraditionalVariant (Unihan_Variants.txt): a character whose traditional forms leave it out
+  // is a simplified form, not offered on its own in Traditional Chinese.
+  void readUnihanVariants(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
   // Adds the counts of the running text's words to the word list's (after readWords).
@@ -108,8 +113,13 @@ class ChineseSources {
   std::vector<MethodRows> makeRows() const;
   // A character's count: its count as a word of its own, 1 when not listed alone.
   uint32_t characterCount(char16_t character) const;
+  // Its count in its common reading: the count times rime's largest share of it, so that a
+  // character mostly read otherwise ranks below those that are always read so.
+  uint32_t commonReadingCount(char16_t character) const;
   // The kept words of 2 to 5 characters, each with its count.
   std::vector<std::pair<std::u16string, uint32_t>> keptWords() const;
+  // The running text's sequences of two and three characters, each with its scaled count.
+  const std::map<std::u16string, uint64_t>& runningSequences() const { return runningSequences_; }
 
  private:
   struct Character {
@@ -132,6 +142,10 @@ class ChineseSources {
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
   std::set<std::u16string> runningWords_;  // the words the running text holds
+  std::set<char16_t> simplifiedForms_;
+  // Pairs and triples of characters that follow one another in the running text, across word
+  // boundaries, with their counts scaled as the words'.
+  std::map<std::u16string, uint64_t> runningSequences_;
   std::set<uint64_t> heldOutLines_;
   std::vector<std::pair<uint64_t, std::u16string>> heldOut_;
   std::unordered_map<std::u16string, std::vector<Syllable>> wordReadings_;

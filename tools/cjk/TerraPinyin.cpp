@@ -40,6 +40,13 @@ void forEachRimeLine(const std::string& text,
   }
 }
 
+bool isRareReading(const std::vector<std::pair<Syllable, uint32_t>>& shares,
+                   const Syllable& reading) {
+  return std::any_of(shares.begin(), shares.end(), [&](const auto& share) {
+    return share.first == reading && share.second < kMinSharePercent;
+  });
+}
+
 std::optional<Syllable> mostSharedReading(
     const std::vector<std::pair<Syllable, uint32_t>>& shares) {
   if (shares.empty()) return std::nullopt;

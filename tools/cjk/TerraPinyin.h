@@ -39,6 +39,14 @@ struct TerraPinyinReadings {
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> shares;
 };
 
+// A reading share below this many percent is a rare reading: a character is not offered under it,
+// and a word is not read with it by default.
+inline constexpr uint32_t kMinSharePercent = 5;
+
+// Whether the shares list the reading with a share below kMinSharePercent.
+bool isRareReading(const std::vector<std::pair<Syllable, uint32_t>>& shares,
+                   const Syllable& reading);
+
 // A character's common reading: the first of its largest shares, in table order; nullopt when
 // it has none.
 std::optional<Syllable> mostSharedReading(const std::vector<std::pair<Syllable, uint32_t>>& shares);

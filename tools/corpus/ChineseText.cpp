@@ -94,6 +94,16 @@ std::optional<cjkdata::Syllable> WordReadings::characterReading(char16_t c) cons
   return cjkdata::mostSharedReading(found->second);
 }
 
+bool WordReadings::rareReading(std::u16string_view word,
+                               const std::vector<cjkdata::Syllable>& syllables) const {
+  for (size_t k = 0; k < word.size() && k < syllables.size(); ++k) {
+    const auto found = readings_.shares.find(word[k]);
+    if (found != readings_.shares.end() && cjkdata::isRareReading(found->second, syllables[k]))
+      return true;
+  }
+  return false;
+}
+
 bool WordReadings::readText(std::u16string_view text,
                             std::vector<cjkdata::Syllable>* syllables) const {
   size_t i = 0;
@@ -101,7 +111,7 @@ bool WordReadings::readText(std::u16string_view text,
     size_t length = std::min(text.size() - i, maxWordLength_);
     for (; length > 1; --length) {
       const auto listed = readings_.words.find(std::u16string(text.substr(i, length)));
-      if (listed != readings_.words.end()) {
+      if (listed != readings_.words.end() && !rareReading(text.substr(i, length), listed->second)) {
         syllables->insert(syllables->end(), listed->second.begin(), listed->second.end());
         break;
       }

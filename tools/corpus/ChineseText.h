@@ -41,8 +41,9 @@ std::vector<std::string> helpPageChineseSentences(std::string_view html);
 
 // The readings of words: a word terra_pinyin lists is read as it lists it. Any other word, and
 // each run of single-character words, is read by the longest listed word at each place within
-// it, else character by character, each character by its reading with the largest share (so
-// "了解", cut into "了" and "解", still reads liao3 jie3, but "條目" "的" never reads "目的").
+// it that reads no character by a rare reading, else character by character, each character by
+// its reading with the largest share (so "了解", cut into "了" and "解", still reads liao3 jie3,
+// but "條目" "的" never reads "目的", nor "中" "的" the rare zhong4 di4 of "中的").
 class WordReadings {
  public:
   WordReadings(cjkdata::TerraPinyinReadings readings, size_t maxWordLength)
@@ -54,6 +55,8 @@ class WordReadings {
  private:
   std::optional<cjkdata::Syllable> characterReading(char16_t c) const;
   bool readText(std::u16string_view text, std::vector<cjkdata::Syllable>* syllables) const;
+  // Whether a listed word's reading reads one of its characters by a rare reading.
+  bool rareReading(std::u16string_view word, const std::vector<cjkdata::Syllable>& syllables) const;
 
   cjkdata::TerraPinyinReadings readings_;
   size_t maxWordLength_;

@@ -277,6 +277,17 @@ TEST(ChineseCandidates, SegmentsAgainstAKeyNeverReadPastIt) {
               c.fits)
         << c.name;
   }
+  // A syllable followed by a separator (a first-tone space) is in the first tone: ㄓㄨㄥ' reads
+  // ㄓㄨㄥ, not ㄓㄨㄥˋ nor a longer syllable.
+  const std::u16string fourth = u"ㄓㄨㄥˋㄍㄨㄛˊ";
+  const uint8_t marked[] = {4, 4};
+  const uint8_t plain[] = {3, 4};
+  EXPECT_TRUE(set->converter.segmentsMatchKey(u"ㄓㄨㄥ'ㄍㄨㄛ", 7, key.c_str(), key.size(), plain,
+                                              2, &segments, 0));
+  EXPECT_FALSE(set->converter.segmentsMatchKey(u"ㄓㄨㄥ'ㄍㄨㄛ", 7, fourth.c_str(), fourth.size(),
+                                               marked, 2, &segments, 0));
+  EXPECT_TRUE(set->converter.segmentsMatchKey(u"ㄓㄨㄥㄍㄨㄛ", 6, fourth.c_str(), fourth.size(),
+                                              marked, 2, &segments, 0));
   // A whole Zhuyin syllable may leave its tone mark out, and "?" stands for any unit.
   EXPECT_TRUE(set->converter.segmentMatchesSyllable(u"ㄍㄨㄛ", 3, u"ㄍㄨㄛˊ", 4, 4, true));
   EXPECT_FALSE(set->converter.segmentMatchesSyllable(u"ㄍㄨ", 2, u"ㄍㄨㄛˊ", 4, 4, true));

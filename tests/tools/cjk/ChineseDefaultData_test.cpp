@@ -135,6 +135,41 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   EXPECT_EQ(countOf(u"中国"), 100u);
   EXPECT_EQ(countOf(u"中国银行"), 2u * 40u);
   EXPECT_EQ(countOf(u"国中"), 0u);
+  // Characters that follow one another across words count as pairs and triples, on the same
+  // scale; a word that is not Han breaks the run.
+  const auto& sequences = sources.runningSequences();
+  EXPECT_EQ(sequences.at(u"中银"), 40u);
+  EXPECT_EQ(sequences.at(u"银行"), 4u * 40u);
+  EXPECT_EQ(sequences.at(u"行中"), 40u);
+  EXPECT_EQ(sequences.at(u"中银行"), 40u);
+  EXPECT_EQ(sequences.count(u"行国"), 0u);
+}
+
+// Traditional Chinese offers no character whose traditional forms are other characters (扪 is
+// 捫's simplified form), but one that is its own traditional form as well (台). A character's
+// cache count is its count in its common reading: 浜 is read bāng only half the time.
+TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("浜 100 nz\n幫 80 v\n扪 5 v\n台 7 n\n", &error)) << error;
+  sources.readUnihanReadings(
+      "U+6D5C\tkMandarin\tbāng\nU+5E6B\tkMandarin\tbāng\nU+626A\tkMandarin\tmén\n"
+      "U+53F0\tkMandarin\ttái\n");
+  sources.readUnihanVariants(
+      "U+626A\tkTraditionalVariant\tU+636B\nU+53F0\tkTraditionalVariant\tU+53F0 U+81FA\n");
+  sources.readTerraPinyin("---\n...\n浜\tbang1\t50%\n浜\tbin1\t50%\n幫\tbang1\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_FALSE(methods.empty());
+  const auto offers = [&](const std::u16string& phrase) {
+    return std::any_of(methods[0].rows.begin(), methods[0].rows.end(),
+                       [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
+  };
+  EXPECT_TRUE(offers(u"台"));
+  EXPECT_TRUE(offers(u"浜"));
+  EXPECT_FALSE(offers(u"扪"));
+  EXPECT_EQ(sources.commonReadingCount(u'浜'), 50u);
+  EXPECT_EQ(sources.commonReadingCount(u'幫'), 80u);
+  EXPECT_EQ(sources.commonReadingCount(u'台'), 7u);
 }
 
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {

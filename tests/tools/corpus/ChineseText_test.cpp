@@ -48,7 +48,8 @@ constexpr const char* kTerra =
     "銀行\tyin2 hang2\n了解\tliao3 jie3\n綠色\tlv4 se4\n"
     "行\thang2\t10%\n行\txing2\t90%\n了\tliao3\t30%\n了\tle5\t70%\n"
     "銀\tyin2\n解\tjie3\n綠\tlv4\n色\tse4\n女\tnv3\n兒\ter2\n的\tde5\n我\two3\n"
-    "去\tqu4\n呣\thm\n目的\tmu4 di4\n條\ttiao2\n目\tmu4\n的\tdi4\t5%\n";
+    "去\tqu4\n在\tzai4\n呣\thm\n目的\tmu4 di4\n條\ttiao2\n目\tmu4\n的\tdi4\t5%\n"
+    "中的\tzhong4 di4\n中\tzhong1\t97%\n中\tzhong4\t3%\n";
 
 WordReadings readings() {
   return WordReadings(cjkdata::parseTerraPinyin(kTerra, kMaxPhraseHan), kMaxPhraseHan);
@@ -74,6 +75,8 @@ TEST(ChineseEvaluationItems, ReadsWordsThenCharacters) {
       // is read within itself.
       {{"我", "了", "解"}, "phrase|ㄨㄛˇ ㄌㄧㄠˇ ㄐㄧㄝˇ|wo liao jie|我了解"},
       {{"條目", "的"}, "phrase|ㄊㄧㄠˊ ㄇㄨˋ ㄉㄜ˙|tiao mu de|條目的"},
+      // ... but not by one that reads a character by a rare reading (中 zhong4, 3 %).
+      {{"在", "中", "的"}, "phrase|ㄗㄞˋ ㄓㄨㄥ ㄉㄜ˙|zai zhong de|在中的"},
       // ü, er and the neutral tone; the first tone has no mark.
       {{"綠色", "女兒"}, "phrase|ㄌㄩˋ ㄙㄜˋ ㄋㄩˇ ㄦˊ|lv se nv er|綠色女兒"},
       {{"我", "的", "了"}, "phrase|ㄨㄛˇ ㄉㄜ˙ ㄌㄜ˙|wo de le|我的了"},

@@ -14,7 +14,9 @@
 
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/context/ContextCache.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "input/SuggestionEntry.h"
 
 namespace {
@@ -23,6 +25,9 @@ constexpr uint64_t kLongestWindow = 5;
 // The cost of one more phrase in a path, on the same scale: about the logarithm of the counts'
 // whole, set on the development set of the evaluation.
 constexpr double kPhraseCost = 2000.0;
+// What the count of a phrase's first character after the path's last one (the pair caches' scale)
+// adds to the path, set on the same development set.
+constexpr double kPairWeight = 0.5;
 
 struct KeySpan {
   uint64_t begin = 0;
@@ -54,8 +59,7 @@ bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
 
 EngineResult PredictionCore::bestWindowPhrase(const InputRecord& input, uint64_t keysBegin,
                                               uint64_t keysEnd, uint64_t start, uint64_t end,
-                                              uint8_t dictionaryId, double* score,
-                                              std::u16string* phrase) {
+                                              uint8_t dictionaryId, WindowPhrase* phrase) {
   ConversionCandidateState& state = conversion_;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& window = *state.windowRecord;
@@ -84,23 +88,38 @@ EngineResult PredictionCore::bestWindowPhrase(const InputRecord& input, uint64_t
       &window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
   if (converted != kResultSuccess) return converted;
   const uint64_t size = end - start;
+  // A window that ends at a separator ends with a syllable the user gave the first tone: its
+  // character must stand under that syllable as typed, though the window converted alone takes
+  // the syllable in any tone, or as the start of a longer one.
+  const bool firstTone =
+      keysEnd < input.keyText.length() && input.keyText.data()[keysEnd] == kSyllableSeparator;
+  const Segment& lastSegment = input.segments.segment[end - 1];
+  const auto readsAsTyped = [&](const WordCandidate& c) {
+    return !firstTone ||
+           cjkBridge_->readsCharacter(lastSegment.text.data(), lastSegment.text.length(),
+                                      static_cast<uint16_t>(wordIdIndex(c.unitIds[size - 1])));
+  };
   const WordCandidate* best = nullptr;
   for (WordCandidateList& list : lists) {
     const EngineResult scored = scoreCandidates(&list, dictionaryId);
     if (scored != kResultSuccess) return scored;
     for (const WordCandidate& c : list) {
-      if (c.unitCount == size && (best == nullptr || c.score > best->score)) best = &c;
+      if (c.unitCount == size && (best == nullptr || c.score > best->score) && readsAsTyped(c))
+        best = &c;
     }
   }
   if (best == nullptr) return kResultNotFound;
-  *score = best->score;
-  phrase->clear();
-  for (uint8_t m = 0; m < best->unitCount && m < kWordCandidateUnits; ++m) {
+  phrase->score = best->score;
+  phrase->text.clear();
+  const uint8_t units = std::min<uint8_t>(best->unitCount, kWordCandidateUnits);
+  for (uint8_t m = 0; m < units; ++m) {
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
     getWordText(makeWordId(wordIdIndex(best->unitIds[m]), dictionaryId), text, &attribute);
-    phrase->push_back(text[0]);
+    phrase->text.push_back(text[0]);
   }
+  phrase->first = makeWordId(wordIdIndex(best->unitIds[0]), dictionaryId);
+  phrase->last = makeWordId(wordIdIndex(best->unitIds[units - 1]), dictionaryId);
   return kResultSuccess;
 }
 
@@ -113,24 +132,33 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
     bool reached = false;
     double score = 0;
     std::u16string first;
+    WordId last = 0;  // the last character of the path
   };
   std::vector<Reach> reach(n + 1);
   reach[0].reached = true;
+  ContextCache* pairs =
+      dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;
+  if (pairs != nullptr && !pairs->isLoaded()) pairs = nullptr;
   for (uint64_t end = 1; end <= n; ++end) {
     for (uint64_t start = end > kLongestWindow ? end - kLongestWindow : 0; start < end; ++start) {
       if (!reach[start].reached) continue;
-      double score = 0;
-      std::u16string text;
+      WindowPhrase phrase;
       const EngineResult found = bestWindowPhrase(input, spans[start].begin, spans[end - 1].end,
-                                                  start, end, dictionaryId, &score, &text);
+                                                  start, end, dictionaryId, &phrase);
       if (found == kResultNotFound) continue;
       if (found != kResultSuccess) return found;
-      const double total = reach[start].score + score - kPhraseCost;
+      double total = reach[start].score + phrase.score - kPhraseCost;
+      uint16_t pair = 0;
+      if (start > 0 && pairs != nullptr &&
+          pairs->pairCount(reach[start].last, phrase.first, &pair) == kResultSuccess) {
+        total += kPairWeight * pair;
+      }
       Reach& here = reach[end];
       if (!here.reached || total > here.score) {
         here.reached = true;
         here.score = total;
-        here.first = start == 0 ? text : reach[start].first;
+        here.first = start == 0 ? phrase.text : reach[start].first;
+        here.last = phrase.last;
       }
     }
   }

@@ -36,6 +36,11 @@ uint8_t CjkBridge::lookupPhrase(const char16_t* text, uint64_t length, uint8_t* 
   return 0;
 }
 
+bool CjkBridge::readsCharacter(const char16_t* syllable, uint64_t length, uint16_t code) {
+  ChineseConverter* chinese = servingChinese();
+  return chinese != nullptr && chinese->readsCharacter(syllable, length, code);
+}
+
 bool CjkBridge::prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
                               int32_t* trieIndex) {
   ChineseConverter* chinese = servingChinese();

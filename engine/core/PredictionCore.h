@@ -1345,9 +1345,15 @@ class PredictionCore : public EngineObject {
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
                                        SuggestionEntryList* output, size_t first);
+  struct WindowPhrase {
+    double score = 0;
+    std::u16string text;
+    WordId first = 0;  // its first and last characters
+    WordId last = 0;
+  };
   EngineResult bestWindowPhrase(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
-                                uint64_t start, uint64_t end, uint8_t dictionaryId, double* score,
-                                std::u16string* phrase);
+                                uint64_t start, uint64_t end, uint8_t dictionaryId,
+                                WindowPhrase* phrase);
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);

@@ -10,12 +10,6 @@
 //       STEM_2.tsv. Prints the phrases and keys of each input method. --running-text names words
 //       of running text whose counts join the word list's (cjk/ChineseDefaultData.h).
 //
-//   --holdout-seed N --holdout-from FILE --holdout-list OUT
-//       Leaves 2,000 lines of the word list out of the data (cjk/ChineseDefaultData.h), drawn with
-//       seed N among the lines of FILE (jieba's unconverted list, whose lines the word list
-//       follows one for one), and writes them to OUT as "line<TAB>word<TAB>Zhuyin<TAB>Pinyin"
-//       lines. For measuring conversion only: the default data set is made without it.
-//
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
@@ -24,12 +18,10 @@
 #include <limits>
 #include <map>
 #include <set>
-#include <span>
 #include <string>
 #include <tuple>
 
 #include "EngineByteOrder.h"
-#include "FileOutput.h"
 #include "WordId.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseDefaultData.h"
@@ -39,9 +31,6 @@
 #include "dictionary/DictionaryDescription.h"
 
 namespace {
-
-// Entries a hold-out leaves out.
-constexpr size_t kHeldOutCount = 2000;
 
 struct Options {
   std::map<std::string, std::string> values;
@@ -56,7 +45,7 @@ int usage() {
                "usage: chinese_data_tool --script traditional|simplified --words FILE --unihan "
                "FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM --id N "
                "--language CODE --name "
-               "NAME [--holdout-seed N --holdout-from FILE --holdout-list OUT] DATA COUNTS\n");
+               "NAME DATA COUNTS\n");
   return 2;
 }
 
@@ -135,33 +124,6 @@ bool writeCaches(const cjkdata::ChineseSources& sources, const std::map<char16_t
   return made;
 }
 
-// Draws the held-out lines from the unconverted list.
-bool holdOut(Options& options, cjkdata::ChineseSources* sources) {
-  std::string error;
-  const auto from = cjkdata::readSourceFile(options["holdout-from"], &error);
-  if (!from || options["holdout-list"].empty()) {
-    std::fprintf(stderr, "chinese_data_tool: hold-out: %s\n",
-                 from ? "no --holdout-list" : error.c_str());
-    return false;
-  }
-  const auto seed = static_cast<uint32_t>(std::stoul(options["holdout-seed"]));
-  sources->holdOut(cjkdata::drawHeldOutLines(*from, seed, kHeldOutCount));
-  return true;
-}
-
-bool writeHeldOut(const cjkdata::ChineseSources& sources, const std::string& path) {
-  std::string text;
-  for (const cjkdata::HeldOutWord& held : sources.heldOutWords()) {
-    text += std::to_string(held.line) + "\t" + dictionaryfile::encodeUtf8(held.word) + "\t" +
-            dictionaryfile::encodeUtf8(held.zhuyin) + "\t" +
-            dictionaryfile::encodeUtf8(held.pinyin) + "\n";
-  }
-  if (writeFileAside(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())))
-    return true;
-  std::fprintf(stderr, "chinese_data_tool: cannot write %s\n", path.c_str());
-  return false;
-}
-
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -182,7 +144,6 @@ int run(int argc, char** argv) {
   cjkdata::ChineseSources sources(script == "traditional" ? cjkdata::Script::kTraditional
                                                           : cjkdata::Script::kSimplified);
   std::string error;
-  if (!options["holdout-seed"].empty() && !holdOut(options, &sources)) return 2;
   if (!sources.load({options["words"], options["unihan"], options["terra"], options["strokes"],
                      options["running-text"]},
                     &error)) {
@@ -239,7 +200,6 @@ int run(int argc, char** argv) {
     std::printf("%s%s: %zu phrases (%zu texts), %llu keys\n", stem.c_str(), method.suffix.c_str(),
                 method.rows.size(), phrases.size(), static_cast<unsigned long long>(keys));
   }
-  if (!options["holdout-seed"].empty() && !writeHeldOut(sources, options["holdout-list"])) return 2;
   return writeCaches(sources, codes, header.dictionaryId, dictionaryPath,
                      options.data + "/Context/" + stem, options.counts + "/" + stem)
              ? 0

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <random>
 #include <set>
 #include <sstream>
 
@@ -59,26 +58,6 @@ bool phoneticKeys(const std::vector<Syllable>& syllables, std::u16string* pinyin
 
 }  // namespace
 
-std::set<uint64_t> drawHeldOutLines(const std::string& wordsText, uint32_t seed, size_t count) {
-  std::vector<uint64_t> eligible;
-  std::istringstream in(wordsText);
-  std::string line;
-  for (uint64_t number = 1; std::getline(in, line); ++number) {
-    const auto word = hanText(line.substr(0, line.find(' ')));
-    if (word && word->size() >= kMinHeldOutLength && word->size() <= kMaxHeldOutLength)
-      eligible.push_back(number);
-  }
-  // A partial Fisher-Yates shuffle over the engine's raw output: std::mt19937's sequence is fixed
-  // by the standard, its distributions are not.
-  std::mt19937 random(seed);
-  const size_t drawn = std::min(count, eligible.size());
-  for (size_t i = 0; i < drawn; ++i) {
-    const size_t j = i + static_cast<size_t>(random() % (eligible.size() - i));
-    std::swap(eligible[i], eligible[j]);
-  }
-  return std::set<uint64_t>(eligible.begin(), eligible.begin() + static_cast<ptrdiff_t>(drawn));
-}
-
 std::optional<std::string> readSourceFile(const std::string& path, std::string* error) {
   if (!path.ends_with(".bz2")) {
     std::ifstream in(path, std::ios::binary);
@@ -122,18 +101,12 @@ bool ChineseSources::readWords(const std::string& text, std::string* error) {
       return false;
     }
     const auto word = hanText(fields[0]);
-    if (word && heldOutLines_.count(number) != 0) {
-      heldOut_.emplace_back(number, *word);
-      continue;
-    }
     if (!word || word->size() > kMaxWordLength) continue;
     const auto count = static_cast<uint32_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
     // Two words may convert to one: the more frequent one's count stands.
     uint32_t& stored = words_[*word];
     stored = std::max(stored, count);
   }
-  // A held-out word that another line converts to as well stays out all the same.
-  for (const auto& [line, word] : heldOut_) words_.erase(word);
   return true;
 }
 
@@ -180,7 +153,7 @@ void ChineseSources::readUnihanVariants(const std::string& text) {
 }
 
 void ChineseSources::readTerraPinyin(const std::string& text) {
-  TerraPinyinReadings readings = parseTerraPinyin(text, kMaxHeldOutLength);
+  TerraPinyinReadings readings = parseTerraPinyin(text, kMaxWordLength);
   for (auto& [word, syllables] : readings.words) wordReadings_.emplace(word, std::move(syllables));
   for (auto& [character, shares] : readings.shares) {
     auto& stored = characters_[character].shares;
@@ -333,23 +306,6 @@ std::optional<std::vector<Syllable>> ChineseSources::wordReading(const std::u16s
     syllables.push_back(reading ? *reading : *found->second.mandarin);
   }
   return syllables;
-}
-
-std::vector<HeldOutWord> ChineseSources::heldOutWords() const {
-  std::vector<HeldOutWord> words;
-  for (const auto& [line, word] : heldOut_) {
-    HeldOutWord held{line, word, {}, {}};
-    std::vector<uint8_t> pinyinLengths;
-    std::vector<uint8_t> zhuyinLengths;
-    const auto syllables = wordReading(word);
-    if (!syllables ||
-        !phoneticKeys(*syllables, &held.pinyin, &pinyinLengths, &held.zhuyin, &zhuyinLengths)) {
-      held.pinyin.clear();
-      held.zhuyin.clear();
-    }
-    words.push_back(std::move(held));
-  }
-  return words;
 }
 
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {

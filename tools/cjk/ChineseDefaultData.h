@@ -25,11 +25,6 @@
 // scaled so that the running text weighs as much as the whole word list, is added to its count;
 // a word the list lacks is added when it occurs kLeastNewWordCount times. The characters that
 // follow one another in it, across words, give pair and triple counts on the same scale.
-//
-// Hold-out: for measuring conversion on words the data have not seen, a seeded draw picks lines of
-// jieba's list whose word has 4 to 8 characters; the words of those lines (in the script's form)
-// stay out of the phrases and every count, and are listed with their readings instead. Lines are
-// drawn from the unconverted list so that both scripts leave out the same entries.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +42,6 @@ namespace cjkdata {
 
 inline constexpr size_t kMaxPhrasesPerLength = 65000;
 inline constexpr size_t kMaxWordLength = 5;
-inline constexpr size_t kMinHeldOutLength = 4;
-inline constexpr size_t kMaxHeldOutLength = 8;
 inline constexpr uint64_t kLeastNewWordCount = 2;
 
 enum class Script { kTraditional, kSimplified };
@@ -67,20 +60,6 @@ struct MethodRows {
   std::vector<cjktable::PhraseRow> rows;
 };
 
-// One held-out entry: its line in the word list (1-based), its word and the keys of its reading
-// (empty when some syllable has none).
-struct HeldOutWord {
-  uint64_t line;
-  std::u16string word;
-  std::u16string zhuyin;
-  std::u16string pinyin;
-};
-
-// `count` line numbers of the word list text whose word has kMinHeldOutLength to
-// kMaxHeldOutLength characters, drawn with the seed (all of them when there are fewer); the same
-// text and seed give the same lines on every platform.
-std::set<uint64_t> drawHeldOutLines(const std::string& wordsText, uint32_t seed, size_t count);
-
 // The contents of a file, decompressed when its name ends in ".bz2"; nullopt with a message when
 // it cannot be read.
 std::optional<std::string> readSourceFile(const std::string& path, std::string* error);
@@ -88,11 +67,6 @@ std::optional<std::string> readSourceFile(const std::string& path, std::string* 
 class ChineseSources {
  public:
   explicit ChineseSources(Script script) : script_(script) {}
-
-  // Lines of the word list that readWords leaves out; call before it.
-  void holdOut(std::set<uint64_t> lines) { heldOutLines_ = std::move(lines); }
-  // The words of the held-out lines with their readings, in line order.
-  std::vector<HeldOutWord> heldOutWords() const;
 
   // Each reader takes the text of its source; false with a message at the first bad line.
   bool readWords(const std::string& text, std::string* error);
@@ -146,8 +120,6 @@ class ChineseSources {
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.
   std::map<std::u16string, uint64_t> runningSequences_;
-  std::set<uint64_t> heldOutLines_;
-  std::vector<std::pair<uint64_t, std::u16string>> heldOut_;
   std::unordered_map<std::u16string, std::vector<Syllable>> wordReadings_;
 };
 

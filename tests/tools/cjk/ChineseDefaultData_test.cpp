@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -177,65 +176,6 @@ TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   std::string error;
   EXPECT_FALSE(sources.readWords("中国 1\n中\n", &error));
   EXPECT_NE(error.find("line 2"), std::string::npos) << error;
-}
-
-}  // namespace
-}  // namespace cjkdata
-
-namespace cjkdata {
-namespace {
-
-// Lines 2, 4, 5 and 7 hold words of 4 to 8 characters; the others are too short, too long or not
-// Chinese.
-const char kHoldOutWords[] =
-    "中国 100 ns\n中国银行 40 nt\n银行 80 n\n中国中国 9 n\n中国银行中国 3 n\n"
-    "中国银行中国银行中 2 n\n中国中国中国中国 1 n\nAT&T中国 3 nz\n";
-
-TEST(ChineseHoldOut, DrawsEligibleLinesTheSameWayEveryTime) {
-  const std::set<uint64_t> eligible = {2, 4, 5, 7};
-  EXPECT_EQ(drawHeldOutLines(kHoldOutWords, 53, 10), eligible) << "fewer lines than asked";
-  EXPECT_TRUE(drawHeldOutLines(kHoldOutWords, 53, 0).empty());
-  for (uint32_t seed : {1u, 53u, 20261213u}) {
-    const std::set<uint64_t> drawn = drawHeldOutLines(kHoldOutWords, seed, 2);
-    EXPECT_EQ(drawn.size(), 2u) << seed;
-    EXPECT_TRUE(std::includes(eligible.begin(), eligible.end(), drawn.begin(), drawn.end()))
-        << seed;
-    EXPECT_EQ(drawHeldOutLines(kHoldOutWords, seed, 2), drawn) << seed;
-  }
-  std::set<std::set<uint64_t>> draws;
-  for (uint32_t seed = 0; seed < 20; ++seed) draws.insert(drawHeldOutLines(kHoldOutWords, seed, 2));
-  EXPECT_GT(draws.size(), 1u) << "the seed chooses the lines";
-}
-
-TEST(ChineseHoldOut, HeldOutWordsLeaveTheDataAndAreListedWithTheirReadings) {
-  ChineseSources sources(Script::kTraditional);
-  sources.holdOut({2, 4});
-  std::string error;
-  // Line 4's word also stands on line 6, converted to the same text: it stays out all the same.
-  ASSERT_TRUE(
-      sources.readWords("中國 100 ns\n中國銀行 40 nt\n銀行 80 n\n中國中國 9 n\n"
-                        "\n中國中國 5 n\n",
-                        &error))
-      << error;
-  sources.readUnihanReadings(
-      "U+4E2D\tkMandarin\tzhōng\nU+570B\tkMandarin\tguó\nU+9280\tkMandarin\tyín\n"
-      "U+884C\tkMandarin\txíng\n");
-  sources.readTerraPinyin("---\n...\n中國銀行\tzhong1 guo2 yin2 hang2\n");
-  for (const MethodRows& method : sources.makeRows()) {
-    for (const auto& row : method.rows) {
-      EXPECT_NE(row.phrase, u"中國銀行") << method.suffix;
-      EXPECT_NE(row.phrase, u"中國中國") << method.suffix;
-    }
-  }
-  for (const auto& [word, count] : sources.keptWords()) EXPECT_EQ(word.size(), 2u);
-  const std::vector<HeldOutWord> held = sources.heldOutWords();
-  ASSERT_EQ(held.size(), 2u);
-  EXPECT_EQ(held[0].line, 2u);
-  EXPECT_EQ(held[0].word, u"中國銀行");
-  EXPECT_EQ(held[0].zhuyin, u"ㄓㄨㄥㄍㄨㄛˊㄧㄣˊㄏㄤˊ") << "rime's reading of the word";
-  EXPECT_EQ(held[0].pinyin, u"zhongguoyinhang");
-  EXPECT_EQ(held[1].word, u"中國中國");
-  EXPECT_EQ(held[1].pinyin, u"zhongguozhongguo");
 }
 
 }  // namespace

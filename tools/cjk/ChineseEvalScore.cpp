@@ -1,4 +1,4 @@
-#include "cjk/ZhuyinEvalScore.h"
+#include "cjk/ChineseEvalScore.h"
 
 #include <optional>
 
@@ -6,11 +6,24 @@
 #include "cjk/TextFields.h"
 #include "cjk/Utf16Text.h"
 
-namespace zhuyineval {
+namespace chineseeval {
 
 namespace {
 
 bool isToneMark(char16_t c) { return c == 0x02CA || c == 0x02C7 || c == 0x02CB || c == 0x02D9; }
+
+bool isPinyinSyllable(const std::string& syllable) {
+  if (syllable.empty()) return false;
+  for (const char c : syllable) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+// A syllable that starts with one of these runs on from the syllable before it.
+bool startsWithVowel(const std::u16string& syllable) {
+  return !syllable.empty() && (syllable[0] == u'a' || syllable[0] == u'o' || syllable[0] == u'e');
+}
 
 double rate(size_t part, size_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
@@ -38,6 +51,12 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
     }
     if (item.syllables.size() != item.text16.size())
       return "not one syllable per character of the text";
+    for (const std::string& syllable : cjktable::splitFields(fields[2], ' ')) {
+      if (!isPinyinSyllable(syllable)) return "a Pinyin syllable that is not lower-case letters";
+      item.pinyin.emplace_back(syllable.begin(), syllable.end());
+    }
+    if (item.pinyin.size() != item.text16.size())
+      return "not one Pinyin syllable per character of the text";
     items->push_back(std::move(item));
     return nullptr;
   });
@@ -46,6 +65,19 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
 std::u16string keysOf(const std::u16string& syllable) {
   if (syllable.empty() || isToneMark(syllable.back())) return syllable;
   return syllable + u' ';
+}
+
+std::u16string keysFrom(const Item& item, Method method, size_t from) {
+  std::u16string keys;
+  if (method == Method::zhuyin) {
+    for (size_t s = from; s < item.syllables.size(); ++s) keys += keysOf(item.syllables[s]);
+    return keys;
+  }
+  for (size_t s = from; s < item.pinyin.size(); ++s) {
+    if (s > from && startsWithVowel(item.pinyin[s])) keys += u'\'';
+    keys += item.pinyin[s];
+  }
+  return keys;
 }
 
 double Tally::wholeRate() const { return rate(whole, items); }
@@ -65,4 +97,4 @@ bool Score::add(const Item& item, const std::string& first, const std::string& g
   return exact;
 }
 
-}  // namespace zhuyineval
+}  // namespace chineseeval

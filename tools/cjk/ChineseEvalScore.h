@@ -1,10 +1,11 @@
-// The evaluation set and the figures of zhuyin_eval, apart from the engine that is measured.
+// The evaluation set, the keys that type it and the figures of chinese_eval, apart from the
+// engine that is measured.
 //
 // Set file (written by zh_corpus_tool evalset): UTF-8, one item a line,
 // "kind<TAB>zhuyin<TAB>pinyin<TAB>text": kind "phrase" or "sentence"; the Zhuyin syllables
-// separated by single spaces, each with its tone mark (none for the first tone); the Pinyin
-// letters likewise; the Traditional text, one character per syllable. Blank lines are skipped; a
-// line ending in CR is taken without it.
+// separated by single spaces, each with its tone mark (none for the first tone); the toneless
+// Pinyin syllables likewise, in lower-case letters (v for u with umlaut); the Traditional text,
+// one character per syllable. Blank lines are skipped; a line ending in CR is taken without it.
 //
 // Figures per kind: exact whole-input top-1 (the first candidate of the whole reading is the
 // text), exact greedy commit (taking the first candidate and going on with the syllables after
@@ -18,23 +19,35 @@
 #include <string>
 #include <vector>
 
-namespace zhuyineval {
+namespace chineseeval {
 
 struct Item {
   bool sentence = false;
   std::vector<std::u16string> syllables;  // Zhuyin, as typed
+  std::vector<std::u16string> pinyin;     // one a syllable of `syllables`
   std::string text;                       // UTF-8, as the candidates are compared
   std::u16string text16;
 };
 
 // Reads every item of `in`; false with `error` naming the line of the first bad one (not four
-// fields, an unknown kind, an empty syllable or text, bytes that are not UTF-8, a syllable count
-// that is not the text's length).
+// fields, an unknown kind, an empty syllable or text, bytes that are not UTF-8, a Pinyin syllable
+// that is not lower-case letters, a Zhuyin or Pinyin syllable count that is not the text's
+// length).
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);
 
-// The keys that type a syllable: its letters and tone mark, and a space after a syllable without
-// one (the first tone).
+// The keys that type a Zhuyin syllable: its letters and tone mark, and a space after a syllable
+// without one (the first tone).
 std::u16string keysOf(const std::u16string& syllable);
+
+enum class Method { zhuyin, pinyin };
+
+// The keys that type the item's syllables from `from` on, as a user of the method types them.
+// Pinyin: the letters of each syllable, and an apostrophe before a syllable that starts with a, o
+// or e and follows another typed one. That is where Pinyin's letters may be split otherwise and
+// the engine splits them otherwise (xi'an against xian, fang'an against fan|gan, ji'e against
+// jie); elsewhere the letters run on without separator, as the engine's splitting finds the
+// syllables of a run of letters by itself.
+std::u16string keysFrom(const Item& item, Method method, size_t from);
 
 struct Tally {
   size_t items = 0;
@@ -62,4 +75,4 @@ class Score {
   Tally sentences_;
 };
 
-}  // namespace zhuyineval
+}  // namespace chineseeval

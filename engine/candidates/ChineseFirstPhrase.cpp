@@ -22,6 +22,9 @@
 namespace {
 
 constexpr uint64_t kLongestWindow = 5;
+// The phrases of a window, and the paths that end at a position, that the search keeps.
+constexpr size_t kWindowPhrases = 5;
+constexpr size_t kPathsKept = 5;
 // The cost of one more phrase in a path, on the same scale: about the logarithm of the counts'
 // whole, set on the development set of the evaluation.
 constexpr double kPhraseCost = 2000.0;
@@ -57,9 +60,11 @@ bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
 
 }  // namespace
 
-EngineResult PredictionCore::bestWindowPhrase(const InputRecord& input, uint64_t keysBegin,
-                                              uint64_t keysEnd, uint64_t start, uint64_t end,
-                                              uint8_t dictionaryId, WindowPhrase* phrase) {
+EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t keysBegin,
+                                           uint64_t keysEnd, uint64_t start, uint64_t end,
+                                           uint8_t dictionaryId,
+                                           std::vector<WindowPhrase>* phrases) {
+  phrases->clear();
   ConversionCandidateState& state = conversion_;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& window = *state.windowRecord;
@@ -99,27 +104,37 @@ EngineResult PredictionCore::bestWindowPhrase(const InputRecord& input, uint64_t
            cjkBridge_->readsCharacter(lastSegment.text.data(), lastSegment.text.length(),
                                       static_cast<uint16_t>(wordIdIndex(c.unitIds[size - 1])));
   };
-  const WordCandidate* best = nullptr;
+  std::vector<const WordCandidate*> fitting;
   for (WordCandidateList& list : lists) {
     const EngineResult scored = scoreCandidates(&list, dictionaryId);
     if (scored != kResultSuccess) return scored;
     for (const WordCandidate& c : list) {
-      if (c.unitCount == size && (best == nullptr || c.score > best->score) && readsAsTyped(c))
-        best = &c;
+      if (c.unitCount == size && size <= kWordCandidateUnits) fitting.push_back(&c);
     }
   }
-  if (best == nullptr) return kResultNotFound;
-  phrase->score = best->score;
-  phrase->text.clear();
-  const uint8_t units = std::min<uint8_t>(best->unitCount, kWordCandidateUnits);
-  for (uint8_t m = 0; m < units; ++m) {
-    char16_t text[kWordTextUnits] = {};
-    uint8_t attribute = 0;
-    getWordText(makeWordId(wordIdIndex(best->unitIds[m]), dictionaryId), text, &attribute);
-    phrase->text.push_back(text[0]);
+  // The best first; a phrase both lists hold counts once.
+  std::stable_sort(
+      fitting.begin(), fitting.end(),
+      [](const WordCandidate* a, const WordCandidate* b) { return a->score > b->score; });
+  for (const WordCandidate* c : fitting) {
+    if (phrases->size() == kWindowPhrases) break;
+    if (!readsAsTyped(*c)) continue;
+    WindowPhrase phrase;
+    phrase.score = c->score;
+    for (uint64_t m = 0; m < size; ++m) {
+      char16_t text[kWordTextUnits] = {};
+      uint8_t attribute = 0;
+      getWordText(makeWordId(wordIdIndex(c->unitIds[m]), dictionaryId), text, &attribute);
+      phrase.text.push_back(text[0]);
+    }
+    if (std::any_of(phrases->begin(), phrases->end(),
+                    [&](const WindowPhrase& p) { return p.text == phrase.text; })) {
+      continue;
+    }
+    phrase.first = makeWordId(wordIdIndex(c->unitIds[0]), dictionaryId);
+    phrase.last = makeWordId(wordIdIndex(c->unitIds[size - 1]), dictionaryId);
+    phrases->push_back(std::move(phrase));
   }
-  phrase->first = makeWordId(wordIdIndex(best->unitIds[0]), dictionaryId);
-  phrase->last = makeWordId(wordIdIndex(best->unitIds[units - 1]), dictionaryId);
   return kResultSuccess;
 }
 
@@ -128,43 +143,51 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   const uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
   std::vector<KeySpan> spans;
   if (n < 2 || cjkBridge_ == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
-  struct Reach {
-    bool reached = false;
+  // The best paths that end at each position, best first.
+  struct Path {
     double score = 0;
-    std::u16string first;
-    WordId last = 0;  // the last character of the path
+    const std::u16string* first = nullptr;  // the text of its first phrase
+    WordId last = 0;                        // its last character
   };
-  std::vector<Reach> reach(n + 1);
-  reach[0].reached = true;
+  std::vector<std::vector<Path>> reach(n + 1);
+  reach[0].push_back({});
+  // Every window's phrases stay until the search ends: the paths point at their texts.
+  std::vector<std::vector<WindowPhrase>> windows;
+  windows.reserve(n * kLongestWindow);
   ContextCache* pairs =
       dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;
   if (pairs != nullptr && !pairs->isLoaded()) pairs = nullptr;
   for (uint64_t end = 1; end <= n; ++end) {
+    std::vector<Path>& here = reach[end];
     for (uint64_t start = end > kLongestWindow ? end - kLongestWindow : 0; start < end; ++start) {
-      if (!reach[start].reached) continue;
-      WindowPhrase phrase;
-      const EngineResult found = bestWindowPhrase(input, spans[start].begin, spans[end - 1].end,
-                                                  start, end, dictionaryId, &phrase);
-      if (found == kResultNotFound) continue;
-      if (found != kResultSuccess) return found;
-      double total = reach[start].score + phrase.score - kPhraseCost;
-      uint16_t pair = 0;
-      if (start > 0 && pairs != nullptr &&
-          pairs->pairCount(reach[start].last, phrase.first, &pair) == kResultSuccess) {
-        total += kPairWeight * pair;
-      }
-      Reach& here = reach[end];
-      if (!here.reached || total > here.score) {
-        here.reached = true;
-        here.score = total;
-        here.first = start == 0 ? phrase.text : reach[start].first;
-        here.last = phrase.last;
+      if (reach[start].empty()) continue;
+      windows.emplace_back();
+      const EngineResult found = windowPhrases(input, spans[start].begin, spans[end - 1].end, start,
+                                               end, dictionaryId, &windows.back());
+      if (found != kResultSuccess && found != kResultNotFound) return found;
+      for (const WindowPhrase& phrase : windows.back()) {
+        for (const Path& before : reach[start]) {
+          Path path;
+          path.score = before.score + phrase.score - kPhraseCost;
+          uint16_t pair = 0;
+          if (start > 0 && pairs != nullptr &&
+              pairs->pairCount(before.last, phrase.first, &pair) == kResultSuccess) {
+            path.score += kPairWeight * pair;
+          }
+          path.first = start == 0 ? &phrase.text : before.first;
+          path.last = phrase.last;
+          const auto at = std::find_if(here.begin(), here.end(),
+                                       [&](const Path& p) { return p.score < path.score; });
+          if (at == here.end() && here.size() == kPathsKept) continue;
+          here.insert(at, path);
+          if (here.size() > kPathsKept) here.pop_back();
+        }
       }
     }
   }
   for (uint64_t end = n; end > 0; --end) {
-    if (!reach[end].reached) continue;
-    *phrase = reach[end].first;
+    if (reach[end].empty()) continue;
+    *phrase = *reach[end].front().first;
     return kResultSuccess;
   }
   return kResultNotFound;

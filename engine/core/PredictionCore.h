@@ -1339,8 +1339,8 @@ class PredictionCore : public EngineObject {
   // fewer than two segments or no phrase at the start; a conversion's failure.
   // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
   // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
-  // bestWindowPhrase: the best phrase of one character per segment of the segments [start, end),
-  // whose keys are the input's keyText [keysBegin, keysEnd), with its context score; 3 none.
+  // windowPhrases: the best phrases of one character per segment of the segments [start, end),
+  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores.
   EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
@@ -1351,9 +1351,9 @@ class PredictionCore : public EngineObject {
     WordId first = 0;  // its first and last characters
     WordId last = 0;
   };
-  EngineResult bestWindowPhrase(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
-                                uint64_t start, uint64_t end, uint8_t dictionaryId,
-                                WindowPhrase* phrase);
+  EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
+                             uint64_t start, uint64_t end, uint8_t dictionaryId,
+                             std::vector<WindowPhrase>* phrases);
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);

@@ -3,11 +3,11 @@
 //
 // The search runs over the core's 20 phrase slots, one per segment position: a slot keeps the five
 // best paths (sequences of phrases) ending at its position, best first. A phrase covers a window
-// of at most 5 consecutive segments; its conversions come from the converter, each scored by its
-// context counts divided by the dictionary's entry count, and a path's score is the product of its
-// phrases' scores. The best path through the last position is the candidate. Slots whose segment
-// texts are unchanged survive between requests, so one more syllable only costs the windows that
-// end at the new position.
+// of at most 5 consecutive segments; its conversions come from the converter, each text once, each
+// scored by its context counts divided by the dictionary's entry count, and a path's score is the
+// product of its phrases' scores. The best path through the last position is the candidate. Slots
+// whose segment texts are unchanged survive between requests, so one more syllable only costs the
+// windows that end at the new position.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -101,6 +101,16 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   const uint64_t size = end - start;
   const bool singleEnd =
       size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;
+  // Whether the match at *matchCount repeats the text of an earlier one: the converter may give
+  // one text both as a phrase and as its syllables' characters, and a copy would take the place
+  // of another phrase among a slot's paths.
+  const auto repeated = [&]() {
+    const PhraseMatch& match = matches[*matchCount];
+    return std::any_of(matches, matches + *matchCount, [&](const PhraseMatch& earlier) {
+      return std::char_traits<char16_t>::compare(earlier.text, match.text, std::size(match.text)) ==
+             0;
+    });
+  };
 
   if (dictionaryId != 0) sources_.languageCandidateLists[dictionaryId - 1].clear();
   if (open && std::find(joined.text, joined.text + joined.length, kSeparator) ==
@@ -126,12 +136,13 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
     WordCandidateList* table = !whole.empty() || !(open || singleEnd) ? &whole : &partial;
     const EngineResult scored = scoreCandidates(table, dictionaryId);
     if (scored != kResultSuccess) return scored;
-    selectTopCandidates(table, static_cast<int32_t>(kMaxWindow));
+    // Twice the matches wanted, so that a repeated text gives way to the next phrase.
+    selectTopCandidates(table, static_cast<int32_t>(2 * kMaxWindow));
     for (const WordCandidate& c : *table) {
       if (*matchCount == kMaxWindow) break;
       if (c.unitCount > size) continue;
       if (c.unitCount > kMaxWindow) return kResultBadFileHeader;
-      PhraseMatch& match = matches[(*matchCount)++];
+      PhraseMatch& match = matches[*matchCount];
       match.reset();
       std::fill(std::begin(match.text), std::end(match.text), u'\0');
       for (uint8_t m = 0; m < c.unitCount; ++m) {
@@ -140,6 +151,8 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
         getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text, &attribute);
         match.text[m] = text[0];
       }
+      if (repeated()) continue;
+      ++*matchCount;
       match.score = c.score / normaliser;
       match.wordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
     }
@@ -166,11 +179,13 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   if (collected != kResultSuccess) return collected;
   for (uint16_t i = 0; i < ranked && *matchCount < kMaxWindow; ++i) {
     const RankedSuggestion* r = conversionCandidates_[i];
-    PhraseMatch& match = matches[(*matchCount)++];
+    PhraseMatch& match = matches[*matchCount];
     match.reset();
     std::fill(std::begin(match.text), std::end(match.text), u'\0');
     const uint64_t units = std::min<uint64_t>(r->word.text.length(), kMatchTextUnits - 1);
     std::copy_n(unitsOf(r->word.text), units, match.text);
+    if (repeated()) continue;
+    ++*matchCount;
     match.wordId = r->word.wordId;
     match.score = r->word.score / normaliser;
   }

@@ -89,6 +89,15 @@ void syllablesOf(PredictionCore& core, SentenceWordSource& source, const Sentenc
   out[0] = static_cast<uint8_t>(std::min<uint64_t>(m.length, 0xFF));
 }
 
+// The share of match k in the usage of the start position's matches; equal shares when none of
+// them has any usage.
+double usageShare(const SentenceMatchArray& matches, int32_t count, int32_t k) {
+  double total = 0.0;
+  for (int32_t i = 0; i < count; ++i) total += std::max(matches.match[i].score, 0.0);
+  if (total <= 0.0) return 1.0 / count;
+  return std::max(matches.match[k].score, 0.0) / total;
+}
+
 bool growColumns(SentenceLattice* lattice, uint64_t n) {
   LatticeColumn* columns = lattice->columns;
   const uint64_t allocated = columns[0].allocatedColumns;
@@ -286,7 +295,12 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
       LatticePath& p = column.paths[column.pathCount++];
       clearLatticePath(&p);
       copyText(p.text, m.text, unitLength(m.text, kSentenceMatchTextUnits));
-      p.score = extension && best != nullptr ? m.score + best->score : m.score;
+      // A scored path carries the score of its whole reading, not a sum over its phrases. An
+      // unscored continuation has no such score: it keeps the score of the path it continues,
+      // scaled by its phrase's usage share, so that a further piece never raises a path above a
+      // scored one over the same keys.
+      p.score =
+          extension && best != nullptr ? best->score * usageShare(matches, count, k) : m.score;
       p.previous = best;
       p.kind = extension ? kLatticeUnscored : kLatticeWhole;
       syllablesOf(*this, source, m, p.syllableLengths);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/SuggestionEntry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -160,6 +163,45 @@ TEST_F(ChineseSegmentationDefaultDataTest, LongInputsUseTheirFirstTwentySyllable
   ASSERT_EQ(out.list.size(), 1u);
   EXPECT_EQ(out.text(0).size(), 20u);
   EXPECT_EQ(prediction_->phraseSlotCount(), 20u);
+}
+
+// A word the user has learned that the phrase tables also hold is a candidate of both; a window
+// lists its text once, so that the copy never takes the place of another phrase in a slot.
+TEST_F(ChineseSegmentationDefaultDataTest, AWindowListsALearnedPhraseOnce) {
+  auto record = typed(u"womenshixuesheng");
+  ASSERT_EQ(record->segments.segmentCount, 5u);
+  const auto window = [&](uint64_t start, uint64_t end) {
+    std::vector<PhraseMatch> matches(5);
+    uint8_t whole = 0;
+    uint64_t count = 0;
+    EXPECT_EQ(prediction_->matchChineseWindow(&record->segments, start, end, matches.data(),
+                                              kChinese, &whole, &count, 1.0),
+              kResultSuccess);
+    matches.resize(count);
+    return matches;
+  };
+  // The characters' entries, from the one-syllable windows of xue and sheng.
+  std::vector<int32_t> codes;
+  for (const auto& [position, character] : {std::pair{3, u'学'}, std::pair{4, u'生'}}) {
+    for (const PhraseMatch& m : window(position, position + 1)) {
+      if (m.text[0] == character && m.text[1] == 0) {
+        codes.push_back(static_cast<int32_t>(wordIdIndex(m.wordId)));
+      }
+    }
+  }
+  ASSERT_EQ(codes.size(), 2u);
+  UserDictionary* user = session_->session().engineCore()->dictionaryManager()->userDictionary();
+  ASSERT_NE(user, nullptr);
+  const uint8_t lengths[] = {3, 5, 0};
+  ASSERT_EQ(
+      user->addCjkWord(u"xuesheng", 8, codes.data(), lengths, kChinese, 2, 0, -1, kInputTypePinyin),
+      kResultSuccess);
+
+  std::set<std::u16string> texts;
+  for (const PhraseMatch& m : window(3, 5)) {
+    EXPECT_TRUE(texts.insert(m.text).second) << "a copy among the window's matches";
+  }
+  EXPECT_EQ(texts.count(u"学生"), 1u);
 }
 
 }  // namespace

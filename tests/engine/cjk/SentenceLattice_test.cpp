@@ -24,17 +24,20 @@ struct TableWords : SentenceWordSource {
     asked.insert({s, work->keyCount});
     for (const auto& [reading, count] : phrases) {
       if (reading != rest) continue;
+      const auto usage = counts.find(reading);
+      const double base = usage != counts.end() ? usage->second : 0.0;
       for (int i = 0; i < count; ++i) {
-        matches->append(reading.data(), reading.size(), i, kNoPhraseKey);
+        matches->append(reading.data(), reading.size(), base + i, kNoPhraseKey);
         matches->match[matches->count - 1].hasEntry = longSyllables ? 1 : 0;
       }
     }
     return kResultSuccess;
   }
   EngineResult scoreReading(PredictionCore&, const char16_t* reading, uint64_t length, uint8_t,
-                            const SegmentArray*, uint8_t, ReadingScore* out) override {
+                            const SegmentArray* segments, uint8_t, ReadingScore* out) override {
     *out = ReadingScore();
-    if (failScoring) return kResultNotFound;
+    if (failScoring || unscorable.count(segmented(reading, length, segments)) != 0)
+      return kResultNotFound;
     const auto it = scores.find(std::u16string(reading, length));
     out->score = it != scores.end() ? it->second : 1.0;
     out->kind = 1;
@@ -45,9 +48,23 @@ struct TableWords : SentenceWordSource {
     static const std::basic_string<uint8_t> kLong(200, 1);
     return longSyllables ? kLong.c_str() : nullptr;
   }
+  // The reading with "|" between its segments, e.g. "a|b|cd".
+  static std::u16string segmented(const char16_t* reading, uint64_t length,
+                                  const SegmentArray* segments) {
+    if (segments == nullptr || segments->segmentCount == 0) return {reading, length};
+    std::u16string out;
+    for (uint64_t k = 0; k < segments->segmentCount; ++k) {
+      const WideString& text = segments->segment[k].text;
+      if (k != 0) out += u'|';
+      out.append(text.data() != nullptr ? text.data() : u"", text.length());
+    }
+    return out;
+  }
   bool longSyllables = false;
   std::multimap<std::u16string, int> phrases;
+  std::map<std::u16string, double> counts;  // a phrase's match score; by its position otherwise
   std::map<std::u16string, double> scores;
+  std::set<std::u16string> unscorable;            // segmented readings whose scoring fails
   std::set<std::pair<uint64_t, uint64_t>> asked;  // (start, key count)
   bool failScoring = false;
 };
@@ -199,6 +216,27 @@ TEST_F(SentenceLatticeTest, UnscoredContinuationsFallBackToTheBestPath) {
     EXPECT_EQ(p.previous, &column(0).paths[0]);
   }
   EXPECT_TRUE(fallback);
+}
+
+// An unscored continuation cannot outrank the reading it continues: a path of more pieces whose
+// scoring failed must not be preferred, through the usage counts of its pieces, to a scored path
+// of a whole phrase over the same keys.
+TEST_F(SentenceLatticeTest, UnscoredPiecesDoNotOutrankAScoredPhrase) {
+  words_.phrases = {{u"a", 1}, {u"b", 1}, {u"abc", 1}, {u"cd", 1}, {u"d", 1}, {u"e", 1}};
+  words_.counts = {{u"a", 6.0}, {u"b", 3.0}, {u"abc", 6.0}, {u"cd", 3.0}};
+  words_.scores = {{u"abcd", 10.0}};
+  // a|b and a|b|cd continue unscored; abc|d is scored; nothing continues to e scored.
+  words_.unscorable = {u"a|b", u"a|b|cd", u"a|b|cd|e", u"abc|d|e"};
+  ASSERT_EQ(type(u"abcde"), kResultSuccess);
+  const LatticeColumn& four = column(3);
+  ASSERT_EQ(four.pathCount, 2u);
+  EXPECT_EQ(four.paths[0].kind, kLatticeUnscored) << "a|b|cd";
+  EXPECT_EQ(four.paths[1].kind, kLatticeWhole) << "abc|d";
+  EXPECT_LE(four.paths[0].score, four.paths[0].previous->score);
+  EXPECT_EQ(core_.bestLatticePath(core_.sentenceLattice()->columns, 3), &four.paths[1]);
+  ASSERT_FALSE(core_.sentenceList().empty());
+  EXPECT_EQ(std::basic_string<uint8_t>(core_.sentenceList()[0]->syllableLengths),
+            (std::basic_string<uint8_t>{3, 1, 1}));
 }
 
 TEST_F(SentenceLatticeTest, ChangeDetectionFindsTheFirstChangedKey) {

@@ -1,8 +1,10 @@
 // Chinese input per keystroke through the engine's C entry points on a copy of the default data
 // set: the key (ZOM_CMD_PROCESS_KEY), then the candidate build and its first page
 // (ZOM_CMD_GET_CANDIDATES), typing each reading key by key and clearing the input after it.
-// Zhuyin characters (input method 4) type one syllable each; the sentences (Zhuyin sentence 128
-// on chitw, Pinyin sentence 64 on chicn) have 10 to 20 keys.
+// Zhuyin characters (input method 4) type one syllable each; Zhuyin phrases (input method 4, as the
+// HMI types: a space after a syllable without mark) a reading of 3 to 7 syllables each, converted
+// phrase by phrase; the sentences (Zhuyin sentence 128 on chitw, Pinyin sentence 64 on chicn) have
+// 10 to 20 keys.
 //
 // Counters: p50_us and p99_us = the middle and the 99th percentile of one keystroke; p99_us_N the
 // 99th percentile at the N-th key of a reading.
@@ -27,6 +29,10 @@ const std::vector<std::u16string> kZhuyinCharacters = {
     u"ㄉㄚˋ", u"ㄕㄨㄟˇ", u"ㄖㄣˊ",  u"ㄔ",      u"ㄈㄢˋ",  u"ㄌㄜ˙", u"ㄐㄧㄚ"};
 
 // 今天天氣很好, 我們明天見, 你好嗎我很好, 謝謝你的幫忙, 電話號碼.
+const std::vector<std::u16string> kZhuyinPhrases = {
+    u"ㄊㄚ ㄕˋㄨㄛˇㄉㄜ˙ㄆㄥˊㄧㄡˇ", u"ㄑㄧㄥˇㄅㄤ ㄨㄛˇㄓㄠˇㄊㄧㄥˊㄔㄜ ㄔㄤˇ",
+    u"ㄨㄛˇㄇㄣ˙ㄕˋㄒㄩㄝˊㄕㄥ ", u"ㄗㄞˋㄑㄧˊㄕ ㄑㄩˋㄐㄧㄠ ㄉㄧㄢˇ"};
+
 const std::vector<std::u16string> kZhuyinSentences = {
     u"ㄐㄧㄣㄊㄧㄢㄊㄧㄢㄑㄧˋㄏㄣˇㄏㄠˇ", u"ㄨㄛˇㄇㄣˊㄇㄧㄥˊㄊㄧㄢㄐㄧㄢˋ",
     u"ㄋㄧˇㄏㄠˇㄇㄚ˙ㄨㄛˇㄏㄣˇㄏㄠˇ", u"ㄒㄧㄝˋㄒㄧㄝˋㄋㄧˇㄉㄜ˙ㄅㄤㄇㄤˊ",
@@ -74,6 +80,12 @@ void BM_ZhuyinCharacterKeystroke(benchmark::State& state) {
                kZhuyinCharacters);
 }
 BENCHMARK(BM_ZhuyinCharacterKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_ZhuyinPhraseKeystroke(benchmark::State& state) {
+  typeReadings(state, chinesebench::kChineseTraditional, chinesebench::kMethodZhuyin,
+               kZhuyinPhrases);
+}
+BENCHMARK(BM_ZhuyinPhraseKeystroke)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ZhuyinSentenceKeystroke(benchmark::State& state) {
   typeReadings(state, chinesebench::kChineseTraditional, chinesebench::kMethodZhuyinSentence,

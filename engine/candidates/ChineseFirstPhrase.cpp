@@ -25,12 +25,23 @@ constexpr uint64_t kLongestWindow = 5;
 // The phrases of a window, and the paths that end at a position, that the search keeps.
 constexpr size_t kWindowPhrases = 5;
 constexpr size_t kPathsKept = 5;
+// The windows whose phrases are kept between requests, at most.
+constexpr size_t kWindowsKept = 512;
 // The cost of one more phrase in a path, on the same scale: about the logarithm of the counts'
 // whole, set on the development set of the evaluation.
 constexpr double kPhraseCost = 2000.0;
-// What the count of a phrase's first character after the path's last one (the pair caches' scale)
-// adds to the path, set on the same development set.
+// What a phrase's first character after the path's last one adds to the path: a share of the
+// pair's count (the pair caches' scale), as far as that count comes near the count of the
+// character before on its own; a pair far rarer than its first character (它是 beside 它) adds
+// nothing, so that the running text the pairs come from does not decide everyday sentences. Both
+// set on the development set.
 constexpr double kPairWeight = 0.5;
+constexpr double kPairReach = 600.0;
+
+double pairBonus(uint16_t pair, uint32_t alone) {
+  const double above = static_cast<double>(pair) - static_cast<double>(alone) + kPairReach;
+  return kPairWeight * std::clamp(above, 0.0, static_cast<double>(pair));
+}
 
 struct KeySpan {
   uint64_t begin = 0;
@@ -151,28 +162,48 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   };
   std::vector<std::vector<Path>> reach(n + 1);
   reach[0].push_back({});
-  // Every window's phrases stay until the search ends: the paths point at their texts.
-  std::vector<std::vector<WindowPhrase>> windows;
-  windows.reserve(n * kLongestWindow);
+  // The windows of a reading typed on from the last one were converted before. The paths point at
+  // the texts of the kept phrases, which stay until the search ends.
+  const WideString& firstSyllable = input.segments.segment[0].text;
+  const std::u16string first(firstSyllable.data(), firstSyllable.length());
+  if (first != windowPhrasesFirst_ || windowPhrases_.size() > kWindowsKept) {
+    windowPhrases_.clear();
+    windowPhrasesFirst_ = first;
+  }
   ContextCache* pairs =
       dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;
   if (pairs != nullptr && !pairs->isLoaded()) pairs = nullptr;
+  ContextCache* words =
+      dictionaryManager() != nullptr ? dictionaryManager()->findWordCache(dictionaryId) : nullptr;
   for (uint64_t end = 1; end <= n; ++end) {
     std::vector<Path>& here = reach[end];
     for (uint64_t start = end > kLongestWindow ? end - kLongestWindow : 0; start < end; ++start) {
       if (reach[start].empty()) continue;
-      windows.emplace_back();
-      const EngineResult found = windowPhrases(input, spans[start].begin, spans[end - 1].end, start,
-                                               end, dictionaryId, &windows.back());
-      if (found != kResultSuccess && found != kResultNotFound) return found;
-      for (const WindowPhrase& phrase : windows.back()) {
+      const char16_t* keys = input.keyText.data();
+      const uint64_t keysEnd = spans[end - 1].end;
+      std::u16string windowKeys(keys + spans[start].begin, keys + keysEnd);
+      windowKeys.push_back(keysEnd < input.keyText.length() ? keys[keysEnd] : u'\0');
+      auto cached = windowPhrases_.find(windowKeys);
+      if (cached == windowPhrases_.end()) {
+        std::vector<WindowPhrase> phrases;
+        const EngineResult found =
+            windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId, &phrases);
+        if (found != kResultSuccess && found != kResultNotFound) return found;
+        cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;
+      }
+      for (const WindowPhrase& phrase : cached->second) {
         for (const Path& before : reach[start]) {
           Path path;
           path.score = before.score + phrase.score - kPhraseCost;
           uint16_t pair = 0;
           if (start > 0 && pairs != nullptr &&
               pairs->pairCount(before.last, phrase.first, &pair) == kResultSuccess) {
-            path.score += kPairWeight * pair;
+            uint32_t alone = 0;
+            if (words == nullptr ||
+                words->countAtPosition(wordIdIndex(before.last), &alone) != kResultSuccess) {
+              alone = 0;
+            }
+            path.score += pairBonus(pair, alone);
           }
           path.first = start == 0 ? &phrase.text : before.first;
           path.last = phrase.last;

@@ -23,7 +23,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BestNList.h"
@@ -1656,6 +1658,10 @@ class PredictionCore : public EngineObject {
 
   // Conversion working state.
   PhraseSlot* chinesePhraseSlots_ = nullptr;
+  // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
+  // window's keys and the key after them; emptied when a reading begins with another syllable.
+  std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases_;
+  std::u16string windowPhrasesFirst_;
   PhraseSlot* japanesePhraseSlots_ = nullptr;
   uint64_t phraseSlotCount_ = 0;
   RankedSuggestion** conversionCandidates_ = nullptr;

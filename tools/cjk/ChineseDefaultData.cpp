@@ -206,7 +206,6 @@ void ChineseSources::readRunningText(const std::string& text) {
     uint32_t& stored = words_[word];
     const double sum = static_cast<double>(stored) + scale * static_cast<double>(count);
     stored = static_cast<uint32_t>(std::min<double>(sum, std::numeric_limits<uint32_t>::max()));
-    runningWords_.insert(word);
   }
   for (const auto& [sequence, count] : sequences) {
     runningSequences_[sequence] = static_cast<uint64_t>(scale * static_cast<double>(count));
@@ -309,25 +308,11 @@ std::optional<std::vector<Syllable>> ChineseSources::wordReading(const std::u16s
 }
 
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
-  std::vector<std::pair<std::u16string, uint32_t>> kept[kMaxWordLength + 1];
+  std::vector<std::pair<std::u16string, uint32_t>> kept;
   for (const auto& [word, count] : words_) {
-    if (word.size() > 1) kept[word.size()].emplace_back(word, count);
+    if (word.size() > 1) kept.emplace_back(word, count);
   }
-  std::vector<std::pair<std::u16string, uint32_t>> all;
-  for (auto& words : kept) {
-    // The running text's words first, then the most frequent, ties in text order, so that the
-    // cut is the same on every run.
-    std::stable_sort(words.begin(), words.end(), [&](const auto& a, const auto& b) {
-      const bool aRunning = runningWords_.count(a.first) != 0;
-      const bool bRunning = runningWords_.count(b.first) != 0;
-      return aRunning != bRunning ? aRunning : a.second > b.second;
-    });
-    if (!words.empty() && words.front().first.size() > 2 && words.size() > kMaxPhrasesPerLength) {
-      words.resize(kMaxPhrasesPerLength);
-    }
-    all.insert(all.end(), words.begin(), words.end());
-  }
-  return all;
+  return kept;
 }
 
 std::vector<MethodRows> ChineseSources::makeRows() const {

@@ -16,9 +16,8 @@
 // reading when it lists the word, else each character's most shared rime reading, or its
 // kMandarin reading when rime has none). A word's count is jieba's; a character's is its count as
 // a word of its own (1 when jieba does not list it alone), shared out by rime's reading shares.
-// The usage-count tables hold at most 65,535 phrases of a length, so only kMaxPhrasesPerLength
-// words of 3, 4 and 5 characters are kept: every word of the running text, then the most frequent
-// others.
+// Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
+// share no count (cjk/PhraseTableWriter.h).
 //
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
@@ -40,7 +39,6 @@
 
 namespace cjkdata {
 
-inline constexpr size_t kMaxPhrasesPerLength = 65000;
 inline constexpr size_t kMaxWordLength = 5;
 inline constexpr uint64_t kLeastNewWordCount = 2;
 
@@ -90,7 +88,7 @@ class ChineseSources {
   // Its count in its common reading: the count times rime's largest share of it, so that a
   // character mostly read otherwise ranks below those that are always read so.
   uint32_t commonReadingCount(char16_t character) const;
-  // The kept words of 2 to 5 characters, each with its count.
+  // The words of 2 to 5 characters, each with its count.
   std::vector<std::pair<std::u16string, uint32_t>> keptWords() const;
   // The running text's sequences of two and three characters, each with its scaled count.
   const std::map<std::u16string, uint64_t>& runningSequences() const { return runningSequences_; }
@@ -115,7 +113,6 @@ class ChineseSources {
   Script script_;
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
-  std::set<std::u16string> runningWords_;  // the words the running text holds
   std::set<char16_t> simplifiedForms_;
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.

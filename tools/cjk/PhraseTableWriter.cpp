@@ -18,7 +18,9 @@
 //     entry headers:  u16 syllables L | L x u16 syllable length | u8 flag (1: extra index
 //                     follows) | [u16 extra index] | u16 candidate count c
 //     code block:     per entry, c candidates of L cells of C bytes
-//     usage indexes:  per entry with L > 2, c indexes of C bytes into the usage table of length L
+//     usage indexes:  per entry with L > 2, c indexes of C bytes into the usage table of length L;
+//                     with 2-byte cells a length holds 65,534 counts, and the rarest phrases
+//                     beyond them take index 0 (no count of their own, which the engine leaves)
 //   usage tables      one per length 3 .. trieCount: N-byte n | n x u16 count (index 0 unused)
 //
 // Sections 0 .. trieCount - 1 end after their last entry's usage indexes, sectionCount =
@@ -32,7 +34,9 @@
 #include "PhraseTableWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "ByteArray.h"
 #include "FileOrderBytes.h"
@@ -108,6 +112,28 @@ bool PhraseTableWriter::buildTries(std::vector<std::map<std::string, uint32_t>>*
   return true;
 }
 
+void PhraseTableWriter::reserveUsageRoom() {
+  // Two-byte cells index at most 0xFFFF counts, index 0 among them.
+  const size_t room = layout_.cellBytes == 2 ? 0xFFFE : SIZE_MAX;
+  usageRoom_.assign(usageCounts_.size(), {});
+  for (size_t t = 2; t < keys_.size(); ++t) {
+    std::vector<uint32_t> counts;
+    for (const auto& [key, splits] : keys_[t]) {
+      for (const Split& split : splits) {
+        for (const Candidate& candidate : split.candidates) counts.push_back(candidate.count);
+      }
+    }
+    if (counts.size() <= room) continue;
+    std::nth_element(counts.begin(), counts.begin() + static_cast<ptrdiff_t>(room - 1),
+                     counts.end(), std::greater<>());
+    UsageRoom& limit = usageRoom_[t - 2];
+    limit.least = counts[room - 1];
+    const auto above = static_cast<size_t>(
+        std::count_if(counts.begin(), counts.end(), [&](uint32_t c) { return c > limit.least; }));
+    limit.atLeast = room - above;
+  }
+}
+
 uint32_t PhraseTableWriter::usageIndex(uint32_t trie, const std::string& key, const Split& split,
                                        const Candidate& candidate) {
   std::string splitKey = key;
@@ -116,6 +142,13 @@ uint32_t PhraseTableWriter::usageIndex(uint32_t trie, const std::string& key, co
   const auto id = std::make_pair(std::make_pair(trie, splitKey), candidate.words);
   const auto found = usageIndexes_.find(id);
   if (found != usageIndexes_.end()) return found->second;
+  // Beyond the room, the rarest phrases share index 0: no count of their own, never counted up.
+  UsageRoom& limit = usageRoom_[trie - 2];
+  if (candidate.count < limit.least) return 0;
+  if (candidate.count == limit.least) {
+    if (limit.atLeast == 0) return 0;
+    --limit.atLeast;
+  }
   std::vector<uint16_t>& table = usageCounts_[trie - 2];
   const auto index = static_cast<uint32_t>(table.size());
   table.push_back(static_cast<uint16_t>(std::min<uint32_t>(candidate.count, kMaxCount)));
@@ -146,6 +179,7 @@ bool PhraseTableWriter::finish(const WordCodeOf& codeOf) {
   }
   std::vector<std::map<std::string, uint32_t>> ids;
   if (!buildTries(&ids)) return false;
+  reserveUsageRoom();
 
   // Entries per trie by key id, and the extra entries they link to.
   std::vector<std::vector<Entry>> entries(trieCount_);

@@ -86,6 +86,13 @@ class PhraseTableWriter {
 
   bool fail(std::string message);
   bool buildTries(std::vector<std::map<std::string, uint32_t>>* ids);
+  // The least count that still gets a usage count of its own per length (all of them when the
+  // table has room), and how many phrases of exactly that count still get one.
+  struct UsageRoom {
+    uint32_t least = 0;
+    size_t atLeast = SIZE_MAX;
+  };
+  void reserveUsageRoom();
   uint32_t usageIndex(uint32_t trie, const std::string& key, const Split& split,
                       const Candidate& candidate);
   void putCell(FileOrderWriter& writer, uint32_t cell) const;
@@ -96,6 +103,7 @@ class PhraseTableWriter {
   std::vector<std::map<std::string, std::vector<Split>>> keys_;
   std::unique_ptr<SuccinctTrie[]> tries_;
   std::vector<std::vector<uint16_t>> usageCounts_;
+  std::vector<UsageRoom> usageRoom_;
   std::map<std::pair<std::pair<uint32_t, std::string>, std::vector<std::u16string>>, uint32_t>
       usageIndexes_;
   std::vector<uint8_t> table_;

@@ -48,6 +48,14 @@ struct KeySpan {
   uint64_t end = 0;
 };
 
+// Whether the key at `at` gives the syllable before it the first tone: a separator within the
+// keys, or the space that ends them.
+bool firstToneAt(const InputRecord& input, uint64_t at) {
+  if (at >= input.keyText.length()) return false;
+  const char16_t key = input.keyText.data()[at];
+  return key == kSyllableSeparator || key == u' ';
+}
+
 // Where each segment lies in the keys: segments follow one another, an apostrophe between two
 // belongs to neither. False when the segments do not fit the keys.
 bool segmentSpans(const InputRecord& input, uint64_t n, std::vector<KeySpan>* spans) {
@@ -62,6 +70,25 @@ bool segmentSpans(const InputRecord& input, uint64_t n, std::vector<KeySpan>* sp
     if (p < length && keys[p] == kSyllableSeparator) ++p;
   }
   return true;
+}
+
+// Whether a phrase may stand under the Zhuyin segments [start, end). Syllables that end in a
+// mark or a first-tone separator are keys as they stand, so the keys without separators are a key
+// of the tries or no phrase stands under them; a syllable with neither may stand for any tone, and
+// only converting the window tells.
+bool mayHoldPhrase(CjkBridge& bridge, const InputRecord& input, const std::vector<KeySpan>& spans,
+                   uint64_t start, uint64_t end) {
+  const char16_t* keys = input.keyText.data();
+  std::u16string reading;
+  for (uint64_t k = start; k < end; ++k) {
+    const KeySpan& span = spans[k];
+    if (!isZhuyinToneMark(keys[span.end - 1]) && !firstToneAt(input, span.end)) return true;
+    reading.append(keys + span.begin, keys + span.end);
+  }
+  uint8_t phraseFlag = 0;
+  uint64_t keyId = 0;
+  int32_t trieIndex = -1;
+  return bridge.lookupPhrase(reading.data(), reading.size(), &phraseFlag, &keyId, &trieIndex) == 1;
 }
 
 bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
@@ -107,8 +134,7 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
   // A window that ends at a separator ends with a syllable the user gave the first tone: its
   // character must stand under that syllable as typed, though the window converted alone takes
   // the syllable in any tone, or as the start of a longer one.
-  const bool firstTone =
-      keysEnd < input.keyText.length() && input.keyText.data()[keysEnd] == kSyllableSeparator;
+  const bool firstTone = firstToneAt(input, keysEnd);
   const Segment& lastSegment = input.segments.segment[end - 1];
   const auto readsAsTyped = [&](const WordCandidate& c) {
     return !firstTone ||
@@ -151,9 +177,21 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
 
 EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
                                              std::u16string* phrase) {
-  const uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
+  uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
+  const bool zhuyin = isZhuyinInputType(currentInputType());
   std::vector<KeySpan> spans;
-  if (n < 2 || cjkBridge_ == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
+  if (cjkBridge_ == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
+  // A syllable still being typed has no phrases yet, only the longer ones it may begin; a Zhuyin
+  // syllable is typed until its mark or its first-tone space. The search stops before it.
+  const auto open = [&](uint64_t k) {
+    if (input.segments.segment[k].flag == 0) return true;
+    if (!zhuyin) return false;
+    const char16_t* keys = input.keyText.data();
+    const uint64_t after = spans[k].end;
+    return !isZhuyinToneMark(keys[after - 1]) && !firstToneAt(input, after);
+  };
+  while (n > 0 && open(n - 1)) --n;
+  if (n < 2) return kResultNotFound;
   // The best paths that end at each position, best first.
   struct Path {
     double score = 0;
@@ -186,9 +224,11 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
       auto cached = windowPhrases_.find(windowKeys);
       if (cached == windowPhrases_.end()) {
         std::vector<WindowPhrase> phrases;
-        const EngineResult found =
-            windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId, &phrases);
-        if (found != kResultSuccess && found != kResultNotFound) return found;
+        if (end - start == 1 || !zhuyin || mayHoldPhrase(*cjkBridge_, input, spans, start, end)) {
+          const EngineResult found =
+              windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId, &phrases);
+          if (found != kResultSuccess && found != kResultNotFound) return found;
+        }
         cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;
       }
       for (const WindowPhrase& phrase : cached->second) {

@@ -2,13 +2,13 @@
 // segmentation of the whole reading, so that 是 + 學生 comes before 視學 + 生 although 視學 is
 // the longer phrase at the start.
 //
-// Every window of at most five segments is converted as a reading of its own and its best
-// phrase of one character per segment kept with its context score. Those scores are logarithmic
-// (100 x ln of a count, the caches' scale), so a path scores the sum of its phrases' scores less a
-// fixed cost per phrase, the logarithm of the counts' whole: a word model in which each phrase
-// stands for its share of running text. The best path reaching furthest wins.
+// Every window of at most five closed syllables is converted as a reading of its own and its best
+// phrases of one character per syllable kept with their context scores. Those scores are
+// logarithmic (100 x ln of a count, the caches' scale), so a path scores the sum of its phrases'
+// scores less a fixed cost per phrase, the logarithm of the counts' whole: a word model in which
+// each phrase stands for its share of running text, with a little of the pair counts between
+// one phrase and the next. The best path that reaches furthest gives the first phrase.
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 

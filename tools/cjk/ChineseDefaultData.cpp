@@ -292,19 +292,38 @@ std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t 
   return readings;
 }
 
-std::optional<std::vector<Syllable>> ChineseSources::wordReading(const std::u16string& word) const {
+std::vector<std::vector<Syllable>> ChineseSources::wordReadings(const std::u16string& word) const {
   const auto listed = wordReadings_.find(word);
-  if (listed != wordReadings_.end()) return listed->second;
-  // Else each character's common reading: rime's most shared one, or Unihan's.
-  std::vector<Syllable> syllables;
+  if (listed != wordReadings_.end()) return {listed->second};
+  // Else the common readings of its characters: rime's most shared one first, then the others
+  // rime gives at least kAlternateSharePercent of the uses (Taiwan's le4 se4 of 垃圾 beside
+  // la1 ji1), or Unihan's; every combination of them, the most shared first, up to
+  // kMaxWordReadings.
+  std::vector<std::vector<Syllable>> readings(1);
   for (char16_t c : word) {
     const auto found = characters_.find(c);
-    if (found == characters_.end()) return std::nullopt;
-    const auto reading = mostSharedReading(found->second.shares);
-    if (!reading && !found->second.mandarin) return std::nullopt;
-    syllables.push_back(reading ? *reading : *found->second.mandarin);
+    if (found == characters_.end()) return {};
+    std::vector<Syllable> choices;
+    if (const auto common = mostSharedReading(found->second.shares)) choices.push_back(*common);
+    for (const auto& [syllable, percent] : found->second.shares) {
+      if (percent >= kAlternateSharePercent &&
+          std::find(choices.begin(), choices.end(), syllable) == choices.end()) {
+        choices.push_back(syllable);
+      }
+    }
+    if (choices.empty() && found->second.mandarin) choices.push_back(*found->second.mandarin);
+    if (choices.empty()) return {};
+    std::vector<std::vector<Syllable>> longer;
+    for (const Syllable& choice : choices) {
+      for (const std::vector<Syllable>& reading : readings) {
+        if (longer.size() == kMaxWordReadings) break;
+        longer.push_back(reading);
+        longer.back().push_back(choice);
+      }
+    }
+    readings = std::move(longer);
   }
-  return syllables;
+  return readings;
 }
 
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
@@ -350,7 +369,7 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
     }
   }
   for (const auto& [word, count] : keptWords()) {
-    if (const auto syllables = wordReading(word)) addReading(*syllables, word, count);
+    for (const auto& syllables : wordReadings(word)) addReading(syllables, word, count);
   }
   if (script_ == Script::kSimplified) return {std::move(pinyin)};
   std::vector<MethodRows> methods;

@@ -14,8 +14,10 @@
 // Phrases: every character of a word and every CJK Unified Ideograph with a kMandarin reading
 // under each of its readings, and every word of 2 to 5 characters under its reading (rime's word
 // reading when it lists the word, else each character's most shared rime reading, or its
-// kMandarin reading when rime has none). A word's count is jieba's; a character's is its count as
-// a word of its own (1 when jieba does not list it alone), shared out by rime's reading shares.
+// kMandarin reading when rime has none, and the other combinations of the readings rime gives a
+// character at least kAlternateSharePercent of the time). A word's count is jieba's; a
+// character's is its count as a word of its own (1 when jieba does not list it alone), shared out
+// by rime's reading shares.
 // Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
 // share no count (cjk/PhraseTableWriter.h).
 //
@@ -41,6 +43,10 @@ namespace cjkdata {
 
 inline constexpr size_t kMaxWordLength = 5;
 inline constexpr uint64_t kLeastNewWordCount = 2;
+// A word rime does not list is also offered under the readings of its characters that rime gives
+// at least this share, in at most kMaxWordReadings combinations.
+inline constexpr uint32_t kAlternateSharePercent = 30;
+inline constexpr size_t kMaxWordReadings = 4;
 
 enum class Script { kTraditional, kSimplified };
 
@@ -108,7 +114,7 @@ class ChineseSources {
   // The characters offered on their own, each with its count.
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
-  std::optional<std::vector<Syllable>> wordReading(const std::u16string& word) const;
+  std::vector<std::vector<Syllable>> wordReadings(const std::u16string& word) const;
 
   Script script_;
   std::map<char16_t, Character> characters_;

@@ -86,18 +86,26 @@ TEST(ChineseSources, TraditionalMethodsUseRimeReadingsAndCodes) {
   EXPECT_TRUE(hasRow(methods[4], "丨乛一丨", {4}, u"中", 50));
 }
 
-// A word rime does not list reads as rime reads its characters, the first of the largest shares
-// first: 檔案 is ㄉㄤˇ ㄢˋ as in Taiwan, though Unihan reads 檔 dàng; 案, which rime lacks,
-// takes Unihan's reading.
+// A word rime does not list reads as rime reads its characters: 檔案 is ㄉㄤˇ ㄢˋ as in Taiwan,
+// though Unihan reads 檔 dàng, and ㄉㄤˋ ㄢˋ too, as rime gives 檔 both; 案, which rime lacks,
+// takes Unihan's reading. 垃圾 reads la1 ji1 and Taiwan's le4 se4, but never 垃 by its 10 %
+// reading.
 TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("檔案 10 n\n", &error)) << error;
+  ASSERT_TRUE(sources.readWords("檔案 10 n\n垃圾 20 n\n", &error)) << error;
   sources.readUnihanReadings("U+6A94\tkMandarin\tdàng\nU+6848\tkMandarin\tàn\n");
-  sources.readTerraPinyin("---\n...\n檔\tdang3\n檔\tdang4\n");
+  sources.readTerraPinyin(
+      "---\n...\n檔\tdang3\n檔\tdang4\n圾\tji1\n圾\tse4\n垃\tla1\t45%\n垃\tle4\t45%\n"
+      "垃\tla3\t10%\n");
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
-  EXPECT_TRUE(hasRow(methods[0], "ㄉㄤˇㄢˋ", {3, 2}, u"檔案", 10));
+  const MethodRows& zhuyin = methods[0];
+  EXPECT_TRUE(hasRow(zhuyin, "ㄉㄤˇㄢˋ", {3, 2}, u"檔案", 10));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄉㄤˋㄢˋ", {3, 2}, u"檔案", 10));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄌㄚㄐㄧ", {2, 2}, u"垃圾", 20));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄌㄜˋㄙㄜˋ", {3, 3}, u"垃圾", 20));
+  EXPECT_FALSE(hasRow(zhuyin, "ㄌㄚˇㄐㄧ", {3, 2}, u"垃圾", 20));
 }
 
 TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {

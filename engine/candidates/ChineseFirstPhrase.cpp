@@ -203,7 +203,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   // The windows of a reading typed on from the last one were converted before. The paths point at
   // the texts of the kept phrases, which stay until the search ends.
   const WideString& firstSyllable = input.segments.segment[0].text;
-  const std::u16string first(firstSyllable.data(), firstSyllable.length());
+  // Kept phrases hold the characters of one dictionary, found for one input method.
+  std::u16string first{static_cast<char16_t>(dictionaryId),
+                       static_cast<char16_t>(currentInputType())};
+  first.append(firstSyllable.data(), firstSyllable.length());
   if (first != windowPhrasesFirst_ || windowPhrases_.size() > kWindowsKept) {
     windowPhrases_.clear();
     windowPhrasesFirst_ = first;

@@ -1659,7 +1659,8 @@ class PredictionCore : public EngineObject {
   // Conversion working state.
   PhraseSlot* chinesePhraseSlots_ = nullptr;
   // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
-  // window's keys and the key after them; emptied when a reading begins with another syllable.
+  // window's keys and the key after them; emptied when a reading begins with another syllable, or
+  // comes in another dictionary or input method.
   std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases_;
   std::u16string windowPhrasesFirst_;
   PhraseSlot* japanesePhraseSlots_ = nullptr;

@@ -103,24 +103,10 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
                                            uint8_t dictionaryId,
                                            std::vector<WindowPhrase>* phrases) {
   phrases->clear();
-  ConversionCandidateState& state = conversion_;
-  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
-  InputRecord& window = *state.windowRecord;
-  window.reset();
-  for (uint64_t i = start; i < end; ++i) {
-    const Segment& segment = input.segments.segment[i];
-    Segment& copy = window.segments.segment[i - start];
-    if (!copy.text.assign(segment.text.data(), segment.text.length())) return kResultOutOfMemory;
-    copy.flag = segment.flag;
-    copy.value = segment.value;
-    window.segments.index[i - start] = segment.text.length();
-  }
-  window.segments.segmentCount = window.segments.secondCount = end - start;
-  const char16_t* keys = input.keyText.data() + keysBegin;
-  const uint64_t length = keysEnd - keysBegin;
-  std::copy_n(keys, length, window.keyBuffer);
-  if (!window.keyText.assign(keys, length)) return kResultOutOfMemory;
-  window.keyCount = window.keyCursor = length;
+  InputRecord* window = nullptr;
+  const EngineResult made = chineseWindowRecord(
+      input.segments, start, end, input.keyText.data() + keysBegin, keysEnd - keysBegin, &window);
+  if (made != kResultSuccess) return made;
 
   WordCandidateList lists[2];
   uint8_t first = 0;
@@ -128,7 +114,7 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
   uint8_t third = 0;
   int32_t more = 0;
   const EngineResult converted = cjkBridge_->buildChineseCandidates(
-      &window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
+      window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
   if (converted != kResultSuccess) return converted;
   const uint64_t size = end - start;
   // A window that ends at a separator ends with a syllable the user gave the first tone: its

@@ -71,33 +71,47 @@ EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t s
   return kResultSuccess;
 }
 
+EngineResult PredictionCore::chineseWindowRecord(const SegmentArray& segments, uint64_t start,
+                                                 uint64_t end, const char16_t* keys,
+                                                 uint64_t length, InputRecord** window) {
+  ConversionCandidateState& state = conversion_;
+  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
+  InputRecord& record = *state.windowRecord;
+  record.reset();
+  for (uint64_t i = start; i < end; ++i) {
+    const Segment& segment = segments.segment[i];
+    Segment& copy = record.segments.segment[i - start];
+    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
+    copy.flag = segment.flag;
+    copy.value = segment.value;
+    record.segments.index[i - start] = segment.text.length();
+  }
+  record.segments.segmentCount = record.segments.secondCount = end - start;
+  std::copy_n(keys, length, record.keyBuffer);
+  if (!record.keyText.assign(keys, length)) return kResultOutOfMemory;
+  record.keyCount = record.keyCursor = length;
+  *window = &record;
+  return kResultSuccess;
+}
+
 EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t start,
                                                 uint64_t end, PhraseMatch* matches,
                                                 uint8_t dictionaryId, uint8_t* wholeInput,
                                                 uint64_t* matchCount, double normaliser) {
   *matchCount = 0;
-  ConversionCandidateState& state = conversion_;
-  if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
-  InputRecord& window = *state.windowRecord;
-  window.reset();
   const uint64_t inputCount = std::min<uint64_t>(segments->segmentCount, kChinesePhraseSlotCount);
   CandidateText joined;
   bool open = false;
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments->segment[i];
-    Segment& copy = window.segments.segment[i - start];
-    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
-    copy.flag = segment.flag;
-    copy.value = segment.value;
-    window.segments.index[i - start] = segment.text.length();
-    ++window.segments.segmentCount;
     joined.append(unitsOf(segment.text), segment.text.length());
     if (i + 1 != inputCount && !completeSyllable(segment)) open = true;
   }
-  window.segments.secondCount = window.segments.segmentCount;
-  std::copy_n(joined.text, joined.length, window.keyBuffer);
-  if (!window.keyText.assign(joined.text, joined.length)) return kResultOutOfMemory;
-  window.keyCount = window.keyCursor = joined.length;
+  InputRecord* record = nullptr;
+  const EngineResult made =
+      chineseWindowRecord(*segments, start, end, joined.text, joined.length, &record);
+  if (made != kResultSuccess) return made;
+  InputRecord& window = *record;
   const uint64_t size = end - start;
   const bool singleEnd =
       size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;

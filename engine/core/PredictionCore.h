@@ -1359,6 +1359,10 @@ class PredictionCore : public EngineObject {
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);
+  // The core's window record made the input of the segments [start, end) with these keys: 1, or
+  // 16 when memory runs out.
+  EngineResult chineseWindowRecord(const SegmentArray& segments, uint64_t start, uint64_t end,
+                                   const char16_t* keys, uint64_t length, InputRecord** window);
   // Up to five conversions of the segments [start, end): 1; 3 an open window without an
   // apostrophe; 23 a conversion of more than five characters; the converter's failure.
   EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,

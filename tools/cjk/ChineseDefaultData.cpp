@@ -326,6 +326,25 @@ std::vector<std::vector<Syllable>> ChineseSources::wordReadings(const std::u16st
   return readings;
 }
 
+std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> ChineseSources::wordGivenReadings()
+    const {
+  std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> given;
+  for (const auto& [word, count] : words_) {
+    const auto listed = wordReadings_.find(word);
+    if (word.size() < 2 || listed == wordReadings_.end()) continue;
+    for (size_t i = 0; i < word.size() && i < listed->second.size(); ++i) {
+      auto& readings = given[word[i]];
+      const Syllable& syllable = listed->second[i];
+      auto found = std::find_if(readings.begin(), readings.end(),
+                                [&](const auto& r) { return r.first == syllable; });
+      if (found == readings.end()) found = readings.insert(readings.end(), {syllable, 0});
+      found->second = static_cast<uint32_t>(std::min<uint64_t>(
+          uint64_t{found->second} + count, std::numeric_limits<uint32_t>::max()));
+    }
+  }
+  return given;
+}
+
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
   std::vector<std::pair<std::u16string, uint32_t>> kept;
   for (const auto& [word, count] : words_) {
@@ -341,19 +360,39 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
   MethodRows quick{"_QCJ", {}};
   MethodRows stroke{"_BH", {}};
   auto addReading = [&](const std::vector<Syllable>& syllables, const std::u16string& phrase,
-                        uint32_t count) {
+                        uint32_t count, bool inPinyin = true) {
     std::u16string pinyinKey;
     std::u16string zhuyinKey;
     std::vector<uint8_t> pinyinLengths;
     std::vector<uint8_t> zhuyinLengths;
     if (!phoneticKeys(syllables, &pinyinKey, &pinyinLengths, &zhuyinKey, &zhuyinLengths)) return;
-    addKeyRow(&pinyin.rows, pinyinKey, std::move(pinyinLengths), phrase, count);
+    if (inPinyin) addKeyRow(&pinyin.rows, pinyinKey, std::move(pinyinLengths), phrase, count);
     addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
   };
-  for (const auto& [character, count] : offeredCharacters()) {
+  // A Zhuyin syllable only rime's words read (the neutral ge5 of 這個 and 第一個) is given to
+  // the characters those words read so, so that the syllable is one a key holds. A syllable rime
+  // shares to some character is not, nor are toneless Pinyin syllables, which every reading of
+  // the letters holds already: the caches rank a character by its count whatever the syllable,
+  // and 和 would come before 或 for huo.
+  const std::map<char16_t, uint32_t> offered = offeredCharacters();
+  std::set<std::pair<std::string, uint8_t>> shared;
+  for (const auto& [character, count] : offered) {
+    for (const Reading& reading : characterReadings(character)) {
+      shared.emplace(reading.syllables.front().letters, reading.syllables.front().tone);
+    }
+  }
+  const auto wordGiven = wordGivenReadings();
+  for (const auto& [character, count] : offered) {
     const std::u16string phrase(1, character);
     for (const Reading& reading : characterReadings(character)) {
       addReading(reading.syllables, phrase, reading.count);
+    }
+    if (const auto given = wordGiven.find(character); given != wordGiven.end()) {
+      for (const auto& [syllable, uses] : given->second) {
+        if (shared.count({syllable.letters, syllable.tone}) == 0) {
+          addReading({syllable}, phrase, uses, false);
+        }
+      }
     }
     const Character& data = characters_.at(character);
     if (const auto radicals = cangjieRadicals(data.cangjie)) {

@@ -17,7 +17,8 @@
 // kMandarin reading when rime has none, and the other combinations of the readings rime gives a
 // character at least kAlternateSharePercent of the time). A word's count is jieba's; a
 // character's is its count as a word of its own (1 when jieba does not list it alone), shared out
-// by rime's reading shares.
+// by rime's reading shares. A Zhuyin syllable rime shares to no character but its words read
+// (the neutral ge5 of 這個) stands for the characters they read so, with those words' count.
 // Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
 // share no count (cjk/PhraseTableWriter.h).
 //
@@ -115,6 +116,8 @@ class ChineseSources {
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
   std::vector<std::vector<Syllable>> wordReadings(const std::u16string& word) const;
+  // The readings rime's words give each of their characters, each with the count of the words.
+  std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> wordGivenReadings() const;
 
   Script script_;
   std::map<char16_t, Character> characters_;

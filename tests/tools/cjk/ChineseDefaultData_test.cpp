@@ -108,6 +108,30 @@ TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
   EXPECT_FALSE(hasRow(zhuyin, "ㄌㄚˇㄐㄧ", {3, 2}, u"垃圾", 20));
 }
 
+// 這個 reads 個 in the neutral tone, a Zhuyin syllable rime shares to no character: 個 stands
+// under it too, with the count of the words that read it so, and the segmentation finds the
+// syllable. 和 is not put under huo4, which 或 holds, nor is any reading added to toneless Pinyin.
+TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("這個 40 r\n個 90 q\n和 80 c\n或 20 c\n和麵 5 v\n", &error));
+  sources.readTerraPinyin(
+      "---\n...\n這\tzhe4\n個\tge4\t100%\n個\tge5\t0%\n和\the2\n或\thuo4\n這個\tzhe4 ge5\n"
+      "和麵\thuo4 mian4\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 5u);
+  EXPECT_TRUE(hasRow(methods[0], "ㄍㄜ˙", {3}, u"個", 40));
+  EXPECT_TRUE(hasRow(methods[0], "ㄍㄜˋ", {3}, u"個", 90));
+  for (const MethodRows* method : {&methods[0], &methods[1]}) {
+    const size_t count = std::count_if(method->rows.begin(), method->rows.end(),
+                                       [](const auto& row) { return row.phrase == u"和"; });
+    EXPECT_EQ(count, 1u) << method->suffix;
+  }
+  EXPECT_EQ(std::count_if(methods[1].rows.begin(), methods[1].rows.end(),
+                          [](const auto& row) { return row.phrase == u"個"; }),
+            1);
+}
+
 TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   ChineseSources sources(Script::kTraditional);
   std::string error;

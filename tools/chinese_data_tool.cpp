@@ -1,14 +1,16 @@
 // chinese_data_tool: makes the Chinese data sets of the default data (cjk/ChineseDefaultData.h).
 //
-//   chinese_data_tool --script traditional|simplified --words FILE --unihan FOLDER
-//                     [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM
+//   chinese_data_tool --script traditional|simplified --words FILE [--more-words FILE]
+//                     --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE]
+//                     --stem STEM
 //                     --id N --language CODE --name NAME DATA COUNTS
 //       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
 //       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
 //       STEM + suffix ".iv"; into DATA/Context/ the dictionary's word, pair and three-word caches
 //       STEM_0.vqc, STEM_1.vqc, STEM_2.vqc; into COUNTS/ their tables STEM.tsv, STEM_1.tsv,
-//       STEM_2.tsv. Prints the phrases and keys of each input method. --running-text names words
-//       of running text whose counts join the word list's (cjk/ChineseDefaultData.h).
+//       STEM_2.tsv. Prints the phrases and keys of each input method. --more-words names a second
+//       word list whose words join the first's; --running-text names words of running text whose
+//       counts join the word list's (cjk/ChineseDefaultData.h).
 //
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
@@ -41,11 +43,13 @@ struct Options {
 };
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: chinese_data_tool --script traditional|simplified --words FILE --unihan "
-               "FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM --id N "
-               "--language CODE --name "
-               "NAME DATA COUNTS\n");
+  std::fprintf(
+      stderr,
+      "usage: chinese_data_tool --script traditional|simplified --words FILE [--more-words "
+      "FILE] --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM "
+      "--id N "
+      "--language CODE --name "
+      "NAME DATA COUNTS\n");
   return 2;
 }
 
@@ -144,8 +148,8 @@ int run(int argc, char** argv) {
   cjkdata::ChineseSources sources(script == "traditional" ? cjkdata::Script::kTraditional
                                                           : cjkdata::Script::kSimplified);
   std::string error;
-  if (!sources.load({options["words"], options["unihan"], options["terra"], options["strokes"],
-                     options["running-text"]},
+  if (!sources.load({options["words"], options["more-words"], options["unihan"], options["terra"],
+                     options["strokes"], options["running-text"]},
                     &error)) {
     std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
     return 2;

@@ -9,6 +9,7 @@
 // each phrase stands for its share of running text, with a little of the pair counts between
 // one phrase and the next. The best path that reaches furthest gives the first phrase.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,19 +73,26 @@ bool segmentSpans(const InputRecord& input, uint64_t n, std::vector<KeySpan>* sp
   return true;
 }
 
-// Whether a phrase may stand under the Zhuyin segments [start, end). Syllables that end in a
-// mark or a first-tone separator are keys as they stand, so the keys without separators are a key
-// of the tries or no phrase stands under them; a syllable with neither may stand for any tone, and
-// only converting the window tells.
-bool mayHoldPhrase(CjkBridge& bridge, const InputRecord& input, const std::vector<KeySpan>& spans,
-                   uint64_t start, uint64_t end) {
+// The keys of the Zhuyin segments [start, end) without separators, when every syllable ends in
+// a mark or a first-tone separator: a key of the tries as it stands. Nullopt when a syllable may
+// stand for any tone, and only converting the window tells which phrases it holds.
+std::optional<std::u16string> exactReading(const InputRecord& input,
+                                           const std::vector<KeySpan>& spans, uint64_t start,
+                                           uint64_t end) {
   const char16_t* keys = input.keyText.data();
   std::u16string reading;
   for (uint64_t k = start; k < end; ++k) {
     const KeySpan& span = spans[k];
-    if (!isZhuyinToneMark(keys[span.end - 1]) && !firstToneAt(input, span.end)) return true;
+    if (!isZhuyinToneMark(keys[span.end - 1]) && !firstToneAt(input, span.end)) {
+      return std::nullopt;
+    }
     reading.append(keys + span.begin, keys + span.end);
   }
+  return reading;
+}
+
+// Whether a phrase may stand under an exact reading: the reading is a key of the tries.
+bool mayHoldPhrase(CjkBridge& bridge, const std::u16string& reading) {
   uint8_t phraseFlag = 0;
   uint64_t keyId = 0;
   int32_t trieIndex = -1;
@@ -100,7 +108,7 @@ bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
 
 EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t keysBegin,
                                            uint64_t keysEnd, uint64_t start, uint64_t end,
-                                           uint8_t dictionaryId,
+                                           uint8_t dictionaryId, const std::u16string* exact,
                                            std::vector<WindowPhrase>* phrases) {
   phrases->clear();
   InputRecord* window = nullptr;
@@ -117,15 +125,20 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
       window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
   if (converted != kResultSuccess) return converted;
   const uint64_t size = end - start;
-  // A window that ends at a separator ends with a syllable the user gave the first tone: its
-  // character must stand under that syllable as typed, though the window converted alone takes
-  // the syllable in any tone, or as the start of a longer one.
+  // A window converted alone takes a syllable without mark in any tone, or as the start of a
+  // longer one. Where the user gave every syllable its tone, the phrase must stand under the keys
+  // as typed; where only the last one ends at a separator (the first tone), its character must.
   const bool firstTone = firstToneAt(input, keysEnd);
   const Segment& lastSegment = input.segments.segment[end - 1];
   const auto readsAsTyped = [&](const WordCandidate& c) {
-    return !firstTone ||
-           cjkBridge_->readsCharacter(lastSegment.text.data(), lastSegment.text.length(),
-                                      static_cast<uint16_t>(wordIdIndex(c.unitIds[size - 1])));
+    uint16_t codes[kWordCandidateUnits] = {};
+    for (uint64_t m = 0; m < size; ++m) codes[m] = static_cast<uint16_t>(wordIdIndex(c.unitIds[m]));
+    if (exact != nullptr) {
+      return cjkBridge_->readsPhrase(exact->data(), exact->size(), codes,
+                                     static_cast<uint8_t>(size));
+    }
+    return !firstTone || cjkBridge_->readsPhrase(lastSegment.text.data(), lastSegment.text.length(),
+                                                 &codes[size - 1], 1);
   };
   std::vector<const WordCandidate*> fitting;
   for (WordCandidateList& list : lists) {
@@ -213,9 +226,12 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
       auto cached = windowPhrases_.find(windowKeys);
       if (cached == windowPhrases_.end()) {
         std::vector<WindowPhrase> phrases;
-        if (end - start == 1 || !zhuyin || mayHoldPhrase(*cjkBridge_, input, spans, start, end)) {
+        const std::optional<std::u16string> exact =
+            zhuyin ? exactReading(input, spans, start, end) : std::nullopt;
+        if (end - start == 1 || !exact || mayHoldPhrase(*cjkBridge_, *exact)) {
           const EngineResult found =
-              windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId, &phrases);
+              windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId,
+                            exact ? &*exact : nullptr, &phrases);
           if (found != kResultSuccess && found != kResultNotFound) return found;
         }
         cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;

@@ -297,16 +297,20 @@ uint8_t ChineseConverter::lookupPhrase(const char16_t* text, uint64_t length, ui
   return 0;
 }
 
-bool ChineseConverter::readsCharacter(const char16_t* syllable, uint64_t length, uint16_t code) {
+bool ChineseConverter::readsPhrase(const char16_t* reading, uint64_t length, const uint16_t* codes,
+                                   uint8_t count) {
   uint8_t phraseFlag = 0;
   uint64_t keyId = 0;
   int32_t trieIndex = -1;
-  if (lookupPhrase(syllable, length, &phraseFlag, &keyId, &trieIndex) != 1 || trieIndex != 0)
+  if (count == 0 || count > kMaxTableCount ||
+      lookupPhrase(reading, length, &phraseFlag, &keyId, &trieIndex) != 1) {
     return false;
+  }
   CodeSequence reference;
-  reference.codes[0] = code;
-  reference.length = 1;
-  return candidateCodes(0, static_cast<int64_t>(keyId), nullptr, &reference, 1) == kResultSuccess;
+  std::copy(codes, codes + count, reference.codes);
+  reference.length = count;
+  return candidateCodes(trieIndex, static_cast<int64_t>(keyId), nullptr, &reference, 1) ==
+         kResultSuccess;
 }
 
 bool ChineseConverter::prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,

@@ -1342,7 +1342,9 @@ class PredictionCore : public EngineObject {
   // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
   // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
   // windowPhrases: the best phrases of one character per segment of the segments [start, end),
-  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores.
+  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; when
+  // `exact` is given (the keys of Zhuyin syllables that all carry their tone), only phrases
+  // standing under exactly that key.
   EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
@@ -1355,7 +1357,7 @@ class PredictionCore : public EngineObject {
   };
   EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
                              uint64_t start, uint64_t end, uint8_t dictionaryId,
-                             std::vector<WindowPhrase>* phrases);
+                             const std::u16string* exact, std::vector<WindowPhrase>* phrases);
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);

@@ -195,7 +195,9 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // Phrase by phrase as a user of the HMI converts: the first candidate taken each time until the
 // reading is used up. A space gives a syllable without mark its first tone and goes with it, so
 // the rest still converts, and a phrase may span it (焦點). The first candidate is the first
-// phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生.
+// phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生. A syllable
+// typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
+// and 個 in the neutral tone that only words such as 第一個 give it.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -212,6 +214,8 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
       {{"ㄑ", "ㄧ", "ㄥ", "ˇ",  "ㄅ", "ㄤ", "32", "ㄨ", "ㄛ", "ˇ",  "ㄓ", "ㄠ",
         "ˇ",  "ㄊ", "ㄧ", "ㄥ", "ˊ",  "ㄔ", "ㄜ", "32", "ㄔ", "ㄤ", "ˇ"},
        "請幫我找停車場"},
+      {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "32"}, "連接"},
+      {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "32", "ㄍ", "ㄜ", "˙", "ㄗ", "ˋ", "ㄇ", "ㄨ", "ˇ"}, "第一個字母"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -215,6 +215,10 @@ void ChineseSources::readRunningText(const std::string& text) {
 bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
   const auto words = readSourceFile(paths.words, error);
   if (!words || !readWords(*words, error)) return false;
+  if (!paths.moreWords.empty()) {
+    const auto more = readSourceFile(paths.moreWords, error);
+    if (!more || !readWords(*more, error)) return false;
+  }
   const auto readings = readSourceFile(paths.unihanFolder + "/Unihan_Readings.txt.bz2", error);
   if (!readings) return false;
   readUnihanReadings(*readings);

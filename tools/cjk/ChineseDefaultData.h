@@ -53,6 +53,9 @@ enum class Script { kTraditional, kSimplified };
 
 struct SourcePaths {
   std::string words;
+  // A second word list in the same form (jieba's words in their characters' Traditional forms,
+  // where the Taiwan-vocabulary conversion replaced a word); empty: none.
+  std::string moreWords;
   std::string unihanFolder;
   std::string terraPinyin;  // Traditional only; empty: none
   std::string strokes;      // Traditional only; empty: none
@@ -74,6 +77,7 @@ class ChineseSources {
   explicit ChineseSources(Script script) : script_(script) {}
 
   // Each reader takes the text of its source; false with a message at the first bad line.
+  // readWords may read several lists: where two list a word, the larger count stands.
   bool readWords(const std::string& text, std::string* error);
   void readUnihanReadings(const std::string& text);
   void readUnihanCangjie(const std::string& text);

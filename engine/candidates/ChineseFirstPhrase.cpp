@@ -91,12 +91,16 @@ std::optional<std::u16string> exactReading(const InputRecord& input,
   return reading;
 }
 
-// Whether a phrase may stand under an exact reading: the reading is a key of the tries.
-bool mayHoldPhrase(CjkBridge& bridge, const std::u16string& reading) {
+// The key of the tries these keys are, for the characters of a phrase from `typedFrom` on.
+std::optional<PredictionCore::TypedKey> typedKey(CjkBridge& bridge, const char16_t* keys,
+                                                 uint64_t length, uint64_t typedFrom) {
   uint8_t phraseFlag = 0;
-  uint64_t keyId = 0;
-  int32_t trieIndex = -1;
-  return bridge.lookupPhrase(reading.data(), reading.size(), &phraseFlag, &keyId, &trieIndex) == 1;
+  PredictionCore::TypedKey key;
+  key.typedFrom = typedFrom;
+  if (bridge.lookupPhrase(keys, length, &phraseFlag, &key.keyId, &key.trieIndex) != 1) {
+    return std::nullopt;
+  }
+  return key;
 }
 
 bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
@@ -108,7 +112,7 @@ bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
 
 EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t keysBegin,
                                            uint64_t keysEnd, uint64_t start, uint64_t end,
-                                           uint8_t dictionaryId, const std::u16string* exact,
+                                           uint8_t dictionaryId, const TypedKey* typed,
                                            std::vector<WindowPhrase>* phrases) {
   phrases->clear();
   InputRecord* window = nullptr;
@@ -125,20 +129,14 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
       window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
   if (converted != kResultSuccess) return converted;
   const uint64_t size = end - start;
-  // A window converted alone takes a syllable without mark in any tone, or as the start of a
-  // longer one. Where the user gave every syllable its tone, the phrase must stand under the keys
-  // as typed; where only the last one ends at a separator (the first tone), its character must.
-  const bool firstTone = firstToneAt(input, keysEnd);
-  const Segment& lastSegment = input.segments.segment[end - 1];
   const auto readsAsTyped = [&](const WordCandidate& c) {
+    if (typed == nullptr) return true;
     uint16_t codes[kWordCandidateUnits] = {};
-    for (uint64_t m = 0; m < size; ++m) codes[m] = static_cast<uint16_t>(wordIdIndex(c.unitIds[m]));
-    if (exact != nullptr) {
-      return cjkBridge_->readsPhrase(exact->data(), exact->size(), codes,
-                                     static_cast<uint8_t>(size));
+    for (uint64_t m = typed->typedFrom; m < size; ++m) {
+      codes[m - typed->typedFrom] = static_cast<uint16_t>(wordIdIndex(c.unitIds[m]));
     }
-    return !firstTone || cjkBridge_->readsPhrase(lastSegment.text.data(), lastSegment.text.length(),
-                                                 &codes[size - 1], 1);
+    return cjkBridge_->keyHoldsPhrase(typed->trieIndex, typed->keyId, codes,
+                                      static_cast<uint8_t>(size - typed->typedFrom));
   };
   std::vector<const WordCandidate*> fitting;
   for (WordCandidateList& list : lists) {
@@ -225,13 +223,29 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
       windowKeys.push_back(keysEnd < input.keyText.length() ? keys[keysEnd] : u'\0');
       auto cached = windowPhrases_.find(windowKeys);
       if (cached == windowPhrases_.end()) {
+        // A window converted alone takes a syllable without mark in any tone, or as the start of
+        // a longer one. Where the user gave every syllable its tone, a phrase must stand under the
+        // keys as typed, and no phrase of several syllables does when they are no key; where
+        // only the last ends at a first-tone separator, its character must stand under it. A
+        // single syllable that is no key converts as the converter finds it.
         std::vector<WindowPhrase> phrases;
-        const std::optional<std::u16string> exact =
-            zhuyin ? exactReading(input, spans, start, end) : std::nullopt;
-        if (end - start == 1 || !exact || mayHoldPhrase(*cjkBridge_, *exact)) {
+        std::optional<TypedKey> typed;
+        bool convert = true;
+        if (zhuyin) {
+          if (const auto exact = exactReading(input, spans, start, end)) {
+            typed = typedKey(*cjkBridge_, exact->data(), exact->size(), 0);
+            convert = typed || end - start == 1;
+          } else if (firstToneAt(input, keysEnd)) {
+            const KeySpan& last = spans[end - 1];
+            typed =
+                typedKey(*cjkBridge_, keys + last.begin, last.end - last.begin, end - start - 1);
+            convert = typed.has_value();
+          }
+        }
+        if (convert) {
           const EngineResult found =
               windowPhrases(input, spans[start].begin, keysEnd, start, end, dictionaryId,
-                            exact ? &*exact : nullptr, &phrases);
+                            typed ? &*typed : nullptr, &phrases);
           if (found != kResultSuccess && found != kResultNotFound) return found;
         }
         cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;

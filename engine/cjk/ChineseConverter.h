@@ -313,8 +313,8 @@ class ChineseConverter {
   // Phrase trie queries (ChineseReadingMatches.cpp).
   uint8_t lookupPhrase(const char16_t* text, uint64_t length, uint8_t* phraseFlag, uint64_t* keyId,
                        int32_t* trieIndex);
-  // Whether the phrase of these character codes stands under exactly this key.
-  bool readsPhrase(const char16_t* reading, uint64_t length, const uint16_t* codes, uint8_t count);
+  // Whether the phrase of these character codes stands under the key lookupPhrase found.
+  bool keyHoldsPhrase(int32_t trieIndex, uint64_t keyId, const uint16_t* codes, uint8_t count);
   bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
                      int32_t* trieIndex);
 

@@ -4,6 +4,7 @@
 // completes it. A key equals the reading when it is as long, or in the Zhuyin types when it goes
 // on after the reading with a tone mark. Beside them stand the two phrase trie queries, which stop
 // at the shortest trie that answers.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -297,15 +298,9 @@ uint8_t ChineseConverter::lookupPhrase(const char16_t* text, uint64_t length, ui
   return 0;
 }
 
-bool ChineseConverter::readsPhrase(const char16_t* reading, uint64_t length, const uint16_t* codes,
-                                   uint8_t count) {
-  uint8_t phraseFlag = 0;
-  uint64_t keyId = 0;
-  int32_t trieIndex = -1;
-  if (count == 0 || count > kMaxTableCount ||
-      lookupPhrase(reading, length, &phraseFlag, &keyId, &trieIndex) != 1) {
-    return false;
-  }
+bool ChineseConverter::keyHoldsPhrase(int32_t trieIndex, uint64_t keyId, const uint16_t* codes,
+                                      uint8_t count) {
+  if (count == 0 || count > kMaxTableCount) return false;
   CodeSequence reference;
   std::copy(codes, codes + count, reference.codes);
   reference.length = count;

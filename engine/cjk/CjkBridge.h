@@ -187,9 +187,9 @@ class CjkBridge final : public CjkBridgeInterface {
   // Exact or prefix lookup in the key tries, shortest trie first (missing: 0, outputs untouched).
   uint8_t lookupPhrase(const char16_t* text, uint64_t length, uint8_t* flag, uint64_t* keyId,
                        int32_t* trieIndex);
-  // Whether the Chinese phrase of these character codes stands under exactly this key (false
-  // without the Chinese converter).
-  bool readsPhrase(const char16_t* reading, uint64_t length, const uint16_t* codes, uint8_t count);
+  // Whether the Chinese phrase of these character codes stands under the key lookupPhrase found
+  // (false without the Chinese converter).
+  bool keyHoldsPhrase(int32_t trieIndex, uint64_t keyId, const uint16_t* codes, uint8_t count);
   // The keys of the first trie that has keys beginning with the text (missing: true, no keys).
   bool prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,
                      int32_t* trieIndex);

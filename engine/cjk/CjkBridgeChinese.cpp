@@ -36,10 +36,10 @@ uint8_t CjkBridge::lookupPhrase(const char16_t* text, uint64_t length, uint8_t* 
   return 0;
 }
 
-bool CjkBridge::readsPhrase(const char16_t* reading, uint64_t length, const uint16_t* codes,
-                            uint8_t count) {
+bool CjkBridge::keyHoldsPhrase(int32_t trieIndex, uint64_t keyId, const uint16_t* codes,
+                               uint8_t count) {
   ChineseConverter* chinese = servingChinese();
-  return chinese != nullptr && chinese->readsPhrase(reading, length, codes, count);
+  return chinese != nullptr && chinese->keyHoldsPhrase(trieIndex, keyId, codes, count);
 }
 
 bool CjkBridge::prefixInTries(const char16_t* text, uint64_t length, TrieKeyBatch* batch,

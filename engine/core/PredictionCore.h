@@ -1342,9 +1342,8 @@ class PredictionCore : public EngineObject {
   // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
   // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
   // windowPhrases: the best phrases of one character per segment of the segments [start, end),
-  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; when
-  // `exact` is given (the keys of Zhuyin syllables that all carry their tone), only phrases
-  // standing under exactly that key.
+  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; with a
+  // typed key, only phrases whose characters from `typedFrom` on stand under that key.
   EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
@@ -1355,9 +1354,14 @@ class PredictionCore : public EngineObject {
     WordId first = 0;  // its first and last characters
     WordId last = 0;
   };
+  struct TypedKey {
+    int32_t trieIndex = -1;
+    uint64_t keyId = 0;
+    uint64_t typedFrom = 0;
+  };
   EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
                              uint64_t start, uint64_t end, uint8_t dictionaryId,
-                             const std::u16string* exact, std::vector<WindowPhrase>* phrases);
+                             const TypedKey* typed, std::vector<WindowPhrase>* phrases);
   EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
                                       uint8_t dictionaryId, uint64_t firstRebuilt,
                                       double normaliser);

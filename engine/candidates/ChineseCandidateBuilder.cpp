@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kRequestBuildConversion = 0x10000;
 constexpr uint32_t kRequestAssociation = 0x8000000;
-constexpr EngineResult kResultTooManySegments = 119;
+// One conversion takes at most this many segments; a longer reading converts its first ones.
 constexpr uint64_t kMaxSegments = 15;
 // A sentence candidate lends the segmentation at most this many segments.
 constexpr uint64_t kSentenceSegmentRoom = 20;
@@ -295,7 +295,6 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     if (result != kResultSuccess) return result;
   }
   if (type == kInputTypeZhuyinSentence) state.offerSegmentation = 0;
-  if (segments.segmentCount > kMaxSegments) return kResultTooManySegments;
   if (segments.segmentCount == 0 && !r.emptyReading) return kResultNotFound;
   return kResultSuccess;
 }
@@ -386,7 +385,15 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   uint8_t first = 0;
   uint8_t second = 0;
   uint8_t third = 0;
-  if (sentencePath) {
+  // A reading of more segments than one conversion takes is not converted whole: the page delivery
+  // starts at the conversion of its first kMaxSegments segments and goes on with shorter ones.
+  const bool tooLong = input.segments.segmentCount > kMaxSegments;
+  if (tooLong) {
+    converted = kResultNotFound;
+    clearSentenceList(&state.sentenceList);
+    state.offerSegmentation = 0;
+    storeResultFlags(&state.conversionFlags, 0, 0, 0);
+  } else if (sentencePath) {
     if (primary.empty() && secondary.empty()) {
       uint8_t fullReading = 1;
       SentenceConversionArgs args;
@@ -446,7 +453,8 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   SegmentArray& segments = input.segments;
   const bool separatorLast = reading != 0 && input.keyBuffer[reading - 1] == kSeparator;
   const uint64_t pending =
-      segments.segmentCount + (converted == kResultNotFound || separatorLast ? 1 : 0);
+      tooLong ? kMaxSegments + 1
+              : segments.segmentCount + (converted == kResultNotFound || separatorLast ? 1 : 0);
   segments.flag = static_cast<uint8_t>(std::min<uint64_t>(pending, 0xFF));
   state.conversionExhausted = 0;
   if (!state.conversionInput.assign(input.keyBuffer, reading) ||

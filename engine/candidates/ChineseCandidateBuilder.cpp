@@ -388,10 +388,9 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   // A reading of more segments than one conversion takes is not converted whole: the page delivery
   // starts at the conversion of its first kMaxSegments segments and goes on with shorter ones.
   const bool tooLong = input.segments.segmentCount > kMaxSegments;
-  if (tooLong) {
+  if (sentencePath && tooLong) {
     converted = kResultNotFound;
     clearSentenceList(&state.sentenceList);
-    state.offerSegmentation = 0;
     storeResultFlags(&state.conversionFlags, 0, 0, 0);
   } else if (sentencePath) {
     if (primary.empty() && secondary.empty()) {
@@ -432,10 +431,14 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     }
     state.duplicateKeyTable.clear();
     int32_t more = 0;
-    converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
-                                            &input, &secondary, &primary, &first, 1, &second,
-                                            r.dictionaryId, 0, &third, &more, 0)
-                                      : kResultMissingObject;
+    if (tooLong) {
+      converted = kResultNotFound;
+    } else {
+      converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
+                                              &input, &secondary, &primary, &first, 1, &second,
+                                              r.dictionaryId, 0, &third, &more, 0)
+                                        : kResultMissingObject;
+    }
     if (converted == kResultNotFound && reading == 1) return kResultNotFound;
     if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0) {
       state.englishWordsPerPage = 0;
@@ -450,6 +453,8 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     if (input.converterFlag == 0 && second != 0) input.converterFlag = 1;
     storeResultFlags(&state.conversionFlags, first, second, third);
   }
+  // The segmentation candidate is for readings one conversion takes whole.
+  if (tooLong) state.offerSegmentation = 0;
   SegmentArray& segments = input.segments;
   const bool separatorLast = reading != 0 && input.keyBuffer[reading - 1] == kSeparator;
   const uint64_t pending =

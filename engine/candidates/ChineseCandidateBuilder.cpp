@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kRequestBuildConversion = 0x10000;
 constexpr uint32_t kRequestAssociation = 0x8000000;
-constexpr EngineResult kResultTooManySegments = 119;
+// One conversion takes at most this many segments; a longer reading converts its first ones.
 constexpr uint64_t kMaxSegments = 15;
 // A sentence candidate lends the segmentation at most this many segments.
 constexpr uint64_t kSentenceSegmentRoom = 20;
@@ -295,7 +295,6 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     if (result != kResultSuccess) return result;
   }
   if (type == kInputTypeZhuyinSentence) state.offerSegmentation = 0;
-  if (segments.segmentCount > kMaxSegments) return kResultTooManySegments;
   if (segments.segmentCount == 0 && !r.emptyReading) return kResultNotFound;
   return kResultSuccess;
 }
@@ -386,7 +385,14 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   uint8_t first = 0;
   uint8_t second = 0;
   uint8_t third = 0;
-  if (sentencePath) {
+  // A reading of more segments than one conversion takes is not converted whole: the page delivery
+  // starts at the conversion of its first kMaxSegments segments and goes on with shorter ones.
+  const bool tooLong = input.segments.segmentCount > kMaxSegments;
+  if (sentencePath && tooLong) {
+    converted = kResultNotFound;
+    clearSentenceList(&state.sentenceList);
+    storeResultFlags(&state.conversionFlags, 0, 0, 0);
+  } else if (sentencePath) {
     if (primary.empty() && secondary.empty()) {
       uint8_t fullReading = 1;
       SentenceConversionArgs args;
@@ -425,10 +431,14 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     }
     state.duplicateKeyTable.clear();
     int32_t more = 0;
-    converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
-                                            &input, &secondary, &primary, &first, 1, &second,
-                                            r.dictionaryId, 0, &third, &more, 0)
-                                      : kResultMissingObject;
+    if (tooLong) {
+      converted = kResultNotFound;
+    } else {
+      converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
+                                              &input, &secondary, &primary, &first, 1, &second,
+                                              r.dictionaryId, 0, &third, &more, 0)
+                                        : kResultMissingObject;
+    }
     if (converted == kResultNotFound && reading == 1) return kResultNotFound;
     if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0) {
       state.englishWordsPerPage = 0;
@@ -443,10 +453,13 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     if (input.converterFlag == 0 && second != 0) input.converterFlag = 1;
     storeResultFlags(&state.conversionFlags, first, second, third);
   }
+  // The segmentation candidate is for readings one conversion takes whole.
+  if (tooLong) state.offerSegmentation = 0;
   SegmentArray& segments = input.segments;
   const bool separatorLast = reading != 0 && input.keyBuffer[reading - 1] == kSeparator;
   const uint64_t pending =
-      segments.segmentCount + (converted == kResultNotFound || separatorLast ? 1 : 0);
+      tooLong ? kMaxSegments + 1
+              : segments.segmentCount + (converted == kResultNotFound || separatorLast ? 1 : 0);
   segments.flag = static_cast<uint8_t>(std::min<uint64_t>(pending, 0xFF));
   state.conversionExhausted = 0;
   if (!state.conversionInput.assign(input.keyBuffer, reading) ||

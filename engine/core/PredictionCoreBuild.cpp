@@ -22,9 +22,9 @@ EngineResult reported(EngineResult code, uint32_t line) {
 
 constexpr EngineResult kResultInputTooLong = 119;
 constexpr int32_t kMaxCursorOffset = 254;
-constexpr uint64_t kMaxSegments = 15;
 // A kana reading takes one segment per syllable: a Japanese sentence runs to the longest reading
-// the Japanese builder still segments phrase by phrase.
+// the Japanese builder still segments phrase by phrase. A Chinese reading of any length reaches
+// its builder, which converts as many of its first segments as one conversion takes.
 constexpr uint64_t kMaxJapaneseSegments = 29;
 constexpr uint64_t kMaxTracedWordUnits = 30;
 constexpr uint8_t kContextLanguageOpen = 65;
@@ -303,8 +303,9 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   naviResultCount_ = 0;
   CandidateBuilders& builders = candidateBuilders();
   const uint32_t type = builders.inputType(*this);
-  const uint64_t mostSegments = isJapaneseType(type) ? kMaxJapaneseSegments : kMaxSegments;
-  if (input != nullptr && input->segments.segmentCount > mostSegments) return kResultInputTooLong;
+  if (isJapaneseType(type) && input != nullptr &&
+      input->segments.segmentCount > kMaxJapaneseSegments)
+    return kResultInputTooLong;
 
   const bool conversionBit = (request->flags & kRequestConversion) != 0;
   requestState_.japaneseConversion = 0;

@@ -197,7 +197,8 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // the rest still converts, and a phrase may span it (焦點). The first candidate is the first
 // phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生. A syllable
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
-// and 個 in the neutral tone that only words such as 第一個 give it.
+// and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
+// more than one conversion takes, converts phrase by phrase all the same.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -216,13 +217,18 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
        "請幫我找停車場"},
       {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "32"}, "連接"},
       {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "32", "ㄍ", "ㄜ", "˙", "ㄗ", "ˋ", "ㄇ", "ㄨ", "ˇ"}, "第一個字母"},
+      {{"ㄕ", "ㄨ", "32", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
+        "ㄕ", "ˋ",  "ㄗ", "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
+        "ㄛ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
+        "ㄧ", "ㄢ", "32", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
+       "輸入要顯示在頁首或頁尾左邊的文字"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     repliesTo("clear");
     type(c.keys);
     std::string committed;
-    for (int taken = 0; taken < 10; ++taken) {
+    for (int taken = 0; taken < 16; ++taken) {
       const std::vector<std::string> words = candidates();
       ASSERT_FALSE(words.empty()) << committed;
       committed += words[0];

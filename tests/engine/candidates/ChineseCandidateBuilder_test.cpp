@@ -224,12 +224,21 @@ TEST_F(ChineseBuilderTest, EqualKeysAreNotConvertedAgain) {
   EXPECT_EQ(list_.size(), std::min<size_t>(left, 2));
 }
 
-TEST_F(ChineseBuilderTest, SixteenSegmentsAreRefused) {
-  std::u16string keys;
-  for (int i = 0; i < 16; ++i) keys += u"xi";
-  auto input = typed(keys);
-  EXPECT_EQ(build(input.get(), request(0)), 119);
-  EXPECT_TRUE(list_.empty());
+// One conversion takes at most 15 segments: a longer reading (also one of more segments than the
+// phrase slots) converts its first 15 and offers their phrases, as a reading of 15 does.
+TEST_F(ChineseBuilderTest, AReadingOfMoreThanFifteenSegmentsConvertsItsFirstOnes) {
+  for (const int syllables : {15, 16, 21, 40}) {
+    SCOPED_TRACE(syllables);
+    std::u16string keys;
+    for (int i = 0; i < syllables; ++i) keys += u"xi";
+    auto input = typed(keys);
+    ASSERT_EQ(build(input.get(), request(0, 3)), kResultSuccess);
+    const std::vector<std::u16string> page = texts();
+    EXPECT_NE(std::find(page.begin(), page.end(), u"西"), page.end());
+    EXPECT_LE(core_.conversionState().conversionInput.length(), 30u);
+    ASSERT_EQ(build(input.get(), request(1, 3)), kResultSuccess);
+    core_.resetConversionState();
+  }
 }
 
 TEST_F(ChineseBuilderTest, EmptyReadingWithoutContextWordGetsNextWordCandidates) {

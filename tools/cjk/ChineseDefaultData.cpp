@@ -106,6 +106,7 @@ bool ChineseSources::readWords(const std::string& text, std::string* error) {
     // Two words may convert to one: the more frequent one's count stands.
     uint32_t& stored = words_[*word];
     stored = std::max(stored, count);
+    if (word->size() > 1) usedCharacters_.insert(word->begin(), word->end());
   }
   return true;
 }
@@ -187,6 +188,7 @@ void ChineseSources::readRunningText(const std::string& text) {
         run.clear();
         continue;
       }
+      usedCharacters_.insert(word->begin(), word->end());
       for (char16_t c : *word) {
         run.push_back(c);
         for (size_t n = 2; n <= 3 && n <= run.size(); ++n) ++sequences[run.substr(run.size() - n)];
@@ -251,7 +253,8 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
 
 uint32_t ChineseSources::characterCount(char16_t character) const {
   const auto found = words_.find(std::u16string(1, character));
-  return found == words_.end() ? 1 : std::max<uint32_t>(found->second, 1);
+  if (found == words_.end() || usedCharacters_.count(character) == 0) return 1;
+  return std::max<uint32_t>(found->second, 1);
 }
 
 uint32_t ChineseSources::commonReadingCount(char16_t character) const {

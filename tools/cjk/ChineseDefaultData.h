@@ -94,7 +94,9 @@ class ChineseSources {
   // The phrases of each input method: Zhuyin, Pinyin, Cangjie, quick Cangjie and stroke for
   // Traditional Chinese, Pinyin for Simplified.
   std::vector<MethodRows> makeRows() const;
-  // A character's count: its count as a word of its own, 1 when not listed alone.
+  // A character's count: its count as a word of its own; 1 when not listed alone, or when no word
+  // of two or more characters and no running text uses it (jieba lists such rare characters, and
+  // mis-decoded ones, with counts of common words).
   uint32_t characterCount(char16_t character) const;
   // Its count in its common reading: the count times rime's largest share of it, so that a
   // character mostly read otherwise ranks below those that are always read so.
@@ -126,6 +128,8 @@ class ChineseSources {
   Script script_;
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
+  // The characters of the words of two or more characters and of the running text.
+  std::set<char16_t> usedCharacters_;
   std::set<char16_t> simplifiedForms_;
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.

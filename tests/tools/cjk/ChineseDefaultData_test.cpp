@@ -132,14 +132,27 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
             1);
 }
 
+// jieba lists rare and mis-decoded characters alone with the counts of common words (孴 437,
+// 紝 11651): a character no longer word and no running text uses counts 1, and ranks below 妳,
+// which 妳們 uses, or 您, which the running text uses.
+TEST(ChineseSources, ACharacterNoWordUsesCountsOne) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("孴 437 zg\n妳 29 zg\n妳們 5 r\n您 300 zg\n", &error)) << error;
+  sources.readRunningText("您\t好\n");
+  EXPECT_EQ(sources.characterCount(u'孴'), 1u);
+  EXPECT_EQ(sources.characterCount(u'妳'), 29u);
+  EXPECT_GE(sources.characterCount(u'您'), 300u);
+}
+
 TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("誰 10 r\n", &error));
+  ASSERT_TRUE(sources.readWords("誰 10 r\n誰的 1 r\n", &error));
   sources.readUnihanReadings("U+8AB0\tkMandarin\tshéi shuí\n");
   EXPECT_TRUE(hasRow(sources.makeRows()[1], "shui", {4}, u"誰", 10));
   ChineseSources simplified(Script::kSimplified);
-  ASSERT_TRUE(simplified.readWords("誰 10 r\n", &error));
+  ASSERT_TRUE(simplified.readWords("誰 10 r\n誰的 1 r\n", &error));
   simplified.readUnihanReadings("U+8AB0\tkMandarin\tshéi shuí\n");
   EXPECT_TRUE(hasRow(simplified.makeRows()[0], "shei", {4}, u"誰", 10));
 }
@@ -182,7 +195,8 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
 TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("浜 100 nz\n幫 80 v\n扪 5 v\n台 7 n\n", &error)) << error;
+  ASSERT_TRUE(sources.readWords("浜 100 nz\n幫 80 v\n扪 5 v\n台 7 n\n浜幫台 1 n\n", &error))
+      << error;
   sources.readUnihanReadings(
       "U+6D5C\tkMandarin\tbāng\nU+5E6B\tkMandarin\tbāng\nU+626A\tkMandarin\tmén\n"
       "U+53F0\tkMandarin\ttái\n");

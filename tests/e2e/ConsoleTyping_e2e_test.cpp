@@ -76,6 +76,42 @@ TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
 }
 
+// Korean completions rank by how often the help text's eojeol begin with them, not in dictionary
+// order.
+TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
+  initialize(2);
+  struct Row {
+    std::vector<std::string> jamo;
+    const char* word;
+    size_t within;
+  };
+  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용", 3},
+                         Row{{"ㅍ", "ㅏ"}, "파일", 3}}) {
+    type(row.jamo);
+    const std::vector<std::string> words = candidates();
+    const auto at = std::find(words.begin(), words.end(), row.word);
+    EXPECT_LT(static_cast<size_t>(at - words.begin()), row.within)
+        << row.word << " among " << testing::PrintToString(words);
+    EXPECT_EQ(repliesTo("removeAllSymbols"), Lines{});
+  }
+}
+
+// After a chosen word and a space, the words that follow it in the help text come first.
+TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
+  initialize(2);
+  type({"ㄷ", "ㅐ", "ㅎ", "ㅘ"});
+  const std::vector<std::string> typed = candidates();
+  const auto at = std::find(typed.begin(), typed.end(), "대화");
+  ASSERT_NE(at, typed.end());
+  const std::string index = std::to_string(at - typed.begin());
+  EXPECT_EQ(repliesTo("selectCandidate " + index),
+            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  type({"32"});
+  const std::vector<std::string> next = candidates();
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next[0], "상자");
+}
+
 // Korean input activates the Korean layout, so that a jamo typed with the key beside the right
 // one is corrected: ㅁ stands left of ㄴ.
 TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {

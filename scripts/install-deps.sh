@@ -30,6 +30,7 @@ packages=(
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
+  libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

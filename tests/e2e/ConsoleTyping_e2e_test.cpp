@@ -25,6 +25,14 @@ bool startsWith(const std::string& word, const std::string& prefix) {
 
 class ConsoleTypingTest : public test::EngineServiceTest {
  protected:
+  // Selects `word` among the candidates `words`, which must hold it.
+  void choose(const std::vector<std::string>& words, const std::string& word) {
+    const auto at = std::find(words.begin(), words.end(), word);
+    ASSERT_NE(at, words.end()) << word << " is a candidate";
+    const std::string index = std::to_string(at - words.begin());
+    EXPECT_EQ(repliesTo("selectCandidate " + index),
+              (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  }
   // Switches the navigation search on with the data set's navigation lists.
   void useNavigationWords() {
     const std::string folder = (dataDir() / "Navi").string();
@@ -76,6 +84,37 @@ TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
 }
 
+// Korean completions rank by how often the help text's eojeol begin with them, not in dictionary
+// order.
+TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
+  initialize(2);
+  struct Row {
+    std::vector<std::string> jamo;
+    const char* word;
+    size_t within;
+  };
+  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용", 3},
+                         Row{{"ㅍ", "ㅏ"}, "파일", 3}}) {
+    type(row.jamo);
+    const std::vector<std::string> words = candidates();
+    const auto at = std::find(words.begin(), words.end(), row.word);
+    EXPECT_LT(static_cast<size_t>(at - words.begin()), row.within)
+        << row.word << " among " << testing::PrintToString(words);
+    EXPECT_EQ(repliesTo("removeAllSymbols"), Lines{});
+  }
+}
+
+// After a chosen word and a space, the words that follow it in the help text come first.
+TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
+  initialize(2);
+  type({"ㄷ", "ㅐ", "ㅎ", "ㅘ"});
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "대화"));
+  type({"32"});
+  const std::vector<std::string> next = candidates();
+  ASSERT_FALSE(next.empty());
+  EXPECT_EQ(next[0], "상자");
+}
+
 // Korean input activates the Korean layout, so that a jamo typed with the key beside the right
 // one is corrected: ㅁ stands left of ㄴ.
 TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {
@@ -99,12 +138,7 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName
   initialize(2);
   useNavigationWords();
   type({"ㄷ", "ㅐ", "ㅎ", "ㅏ", "ㄴ"});
-  const std::vector<std::string> typed = candidatesOnceListed("대한민국");
-  const auto at = std::find(typed.begin(), typed.end(), "대한민국");
-  ASSERT_NE(at, typed.end());
-  const std::string index = std::to_string(at - typed.begin());
-  EXPECT_EQ(repliesTo("selectCandidate " + index),
-            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  ASSERT_NO_FATAL_FAILURE(choose(candidatesOnceListed("대한민국"), "대한민국"));
   // The space closes the chosen name: the build at the cursor after it has no typed word and the
   // name as its previous word.
   type({"32"});
@@ -274,12 +308,7 @@ TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";
   initialize(3);
   type({"z", "o", "r", "b", "l", "y"});
-  const std::vector<std::string> typed = candidates();
-  const auto at = std::find(typed.begin(), typed.end(), word);
-  ASSERT_NE(at, typed.end()) << "the typed word is a candidate";
-  const std::string index = std::to_string(at - typed.begin());
-  EXPECT_EQ(repliesTo("selectCandidate " + index),
-            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), word));
 
   type({"z", "o", "r"});
   std::vector<std::string> offered = candidates();

@@ -1,8 +1,6 @@
 #include "context/DefaultContextFile.h"
 
-#include <charconv>
 #include <memory>
-#include <sstream>
 
 #include "UnicodeText.h"
 #include "ZOMPal.h"
@@ -12,12 +10,6 @@
 namespace contextfile {
 
 namespace {
-
-bool parseUnsigned(const std::string& text, uint32_t* value) {
-  const char* end = text.data() + text.size();
-  const auto [stop, status] = std::from_chars(text.data(), end, *value);
-  return status == std::errc() && stop == end && !text.empty();
-}
 
 std::u16string widen(const std::string& utf8) {
   std::u16string text(utf8.size(), u'\0');
@@ -35,25 +27,6 @@ struct CacheDeleter {
 };
 
 }  // namespace
-
-bool parseCountTable(const std::string& text, std::vector<CountRow>* rows, std::string& error) {
-  std::istringstream lines(text);
-  std::string line;
-  for (size_t number = 1; std::getline(lines, line); ++number) {
-    if (line.empty()) continue;
-    const size_t first = line.find('\t');
-    const size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
-    CountRow row;
-    if (second == std::string::npos || !parseUnsigned(line.substr(0, first), &row.index) ||
-        !parseUnsigned(line.substr(second + 1), &row.count)) {
-      error = "line " + std::to_string(number) + ": not \"index<TAB>spelling<TAB>count\"";
-      return false;
-    }
-    row.spelling = line.substr(first + 1, second - first - 1);
-    rows->push_back(std::move(row));
-  }
-  return true;
-}
 
 bool makeDefaultContextFile(const std::string& dictionaryPath, const std::vector<CountRow>& rows,
                             const std::string& outputPath, std::string& error) {

@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "context/CountTable.h"
+
 namespace contextfile {
-
-// One line of a count table: entry index, spelling (UTF-8), count, tab-separated.
-struct CountRow {
-  uint32_t index = 0;
-  std::string spelling;
-  uint32_t count = 0;
-};
-
-// False with the line number and what is wrong at the first bad line; empty lines are skipped.
-bool parseCountTable(const std::string& text, std::vector<CountRow>* rows, std::string& error);
 
 // Opens the dictionary, gives each row's entry its count after checking that the entry is the
 // row's spelling, and saves the cache to outputPath (written aside and renamed into place,

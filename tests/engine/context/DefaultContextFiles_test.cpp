@@ -72,26 +72,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(DefaultCache{"English", IME_ENGLISH_CONTEXT_FILE, IME_ENGLISH_DICTIONARY_FILE,
                                  IME_ENGLISH_WORD_COUNTS_FILE},
                     DefaultCache{"Korean", IME_KOREAN_CONTEXT_FILE, IME_KOREAN_DICTIONARY_FILE,
-                                 IME_KOREAN_WORD_COUNTS_FILE}),
+                                 IME_KOREAN_CONTEXT_COUNTS_FILE}),
     [](const testing::TestParamInfo<DefaultCache>& info) { return std::string(info.param.name); });
 
-// The English pair and three-word caches hold every n-gram of their tables (entry indexes, then
-// the count), in application context 1; the three-word cache holds them as its key trie.
+// The pair caches (English and Korean) and the English three-word cache hold every n-gram of their
+// tables (entry indexes, then the count), in application context 1; the three-word cache holds
+// them as its key trie.
 TEST(DefaultNgramFileTest, HoldTheCountOfEveryRowOfTheirTables) {
   ContextCacheRegistry::instance().reset();
   zomtest::ScopedSystemContext context;
-  CompressedDictionary dictionary;
-  ASSERT_EQ(dictionary.open(IME_ENGLISH_DICTIONARY_FILE), kResultSuccess);
-  uint8_t id = 0;
-  ASSERT_EQ(dictionary.getDictionaryId(&id), kResultSuccess);
   struct File {
+    const char* dictionary;
     const char* cache;
     const char* table;
     uint16_t kind;
   };
-  for (const File& file :
-       {File{IME_ENGLISH_PAIRS_FILE, IME_ENGLISH_PAIRS_TABLE, kContextKindPairs},
-        File{IME_ENGLISH_TRIPLES_FILE, IME_ENGLISH_TRIPLES_TABLE, kContextKindTriples}}) {
+  for (const File& file : {File{IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_PAIRS_FILE,
+                                IME_ENGLISH_PAIRS_TABLE, kContextKindPairs},
+                           File{IME_ENGLISH_DICTIONARY_FILE, IME_ENGLISH_TRIPLES_FILE,
+                                IME_ENGLISH_TRIPLES_TABLE, kContextKindTriples},
+                           File{IME_KOREAN_DICTIONARY_FILE, IME_KOREAN_PAIRS_FILE,
+                                IME_KOREAN_PAIRS_TABLE, kContextKindPairs}}) {
+    CompressedDictionary dictionary;
+    ASSERT_EQ(dictionary.open(file.dictionary), kResultSuccess);
+    uint8_t id = 0;
+    ASSERT_EQ(dictionary.getDictionaryId(&id), kResultSuccess);
     ContextCache cache(nullptr, 0, 0, 0);
     uint16_t kind = 0;
     ASSERT_EQ(cache.load(file.cache, file.cache, &dictionary, &kind), kResultSuccess);

@@ -1,0 +1,153 @@
+#include "corpus/KoreanText.h"
+
+#include <algorithm>
+
+#include "corpus/HelpPageText.h"
+#include "corpus/JapaneseText.h"
+#include "dictionary/GlossFrequencies.h"
+
+namespace kocorpus {
+namespace {
+
+bool isSentenceEnd(char32_t c) { return c == U'.' || c == U'!' || c == U'?'; }
+
+bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0' || c == U'\u3000'; }
+
+bool isLetterOrDigit(char32_t c) {
+  return isHangulSyllable(c) || jacorpus::isLatinOrDigit(c) || jacorpus::isKanji(c) ||
+         jacorpus::isKana(c) || (c >= 0xC0 && c <= 0x24F);
+}
+
+// Splits text on spaces.
+std::vector<std::u32string> units(std::u32string_view text) {
+  std::vector<std::u32string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && isSpace(text[i])) ++i;
+    const size_t begin = i;
+    while (i < text.size() && !isSpace(text[i])) ++i;
+    if (i > begin) out.emplace_back(text.substr(begin, i - begin));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool isHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+
+std::vector<std::string> koreanSentences(std::string_view text) {
+  std::vector<std::string> sentences;
+  std::u32string sentence;
+  const auto finish = [&] {
+    const size_t syllables = std::count_if(sentence.begin(), sentence.end(), isHangulSyllable);
+    const size_t first = sentence.find_first_not_of(U' ');
+    const size_t last = sentence.find_last_not_of(U' ');
+    if (syllables >= kMinSentenceSyllables && first != std::u32string::npos) {
+      sentences.push_back(
+          jacorpus::encodeUtf8(std::u32string_view(sentence).substr(first, last - first + 1)));
+    }
+    sentence.clear();
+  };
+  const std::u32string code = jacorpus::decodeUtf8(text);
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i] == U'\n') {
+      finish();
+      continue;
+    }
+    sentence.push_back(code[i]);
+    if (isSentenceEnd(code[i]) &&
+        (i + 1 == code.size() || code[i + 1] == U' ' || code[i + 1] == U'\n')) {
+      finish();
+    }
+  }
+  finish();
+  return sentences;
+}
+
+std::vector<std::string> helpPageKoreanSentences(std::string_view html) {
+  return koreanSentences(jacorpus::helpPageText(html));
+}
+
+std::vector<Eojeol> sentenceEojeol(std::string_view sentence) {
+  std::vector<Eojeol> out;
+  bool previousEndsInHangul = false;
+  for (const std::u32string& unit : units(jacorpus::decodeUtf8(sentence))) {
+    size_t begin = 0;
+    while (begin < unit.size() && !isLetterOrDigit(unit[begin])) ++begin;
+    size_t end = begin;
+    while (end < unit.size() && isHangulSyllable(unit[end])) ++end;
+    Eojeol eojeol;
+    eojeol.hangul = unit.substr(begin, end - begin);
+    eojeol.followsDirectly = previousEndsInHangul && begin == 0 && !eojeol.hangul.empty();
+    previousEndsInHangul = !eojeol.hangul.empty() && end == unit.size();
+    out.push_back(std::move(eojeol));
+  }
+  return out;
+}
+
+KoreanWordCounter::KoreanWordCounter(const std::vector<contextfile::CountRow>& rows) {
+  for (const contextfile::CountRow& row : rows) {
+    std::u32string word = jacorpus::decodeUtf8(row.spelling);
+    longestWord_ = std::max(longestWord_, word.size());
+    lengthOf_.emplace(row.index, word.size());
+    indexOf_.emplace(std::move(word), row.index);
+  }
+}
+
+std::vector<uint32_t> KoreanWordCounter::prefixWords(const std::u32string& hangul) const {
+  std::vector<uint32_t> words;
+  const size_t longest = std::min(hangul.size(), longestWord_);
+  for (size_t length = 1; length <= longest; ++length) {
+    const auto found = indexOf_.find(hangul.substr(0, length));
+    if (found != indexOf_.end()) words.push_back(found->second);
+  }
+  return words;
+}
+
+void KoreanWordCounter::addSentence(std::string_view sentence) {
+  uint32_t previous = 0;  // the entry the eojeol before is, 0 when it is no dictionary word
+  for (const Eojeol& eojeol : sentenceEojeol(sentence)) {
+    ++eojeol_;
+    const std::vector<uint32_t> words = prefixWords(eojeol.hangul);
+    if (!words.empty()) {
+      ++credited_;
+      // The longest word the eojeol begins with, and the shorter ones of two syllables or more.
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i + 1 == words.size() || lengthOf_.at(words[i]) >= kMinPrefixSyllables) {
+          ++uses_[words[i]];
+        }
+      }
+      if (previous != 0 && eojeol.followsDirectly) ++pairs_[{previous, words.back()}];
+    }
+    const auto whole = eojeol.hangul.empty() ? indexOf_.end() : indexOf_.find(eojeol.hangul);
+    previous = whole == indexOf_.end() ? 0 : whole->second;
+  }
+}
+
+uint32_t KoreanWordCounter::uses(uint32_t index) const {
+  const auto found = uses_.find(index);
+  return found == uses_.end() ? 0 : found->second;
+}
+
+std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
+                               const KoreanWordCounter& counter) {
+  std::string table;
+  for (const contextfile::CountRow& row : rows) {
+    table += std::to_string(row.index) + "\t" + row.spelling + "\t" +
+             std::to_string(dictionaryfile::weightedCount(row.count, counter.uses(row.index))) +
+             "\n";
+  }
+  return table;
+}
+
+std::string pairTable(const KoreanWordCounter& counter) {
+  std::string table;
+  for (const auto& [pair, count] : counter.pairs()) {
+    if (count < kMinPairCount) continue;
+    table += std::to_string(pair.first) + "\t" + std::to_string(pair.second) + "\t" +
+             std::to_string(count) + "\n";
+  }
+  return table;
+}
+
+}  // namespace kocorpus

@@ -14,6 +14,9 @@ packages=(
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from
+  # The default English word counts: the unigram probabilities of pocketsphinx-en-us's language
+  # model of US English, read through Debian's Python bindings of sphinxbase (tools/lm_unigrams.py).
+  pocketsphinx-en-us python3-pocketsphinx python3-sphinxbase
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time
   edict                 # its "(P)" marks: the common words of the default Japanese data
@@ -31,6 +34,7 @@ lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
   libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
+  libreoffice-help-en-us  # the US English help pages: the English pair and three-word counts
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

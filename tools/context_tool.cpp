@@ -6,11 +6,13 @@
 //       entry of the dictionary starts at count 0; each line gives its entry its count, after
 //       checking that the entry is that spelling.
 //
-//   context_tool ngrams --dictionary DICTIONARY.vqd --wordnet FOLDER PAIRS.vqc TRIPLES.vqc
+//   context_tool ngrams --dictionary DICTIONARY.vqd [--wordnet FOLDER]
+//                       [--text TEXT_PAIRS.tsv TEXT_TRIPLES.tsv] PAIRS.vqc TRIPLES.vqc
 //                       PAIRS.tsv TRIPLES.tsv
 //       Counts the word pairs and three-word contexts of the glosses of WordNet's data files in
-//       FOLDER (context/DefaultNgramFiles.h) and writes the pair cache, the three-word cache and
-//       a table of what each holds (entry indexes and count per line, tab-separated).
+//       FOLDER and adds those of running text's tables (words and count per line,
+//       tab-separated; context/DefaultNgramFiles.h), and writes the pair cache, the three-word
+//       cache and a table of what each holds (entry indexes and count per line, tab-separated).
 //
 //   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv PAIRS.vqc TRIPLES.vqc
 //                      PAIRS.tsv
@@ -41,8 +43,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n"
-               "       context_tool ngrams --dictionary DICTIONARY --wordnet FOLDER PAIRS TRIPLES "
-               "PAIRS_TABLE TRIPLES_TABLE\n"
+               "       context_tool ngrams --dictionary DICTIONARY [--wordnet FOLDER] "
+               "[--text TEXT_PAIRS TEXT_TRIPLES] PAIRS TRIPLES PAIRS_TABLE TRIPLES_TABLE\n"
                "       context_tool pairs --dictionary DICTIONARY --table TABLE PAIRS TRIPLES "
                "PAIRS_TABLE\n"
                "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
@@ -68,10 +70,29 @@ int withSystemContext(Make make) {
   return 0;
 }
 
-int makeNgrams(char** argv) {
+// argv[2..]: --dictionary DICTIONARY, the sources' options, then the four outputs.
+int makeNgrams(int argc, char** argv) {
+  contextfile::NgramSources sources;
+  int next = 4;
+  while (next < argc - 4) {
+    const std::string option = argv[next];
+    if (option == "--wordnet" && next + 1 < argc - 4) {
+      sources.wordnetFolder = argv[next + 1];
+      next += 2;
+    } else if (option == "--text" && next + 2 < argc - 4) {
+      sources.textPairsPath = argv[next + 1];
+      sources.textTriplesPath = argv[next + 2];
+      next += 3;
+    } else {
+      return usage();
+    }
+  }
+  if (next != argc - 4 || (sources.wordnetFolder.empty() && sources.textPairsPath.empty())) {
+    return usage();
+  }
   return withSystemContext([&](std::string& error) {
-    return contextfile::makeDefaultNgramFiles(argv[3], argv[5], argv[6], argv[7], argv[8], argv[9],
-                                              error);
+    return contextfile::makeDefaultNgramFiles(argv[3], sources, argv[next], argv[next + 1],
+                                              argv[next + 2], argv[next + 3], error);
   });
 }
 
@@ -103,9 +124,8 @@ int main(int argc, char** argv) {
       std::string(argv[4]) == "--table") {
     return makePairs(argv);
   }
-  if (argc == 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary" &&
-      std::string(argv[4]) == "--wordnet") {
-    return makeNgrams(argv);
+  if (argc >= 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary") {
+    return makeNgrams(argc, argv);
   }
   if (argc != 7 || std::string(argv[1]) != "build" || std::string(argv[2]) != "--dictionary" ||
       std::string(argv[4]) != "--counts") {

@@ -2,15 +2,17 @@
 // project's own way to make the dictionaries of the default data set and of test fixtures.
 //
 //   dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] [--format N]
-//                         [--counts FILE] [--prefix-index FILE] [--depfile FILE]
-//                         DESCRIPTION OUTPUT
+//                         [--counts FILE] [--prefix-index FILE] [--unigrams FILE]
+//                         [--depfile FILE] DESCRIPTION OUTPUT
 //       DESCRIPTION: see tools/dictionary/DictionaryDescription.h. FOLDER holds UnicodeData.txt
 //       for "rows decomposition" (default /usr/share/unicode). --codec TYPE codes every block
 //       with that type (0 leaves them uncoded) instead of the smallest of the description's
 //       codecs; --format overrides the description's format version. --counts writes the count
 //       table (entry index, spelling, count; one line per word, tab-separated), --prefix-index
 //       the word prefix index (".itn") that the engine would otherwise build from the dictionary
-//       at its first start, and --depfile a make-style list of the files read, for the build to
+//       at its first start, --unigrams weighs the counts by a language model's unigram
+//       probabilities (ARPA text, dictionary/GlossFrequencies.h) in place of the description's
+//       "frequencies" source, and --depfile a make-style list of the files read, for the build to
 //       run the tool again when one changes.
 //
 // OUTPUT is written scrambled with scheme 0, as the engine opens dictionaries. Every file is
@@ -39,6 +41,7 @@ struct Options {
   std::string countsPath;
   std::string prefixIndexPath;
   std::string depfilePath;
+  std::string unigramPath;
   std::string descriptionPath;
   std::string outputPath;
 };
@@ -46,7 +49,7 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] "
-               "[--format N] [--counts FILE] [--prefix-index FILE] [--depfile FILE] "
+               "[--format N] [--counts FILE] [--prefix-index FILE] [--unigrams FILE] [--depfile FILE] "
                "DESCRIPTION OUTPUT\n");
   return 2;
 }
@@ -65,6 +68,8 @@ bool parseOption(const std::string& name, const std::string& value, Options* opt
     options->countsPath = value;
   } else if (name == "--prefix-index") {
     options->prefixIndexPath = value;
+  } else if (name == "--unigrams") {
+    options->unigramPath = value;
   } else if (name == "--depfile") {
     options->depfilePath = value;
   } else {
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
   }
   if (options.forcedCodec) description.codecs = CodecRule::forced(*options.forcedCodec);
   if (options.formatVersion) description.header.formatVersion = *options.formatVersion;
+  if (!options.unigramPath.empty()) description.unigramFile = options.unigramPath;
 
   DefaultDictionary dictionary;
   if (!makeDefaultDictionary(description, options.unicodeFolder, &dictionary, error)) {

@@ -6,15 +6,18 @@
 // a fresh copy of the data set with the engine's candidate builders, and each word of the measuring
 // half is typed letter by letter after the words before it in its saying: before each letter the
 // suggestions are asked for (the words typed so far as the context, the prefix as the current
-// word), and a word among the first three candidates is taken with one key (the selection types
-// the space after it). A word never offered costs its letters and a space.
+// word), and a word among the shown candidates (the first six, or --shown N) is taken with one key
+// (the selection types the space after it). A word never offered costs its letters and a space.
 //
 // Reported: keystroke savings = 1 - keys with prediction / keys without (letters and one space a
 // word), and top-1 and top-3 next-word recall = how often the word is the first (one of the first
 // three) candidate before its first letter is typed. Then the sayings of the learning half are
 // committed (PredictionCore::learnCommittedTokens) and the measuring half is measured again.
 //
-// usage: predict_eval <data folder> [<fortunes folder> [<measured words> [<learned sayings>]]]
+// usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder>
+//                     [<measured words> [<learned sayings>]]]
+// --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
+// space, the prefix being typed) on the fresh data instead of measuring.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -38,7 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kShownCandidates = 3;
+size_t shownCandidates = 6;
+constexpr size_t kRecallCandidates = 3;
 // Files of the package, in this order; the ones missing on the machine are passed over.
 const char* const kFortuneFiles[] = {"fortunes",  "literature", "wisdom",    "people", "science",
                                      "humorists", "work",       "education", "love",   "politics"};
@@ -87,6 +91,15 @@ bool sameIgnoringCase(const WideString& text, const std::u16string& word) {
   return true;
 }
 
+// Gives the word token at node its WordId, as the engine's own tokens carry the id of the word
+// committed; the suggestions read the context words by their ids.
+void identify(PredictionCore& core, TokenNode* node) {
+  WordId id = 0;
+  uint8_t dictionary = 0;
+  TokenNode* found = nullptr;
+  core.findPreviousWord(node, &id, &dictionary, &found);
+}
+
 // A saying typed so far: its words and the spaces after them.
 class Typed {
  public:
@@ -107,7 +120,7 @@ class Typed {
   TokenList list_;
 };
 
-// The word's position among the first three suggestions, or -1.
+// The word's position among the shown suggestions, or -1.
 int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size_t letters) {
   TokenNode* previous = Typed::wordAtOrBefore(typed.last());
   TokenNode* earlier = previous != nullptr ? Typed::wordAtOrBefore(previous->previous()) : nullptr;
@@ -120,15 +133,58 @@ int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size
   }
   SuggestionEntryList output;
   CandidateRequest request;
-  request.wantedCount = kShownCandidates;
+  request.wantedCount = shownCandidates;
   request.flags = 0x10000;  // suggest also without a word being typed
   request.candidates = &output;
   core.generateSuggestions(earlier, previous, current.get(), 0, &request, 0, 0);
   int found = -1;
-  for (size_t i = 0; i < output.size() && i < kShownCandidates && found < 0; ++i)
+  for (size_t i = 0; i < output.size() && i < shownCandidates && found < 0; ++i)
     if (sameIgnoringCase(output[i]->text, word)) found = static_cast<int>(i);
   for (SuggestionEntry* entry : output) delete entry;
   return found;
+}
+
+// Prints the suggestions after the words of text; its last word, unless text ends in a space, is
+// the prefix being typed.
+void printSuggestions(PredictionCore& core, const std::string& text) {
+  Typed typed;
+  std::u16string word;
+  for (const char c : text) {
+    if (c != ' ') {
+      word.push_back(static_cast<char16_t>(c));
+      continue;
+    }
+    if (!word.empty()) {
+      typed.add(word, kTokenWord);
+      identify(core, typed.last());
+    }
+    typed.add(u" ", kTokenSpace);
+    word.clear();
+  }
+  TokenNode* previous = Typed::wordAtOrBefore(typed.last());
+  TokenNode* earlier = previous != nullptr ? Typed::wordAtOrBefore(previous->previous()) : nullptr;
+  std::unique_ptr<TokenNode> current;
+  if (!word.empty()) {
+    auto* token = new Token();
+    token->assign(kTokenWord, word.c_str(), word.size());
+    current = std::make_unique<TokenNode>(token);
+    current->linkAside(typed.last(), nullptr);
+  }
+  SuggestionEntryList output;
+  CandidateRequest request;
+  request.wantedCount = shownCandidates;
+  request.flags = 0x10000;
+  request.candidates = &output;
+  core.generateSuggestions(earlier, previous, current.get(), 0, &request, 0, 0);
+  std::printf("\"%s\":", text.c_str());
+  for (size_t i = 0; i < output.size() && i < shownCandidates; ++i) {
+    std::string shown;
+    for (uint64_t k = 0; k < output[i]->text.length(); ++k)
+      shown.push_back(static_cast<char>(output[i]->text.data()[k]));
+    std::printf(" %s", shown.c_str());
+  }
+  std::printf("\n");
+  for (SuggestionEntry* entry : output) delete entry;
 }
 
 struct Figures {
@@ -146,12 +202,13 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
       for (size_t letters = 0; letters < word.size() && !taken; ++letters) {
         const int position = offered(core, typed, word, letters);
         if (letters == 0 && position == 0) ++f.top1;
-        if (letters == 0 && position >= 0) ++f.top3;
+        if (letters == 0 && position >= 0 && position < int(kRecallCandidates)) ++f.top3;
         taken = position >= 0;
         f.keysWith += 1;
       }
       if (!taken) f.keysWith += 1;
       typed.add(word, kTokenWord);
+      identify(core, typed.last());
       typed.add(u" ", kTokenSpace);
     }
   }
@@ -182,10 +239,21 @@ std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t parity, si
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> listed;
+  while (argc > 2 && (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0)) {
+    if (std::strcmp(argv[1], "--shown") == 0) {
+      shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
+    } else {
+      listed.push_back(argv[2]);
+    }
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: predict_eval <data folder> [<fortunes folder> [<measured words> "
-                 "[<learned words>]]]\n");
+                 "usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder> "
+                 "[<measured words> [<learned words>]]]\n");
     return 2;
   }
   const std::string fortunes = argc > 2 ? argv[2] : "/usr/share/games/fortunes";
@@ -216,6 +284,12 @@ int main(int argc, char** argv) {
   }
   PredictionCore& prediction = *core.predictionCore();
   prediction.setCandidateBuilders(&engineCandidateBuilders());
+  if (!listed.empty()) {
+    for (const std::string& text : listed) printSuggestions(prediction, text);
+    core.unloadLanguageData();
+    core.close();
+    return 0;
+  }
   const std::vector<Saying> measuring = halfOf(sayings, 1, measured);
   report("fresh user data", measure(prediction, measuring));
   for (const Saying& saying : halfOf(sayings, 0, learned)) {

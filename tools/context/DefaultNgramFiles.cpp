@@ -1,6 +1,8 @@
 #include "context/DefaultNgramFiles.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -227,7 +229,55 @@ static bool pruneAndSave(CompressedDictionary& dictionary, uint8_t id, uint32_t 
          saveTriples(dictionary, id, dataVersion, *counts, triplesPath, triplesTablePath, error);
 }
 
-bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
+bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup, void* context,
+                      NgramCounts* counts, std::string& error) {
+  std::istringstream lines(table);
+  std::string line;
+  for (size_t number = 1; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+      fields.push_back(line.substr(start, tab - start));
+      start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    char* end = nullptr;
+    const unsigned long long count =
+        fields.size() == length + 1 ? std::strtoull(fields.back().c_str(), &end, 10) : 0;
+    if (count == 0 || end == nullptr || *end != '\0' ||
+        std::any_of(fields.begin(), fields.end() - 1, [](const std::string& w) { return w.empty(); })) {
+      error = "sequence table line " + std::to_string(number) + " is not " +
+              std::to_string(length) + " words and a count";
+      return false;
+    }
+    WordId ids[3] = {};
+    bool known = true;
+    for (size_t i = 0; i < length && known; ++i) known = (ids[i] = lookup(fields[i], context)) != 0;
+    if (!known) continue;
+    const uint32_t added = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
+    uint32_t& total = length == 2 ? counts->pairs[{ids[0], ids[1]}]
+                                  : counts->triples[{ids[0], ids[1], ids[2]}];
+    total = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{total} + added, UINT32_MAX));
+  }
+  return true;
+}
+
+namespace {
+
+bool readWholeFile(const std::string& path, std::string* text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources& sources,
                            const std::string& pairsPath, const std::string& triplesPath,
                            const std::string& pairsTablePath, const std::string& triplesTablePath,
                            std::string& error) {
@@ -250,15 +300,23 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string&
     return id;
   };
   NgramCounts counts;
-  for (const char* part : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
-    const std::string path = wordnetFolder + "/" + part;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + path;
+  if (!sources.wordnetFolder.empty()) {
+    for (const char* part : {"data.noun", "data.verb", "data.adj", "data.adv"}) {
+      std::string text;
+      if (!readWholeFile(sources.wordnetFolder + "/" + part, &text, error)) return false;
+      countGlosses(text, lookup, &words, &counts);
+    }
+  }
+  const std::pair<const std::string*, size_t> tables[] = {{&sources.textPairsPath, 2},
+                                                           {&sources.textTriplesPath, 3}};
+  for (const auto& [path, length] : tables) {
+    if (path->empty()) continue;
+    std::string text;
+    if (!readWholeFile(*path, &text, error)) return false;
+    if (!addSequenceTable(text, length, lookup, &words, &counts, error)) {
+      error = *path + ": " + error;
       return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    countGlosses(text, lookup, &words, &counts);
   }
   return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
                       triplesTablePath, error);

@@ -1,9 +1,10 @@
 // The pair and three-word caches of the default English data set: "engUS_1.vqc" (word pairs) and
-// "engUS_2.vqc" (three-word contexts as a key trie), counted from the glosses of WordNet's data
-// files and saved through the engine's own ContextCache, so that the files are exactly what the
-// engine reads.
+// "engUS_2.vqc" (three-word contexts as a key trie), counted from running English text (the
+// tables of the help pages' counted text, tools/corpus/EnglishText.h) and from the glosses of
+// WordNet's data files, and saved through the engine's own ContextCache, so that the files are
+// exactly what the engine reads.
 //
-// Counting: each gloss (the text after " | " on a data line) is split into runs of ASCII letters;
+// Counting the glosses: each gloss (the text after " | " on a data line) is split into runs of ASCII letters;
 // a run of letters, spaces and apostrophes between two other characters (punctuation, digits,
 // quotes, hyphens) is one chain, so no pair spans a comma or a sentence end. A word the
 // dictionary does not hold (looked up lower-cased) breaks the chain too. Pairs and triples seen
@@ -41,12 +42,27 @@ void countGlosses(const std::string& text, WordLookup lookup, void* context, Ngr
 // followers and caps the counts.
 void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount);
 
-// Counts the glosses of data.noun, data.verb, data.adj and data.adv in wordnetFolder with the
-// words of the dictionary, and saves the pair cache to pairsPath and the three-word cache (a key
-// trie) to triplesPath; the tables (one line per n-gram: the entry indexes and the count,
-// tab-separated) go to pairsTablePath and triplesTablePath. The system context must be attached
-// with its byte-order flag set. False with a message on any failure.
-bool makeDefaultNgramFiles(const std::string& dictionaryPath, const std::string& wordnetFolder,
+// Adds the counted word sequences of a table (one line per n-gram: n words and its count,
+// tab-separated; n is 2 or 3 as `length` says) to counts: an n-gram with a word the dictionary does
+// not hold is left out, as the counting of running text breaks its chain at such a word. False
+// with the line number in error for a line of other shape.
+bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup, void* context,
+                      NgramCounts* counts, std::string& error);
+
+// The running text the default caches are counted from: the glosses of data.noun, data.verb,
+// data.adj and data.adv in wordnetFolder (none when empty) and the pair and triple tables of
+// counted running text (addSequenceTable; none when empty). The counts of both are added.
+struct NgramSources {
+  std::string wordnetFolder;
+  std::string textPairsPath;
+  std::string textTriplesPath;
+};
+
+// Counts the sources with the words of the dictionary, and saves the pair cache to pairsPath and
+// the three-word cache (a key trie) to triplesPath; the tables (one line per n-gram: the entry
+// indexes and the count, tab-separated) go to pairsTablePath and triplesTablePath. The system
+// context must be attached with its byte-order flag set. False with a message on any failure.
+bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources& sources,
                            const std::string& pairsPath, const std::string& triplesPath,
                            const std::string& pairsTablePath, const std::string& triplesTablePath,
                            std::string& error);

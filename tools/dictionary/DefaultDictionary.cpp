@@ -1,6 +1,8 @@
 #include "dictionary/DefaultDictionary.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "dictionary/DictionarySources.h"
 #include "dictionary/GlossFrequencies.h"
@@ -39,6 +41,25 @@ bool addRows(const std::vector<SourceWord>& words, const std::string& unicodeFol
   return true;
 }
 
+bool readFrequencies(const DictionaryDescription& description, WordFrequencies* frequencies,
+                     std::vector<std::string>* filesRead, std::string& error) {
+  if (description.unigramFile.empty()) {
+    return countGlossFolder(description.frequencyFolder, frequencies, filesRead, error);
+  }
+  std::ifstream in(description.unigramFile, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + description.unigramFile;
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!readArpaUnigrams(text, frequencies, error)) {
+    error = description.unigramFile + ": " + error;
+    return false;
+  }
+  filesRead->push_back(description.unigramFile);
+  return true;
+}
+
 std::string countTable(const std::vector<SourceWord>& words) {
   std::string table;
   for (size_t i = 0; i < words.size(); ++i) {
@@ -55,11 +76,9 @@ bool makeDefaultDictionary(const DictionaryDescription& description,
                            std::string& error) {
   SourceWords source;
   if (!readSource(description, &source, error)) return false;
-  if (!description.frequencyFolder.empty()) {
+  if (!description.frequencyFolder.empty() || !description.unigramFile.empty()) {
     WordFrequencies frequencies;
-    if (!countGlossFolder(description.frequencyFolder, &frequencies, &source.filesRead, error)) {
-      return false;
-    }
+    if (!readFrequencies(description, &frequencies, &source.filesRead, error)) return false;
     for (SourceWord& word : source.words) {
       const auto found = frequencies.find(word.stored);
       word.count = weightedCount(word.count, found == frequencies.end() ? 0 : found->second);

@@ -53,6 +53,9 @@ struct DictionaryDescription {
   std::vector<std::u16string> excludedEndings;
   uint32_t count = 0;
   std::string frequencyFolder;  // WordNet's data files; empty: counts as the levels give them
+  // A language model's unigram section (ARPA text), in place of frequencyFolder: given on
+  // dictionary_tool's command line (--unigrams), as the build writes it.
+  std::string unigramFile;
   bool decompositionRows = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,8 @@ namespace dictionaryfile {
 namespace {
 
 constexpr uint32_t kLargestCount = 65535;
+// ARPA writes log10(0) as -99; anything below is not a probability.
+constexpr double kLeastLog10 = 99.5;
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -63,6 +66,51 @@ bool countGlossFolder(const std::string& folder, WordFrequencies* out,
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     countGlossWords(text, out);
     filesRead->push_back(path);
+  }
+  return true;
+}
+
+bool readArpaUnigrams(const std::string& text, WordFrequencies* out, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  uint64_t declared = 0;
+  bool haveCount = false;
+  size_t number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (line.rfind("ngram 1=", 0) == 0) {
+      char* end = nullptr;
+      declared = std::strtoull(line.c_str() + 8, &end, 10);
+      haveCount = end != line.c_str() + 8 && *end == '\0';
+    }
+    if (line == "\\1-grams:") break;
+  }
+  if (!haveCount || line != "\\1-grams:") {
+    error = "no unigram count or no unigram section";
+    return false;
+  }
+  uint64_t read = 0;
+  while (std::getline(lines, line) && !line.empty() && line[0] != '\\') {
+    ++number;
+    std::istringstream fields(line);
+    double logProbability = 0;
+    std::string word;
+    if (!(fields >> logProbability >> word) || logProbability > 0 || logProbability < -kLeastLog10) {
+      error = "line " + std::to_string(number) + ": not a unigram";
+      return false;
+    }
+    ++read;
+    if (word == "<s>" || word == "</s>" || word == "<unk>") continue;
+    std::u16string lowered;
+    for (const unsigned char c : word) lowered.push_back(static_cast<char16_t>(c >= 'A' && c <= 'Z' ? c | 0x20 : c));
+    const double expected = std::round(std::pow(10.0, logProbability) * kModelWords);
+    const uint32_t occurrences = static_cast<uint32_t>(std::min(expected, 4294967295.0));
+    uint32_t& kept = (*out)[lowered];
+    kept = std::max(kept, occurrences);
+  }
+  if (read != declared) {
+    error = std::to_string(read) + " unigrams where the header declares " + std::to_string(declared);
+    return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
 // How often English words occur in running text, counted from the glosses of WordNet's data files
-// (Debian's wordnet-base), and the count a default dictionary word starts with from that and its
-// word-list level.
+// (Debian's wordnet-base) or read from the unigram probabilities of a language model (ARPA text,
+// as tools/lm_unigrams.py writes pocketsphinx-en-us's), and the count a default dictionary word
+// starts with from that and its word-list level.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,15 @@ void countGlossWords(const std::string& text, WordFrequencies* out);
 // the path in error when one cannot be read.
 bool countGlossFolder(const std::string& folder, WordFrequencies* out,
                       std::vector<std::string>* filesRead, std::string& error);
+
+// A language model's unigram probabilities as expected occurrences in kModelWords words of
+// running text: round(10^log10p x kModelWords), lowered words ("<s>", "</s>" and "<unk>" left
+// out; of spellings that lower alike the likelier). Reads the ARPA header's "ngram 1=N" and
+// exactly N lines of "\1-grams:" (log10 probability, word, optional backoff, tab- or
+// space-separated); false with the line in error for a malformed line or a section with fewer or
+// more lines than declared, as a writer cut short leaves it.
+inline constexpr double kModelWords = 1e9;
+bool readArpaUnigrams(const std::string& text, WordFrequencies* out, std::string& error);
 
 // The count of a word with the given level weight that the glosses use `occurrences` times:
 // round(weight x (1 + ln(1 + occurrences))), at most 65535 (the largest count a word cache

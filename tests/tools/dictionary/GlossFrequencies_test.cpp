@@ -89,5 +89,78 @@ TEST(GlossFrequenciesTest, TheCountTableRanksByUseThenByLevel) {
   EXPECT_NE(error.find("missing/data.noun"), std::string::npos) << error;
 }
 
+// The unigram section of a language model in ARPA text, as tools/lm_unigrams.py writes it.
+constexpr const char* kUnigrams =
+    "\\data\\\nngram 1=7\n\n\\1-grams:\n"
+    "-1.1262\t</s>\t0.0000\n"
+    "-99.0000\t<s>\t-1.3323\n"
+    "-3.3\tmade\t-0.5\n"
+    "-4.6\tmanner\t-0.2\n"
+    "-5.0\tMade\n"
+    "-2 many\n"
+    "-8.5\tgenus\t0.0\n"
+    "\n\\end\\\n";
+
+TEST(ArpaUnigramsTest, ReadsProbabilitiesAsOccurrencesPerBillionWords) {
+  WordFrequencies read;
+  std::string error;
+  ASSERT_TRUE(readArpaUnigrams(kUnigrams, &read, error)) << error;
+  const WordFrequencies expected = {{u"made", 501187}, {u"manner", 25119}, {u"many", 10000000},
+                                    {u"genus", 3}};
+  EXPECT_EQ(read, expected) << "sentence marks left out, spellings lowered, the likelier kept";
+}
+
+TEST(ArpaUnigramsTest, RefusesASectionThatIsCutShortOrMalformed) {
+  const std::string whole = kUnigrams;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"cut short", whole.substr(0, whole.find("-8.5")), "6 unigrams where the header declares 7"},
+      {"no header", whole.substr(whole.find("\\1-grams:")), "no unigram count"},
+      {"a line without a word", whole.substr(0, whole.find("-8.5")) + "-8.5\n", "line 11"},
+      {"a probability above one", whole.substr(0, whole.find("-8.5")) + "0.5\tx\n", "line 11"},
+      {"a value no writer gives", whole.substr(0, whole.find("-8.5")) + "-1.5e25\tx\n", "line 11"},
+  };
+  for (const auto& c : cases) {
+    WordFrequencies read;
+    std::string error;
+    EXPECT_FALSE(readArpaUnigrams(c.text, &read, error)) << c.what;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// The language model's probabilities rank the words of one level by use: "made" before
+// "manner", and both before a word the model holds as rare.
+TEST(ArpaUnigramsTest, TheCountTableRanksByTheModelsProbabilities) {
+  test::TempDir scowl;
+  scowl.write("english-words.10", "manner\nmade\nmany\nhello\n");
+  scowl.write("english-words.50", "genus\n");
+  test::TempDir model;
+  model.write("unigrams.arpa", kUnigrams);
+  DictionaryDescription description;
+  std::string error;
+  ASSERT_TRUE(parseDictionaryDescription("id 2\nlanguage engUS\nsource scowl " +
+                                             scowl.path().string() +
+                                             "\nlist english-words\nlevel 10 64\nlevel 50 3\n",
+                                         description, error))
+      << error;
+  description.unigramFile = (model.path() / "unigrams.arpa").string();
+  DefaultDictionary made;
+  ASSERT_TRUE(makeDefaultDictionary(description, "", &made, error)) << error;
+  EXPECT_EQ(made.countTable,
+            "1\tgenus\t7\n"     // 3 x (1 + ln 4)
+            "2\thello\t64\n"    // not in the model: the level alone
+            "3\tmade\t904\n"    // 64 x (1 + ln 501188)
+            "4\tmanner\t712\n"  // 64 x (1 + ln 25120)
+            "5\tmany\t1096\n");  // 64 x (1 + ln 10000001)
+  EXPECT_EQ(made.inputs.back(), description.unigramFile) << "a changed model makes it again";
+
+  model.write("unigrams.arpa", std::string(kUnigrams).substr(0, 60));
+  EXPECT_FALSE(makeDefaultDictionary(description, "", &made, error));
+  EXPECT_NE(error.find("unigrams.arpa"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace dictionaryfile

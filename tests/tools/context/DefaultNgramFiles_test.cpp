@@ -51,4 +51,39 @@ TEST(DefaultNgramFilesTest, AFirstWordKeepsItsMostFrequentFollowersWithCappedCou
   EXPECT_EQ(counts.pairs.at({1001, 7}), kRescaleFollowersAbove);
 }
 
+// Running text's tables add to the glosses' counts; an n-gram with a word the dictionary lacks is
+// left out, and a line of another shape is refused.
+TEST(DefaultNgramFilesTest, SequenceTablesAddTheirKnownNgrams) {
+  contextfile::NgramCounts counts;
+  counts.pairs[{1, 2}] = 3;
+  std::string error;
+  ASSERT_TRUE(contextfile::addSequenceTable("a\tsmall\t4\nsmall\tzebra\t9\nor\tanimal\t2\n", 2,
+                                            lookupWord, nullptr, &counts, error))
+      << error;
+  ASSERT_TRUE(contextfile::addSequenceTable("a\tsmall\tplant\t5\nzebra\tor\tanimal\t7\n", 3,
+                                            lookupWord, nullptr, &counts, error))
+      << error;
+  EXPECT_EQ(counts.pairs,
+            (std::map<std::pair<WordId, WordId>, uint32_t>{{{1, 2}, 7}, {{4, 5}, 2}}));
+  EXPECT_EQ(counts.triples,
+            (std::map<std::tuple<WordId, WordId, WordId>, uint32_t>{{{1, 2, 3}, 5}}));
+
+  const struct {
+    const char* table;
+    size_t length;
+  } bad[] = {
+      {"a\tsmall\n", 2},          // no count
+      {"a\tsmall\t0\n", 2},       // a count of nothing
+      {"a\tsmall\t4x\n", 2},      // not a number
+      {"a\tsmall\tplant\t4\n", 2},  // three words for a pair
+      {"a\t\t4\n", 2},            // an empty word
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(contextfile::addSequenceTable(std::string("or\tanimal\t1\n") + c.table, c.length,
+                                               lookupWord, nullptr, &counts, error))
+        << c.table;
+    EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

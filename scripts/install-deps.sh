@@ -15,7 +15,8 @@ packages=(
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   wordnet-base          # the glosses the default English pair and three-word counts come from
   # The default English word counts: the unigram probabilities of pocketsphinx-en-us's language
-  # model of US English, read through Debian's Python bindings of sphinxbase (tools/lm_unigrams.py).
+  # model of US English and the pairs it expects, read through Debian's Python bindings of
+  # sphinxbase (tools/sphinx_lm.py).
   pocketsphinx-en-us python3-pocketsphinx python3-sphinxbase
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time

@@ -7,11 +7,11 @@
 //       checking that the entry is that spelling.
 //
 //   context_tool ngrams --dictionary DICTIONARY.vqd [--wordnet FOLDER]
-//                       [--text TEXT_PAIRS.tsv TEXT_TRIPLES.tsv] PAIRS.vqc TRIPLES.vqc
-//                       PAIRS.tsv TRIPLES.tsv
+//                       [--text TEXT_PAIRS.tsv TEXT_TRIPLES.tsv] [--pairs MORE_PAIRS.tsv]
+//                       PAIRS.vqc TRIPLES.vqc PAIRS.tsv TRIPLES.tsv
 //       Counts the word pairs and three-word contexts of the glosses of WordNet's data files in
-//       FOLDER and adds those of running text's tables (words and count per line,
-//       tab-separated; context/DefaultNgramFiles.h), and writes the pair cache, the three-word
+//       FOLDER and adds those of running text's tables and of further pair tables (words and
+//       count per line, tab-separated; context/DefaultNgramFiles.h), and writes the pair cache, the three-word
 //       cache and a table of what each holds (entry indexes and count per line, tab-separated).
 //
 //   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv PAIRS.vqc TRIPLES.vqc
@@ -44,7 +44,8 @@ int usage() {
   std::fprintf(stderr,
                "usage: context_tool build --dictionary DICTIONARY --counts COUNTS OUTPUT\n"
                "       context_tool ngrams --dictionary DICTIONARY [--wordnet FOLDER] "
-               "[--text TEXT_PAIRS TEXT_TRIPLES] PAIRS TRIPLES PAIRS_TABLE TRIPLES_TABLE\n"
+               "[--text TEXT_PAIRS TEXT_TRIPLES] [--pairs MORE_PAIRS] PAIRS TRIPLES PAIRS_TABLE "
+               "TRIPLES_TABLE\n"
                "       context_tool pairs --dictionary DICTIONARY --table TABLE PAIRS TRIPLES "
                "PAIRS_TABLE\n"
                "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
@@ -80,14 +81,17 @@ int makeNgrams(int argc, char** argv) {
       sources.wordnetFolder = argv[next + 1];
       next += 2;
     } else if (option == "--text" && next + 2 < argc - 4) {
-      sources.textPairsPath = argv[next + 1];
-      sources.textTriplesPath = argv[next + 2];
+      sources.pairTables.push_back(argv[next + 1]);
+      sources.tripleTables.push_back(argv[next + 2]);
       next += 3;
+    } else if (option == "--pairs" && next + 1 < argc - 4) {
+      sources.pairTables.push_back(argv[next + 1]);
+      next += 2;
     } else {
       return usage();
     }
   }
-  if (next != argc - 4 || (sources.wordnetFolder.empty() && sources.textPairsPath.empty())) {
+  if (next != argc - 4 || (sources.wordnetFolder.empty() && sources.pairTables.empty())) {
     return usage();
   }
   return withSystemContext([&](std::string& error) {

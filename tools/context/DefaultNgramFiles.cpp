@@ -307,15 +307,16 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources
       countGlosses(text, lookup, &words, &counts);
     }
   }
-  const std::pair<const std::string*, size_t> tables[] = {{&sources.textPairsPath, 2},
-                                                           {&sources.textTriplesPath, 3}};
-  for (const auto& [path, length] : tables) {
-    if (path->empty()) continue;
-    std::string text;
-    if (!readWholeFile(*path, &text, error)) return false;
-    if (!addSequenceTable(text, length, lookup, &words, &counts, error)) {
-      error = *path + ": " + error;
-      return false;
+  const std::pair<const std::vector<std::string>*, size_t> tables[] = {
+      {&sources.pairTables, 2}, {&sources.tripleTables, 3}};
+  for (const auto& [paths, length] : tables) {
+    for (const std::string& path : *paths) {
+      std::string text;
+      if (!readWholeFile(path, &text, error)) return false;
+      if (!addSequenceTable(text, length, lookup, &words, &counts, error)) {
+        error = path + ": " + error;
+        return false;
+      }
     }
   }
   return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,

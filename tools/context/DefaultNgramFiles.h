@@ -1,7 +1,7 @@
 // The pair and three-word caches of the default English data set: "engUS_1.vqc" (word pairs) and
 // "engUS_2.vqc" (three-word contexts as a key trie), counted from running English text (the
-// tables of the help pages' counted text, tools/corpus/EnglishText.h) and from the glosses of
-// WordNet's data files, and saved through the engine's own ContextCache, so that the files are
+// tables of the help pages' counted text, tools/corpus/EnglishText.h), from the glosses of
+// WordNet's data files and from the pairs a language model expects (tools/sphinx_lm.py), and saved through the engine's own ContextCache, so that the files are
 // exactly what the engine reads.
 //
 // Counting the glosses: each gloss (the text after " | " on a data line) is split into runs of ASCII letters;
@@ -49,13 +49,14 @@ void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount);
 bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup, void* context,
                       NgramCounts* counts, std::string& error);
 
-// The running text the default caches are counted from: the glosses of data.noun, data.verb,
-// data.adj and data.adv in wordnetFolder (none when empty) and the pair and triple tables of
-// counted running text (addSequenceTable; none when empty). The counts of both are added.
+// What the default caches are counted from: the glosses of data.noun, data.verb, data.adj and
+// data.adv in wordnetFolder (none when empty) and tables of pairs and triples (addSequenceTable):
+// those counted from running text, and pairs a language model expects. The counts of all are
+// added.
 struct NgramSources {
   std::string wordnetFolder;
-  std::string textPairsPath;
-  std::string textTriplesPath;
+  std::vector<std::string> pairTables;
+  std::vector<std::string> tripleTables;
 };
 
 // Counts the sources with the words of the dictionary, and saves the pair cache to pairsPath and

@@ -1,6 +1,6 @@
 // How often English words occur in running text, counted from the glosses of WordNet's data files
 // (Debian's wordnet-base) or read from the unigram probabilities of a language model (ARPA text,
-// as tools/lm_unigrams.py writes pocketsphinx-en-us's), and the count a default dictionary word
+// as tools/sphinx_lm.py writes pocketsphinx-en-us's), and the count a default dictionary word
 // starts with from that and its word-list level.
 #pragma once
 

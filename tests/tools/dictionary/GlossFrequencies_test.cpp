@@ -89,7 +89,7 @@ TEST(GlossFrequenciesTest, TheCountTableRanksByUseThenByLevel) {
   EXPECT_NE(error.find("missing/data.noun"), std::string::npos) << error;
 }
 
-// The unigram section of a language model in ARPA text, as tools/lm_unigrams.py writes it.
+// The unigram section of a language model in ARPA text, as tools/sphinx_lm.py writes it.
 constexpr const char* kUnigrams =
     "\\data\\\nngram 1=7\n\n\\1-grams:\n"
     "-1.1262\t</s>\t0.0000\n"

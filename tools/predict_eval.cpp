@@ -6,7 +6,8 @@
 // a fresh copy of the data set with the engine's candidate builders, and each word of the measuring
 // half is typed letter by letter after the words before it in its saying: before each letter the
 // suggestions are asked for (the words typed so far as the context, the prefix as the current
-// word), and a word among the shown candidates (the first six, or --shown N) is taken with one key
+// word; each word typed carries its WordId, as the engine's committed tokens do), and a word
+// among the shown candidates (the first six, or --shown N) is taken with one key
 // (the selection types the space after it). A word never offered costs its letters and a space.
 //
 // Reported: keystroke savings = 1 - keys with prediction / keys without (letters and one space a

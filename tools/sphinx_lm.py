@@ -17,10 +17,10 @@ pairs: for each of the CONTEXT_WORDS likeliest words of UNIGRAMS.arpa that the c
 COUNTS.tsv (entry index, spelling, count) holds, the model's probability of each of the
 FOLLOWER_WORDS likeliest such words after it, P(next | word) (the model's own backoff where it
 has no bigram); the KEPT_FOLLOWERS likeliest followers, other than the word itself, are written
-as "word<TAB>next<TAB>count" lines, count = round(P x PAIR_SCALE): the expected followers in
-PAIR_SCALE occurrences of the word. The bindings take the word list newest word first
-(["to", "want"] scores "to" after "want"); the script checks that order on the model before
-using it.
+as "word<TAB>next<TAB>count" lines, count = round(P x PAIR_SCALE), the expected followers in
+PAIR_SCALE occurrences of the word, at most PAIR_CAP. The bindings take the word list newest
+word first (["to", "want"] scores "to" after "want"); the script checks that order on the model
+before using it.
 
 Each OUTPUT is written aside and renamed into place, so a failed run leaves no partial file.
 """
@@ -36,8 +36,12 @@ import tempfile
 
 CONTEXT_WORDS = 3000
 FOLLOWER_WORDS = 3000
-KEPT_FOLLOWERS = 200
+KEPT_FOLLOWERS = 100
 PAIR_SCALE = 100000.0
+# A follower the model all but expects ("to" after "want") counts no more than this, so that it
+# does not bury what the counted text adds after the same word (measured with predict_eval:
+# next-word top-1 8.1 % uncapped, 9.3 % at 2000, 9.1 % at 1000).
+PAIR_CAP = 2000
 
 
 def open_model(model):
@@ -145,7 +149,7 @@ def write_pairs(model, unigrams, counts, output):
         scored = ((lm.prob([next_word, word]), next_word) for next_word in followers
                   if next_word != word)
         for score, next_word in heapq.nlargest(KEPT_FOLLOWERS, scored):
-            count = round(math.exp(score * base) * PAIR_SCALE)
+            count = min(round(math.exp(score * base) * PAIR_SCALE), PAIR_CAP)
             if count >= 1:
                 lines.append("%s\t%s\t%d\n" % (word, next_word, count))
     del lm, log_math

@@ -66,6 +66,50 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
 }
 
+// English candidates take the case of their words: the pronoun I, names the dictionary holds
+// with a capital and a word learned with one; and at the start of a sentence the first letter of
+// every candidate is a capital.
+TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsAndOfTheSentence) {
+  initialize(3);
+  const auto offered = [&](const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  const struct {
+    std::string context;
+    std::vector<std::string> keys;
+    std::string word;
+    std::string notWord;
+  } cases[] = {
+      {"and so", {"i"}, "I", ""},
+      {"we went to", {"a", "m", "e", "r", "i"}, "American", "american"},
+      {"we went to", {"t", "e", "h", "r"}, "Tehran", "tehran"},
+      {"It rained all day.", {}, "The", "the"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context + " / " + c.word);
+    repliesTo("clear");
+    repliesTo("setPredictionContext " + c.context);
+    type(c.keys);
+    const std::vector<std::string> words = candidates();
+    EXPECT_TRUE(offered(words, c.word));
+    if (!c.notWord.empty()) EXPECT_FALSE(offered(words, c.notWord));
+  }
+
+  repliesTo("clear");
+  repliesTo("setPredictionContext we met");
+  type({"Z", "e", "l", "b", "o", "r", "n"});
+  const std::vector<std::string> typed = candidates();
+  const auto at = std::find(typed.begin(), typed.end(), "Zelborn");
+  ASSERT_NE(at, typed.end());
+  const std::string index = std::to_string(at - typed.begin());
+  EXPECT_EQ(repliesTo("selectCandidate " + index),
+            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  type({"32", "a", "n", "d", "32", "z", "e", "l", "b"});
+  const std::vector<std::string> again = candidates();
+  EXPECT_TRUE(offered(again, "Zelborn"));
+  EXPECT_FALSE(offered(again, "zelborn"));
+}
+
 TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   initialize(2);
   type({"ㅎ", "ㅏ", "ㄴ"});

@@ -67,9 +67,9 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveOnlyWordsThatBeginWithThem) {
 }
 
 // English candidates take the case of their words: the pronoun I, names the dictionary holds
-// with a capital and a word learned with one; and at the start of a sentence the first letter of
-// every candidate is a capital.
-TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsAndOfTheSentence) {
+// with a capital and a word learned with one; at the start of a sentence the first letter of
+// every candidate is a capital, and letters typed in capitals put the whole candidate in them.
+TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAndTheKeys) {
   initialize(3);
   const auto offered = [&](const std::vector<std::string>& words, const std::string& word) {
     return std::find(words.begin(), words.end(), word) != words.end();
@@ -84,6 +84,7 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsAndOfTheSenten
       {"we went to", {"a", "m", "e", "r", "i"}, "American", "american"},
       {"we went to", {"t", "e", "h", "r"}, "Tehran", "tehran"},
       {"It rained all day.", {}, "The", "the"},
+      {"so", {"L", "O"}, "LONG", "LOng"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.context + " / " + c.word);

@@ -111,6 +111,21 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAnd
   EXPECT_FALSE(offered(again, "zelborn"));
 }
 
+// An apostrophe inside an English word keeps the word open: I' is completed to I'm, and I'm is one
+// word, not I and a fragment m.
+TEST_F(ConsoleTypingTest, EnglishApostropheKeepsTheWordOpen) {
+  initialize(3);
+  type({"I", "0x27"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"I'\""}));
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "I'm"), words.end());
+  type({"m"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"I'm\""}));
+  const std::vector<std::string> typed = candidates();
+  ASSERT_FALSE(typed.empty());
+  EXPECT_EQ(typed[0], "I'm");
+}
+
 TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   initialize(2);
   type({"ㅎ", "ㅏ", "ㄴ"});

@@ -45,12 +45,13 @@ class ConsoleTypingTest : public test::EngineServiceTest {
   }
 };
 
+// The start of the text is the start of a sentence: its candidates begin with a capital.
 TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
   initialize(3);
   type({"t", "h"});
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"th\""}));
   const std::vector<std::string> words = candidates();
-  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
+  EXPECT_NE(std::find(words.begin(), words.end(), "The"), words.end());
   EXPECT_EQ(repliesTo("selectCandidate 0"), (Lines{"selectedCandidate (2014): index=0 result=0"}));
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
@@ -62,8 +63,10 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   type({"t", "h"});
   const std::vector<std::string> words = candidates();
   ASSERT_FALSE(words.empty());
-  for (const std::string& word : words) EXPECT_TRUE(startsWith(word, "th")) << word;
-  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
+  for (const std::string& word : words) {
+    EXPECT_TRUE(startsWith(word, "th") || startsWith(word, "Th")) << word;
+  }
+  EXPECT_NE(std::find(words.begin(), words.end(), "The"), words.end());
 }
 
 // English candidates take the case of their words: the pronoun I, names the dictionary holds
@@ -342,6 +345,7 @@ TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
 
   restart();
   initialize(3);
+  repliesTo("setPredictionContext we saw");
   type({"z", "o", "r"});
   offered = candidates();
   EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());

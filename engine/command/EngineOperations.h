@@ -448,6 +448,9 @@ class SessionOperations {
   // Composition life.
   virtual EngineResult setCompositionState(int32_t) { return kResultNoHandler; }
   virtual EngineResult finishCurrentWord(uint32_t) { return kResultNoHandler; }
+  // True when the punctuation character just typed joined the word before it (the apostrophe of
+  // don't), so that the word goes on.
+  virtual bool typedPunctuationJoinsWord() { return false; }
   // Composition state 16 when no keys are left.
   virtual EngineResult endIfEmpty() { return kResultNoHandler; }
   virtual void clearJamoCount() {}

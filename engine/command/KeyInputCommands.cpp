@@ -257,7 +257,10 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
     handle->kind = kResultKindNotTaken;
   }
   bump();
-  if (mode == kModeAlphabetic && isWordBreakKey(character)) {
+  // Punctuation that joins the word before it (the apostrophe of don't) leaves the word open, so
+  // that the text context keeps it one word.
+  if (mode == kModeAlphabetic && isWordBreakKey(character) &&
+      !input_->typedPunctuationJoinsWord()) {
     input_->finishCurrentWord(1);
     return kStatusKeyEndedWord;
   }

@@ -15,11 +15,11 @@ void CandidateRequestState::copyFrom(uint32_t flags, uint32_t mask) {
   const auto bit = [&](uint32_t which, uint8_t* to) {
     if ((mask & which) != 0) *to = (flags & which) != 0 ? 1 : 0;
   };
-  bit(kRequestFlag1, &flag1);
-  bit(kRequestFlag2, &flag2);
+  bit(kRequestStoredCase, &upperCaseRequest);
+  bit(kRequestSentenceCase, &sentenceCaseRequest);
+  bit(kRequestCapitalise, &capitaliseRequest);
   bit(kRequestFlag400, &flag400);
   bit(kRequestFlag800, &flag800);
-  bit(kRequestFlag2000, &flag2000);
   bit(kRequestFlag20000, &flag20000);
   if ((mask & kRequestFlag1000) != 0) notFlag1000 = (flags & kRequestFlag1000) != 0 ? 0 : 1;
 }

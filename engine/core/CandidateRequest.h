@@ -15,13 +15,13 @@ struct TraceInput;
 using SuggestionEntryList = std::vector<SuggestionEntry*>;
 
 // Request flags the core reads itself; the other bits are the builders'.
-inline constexpr uint32_t kRequestFlag1 = 0x1;
-inline constexpr uint32_t kRequestFlag2 = 0x2;
+inline constexpr uint32_t kRequestStoredCase = 0x1;
+inline constexpr uint32_t kRequestSentenceCase = 0x2;
 inline constexpr uint32_t kRequestRestrictDictionaries = 0x200;
 inline constexpr uint32_t kRequestFlag400 = 0x400;
 inline constexpr uint32_t kRequestFlag800 = 0x800;
 inline constexpr uint32_t kRequestFlag1000 = 0x1000;
-inline constexpr uint32_t kRequestFlag2000 = 0x2000;
+inline constexpr uint32_t kRequestCapitalise = 0x2000;
 inline constexpr uint32_t kRequestFlag20000 = 0x20000;
 inline constexpr uint32_t kRequestSeparatorGivesWay = 0x40000;
 inline constexpr uint32_t kRequestConversion = 0x80000;
@@ -84,12 +84,14 @@ std::vector<uint32_t> requestDictionaryIds(uint64_t count, const uint32_t* ids);
 
 // What the prediction core keeps of the last request.
 struct CandidateRequestState {
-  uint8_t flag1 = 0;
-  uint8_t flag2 = 0;
+  // The case requests: the stored capitalisation of words, sentence case at a sentence start,
+  // a capital first letter on every candidate.
+  uint8_t upperCaseRequest = 0;
+  uint8_t sentenceCaseRequest = 0;
+  uint8_t capitaliseRequest = 0;
   uint8_t flag400 = 0;
   uint8_t flag800 = 0;
   uint8_t notFlag1000 = 0;
-  uint8_t flag2000 = 0;
   uint8_t flag20000 = 0;
   uint8_t japaneseConversion = 0;
   uint8_t cjkConversion = 0;

@@ -264,10 +264,9 @@ class PredictionCore : public EngineObject {
   // The context value, frequency and group of a trace match: 1 predicted by the context (the
   // predictions are sorted by WordId), else by its count against thresholds {high, low}: 2
   // frequent, 3 medium, 4 rare. A match written after an elided prefix is scored as a pair.
-  EngineResult scoreTraceMatch(const TracePrediction* predictions, uint16_t count,
-                               WordId previous, WordId beforePrevious, TraceMatch* match,
-                               const char16_t* text, uint8_t dictionaryId,
-                               const uint32_t thresholds[2]);
+  EngineResult scoreTraceMatch(const TracePrediction* predictions, uint16_t count, WordId previous,
+                               WordId beforePrevious, TraceMatch* match, const char16_t* text,
+                               uint8_t dictionaryId, const uint32_t thresholds[2]);
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
@@ -978,8 +977,8 @@ class PredictionCore : public EngineObject {
                                 uint64_t keptLength);
   EngineResult splitRecordText(TokenNode* previous, SplitRecord* record,
                                char16_t text[kWordTextUnits], uint8_t languageId);
-  EngineResult packedSplitText(uint8_t languageId, TokenNode* previous,
-                               const PackedSplitSlot& slot, char16_t text[kWordTextUnits]);
+  EngineResult packedSplitText(uint8_t languageId, TokenNode* previous, const PackedSplitSlot& slot,
+                               char16_t text[kWordTextUnits]);
   static bool containsDigit(const char16_t* text, uint64_t count);
   WordSplitState& wordSplitState() { return split_; }
 
@@ -1627,9 +1626,6 @@ class PredictionCore : public EngineObject {
   uint32_t inputTypeOption_ = 0;
   uint32_t languageOptionValue_ = 0;
   uint8_t allContexts_ = 1;
-  uint8_t upperCaseRequest_ = 0;
-  uint8_t sentenceCaseRequest_ = 0;
-  uint8_t capitaliseRequest_ = 0;
   uint32_t suggestionCounters_[2] = {0, 0};
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];

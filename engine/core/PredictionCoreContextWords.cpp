@@ -20,10 +20,10 @@ EngineResult reported(EngineResult code, uint32_t line) {
 constexpr EngineResult kResultNotKeyed = 81;
 constexpr uint8_t kAssociationDictionary = 161;
 constexpr uint16_t kWordListLimit = 60;
-constexpr uint32_t kWordSuggestionBits = kRequestFlag1 | kRequestFlag2 | kRequestFlag1000 |
-                                         kRequestFlag2000 | kRequestFlag400 | kRequestFlag800;
-constexpr uint32_t kSuggestionBits =
-    kRequestFlag1 | kRequestFlag2 | kRequestFlag1000 | kRequestFlag2000;
+constexpr uint32_t kCaseBits = kRequestStoredCase | kRequestSentenceCase | kRequestCapitalise;
+constexpr uint32_t kWordSuggestionBits =
+    kCaseBits | kRequestFlag1000 | kRequestFlag400 | kRequestFlag800;
+constexpr uint32_t kSuggestionBits = kCaseBits | kRequestFlag1000;
 
 bool isSeparatorKind(uint8_t kind) { return kind == 3 || kind == 5 || kind == 6; }
 

@@ -174,7 +174,7 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   const uint64_t length = request.length;
   const char16_t* lookup = request.lookup;
   if ((attribute & kAttributeCapitals) != 0) {
-    bool capitals = upperCaseRequest_ == 0;
+    bool capitals = requestState_.upperCaseRequest == 0;
     if (!capitals && n <= length) {
       capitals = std::all_of(request.typed, request.typed + n,
                              [](char16_t u) { return unicodeIsUpperCase(u) != 0; });
@@ -183,8 +183,8 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   } else if ((attribute & (kAttributeFirstUpper | kAttributeForceUpper)) != 0 &&
              (attribute & kAttributeFirstLower) == 0) {
     const bool firstUpper = length > 0 && unicodeIsUpperCase(request.typed[0]) != 0;
-    *typedWord =
-        (firstUpper || upperCaseRequest_ == 0) && samePrefix(text, n, lookup, length, length);
+    *typedWord = (firstUpper || requestState_.upperCaseRequest == 0) &&
+                 samePrefix(text, n, lookup, length, length);
   } else if ((attribute & kAttributeFirstUpper) != 0 && (attribute & kAttributeFirstLower) != 0) {
     char16_t cased[kWordTextUnits] = {};
     if (candidateBuilders().applyStoredCase(*this, word, text, n, cased) == kResultSuccess) {

@@ -332,9 +332,9 @@ EngineResult PredictionCore::resetSentenceStartCache() {
 }
 
 void PredictionCore::setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise) {
-  upperCaseRequest_ = upper;
-  sentenceCaseRequest_ = sentence;
-  capitaliseRequest_ = capitalise;
+  requestState_.upperCaseRequest = upper;
+  requestState_.sentenceCaseRequest = sentence;
+  requestState_.capitaliseRequest = capitalise;
 }
 
 EngineResult PredictionCore::upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity) {
@@ -360,13 +360,15 @@ EngineResult PredictionCore::applyCandidateCase(char16_t* text, uint64_t* length
   if (text == nullptr || length == nullptr || *length == 0)
     return reported(kResultMissingObject, __LINE__);
   if (*length >= capacity) return reported(kResultTextTooLong, __LINE__);
-  if (upperCaseRequest_ != 0 && (attribute & kAttributeAllCapitals) != 0)
+  const CandidateRequestState& requests = requestState_;
+  if (requests.upperCaseRequest != 0 && (attribute & kAttributeAllCapitals) != 0)
     return upperCaseWhole(text, length, capacity);
   const bool capitalised =
       (attribute & kAttributeFirstCapital) != 0 ||
       ((attribute & kAttributeCapitalised) != 0 && (attribute & kAttributeMixedCase) == 0);
-  const bool first = capitaliseRequest_ != 0 || (sentenceCaseRequest_ != 0 && sentenceStart != 0) ||
-                     (upperCaseRequest_ != 0 && capitalised);
+  const bool first = requests.capitaliseRequest != 0 ||
+                     (requests.sentenceCaseRequest != 0 && sentenceStart != 0) ||
+                     (requests.upperCaseRequest != 0 && capitalised);
   if (!first) return kResultSuccess;
   char16_t upper[2] = {};
   if (unicodeToUpperChar(text[0], upper) == 1) {

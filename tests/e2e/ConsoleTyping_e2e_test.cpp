@@ -53,12 +53,13 @@ class ConsoleTypingTest : public test::EngineServiceTest {
   }
 };
 
+// The start of the text is the start of a sentence: its candidates begin with a capital.
 TEST_F(ConsoleTypingTest, EnglishLettersGiveWordsAndASelectionCommits) {
   initialize(3);
   type({"t", "h"});
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"th\""}));
   const std::vector<std::string> words = candidates();
-  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
+  EXPECT_NE(std::find(words.begin(), words.end(), "The"), words.end());
   EXPECT_EQ(repliesTo("selectCandidate 0"), (Lines{"selectedCandidate (2014): index=0 result=0"}));
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
 }
@@ -70,8 +71,70 @@ TEST_F(ConsoleTypingTest, EnglishLettersGiveOnlyWordsThatBeginWithThem) {
   type({"t", "h"});
   const std::vector<std::string> words = candidates();
   ASSERT_FALSE(words.empty());
-  for (const std::string& word : words) EXPECT_TRUE(startsWith(word, "th")) << word;
-  EXPECT_NE(std::find(words.begin(), words.end(), "the"), words.end());
+  for (const std::string& word : words) {
+    EXPECT_TRUE(startsWith(word, "th") || startsWith(word, "Th")) << word;
+  }
+  EXPECT_NE(std::find(words.begin(), words.end(), "The"), words.end());
+}
+
+// English candidates take the case of their words: the pronoun I, names the dictionary holds
+// with a capital and a word learned with one; at the start of a sentence the first letter of
+// every candidate is a capital, and letters typed in capitals put the whole candidate in them.
+TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAndTheKeys) {
+  initialize(3);
+  const auto offered = [&](const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+  };
+  const struct {
+    std::string context;
+    std::vector<std::string> keys;
+    std::string word;
+    std::string notWord;
+  } cases[] = {
+      {"and so", {"i"}, "I", ""},
+      {"we went to", {"a", "m", "e", "r", "i"}, "American", "american"},
+      {"we went to", {"t", "e", "h", "r"}, "Tehran", "tehran"},
+      {"It rained all day.", {}, "The", "the"},
+      {"so", {"L", "O"}, "LONG", "LOng"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.context + " / " + c.word);
+    repliesTo("clear");
+    repliesTo("setPredictionContext " + c.context);
+    type(c.keys);
+    const std::vector<std::string> words = candidates();
+    EXPECT_TRUE(offered(words, c.word));
+    if (!c.notWord.empty()) EXPECT_FALSE(offered(words, c.notWord));
+  }
+
+  repliesTo("clear");
+  repliesTo("setPredictionContext we met");
+  type({"Z", "e", "l", "b", "o", "r", "n"});
+  const std::vector<std::string> typed = candidates();
+  const auto at = std::find(typed.begin(), typed.end(), "Zelborn");
+  ASSERT_NE(at, typed.end());
+  const std::string index = std::to_string(at - typed.begin());
+  EXPECT_EQ(repliesTo("selectCandidate " + index),
+            (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+  type({"32", "a", "n", "d", "32", "z", "e", "l", "b"});
+  const std::vector<std::string> again = candidates();
+  EXPECT_TRUE(offered(again, "Zelborn"));
+  EXPECT_FALSE(offered(again, "zelborn"));
+}
+
+// An apostrophe inside an English word keeps the word open: I' is completed to I'm, and I'm is one
+// word, not I and a fragment m.
+TEST_F(ConsoleTypingTest, EnglishApostropheKeepsTheWordOpen) {
+  initialize(3);
+  type({"I", "0x27"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"I'\""}));
+  const std::vector<std::string> words = candidates();
+  EXPECT_NE(std::find(words.begin(), words.end(), "I'm"), words.end());
+  type({"m"});
+  EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"I'm\""}));
+  const std::vector<std::string> typed = candidates();
+  ASSERT_FALSE(typed.empty());
+  EXPECT_EQ(typed[0], "I'm");
 }
 
 TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
@@ -317,6 +380,7 @@ TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
 
   restart();
   initialize(3);
+  repliesTo("setPredictionContext we saw");
   type({"z", "o", "r"});
   offered = candidates();
   EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());

@@ -24,12 +24,13 @@ struct Typing {
   std::string word;  // among the first page of candidates
 };
 
-// Per service language id: zh-TW, ja-JP (kana, the mode initialisation sets), ko-KR, en-US.
+// Per service language id: zh-TW, ja-JP (kana, the mode initialisation sets), ko-KR, en-US (at
+// the start of the text, which begins a sentence).
 const Typing kTyping[] = {
     {{"ㄋ", "ㄧ", "ˇ"}, "你"},
     {{"に", "ほ", "ん", "ご"}, "日本語"},
     {{"ㅎ", "ㅏ", "ㄴ", "ㄱ", "ㅜ", "ㄱ"}, "한국"},
-    {{"t", "h"}, "the"},
+    {{"t", "h"}, "The"},
 };
 
 class LanguageSwitchTest : public test::EngineServiceTest {

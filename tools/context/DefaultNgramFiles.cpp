@@ -51,10 +51,13 @@ void countGloss(const std::string& gloss, WordLookup lookup, void* context, Ngra
       ++i;
       continue;
     }
+    // An apostrophe between letters belongs to the word (don't, I'm): split there, the word
+    // would count its fragments (don, t, m) as words.
     std::string word;
     while (i < gloss.size() && isLetter(gloss[i])) {
       word += static_cast<char>(gloss[i] | 0x20);
       ++i;
+      if (i + 1 < gloss.size() && gloss[i] == '\'' && isLetter(gloss[i + 1])) word += gloss[i++];
     }
     const WordId id = lookup(word, context);
     if (id == 0) {

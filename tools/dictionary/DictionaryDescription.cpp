@@ -80,6 +80,12 @@ class Parser {
       std::u16string ending;
       if (!decodeUtf8(words[1], &ending)) return fail("malformed UTF-8", error);
       out_.excludedEndings.push_back(ending);
+    } else if (key == "spelling" && args >= 1) {
+      for (size_t i = 1; i < words.size(); ++i) {
+        std::u16string spelling;
+        if (!decodeUtf8(words[i], &spelling)) return fail("malformed UTF-8", error);
+        out_.preferredSpellings.push_back(spelling);
+      }
     } else if (key == "count" && args == 1 && parseNumber(words[1], UINT32_MAX, &value)) {
       out_.count = value;
     } else if (key == "frequencies" && args == 2 && words[1] == "wordnet") {

@@ -15,6 +15,8 @@
 //   level N COUNT           a SCOWL level and the count its words get in the count table (with
 //                           "frequencies", the weight their counts are made from)
 //   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
+//   spelling TEXT...        the spelling each of these words keeps whichever other case the
+//                           lists give it too ("I", the pronoun, over "i", the letter)
 //   source hunspell-ko FILE the entries of a Korean hunspell dictionary (".dic"), unexpanded
 //   source words FILE       a plain word list: UTF-8, one word a line, stored as it stands,
 //                           optionally followed by a tab and its attribute byte (decimal or
@@ -51,6 +53,7 @@ struct DictionaryDescription {
   std::vector<std::string> lists;
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
+  std::vector<std::u16string> preferredSpellings;
   uint32_t count = 0;
   std::string frequencyFolder;  // WordNet's data files; empty: counts as the levels give them
   // A language model's unigram section (ARPA text), in place of frequencyFolder: given on

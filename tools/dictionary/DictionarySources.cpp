@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "CharClass.h"
@@ -70,8 +71,10 @@ bool readSourceFile(const std::string& path, SourceWords* out, std::vector<std::
   return true;
 }
 
-// Adds one SCOWL spelling to the words kept so far, by its lower-case text.
+// Adds one SCOWL spelling to the words kept so far, by its lower-case text: a preferred spelling
+// wins, then lower case over a capital first letter over capitals.
 void addScowlWord(const std::u16string& spelling, uint32_t count,
+                  const std::vector<std::u16string>& preferred,
                   std::unordered_map<std::u16string, SourceWord>* kept) {
   std::u16string stored = spelling;
   for (char16_t& unit : stored) unit = unicodeToLowerChar(unit);
@@ -80,8 +83,10 @@ void addScowlWord(const std::u16string& spelling, uint32_t count,
   if (added) return;
   SourceWord& old = it->second;
   const uint32_t best = std::max(old.count, count);
-  const auto rank = [](const SourceWord& w) {
-    return std::make_pair(caseRank(w.attribute), w.spelling);
+  const auto rank = [&preferred](const SourceWord& w) {
+    const bool chosen =
+        std::find(preferred.begin(), preferred.end(), w.spelling) != preferred.end();
+    return std::make_tuple(!chosen, caseRank(w.attribute), w.spelling);
   };
   if (rank(word) < rank(old)) old = word;
   old.count = best;
@@ -103,7 +108,7 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
                     [&](const std::u16string& ending) { return endsWith(spelling, ending); })) {
       continue;
     }
-    addScowlWord(spelling, count, kept);
+    addScowlWord(spelling, count, description.preferredSpellings, kept);
   }
   return true;
 }

@@ -419,6 +419,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   EngineResult collectContextWords(ContextWordList* words);
   uint32_t getLanguageOption() const { return languageOption_; }
   EngineResult finishCurrentWord(uint32_t how);
+  bool typedPunctuationJoinsWord() override;
   EngineResult learnTokensUpTo(TokenNode* first, TokenNode* stop);
   // Replaces the input text by text with few edits; 15 when text is shorter than position.
   EngineResult replaceText(const WideString& text, uint64_t position, uint32_t mark);

@@ -405,6 +405,16 @@ EngineResult EngineSession::learnTokensUpTo(TokenNode* first, TokenNode* stop) {
   return kResultSuccess;
 }
 
+bool EngineSession::typedPunctuationJoinsWord() {
+  const TokenNode* node = inputList_ != nullptr ? inputList_->current() : nullptr;
+  if (context_ == nullptr || node == nullptr || node->kind() != kTokenPunctuation ||
+      node->token() == nullptr || node->length() != 1 || inputList_->offsetInToken() != 1) {
+    return false;
+  }
+  return context_->joinsWord(node->previous(), node->next(), localeLanguageTag(),
+                             node->token()->unitAt(0), 1);
+}
+
 EngineResult EngineSession::finishCurrentWord(uint32_t how) {
   auto mark = [how](TokenNode* node) {
     if (how == 1) {

@@ -3,6 +3,7 @@
 // per-character attributes each candidate takes from the typed input.
 #include <algorithm>
 
+#include "CharClass.h"
 #include "UnicodeCase.h"
 #include "engine/core/CandidateRequest.h"
 #include "input/TextContext.h"
@@ -46,6 +47,18 @@ bool isAsciiUpper(uint16_t code) { return code >= u'A' && code <= u'Z'; }
 void insertAfter(SuggestionEntryList* list, size_t m, SuggestionEntry* entry) {
   const size_t at = std::min(list->size(), m + 1);
   list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), entry);
+}
+
+// A word typed in capitals, two letters or more and no lower-case one, is typed with the shift
+// lock on even when the keyboard does not say so: the letters not yet typed follow it.
+bool typedInCapitals(const InputSequence& sequence, uint64_t from, uint64_t to) {
+  size_t capitals = 0;
+  for (uint64_t i = from; i < to && i < sequence.length(); ++i) {
+    if (!unicodeIsLetter(sequence.text().data()[i])) continue;
+    if ((sequence.attribute(i) & kInputAttrUppercase) == 0) return false;
+    ++capitals;
+  }
+  return capitals >= 2;
 }
 
 }  // namespace
@@ -261,6 +274,9 @@ EngineResult EngineSession::applyTypedCasing(SuggestionEntry* entry, uint32_t fl
   char16_t* units = entry->text.text();
   uint8_t* attributes = entry->attributes.data();
   const size_t sequenceLength = composition_.length();
+  const bool shiftLock =
+      (flags & kFlagShiftLock) != 0 ||
+      ((flags & kFlagFollowTypedCase) != 0 && typedInCapitals(composition_, wordStart, typed));
   for (size_t j = 0; j < length; ++j) {
     const uint64_t i = wordStart + j;
     bool upper = false;
@@ -271,7 +287,7 @@ EngineResult EngineSession::applyTypedCasing(SuggestionEntry* entry, uint32_t fl
                   : (flags & kFlagShiftLock) != 0;
     } else {
       attributes[j] = characterAttributes(units[j], nullptr);
-      upper = (flags & kFlagShiftLock) != 0;
+      upper = shiftLock;
     }
     char16_t upperUnit = 0;
     if (upper && upperCaseUnit(units[j], &upperUnit)) {
@@ -279,7 +295,7 @@ EngineResult EngineSession::applyTypedCasing(SuggestionEntry* entry, uint32_t fl
       attributes[j] |= kInputAttrUppercase;
     }
   }
-  if ((flags & kFlagFirstLetterUpper) != 0 && (flags & kFlagShiftLock) == 0 && length > 0) {
+  if ((flags & kFlagFirstLetterUpper) != 0 && !shiftLock && length > 0) {
     uint64_t position = 0;
     if (sequenceLength > 0 && typed != 0) {
       const uint64_t cursor = typedCount();

@@ -139,21 +139,21 @@ TEST_F(DictionaryActivationTest, TheActivatedLanguageBecomesCurrentAndADisabledO
 }
 
 // A filter that leaves a dictionary out of the active list keeps its words out of the candidates,
-// and lifting the filter brings them back.
+// and lifting the filter brings them back (typed at the start of the text, they come capitalised).
 TEST_F(DictionaryActivationTest, WordsOfADictionaryTheFilterLeavesOutAreNotOffered) {
   activate("en-US-x-dict-general", 3, 1);
-  ASSERT_TRUE(offers(candidatesFor(u"th"), u"the"));
+  ASSERT_TRUE(offers(candidatesFor(u"th"), u"The"));
 
   const uint32_t korean = recordOf(66);
   ASSERT_NE(korean, 0u);
   DictionaryListComponent& dictionaries = framework_->dictionaryList();
   ASSERT_EQ(dictionaries.setRecordFilter(&korean, 1), kCommandSuccess);
   EXPECT_EQ(dictionaries.activeDictionaryIds()[0], 66u);
-  EXPECT_FALSE(offers(candidatesFor(u"th"), u"the"));
+  EXPECT_FALSE(offers(candidatesFor(u"th"), u"The"));
   EXPECT_TRUE(takesPart(2)) << "the restriction lasts one request";
 
   ASSERT_EQ(dictionaries.setRecordFilter(nullptr, 0), kCommandSuccess);
-  EXPECT_TRUE(offers(candidatesFor(u"th"), u"the"));
+  EXPECT_TRUE(offers(candidatesFor(u"th"), u"The"));
 }
 
 }  // namespace

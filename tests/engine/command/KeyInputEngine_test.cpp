@@ -159,8 +159,9 @@ TEST_F(KeyInputEngineTest, ACommittedUnknownWordIsOfferedAgainInANewEngine) {
   ZOMEngine_FreeResult(&result);
 
   recreate();
+  // Typed at the start of the text, which begins a sentence: the word comes with a capital.
   const std::vector<std::u16string> offered = candidatesFor(u"zor", &list);
-  EXPECT_NE(std::find(offered.begin(), offered.end(), word), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), u"Zorbly"), offered.end());
 }
 
 TEST_F(KeyInputEngineTest, InputModeIsReportedAsStored) {

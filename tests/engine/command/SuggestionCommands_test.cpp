@@ -145,7 +145,9 @@ TEST_F(SuggestionCommandsTest, SecondaryListsAnswerOnTheDefaultData) {
   ASSERT_EQ(call(ZOM_CMD_GET_KEY_CANDIDATES, &sequence, &keyed), 0u);
   for (uint64_t i = 0; i < keyed.count; ++i) {
     const std::u16string text(keyed.first[i].text, keyed.first[i].length);
-    EXPECT_EQ(text.substr(0, 3), u"and") << "candidates of the keys, not of the input";
+    // The keys stand at the start of a text, which begins a sentence.
+    EXPECT_TRUE(text.substr(0, 3) == u"and" || text.substr(0, 3) == u"And")
+        << "candidates of the keys, not of the input";
   }
 
   const uint64_t limit = 10;

@@ -40,6 +40,19 @@ TEST(DefaultNgramFilesTest, ChainsBreakAtPunctuationAndUnknownWords) {
             (std::map<std::tuple<WordId, WordId, WordId>, uint32_t>{{{1, 2, 3}, 2}}));
 }
 
+// A contraction is one word, never a word and a fragment; a possessive the dictionary lacks breaks
+// the chain; an apostrophe that quotes is passed over.
+TEST(DefaultNgramFilesTest, AnApostropheInsideAWordBelongsToIt) {
+  const std::string data =
+      "00005932 03 n 01 dwarf 0 001 @ 00004475 n 0000 | a plant that's small; an animal's "
+      "plant or 'animal'\n";
+  contextfile::NgramCounts counts;
+  contextfile::countGlosses(data, lookupWord, nullptr, &counts);
+  const std::map<std::pair<WordId, WordId>, uint32_t> pairs = {
+      {{1, 3}, 1}, {{3, 6}, 1}, {{6, 2}, 1}, {{3, 4}, 1}, {{4, 5}, 1}};
+  EXPECT_EQ(counts.pairs, pairs);
+}
+
 TEST(DefaultNgramFilesTest, AFirstWordKeepsItsMostFrequentFollowersWithCappedCounts) {
   contextfile::NgramCounts counts;
   for (WordId next = 1; next <= kMaxFollowers + 5; ++next) counts.pairs[{1000, next}] = 2 + next;

@@ -19,6 +19,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "list english-words english-upper\n"
       "list american-words\n"
       "exclude-ending 's\n"
+      "spelling I\n"
       "level 10 5000\n"
       "level 70 25\n"
       "frequencies wordnet /usr/share/wordnet\n"
@@ -38,6 +39,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
   EXPECT_EQ(description.lists,
             (std::vector<std::string>{"english-words", "english-upper", "american-words"}));
   EXPECT_EQ(description.excludedEndings, std::vector<std::u16string>{u"'s"});
+  EXPECT_EQ(description.preferredSpellings, std::vector<std::u16string>{u"I"});
   ASSERT_EQ(description.levels.size(), 2u);
   EXPECT_EQ(description.levels[1].level, 70u);
   EXPECT_EQ(description.levels[1].count, 25u);

@@ -76,6 +76,22 @@ TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
   EXPECT_EQ(find(words, u"zymurgy"), nullptr);
 }
 
+// The pronoun I is also listed as the letter i: the description's spelling wins over lower case.
+TEST_F(ScowlTest, APreferredSpellingWinsOverLowerCase) {
+  dir_.write("english-words.10", "the\n");
+  dir_.write("english-upper.20", "I\nUS\n");
+  dir_.write("english-words.50", "i\nus\n");
+  DictionaryDescription d = description();
+  d.preferredSpellings = {u"I"};
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readScowlWords(d, &words, error)) << error;
+  ASSERT_NE(find(words, u"i"), nullptr);
+  EXPECT_EQ(find(words, u"i")->spelling, u"I");
+  EXPECT_EQ(find(words, u"i")->attribute, 0x01);
+  EXPECT_EQ(find(words, u"us")->spelling, u"us") << "only the listed spelling is preferred";
+}
+
 TEST_F(ScowlTest, RefusesAMissingListOrLevelAndMalformedText) {
   dir_.write("english-words.10", "the\n");
   dir_.write("english-upper.20", "US\n");

@@ -9,10 +9,11 @@
 //   context_tool ngrams --dictionary DICTIONARY.vqd [--wordnet FOLDER]
 //                       [--text TEXT_PAIRS.tsv TEXT_TRIPLES.tsv] [--pairs MORE_PAIRS.tsv]
 //                       PAIRS.vqc TRIPLES.vqc PAIRS.tsv TRIPLES.tsv
-//       Counts the word pairs and three-word contexts of the glosses of WordNet's data files in
-//       FOLDER and adds those of running text's tables and of further pair tables (words and
-//       count per line, tab-separated; context/DefaultNgramFiles.h), and writes the pair cache, the three-word
-//       cache and a table of what each holds (entry indexes and count per line, tab-separated).
+//       Counts the word pairs of the glosses of WordNet's data files in FOLDER and adds the pairs
+//       and three-word contexts of the --text tables and the pairs of further pair tables (words
+//       and count per line, tab-separated; context/DefaultNgramFiles.h), and writes the pair
+//       cache, the three-word cache and a table of what each holds (entry indexes and count per
+//       line, tab-separated).
 //
 //   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv PAIRS.vqc TRIPLES.vqc
 //                      PAIRS.tsv

@@ -17,8 +17,10 @@
 //
 // usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder>
 //                     [<measured words> [<learned sayings>]]]
+//        predict_eval [--shown N] --korean <sentences> <data folder> [<measured eojeol>]
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
+// --korean measures Korean on a file of sentences, one a line (see measureKorean), on fresh data.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Hangul.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -83,10 +86,10 @@ std::vector<Saying> readSayings(const std::string& folder) {
   return sayings;
 }
 
-bool sameIgnoringCase(const WideString& text, const std::u16string& word) {
-  if (text.length() != word.size()) return false;
-  for (uint64_t i = 0; i < word.size(); ++i) {
-    const char16_t a = text.data()[i], b = word[i];
+bool sameIgnoringCase(const std::u16string& text, const std::u16string& word) {
+  if (text.size() != word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const char16_t a = text[i], b = word[i];
     if ((a < 128 ? std::tolower(a) : a) != (b < 128 ? std::tolower(b) : b)) return false;
   }
   return true;
@@ -121,14 +124,16 @@ class Typed {
   TokenList list_;
 };
 
-// The word's position among the shown suggestions, or -1.
-int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size_t letters) {
+// The shown suggestions after the words typed so far, with typedText as the word being typed
+// (none when empty).
+std::vector<std::u16string> shownSuggestions(PredictionCore& core, Typed& typed,
+                                             const std::u16string& typedText) {
   TokenNode* previous = Typed::wordAtOrBefore(typed.last());
   TokenNode* earlier = previous != nullptr ? Typed::wordAtOrBefore(previous->previous()) : nullptr;
   std::unique_ptr<TokenNode> current;
-  if (letters != 0) {
+  if (!typedText.empty()) {
     auto* token = new Token();
-    token->assign(kTokenWord, word.c_str(), letters);
+    token->assign(kTokenWord, typedText.c_str(), typedText.size());
     current = std::make_unique<TokenNode>(token);
     current->linkAside(typed.last(), nullptr);
   }
@@ -138,11 +143,20 @@ int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size
   request.flags = 0x10000;  // suggest also without a word being typed
   request.candidates = &output;
   core.generateSuggestions(earlier, previous, current.get(), 0, &request, 0, 0);
-  int found = -1;
-  for (size_t i = 0; i < output.size() && i < shownCandidates && found < 0; ++i)
-    if (sameIgnoringCase(output[i]->text, word)) found = static_cast<int>(i);
+  std::vector<std::u16string> shown;
+  for (size_t i = 0; i < output.size() && i < shownCandidates; ++i)
+    shown.emplace_back(output[i]->text.data(), output[i]->text.length());
   for (SuggestionEntry* entry : output) delete entry;
-  return found;
+  return shown;
+}
+
+// The word's position among the shown suggestions, or -1.
+int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size_t letters) {
+  const std::vector<std::u16string> shown = shownSuggestions(core, typed, word.substr(0, letters));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (sameIgnoringCase(shown[i], word)) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 // Prints the suggestions after the words of text; its last word, unless text ends in a space, is
@@ -162,30 +176,11 @@ void printSuggestions(PredictionCore& core, const std::string& text) {
     typed.add(u" ", kTokenSpace);
     word.clear();
   }
-  TokenNode* previous = Typed::wordAtOrBefore(typed.last());
-  TokenNode* earlier = previous != nullptr ? Typed::wordAtOrBefore(previous->previous()) : nullptr;
-  std::unique_ptr<TokenNode> current;
-  if (!word.empty()) {
-    auto* token = new Token();
-    token->assign(kTokenWord, word.c_str(), word.size());
-    current = std::make_unique<TokenNode>(token);
-    current->linkAside(typed.last(), nullptr);
-  }
-  SuggestionEntryList output;
-  CandidateRequest request;
-  request.wantedCount = shownCandidates;
-  request.flags = 0x10000;
-  request.candidates = &output;
-  core.generateSuggestions(earlier, previous, current.get(), 0, &request, 0, 0);
   std::printf("\"%s\":", text.c_str());
-  for (size_t i = 0; i < output.size() && i < shownCandidates; ++i) {
-    std::string shown;
-    for (uint64_t k = 0; k < output[i]->text.length(); ++k)
-      shown.push_back(static_cast<char>(output[i]->text.data()[k]));
-    std::printf(" %s", shown.c_str());
+  for (const std::u16string& shown : shownSuggestions(core, typed, word)) {
+    std::printf(" %s", std::string(shown.begin(), shown.end()).c_str());
   }
   std::printf("\n");
-  for (SuggestionEntry* entry : output) delete entry;
 }
 
 struct Figures {
@@ -216,6 +211,135 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
   return f;
 }
 
+// Korean: the eojeol (space-separated units) of the held-out sentences, typed jamo by jamo as a
+// 2-set keyboard types them (hangulDecomposeSyllables gives the keys: a compound vowel or final
+// takes two, a double consonant one). Before each key the suggestions are asked for with the
+// jamo typed so far composed (hangulComposeJamo) as the word being typed. The eojeol is taken with
+// one key when it is offered; the longest dictionary word it begins with (its stem, before the
+// particle or ending) is taken with one key when offered while taking it saves keys, and the rest
+// of the eojeol and a space are typed after it. Top-1 and top-3 recall count either before the
+// first key. A unit that is not all Hangul syllables (leading and trailing punctuation aside) is
+// not measured and ends the context.
+constexpr uint8_t kKoreanLanguageId = 66;
+using KoreanSentence = std::vector<std::u16string>;  // empty: a unit that ends the context
+
+std::u16string utf8ToUtf16(const std::string& text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+    for (size_t k = 1; k < length && i + k < text.size(); ++k)
+      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(code < 0x10000 ? static_cast<char16_t>(code) : u'\uFFFD');
+    i += length;
+  }
+  return out;
+}
+
+// ASCII punctuation and that of the General Punctuation and CJK Symbols blocks.
+bool isPunctuation(char16_t c) {
+  return (c < 0x80 && std::ispunct(c) != 0) || (c >= 0x2000 && c <= 0x206F) ||
+         (c >= 0x3000 && c <= 0x303F);
+}
+
+std::vector<KoreanSentence> readKoreanSentences(const std::string& path, size_t mostEojeol) {
+  std::vector<KoreanSentence> sentences;
+  std::ifstream in(path);
+  size_t eojeol = 0;
+  for (std::string line; eojeol < mostEojeol && std::getline(in, line);) {
+    KoreanSentence sentence;
+    const std::u16string text = utf8ToUtf16(line);
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find(u' ', start);
+      if (end == std::u16string::npos) end = text.size();
+      size_t first = start, last = end;
+      while (first < last && isPunctuation(text[first])) ++first;
+      while (last > first && isPunctuation(text[last - 1])) --last;
+      const std::u16string unit = text.substr(first, last - first);
+      const bool hangul = !unit.empty() && std::all_of(unit.begin(), unit.end(), hangulIsSyllable);
+      if (end > start) {
+        sentence.push_back(hangul ? unit : u"");
+        eojeol += hangul ? 1 : 0;
+      }
+      start = end + 1;
+    }
+    if (!sentence.empty()) sentences.push_back(sentence);
+  }
+  return sentences;
+}
+
+std::u16string decomposed(const std::u16string& text) {
+  std::u16string jamo(text.size() * 5 + 1, u'\0');
+  hangulDecomposeSyllables(text.c_str(), jamo.data());
+  jamo.resize(std::char_traits<char16_t>::length(jamo.c_str()));
+  return jamo;
+}
+
+std::u16string composed(const std::u16string& jamo) {
+  std::u16string text(jamo.size() + 1, u'\0');
+  hangulComposeJamo(jamo.c_str(), text.data());
+  text.resize(std::char_traits<char16_t>::length(text.c_str()));
+  return text;
+}
+
+// The longest word of the dictionaries that the eojeol begins with in whole syllables, or "".
+std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
+  for (size_t length = eojeol.size(); length > 0; --length) {
+    WordId id = 0;
+    if (core.lookupWordId(eojeol.c_str(), length, &id) == kResultSuccess)
+      return eojeol.substr(0, length);
+  }
+  return u"";
+}
+
+Figures measureKorean(PredictionCore& core, const std::vector<KoreanSentence>& sentences) {
+  Figures f;
+  for (const KoreanSentence& sentence : sentences) {
+    auto typed = std::make_unique<Typed>();
+    for (const std::u16string& eojeol : sentence) {
+      if (eojeol.empty()) {
+        typed = std::make_unique<Typed>();
+        continue;
+      }
+      const std::u16string keys = decomposed(eojeol);
+      const std::u16string stem = stemOf(core, eojeol);
+      const size_t stemKeys = decomposed(stem).size();
+      ++f.words;
+      f.keysWithout += keys.size() + 1;
+      bool taken = false;
+      for (size_t typedKeys = 0; typedKeys < keys.size() && !taken; ++typedKeys) {
+        const std::vector<std::u16string> shown =
+            shownSuggestions(core, *typed, composed(keys.substr(0, typedKeys)));
+        const auto at = [&shown](const std::u16string& word) {
+          const auto found = std::find(shown.begin(), shown.end(), word);
+          return word.empty() || found == shown.end() ? -1
+                                                      : static_cast<int>(found - shown.begin());
+        };
+        const int whole = at(eojeol);
+        const int part = stem != eojeol && stemKeys > typedKeys + 1 ? at(stem) : -1;
+        if (typedKeys == 0) {
+          const int first = whole >= 0 && (part < 0 || whole < part) ? whole : part;
+          if (first == 0) ++f.top1;
+          if (first >= 0 && first < int(kRecallCandidates)) ++f.top3;
+        }
+        f.keysWith += 1;
+        if (whole >= 0) {
+          taken = true;
+        } else if (part >= 0) {
+          taken = true;
+          f.keysWith += keys.size() - stemKeys + 1;
+        }
+      }
+      if (!taken) f.keysWith += 1;
+      typed->add(eojeol, kTokenWord);
+      identify(core, typed->last());
+      typed->add(u" ", kTokenSpace);
+    }
+  }
+  return f;
+}
+
 void report(const char* when, const Figures& f) {
   const double savings =
       f.keysWithout == 0 ? 0.0 : 1.0 - double(f.keysWith) / double(f.keysWithout);
@@ -241,9 +365,13 @@ std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t parity, si
 
 int main(int argc, char** argv) {
   std::vector<std::string> listed;
-  while (argc > 2 && (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0)) {
+  std::string korean;
+  while (argc > 2 && (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
+                      std::strcmp(argv[1], "--korean") == 0)) {
     if (std::strcmp(argv[1], "--shown") == 0) {
       shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
+    } else if (std::strcmp(argv[1], "--korean") == 0) {
+      korean = argv[2];
     } else {
       listed.push_back(argv[2]);
     }
@@ -252,19 +380,28 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder> "
-                 "[<measured words> [<learned words>]]]\n");
+    std::fprintf(
+        stderr,
+        "usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder> "
+        "[<measured words> [<learned words>]]]\n"
+        "       predict_eval [--shown N] --korean <sentences> <data folder> "
+        "[<measured eojeol>]\n");
     return 2;
   }
-  const std::string fortunes = argc > 2 ? argv[2] : "/usr/share/games/fortunes";
-  const size_t measured = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
-  const size_t learned = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100000;
-  const std::vector<Saying> sayings = readSayings(fortunes);
-  if (sayings.empty()) {
-    std::fprintf(stderr, "predict_eval: no sayings in %s\n", fortunes.c_str());
+  std::vector<Saying> sayings;
+  std::vector<KoreanSentence> koreanSentences;
+  if (!korean.empty()) {
+    koreanSentences =
+        readKoreanSentences(korean, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 3000);
+  } else {
+    sayings = readSayings(argc > 2 ? argv[2] : "/usr/share/games/fortunes");
+  }
+  if (sayings.empty() && koreanSentences.empty()) {
+    std::fprintf(stderr, "predict_eval: no text to measure on\n");
     return 1;
   }
+  const size_t measured = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
+  const size_t learned = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100000;
   zomtest::ScopedSystemContext context;
   zomtest::TempDir dir;
   const std::string data = dir / "data";
@@ -273,7 +410,8 @@ int main(int argc, char** argv) {
   EngineCreateSettings settings;
   std::memset(&settings, 0, sizeof settings);
   settings.version = 5;
-  std::memcpy(settings.primaryLanguage, u"en-US", sizeof settings.primaryLanguage);
+  std::memcpy(settings.primaryLanguage, korean.empty() ? u"en-US" : u"ko-KR",
+              sizeof settings.primaryLanguage);
   settings.keyMapFolder = lang.c_str();
   EngineCore core;
   uint8_t opened = 0;
@@ -287,6 +425,17 @@ int main(int argc, char** argv) {
   prediction.setCandidateBuilders(&engineCandidateBuilders());
   if (!listed.empty()) {
     for (const std::string& text : listed) printSuggestions(prediction, text);
+    core.unloadLanguageData();
+    core.close();
+    return 0;
+  }
+  if (!koreanSentences.empty()) {
+    uint8_t koreanId = kKoreanLanguageId;
+    if (prediction.setLanguageList(&koreanId, 1, 0) != kResultSuccess) {
+      std::fprintf(stderr, "predict_eval: the data set has no Korean\n");
+      return 1;
+    }
+    report("fresh user data", measureKorean(prediction, koreanSentences));
     core.unloadLanguageData();
     core.close();
     return 0;

@@ -1,7 +1,7 @@
 """Reads the word and pair probabilities of a CMU Sphinx language model.
 
 usage: sphinx_lm.py unigrams MODEL.lm.bin OUTPUT.arpa
-       sphinx_lm.py pairs MODEL.lm.bin UNIGRAMS.arpa COUNTS.tsv OUTPUT.tsv
+       sphinx_lm.py pairs MODEL.lm.bin UNIGRAMS.arpa COUNTS.tsv PAIRS.tsv TRIPLES.tsv
 
 The model is read through Debian's Python bindings of sphinxbase (python3-sphinxbase,
 python3-pocketsphinx).
@@ -14,15 +14,23 @@ unigram lines ("log10 probability<TAB>word[<TAB>backoff]"). An incomplete sectio
 probability outside [-99, 0], is an error.
 
 pairs: for each of the CONTEXT_WORDS likeliest words of UNIGRAMS.arpa that the count table
-COUNTS.tsv (entry index, spelling, count) holds, the model's probability of each of the
-FOLLOWER_WORDS likeliest such words after it, P(next | word) (the model's own backoff where it
-has no bigram); the KEPT_FOLLOWERS likeliest followers, other than the word itself, are written
-as "word<TAB>next<TAB>count" lines, count = round(P x PAIR_SCALE), the expected followers in
-PAIR_SCALE occurrences of the word, at most PAIR_CAP. The bindings take the word list newest
-word first (["to", "want"] scores "to" after "want"); the script checks that order on the model
-before using it.
+COUNTS.tsv (entry index, spelling, count) holds (compared in lower case, as the model writes its
+words: "i" is the table's "I"), the model's probability of each of the FOLLOWER_WORDS likeliest
+such words after it, P(next | word) (the model's own backoff where it has no bigram); the
+KEPT_FOLLOWERS likeliest followers, other than the word itself, are written to PAIRS.tsv as
+"word<TAB>next<TAB>count" lines, count = round(P x PAIR_SCALE), the expected followers in
+PAIR_SCALE occurrences of the word, at most PAIR_CAP. The model's sentence start "<s>" is one
+more context word, written as the dictionaries' sentence-start marker "XXY", so that its
+followers predict the first word of a text and of each sentence; its counts are scaled so that
+the likeliest first word counts PAIR_CAP, as no counted text competes with them and the cap
+would make the first words' order a tie. The bindings take the word list newest word first
+(["to", "want"] scores "to" after "want"); the script checks that order on the model before
+using it. The three-word contexts follow the TRIPLE_CONTEXTS likeliest pairs (by P(word) x
+P(next | word)): each pair's KEPT_TRIPLE_FOLLOWERS likeliest followers by the model's three-word
+probability are written to TRIPLES.tsv as "word<TAB>next<TAB>third<TAB>count" lines (count =
+round(P x TRIPLE_SCALE), at most TRIPLE_CAP), at most MAX_TRIPLES_PER_WORD of one first word.
 
-Each OUTPUT is written aside and renamed into place, so a failed run leaves no partial file.
+Each output is written aside and renamed into place, so a failed run leaves no partial file.
 """
 
 import heapq
@@ -42,6 +50,24 @@ PAIR_SCALE = 100000.0
 # does not bury what the counted text adds after the same word (measured with predict_eval:
 # next-word top-1 8.1 % uncapped, 9.3 % at 2000, 9.1 % at 1000).
 PAIR_CAP = 2000
+MODEL_SENTENCE_START = "<s>"
+# How often a word starts a sentence, for weighing the sentence starts among the pairs: about one
+# word in twelve.
+SENTENCE_START_WEIGHT = 1.0 / 12
+# Three-word contexts: the TRIPLE_CONTEXTS likeliest pairs, each with its KEPT_TRIPLE_FOLLOWERS
+# likeliest followers among the TRIPLE_CANDIDATES likeliest followers of its second word.
+TRIPLE_CONTEXTS = 10000
+TRIPLE_CANDIDATES = 300
+KEPT_TRIPLE_FOLLOWERS = 20
+# A word's follower list holds at most this many three-word contexts that start with it (the
+# engine's list size): the likeliest by P(word, next, third) are written.
+MAX_TRIPLES_PER_WORD = 300
+# Three-word counts: expected followers in TRIPLE_SCALE occurrences of the pair, at most
+# TRIPLE_CAP (below the count at which the engine rescales a list). They outweigh the counted help
+# text, whose three-word contexts are a manual's ("of the selected"), and keep their order.
+TRIPLE_SCALE = 100000.0
+TRIPLE_CAP = 32000
+SENTENCE_START_MARKER = "XXY"
 
 
 def open_model(model):
@@ -121,9 +147,9 @@ def write_unigrams(model, output):
 
 
 def likeliest_words(unigrams, counts):
-    """The words of the count table, likeliest first by the unigram section."""
+    """The words of the count table with their log10 probability, likeliest first."""
     with open(counts, encoding="utf-8") as f:
-        known = {line.split("\t")[1] for line in f if line.count("\t") == 2}
+        known = {line.split("\t")[1].lower() for line in f if line.count("\t") == 2}
     with open(unigrams, encoding="utf-8") as f:
         section = unigram_section(f.read())
     scored = []
@@ -132,29 +158,72 @@ def likeliest_words(unigrams, counts):
         if len(fields) >= 2 and fields[1] in known:
             scored.append((-float(fields[0]), fields[1]))
     scored.sort()
-    return [word for _, word in scored]
+    return [(word, -score) for score, word in scored]
 
 
-def write_pairs(model, unigrams, counts, output):
-    words = likeliest_words(unigrams, counts)
+def written_count(probability, scale=PAIR_SCALE, cap=PAIR_CAP):
+    return min(round(probability * scale), cap)
+
+
+def write_pairs(model, unigrams, counts, output, triples_output):
+    likeliest = likeliest_words(unigrams, counts)
+    words = [word for word, _ in likeliest]
+    log10_unigram = dict(likeliest)
     lm, log_math = open_model(model)
     # Scores are logarithms to the base the log table uses; the probability is base^score.
     base = math.log(1.0001)
+
+    def probability(newest_first):
+        return math.exp(lm.prob(newest_first) * base)
+
     if not lm.prob(["to", "want"]) > lm.prob(["want", "to"]):
         sys.stderr.write("sphinx_lm.py: the bindings do not take the newest word first\n")
         return 1
     followers = words[:FOLLOWER_WORDS]
+    written = {MODEL_SENTENCE_START: SENTENCE_START_MARKER}
     lines = []
-    for word in words[:CONTEXT_WORDS]:
+    # Each context word's likeliest followers by the pair probability, kept for the three-word
+    # contexts below; and how likely each written pair is to occur at all.
+    candidates = {}
+    pair_weights = []
+    for word in words[:CONTEXT_WORDS] + [MODEL_SENTENCE_START]:
         scored = ((lm.prob([next_word, word]), next_word) for next_word in followers
                   if next_word != word)
-        for score, next_word in heapq.nlargest(KEPT_FOLLOWERS, scored):
-            count = min(round(math.exp(score * base) * PAIR_SCALE), PAIR_CAP)
+        candidates[word] = heapq.nlargest(TRIPLE_CANDIDATES, scored)
+        kept = candidates[word][:KEPT_FOLLOWERS]
+        scale = PAIR_SCALE
+        if word == MODEL_SENTENCE_START and kept:
+            scale = PAIR_CAP / math.exp(kept[0][0] * base)
+        for score, next_word in kept:
+            count = written_count(math.exp(score * base), scale)
             if count >= 1:
-                lines.append("%s\t%s\t%d\n" % (word, next_word, count))
-    del lm, log_math
+                lines.append("%s\t%s\t%d\n" % (written.get(word, word), next_word, count))
+                first = SENTENCE_START_WEIGHT if word == MODEL_SENTENCE_START else \
+                    10 ** log10_unigram[word]
+                pair_weights.append((first * math.exp(score * base), word, next_word))
     write_aside(output, "".join(sorted(lines)))
     print("%s: %d pairs" % (output, len(lines)))
+
+    # The three-word contexts: the likeliest pairs, each followed by the likeliest of the second
+    # word's own likeliest followers. A follower the model has no three-word entry for scores the
+    # pair probability times the pair's backoff weight, in the same order as after the second word
+    # alone, so the likeliest followers of the second word hold nearly all that can come first.
+    triples = {}
+    for weight, first, second in heapq.nlargest(TRIPLE_CONTEXTS, pair_weights):
+        scored = ((probability([next_word, second, first]), next_word)
+                  for _, next_word in candidates.get(second, []) if next_word != second)
+        for score, next_word in heapq.nlargest(KEPT_TRIPLE_FOLLOWERS, scored):
+            count = written_count(score, TRIPLE_SCALE, TRIPLE_CAP)
+            if count >= 1:
+                triples.setdefault(first, []).append((weight * score, second, next_word, count))
+    lines = []
+    for first, kept in triples.items():
+        for _, second, next_word, count in heapq.nlargest(MAX_TRIPLES_PER_WORD, kept):
+            lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,
+                                                count))
+    del lm, log_math
+    write_aside(triples_output, "".join(sorted(lines)))
+    print("%s: %d three-word contexts" % (triples_output, len(lines)))
     return 0
 
 
@@ -165,8 +234,8 @@ def main():
         return 0
     if len(args) == 3 and args[0] == "unigrams":
         return write_unigrams(args[1], args[2])
-    if len(args) == 5 and args[0] == "pairs":
-        return write_pairs(args[1], args[2], args[3], args[4])
+    if len(args) == 6 and args[0] == "pairs":
+        return write_pairs(args[1], args[2], args[3], args[4], args[5])
     sys.stderr.write(__doc__)
     return 2
 

@@ -203,7 +203,9 @@ EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequ
     if (request.previousJoins != 0) {
       words.twoBack = sentenceStartWordId_;
     } else {
+      // Also after a sentence end, whose earlier words say nothing of the new sentence.
       words.previous = sentenceStartWordId_;
+      words.twoBack = 0;
     }
   }
   if (oneContextWord_ != 0 && sentenceStart) words.twoBack = sentenceStartWordId_;

@@ -138,9 +138,16 @@ EngineResult PredictionCore::findContextWordsFrom(TokenNode* from, BuildWords* w
 }
 
 EngineResult PredictionCore::updateSentenceStartContext(TokenNode* previous, TokenNode* earlier) {
+  // The word after a sentence end starts a sentence as the first word of a text does: the words
+  // before the end are no context for it.
+  if (previous != nullptr && previous->token() != nullptr &&
+      previous->kind() == kTokenSentenceEnd) {
+    previous = earlier = nullptr;
+  }
   sentenceStartWordId_ = 0;
   atSentenceStart_ = previous == nullptr && earlier == nullptr ? 1 : 0;
   oneContextWord_ = previous != nullptr && earlier == nullptr ? 1 : 0;
+  sources_.noContextWords = atSentenceStart_;
   if (atSentenceStart_ == 0 && oneContextWord_ == 0) return kResultSuccess;
   DictionaryBase* dictionary = currentLanguageDictionary();
   if (dictionary == nullptr) return kResultSuccess;

@@ -31,10 +31,11 @@ EngineResult collectPairFollowers(DictionaryManager& manager, WordId first, Word
   std::unique_ptr<FollowerRecord[]> records(new (kEngineAlloc) FollowerRecord[kMaxFollowers]);
   if (!records) return kResultOutOfMemory;
   uint16_t count = 0;
+  // The words recorded after the pair: those the users' learning put in the first word's lists
+  // and those of the three-word key trie the data set ships with.
+  const uint8_t withKeyTrie = 1;
   const EngineResult result =
-      filter == nullptr
-          ? manager.collectFollowingWords(first, category, records.get(), &count, kind, 0)
-          : manager.collectFollowingEntries(first, category, records.get(), &count, kind);
+      manager.collectFollowingWords(first, category, records.get(), &count, kind, withKeyTrie);
   if (result != kResultSuccess) return result;
   for (uint16_t i = 0; i < count && i < kMaxFollowers; ++i) {
     const FollowerRecord& record = records[i];

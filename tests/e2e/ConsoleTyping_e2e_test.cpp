@@ -122,6 +122,22 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAnd
   EXPECT_FALSE(offered(again, "zelborn"));
 }
 
+// After a sentence end the next words are those that start sentences (the language model's
+// likeliest first word is "I"), not those after the last word before the full stop; the marker
+// word that carries them is never offered itself.
+TEST_F(ConsoleTypingTest, EnglishSentenceStartsArePredictedAfterASentenceEnd) {
+  initialize(3);
+  repliesTo("setPredictionContext It rained all day. ");
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "I");
+
+  repliesTo("clear");
+  type({"x", "x"});
+  const std::vector<std::string> typed = candidates();
+  EXPECT_EQ(std::find(typed.begin(), typed.end(), "XXY"), typed.end());
+}
+
 // An apostrophe inside an English word keeps the word open: I' is completed to I'm, and I'm is one
 // word, not I and a fragment m.
 TEST_F(ConsoleTypingTest, EnglishApostropheKeepsTheWordOpen) {

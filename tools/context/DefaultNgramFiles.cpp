@@ -197,28 +197,39 @@ void countGlosses(const std::string& text, WordLookup lookup, void* context, Ngr
   }
 }
 
-void pruneNgrams(NgramCounts* counts, uint32_t leastCount) {
-  std::erase_if(counts->triples, [&](const auto& entry) { return entry.second < leastCount; });
-  std::erase_if(counts->pairs, [&](const auto& entry) { return entry.second < leastCount; });
-  // Pairs are sorted by first word: each first word's run keeps its most frequent followers.
-  auto run = counts->pairs.begin();
-  while (run != counts->pairs.end()) {
+namespace {
+
+// A follower list holds at most kMaxFollowers n-grams of one first word, and the engine reads no
+// more: each first word's run of a map sorted by first word keeps its most frequent (then
+// smallest) ones.
+template <typename Key>
+void keepMostFrequentPerFirstWord(std::map<Key, uint32_t>* ngrams) {
+  auto run = ngrams->begin();
+  while (run != ngrams->end()) {
+    const WordId first = std::get<0>(run->first);
     auto end = run;
-    std::vector<std::pair<uint32_t, WordId>> followers;
-    while (end != counts->pairs.end() && end->first.first == run->first.first) {
-      followers.emplace_back(end->second, end->first.second);
+    std::vector<std::pair<uint32_t, Key>> followers;
+    while (end != ngrams->end() && std::get<0>(end->first) == first) {
+      followers.emplace_back(end->second, end->first);
       ++end;
     }
     if (followers.size() > kMaxFollowers) {
       std::sort(followers.begin(), followers.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
       });
-      const WordId first = run->first.first;
-      for (size_t i = kMaxFollowers; i < followers.size(); ++i)
-        counts->pairs.erase({first, followers[i].second});
+      for (size_t i = kMaxFollowers; i < followers.size(); ++i) ngrams->erase(followers[i].second);
     }
     run = end;
   }
+}
+
+}  // namespace
+
+void pruneNgrams(NgramCounts* counts, uint32_t leastCount) {
+  std::erase_if(counts->triples, [&](const auto& entry) { return entry.second < leastCount; });
+  std::erase_if(counts->pairs, [&](const auto& entry) { return entry.second < leastCount; });
+  keepMostFrequentPerFirstWord(&counts->pairs);
+  keepMostFrequentPerFirstWord(&counts->triples);
   for (auto& entry : counts->pairs) entry.second = std::min(entry.second, kRescaleFollowersAbove);
   for (auto& entry : counts->triples) entry.second = std::min(entry.second, kRescaleFollowersAbove);
 }
@@ -309,6 +320,9 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources
       if (!readWholeFile(sources.wordnetFolder + "/" + part, &text, error)) return false;
       countGlosses(text, lookup, &words, &counts);
     }
+    // The glosses' three-word sequences are a dictionary's phrasing ("of the genus", "one of the
+    // family"), which would bury those of running text: only their pairs are kept.
+    counts.triples.clear();
   }
   const std::pair<const std::vector<std::string>*, size_t> tables[] = {
       {&sources.pairTables, 2}, {&sources.tripleTables, 3}};

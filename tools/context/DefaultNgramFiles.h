@@ -1,16 +1,17 @@
 // The pair and three-word caches of the default English data set: "engUS_1.vqc" (word pairs) and
 // "engUS_2.vqc" (three-word contexts as a key trie), counted from running English text (the
-// tables of the help pages' counted text, tools/corpus/EnglishText.h), from the glosses of
-// WordNet's data files and from the pairs a language model expects (tools/sphinx_lm.py), and saved through the engine's own ContextCache, so that the files are
-// exactly what the engine reads.
+// tables of the help pages' counted text, tools/corpus/EnglishText.h), from the pairs of the
+// glosses of WordNet's data files and from the pairs and three-word contexts a language model
+// expects (tools/sphinx_lm.py), and saved through the engine's own ContextCache, so that the files
+// are exactly what the engine reads.
 //
-// Counting the glosses: each gloss (the text after " | " on a data line) is split into runs of ASCII letters;
-// a run of letters, spaces and apostrophes between two other characters (punctuation, digits,
-// quotes, hyphens) is one chain, so no pair spans a comma or a sentence end. A word the
-// dictionary does not hold (looked up lower-cased) breaks the chain too. Pairs and triples seen
-// fewer than kMinNgramCount times are left out; a first word keeps its kMaxFollowers most
-// frequent followers; counts stop at kRescaleFollowersAbove, so that no list is rescaled and
-// every count is stored as counted.
+// Counting the glosses: each gloss (the text after " | " on a data line) is split into runs of
+// ASCII letters; a run of letters, spaces and apostrophes between two other characters
+// (punctuation, digits, quotes, hyphens) is one chain, so no pair spans a comma or a sentence end.
+// A word the dictionary does not hold (looked up lower-cased) breaks the chain too. Pairs and
+// triples seen fewer than kMinNgramCount times are left out; a first word keeps its kMaxFollowers
+// most frequent pairs and as many three-word contexts; counts stop at kRescaleFollowersAbove, so
+// that no list is rescaled and every count is stored as counted.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,8 @@ using WordLookup = WordId (*)(const std::string& lowered, void* context);
 // Counts the pairs and triples of the glosses of one WordNet data file's text.
 void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts);
 
-// Drops the n-grams counted fewer than leastCount times, keeps each first word's most frequent
-// followers and caps the counts.
+// Drops the n-grams counted fewer than leastCount times, keeps each first word's kMaxFollowers
+// most frequent pairs and three-word contexts (all a follower list holds) and caps the counts.
 void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount);
 
 // Adds the counted word sequences of a table (one line per n-gram: n words and its count,
@@ -50,9 +51,9 @@ bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup
                       NgramCounts* counts, std::string& error);
 
 // What the default caches are counted from: the glosses of data.noun, data.verb, data.adj and
-// data.adv in wordnetFolder (none when empty) and tables of pairs and triples (addSequenceTable):
-// those counted from running text, and pairs a language model expects. The counts of all are
-// added.
+// data.adv in wordnetFolder (none when empty; their pairs only, as the glosses' three-word
+// sequences are a dictionary's phrasing) and tables of pairs and triples (addSequenceTable): those
+// counted from running text, and those a language model expects. The counts of all are added.
 struct NgramSources {
   std::string wordnetFolder;
   std::vector<std::string> pairTables;

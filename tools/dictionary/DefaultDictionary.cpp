@@ -84,6 +84,7 @@ bool makeDefaultDictionary(const DictionaryDescription& description,
       word.count = weightedCount(word.count, found == frequencies.end() ? 0 : found->second);
     }
   }
+  addDescribedWords(description, &source);
   out->inputs = source.filesRead;
   out->skipped = source.skipped;
   // In entry order, so that the count table's line numbers are the entry indexes.

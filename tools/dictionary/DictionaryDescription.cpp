@@ -86,6 +86,12 @@ class Parser {
         if (!decodeUtf8(words[i], &spelling)) return fail("malformed UTF-8", error);
         out_.preferredSpellings.push_back(spelling);
       }
+    } else if (key == "word" && args >= 1) {
+      for (size_t i = 1; i < words.size(); ++i) {
+        std::u16string word;
+        if (!decodeUtf8(words[i], &word)) return fail("malformed UTF-8", error);
+        out_.addedWords.push_back(word);
+      }
     } else if (key == "count" && args == 1 && parseNumber(words[1], UINT32_MAX, &value)) {
       out_.count = value;
     } else if (key == "frequencies" && args == 2 && words[1] == "wordnet") {

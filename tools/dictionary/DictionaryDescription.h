@@ -17,6 +17,10 @@
 //   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
 //   spelling TEXT...        the spelling each of these words keeps whichever other case the
 //                           lists give it too ("I", the pronoun, over "i", the letter)
+//   word TEXT...            words the source lacks, added at the lowest count (1) and stored as
+//                           they stand: "XXY", the sentence-start marker whose pairs predict a
+//                           text's first word (an English dictionary's lower-case words and
+//                           lower-cased input never meet it, so it is never offered)
 //   source hunspell-ko FILE the entries of a Korean hunspell dictionary (".dic"), unexpanded
 //   source words FILE       a plain word list: UTF-8, one word a line, stored as it stands,
 //                           optionally followed by a tab and its attribute byte (decimal or
@@ -54,6 +58,7 @@ struct DictionaryDescription {
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
   std::vector<std::u16string> preferredSpellings;
+  std::vector<std::u16string> addedWords;
   uint32_t count = 0;
   std::string frequencyFolder;  // WordNet's data files; empty: counts as the levels give them
   // A language model's unigram section (ARPA text), in place of frequencyFolder: given on

@@ -248,6 +248,14 @@ bool readPlainWords(const DictionaryDescription& description, SourceWords* out,
   return true;
 }
 
+void addDescribedWords(const DictionaryDescription& description, SourceWords* out) {
+  for (const std::u16string& text : description.addedWords) {
+    const bool known = std::any_of(out->words.begin(), out->words.end(),
+                                   [&text](const SourceWord& w) { return w.stored == text; });
+    if (!known) out->words.push_back({text, text, englishCaseAttribute(text), 1});
+  }
+}
+
 std::map<char16_t, std::u16string> decompositionRows(const std::vector<SourceWord>& words,
                                                      const std::map<char16_t, char16_t>& bases) {
   std::vector<bool> used(0x10000);

@@ -50,6 +50,10 @@ bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWor
 // or whose attribute is no byte.
 bool readPlainWords(const DictionaryDescription& description, SourceWords* out, std::string& error);
 
+// The description's added words ("word" lines) that the source lacks: stored as they stand, with
+// englishCaseAttribute of their text and count 1, below every word of a source.
+void addDescribedWords(const DictionaryDescription& description, SourceWords* out);
+
 // Special-character rows from canonical decompositions: for each character the stored words use
 // whose decomposition begins with another character, a row of that base character holding it,
 // and the ligatures æ and œ as alternatives of a and o. Alternatives ascend in each row.

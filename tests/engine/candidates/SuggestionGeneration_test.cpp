@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../cjk/TrnFixtures.h"
@@ -450,8 +451,11 @@ class JoiningWordPhraseTest : public testing::Test {
               kResultSuccess);
     return found;
   }
-  // A core over the dictionary, its word cache and a pair cache of the given pairs.
-  void start(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs) {
+  using Triple = std::tuple<const char16_t*, const char16_t*, const char16_t*>;
+  // A core over the dictionary, its word cache, a pair cache of the given pairs and, when triples
+  // are given, the three-word cache of their key trie.
+  void start(const std::vector<std::pair<const char16_t*, const char16_t*>>& pairs,
+             const std::vector<Triple>& triples = {}) {
     if (core_ != nullptr) core_->setCandidateBuilders(nullptr);
     core_.reset();
     manager_.reset();
@@ -470,13 +474,17 @@ class JoiningWordPhraseTest : public testing::Test {
         << error;
     contextfile::NgramCounts counts;
     for (const auto& [first, next] : pairs) counts.pairs[{id(first), id(next)}] = 5;
-    // The writer makes no empty three-word trie; the test loads only the pairs.
+    // The writer makes no empty three-word trie; without triples the test loads only the pairs.
     counts.triples[{id(u"amour"), id(u"amour"), id(u"amour")}] = 5;
+    for (const auto& [first, second, third] : triples)
+      counts.triples[{id(first), id(second), id(third)}] = 5;
     ASSERT_TRUE(contextfile::makeNgramFilesFromCounts(dictionaryPath_, counts, dir + "/engUS_1.vqc",
                                                       dir + "/engUS_2.vqc", dir + "/pairs.tsv",
                                                       dir + "/triples.tsv", error))
         << error;
-    for (const char* name : {"/engUS_0.vqc", "/engUS_1.vqc"}) {
+    std::vector<const char*> loaded = {"/engUS_0.vqc", "/engUS_1.vqc"};
+    if (!triples.empty()) loaded.push_back("/engUS_2.vqc");
+    for (const char* name : loaded) {
       const uint8_t* first = nullptr;
       const uint8_t* third = nullptr;
       uint16_t second = 0;
@@ -542,6 +550,24 @@ TEST_F(JoiningWordPhraseTest, TheTypedTextsContextPredictionsComeFromThePairCach
   ASSERT_GE(count, 1u);
   EXPECT_EQ(core_->workingCandidates()[0]->word.wordId, id(u"amour"));
   EXPECT_EQ(core_->workingCandidates()[0]->word.valueB, 1) << "from the context predictions";
+}
+
+// The three-word contexts the data set ships in its cache's key trie follow their pair, as those
+// the user's learning puts in the follower lists do.
+TEST_F(JoiningWordPhraseTest, TheShippedThreeWordContextsFollowTheirPair) {
+  ASSERT_NO_FATAL_FAILURE(start({{u"go", u"amour"}}, {{u"go", u"amour", u"l'"}}));
+  std::vector<NextWordPrediction> table(8);
+  uint16_t count = 0;
+  ASSERT_EQ(
+      core_->applyNgramBoosts(1, id(u"go"), id(u"amour"), 8, &count, nullptr, 1, table.data(), 0),
+      kResultSuccess);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(table[0].wordId, id(u"l'"));
+  count = 0;
+  ASSERT_EQ(
+      core_->applyNgramBoosts(1, id(u"amour"), id(u"go"), 8, &count, nullptr, 1, table.data(), 0),
+      kResultSuccess);
+  EXPECT_EQ(count, 0) << "a pair the trie does not hold";
 }
 
 // A predicted word that joins the next one ends the phrase unless a word was found to follow it;

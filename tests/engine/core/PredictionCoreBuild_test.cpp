@@ -343,6 +343,13 @@ TEST_F(BuildRequestTest, SentenceStartMarker) {
   ASSERT_EQ(core_->buildCandidates(&input_, &current, 2, &request_), kResultSuccess);
   EXPECT_EQ(core_->oneContextWord(), 1);
   EXPECT_EQ(core_->sentenceStartWordId(), marker) << "one context word keeps the marker";
+
+  // A full stop before a space ends the sentence: the next word starts one, as at the text's start.
+  chain({{1, u"the"}, {1, u"ca"}, {6, u"."}});
+  ASSERT_EQ(core_->updateSentenceStartContext(node(2), node(1)), kResultSuccess);
+  EXPECT_EQ(core_->atSentenceStart(), 1);
+  EXPECT_EQ(core_->oneContextWord(), 0);
+  EXPECT_EQ(core_->sentenceStartWordId(), marker);
 }
 
 TEST_F(BuildRequestTest, TraceForAlphabeticAndForZhuyinInput) {

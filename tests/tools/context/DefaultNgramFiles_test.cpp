@@ -62,6 +62,14 @@ TEST(DefaultNgramFilesTest, AFirstWordKeepsItsMostFrequentFollowersWithCappedCou
   EXPECT_EQ(counts.pairs.count({1000, 5}), 0u);
   EXPECT_EQ(counts.pairs.count({1000, 6}), 1u);
   EXPECT_EQ(counts.pairs.at({1001, 7}), kRescaleFollowersAbove);
+
+  // Three-word contexts of one first word share its follower list too, whatever their second word.
+  for (WordId next = 1; next <= kMaxFollowers + 5; ++next)
+    counts.triples[{1000, next % 7 + 1, next}] = 2 + next;
+  contextfile::pruneNgrams(&counts);
+  EXPECT_EQ(counts.triples.size(), kMaxFollowers);
+  EXPECT_EQ(counts.triples.count({1000, 5 % 7 + 1, 5}), 0u);
+  EXPECT_EQ(counts.triples.count({1000, 6 % 7 + 1, 6}), 1u);
 }
 
 // Running text's tables add to the glosses' counts; an n-gram with a word the dictionary lacks is

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                120000,
                                135000,
                                {},
-                               {"the", "don't", "NASA", "Paris", "caf\xC3\xA9"}},
+                               {"the", "don't", "NASA", "Paris", "caf\xC3\xA9", "XXY"}},
                       Expected{IME_KOREAN_DICTIONARY_FILE,
                                IME_KOREAN_WORD_COUNTS_FILE,
                                66,
@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                                u"korKR",
                                95000,
                                105000,
-                               {10},
-                               {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C"}}),
+                               {10, 1},  // the sentence-start marker counts 1
+                               {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C", "XXY"}}),
     [](const auto& info) { return info.param.id == 2 ? "English" : "Korean"; });
 
 TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {

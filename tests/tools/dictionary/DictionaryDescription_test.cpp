@@ -20,6 +20,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "list american-words\n"
       "exclude-ending 's\n"
       "spelling I\n"
+      "word XXY\n"
       "level 10 5000\n"
       "level 70 25\n"
       "frequencies wordnet /usr/share/wordnet\n"
@@ -38,6 +39,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
   EXPECT_EQ(description.sourcePath, "/usr/share/dict/scowl");
   EXPECT_EQ(description.lists,
             (std::vector<std::string>{"english-words", "english-upper", "american-words"}));
+  EXPECT_EQ(description.addedWords, (std::vector<std::u16string>{u"XXY"}));
   EXPECT_EQ(description.excludedEndings, std::vector<std::u16string>{u"'s"});
   EXPECT_EQ(description.preferredSpellings, std::vector<std::u16string>{u"I"});
   ASSERT_EQ(description.levels.size(), 2u);

@@ -92,6 +92,27 @@ TEST_F(ScowlTest, APreferredSpellingWinsOverLowerCase) {
   EXPECT_EQ(find(words, u"us")->spelling, u"us") << "only the listed spelling is preferred";
 }
 
+// The sentence-start marker is added as it stands (upper case, which lower-cased typing never
+// reaches), below every listed word; a word the lists hold already is not added twice.
+TEST_F(ScowlTest, DescribedWordsAreAddedAsTheyStand) {
+  dir_.write("english-words.10", "the\n");
+  dir_.write("english-upper.20", "I\nUS\n");
+  dir_.write("english-words.50", "us\n");
+  DictionaryDescription d = description();
+  d.addedWords = {u"XXY", u"the"};
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readScowlWords(d, &words, error)) << error;
+  addDescribedWords(d, &words);
+  ASSERT_EQ(words.words.size(), 4u);
+  const SourceWord* marker = find(words, u"XXY");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->spelling, u"XXY");
+  EXPECT_EQ(marker->count, 1u);
+  EXPECT_EQ(find(words, u"xxy"), nullptr);
+  EXPECT_GT(find(words, u"the")->count, 1u);
+}
+
 TEST_F(ScowlTest, RefusesAMissingListOrLevelAndMalformedText) {
   dir_.write("english-words.10", "the\n");
   dir_.write("english-upper.20", "US\n");

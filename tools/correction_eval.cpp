@@ -1,25 +1,31 @@
 // correction_eval: how well the corrected search finds the word a user meant.
 //
-// 1,000 English words of SCOWL's levels up to 35 (3 to 12 lower-case letters, drawn with a fixed
-// seed) each get one typo on the QWERTY key map of the default data set: 250 substitutions by a
-// neighbouring key, 250 insertions of a key neighbouring the letter typed there, 250 deletions and
-// 250 transpositions of two neighbouring letters (keys are neighbours when KeyMap::keysAreNear says
-// so). Each typo is searched in one go in engUS.vqd with the key-sequence file written for that
-// key map and the dictionary's count table as usage counts. The report gives, per kind of typo and
-// overall, how often the intended word is the first candidate and how often it is among the first
-// three (the within-tolerance list first, then the others), and how often a correctly typed word
-// is not its own first candidate.
+// English words of SCOWL's levels up to 35 (3 to 12 lower-case letters that engUS.vqd holds,
+// drawn in a seeded shuffle) are typed on the English layout description by the finger-slip model
+// of correction/TouchTyping.h: taps scattered around each key and landing on the nearest key,
+// dropped letters, extra taps and swapped letters at that model's default rates. The model knows
+// nothing of the corrector's key-nearness rule. A word typed with exactly one slip counts for the
+// slip's kind and one typed with more for "several", each until 250 words; a word typed without
+// a slip only counts towards how often a correctly typed word is not its own first candidate.
+// Each typo is searched in one go in engUS.vqd with the key-sequence file written for the data
+// set's key map and the dictionary's count table as usage counts. The report gives, per kind and
+// overall, how often the intended word is the first candidate and how often it is among the
+// first three (the within-tolerance list first, then the others), and the slips per letter that
+// the model made over all the words it typed.
 //
-// usage: correction_eval <data folder> <count table> <SCOWL folder>
+// usage: correction_eval <data folder> <count table> <SCOWL folder> <layout description>
 //   data folder: Dictionaries/engUS.vqd, Dictionaries/engUS.itn and keymap_01.vqm
+//   layout description: data/keyboard/en-US_QWERTY.txt
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "correction/TouchTyping.h"
 #include "support/EnglishCorrection.h"
 #include "support/ZOMTempDir.h"
 #include "zomsysmem/zomsystemcontext.h"
@@ -29,7 +35,8 @@ namespace {
 constexpr uint32_t kSeed = 26;
 constexpr size_t kWordsPerKind = 250;
 constexpr size_t kRanked = 32;
-const char* const kKinds[] = {"substitution", "insertion", "deletion", "transposition"};
+constexpr size_t kSeveral = touchtyping::kSlipKinds;
+const char* const kKinds[] = {"substitution", "insertion", "deletion", "transposition", "several"};
 
 struct Tally {
   size_t words = 0;
@@ -54,54 +61,6 @@ std::vector<std::u16string> scowlWords(const std::string& folder) {
   }
   return std::vector<std::u16string>(words.begin(), words.end());
 }
-
-class Typist {
- public:
-  Typist(const KeyMap& keyMap, std::mt19937& random) : keyMap_(keyMap), random_(random) {}
-
-  // One typo of the kind; empty when the word offers none (no neighbour, no pair to swap).
-  std::u16string typo(const std::u16string& word, size_t kind) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      std::u16string typed = word;
-      const size_t p = random_() % word.size();
-      switch (kind) {
-        case 0: {
-          const std::u16string near = neighbours(word[p]);
-          if (near.empty()) continue;
-          typed[p] = near[random_() % near.size()];
-          break;
-        }
-        case 1: {
-          const std::u16string near = neighbours(word[p]);
-          if (near.empty()) continue;
-          typed.insert(p + random_() % 2, 1, near[random_() % near.size()]);
-          break;
-        }
-        case 2:
-          typed.erase(p, 1);
-          break;
-        default:
-          if (p + 1 >= word.size() || word[p] == word[p + 1]) continue;
-          std::swap(typed[p], typed[p + 1]);
-          break;
-      }
-      if (typed != word) return typed;
-    }
-    return u"";
-  }
-
- private:
-  std::u16string neighbours(char16_t c) const {
-    std::u16string near;
-    for (char16_t other = u'a'; other <= u'z'; ++other) {
-      if (other != c && keyMap_.keysAreNear(c, other) != 0) near += other;
-    }
-    return near;
-  }
-
-  const KeyMap& keyMap_;
-  std::mt19937& random_;
-};
 
 class Evaluation {
  public:
@@ -148,13 +107,30 @@ void count(Tally* tally, int rank) {
 
 double percent(size_t part, size_t whole) { return whole == 0 ? 0.0 : 100.0 * part / whole; }
 
+// The kind a typing counts for: its one slip's, or "several".
+size_t kindOf(const touchtyping::Typing& typing) {
+  if (typing.total() > 1) return kSeveral;
+  return static_cast<size_t>(std::find(typing.slips.begin(), typing.slips.end(), 1u) -
+                             typing.slips.begin());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <data folder> <count table> <SCOWL folder>\n", argv[0]);
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: %s <data folder> <count table> <SCOWL folder> <layout description>\n",
+                 argv[0]);
     return 2;
   }
+  std::vector<touchtyping::KeyCentre> keys;
+  try {
+    keys = touchtyping::Keyboard::fromDescription(readKeymapDescription(argv[4])).keys();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  const touchtyping::Keyboard keyboard(std::move(keys));
   ZOMSystemContext context{};
   context.swapFlag = 1;
   if (ZOMSystem_Attach(&context) != ZOM_SUCCESS) return 1;
@@ -166,42 +142,56 @@ int main(int argc, char** argv) {
                    data + "/keymap_01.vqm", argv[2], scratch / "engUS.vqn"},
                   &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    ZOMSystem_Detach();
     return 1;
   }
   std::vector<std::u16string> pool = scowlWords(argv[3]);
-  std::mt19937 random(kSeed);
-  std::shuffle(pool.begin(), pool.end(), random);
-  Typist typist(setup.keyMap(), random);
+  std::mt19937 shuffle(kSeed);
+  std::shuffle(pool.begin(), pool.end(), shuffle);
+  touchtyping::Typist typist(keyboard, touchtyping::Rates{}, kSeed);
   Evaluation evaluation(setup);
-  Tally kinds[4];
+  Tally kinds[kSeveral + 1];
   Tally overall;
+  std::array<size_t, touchtyping::kSlipKinds> slips{};
+  size_t letters = 0;
   size_t correctNotFirst = 0;
-  size_t tested = 0;
-  size_t next = 0;
-  for (size_t kind = 0; kind < 4; ++kind) {
-    while (kinds[kind].words < kWordsPerKind && next < pool.size()) {
-      const std::u16string& word = pool[next++];
-      WordId id = 0;
-      if (setup.dictionary().lookupWord(word.data(), word.size(), &id) != kResultSuccess) continue;
-      const std::u16string typed = typist.typo(word, kind);
-      if (typed.empty()) continue;
-      const int rank = evaluation.rankOf(typed, id);
-      count(&kinds[kind], rank);
-      count(&overall, rank);
-      ++tested;
+  size_t correct = 0;
+  const auto full = [&] {
+    return std::all_of(std::begin(kinds), std::end(kinds),
+                       [](const Tally& t) { return t.words >= kWordsPerKind; });
+  };
+  for (size_t next = 0; next < pool.size() && !full(); ++next) {
+    const std::u16string& word = pool[next];
+    WordId id = 0;
+    if (setup.dictionary().lookupWord(word.data(), word.size(), &id) != kResultSuccess) continue;
+    const touchtyping::Typing typing = typist.type(word);
+    letters += word.size();
+    for (size_t k = 0; k < slips.size(); ++k) slips[k] += typing.slips[k];
+    if (typing.text == word) {
+      ++correct;
       if (evaluation.rankOf(word, id) != 0) ++correctNotFirst;
+      continue;
     }
+    Tally& kind = kinds[kindOf(typing)];
+    if (kind.words >= kWordsPerKind) continue;
+    const int rank = evaluation.rankOf(typing.text, id);
+    count(&kind, rank);
+    count(&overall, rank);
   }
   std::printf("%-14s %6s %12s %14s\n", "typo", "words", "first", "first three");
-  for (size_t kind = 0; kind < 4; ++kind) {
+  for (size_t kind = 0; kind <= kSeveral; ++kind) {
     std::printf("%-14s %6zu %11.1f%% %13.1f%%\n", kKinds[kind], kinds[kind].words,
                 percent(kinds[kind].first, kinds[kind].words),
                 percent(kinds[kind].firstThree, kinds[kind].words));
   }
   std::printf("%-14s %6zu %11.1f%% %13.1f%%\n", "overall", overall.words,
               percent(overall.first, overall.words), percent(overall.firstThree, overall.words));
-  std::printf("correctly typed words not first: %zu of %zu (%.1f%%)\n", correctNotFirst, tested,
-              percent(correctNotFirst, tested));
+  std::printf("slips per 100 letters typed (%zu letters):", letters);
+  for (size_t k = 0; k < slips.size(); ++k) {
+    std::printf(" %s %.2f", kKinds[k], percent(slips[k], letters));
+  }
+  std::printf("\ncorrectly typed words not first: %zu of %zu (%.1f%%)\n", correctNotFirst, correct,
+              percent(correctNotFirst, correct));
   ZOMSystem_Detach();
   return 0;
 }

@@ -106,13 +106,13 @@ class IntentCommandsEngineTest : public ::testing::Test {
 
 TEST_F(IntentCommandsEngineTest, TheInstalledPackageFindsTheIntentOfCommittedText) {
   installIntents();
-  type(u"book a flight to delhi tomorrow ");
+  type(u"remind me about the dentist tomorrow ");
   uint32_t action = 4;
   ASSERT_EQ(call(ZOM_CMD_COMMIT_COMPOSITION, &action), 0u);
   const std::vector<std::string> found = intentsOf(ZOM_INTENTS_WITH_TEXTS);
   ASSERT_FALSE(found.empty());
   EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& f) {
-    return f.rfind("book|travel", 0) == 0 && f.ends_with("|tomorrow");
+    return f.rfind("remind|personal", 0) == 0 && f.ends_with("|tomorrow");
   })) << ::testing::PrintToString(found);
 }
 
@@ -127,11 +127,12 @@ TEST_F(IntentCommandsEngineTest, TheWordBeingTypedIsAnalysedWhenAskedFor) {
     bool timePhrase;
   };
   const Case cases[] = {
-      {"the last word asked for", u"book a flight to delhi tomorrow",
+      {"the last word asked for", u"remind me about the dentist tomorrow",
        ZOM_INTENTS_WITH_TEXTS | ZOM_INTENTS_ANALYSE_CURRENT_WORD, true},
-      {"the last word not asked for", u"book a flight to delhi tomorrow", ZOM_INTENTS_WITH_TEXTS,
-       false},
-      {"the last word finished", u"book a flight to delhi tomorrow ", ZOM_INTENTS_WITH_TEXTS, true},
+      {"the last word not asked for", u"remind me about the dentist tomorrow",
+       ZOM_INTENTS_WITH_TEXTS, false},
+      {"the last word finished", u"remind me about the dentist tomorrow ", ZOM_INTENTS_WITH_TEXTS,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,12 +140,12 @@ TEST_F(IntentCommandsEngineTest, TheWordBeingTypedIsAnalysedWhenAskedFor) {
     ASSERT_EQ(call(ZOM_CMD_CLEAR_INTENTS, nullptr), 0u);
     type(c.typed);
     const std::vector<std::string> found = intentsOf(c.options);
-    const bool booked = std::any_of(found.begin(), found.end(), [](const std::string& f) {
-      return f.rfind("book|travel", 0) == 0;
+    const bool reminded = std::any_of(found.begin(), found.end(), [](const std::string& f) {
+      return f.rfind("remind|personal", 0) == 0;
     });
-    EXPECT_TRUE(booked) << ::testing::PrintToString(found);
+    EXPECT_TRUE(reminded) << ::testing::PrintToString(found);
     const bool tomorrow = std::any_of(found.begin(), found.end(), [](const std::string& f) {
-      return f.rfind("book|travel", 0) == 0 && f.ends_with("|tomorrow");
+      return f.rfind("remind|personal", 0) == 0 && f.ends_with("|tomorrow");
     });
     EXPECT_EQ(tomorrow, c.timePhrase) << ::testing::PrintToString(found);
   }

@@ -12,10 +12,10 @@ class IntentAnalysisTest : public ::testing::Test, public intentstest::DefaultIn
   void SetUp() override { ASSERT_TRUE(ready()); }
 };
 
-constexpr uint32_t kBook = 3;
+constexpr uint32_t kRemind = 9;
 constexpr uint32_t kCall = 2;
 constexpr uint32_t kNavigate = 1;
-constexpr uint32_t kFlights = 66304;
+constexpr uint32_t kReminders = 459008;
 constexpr uint32_t kCalls = 262400;
 constexpr uint32_t kRoad = 65792;
 
@@ -26,7 +26,7 @@ TEST_F(IntentAnalysisTest, CommittedTextYieldsItsIntents) {
     uint32_t category;
     std::u16string timePhrase;
   } cases[] = {
-      {u"book a flight to delhi tomorrow", kBook, kFlights, u"tomorrow"},
+      {u"remind me about the dentist tomorrow", kRemind, kReminders, u"tomorrow"},
       {u"call mom", kCall, kCalls, u""},
       {u"navigate to london", kNavigate, kRoad, u""},
       {u"take me to boston tonight", kNavigate, kRoad, u"tonight"},

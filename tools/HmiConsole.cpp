@@ -41,7 +41,9 @@ CommandResult sendRequest(HmiConsole& console, const std::vector<std::string>& a
       parseHexBytes({arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
   if (arguments.empty() || error != std::errc() || end != idText.data() + idText.size() ||
       !payload) {
-    console.print("error: expected a request id and optional payload bytes, such as: req 1002");
+    console.print(
+        "error: expected a request id and optional payload bytes, such as: req 1019 "
+        "(getVersionInfo)");
     return CommandResult::kFailed;
   }
   return console.sendToService(requestPacket(requestId, *payload)) ? CommandResult::kDone
@@ -70,7 +72,7 @@ CommandResult showHelp(HmiConsole& console, const std::vector<std::string>&) {
     usage.resize(std::max<size_t>(usage.size() + 2, 36), ' ');
     text += "\n  " + usage + command.help;
   }
-  console.print(text);
+  console.print(text + "\n" + requestNotes());
   return CommandResult::kDone;
 }
 
@@ -104,7 +106,7 @@ const std::vector<ConsoleCommand>& consoleCommands() {
        sendRequest},
       {"send", "<hex...>", "send these bytes as they are", sendRaw},
       {"wait", "<seconds>", "wait, showing what arrives", waitSeconds},
-      {"help", "", "list the commands", showHelp},
+      {"help", "", "list the commands, the languages, input modes and tone keys", showHelp},
       {"quit", "", "leave at once", quit},
   });
   return commands;

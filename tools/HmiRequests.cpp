@@ -10,6 +10,8 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
+constexpr int32_t kLastCodePoint = 0x10FFFF;
+
 std::optional<int32_t> parseInt(const std::string& text, int base = 10) {
   int32_t value = 0;
   const char* end = text.data() + text.size();
@@ -139,23 +141,27 @@ std::optional<std::string> notificationIds(const Arguments& arguments) {
   return message.SerializeAsString();
 }
 
-// The code point of `text` when it is exactly one UTF-8 character.
+// The code point of `text` when it is exactly one UTF-8 character in its shortest form.
 std::optional<int32_t> singleCharacter(const std::string& text) {
   const auto lead = static_cast<unsigned char>(text[0]);
   size_t length = 0;
   int32_t code = 0;
+  int32_t smallest = 0;
   if (lead < 0x80) {
     length = 1;
     code = lead;
   } else if ((lead & 0xE0) == 0xC0) {
     length = 2;
     code = lead & 0x1F;
+    smallest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
     length = 3;
     code = lead & 0x0F;
+    smallest = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
     length = 4;
     code = lead & 0x07;
+    smallest = 0x10000;
   }
   if (length == 0 || text.size() != length) return std::nullopt;
   for (size_t i = 1; i < length; ++i) {
@@ -163,6 +169,19 @@ std::optional<int32_t> singleCharacter(const std::string& text) {
     if ((next & 0xC0) != 0x80) return std::nullopt;
     code = (code << 6) | (next & 0x3F);
   }
+  if (code < smallest || code > kLastCodePoint) return std::nullopt;
+  return code;
+}
+
+// "U+3105" or "0x20": hexadecimal digits only, no sign, at most the last code point.
+std::optional<int32_t> writtenCodePoint(const std::string& text) {
+  if (text.size() <= 2 || (text.rfind("U+", 0) != 0 && text.rfind("0x", 0) != 0)) {
+    return std::nullopt;
+  }
+  const std::string digits = text.substr(2);
+  if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  const auto code = parseInt(digits, 16);
+  if (!code || *code > kLastCodePoint) return std::nullopt;
   return code;
 }
 
@@ -170,20 +189,18 @@ std::optional<int32_t> singleCharacter(const std::string& text) {
 
 std::optional<int32_t> parseSymbol(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  if (text.size() > 2 && (text.rfind("U+", 0) == 0 || text.rfind("0x", 0) == 0)) {
-    return parseInt(text.substr(2), 16);
-  }
-  if (const auto number = parseInt(text)) return number;
+  if (const auto code = writtenCodePoint(text)) return code;
   return singleCharacter(text);
 }
 
 const std::vector<RequestCommand>& requestCommands() {
   using namespace proto;
   static const std::vector<RequestCommand> commands = {
-      {"initialize", hmi::kInitialize, "<language>", "0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US",
+      {"initialize", hmi::kInitialize, "<language>",
+       "switch language: 0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US",
        intFields<initialize, 1, &initialize::set_language>},
-      {"addSymbol", hmi::kAddSymbol, "<symbol>", "code point: 97, U+3105 or the character itself",
-       addSymbol},
+      {"addSymbol", hmi::kAddSymbol, "<character>",
+       "type one key: the character itself (4, a, ㄅ) or its code point (U+0020, 0x20)", addSymbol},
       {"removeSymbol", hmi::kRemoveSymbol, "", "remove the last symbol", noFields<removeSymbol>},
       {"removeAllSymbols", hmi::kRemoveAllSymbols, "", "remove every symbol",
        noFields<removeAllSymbols>},
@@ -197,9 +214,9 @@ const std::vector<RequestCommand>& requestCommands() {
       {"selectCandidate", hmi::kSelectCandidate, "<index>", "choose a candidate",
        intFields<selectCandidate, 1, &selectCandidate::set_index>},
       {"setBooleanParameter", hmi::kSetBooleanParameter, "<parameter> <0|1>",
-       "0 first speller, 2 name input", setBooleanParameter},
+       "0 first speller (normal search), 2 name input (contact search)", setBooleanParameter},
       {"setIntParameter", hmi::kSetIntParameter, "<parameter> <value>",
-       "1 input mode (0, 8, 9, 10), 4 type",
+       "1 input mode (0, 8, 9, 10, see below), 4 type",
        intFields<setIntParameter, 2, &setIntParameter::set_parameter, &setIntParameter::set_value>},
       {"getBooleanParameter", hmi::kGetBooleanParameter, "<parameter>", "read a boolean parameter",
        intFields<getBooleanParameter, 1, &getBooleanParameter::set_parameter>},
@@ -232,6 +249,26 @@ const std::vector<RequestCommand>& requestCommands() {
        notificationIds<setNotiAsiaInput>},
   };
   return commands;
+}
+
+const char* requestNotes() {
+  return "addSymbol <character>: one character is sent as itself:\n"
+         "  addSymbol 4 types the digit 4, addSymbol ㄅ the Zhuyin letter.\n"
+         "  A code point is written U+XXXX or 0xXX: addSymbol 0x20 is a space,\n"
+         "  addSymbol 0x23 the # that would otherwise start a comment.\n"
+         "  A bare number of more than one digit is refused.\n"
+         "languages (initialize, getIntParameter 4): 0 zh-TW Traditional Chinese,\n"
+         "  1 ja-JP Japanese, 2 ko-KR Korean, 3 en-US English.\n"
+         "input modes (setIntParameter 1, getIntParameter 1):\n"
+         "  0 Zhuyin (zh-TW; set by initialize 0)\n"
+         "  8 romaji: Latin letters converted to kana and kanji (ja-JP)\n"
+         "  9 kana keys converted to kanji (ja-JP; set by initialize 1)\n"
+         "  10 Hangul jamo composed into syllables (ko-KR; set by initialize 2)\n"
+         "  A mode of another language is refused; en-US types letters and takes none.\n"
+         "Zhuyin tones: type the mark after the syllable's letters: ˊ (U+02CA) second,\n"
+         "  ˇ (U+02C7) third, ˋ (U+02CB) fourth, ˙ (U+02D9) light. The first tone has no\n"
+         "  mark: a space (addSymbol 0x20) after the syllable stands for it. A syllable\n"
+         "  with neither matches any tone.";
 }
 
 std::optional<std::string> buildRequest(const RequestCommand& command,

@@ -25,8 +25,13 @@ const std::vector<RequestCommand>& requestCommands();
 std::optional<std::string> buildRequest(const RequestCommand& command,
                                         const std::vector<std::string>& arguments);
 
-// A symbol argument: a decimal code point ("97"), "U+3105", "0x3105", or one UTF-8 character
-// ("ㄅ").
+// A symbol argument: one UTF-8 character, sent as itself ("4" is the digit, "ㄅ" the Zhuyin
+// letter), or a code point written "U+3105" or "0x3105". Anything else, a bare number of more
+// than one digit included, is refused: "97" might mean the code point or the two digits.
 std::optional<int32_t> parseSymbol(const std::string& text);
+
+// What `help` explains beneath the commands: how symbols are written, the language codes, the
+// input modes and how Zhuyin tones are typed.
+const char* requestNotes();
 
 }  // namespace console

@@ -116,7 +116,7 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAnd
   const std::string index = std::to_string(at - typed.begin());
   EXPECT_EQ(repliesTo("selectCandidate " + index),
             (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
-  type({"32", "a", "n", "d", "32", "z", "e", "l", "b"});
+  type({"0x20", "a", "n", "d", "0x20", "z", "e", "l", "b"});
   const std::vector<std::string> again = candidates();
   EXPECT_TRUE(offered(again, "Zelborn"));
   EXPECT_FALSE(offered(again, "zelborn"));
@@ -188,7 +188,7 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
   initialize(2);
   type({"ㄷ", "ㅐ", "ㅎ", "ㅘ"});
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "대화"));
-  type({"32"});
+  type({"0x20"});
   const std::vector<std::string> next = candidates();
   ASSERT_FALSE(next.empty());
   EXPECT_EQ(next[0], "상자");
@@ -220,7 +220,7 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName
   ASSERT_NO_FATAL_FAILURE(choose(candidatesOnceListed("대한민국"), "대한민국"));
   // The space closes the chosen name: the build at the cursor after it has no typed word and the
   // name as its previous word.
-  type({"32"});
+  type({"0x20"});
   const std::vector<std::string> next = candidates();
   EXPECT_NE(std::find(next.begin(), next.end(), "서울"), next.end());
 }
@@ -266,7 +266,7 @@ TEST_F(ConsoleTypingTest, ZhuyinSpaceTakesASyllableWithoutMarkInTheFirstTone) {
   type({"ㄇ", "ㄚ"});
   std::vector<std::string> words = candidates();
   EXPECT_NE(std::find(words.begin(), words.end(), "馬"), words.end());
-  type({"32"});
+  type({"0x20"});
   EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"ㄇㄚ \""}));
   words = candidates();
   ASSERT_FALSE(words.empty());
@@ -319,21 +319,21 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
     std::vector<std::string> keys;
     std::string text;
   } cases[] = {
-      {{"ㄊ", "ㄚ", "32", "ㄕ", "ˋ", "ㄨ", "ㄛ", "ˇ", "ㄉ", "ㄜ", "˙", "ㄆ", "ㄥ", "ˊ", "ㄧ", "ㄡ",
-        "ˇ"},
+      {{"ㄊ", "ㄚ", "0x20", "ㄕ", "ˋ", "ㄨ", "ㄛ", "ˇ", "ㄉ", "ㄜ", "˙", "ㄆ", "ㄥ", "ˊ", "ㄧ",
+        "ㄡ", "ˇ"},
        "他是我的朋友"},
-      {{"ㄨ", "ㄛ", "ˇ", "ㄇ", "ㄣ", "˙", "ㄕ", "ˋ", "ㄒ", "ㄩ", "ㄝ", "ˊ", "ㄕ", "ㄥ", "32"},
+      {{"ㄨ", "ㄛ", "ˇ", "ㄇ", "ㄣ", "˙", "ㄕ", "ˋ", "ㄒ", "ㄩ", "ㄝ", "ˊ", "ㄕ", "ㄥ", "0x20"},
        "我們是學生"},
-      {{"ㄐ", "ㄧ", "ㄠ", "32", "ㄉ", "ㄧ", "ㄢ", "ˇ"}, "焦點"},
-      {{"ㄑ", "ㄧ", "ㄥ", "ˇ",  "ㄅ", "ㄤ", "32", "ㄨ", "ㄛ", "ˇ",  "ㄓ", "ㄠ",
-        "ˇ",  "ㄊ", "ㄧ", "ㄥ", "ˊ",  "ㄔ", "ㄜ", "32", "ㄔ", "ㄤ", "ˇ"},
+      {{"ㄐ", "ㄧ", "ㄠ", "0x20", "ㄉ", "ㄧ", "ㄢ", "ˇ"}, "焦點"},
+      {{"ㄑ", "ㄧ", "ㄥ", "ˇ",  "ㄅ", "ㄤ", "0x20", "ㄨ",   "ㄛ", "ˇ",  "ㄓ", "ㄠ",
+        "ˇ",  "ㄊ", "ㄧ", "ㄥ", "ˊ",  "ㄔ", "ㄜ",   "0x20", "ㄔ", "ㄤ", "ˇ"},
        "請幫我找停車場"},
-      {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "32"}, "連接"},
-      {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "32", "ㄍ", "ㄜ", "˙", "ㄗ", "ˋ", "ㄇ", "ㄨ", "ˇ"}, "第一個字母"},
-      {{"ㄕ", "ㄨ", "32", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
-        "ㄕ", "ˋ",  "ㄗ", "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
-        "ㄛ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
-        "ㄧ", "ㄢ", "32", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
+      {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "0x20"}, "連接"},
+      {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "0x20", "ㄍ", "ㄜ", "˙", "ㄗ", "ˋ", "ㄇ", "ㄨ", "ˇ"}, "第一個字母"},
+      {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
+        "ㄕ", "ˋ",  "ㄗ",   "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
+        "ㄛ", "ˋ",  "ㄧ",   "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
+        "ㄧ", "ㄢ", "0x20", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
        "輸入要顯示在頁首或頁尾左邊的文字"},
   };
   for (const auto& c : cases) {

@@ -17,7 +17,7 @@ TEST_F(HmiProtocolTest, EveryRequestGetsItsReplyWhileTheEngineIsMissing) {
   const std::string failed = "indicateErrorStatus (3000): errorStatus=0";
   const std::pair<const char*, Lines> steps[] = {
       {"initialize 3", {"initialized (2000): result=1"}},
-      {"addSymbol 97", {failed}},
+      {"addSymbol a", {failed}},
       {"req 1002", none},
       {"removeSymbol", none},
       {"removeAllSymbols", none},

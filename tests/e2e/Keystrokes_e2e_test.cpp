@@ -18,7 +18,7 @@ using Words = std::vector<std::string>;
 
 class KeystrokesTest : public test::EngineServiceTest {
  protected:
-  // Each ASCII character as one symbol, named by its code point ("addSymbol 2" would send U+0002).
+  // Each ASCII character as one symbol, named by its code point (a space or # could not be typed).
   void typeText(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     for (const char c : text) {

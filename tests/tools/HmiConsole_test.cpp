@@ -24,14 +24,14 @@ TEST_F(HmiConsoleTest, AScriptSendsItsPacketsInOrderAsTheHmi) {
   test::RecordingEndpoint service(console::kServiceAppId);
   ASSERT_EQ(service.run(), 0);
   std::istringstream script(
-      "req 1002\n# a comment\n\nsend 01 02 03  # trailing comment\nquit\n"
+      "req 1019\n# a comment\n\nsend 01 02 03  # trailing comment\nquit\n"
       "send ff\n");
   EXPECT_EQ(console_.run(script, false), 0);
   ASSERT_TRUE(service.waitForPackets(2));
   const auto packets = service.packets();
   ASSERT_EQ(packets.size(), 2u) << "nothing after quit";
   EXPECT_EQ(packets[0].src, console::kConsoleAppId);
-  EXPECT_EQ(packets[0].bytes, console::requestPacket(1002, ""));
+  EXPECT_EQ(packets[0].bytes, console::requestPacket(1019, ""));
   EXPECT_EQ(packets[1].bytes, "\x01\x02\x03");
   EXPECT_NE(out_.str().find("-> 1010: 3 bytes\n   01 02 03\n"), std::string::npos) << out_.str();
 }
@@ -72,6 +72,29 @@ TEST_F(HmiConsoleTest, HelpListsEveryCommand) {
   for (const auto& command : console::consoleCommands()) {
     EXPECT_NE(out_.str().find(std::string("\n  ") + command.name), std::string::npos)
         << command.name;
+  }
+}
+
+// What a user cannot guess from the command list: the numbers of languages and input modes, the
+// tone marks and how a key is written.
+TEST_F(HmiConsoleTest, HelpExplainsLanguagesInputModesTonesAndSymbols) {
+  EXPECT_EQ(console_.execute("help"), console::CommandResult::kDone);
+  const char* explained[] = {"0 zh-TW",
+                             "1 ja-JP",
+                             "2 ko-KR",
+                             "3 en-US",
+                             "0 Zhuyin",
+                             "8 romaji",
+                             "9 kana",
+                             "10 Hangul",
+                             "ˊ (U+02CA)",
+                             "ˇ (U+02C7)",
+                             "ˋ (U+02CB)",
+                             "˙ (U+02D9)",
+                             "addSymbol 4 types the digit 4",
+                             "addSymbol 0x20"};
+  for (const char* text : explained) {
+    EXPECT_NE(out_.str().find(text), std::string::npos) << text;
   }
 }
 

@@ -55,7 +55,8 @@ TEST(HmiRequests, CommandLinesBuildTheHmiPackets) {
   const std::pair<const char*, std::pair<int32_t, std::string>> cases[] = {
       {"initialize 3", {1000, bytes({0x08, 0x03})}},
       {"initialize 0", {1000, ""}},
-      {"addSymbol 97", {1001, bytes({0x08, 0x61})}},
+      {"addSymbol 4", {1001, bytes({0x08, 0x34})}},
+      {"addSymbol 0x20", {1001, bytes({0x08, 0x20})}},
       {"addSymbol U+3105", {1001, bytes({0x08, 0x85, 0x62})}},
       {"addSymbol ㄅ", {1001, bytes({0x08, 0x85, 0x62})}},
       {"addSymbol a", {1001, bytes({0x08, 0x61})}},
@@ -103,6 +104,7 @@ TEST(HmiRequests, ArgumentsThatDoNotFitAreRefused) {
       "initialize 99999999999",
       "addSymbol",
       "addSymbol ab",
+      "addSymbol 97",
       "addSymbol U+zz",
       "removeSymbol 1",
       "getCandidates",
@@ -121,19 +123,31 @@ TEST(HmiRequests, ArgumentsThatDoNotFitAreRefused) {
   }
 }
 
+// A typed character is never taken for a code point: those are written U+ or 0x.
 TEST(HmiRequests, SymbolsInEveryAcceptedForm) {
   const std::pair<const char*, std::optional<int32_t>> cases[] = {
-      {"97", 97},
+      {"4", 0x34},
+      {"0", 0x30},
+      {"U", 0x55},
       {"U+3105", 0x3105},
       {"0x61", 0x61},
+      {"0x20", 0x20},
+      {"U+10FFFF", 0x10FFFF},
       {"ㄅ", 0x3105},
       {"😀", 0x1F600},
       {"é", 0xE9},
+      {"97", std::nullopt},
       {"", std::nullopt},
       {"ab", std::nullopt},
       {"\xE3\x84", std::nullopt},
       {"\xFF", std::nullopt},
+      {"\xC0\x80", std::nullopt},
       {"U+", std::nullopt},
+      {"0x", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"U+ 20", std::nullopt},
+      {"U+110000", std::nullopt},
+      {"0x100000000", std::nullopt},
   };
   for (const auto& [text, code] : cases) {
     EXPECT_EQ(console::parseSymbol(text), code) << text;

@@ -1,10 +1,10 @@
 // trace_tool: synthetic finger traces over a keyboard layout of data/keyboard/.
 //
-//   trace_tool points LAYOUT.txt WORD [NOISE [SEED]]
+//   trace_tool points LAYOUT.txt WORD [SPREAD [SEED]]
 //
 // prints the trace of WORD (UTF-8) as one "x y" line per point, in the keyboard units of the
-// layout's geometry (keys 100 wide and 150 high); NOISE is the standard deviation of the
-// Gaussian noise in key widths (default 0), SEED the noise's seed (default 1).
+// layout's geometry (keys 100 wide and 150 high); SPREAD is how far the finger strays from the
+// key centres, in key widths (default 0, the ideal trace), SEED the finger's seed (default 1).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,7 +16,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: trace_tool points LAYOUT.txt WORD [NOISE [SEED]]\n");
+  std::fprintf(stderr, "usage: trace_tool points LAYOUT.txt WORD [SPREAD [SEED]]\n");
   return 2;
 }
 
@@ -31,14 +31,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trace_tool: %s has no usable keys\n", argv[2]);
       return 1;
     }
-    const double noise = argc > 4 ? std::strtod(argv[4], nullptr) : 0.0;
+    const double spread = argc > 4 ? std::strtod(argv[4], nullptr) : 0.0;
     const uint64_t seed = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 1;
     std::u16string word;
     if (!dictionaryfile::decodeUtf8(argv[3], &word)) {
       std::fprintf(stderr, "trace_tool: the word is not UTF-8\n");
       return 1;
     }
-    const tracesynthesis::Trace trace = tracesynthesis::synthesise(geometry, word, noise, seed);
+    const tracesynthesis::Trace trace = tracesynthesis::synthesise(geometry, word, spread, seed);
     for (size_t i = 0; i < trace.x.size(); ++i) std::printf("%.3f %.3f\n", trace.x[i], trace.y[i]);
     return 0;
   } catch (const std::exception& error) {

@@ -1,29 +1,99 @@
-// The trace decoder's evaluation: 1,000 words drawn with a fixed seed from SCOWL's most common
-// tier that the default English dictionary holds, traced over the English layout with noise of
-// 0, 0.1 and 0.25 key widths and decoded in whole-trace mode without context. Prints top-1 and
-// top-3 overall and by word length, and the words that missed the top 3 at zero noise.
+// The trace decoder's evaluation: words that the default English dictionary holds, drawn with a
+// seed from two pools of SCOWL lists (Debian's scowl package): 1,000 from the most common tier
+// (english-words.10) and 1,000 from the whole of the lists the dictionary is made from (English
+// and American words of levels 10 to 70). Each word is traced over the English layout at spreads
+// of 0, 0.15, 0.25 and 0.35 key widths and decoded in whole-trace mode without context. Prints
+// top-1 and top-3 by spread, overall and by word length, the decode time per trace (median and
+// 99th percentile), and the common words that missed the top 3 at spread 0.
 //
-//   trace_evaluation [DATA_FOLDER [WORD_LIST [COUNT]]]
+//   trace_evaluation [DATA_FOLDER [SCOWL_FOLDER [COUNT [SEED]]]]
 //
 // DATA_FOLDER defaults to the default data set the build makes; it is copied to a temporary
-// folder first, so the evaluation never changes it.
+// folder first, so the evaluation never changes it. SEED (default 58) draws the words and seeds
+// their traces; tune on another seed than the one reported.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "trace/TraceEvaluation.h"
 
 namespace {
 
+constexpr double kSpreads[] = {0.0, 0.15, 0.25, 0.35};
+constexpr size_t kLongest = 12;  // longer words are counted with these
+constexpr const char* kLevels[] = {"10", "20", "35", "40", "50", "55", "60", "70"};
+
 std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
-void printTally(const char* label, const traceevaluation::Tally& tally) {
-  const double n = tally.words != 0 ? static_cast<double>(tally.words) : 1.0;
-  std::printf("  %-10s %5zu words  top-1 %5.1f%%  top-3 %5.1f%%\n", label, tally.words,
-              100.0 * tally.top1 / n, 100.0 * tally.top3 / n);
+std::string percent(size_t part, size_t whole) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%5.1f", whole != 0 ? 100.0 * part / whole : 0.0);
+  return text;
+}
+
+void printRow(const std::string& label, const std::vector<traceevaluation::Tally>& bySpread) {
+  std::printf("  %-10s %6zu", label.c_str(), bySpread.front().words);
+  for (const traceevaluation::Tally& t : bySpread) {
+    std::printf("   %s %s", percent(t.top1, t.words).c_str(), percent(t.top3, t.words).c_str());
+  }
+  std::printf("\n");
+}
+
+void printMisses(const traceevaluation::Report& report) {
+  for (const traceevaluation::Miss& miss : report.misses) {
+    std::printf("  missed %s%s:", narrow(miss.word).c_str(),
+                miss.sharedKeyPath ? " (same key path)" : "");
+    for (const std::u16string& c : miss.candidates) std::printf(" %s", narrow(c).c_str());
+    std::printf("\n");
+  }
+  for (const traceevaluation::Miss& miss : report.sharedPaths) {
+    std::printf("  behind a word of the same key path: %s:", narrow(miss.word).c_str());
+    for (const std::u16string& c : miss.candidates) std::printf(" %s", narrow(c).c_str());
+    std::printf("\n");
+  }
+}
+
+void evaluateDraw(traceevaluation::EvaluationCore& core, const char* name,
+                  const std::vector<std::u16string>& words, uint64_t seed, bool showMisses) {
+  std::vector<traceevaluation::Report> reports;
+  for (const double spread : kSpreads) {
+    reports.push_back(traceevaluation::evaluate(core, words, spread, seed));
+  }
+  std::printf("%s: %zu words\n  %-10s %6s", name, words.size(), "spread", "words");
+  for (const double spread : kSpreads) std::printf("   %5.2f top-1/3", spread);
+  std::printf("\n");
+  std::vector<traceevaluation::Tally> overall;
+  std::map<size_t, std::vector<traceevaluation::Tally>> byLength;
+  for (const traceevaluation::Report& report : reports) {
+    overall.push_back(report.overall);
+    std::map<size_t, traceevaluation::Tally> merged;
+    for (const auto& [length, tally] : report.byLength) {
+      traceevaluation::Tally& into = merged[std::min(length, kLongest)];
+      into.words += tally.words;
+      into.top1 += tally.top1;
+      into.top3 += tally.top3;
+    }
+    for (const auto& [length, tally] : merged) byLength[length].push_back(tally);
+  }
+  printRow("overall", overall);
+  for (const auto& [length, tallies] : byLength) {
+    printRow("length " + std::to_string(length) + (length == kLongest ? "+" : ""), tallies);
+  }
+  for (const char* label : {"p50 ms", "p99 ms"}) {
+    std::printf("  %-10s %6s", label, "");
+    for (const traceevaluation::Report& report : reports) {
+      const double fraction = label[1] == '5' ? 0.5 : 0.99;
+      std::printf("   %15.2f",
+                  traceevaluation::percentile(report.decodeMicroseconds, fraction) / 1000.0);
+    }
+    std::printf("\n");
+  }
+  if (showMisses) printMisses(reports.front());
 }
 
 }  // namespace
@@ -31,8 +101,9 @@ void printTally(const char* label, const traceevaluation::Tally& tally) {
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   const std::string source = argc > 1 ? argv[1] : IME_DEFAULT_DATA_DIR;
-  const std::string list = argc > 2 ? argv[2] : "/usr/share/dict/scowl/english-words.10";
+  const std::string scowl = argc > 2 ? argv[2] : "/usr/share/dict/scowl";
   const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
+  const uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 58;
   const fs::path copy =
       fs::temp_directory_path() / ("trace_evaluation." + std::to_string(getpid()));
   std::error_code error;
@@ -51,30 +122,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trace_evaluation: %s\n", core.failure().c_str());
       status = 1;
     } else {
-      const auto words = traceevaluation::drawWords(list, count, 58, core.english());
-      std::printf("%zu words from %s\n", words.size(), list.c_str());
-      for (const double noise : {0.0, 0.1, 0.25}) {
-        const traceevaluation::Report report = traceevaluation::evaluate(core, words, noise, 1);
-        std::printf("noise %.2f key widths\n", noise);
-        printTally("overall", report.overall);
-        for (const auto& [length, tally] : report.byLength) {
-          const std::string label = "length " + std::to_string(length);
-          printTally(label.c_str(), tally);
-        }
-        if (noise == 0.0) {
-          for (const traceevaluation::Miss& miss : report.misses) {
-            std::printf("  missed %s%s:", narrow(miss.word).c_str(),
-                        miss.sharedKeyPath ? " (same key path)" : "");
-            for (const std::u16string& c : miss.candidates) std::printf(" %s", narrow(c).c_str());
-            std::printf("\n");
-          }
-          for (const traceevaluation::Miss& miss : report.sharedPaths) {
-            std::printf("  behind a word of the same key path: %s:", narrow(miss.word).c_str());
-            for (const std::u16string& c : miss.candidates) std::printf(" %s", narrow(c).c_str());
-            std::printf("\n");
-          }
+      std::vector<std::string> whole;
+      for (const char* variety : {"english", "american"}) {
+        for (const char* level : kLevels) {
+          whole.push_back(scowl + "/" + variety + "-words." + level);
         }
       }
+      std::printf("seed %llu; top-1 and top-3 in %% by spread in key widths\n",
+                  static_cast<unsigned long long>(seed));
+      evaluateDraw(
+          core, "common words",
+          traceevaluation::drawWords(scowl + "/english-words.10", count, seed, core.english()),
+          seed, true);
+      evaluateDraw(core, "whole list",
+                   traceevaluation::drawWords(whole, count, seed, core.english()), seed, false);
     }
   }
   fs::remove_all(copy, error);

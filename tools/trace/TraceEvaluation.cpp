@@ -1,6 +1,8 @@
 #include "trace/TraceEvaluation.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -90,18 +92,21 @@ DictionaryBase* EvaluationCore::english() {
 
 const KeyboardGeometry& EvaluationCore::geometry() { return *state_->core.traceDecoderSettings(); }
 
-std::vector<std::u16string> drawWords(const std::string& listPath, size_t count, uint64_t seed,
-                                      DictionaryBase* dictionary) {
-  std::ifstream in(listPath);
+std::vector<std::u16string> drawWords(const std::vector<std::string>& listPaths, size_t count,
+                                      uint64_t seed, DictionaryBase* dictionary) {
   std::vector<std::u16string> all;
   std::set<std::u16string> seen;
-  for (std::string line; std::getline(in, line);) {
-    std::u16string word;
-    if (!dictionaryfile::decodeUtf8(line, &word) || word.empty()) continue;
-    if (!std::all_of(word.begin(), word.end(), [](char16_t c) { return c >= u'a' && c <= u'z'; })) {
-      continue;
+  for (const std::string& listPath : listPaths) {
+    std::ifstream in(listPath);
+    for (std::string line; std::getline(in, line);) {
+      std::u16string word;
+      if (!dictionaryfile::decodeUtf8(line, &word) || word.empty()) continue;
+      if (!std::all_of(word.begin(), word.end(),
+                       [](char16_t c) { return c >= u'a' && c <= u'z'; })) {
+        continue;
+      }
+      if (seen.insert(word).second) all.push_back(word);
     }
-    if (seen.insert(word).second) all.push_back(word);
   }
   std::mt19937_64 random(seed);
   std::shuffle(all.begin(), all.end(), random);
@@ -117,9 +122,10 @@ std::vector<std::u16string> drawWords(const std::string& listPath, size_t count,
 }
 
 std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
-                                       double noise, uint64_t seed, uint64_t wanted) {
+                                       double spread, uint64_t seed, uint64_t wanted,
+                                       double* microseconds) {
   const tracesynthesis::Trace trace =
-      tracesynthesis::synthesise(core.geometry(), word, noise, seed);
+      tracesynthesis::synthesise(core.geometry(), word, spread, seed);
   TraceInput points;
   points.x = trace.x.data();
   points.y = trace.y.data();
@@ -134,7 +140,13 @@ std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16strin
   context.request = &request;
   context.contextLanguage = kEnglish;
   std::vector<std::u16string> out;
-  if (core.core().predictionCore()->decodeTrace(context) == kResultSuccess) {
+  const auto start = std::chrono::steady_clock::now();
+  const EngineResult result = core.core().predictionCore()->decodeTrace(context);
+  if (microseconds != nullptr) {
+    *microseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (result == kResultSuccess) {
     for (const SuggestionEntry* entry : list) {
       out.emplace_back(entry->text.data(), entry->text.length());
     }
@@ -156,12 +168,15 @@ std::u16string keyPath(const KeyboardGeometry& geometry, const std::u16string& w
   return path;
 }
 
-Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double noise,
+Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double spread,
                 uint64_t seed) {
   Report report;
   uint64_t n = 0;
   for (const std::u16string& word : words) {
-    const std::vector<std::u16string> candidates = decodeWord(core, word, noise, seed + n++, 3);
+    double microseconds = 0;
+    const std::vector<std::u16string> candidates =
+        decodeWord(core, word, spread, seed + n++, 3, &microseconds);
+    report.decodeMicroseconds.push_back(microseconds);
     const auto found = std::find(candidates.begin(), candidates.end(), word);
     const size_t rank =
         found == candidates.end() ? SIZE_MAX : static_cast<size_t>(found - candidates.begin());
@@ -182,6 +197,13 @@ Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, 
       report.sharedPaths.push_back({word, candidates, shared});
   }
   return report;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const double rank = std::ceil(std::clamp(fraction, 0.0, 1.0) * values.size());
+  return values[static_cast<size_t>(std::max(rank, 1.0)) - 1];
 }
 
 }  // namespace traceevaluation

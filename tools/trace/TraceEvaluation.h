@@ -1,7 +1,8 @@
-// Evaluation of the trace decoder through an engine core opened on a data set: words drawn from a
-// word list with a fixed seed, each traced synthetically over the English layout and decoded in
-// whole-trace mode without context; top-1 and top-3 overall and by word length. Used by the
-// evaluation program in bench/ and by its short version among the tests.
+// Evaluation of the trace decoder through an engine core opened on a data set: words drawn from
+// word lists with a fixed seed, each traced synthetically over the English layout at a spread and
+// decoded in whole-trace mode without context; top-1 and top-3 overall and by word length, and
+// the time each decode took. Used by the evaluation program in bench/ and by its short version
+// among the tests.
 #pragma once
 
 #include <cstdint>
@@ -41,14 +42,20 @@ class EvaluationCore {
   std::string failure_;
 };
 
-// Up to count distinct words of the list (one a line, UTF-8) drawn in a seeded shuffle, keeping
+// Up to count distinct words of the lists (one a line, UTF-8) drawn in a seeded shuffle, keeping
 // those of letters a-z that the dictionary holds.
-std::vector<std::u16string> drawWords(const std::string& listPath, size_t count, uint64_t seed,
-                                      DictionaryBase* dictionary);
+std::vector<std::u16string> drawWords(const std::vector<std::string>& listPaths, size_t count,
+                                      uint64_t seed, DictionaryBase* dictionary);
+inline std::vector<std::u16string> drawWords(const std::string& listPath, size_t count,
+                                             uint64_t seed, DictionaryBase* dictionary) {
+  return drawWords(std::vector<std::string>{listPath}, count, seed, dictionary);
+}
 
-// The candidates of the word's trace with the noise (in key widths), best first.
+// The candidates of the word's trace at the spread (in key widths), best first; the decode's
+// wall time in microseconds into *microseconds when given.
 std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
-                                       double noise, uint64_t seed, uint64_t wanted);
+                                       double spread, uint64_t seed, uint64_t wanted,
+                                       double* microseconds = nullptr);
 
 // The keys a word's trace passes in order, each run of letters on one key once, as the keys'
 // first characters.
@@ -71,9 +78,14 @@ struct Report {
   std::map<size_t, Tally> byLength;
   std::vector<Miss> misses;       // words not in the top 3
   std::vector<Miss> sharedPaths;  // words not first because another word has their key path
+  std::vector<double> decodeMicroseconds;  // one a word, in the words' order
 };
 
-Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double noise,
+// Each word traced at the spread, its trace seeded by seed plus its position among the words.
+Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double spread,
                 uint64_t seed);
+
+// The value below which the fraction (0 to 1) of the values lies (nearest rank); 0 for none.
+double percentile(std::vector<double> values, double fraction);
 
 }  // namespace traceevaluation

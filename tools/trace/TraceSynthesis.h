@@ -4,9 +4,22 @@
 // A layout description (data/keyboard/) gives each key's row and column in key units; the
 // geometry places key (row, column) at left = column x width + row x width / 2 (each row set in
 // by half a key, as on a staggered keyboard) and top = row x height, with the outer edges of each
-// row open. A word's trace joins the centres of its letters' keys by straight segments sampled
-// every tenth of a key width; seeded Gaussian noise (in key widths) moves each key centre and
-// then each point.
+// row open.
+//
+// At spread 0 a word's trace is the ideal one: straight segments through the centres of its
+// letters' keys, sampled every tenth of a key width. At a spread above 0 it is drawn as a finger
+// moves, knowing nothing of how a decoder reads traces:
+//  - the finger aims at a point around each key's centre, a 2-D Gaussian of that spread (in key
+//    widths) in each direction;
+//  - it cuts each corner, pulling the aim point towards the middle of its neighbours the more the
+//    path turns there, by at most one spread;
+//  - it lands beside the first aim point and lifts short of (now and then past) the last one;
+//  - its path is a centripetal Catmull-Rom spline through the aim points, so it bends smoothly
+//    and never loops on itself between two of them;
+//  - it is sampled at a fixed rate while its speed varies: slow where it starts, turns and ends,
+//    fast between keys (the faster, the longer the stretch), with a top speed drawn per trace;
+//  - each sample carries a slight tremor and is rounded to whole units, as a touch panel reports.
+// The same word, spread and seed always give the same trace.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +43,10 @@ struct Trace {
   std::vector<float> y;
 };
 
-// The trace of a word over the geometry (built). Letters without a key are left out; letters on
-// the key just visited add nothing. A word of one key gives a short stroke on that key.
-Trace synthesise(const KeyboardGeometry& geometry, const std::u16string& word, double noise,
+// The trace of a word over the geometry (built) at the spread (in key widths). Letters without a
+// key are left out; letters on the key just visited add nothing. A word of one key gives a short
+// stroke on that key; a word of no key, no points.
+Trace synthesise(const KeyboardGeometry& geometry, const std::u16string& word, double spread,
                  uint64_t seed);
 
 }  // namespace tracesynthesis

@@ -32,8 +32,8 @@ inline void fillEnglish(KeyboardGeometry* geometry) {
 }
 
 inline tracesynthesis::Trace traceOf(const KeyboardGeometry& geometry, const std::u16string& word,
-                                     double noise = 0.0, uint64_t seed = 1) {
-  return tracesynthesis::synthesise(geometry, word, noise, seed);
+                                     double spread = 0.0, uint64_t seed = 1) {
+  return tracesynthesis::synthesise(geometry, word, spread, seed);
 }
 
 inline WordId wordIdOf(uint8_t slot, uint32_t index) {

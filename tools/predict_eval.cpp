@@ -33,11 +33,13 @@
 #include <vector>
 
 #include "Hangul.h"
+#include "cjk/Utf16Text.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "input/TokenList.h"
 #include "input/TokenNode.h"
+#include "navi/NaviDataWriter.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -223,20 +225,6 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
 constexpr uint8_t kKoreanLanguageId = 66;
 using KoreanSentence = std::vector<std::u16string>;  // empty: a unit that ends the context
 
-std::u16string utf8ToUtf16(const std::string& text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
-    uint32_t code = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
-    for (size_t k = 1; k < length && i + k < text.size(); ++k)
-      code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out.push_back(code < 0x10000 ? static_cast<char16_t>(code) : u'\uFFFD');
-    i += length;
-  }
-  return out;
-}
-
 // ASCII punctuation and that of the General Punctuation and CJK Symbols blocks.
 bool isPunctuation(char16_t c) {
   return (c < 0x80 && std::ispunct(c) != 0) || (c >= 0x2000 && c <= 0x206F) ||
@@ -249,7 +237,7 @@ std::vector<KoreanSentence> readKoreanSentences(const std::string& path, size_t 
   size_t eojeol = 0;
   for (std::string line; eojeol < mostEojeol && std::getline(in, line);) {
     KoreanSentence sentence;
-    const std::u16string text = utf8ToUtf16(line);
+    const std::u16string text = cjktable::decodeUtf8(line).value_or(u"");
     for (size_t start = 0; start < text.size();) {
       size_t end = text.find(u' ', start);
       if (end == std::u16string::npos) end = text.size();
@@ -267,13 +255,6 @@ std::vector<KoreanSentence> readKoreanSentences(const std::string& path, size_t 
     if (!sentence.empty()) sentences.push_back(sentence);
   }
   return sentences;
-}
-
-std::u16string decomposed(const std::u16string& text) {
-  std::u16string jamo(text.size() * 5 + 1, u'\0');
-  hangulDecomposeSyllables(text.c_str(), jamo.data());
-  jamo.resize(std::char_traits<char16_t>::length(jamo.c_str()));
-  return jamo;
 }
 
 std::u16string composed(const std::u16string& jamo) {
@@ -302,9 +283,9 @@ Figures measureKorean(PredictionCore& core, const std::vector<KoreanSentence>& s
         typed = std::make_unique<Typed>();
         continue;
       }
-      const std::u16string keys = decomposed(eojeol);
+      const std::u16string keys = navifile::jamoOf(eojeol);
       const std::u16string stem = stemOf(core, eojeol);
-      const size_t stemKeys = decomposed(stem).size();
+      const size_t stemKeys = navifile::jamoOf(stem).size();
       ++f.words;
       f.keysWithout += keys.size() + 1;
       bool taken = false;

@@ -257,8 +257,12 @@ void TraceShape::buildKeyRuns() {
   keyPoints_.clear();
   size_t cursor = 0;
   const auto lastRun = [this] { return static_cast<int32_t>(runs_.size()) - 1; };
+  // One key point a place: a corner on the key of the last key point, even in a later run (the
+  // trace left the key briefly and came back), adds nothing. Two key points on one key would
+  // give the anchors a zero offset, which reads as a straight stretch and drops both.
   const auto needsPoint = [this](int32_t run) {
-    return keyPoints_.empty() || keyPoints_.back().runIndex != run;
+    return keyPoints_.empty() ||
+           (keyPoints_.back().runIndex != run && keyPoints_.back().key != runs_[run].key);
   };
   for (size_t i = 0; i < points_.size(); ++i) {
     const KeyRect* key = keyUnder(points_[i]);

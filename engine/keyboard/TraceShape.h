@@ -3,10 +3,11 @@
 // The trace is resampled at a fixed arc length (a fortieth of its bounding box's diagonal), its
 // corners are found with k-cosines over the resampled points, and the points are walked once to
 // form key runs (maximal stretches of points on one key) and key points (the first key, the keys
-// of corners, the last key). Key points that lie on a straight line between their neighbours are
-// dropped; what remains are the anchors: where the trace starts, turns and ends. Beside them the
-// shape keeps the keys near the trace's start, the path length along the anchors and the length
-// windows a word's key path must fit (whole word, and a word that covers only part of the trace).
+// of corners, the last key; a corner on the key of the key point before it adds none). Key points
+// that lie on a straight line between their neighbours are dropped; what remains are the anchors:
+// where the trace starts, turns and ends. Beside them the shape keeps the keys near the trace's
+// start, the path length along the anchors and the length windows a word's key path must fit (whole
+// word, and a word that covers only part of the trace).
 //
 // Points come from outside: a coordinate that is not finite, a trace whose points all lie on one
 // spot or one so long that its resampling would pass kMaxResampledPoints is refused with 13, so

@@ -186,6 +186,22 @@ TEST_F(TraceShapeTest, CornersFromKCosines) {
   }
 }
 
+// A trace that turns on S, grazes A and turns on S again (eight points, so every turn of more
+// than about 25 degrees is a corner): S is one place and stays one anchor, with the turns at C
+// and the end at K after it.
+TEST_F(TraceShapeTest, TwoCornersOnOneKeyGiveOneAnchor) {
+  const std::vector<TracePoint> points = {{700, 200}, {600, 200}, {155, 200}, {148, 245},
+                                          {155, 290}, {350, 380}, {780, 225}, {820, 225}};
+  shape_.setResampled(points, 50.0f, false);
+  ASSERT_EQ(shape_.findCorners(), kResultSuccess);
+  shape_.buildKeyRuns();
+  shape_.chooseAnchors();
+  EXPECT_EQ(narrow(runLetters()), "jhsasck");
+  EXPECT_EQ(narrow(anchorLetters()), "jsck");
+  EXPECT_EQ(shape_.anchors()[1].runIndex, 2);
+  EXPECT_EQ(shape_.anchors().back().runIndex, 6);
+}
+
 // Points come from outside: each of these is refused before any table is made.
 TEST_F(TraceShapeTest, RefusesUnusableTraces) {
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -158,6 +158,8 @@ class TraceDecoder {
                                  uint32_t phraseFlag, int32_t trieIndex, WordId prefixId,
                                  bool completeStored);
   bool endsWhereTraceEnds(const char16_t* text, uint64_t length) const;
+  // The longest key path a word may have to fit the whole trace.
+  float wholeUpperBound() const;
   const KeyRect* keyOfLetter(char16_t letter, TraceLexicon* dictionary, uint8_t* punctuation);
   // The shared part of the path builders: keeps the entries of the common prefix with the
   // current word, makes text the current word and returns the letter to continue from.

@@ -20,6 +20,9 @@ constexpr float kKoreanStartScore = 0.51f;
 constexpr float kPrefixScore = 0.11f;
 constexpr float kElidedStartScore = 0.31f;
 constexpr int32_t kKoreanStartColumns = 5;
+// A word's key path may be this much longer than the distance the finger travelled over the
+// keys (plus a key radius) and still fit a whole trace.
+constexpr float kTravelledFactor = 1.25f;
 
 int phraseListIndex(uint8_t id) {
   switch (id) {
@@ -87,6 +90,17 @@ EngineResult TraceDecoder::lowerCased(char16_t character, TraceLexicon* dictiona
     *out = unicodeToLowerChar(character);
   }
   return kResultSuccess;
+}
+
+float TraceDecoder::wholeUpperBound() const {
+  // The anchors join the keys where the trace turns; a finger rounds its turns, and a turn that
+  // left no anchor shortens their path below the trace's. What the finger travelled over the keys
+  // bounds the word's path as well, so the larger of the two bounds holds.
+  const float anchored = shape_.wholeUpperBound();
+  if (shape_.keyRunCount() == 0) return anchored;
+  const float travelled =
+      static_cast<float>(shape_.keyRuns().back().lastIndex) * shape_.spacing();
+  return std::max(anchored, travelled * kTravelledFactor + geometry_->keyRadius());
 }
 
 EngineResult TraceDecoder::runSearch() {
@@ -401,7 +415,7 @@ EngineResult TraceDecoder::buildWordPath(const char16_t* text, uint64_t length,
                                          TraceLexicon* dictionary, bool* accepted) {
   *accepted = false;
   const float low = shape_.wholeLowerBound();
-  const float high = shape_.wholeUpperBound();
+  const float high = wholeUpperBound();
   for (uint64_t next = reusePathPrefix(text, length, dictionary); next < length; ++next) {
     if (appendLetter(text, next, dictionary) && letterPath_.back().coreLength > high) {
       return kResultSuccess;
@@ -443,7 +457,8 @@ EngineResult TraceDecoder::buildWordPathWithBreaks(const char16_t* text, uint64_
   pathConsumedAll_ = false;
   breakPoints->clear();
   const bool ends = endsWhereTraceEnds(text, length);
-  const float high = ends ? shape_.wholeUpperBound() : shape_.partialUpperBound();
+  const float wholeHigh = wholeUpperBound();
+  const float high = ends ? wholeHigh : shape_.partialUpperBound();
   const float partLow = shape_.partialLowerBound();
   const float partHigh = shape_.partialUpperBound();
   const KeyRect* lastRunKey = shape_.keyRuns().back().key;
@@ -479,7 +494,7 @@ EngineResult TraceDecoder::buildWordPathWithBreaks(const char16_t* text, uint64_
   pathConsumedAll_ = !stopped;
   const KeyPathEntry& last = letterPath_.back();
   const bool fitsWhole = pathConsumedAll_ && last.fullLength >= shape_.wholeLowerBound() &&
-                         last.coreLength <= shape_.wholeUpperBound() && ends;
+                         last.coreLength <= wholeHigh && ends;
   if (startOk) {
     if (!breakPoints->empty()) {
       *matched = true;

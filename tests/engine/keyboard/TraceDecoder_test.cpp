@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,39 @@ TEST_F(TraceDecoderTest, DoubledLetterGivesOneEntry) {
   ASSERT_TRUE(accepted);
   ASSERT_EQ(decoder_.scoredPath().size(), 3u);
   EXPECT_EQ(decoder_.scoredPath()[2].letterIndex, 3);
+}
+
+// A finger rounds its turns: a trace that arcs from Z over the top row down to M turns nowhere
+// sharply, so its anchors are Z and M alone, and their path is much shorter than the way the
+// finger went. A word along the arc still fits the trace.
+TEST_F(TraceDecoderTest, WordAlongARoundedTraceFitsItsLength) {
+  std::vector<float> x, y;
+  constexpr double kPi = 3.14159265358979;
+  for (int i = 0; i <= 200; ++i) {
+    const double angle = kPi * (1.0 - i / 200.0);
+    x.push_back(static_cast<float>(450 + 300 * std::cos(angle)));
+    y.push_back(static_cast<float>(375 - 300 * std::sin(angle)));
+  }
+  ASSERT_EQ(decoder_.shape().analyse(x.data(), y.data(), x.size(), false), kResultSuccess);
+  ASSERT_EQ(decoder_.shape().anchorCount(), 2u);
+  bool accepted = false;
+  ASSERT_EQ(decoder_.buildWordPath(u"zetum", 5, &lexicon_, &accepted), kResultSuccess);
+  ASSERT_FALSE(decoder_.letterPath().empty());
+  EXPECT_GT(decoder_.letterPath().back().coreLength, decoder_.shape().wholeUpperBound());
+  EXPECT_TRUE(accepted);
+  // A word twice as long as the finger went stays out.
+  decoder_.currentWord().clear();
+  decoder_.letterPath().clear();
+  ASSERT_EQ(decoder_.buildWordPath(u"zqpm", 4, &lexicon_, &accepted), kResultSuccess);
+  EXPECT_FALSE(accepted);
+
+  decoder_.resetRequest();
+  FakeLexicon lexicon(2, {u"zetum", u"zen", u"zoom"});
+  tracetest::FakeDictionaries dictionaries(&lexicon, &user_);
+  decoder_.attach(&geometry_, &dictionaries, &predictor_, &locales_);
+  ASSERT_EQ(decodePoints(x, y, kTraceWholeTrace, 3), kResultSuccess);
+  ASSERT_FALSE(predictor_.output.empty());
+  EXPECT_EQ(predictor_.output.front().text, u"zetum");
 }
 
 // "l'" + "ami" traced as l-a-m-i: the elided prefix is written before the word.

@@ -7,6 +7,7 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CandidateSelection.h"
+#include "engine/core/CoreResults.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/session/SessionRecords.h"
 

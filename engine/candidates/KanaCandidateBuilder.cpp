@@ -19,6 +19,7 @@
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"

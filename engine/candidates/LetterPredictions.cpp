@@ -25,6 +25,7 @@
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/core/CoreResults.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/session/SessionRecords.h"

@@ -9,6 +9,7 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 

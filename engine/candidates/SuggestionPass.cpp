@@ -13,6 +13,8 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/CorrectionMerge.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"

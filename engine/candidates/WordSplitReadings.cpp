@@ -22,6 +22,7 @@
 #include "UnicodeCase.h"
 #include "engine/candidates/WordSplitFields.h"
 #include "engine/context/ContextStore.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"

@@ -8,6 +8,7 @@
 #include "WideString.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/CoreReports.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"

@@ -2,6 +2,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"

@@ -8,6 +8,7 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "input/KeyedToken.h"

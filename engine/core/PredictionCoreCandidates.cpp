@@ -7,6 +7,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeText.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"

@@ -7,8 +7,10 @@
 #include "UnicodeCase.h"
 #include "UnicodeText.h"
 #include "engine/cjk/TransliterationTable.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 
 namespace {
 

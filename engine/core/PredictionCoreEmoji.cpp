@@ -7,6 +7,7 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "ZOMPal.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/NextWordSearch.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/TraceServices.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"

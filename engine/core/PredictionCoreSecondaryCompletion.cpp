@@ -8,6 +8,7 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "UnicodeText.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"

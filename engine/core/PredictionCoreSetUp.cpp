@@ -11,6 +11,7 @@
 #include "UnicodeText.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"

@@ -6,6 +6,7 @@
 #include "EngineStatus.h"
 #include "engine/context/CommittedWordTree.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
 

@@ -39,10 +39,7 @@ constexpr uint64_t kCostStep = 1000;
 constexpr double kCostWeight = 0.8;
 constexpr size_t kNodeTextUnits = kPhraseTextCapacity + 1;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 bool startsWith(const char16_t* word, uint64_t wordLength, const char16_t* prefix,
                 uint64_t prefixLength) {

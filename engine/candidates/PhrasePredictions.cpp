@@ -15,10 +15,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint64_t kMostPhraseWords = 3;
 constexpr uint64_t kDefaultPhrases = 2;

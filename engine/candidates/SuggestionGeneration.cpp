@@ -23,10 +23,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr int32_t kWordKind = 1;
 constexpr int32_t kPhraseKind = 3;

@@ -46,10 +46,7 @@ constexpr uint64_t kJamoUnits = (kSplitTextUnits + 1) * 5;
 constexpr uint32_t kFirstSubstitutionKind = 9;
 constexpr uint32_t kLastSubstitutionKind = 12;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 bool bothWords(const SplitSlot& slot) {
   return slot.current.wordId != 0 && slot.previous.wordId != 0;

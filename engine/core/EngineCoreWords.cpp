@@ -32,9 +32,7 @@ bool restricts(uint32_t flags, const uint32_t* ids) {
   return (flags & kRequestRestrictDictionaries) != 0 && ids != nullptr && (ids[0] & 0xFFFFu) != 0;
 }
 
-EngineResult reportedUnlessSuccess(EngineResult result, uint32_t line) {
-  return result == kResultSuccess ? result : reported(result, line);
-}
+constexpr auto reportedUnlessSuccess = reportedUnlessSuccessBy<kStatusModuleEngineCore>;
 
 }  // namespace
 

@@ -14,10 +14,7 @@ namespace {
 // one word.
 constexpr uint64_t kFoundWordIdCapacity = 10;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 }  // namespace
 

@@ -16,10 +16,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr EngineResult kResultInputTooLong = 119;
 constexpr int32_t kMaxCursorOffset = 254;

@@ -12,10 +12,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint32_t kQueryBytes = 255;
 

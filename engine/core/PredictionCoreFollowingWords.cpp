@@ -13,10 +13,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 // The CJK languages whose counts are the phrase scores of the converters.
 bool countsByPhraseScore(uint8_t id) { return id == 67 || id == 68 || id == 69 || id == 195; }

@@ -12,10 +12,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionLearning, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionLearning>;
 
 // Words collected before the starting token.
 constexpr size_t kEarlierIntentWords = 5;

@@ -19,10 +19,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionLearning, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionLearning>;
 
 constexpr EngineResult kResultUserDictionaryFull = 34;
 constexpr EngineResult kResultUserWordSkipped = 120;

@@ -12,10 +12,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleWordTree, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModuleWordTree>;
 
 // Words, abbreviations and runs of CJK or Japanese script are learned as words.
 bool isCommittedWordKind(uint8_t kind) {

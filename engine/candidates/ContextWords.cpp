@@ -8,6 +8,7 @@
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/session/SessionRecords.h"
 

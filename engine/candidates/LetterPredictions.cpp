@@ -26,6 +26,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/session/SessionRecords.h"

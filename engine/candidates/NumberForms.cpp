@@ -25,6 +25,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
 
 namespace {

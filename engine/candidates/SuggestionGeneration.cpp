@@ -16,6 +16,7 @@
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "input/Token.h"

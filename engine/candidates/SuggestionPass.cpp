@@ -15,6 +15,7 @@
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/CorrectionMerge.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"

@@ -8,7 +8,6 @@
 #include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 
 namespace {
 

@@ -67,6 +67,20 @@ extern const EngineStatusTableRow kEngineStatusTable[kEngineStatusTableSize];
 // the report could not be queued for want of memory).
 int reportEngineStatus(int code, uint32_t moduleId, uint32_t line);
 int reportEngineStatusWithText(int code, uint32_t moduleId, uint32_t line, const char* text);
+// A module's report that answers the code it reports, so that a file of the module names it once,
+// `constexpr auto reported = reportedBy<kStatusModuleX>;`, and a failure path reads
+// `return reported(code, __LINE__);`.
+template <EngineStatusModule kModule>
+EngineResult reportedBy(EngineResult code, uint32_t line) {
+  reportEngineStatus(code, kModule, line);
+  return code;
+}
+// As reportedBy, reporting only a code other than success.
+template <EngineStatusModule kModule>
+EngineResult reportedUnlessSuccessBy(EngineResult code, uint32_t line) {
+  if (code != kResultSuccess) reportEngineStatus(code, kModule, line);
+  return code;
+}
 // Up to three detail texts (texts[i] may be null), carried by the trace line and the queued
 // entry. Without a listener: 16 when a text could not be copied, else 1.
 int reportEngineStatusWithDetails(int code, uint32_t moduleId, uint32_t line,

@@ -8,6 +8,7 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/PredictionCore.h"
 #include "input/KeyedToken.h"
 #include "input/LocaleRegistry.h"
 

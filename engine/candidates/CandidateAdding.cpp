@@ -15,6 +15,7 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
 #include "input/session/SessionRecords.h"

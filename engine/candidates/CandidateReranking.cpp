@@ -14,10 +14,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint8_t kHangulDictionaryB = 66;
 constexpr uint8_t kHangulDictionaryS = 83;

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateRequest.h"
+#include "engine/core/WordLookupLimits.h"
 
 struct InputRecord;
 class SuggestionEntry;

@@ -14,6 +14,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -35,10 +36,7 @@ bool sentenceType(uint32_t type) {
   return type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence;
 }
 
-EngineResult reported(EngineResult result, int line) {
-  reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 // Offering the segmentation candidate needs 2 to 14 segments and nothing converted yet.
 bool segmentationWorthOffering(uint64_t segmentCount, const ConversionCandidateState& state) {

@@ -19,6 +19,7 @@
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "input/SuggestionEntry.h"
 
@@ -28,12 +29,6 @@ constexpr uint64_t kMaxWindow = 5;
 constexpr uint64_t kMatchTextUnits = 31;
 constexpr int32_t kKindSegmentation = 11;
 constexpr char16_t kSeparator = u'\'';
-
-const char16_t* unitsOf(const WideString& text) {
-  return text.data() != nullptr ? text.data() : u"";
-}
-
-bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
 
 // Inserts {score, previous, text} among the slot's entries.
 void insertPath(PhraseSlot* slot, double score, ChineseSlotEntry* previous, const char16_t* text) {
@@ -81,7 +76,7 @@ EngineResult PredictionCore::chineseWindowRecord(const SegmentArray& segments, u
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments.segment[i];
     Segment& copy = record.segments.segment[i - start];
-    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
+    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length())) return kResultOutOfMemory;
     copy.flag = segment.flag;
     copy.value = segment.value;
     record.segments.index[i - start] = segment.text.length();
@@ -104,7 +99,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   bool open = false;
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments->segment[i];
-    joined.append(unitsOf(segment.text), segment.text.length());
+    joined.append(segmentTextUnits(segment.text), segment.text.length());
     if (i + 1 != inputCount && !completeSyllable(segment)) open = true;
   }
   InputRecord* record = nullptr;
@@ -197,7 +192,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
     match.reset();
     std::fill(std::begin(match.text), std::end(match.text), u'\0');
     const uint64_t units = std::min<uint64_t>(r->word.text.length(), kMatchTextUnits - 1);
-    std::copy_n(unitsOf(r->word.text), units, match.text);
+    std::copy_n(segmentTextUnits(r->word.text), units, match.text);
     if (repeated()) continue;
     ++*matchCount;
     match.wordId = r->word.wordId;
@@ -229,15 +224,10 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   SegmentArray& segments = input->segments;
   const uint64_t n = std::min<uint64_t>(segments.segmentCount, kChinesePhraseSlotCount);
   double normaliser = 0.0;
-  if (!phraseNormaliser(dictionarySetManager_, dictionaryId, &normaliser)) return kResultFalse;
-  const EngineResult slotsMade = matchPhraseSlotsToInput();
-  if (slotsMade != kResultSuccess) return slotsMade;
-  if (chinesePhraseSlots_ == nullptr) return kResultFalse;
-
   uint64_t reusable = 0;
-  const EngineResult counted = countMatchingSlotTexts(segments, n, &reusable);
-  if (counted != kResultSuccess) return counted;
-  if (reusable != n) resetPhraseSlots(reusable);
+  const EngineResult prepared = preparePhraseSearch(this, PhraseSlotSet::kChinese, segments, n,
+                                                    dictionaryId, &normaliser, &reusable);
+  if (prepared != kResultSuccess) return prepared;
 
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<PhraseMatch, kMaxWindow>(

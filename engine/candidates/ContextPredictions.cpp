@@ -10,6 +10,7 @@
 #include "EngineStatus.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/install/DictionarySetManager.h"
 
 namespace {

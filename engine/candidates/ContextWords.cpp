@@ -7,6 +7,8 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "EngineStatus.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/Token.h"

@@ -13,6 +13,7 @@
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
 

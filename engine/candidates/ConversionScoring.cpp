@@ -20,6 +20,7 @@
 #include "WordId.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/context/ContextCache.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"

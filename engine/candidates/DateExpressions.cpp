@@ -5,6 +5,7 @@
 
 #include "UnicodeText.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
 

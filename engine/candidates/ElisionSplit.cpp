@@ -25,10 +25,7 @@ constexpr char16_t kApostrophe = u'\'';
 constexpr char16_t kHyphen = u'-';
 constexpr uint64_t kTextUnits = kWordTextUnits;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 bool acceptable(EngineResult result) {
   return result == kResultSuccess || result == kResultNotFound;

@@ -13,6 +13,7 @@
 
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "zomsystem/zomstrings_case.h"
 

@@ -24,6 +24,8 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CandidateSelection.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/session/SessionRecords.h"
 
@@ -43,12 +45,6 @@ constexpr uint64_t kSlotEntryTextUnits = 32;
 constexpr uint8_t kJapanese = 67;
 constexpr int32_t kKindSegmentation = 11;
 constexpr uint16_t kPairKind = 2;
-
-const char16_t* unitsOf(const WideString& text) {
-  return text.data() != nullptr ? text.data() : u"";
-}
-
-bool completeSyllable(const Segment& segment) { return segment.flag == 1 && segment.value == 0; }
 
 uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
@@ -147,12 +143,12 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments->segment[i];
     Segment& copy = window.segments.segment[i - start];
-    if (!copy.text.assign(unitsOf(segment.text), segment.text.length())) return kResultOutOfMemory;
+    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length())) return kResultOutOfMemory;
     copy.flag = segment.flag;
     copy.value = segment.value;
     window.segments.index[i - start] = segment.text.length();
     ++window.segments.segmentCount;
-    if (!joined.append(unitsOf(segment.text), segment.text.length())) return kResultTextTooLong;
+    if (!joined.append(segmentTextUnits(segment.text), segment.text.length())) return kResultTextTooLong;
     if (size > 1 && i + 1 != inputCount && !completeSyllable(segment)) open = true;
   }
   window.segments.secondCount = window.segments.segmentCount;
@@ -431,15 +427,10 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   if (n > kJapanesePhraseSlotCount) return kResultNotFound;
 
   double normaliser = 0.0;
-  if (!phraseNormaliser(dictionarySetManager_, dictionaryId, &normaliser)) return kResultFalse;
-  const EngineResult slotsMade = matchPhraseSlotsToInput();
-  if (slotsMade != kResultSuccess) return slotsMade;
-  if (japanesePhraseSlots_ == nullptr) return kResultFalse;
-
   uint64_t reusable = 0;
-  const EngineResult counted = countMatchingJapaneseSlotTexts(*segments, n, &reusable);
-  if (counted != kResultSuccess) return counted;
-  if (reusable != n) resetPhraseSlots(reusable);
+  const EngineResult prepared = preparePhraseSearch(this, PhraseSlotSet::kJapanese, *segments, n,
+                                                    dictionaryId, &normaliser, &reusable);
+  if (prepared != kResultSuccess) return prepared;
 
   const uint32_t context = static_cast<uint32_t>(appCategory_);
   uint64_t last = 0;

@@ -19,6 +19,7 @@
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -42,10 +43,7 @@ constexpr uint32_t kUserWordsDone = 0x01;
 constexpr uint32_t kKeyedPassDone = 0x20;
 constexpr char16_t kApostrophe = u'\'';
 
-EngineResult reported(EngineResult result, int line) {
-  reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 uint64_t unitsOf(const char16_t* text, uint64_t capacity) {
   return std::char_traits<char16_t>::length(text) < capacity

@@ -51,10 +51,7 @@ constexpr int32_t kWidthFormKind = 29;
 constexpr char16_t kLongVowelMark = 0xFF70;
 constexpr uint8_t kKeyedSpellKind = 7;
 
-EngineResult reported(EngineResult result, int line) {
-  reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 uint64_t unitsOf(const char16_t* text) { return std::char_traits<char16_t>::length(text); }
 

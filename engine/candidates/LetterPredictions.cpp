@@ -25,6 +25,8 @@
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/session/SessionRecords.h"
@@ -38,10 +40,7 @@ constexpr uint64_t kCostStep = 1000;
 constexpr double kCostWeight = 0.8;
 constexpr size_t kNodeTextUnits = kPhraseTextCapacity + 1;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 bool startsWith(const char16_t* word, uint64_t wordLength, const char16_t* prefix,
                 uint64_t prefixLength) {

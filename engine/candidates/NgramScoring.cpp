@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/PredictionCore.h"
 
 namespace {
 

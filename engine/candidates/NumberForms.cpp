@@ -24,6 +24,8 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
 
 namespace {

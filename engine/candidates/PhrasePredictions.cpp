@@ -9,15 +9,13 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint64_t kMostPhraseWords = 3;
 constexpr uint64_t kDefaultPhrases = 2;

@@ -22,10 +22,32 @@
 #include "input/session/SessionRecords.h"
 
 class DictionarySetManager;
+class PredictionCore;
+
+// The units of a segment text ("" for one that holds none).
+inline const char16_t* segmentTextUnits(const WideString& text) {
+  return text.data() != nullptr ? text.data() : u"";
+}
+
+// A segment that is a whole syllable: complete, and not marked by the segmentation.
+inline bool completeSyllable(const Segment& segment) {
+  return segment.flag == 1 && segment.value == 0;
+}
 
 // The dictionary's entry count, by which a phrase's score is divided to make it a share of the
 // dictionary; false when the dictionary is unknown or empty.
 bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, double* normaliser);
+
+// Which of the core's two slot sets a search runs over.
+enum class PhraseSlotSet { kChinese, kJapanese };
+
+// The set-up of a search over the first n segments: the dictionary's normaliser (kResultFalse
+// without one), the slot set that suits the input made (kResultFalse when the set asked for is
+// not the one made), and *reusable, the leading slots whose segment texts are unchanged; the
+// slots after them are reset.
+EngineResult preparePhraseSearch(PredictionCore* core, PhraseSlotSet set,
+                                 const SegmentArray& segments, uint64_t n, uint8_t dictionaryId,
+                                 double* normaliser, uint64_t* reusable);
 
 // Makes the slot's entry records (*entries, the language's member of the slot's entry union) on
 // first use, zeroed, and gives the slot the segment text and position.
@@ -40,7 +62,7 @@ EngineResult prepareSlotEntries(PhraseSlot* slot, Entry** entries, const Segment
   const WideString& text = segments.segment[position].text;
   const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);
   std::fill(std::begin(slot->text), std::end(slot->text), u'\0');
-  std::copy_n(text.data() != nullptr ? text.data() : u"", units, slot->text);
+  std::copy_n(segmentTextUnits(text), units, slot->text);
   slot->position = position;
   return kResultSuccess;
 }

@@ -4,6 +4,7 @@
 
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
 #include "input/TokenNode.h"
 
 EngineResult SourceBuilderServices::applyStoredCase(PredictionCore& core, WordId word,

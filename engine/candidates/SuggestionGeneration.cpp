@@ -16,16 +16,15 @@
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr int32_t kWordKind = 1;
 constexpr int32_t kPhraseKind = 3;

@@ -13,6 +13,9 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/CorrectionMerge.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"
@@ -22,10 +25,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint8_t kHangulB = 66;
 constexpr uint8_t kHangulS = 83;

@@ -11,7 +11,7 @@
 #include "WideString.h"
 #include "WordId.h"
 #include "engine/context/ContextStore.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
 #include "engine/dictionary/DictionaryManager.h"
 
 class KeyMapIndex;

@@ -22,6 +22,7 @@
 #include "UnicodeCase.h"
 #include "engine/candidates/WordSplitFields.h"
 #include "engine/context/ContextStore.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
@@ -45,10 +46,7 @@ constexpr uint64_t kJamoUnits = (kSplitTextUnits + 1) * 5;
 constexpr uint32_t kFirstSubstitutionKind = 9;
 constexpr uint32_t kLastSubstitutionKind = 12;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 bool bothWords(const SplitSlot& slot) {
   return slot.current.wordId != 0 && slot.previous.wordId != 0;

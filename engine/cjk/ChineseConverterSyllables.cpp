@@ -43,18 +43,6 @@ bool lowerCopy(const char16_t* text, uint64_t length, char16_t (&out)[kPhraseTex
   return ZOMStrings_ToLower16(out, kPhraseTextCapacity, out, 1) == 0;
 }
 
-bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length, bool complete) {
-  if (out->segmentCount >= kSegmentCapacity) return false;
-  Segment& segment = out->segment[out->segmentCount];
-  if (!segment.text.assign(text, length)) return false;
-  segment.flag = complete ? 1 : 0;
-  segment.value = 0;
-  out->index[out->segmentCount] = length;
-  ++out->segmentCount;
-  ++out->secondCount;
-  return true;
-}
-
 }  // namespace
 
 bool ChineseConverter::isKeyOfFirstTrie(const char16_t* text, uint64_t length, bool prefixOnly,
@@ -162,7 +150,7 @@ EngineResult ChineseConverter::splitSyllables(const char16_t* reading, uint64_t 
       }
     }
     if (accepted) {
-      if (!appendSegment(out, text, candidate, complete)) return kResultFalse;
+      if (!out->append(text, candidate, complete)) return kResultFalse;
       ++made;
       position += candidate;
       held = n - position;
@@ -173,7 +161,7 @@ EngineResult ChineseConverter::splitSyllables(const char16_t* reading, uint64_t 
     if (candidate > 1) continue;
     uint64_t firstKey = 0;
     if (held > 0 && isKeyOfFirstTrie(text, held, true, &firstKey)) {
-      if (!appendSegment(out, text, held, firstKey == held)) return kResultFalse;
+      if (!out->append(text, held, firstKey == held)) return kResultFalse;
       ++made;
       position += held;
       held = n - position;
@@ -245,11 +233,11 @@ EngineResult ChineseConverter::splitByKeyPrefixes(const char16_t* piece, uint64_
           fitWildcardPattern(search, searchLength, rest, restLength, wildcard, &segment);
       if (fitted != kResultSuccess) return fitted;
     }
-    if (!appendSegment(out, rest, segment, false)) return kResultFalse;
+    if (!out->append(rest, segment, false)) return kResultFalse;
     if (segment == 0) break;
     position += segment;
   }
-  if (position < length && !appendSegment(out, piece + position, length - position, false)) {
+  if (position < length && !out->append(piece + position, length - position, false)) {
     return kResultFalse;
   }
   if (out->segmentCount == first) return kResultFalse;

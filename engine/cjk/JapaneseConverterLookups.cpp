@@ -19,20 +19,6 @@ constexpr uint64_t kSegmentWindow = 50;
 constexpr uint64_t kMaxSegments = 40;
 constexpr size_t kLowerCapacity = 255;
 
-// A complete segment (flag 1) is a whole key of the romaji table or a kana word of its own; one
-// taken only as the start of a key is still being typed (flag 0).
-bool appendSegment(SegmentArray* out, const char16_t* text, uint64_t length, bool complete) {
-  if (out->segmentCount >= kSegmentCapacity) return false;
-  Segment& segment = out->segment[out->segmentCount];
-  if (!segment.text.assign(text, length)) return false;
-  segment.flag = complete ? 1 : 0;
-  segment.value = 0;
-  out->index[out->segmentCount] = length;
-  ++out->segmentCount;
-  ++out->secondCount;
-  return true;
-}
-
 }  // namespace
 
 bool JapaneseConverter::keyInTrie(const SuccinctTrie& trie, const char16_t* text, uint64_t length,
@@ -290,6 +276,8 @@ EngineResult JapaneseConverter::splitSyllables(const char16_t* text, uint64_t le
     const uint64_t rest = n - position;
     uint64_t window = std::min(rest, kSegmentWindow);
     bool taken = false;
+    // A complete segment (flag 1) is a whole key of the romaji table or a kana word of its own;
+    // one taken only as the start of a key is still being typed (flag 0).
     bool complete = false;
     for (; window > 1; --window) {
       if (known(lower + position, window)) break;
@@ -302,7 +290,7 @@ EngineResult JapaneseConverter::splitSyllables(const char16_t* text, uint64_t le
       taken = complete = wordExists(single);
     }
     if (!taken) break;
-    if (!appendSegment(out, lower + position, window, complete)) return kResultFalse;
+    if (!out->append(lower + position, window, complete)) return kResultFalse;
     position += window;
   }
   return kResultSuccess;

@@ -18,6 +18,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/cjk/SentenceWords.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "zomsystem/zomstrings_case.h"
 

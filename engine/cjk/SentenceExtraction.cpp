@@ -118,6 +118,9 @@ bool PredictionCore::isDuplicateSentence(const SentenceCandidateList& list,
   return false;
 }
 
+namespace {
+
+// Orders sentence candidates longer text first, then higher score first.
 void sortSentenceCandidates(SentenceCandidateList* list) {
   std::stable_sort(list->begin(), list->end(),
                    [](const SentenceCandidate* a, const SentenceCandidate* b) {
@@ -126,6 +129,8 @@ void sortSentenceCandidates(SentenceCandidateList* list) {
                      return a->score > b->score;
                    });
 }
+
+}  // namespace
 
 EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t end,
                                                      SentenceCandidateList* firstPhrases,

@@ -30,10 +30,7 @@ constexpr uint64_t kLatticeMatches = 10;
 constexpr uint64_t kExtensionSegments = 20;
 constexpr uint64_t kFillSegments = 5;
 
-EngineResult reportedStatus(EngineResult result, int line) {
-  reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reportedStatus = reportedBy<kStatusModulePredictionCore>;
 
 bool isToneMark(char16_t c) { return c == 0x02CA || c == 0x02C7 || c == 0x02CB || c == 0x02D9; }
 

@@ -38,10 +38,7 @@ bool sameIgnoringCase(char16_t a, char16_t b) {
   return unicodeToLowerChar(a) == unicodeToLowerChar(b);
 }
 
-EngineResult reported(EngineResult result, int line) {
-  reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 // "ch", "sh" and "zh" of Pinyin input: initials that are never a phrase of their own.
 bool isTwoLetterInitial(CjkBridge& bridge, const char16_t* text, uint64_t n) {

@@ -7,7 +7,7 @@
 #include "engine/base/WordId.h"
 #include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CoreResults.h"
 
 namespace {
 

@@ -408,85 +408,76 @@ EngineResult checkCopy(const ContextStore& store, bool kindAccepted, WordId firs
 
 }  // namespace
 
+// How a take or collect operation copies: from the given context only or from every group,
+// emptying the lists or not, and what an empty copy answers.
+struct FollowerCopy {
+  bool oneContext;
+  bool take;
+  bool emptyAnswersSuccess;
+};
+
+template <typename F>
+EngineResult ContextStore::copyCheckedFollowers(WordId first, uint32_t context, bool kindAccepted,
+                                                const FollowerCopy& copy,
+                                                FollowerRecord* records, uint16_t* count) {
+  if (!copy.oneContext) context = 0;
+  if (copy.oneContext && !validContext(context)) return kResultBadArgument;
+  const EngineResult checked = checkCopy(*this, kindAccepted, first, records, count, context);
+  if (checked != kResultSuccess) return checked;
+  copyFollowers<F>(first, context, copy.take, records, count);
+  return *count != 0 || copy.emptyAnswersSuccess ? kResultSuccess : kResultNotFound;
+}
+
 EngineResult ContextStore::takePairFollowers(WordId first, uint32_t context,
                                              FollowerRecord* records, uint16_t* count) {
-  EngineResult checked = validContext(context) ? kResultSuccess : kResultBadArgument;
-  if (checked == kResultSuccess) {
-    checked = checkCopy(*this, kind_ == kContextKindPairs, first, records, count, context);
-  }
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<PairFollower>(first, context, true, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<PairFollower>(first, context, kind_ == kContextKindPairs,
+                                            {true, true, false}, records, count);
 }
 
 EngineResult ContextStore::takePairFollowersAllContexts(WordId first, FollowerRecord* records,
                                                         uint16_t* count) {
-  const EngineResult checked =
-      checkCopy(*this, kind_ == kContextKindPairs, first, records, count, 0);
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<PairFollower>(first, 0, true, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<PairFollower>(first, 0, kind_ == kContextKindPairs,
+                                            {false, true, false}, records, count);
 }
 
 EngineResult ContextStore::collectPairFollowers(WordId first, uint32_t context,
                                                 FollowerRecord* records, uint16_t* count) {
-  EngineResult checked = validContext(context) ? kResultSuccess : kResultBadArgument;
-  if (checked == kResultSuccess) {
-    checked = checkCopy(*this, kind_ == kContextKindPairs, first, records, count, context);
-  }
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<PairFollower>(first, context, false, records, count);
-  return kResultSuccess;
+  return copyCheckedFollowers<PairFollower>(first, context, kind_ == kContextKindPairs,
+                                            {true, false, true}, records, count);
 }
 
 EngineResult ContextStore::collectPairFollowersAllContexts(WordId first, FollowerRecord* records,
                                                            uint16_t* count) {
-  const EngineResult checked =
-      checkCopy(*this, kind_ == kContextKindPairs, first, records, count, 0);
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<PairFollower>(first, 0, false, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<PairFollower>(first, 0, kind_ == kContextKindPairs,
+                                            {false, false, false}, records, count);
 }
 
+// A pair store accepts the take of one context and finds nothing in it.
 EngineResult ContextStore::takeTripleFollowers(WordId first, uint32_t context,
                                                FollowerRecord* records, uint16_t* count) {
-  EngineResult checked = validContext(context) ? kResultSuccess : kResultBadArgument;
-  if (checked == kResultSuccess) {
-    checked = checkCopy(*this, kind_ == kContextKindPairs || kind_ == kContextKindTriples, first,
-                        records, count, context);
-  }
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<TripleFollower>(first, context, true, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<TripleFollower>(
+      first, context, kind_ == kContextKindPairs || kind_ == kContextKindTriples,
+      {true, true, false}, records, count);
 }
 
 EngineResult ContextStore::takeTripleFollowersAllContexts(WordId first, FollowerRecord* records,
                                                           uint16_t* count) {
-  const EngineResult checked =
-      checkCopy(*this, kind_ == kContextKindTriples, first, records, count, 0);
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<TripleFollower>(first, 0, true, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<TripleFollower>(first, 0, kind_ == kContextKindTriples,
+                                              {false, true, false}, records, count);
 }
 
 EngineResult ContextStore::collectTripleFollowersAllContexts(WordId first, FollowerRecord* records,
                                                              uint16_t* count) {
-  const EngineResult checked =
-      checkCopy(*this, kind_ == kContextKindTriples, first, records, count, 0);
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<TripleFollower>(first, 0, false, records, count);
-  return *count != 0 ? kResultSuccess : kResultNotFound;
+  return copyCheckedFollowers<TripleFollower>(first, 0, kind_ == kContextKindTriples,
+                                              {false, false, false}, records, count);
 }
 
 EngineResult ContextStore::collectTripleFollowers(WordId first, uint32_t context,
                                                   FollowerRecord* records, uint16_t* count,
                                                   uint8_t withKeyTrie) {
-  EngineResult checked = validContext(context) ? kResultSuccess : kResultBadArgument;
-  if (checked == kResultSuccess) {
-    checked = checkCopy(*this, kind_ == kContextKindTriples, first, records, count, context);
-  }
-  if (checked != kResultSuccess) return checked;
-  copyFollowers<TripleFollower>(first, context, false, records, count);
+  const EngineResult copied = copyCheckedFollowers<TripleFollower>(
+      first, context, kind_ == kContextKindTriples, {true, false, true}, records, count);
+  if (copied != kResultSuccess) return copied;
   if (context == 1 && threeWordModel_ && withKeyTrie && *count < kMaxFollowers) {
     char prefix[25];
     tripleKeyText(first, 0, 0, prefix);

@@ -44,6 +44,7 @@
 
 struct BestNList;
 class DictionaryBase;
+struct FollowerCopy;
 class ImageCursor;
 class ImageWriter;
 class TextFileWriter;
@@ -241,6 +242,11 @@ class ContextStore : public ContextStoreBase {
   template <typename F>
   void copyFollowers(WordId first, uint32_t context, bool take, FollowerRecord* records,
                      uint16_t* count);
+  // copyFollowers after the checks every take and collect operation starts with.
+  template <typename F>
+  EngineResult copyCheckedFollowers(WordId first, uint32_t context, bool kindAccepted,
+                                    const FollowerCopy& copy, FollowerRecord* records,
+                                    uint16_t* count);
   template <typename F>
   EngineResult removeWordFrom(WordId word);
   template <typename F>

@@ -18,10 +18,7 @@ constexpr size_t kPhraseUnits = 3073;
 
 const char16_t kBlank = u' ';
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleSegmentJoinTransformer, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModuleSegmentJoinTransformer>;
 
 bool isWord(const TokenNode* node) { return node->kind() == kTokenWord && node->length() != 0; }
 

@@ -11,10 +11,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleWordMapTransformer, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModuleWordMapTransformer>;
 
 }  // namespace
 

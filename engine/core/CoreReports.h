@@ -9,10 +9,7 @@
 
 namespace corereports {
 
-inline EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleEngineCore, line);
-  return code;
-}
+inline constexpr auto reported = reportedBy<kStatusModuleEngineCore>;
 
 inline EngineResult reportedPath(EngineResult code, uint32_t line, const char* path) {
   reportEngineStatusWithText(code, kStatusModuleEngineCore, line, path);

@@ -5,6 +5,7 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreReports.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 

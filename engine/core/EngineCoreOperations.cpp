@@ -9,6 +9,7 @@
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/core/WordQueryRecords.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"

@@ -8,6 +8,7 @@
 #include "WideString.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/CoreReports.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
@@ -31,9 +32,7 @@ bool restricts(uint32_t flags, const uint32_t* ids) {
   return (flags & kRequestRestrictDictionaries) != 0 && ids != nullptr && (ids[0] & 0xFFFFu) != 0;
 }
 
-EngineResult reportedUnlessSuccess(EngineResult result, uint32_t line) {
-  return result == kResultSuccess ? result : reported(result, line);
-}
+constexpr auto reportedUnlessSuccess = reportedUnlessSuccessBy<kStatusModuleEngineCore>;
 
 }  // namespace
 

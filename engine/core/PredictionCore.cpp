@@ -2,6 +2,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"
@@ -13,10 +14,7 @@ namespace {
 // one word.
 constexpr uint64_t kFoundWordIdCapacity = 10;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 }  // namespace
 

@@ -38,6 +38,7 @@
 #include "engine/context/NgramWeightTree.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CandidateTables.h"
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
@@ -45,10 +46,12 @@
 #include "engine/core/EmojiTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
+#include "engine/core/ScoringParameters.h"
 #include "engine/core/SentenceMatchState.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
+#include "engine/core/WordLookupLimits.h"
 #include "engine/core/WordQueryRecords.h"
 #include "engine/core/WordSplitState.h"
 #include "engine/dictionary/AutoCorrectList.h"
@@ -90,6 +93,9 @@ struct ContextFilter;
 struct ContextPredictionRequest;
 struct CacheCandidateRequest;
 struct CacheCollection;
+struct CorrectionFill;
+struct CorrectionMergeRequest;
+struct CorrectionTotals;
 struct NgramCandidateWord;
 struct AutoCorrectKey;
 struct LocaleStringItem;
@@ -102,138 +108,9 @@ class TransliterationTable;
 struct TrnCandidate;
 struct NameEntry;
 
-// The request of the lookup for a language: the current language only, or the user dictionary
-// as well.
-inline constexpr uint32_t kLookupCurrentLanguage = 1;
-inline constexpr uint32_t kLookupWithUserWords = 2;
-
-// A word that more than one language dictionary holds.
-inline constexpr EngineResult kResultAmbiguousWord = 4;
-// The dictionary a lookup for a language needs is not there.
-inline constexpr EngineResult kResultNoLanguageDictionary = 37;
-// No dictionary manager.
-inline constexpr EngineResult kResultNoDictionaryManager = 79;
-
-// Words of at most this many units are looked up; longer ones are not words.
-inline constexpr uint64_t kLookupMaxUnits = 254;
-// Units of a word text buffer, its NUL included.
-inline constexpr uint64_t kWordTextUnits = 255;
-
-// The candidate capacity of a new core, and the largest one a resize accepts: the combined count
-// (twice the capacity) is a 16-bit number.
-inline constexpr uint16_t kDefaultCandidateCapacity = 60;
-inline constexpr uint16_t kMaxCandidateCapacity = 1000;
-inline constexpr uint64_t kNextWordTableSize = 600;
-// The wrong dictionary class for the place it is attached to.
-inline constexpr EngineResult kResultWrongDictionaryType = 36;
-// A text that does not fit its buffer.
-inline constexpr EngineResult kResultTextTooLong = 67;
-// A null text.
-inline constexpr EngineResult kResultNullText = 110;
-// A word already known.
-inline constexpr EngineResult kResultWordKnown = 111;
-
-// The scoring parameters of options 99 to 110, in their stored order.
-struct ScoringParameters {
-  int32_t option109 = 1;
-  int32_t option110 = 255;
-  int32_t option100 = 1;
-  int32_t option104 = 0;
-  uint64_t option101 = 0;
-  double option102 = 0.2;
-  double option103 = 0.9;
-  int32_t option108 = 0;
-  uint64_t option105 = 0;
-  double option106 = 0.5;
-  double option107 = 0.9;
-  double option99 = 0.25;
-};
-
-// Options 130 and 131: adding a typed word no dictionary knows, and the promotion mode of the
-// best correction (0 no cost limit, 1 at most 2000, 2 at most 1000).
-struct TypedWordParameters {
-  int32_t addUnknownWord = 0;
-  int32_t promotionMode = 1;
-};
-
-// The candidate arrays and the tables sized by the capacity. A resize builds a complete new set
-// aside and swaps it in, so that a failure leaves the old set whole.
-struct CandidateTables {
-  CandidateTables() = default;
-  CandidateTables(const CandidateTables&) = delete;
-  CandidateTables& operator=(const CandidateTables&) = delete;
-  void swap(CandidateTables& other) noexcept;
-
-  uint16_t capacity = kDefaultCandidateCapacity;
-  uint16_t halfCapacity[2] = {kDefaultCandidateCapacity / 2, kDefaultCandidateCapacity / 2};
-  uint16_t combinedCount = kDefaultCandidateCapacity * 2;
-  RankedSuggestion** working = nullptr;
-  RankedSuggestion** secondPass = nullptr;
-  RankedSuggestion** wordPrediction = nullptr;
-  BestNList bestWords;
-  CacheCandidate* cacheCandidates = nullptr;
-  NextWordPrediction* nextWords = nullptr;
-  RankedList correctionList;
-  RankedList contextList;
-};
-
 // The committed-word tree starts afresh at the next commit once it holds this many words, so that
 // it cannot grow for ever.
 inline constexpr uint64_t kCommittedWordTreeCap = 4096;
-
-// Switches Turkish casing off after a lookup or a casing selection that switched it on.
-void resetTurkishCasing();
-
-// Switches Turkish casing off when a lookup returns, whichever way it returns.
-class TurkishCasingOff {
- public:
-  TurkishCasingOff() = default;
-  ~TurkishCasingOff() { resetTurkishCasing(); }
-  TurkishCasingOff(const TurkishCasingOff&) = delete;
-  TurkishCasingOff& operator=(const TurkishCasingOff&) = delete;
-};
-
-// What the suggestion pass hands the correction merge.
-struct CorrectionMergeRequest {
-  WordId previous = 0;  // the two words before the typed one
-  WordId beforePrevious = 0;
-  const char16_t* typed = nullptr;   // as entered
-  const char16_t* lookup = nullptr;  // the typed lookup text
-  uint64_t length = 0;               // units of both
-  CacheCollectionArgs collection;    // options, limit, context and output of the cache collections
-  uint8_t requestLanguage = 0;
-  uint8_t skipCacheWords = 0;  // 1: no cache words for short input
-  uint8_t firstLanguage = 0;   // the language whose cache words are tried first; 0 none
-};
-
-// What the fill from the correction lists reads of the typed text.
-struct CorrectionFill {
-  const char16_t* typed = nullptr;
-  uint64_t typedLength = 0;
-  uint64_t minimumLength = 0;  // shorter candidates of a typed prefix get no tail
-  uint16_t limit = 0;          // at most the capacity of the candidate array
-  uint64_t tailLength = 0;     // the typed tail's units; 0 none
-};
-
-// The sums and extremes of one merge.
-struct CorrectionTotals {
-  uint64_t countSum = 0;
-  uint64_t largestCount = 0;
-  uint64_t largestCost = 0;
-  uint64_t ceiling = 0;
-  double largestScore = 0.0;
-  double averageScore = 0.0;
-};
-
-// -1, 0 or 1 as a's WordId is below, equal to or above b's.
-int compareNextWordsByWordId(const NextWordPrediction& a, const NextWordPrediction& b);
-// Binary search for the WordId between the indexes first and last (inclusive) of entries sorted
-// by WordId: 1 with *index, 0 when it is not there. An empty range (last below first) finds
-// nothing and reads no entry.
-int findNextWordPrediction(const NextWordPrediction* entries, int64_t first, int64_t last,
-                           WordId word, uint64_t* index);
-// Orders sentence candidates longer text first, then higher score first.
-void sortSentenceCandidates(SentenceCandidateList* list);
 
 class PredictionCore : public EngineObject {
  public:

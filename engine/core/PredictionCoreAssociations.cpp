@@ -16,10 +16,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint8_t kAssociationDictionary = 161;
 constexpr uint64_t kExpandedLimit = 60;

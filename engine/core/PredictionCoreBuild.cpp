@@ -8,6 +8,7 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "input/KeyedToken.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr EngineResult kResultInputTooLong = 119;
 constexpr int32_t kMaxCursorOffset = 254;

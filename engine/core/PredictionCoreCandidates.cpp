@@ -7,6 +7,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeText.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint16_t kPairKind = 2;
 constexpr uint16_t kTripleKind = 3;

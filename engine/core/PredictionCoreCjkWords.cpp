@@ -8,10 +8,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionLearning, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionLearning>;
 
 constexpr EngineResult kResultMissingArgument = 110;
 constexpr EngineResult kResultOtherLanguage = 2;

@@ -12,10 +12,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr EngineResult kResultNotKeyed = 81;
 constexpr uint8_t kAssociationDictionary = 161;

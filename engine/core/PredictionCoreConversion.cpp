@@ -13,10 +13,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 void clearChineseSlot(PhraseSlot& slot) {
   if (slot.entries.chinese != nullptr) {

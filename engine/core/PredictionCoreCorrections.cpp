@@ -13,6 +13,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "engine/core/CorrectionMerge.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/install/DictionarySetManager.h"

@@ -7,18 +7,17 @@
 #include "UnicodeCase.h"
 #include "UnicodeText.h"
 #include "engine/cjk/TransliterationTable.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 
 namespace {
 
 constexpr uint8_t kReplacementFollower = kDictionaryIntents;  // 96
 constexpr uint32_t kMaxEntryIndex = 0xFFFFFF;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionDictionaries, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionDictionaries>;
 
 bool hasHangulSyllable(const char16_t* text, uint64_t length) {
   return std::any_of(text, text + length, hangulIsSyllable);

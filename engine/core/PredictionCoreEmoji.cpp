@@ -7,14 +7,12 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "ZOMPal.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr uint32_t kQueryBytes = 255;
 

@@ -2,6 +2,7 @@
 // builders apply stored capitals: mixed-case patterns, stored case, recent words and the input
 // type.
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/dictionary/UserDictionary.h"

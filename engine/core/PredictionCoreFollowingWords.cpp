@@ -5,16 +5,15 @@
 #include <cmath>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/NextWordSearch.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/TraceServices.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 // The CJK languages whose counts are the phrase scores of the converters.
 bool countsByPhraseScore(uint8_t id) { return id == 67 || id == 68 || id == 69 || id == 195; }

@@ -5,16 +5,14 @@
 #include <algorithm>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionLearning, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionLearning>;
 
 // Words collected before the starting token.
 constexpr size_t kEarlierIntentWords = 5;

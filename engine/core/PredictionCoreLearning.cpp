@@ -9,18 +9,17 @@
 #include "CountedWordList.h"
 #include "EngineStatus.h"
 #include "engine/context/NgramWeightTree.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "engine/dictionary/UserWordServices.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionLearning, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionLearning>;
 
 constexpr EngineResult kResultUserDictionaryFull = 34;
 constexpr EngineResult kResultUserWordSkipped = 120;

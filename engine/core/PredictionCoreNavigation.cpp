@@ -19,10 +19,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 constexpr char kKoreanFrequencyFile[] = "NaviKoreanFreq.bin";
 constexpr char kJapaneseFrequencyFile[] = "NaviJapaneseFreq.bin";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/CandidateBuilders.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 
 EngineResult PredictionCore::convertKeysToSentence(const char16_t* keys, uint64_t count,

@@ -11,6 +11,7 @@
 #include "UnicodeText.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/CompressedDictionary.h"
@@ -21,10 +22,7 @@
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
 template <typename T>
 T* allocateZeroed(uint64_t count) {

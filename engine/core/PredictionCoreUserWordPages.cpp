@@ -37,10 +37,7 @@ struct UserWordPageTexts {
 
 namespace {
 
-EngineResult reportedUnlessSuccess(EngineResult result, uint32_t line) {
-  if (result != kResultSuccess) reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reportedUnlessSuccess = reportedUnlessSuccessBy<kStatusModulePredictionCore>;
 
 void clearPage(const PageRequest& page) {
   UserDictionary::releaseWordPage(*page.pointers, *page.buffer);

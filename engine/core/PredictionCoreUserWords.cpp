@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"
@@ -20,15 +21,9 @@ namespace {
 constexpr uint32_t kUserWordLearnAmount = 2;
 constexpr uint8_t kForce = 1;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModulePredictionCore, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
-EngineResult reportedUnlessSuccess(EngineResult result, uint32_t line) {
-  if (result != kResultSuccess) reportEngineStatus(result, kStatusModulePredictionCore, line);
-  return result;
-}
+constexpr auto reportedUnlessSuccess = reportedUnlessSuccessBy<kStatusModulePredictionCore>;
 
 // Adds the word, forgetting the stale cached user words and trying once more when the first word
 // set is full.

@@ -6,15 +6,13 @@
 #include "EngineStatus.h"
 #include "engine/context/CommittedWordTree.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
 
 namespace {
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(code, kStatusModuleWordTree, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModuleWordTree>;
 
 // Words, abbreviations and runs of CJK or Japanese script are learned as words.
 bool isCommittedWordKind(uint8_t kind) {

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr float kLargestFloat = 3.4028235e38f;
-constexpr float kSmallestNormal = 1.1754944e-38f;
+constexpr float kLargestFloat = FLT_MAX;
+constexpr float kSmallestNormal = FLT_MIN;
 // A corner must turn more than this; a straight stretch gives -1.
 constexpr float kCornerFloor = -0.9f;
 // Cosines at or below this mean the path doubles back on itself.

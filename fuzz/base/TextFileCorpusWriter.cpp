@@ -59,9 +59,11 @@ bool textSeeds(const std::string& dir) {
 
 bool scrambledSeeds(const std::string& dir) {
   ScramblingFileAdapter adapter;
-  const std::string plain =
+  // Sized by the literal, not by its first NUL: the header holds NUL bytes.
+  constexpr char kPlain[] =
       "#VQU\x00\x00\x00\x07"
       "word list header and a few words";
+  const std::string plain(kPlain, sizeof kPlain - 1);
   for (int scheme : {0, 1}) {
     for (size_t length : {size_t{0}, size_t{3}, size_t{7}, plain.size()}) {
       const std::string path = dir + "/tmp.bin";

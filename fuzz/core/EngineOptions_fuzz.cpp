@@ -11,8 +11,8 @@
 
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
+#include "engine/core/CandidateTables.h"
 #include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
 
 namespace {
 

@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
        PackageRegistry::append(PackageRegistry::nextPackageId(), "/p/chi.vqp", &chinese, 1) == 0 &&
        PackageRegistry::append(PackageRegistry::nextPackageId(), "/p/eng.vqp", &english, 1) == 0 &&
        PackageRegistry::save(registry.c_str()) == 0;
+  // The registry names its file itself; the seed is named after what it holds.
+  if (ok) {
+    std::filesystem::rename(registry + "/pkgdat.bin", registry + "/two_packages", error);
+    ok = !error;
+  }
   if (!ok) {
     std::fprintf(stderr, "install_corpus_writer: cannot write the corpus\n");
     return 1;

@@ -19,10 +19,7 @@ constexpr size_t kScratchTextUnits = 255;
 constexpr size_t kCompositionCapacity = 512;
 constexpr uint32_t kLockRetryMilliseconds = 1;
 
-EngineResult reported(EngineResult code, uint32_t line) {
-  reportEngineStatus(static_cast<int>(code), kStatusModuleInputManager, line);
-  return code;
-}
+constexpr auto reported = reportedBy<kStatusModuleInputManager>;
 
 EngineCore* createCoreWithDefaults(void*) { return createEngineCore(); }
 ZOMStatus createSessionLock(ZOMCritSection** section) {

@@ -56,6 +56,19 @@ struct SegmentArray {
     flag = 0;
     std::memset(text, 0, sizeof text);
   }
+  // Appends a segment of length units, flag 1 when complete; false when the array is full or the
+  // text cannot be copied.
+  bool append(const char16_t* text, uint64_t length, bool complete) {
+    if (segmentCount >= kSegmentCapacity) return false;
+    Segment& s = segment[segmentCount];
+    if (!s.text.assign(text, length)) return false;
+    s.flag = complete ? 1 : 0;
+    s.value = 0;
+    index[segmentCount] = length;
+    ++segmentCount;
+    ++secondCount;
+    return true;
+  }
   // Frees the segment texts, the last first.
   void release() {
     for (size_t i = kSegmentCapacity; i-- > 0;) segment[i].text.release();

@@ -13,6 +13,7 @@
 #include "EngineStatus.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/context/ContextCacheRegistry.h"
+#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 #include "input/TokenList.h"
 #include "input/TokenNode.h"

@@ -4,6 +4,7 @@
 
 #include "ConversionFixtures.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/CoreResults.h"
 #include "input/Token.h"
 #include "input/TokenList.h"
 

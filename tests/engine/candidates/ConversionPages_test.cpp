@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/core/CoreResults.h"
 
 namespace conversiontest::conversionpagestest {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/core/CoreResults.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 
 namespace conversiontest {

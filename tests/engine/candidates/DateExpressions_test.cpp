@@ -9,6 +9,7 @@
 #include "../core/CoreCandidates.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
+#include "engine/core/CoreResults.h"
 #include "input/session/SessionRecords.h"
 
 namespace {

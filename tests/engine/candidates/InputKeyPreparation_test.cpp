@@ -6,6 +6,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
+#include "engine/core/CoreResults.h"
 #include "support/ZOMUnicodeTables.h"
 
 namespace conversiontest {

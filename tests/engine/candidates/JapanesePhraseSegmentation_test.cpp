@@ -11,6 +11,7 @@
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/core/CoreResults.h"
 
 namespace conversiontest {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/core/CoreResults.h"
 
 namespace conversiontest {
 namespace {

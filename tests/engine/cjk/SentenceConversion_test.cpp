@@ -13,6 +13,7 @@
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
 #include "engine/cjk/SentenceWords.h"
+#include "engine/core/CoreResults.h"
 
 namespace conversiontest {
 namespace {

@@ -233,6 +233,50 @@ TEST_F(ContextNgramTest, TakeCollectAndReplaceMoveFollowers) {
   EXPECT_EQ(n, 2);
 }
 
+TEST_F(ContextNgramTest, EachTakeAndCollectAnswersItsKindAndAnEmptyCopyAsItsOwn) {
+  auto pairs = userCache(kContextKindPairs);
+  auto triples = userCache(kContextKindTriples);
+  FollowerRecord records[kMaxFollowers];
+  uint16_t n = 0;
+  struct Case {
+    const char* what;
+    EngineResult got;
+    EngineResult expected;
+  };
+  const Case cases[] = {
+      {"take pairs", pairs->takePairFollowers(kA, 1, records, &n), kResultNotFound},
+      {"take pairs, all", pairs->takePairFollowersAllContexts(kA, records, &n), kResultNotFound},
+      {"collect pairs", pairs->collectPairFollowers(kA, 1, records, &n), kResultSuccess},
+      {"collect pairs, all", pairs->collectPairFollowersAllContexts(kA, records, &n),
+       kResultNotFound},
+      {"take triples of a pair store", pairs->takeTripleFollowers(kA, 1, records, &n),
+       kResultNotFound},
+      {"take triples of a pair store, all", pairs->takeTripleFollowersAllContexts(kA, records, &n),
+       kResultNotInitialised},
+      {"collect triples of a pair store", pairs->collectTripleFollowers(kA, 1, records, &n, 0),
+       kResultNotInitialised},
+      {"collect triples of a pair store, all",
+       pairs->collectTripleFollowersAllContexts(kA, records, &n), kResultNotInitialised},
+      {"take triples", triples->takeTripleFollowers(kA, 1, records, &n), kResultNotFound},
+      {"take triples, all", triples->takeTripleFollowersAllContexts(kA, records, &n),
+       kResultNotFound},
+      {"collect triples", triples->collectTripleFollowers(kA, 1, records, &n, 0), kResultSuccess},
+      {"collect triples, all", triples->collectTripleFollowersAllContexts(kA, records, &n),
+       kResultNotFound},
+      {"take pairs of a three-word store", triples->takePairFollowers(kA, 1, records, &n),
+       kResultNotInitialised},
+      {"collect pairs of a three-word store, all",
+       triples->collectPairFollowersAllContexts(kA, records, &n), kResultNotInitialised},
+      {"context 9", pairs->takePairFollowers(kA, 9, records, &n), kResultBadArgument},
+      {"context 9 of a triple collect", triples->collectTripleFollowers(kA, 9, records, &n, 0),
+       kResultBadArgument},
+      {"no output", pairs->collectPairFollowersAllContexts(kA, nullptr, &n), kResultBadArgument},
+      {"first word of another dictionary", pairs->collectPairFollowers(entry(1), 1, records, &n),
+       kResultNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST_F(ContextNgramTest, TheKeyTrieCountsWithoutEverLosingAKey) {
   auto dictionary = openTestDictionary(dir_);
   auto store = keyTrieStore(

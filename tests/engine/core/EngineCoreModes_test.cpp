@@ -10,6 +10,7 @@
 #include "CoreFakes.h"
 #include "EngineStatus.h"
 #include "dictionary/DictionaryWriter.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "support/MemoryDictionary.h"

@@ -11,6 +11,7 @@
 #include "CoreFakes.h"
 #include "SoundAlikeLocale.h"
 #include "engine/context/ContextCacheRegistry.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/UserWordRecords.h"

@@ -13,6 +13,7 @@
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
 #include "SoundAlikeLocale.h"
+#include "engine/core/CorrectionMerge.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/LocaleRegistry.h"

@@ -13,7 +13,9 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/cjk/TransliterationTable.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/core/TurkishCasing.h"
 #include "support/MemoryDictionary.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "CoreFakes.h"
 #include "dictionary/MixedCasePatternWriter.h"
 #include "engine/context/ContextCacheRegistry.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"

@@ -7,6 +7,8 @@
 
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/NextWordSearch.h"
 #include "engine/core/PredictionCore.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "CoreFakes.h"
 #include "LearningFixture.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
+#include "engine/core/CoreResults.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "CoreFakes.h"
 #include "engine/context/ContextCacheRegistry.h"
+#include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/AutoTextStore.h"

@@ -1,4 +1,5 @@
 // The prediction core's construction and destruction, its set-up and its settings.
+#include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 
 #include <gtest/gtest.h>

@@ -50,7 +50,7 @@ TEST_F(ContextPredictionsTest, PairPredictionsMergeBelowTheThreeWordOnes) {
       {"appended a tenth weaker each, a known one raised by a thousandth of its score",
        {prediction(x, 0.4), prediction(y, 0.2)},
        {prediction(x, 0.4 + 0.001 * 0.02), prediction(y, 0.2), prediction(u, 0.18),
-        prediction(v, 0.162)}},
+        prediction(v, 0.18 * 0.9)}},
       {"into an empty table with the cache scores",
        {},
        {prediction(x, 0.02), prediction(u, 0.0002), prediction(v, 0.0001)}},
@@ -243,7 +243,7 @@ TEST_F(CacheCandidatesTest, LaterLanguagesAreScaledBelowEarlierOnes) {
     std::vector<double> germanScores;
   } cases[] = {
       // f = 0.25 x 5 (the last English score) / 40.
-      {"scaled by the first score", {40, 10, 8, 4}, {1.25, 0.3125, 0.25, 0.125}},
+      {"scaled by the first score", {40, 10, 8, 4}, {1.25, 0.3125, 0.25, 1.0 / 8}},
       {"a first score of 0 leaves the language unscaled", {0, 0, 0, 0}, {0, 0, 0, 0}},
   };
   const std::vector<uint32_t> english = {30, 20, 10, 5};

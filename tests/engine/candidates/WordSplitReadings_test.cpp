@@ -88,8 +88,8 @@ TEST_F(WordSplitReadingsTest, FourGoodRecordsKeepThreeSlotsAndTheOneWordReading)
   EXPECT_EQ(step(u"xxa", &count), 2) << "the record grown from \"to\" is best";
   ASSERT_EQ(count, 4u);
   const SplitRecord* records = state().records;
-  const double frequency = 0.10000000149011612;  // 0.1f
-  const double pair = 0.20000000298023224;       // 0.2f
+  const double frequency = static_cast<double>(0.1f);
+  const double pair = static_cast<double>(0.2f);
   EXPECT_EQ(records[2].score, 6.0 * (frequency / 14.0) + 2.0 * (pair / 2.0));
   EXPECT_EQ(records[0].score, 3.0 * (frequency / 14.0));
   EXPECT_EQ(records[0].score, records[1].score);

@@ -23,7 +23,7 @@ constexpr CommandStatus kAlreadySet = 0xC10D0007;
 constexpr CommandStatus kCannotOpen = 0xC10D0001;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// Thursday 2024-03-07 09:04:05.120 UTC.
+// Thursday 2024-03-07 at 09:04:05 and 120 ms, UTC.
 ZOMStatus fixedClock(ZOMDateTime* time) {
   *time = {kZOMDateTimeValid | kZOMDateTimeUtc, 2024, 3, 4, 7, 9, 4, 5, 120};
   return ZOM_SUCCESS;

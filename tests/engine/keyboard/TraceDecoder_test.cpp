@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -356,7 +357,7 @@ TEST_F(TraceDecoderTest, DoubledLetterGivesOneEntry) {
 // finger went. A word along the arc still fits the trace.
 TEST_F(TraceDecoderTest, WordAlongARoundedTraceFitsItsLength) {
   std::vector<float> x, y;
-  constexpr double kPi = 3.14159265358979;
+  constexpr double kPi = std::numbers::pi;
   for (int i = 0; i <= 200; ++i) {
     const double angle = kPi * (1.0 - i / 200.0);
     x.push_back(static_cast<float>(450 + 300 * std::cos(angle)));

@@ -92,7 +92,7 @@ TEST(GlossFrequenciesTest, TheCountTableRanksByUseThenByLevel) {
 // The unigram section of a language model in ARPA text, as tools/sphinx_lm.py writes it.
 constexpr const char* kUnigrams =
     "\\data\\\nngram 1=7\n\n\\1-grams:\n"
-    "-1.1262\t</s>\t0.0000\n"
+    "-1.2262\t</s>\t0.0000\n"
     "-99.0000\t<s>\t-1.3323\n"
     "-3.3\tmade\t-0.5\n"
     "-4.6\tmanner\t-0.2\n"

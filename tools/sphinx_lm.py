@@ -190,17 +190,16 @@ def write_pairs(model, unigrams, counts, output, triples_output):
         scored = ((lm.prob([next_word, word]), next_word) for next_word in followers
                   if next_word != word)
         candidates[word] = heapq.nlargest(TRIPLE_CANDIDATES, scored)
-        kept = candidates[word][:KEPT_FOLLOWERS]
-        scale = PAIR_SCALE
-        if word == MODEL_SENTENCE_START and kept:
-            scale = PAIR_CAP / math.exp(kept[0][0] * base)
-        for score, next_word in kept:
-            count = written_count(math.exp(score * base), scale)
+        kept = [(math.exp(score * base), next_word)
+                for score, next_word in candidates[word][:KEPT_FOLLOWERS]]
+        sentence_start = word == MODEL_SENTENCE_START
+        scale = PAIR_CAP / kept[0][0] if sentence_start and kept else PAIR_SCALE
+        first = SENTENCE_START_WEIGHT if sentence_start else 10 ** log10_unigram[word]
+        for pair_probability, next_word in kept:
+            count = written_count(pair_probability, scale)
             if count >= 1:
                 lines.append("%s\t%s\t%d\n" % (written.get(word, word), next_word, count))
-                first = SENTENCE_START_WEIGHT if word == MODEL_SENTENCE_START else \
-                    10 ** log10_unigram[word]
-                pair_weights.append((first * math.exp(score * base), word, next_word))
+                pair_weights.append((first * pair_probability, word, next_word))
     write_aside(output, "".join(sorted(lines)))
     print("%s: %d pairs" % (output, len(lines)))
 

@@ -177,17 +177,26 @@ void ChineseSources::readStrokes(const std::string& text) {
 void ChineseSources::readRunningText(const std::string& text) {
   std::map<std::u16string, uint64_t> counts;
   std::map<std::u16string, uint64_t> sequences;
+  // Two words that follow one another: their text, the first word's length and the count.
+  std::map<std::u16string, std::pair<size_t, uint64_t>> wordPairs;
   uint64_t runningTotal = 0;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::u16string run;  // the Han characters since the last word that is not Han
+    std::u16string previous;  // the word before when it is Han
     for (const std::string& field : splitFields(line, '\t')) {
       const auto word = hanText(field);
       if (!word) {
         run.clear();
+        previous.clear();
         continue;
       }
+      if (!previous.empty() && previous.size() + word->size() <= kMaxWordLength &&
+          previous.size() + word->size() >= kShortestWordPair) {
+        ++wordPairs.try_emplace(previous + *word, previous.size(), 0).first->second.second;
+      }
+      previous = *word;
       usedCharacters_.insert(word->begin(), word->end());
       for (char16_t c : *word) {
         run.push_back(c);
@@ -208,6 +217,20 @@ void ChineseSources::readRunningText(const std::string& text) {
     uint32_t& stored = words_[word];
     const double sum = static_cast<double>(stored) + scale * static_cast<double>(count);
     stored = static_cast<uint32_t>(std::min<double>(sum, std::numeric_limits<uint32_t>::max()));
+  }
+  // A pair of words seen often enough is a phrase of its own, read as its words are, so that a
+  // single character that mostly stands before a word is found with it (已 + 選取).
+  for (const auto& [text, pair] : wordPairs) {
+    const auto [split, count] = pair;
+    if (count < kLeastWordPairCount || words_.count(text) != 0) continue;
+    const auto first = wordReadings(text.substr(0, split));
+    const auto second = wordReadings(text.substr(split));
+    if (first.empty() || second.empty()) continue;
+    std::vector<Syllable> reading = first.front();
+    reading.insert(reading.end(), second.front().begin(), second.front().end());
+    wordReadings_.emplace(text, std::move(reading));
+    words_[text] = static_cast<uint32_t>(
+        std::min<double>(scale * static_cast<double>(count), std::numeric_limits<uint32_t>::max()));
   }
   for (const auto& [sequence, count] : sequences) {
     runningSequences_[sequence] = static_cast<uint64_t>(scale * static_cast<double>(count));

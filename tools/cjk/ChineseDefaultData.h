@@ -25,8 +25,9 @@
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
 // scaled so that the running text weighs as much as the whole word list, is added to its count;
-// a word the list lacks is added when it occurs kLeastNewWordCount times. The characters that
-// follow one another in it, across words, give pair and triple counts on the same scale.
+// a word the list lacks is added when it occurs kLeastNewWordCount times, and so is a pair of
+// words that follow one another kLeastWordPairCount times. The characters that follow one another
+// in it, across words, give pair and triple counts on the same scale.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,11 @@ namespace cjkdata {
 
 inline constexpr size_t kMaxWordLength = 5;
 inline constexpr uint64_t kLeastNewWordCount = 2;
+// Two words that follow one another this often in the running text, of kShortestWordPair to
+// kMaxWordLength characters together, are a phrase of their own. Two characters are not: the
+// count of a pair of characters is already theirs.
+inline constexpr uint64_t kLeastWordPairCount = 3;
+inline constexpr size_t kShortestWordPair = 3;
 // A word rime does not list is also offered under the readings of its characters that rime gives
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;

@@ -189,6 +189,26 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   EXPECT_EQ(sequences.count(u"行国"), 0u);
 }
 
+// Two words that follow one another three times make a phrase, read as its words are (銀行's
+// hang, not 行's common xing) and counted on the running text's scale: 16 words against the
+// list's 160 counts scale each by 10. Twice is not enough (行中銀), and two characters have their
+// pair count (行中).
+TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  sources.readUnihanReadings(kReadings);
+  sources.readTerraPinyin(kTerra);
+  sources.readRunningText(
+      "中\t銀行\n中\t銀行\n中\t銀行\n行\t中\n行\t中\n行\t中\n行\t中銀\n行\t中銀\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  const MethodRows& pinyin = methods[1];
+  EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行", 3 * 10));
+  EXPECT_FALSE(std::any_of(pinyin.rows.begin(), pinyin.rows.end(), [](const auto& row) {
+    return row.phrase == u"行中" || row.phrase == u"行中銀";
+  }));
+}
+
 // Traditional Chinese offers no character whose traditional forms are other characters (扪 is
 // 捫's simplified form), but one that is its own traditional form as well (台). A character's
 // cache count is its count in its common reading: 浜 is read bāng only half the time.

@@ -20,12 +20,14 @@
 // commit; the commit takes one syllable per character, and the syllables after it are typed anew
 // and converted the same way until the reading is used up (or a first candidate is no
 // conversion). The input is emptied between conversions (removeAllSymbols) and nothing is
-// selected, so nothing is learned and no item sees another's text; a commit's text is not the next
-// conversion's context, as it would be on the HMI.
+// selected, so nothing is learned and no item sees another's text. As on the HMI, where a commit
+// is the text before the cursor, the item's text committed so far is the next conversion's
+// context (setPredictionContext); an item's first conversion has none (clearPredictionContext).
 //
 // Printed, for each input method and for phrases and sentences apart: the items measured, exact
 // whole-input top-1, exact greedy commit and the character accuracy of the greedy result. --show N
-// prints, per method, the first N items whose greedy result is not the text; --limit N measures
+// prints, per method, the first N items whose greedy result is not the text, with a bar between
+// its commits; --limit N measures
 // the first N items only. Time is not measured here (bench/).
 #include <cstdio>
 #include <optional>
@@ -59,8 +61,15 @@ bool selectPinyinInput() {
   return static_cast<int32_t>(status) >= 0;
 }
 
-// The first candidate the service gives the syllables from `from` on; empty when there is none.
-std::string firstCandidate(const chineseeval::Item& item, Method method, size_t from) {
+// The first candidate the service gives the syllables from `from` on, after the text `before`;
+// empty when there is none.
+std::string firstCandidate(const chineseeval::Item& item, Method method, size_t from,
+                           const std::string& before) {
+  if (before.empty()) {
+    IME_ClearPredictionContext();
+  } else {
+    IME_SetPredictionContext(before.data(), static_cast<int>(before.size()));
+  }
   for (const char16_t key : chineseeval::keysFrom(item, method, from)) IME_AddSymbol(key);
   int built = 0;
   IME_BuildCandidates(&built);
@@ -69,17 +78,20 @@ std::string firstCandidate(const chineseeval::Item& item, Method method, size_t 
   return page.empty() ? std::string() : page[0];
 }
 
-// The first candidates taken in turn: each covers one syllable per character.
-std::string greedyCommits(const chineseeval::Item& item, Method method, const std::string& first) {
+// The first candidates taken in turn: each covers one syllable per character. `shown` gets them
+// with a bar between one commit and the next.
+std::string greedyCommits(const chineseeval::Item& item, Method method, const std::string& first,
+                          std::string* shown) {
   std::string joined;
   size_t at = 0;
   std::string candidate = first;
   while (at < item.syllables.size()) {
     const size_t units = cjktable::decodeUtf8(candidate).value_or(u"").size();
     joined += candidate;
+    *shown += (shown->empty() ? "" : "|") + candidate;
     if (units == 0 || candidate.find_first_of(" \t") != std::string::npos) break;
     at += units;
-    if (at < item.syllables.size()) candidate = firstCandidate(item, method, at);
+    if (at < item.syllables.size()) candidate = firstCandidate(item, method, at, joined);
   }
   return joined;
 }
@@ -97,11 +109,12 @@ void measureMethod(const std::vector<chineseeval::Item>& items, Method method, c
   std::string misses;
   size_t shown = 0;
   for (const chineseeval::Item& item : items) {
-    const std::string first = firstCandidate(item, method, 0);
-    const std::string greedy = greedyCommits(item, method, first);
+    const std::string first = firstCandidate(item, method, 0, {});
+    std::string commits;
+    const std::string greedy = greedyCommits(item, method, first, &commits);
     if (score.add(item, first, greedy) || shown == show) continue;
     ++shown;
-    misses += item.text + "  " + greedy + '\n';
+    misses += item.text + "  " + commits + '\n';
   }
   printTally(name, "phrases", score.phrases());
   printTally(name, "sentences", score.sentences());

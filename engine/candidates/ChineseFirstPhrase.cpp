@@ -7,7 +7,8 @@
 // logarithmic (100 x ln of a count, the caches' scale), so a path scores the sum of its phrases'
 // scores less a fixed cost per phrase, the logarithm of the counts' whole: a word model in which
 // each phrase stands for its share of running text, with a little of the pair counts between
-// one phrase and the next. The best path that reaches furthest gives the first phrase.
+// one phrase and the next; the character before the cursor (what the user committed last) is the
+// phrase before the first. The best path that reaches furthest gives the first phrase.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -173,7 +174,7 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
 }
 
 EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
-                                             std::u16string* phrase) {
+                                             WordId previous, std::u16string* phrase) {
   uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
   const bool zhuyin = isZhuyinInputType(currentInputType());
   std::vector<KeySpan> spans;
@@ -188,7 +189,9 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
     return !isZhuyinToneMark(keys[after - 1]) && !firstToneAt(input, after);
   };
   while (n > 0 && open(n - 1)) --n;
-  if (n < 2) return kResultNotFound;
+  // One syllable is a path of its own only after the text before it.
+  const WordId context = wordIdInSlot(previous, dictionaryId) ? previous : 0;
+  if (n == 0 || (n == 1 && context == 0)) return kResultNotFound;
   // The best paths that end at each position, best first.
   struct Path {
     double score = 0;
@@ -196,7 +199,8 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
     WordId last = 0;                        // its last character
   };
   std::vector<std::vector<Path>> reach(n + 1);
-  reach[0].push_back({});
+  // The text before the cursor joins the first phrase as a phrase before it would.
+  reach[0].push_back({0, nullptr, context});
   // The windows of a reading typed on from the last one were converted before. The paths point at
   // the texts of the kept phrases, which stay until the search ends.
   const WideString& firstSyllable = input.segments.segment[0].text;
@@ -255,7 +259,7 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
           Path path;
           path.score = before.score + phrase.score - kPhraseCost;
           uint16_t pair = 0;
-          if (start > 0 && pairs != nullptr &&
+          if (before.last != 0 && pairs != nullptr &&
               pairs->pairCount(before.last, phrase.first, &pair) == kResultSuccess) {
             uint32_t alone = 0;
             if (words == nullptr ||
@@ -284,9 +288,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
 }
 
 EngineResult PredictionCore::putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
-                                                     SuggestionEntryList* output, size_t first) {
+                                                     WordId previous, SuggestionEntryList* output,
+                                                     size_t first) {
   std::u16string phrase;
-  const EngineResult found = bestFirstPhrase(input, dictionaryId, &phrase);
+  const EngineResult found = bestFirstPhrase(input, dictionaryId, previous, &phrase);
   if (found != kResultSuccess) return found;
   const auto entries = output->begin() + static_cast<ptrdiff_t>(first);
   const auto entry = std::find_if(entries, output->end(), [&](const SuggestionEntry* e) {

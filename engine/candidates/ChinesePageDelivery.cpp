@@ -347,7 +347,8 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
   // The first page of phrase input begins with the first phrase of the best whole segmentation.
   if (pageIndex == 0 && !r.emptyReading && !r.predictionLists &&
       (type == kInputTypeZhuyin || type == kInputTypePinyin)) {
-    result = putBestFirstPhraseFirst(input, r.dictionaryId, output, firstEntry);
+    const WordId before = r.contextCount != 0 ? r.context[0] : 0;
+    result = putBestFirstPhraseFirst(input, r.dictionaryId, before, output, firstEntry);
     if (result != kResultSuccess && result != kResultNotFound) return result;
   }
 

@@ -1213,17 +1213,19 @@ class PredictionCore : public EngineObject {
   EngineResult buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
                                           SuggestionEntryList* output);
   // The first phrase of a phrase-by-phrase conversion (engine/candidates/ChineseFirstPhrase.cpp):
-  // the first phrase of the best segmentation of the whole reading. bestFirstPhrase: 1 found; 3
-  // fewer than two segments or no phrase at the start; a conversion's failure.
+  // the first phrase of the best segmentation of the whole reading, after `previous`, the character
+  // before the cursor (0: none, or not one of this dictionary's). bestFirstPhrase: 1 found; 3
+  // no closed segment, a single one without a character before, or no phrase at the start; a
+  // conversion's failure.
   // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
   // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
   // windowPhrases: the best phrases of one character per segment of the segments [start, end),
   // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; with a
   // typed key, only phrases whose characters from `typedFrom` on stand under that key.
-  EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
+  EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId, WordId previous,
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
-                                       SuggestionEntryList* output, size_t first);
+                                       WordId previous, SuggestionEntryList* output, size_t first);
   struct WindowPhrase {
     double score = 0;
     std::u16string text;

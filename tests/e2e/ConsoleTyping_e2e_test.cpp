@@ -311,7 +311,8 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生. A syllable
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
 // and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
-// more than one conversion takes, converts phrase by phrase all the same.
+// more than one conversion takes, converts phrase by phrase all the same. What was committed is
+// the text the rest follows: 已變更 after 狀態 (以變更 alone), 掉 after 篩選 (調 alone).
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -335,6 +336,10 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
         "ㄛ", "ˋ",  "ㄧ",   "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
         "ㄧ", "ㄢ", "0x20", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
        "輸入要顯示在頁首或頁尾左邊的文字"},
+      {{"ㄓ", "ㄨ", "ㄤ", "ˋ", "ㄊ", "ㄞ", "ˋ", "ㄧ", "ˇ", "ㄅ", "ㄧ", "ㄢ", "ˋ", "ㄍ", "ㄥ",
+        "0x20"},
+       "狀態已變更"},
+      {{"ㄕ", "ㄞ", "0x20", "ㄒ", "ㄩ", "ㄢ", "ˇ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "篩選掉"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

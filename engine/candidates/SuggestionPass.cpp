@@ -108,15 +108,23 @@ bool shiftPastJoiningWord(TokenNode** earlier, TokenNode** previous, TokenNode**
            *current != nullptr && (*current)->kind() == kTokenWord);
 }
 
+// Beyond the allowance, a correction near the top gives its place to the next ordinary candidate,
+// so that what is typed keeps room for its completions. Not to one the ranking scored below it:
+// the correction merge gives every completion of the typed text the best edit score, so a
+// correction that still outscores one is the more used word ("hello" for "helo" over the rare
+// "helot"), and lifting such a completion would put a word nobody meant before the one intended.
 EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return kResultBadArgument;
   const uint16_t allowance = pass_.splitCandidateAdded != 0 ? 2 : 1;
   uint16_t corrections = 0;
   for (uint16_t i = 0; i < 3 && i < count; ++i) {
-    if ((candidates[i]->word.flags & kCandidateCorrection) == 0) continue;
+    const SuggestionWord& correction = candidates[i]->word;
+    if ((correction.flags & kCandidateCorrection) == 0) continue;
     if (++corrections <= allowance) continue;
     for (uint16_t j = i + 1; j < count; ++j) {
-      if ((candidates[j]->word.flags & kCandidateCorrection) != 0) continue;
+      const SuggestionWord& word = candidates[j]->word;
+      if ((word.flags & kCandidateCorrection) != 0) continue;
+      if (word.score < correction.score) break;
       std::rotate(candidates + i, candidates + j, candidates + j + 1);
       break;
     }

@@ -174,6 +174,28 @@ TEST_F(CorrectionDefaultDataTest, ATypedWordIsCompletedNotCorrected) {
   }
 }
 
+// A mistyped common word comes before the rare words that merely begin with the typed letters, and
+// a frequent completion before a rarer one.
+TEST_F(CorrectionDefaultDataTest, ALikelyWordRanksBeforeRareOnesTheLettersBegin) {
+  const struct {
+    const char16_t* typed;
+    const char16_t* likely;
+    const char16_t* rarer;
+  } cases[] = {
+      {u"helo", u"hello", u"helots"},
+      {u"helo", u"hello", u"helot"},
+      {u"wor", u"word", u"worn"},
+  };
+  for (const auto& c : cases) {
+    candidatetest::TokenChain chain({{1, c.typed}});
+    const std::vector<std::u16string> texts = suggest(chain, 10);
+    const auto likely = std::find(texts.begin(), texts.end(), c.likely);
+    EXPECT_NE(likely, texts.end()) << narrow(c.typed) << " offers " << narrow(c.likely);
+    EXPECT_EQ(std::find(texts.begin(), likely, c.rarer), likely)
+        << narrow(c.typed) << ": " << narrow(c.rarer) << " before " << narrow(c.likely);
+  }
+}
+
 // The search continues from the runs of the input it extends; a repeated, shorter or changed
 // input must still find what a fresh search finds.
 TEST_F(CorrectionDefaultDataTest, TypingKeyByKeyKeepsFindingTheCorrections) {

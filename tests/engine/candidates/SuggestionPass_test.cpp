@@ -23,16 +23,19 @@ TEST(CorrectionsAtTopTest, AtMostTheAllowanceOfCorrectionsLeadsTheList) {
     uint8_t splitAdded;
     std::u16string in;  // c correction, o ordinary; one candidate per letter
     std::u16string expected;
+    double ordinaryScore = 1.0;  // the corrections score 1
   };
   const Case cases[] = {
       {"allowance 1", 0, u"cccoo", u"cooccx"},
       {"allowance 2 after a split candidate", 1, u"cccoo", u"ccocox"},
       {"no ordinary candidate to move up", 0, u"ccc", u"cccx"},
+      {"ordinary candidates scored below the corrections stay behind", 0, u"ccoo", u"ccoox", 0.5},
   };
   for (const Case& c : cases) {
     RankedSuggestion** array = core->workingCandidates();
     for (size_t i = 0; i < c.in.size(); ++i) {
-      setCandidate(array[i], std::u16string(1, c.in[i]) + std::u16string(1, u'0' + i), 1.0);
+      setCandidate(array[i], std::u16string(1, c.in[i]) + std::u16string(1, u'0' + i),
+                   c.in[i] == u'c' ? 1.0 : c.ordinaryScore);
       if (c.in[i] == u'c') array[i]->word.flags = kCandidateCorrection;
     }
     core->passState().splitCandidateAdded = c.splitAdded;

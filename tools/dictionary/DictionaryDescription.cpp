@@ -80,18 +80,12 @@ class Parser {
       std::u16string ending;
       if (!decodeUtf8(words[1], &ending)) return fail("malformed UTF-8", error);
       out_.excludedEndings.push_back(ending);
+    } else if (key == "keep" && args >= 1) {
+      return texts(words, &out_.keptWords, error);
     } else if (key == "spelling" && args >= 1) {
-      for (size_t i = 1; i < words.size(); ++i) {
-        std::u16string spelling;
-        if (!decodeUtf8(words[i], &spelling)) return fail("malformed UTF-8", error);
-        out_.preferredSpellings.push_back(spelling);
-      }
+      return texts(words, &out_.preferredSpellings, error);
     } else if (key == "word" && args >= 1) {
-      for (size_t i = 1; i < words.size(); ++i) {
-        std::u16string word;
-        if (!decodeUtf8(words[i], &word)) return fail("malformed UTF-8", error);
-        out_.addedWords.push_back(word);
-      }
+      return texts(words, &out_.addedWords, error);
     } else if (key == "count" && args == 1 && parseNumber(words[1], UINT32_MAX, &value)) {
       out_.count = value;
     } else if (key == "frequencies" && args == 2 && words[1] == "wordnet") {
@@ -128,6 +122,17 @@ class Parser {
       if (type != 0) types.push_back(type);
     }
     out_.codecs = CodecRule::smallestOf(types);
+    return true;
+  }
+
+  // The directive's words after its name, appended to out.
+  static bool texts(const std::vector<std::string>& words, std::vector<std::u16string>* out,
+                    std::string& error) {
+    for (size_t i = 1; i < words.size(); ++i) {
+      std::u16string text;
+      if (!decodeUtf8(words[i], &text)) return fail("malformed UTF-8", error);
+      out->push_back(text);
+    }
     return true;
   }
 

@@ -15,6 +15,8 @@
 //   level N COUNT           a SCOWL level and the count its words get in the count table (with
 //                           "frequencies", the weight their counts are made from)
 //   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
+//   keep TEXT...            words of the lists kept although they end in an excluded ending
+//                           ("it's", a contraction the lists give among the possessives)
 //   spelling TEXT...        the spelling each of these words keeps whichever other case the
 //                           lists give it too ("I", the pronoun, over "i", the letter)
 //   word TEXT...            words the source lacks, added at the lowest count (1) and stored as
@@ -57,6 +59,7 @@ struct DictionaryDescription {
   std::vector<std::string> lists;
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
+  std::vector<std::u16string> keptWords;
   std::vector<std::u16string> preferredSpellings;
   std::vector<std::u16string> addedWords;
   uint32_t count = 0;

@@ -104,7 +104,10 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
       return false;
     }
     if (spelling.empty()) continue;
-    if (std::any_of(description.excludedEndings.begin(), description.excludedEndings.end(),
+    const bool keep = std::find(description.keptWords.begin(), description.keptWords.end(),
+                                spelling) != description.keptWords.end();
+    if (!keep &&
+        std::any_of(description.excludedEndings.begin(), description.excludedEndings.end(),
                     [&](const std::u16string& ending) { return endsWith(spelling, ending); })) {
       continue;
     }

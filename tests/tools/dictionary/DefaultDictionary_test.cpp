@@ -126,10 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.id == 2 ? "English" : "Korean"; });
 
 TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
+  // The contractions of is, has and us that end like a possessive.
+  const std::set<std::string> contractions = {"it's",  "that's",  "there's", "here's", "what's",
+                                              "who's", "where's", "how's",   "when's", "why's",
+                                              "he's",  "she's",   "let's"};
   std::map<uint32_t, size_t> perCount;
   std::map<std::string, uint32_t> count;
   for (const CountLine& line : readCounts(IME_ENGLISH_WORD_COUNTS_FILE)) {
-    EXPECT_FALSE(line.spelling.ends_with("'s")) << line.spelling;
+    if (line.spelling.ends_with("'s"))
+      EXPECT_TRUE(contractions.contains(line.spelling)) << line.spelling;
     ++perCount[line.count];
     count[line.spelling] = line.count;
   }
@@ -146,6 +151,7 @@ TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
     EXPECT_GT(count[order[i]], count[order[i + 1]]) << order[i] << " " << order[i + 1];
   }
   EXPECT_LT(count["zymurgy"], 4u) << "below a word a user committed once";
+  EXPECT_GT(count["it's"], count["hello"]) << "a contraction counts by its use";
 }
 
 TEST(DefaultDictionaryTest, EnglishRowsHoldTheAccentedLettersByBase) {

@@ -19,6 +19,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "list english-words english-upper\n"
       "list american-words\n"
       "exclude-ending 's\n"
+      "keep it's let's\n"
       "spelling I\n"
       "word XXY\n"
       "level 10 5000\n"
@@ -41,6 +42,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
             (std::vector<std::string>{"english-words", "english-upper", "american-words"}));
   EXPECT_EQ(description.addedWords, (std::vector<std::u16string>{u"XXY"}));
   EXPECT_EQ(description.excludedEndings, std::vector<std::u16string>{u"'s"});
+  EXPECT_EQ(description.keptWords, (std::vector<std::u16string>{u"it's", u"let's"}));
   EXPECT_EQ(description.preferredSpellings, std::vector<std::u16string>{u"I"});
   ASSERT_EQ(description.levels.size(), 2u);
   EXPECT_EQ(description.levels[1].level, 70u);

@@ -43,13 +43,14 @@ class ScowlTest : public ::testing::Test {
     d.lists = {"english-words", "english-upper"};
     d.levels = {{10, 5000}, {20, 2000}, {50, 200}};
     d.excludedEndings = {u"'s"};
+    d.keptWords = {u"it's"};
     return d;
   }
   test::TempDir dir_;
 };
 
 TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
-  dir_.write("english-words.10", "the\nbill\n");
+  dir_.write("english-words.10", "the\nbill\nit's\n");
   dir_.write("english-words.20", "caf\xC3\xA9\ndog's\n");
   dir_.write("english-upper.20", "US\nUs\nParis\nParis's\n");
   dir_.write("english-upper.50", "Bill\nBILL\nus\nNASA\n");
@@ -58,7 +59,7 @@ TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
   std::string error;
   ASSERT_TRUE(readScowlWords(description(), &words, error)) << error;
   EXPECT_EQ(words.filesRead.size(), 4u);
-  ASSERT_EQ(words.words.size(), 6u) << "the bill café us paris nasa";
+  ASSERT_EQ(words.words.size(), 7u) << "the bill it's café us paris nasa";
   const SourceWord* bill = find(words, u"bill");
   ASSERT_NE(bill, nullptr);
   EXPECT_EQ(bill->spelling, u"bill");
@@ -73,6 +74,7 @@ TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
   EXPECT_EQ(find(words, u"nasa")->spelling, u"NASA");
   EXPECT_NE(find(words, u"caf\u00e9"), nullptr);
   EXPECT_EQ(find(words, u"dog's"), nullptr) << "possessives are left out";
+  EXPECT_NE(find(words, u"it's"), nullptr) << "a word kept although it ends like them";
   EXPECT_EQ(find(words, u"zymurgy"), nullptr);
 }
 

@@ -7,9 +7,10 @@
 
 #include "engine/core/CoreFakes.h"
 #include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
+
+class PredictionCore;
 
 namespace candidatebench {
 

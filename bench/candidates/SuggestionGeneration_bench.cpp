@@ -14,6 +14,7 @@
 
 #include "DefaultDataCore.h"
 #include "engine/candidates/SuggestionBuilders.h"
+#include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DefaultDataCore.h"
+#include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -93,10 +93,10 @@ std::optional<std::u16string> exactReading(const InputRecord& input,
 }
 
 // The key of the tries these keys are, for the characters of a phrase from `typedFrom` on.
-std::optional<PredictionCore::TypedKey> typedKey(CjkBridge& bridge, const char16_t* keys,
-                                                 uint64_t length, uint64_t typedFrom) {
+std::optional<TypedKey> typedKey(CjkBridge& bridge, const char16_t* keys, uint64_t length,
+                                 uint64_t typedFrom) {
   uint8_t phraseFlag = 0;
-  PredictionCore::TypedKey key;
+  TypedKey key;
   key.typedFrom = typedFrom;
   if (bridge.lookupPhrase(keys, length, &phraseFlag, &key.keyId, &key.trieIndex) != 1) {
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "NarrowString.h"
 #include "UnicodeText.h"
 #include "WideString.h"
+#include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/CoreReports.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -49,9 +50,9 @@ EngineResult EngineCore::addNameEntries(const NameEntry* entries, uint64_t count
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (entries == nullptr && count != 0) return missing(__LINE__);
   // The core works on its own copy of the caller's texts; only the first words are read.
-  const uint64_t copied = std::min<uint64_t>(count, PredictionCore::kContextCharacterWords);
-  WideString texts[PredictionCore::kContextCharacterWords];
-  NameEntry copies[PredictionCore::kContextCharacterWords] = {};
+  const uint64_t copied = std::min<uint64_t>(count, kContextCharacterWords);
+  WideString texts[kContextCharacterWords];
+  NameEntry copies[kContextCharacterWords] = {};
   for (uint64_t i = 0; i < copied; ++i) {
     if (entries[i].text != nullptr && !texts[i].assign(entries[i].text, entries[i].length)) {
       return reported(kResultOutOfMemory, __LINE__);

@@ -39,6 +39,9 @@
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/CandidateTables.h"
+#include "engine/core/ChinesePhraseWindows.h"
+#include "engine/core/CommittedWordTreeLimits.h"
+#include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
@@ -107,10 +110,6 @@ struct TracePrediction;
 class TransliterationTable;
 struct TrnCandidate;
 struct NameEntry;
-
-// The committed-word tree starts afresh at the next commit once it holds this many words, so that
-// it cannot grow for ever.
-inline constexpr uint64_t kCommittedWordTreeCap = 4096;
 
 class PredictionCore : public EngineObject {
  public:
@@ -396,8 +395,6 @@ class PredictionCore : public EngineObject {
   // context without predictions, give 1 with no units. Nothing is learned or added
   // (PredictionCoreContextCharacters.cpp). 18 (reported) for null entries or units; 16.
   EngineResult addNameEntries(const NameEntry* entries, uint64_t count, WideString* units);
-  static constexpr uint64_t kContextCharacterLimit = 8;
-  static constexpr uint64_t kContextCharacterWords = 3;  // the model knows no longer context
   // Always 1; hands the manager the two WordId lists only when every key is a known word.
   EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
                                     const char16_t* intended, uint64_t intendedCount);
@@ -1226,17 +1223,6 @@ class PredictionCore : public EngineObject {
                                std::u16string* phrase);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
                                        WordId previous, SuggestionEntryList* output, size_t first);
-  struct WindowPhrase {
-    double score = 0;
-    std::u16string text;
-    WordId first = 0;  // its first and last characters
-    WordId last = 0;
-  };
-  struct TypedKey {
-    int32_t trieIndex = -1;
-    uint64_t keyId = 0;
-    uint64_t typedFrom = 0;
-  };
   EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
                              uint64_t start, uint64_t end, uint8_t dictionaryId,
                              const TypedKey* typed, std::vector<WindowPhrase>* phrases);

@@ -7,6 +7,7 @@
 #include "BestNList.h"
 #include "EngineStatus.h"
 #include "engine/context/ContextCache.h"
+#include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/EngineInterface.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"

@@ -5,6 +5,7 @@
 #include "CountedWordList.h"
 #include "EngineStatus.h"
 #include "engine/context/CommittedWordTree.h"
+#include "engine/core/CommittedWordTreeLimits.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/TurkishCasing.h"
 #include "engine/dictionary/UserDictionary.h"

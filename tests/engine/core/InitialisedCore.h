@@ -10,9 +10,10 @@
 
 #include "CoreFakes.h"
 #include "engine/core/EngineCore.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "support/ZOMTempDir.h"
+
+class PredictionCore;
 
 namespace coretest {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LearningFixture.h"
+#include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/EngineInterface.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(ContextCharactersTest, TheProposalIsBoundedAndLearnsNothing) {
   }
   const uint32_t before = count(u"alpha");
   const std::u16string units = proposed(core_, {u"alpha"});
-  EXPECT_EQ(units.size(), PredictionCore::kContextCharacterLimit);
+  EXPECT_EQ(units.size(), kContextCharacterLimit);
   for (char16_t unit : units) EXPECT_NE(letters.find(unit), std::u16string::npos);
   EXPECT_EQ(count(u"alpha"), before) << "asking learns nothing";
   EXPECT_EQ(id(u"zzzz"), 0u);

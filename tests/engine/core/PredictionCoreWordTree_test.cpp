@@ -13,6 +13,7 @@
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
 #include "engine/context/CommittedWordTree.h"
+#include "engine/core/CommittedWordTreeLimits.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenList.h"

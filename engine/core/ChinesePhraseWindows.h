@@ -1,0 +1,21 @@
+// The phrases found in a window of a Chinese reading's segments, and the typed key that narrows
+// them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "WordId.h"
+
+struct WindowPhrase {
+  double score = 0;
+  std::u16string text;
+  WordId first = 0;  // its first and last characters
+  WordId last = 0;
+};
+
+struct TypedKey {
+  int32_t trieIndex = -1;
+  uint64_t keyId = 0;
+  uint64_t typedFrom = 0;
+};

@@ -27,8 +27,7 @@
 // Printed, for each input method and for phrases and sentences apart: the items measured, exact
 // whole-input top-1, exact greedy commit and the character accuracy of the greedy result. --show N
 // prints, per method, the first N items whose greedy result is not the text, with a bar between
-// its commits; --limit N measures
-// the first N items only. Time is not measured here (bench/).
+// its commits; --limit N measures the first N items only. Time is not measured here (bench/).
 #include <cstdio>
 #include <optional>
 #include <string>

@@ -177,8 +177,12 @@ void ChineseSources::readStrokes(const std::string& text) {
 void ChineseSources::readRunningText(const std::string& text) {
   std::map<std::u16string, uint64_t> counts;
   std::map<std::u16string, uint64_t> sequences;
-  // Two words that follow one another: their text, the first word's length and the count.
-  std::map<std::u16string, std::pair<size_t, uint64_t>> wordPairs;
+  // Two words that follow one another, by their text.
+  struct WordPair {
+    size_t split = 0;  // the first word's length where the pair was first seen
+    uint64_t count = 0;
+  };
+  std::map<std::u16string, WordPair> wordPairs;
   uint64_t runningTotal = 0;
   std::istringstream in(text);
   std::string line;
@@ -194,7 +198,8 @@ void ChineseSources::readRunningText(const std::string& text) {
       }
       if (!previous.empty() && previous.size() + word->size() <= kMaxWordLength &&
           previous.size() + word->size() >= kShortestWordPair) {
-        ++wordPairs.try_emplace(previous + *word, previous.size(), 0).first->second.second;
+        WordPair& pair = wordPairs[previous + *word];
+        if (pair.count++ == 0) pair.split = previous.size();  // read as first seen
       }
       previous = *word;
       usedCharacters_.insert(word->begin(), word->end());

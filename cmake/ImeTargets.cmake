@@ -2,20 +2,24 @@
 
 # ime_link_fixed_address(<target>)
 # In the sanitizer build, links a test executable at a fixed address (not position-independent).
-# CTest starts one process for each test, and an executable instrumented by AddressSanitizer and
-# UBSan holds millions of relative relocations: applying them at every start costs more than many
-# a test itself. Other builds (ThreadSanitizer's among them) keep the toolchain's default.
+# An executable instrumented by AddressSanitizer and UBSan holds millions of relative relocations:
+# applying them at every start of a test process costs more than many a test itself. Other builds
+# (ThreadSanitizer's among them) keep the toolchain's default.
 function(ime_link_fixed_address target)
   if(IME_SANITIZE)
     target_link_options(${target} PRIVATE -no-pie)
   endif()
 endfunction()
 
-# ime_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <name> <value>...])
-# One GoogleTest executable; each of its tests becomes one CTest test, with the given test
-# properties (RESOURCE_LOCK for tests that must not run beside each other).
+# ime_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [PROPERTIES <name> <value>...])
+# One GoogleTest executable, run by CTest as one test, with the given test properties
+# (RESOURCE_LOCK for tests that must not run beside each other). An executable whose tests take
+# long runs as n CTest tests <name>.0 .. <name>.n-1, each of which runs every n-th of its tests
+# (GoogleTest's sharding), so that they share the cores. One process for a whole executable
+# costs a fraction of one process for each of its tests: a process instrumented by the sanitizers
+# takes longer to start and end than most of the tests take to run.
 function(ime_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   # A test's files are compiled sixteen at a time in one batch, so that the headers they share are
   # read once. The batch shares one anonymous namespace: a test file that keeps a name of its own
@@ -24,11 +28,19 @@ function(ime_add_test name)
   ime_link_fixed_address(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  if(ARG_PROPERTIES)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${ARG_PROPERTIES})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  if(NOT ARG_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_PROPERTIES)
+      set_tests_properties(${name} PROPERTIES ${ARG_PROPERTIES})
+    endif()
+    return()
   endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" ${ARG_PROPERTIES})
+  endforeach()
 endfunction()
 
 # ime_add_fuzz_target(<name> SOURCES <files...> LIBS <targets...>)

@@ -34,6 +34,7 @@ packages=(
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
+  libreoffice-l10n-zh-tw  # LibreOffice's Traditional Chinese interface: more counted Chinese text
   libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
   libreoffice-help-en-us  # the US English help pages: the English pair and three-word counts
 )

@@ -37,8 +37,8 @@ constexpr double kPhraseCost = 2000.0;
 // character before on its own; a pair far rarer than its first character (它是 beside 它) adds
 // nothing, so that the running text the pairs come from does not decide everyday sentences. Both
 // set on the development set.
-constexpr double kPairWeight = 0.5;
-constexpr double kPairReach = 600.0;
+constexpr double kPairWeight = 0.25;
+constexpr double kPairReach = 800.0;
 
 double pairBonus(uint16_t pair, uint32_t alone) {
   const double above = static_cast<double>(pair) - static_cast<double>(alone) + kPairReach;
@@ -174,7 +174,8 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
 }
 
 EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
-                                             WordId previous, std::u16string* phrase) {
+                                             WordId previous, std::u16string* phrase,
+                                             std::u16string* path) {
   uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
   const bool zhuyin = isZhuyinInputType(currentInputType());
   std::vector<KeySpan> spans;
@@ -196,11 +197,16 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   struct Path {
     double score = 0;
     const std::u16string* first = nullptr;  // the text of its first phrase
+    const std::u16string* text = nullptr;   // the text of its last phrase
     WordId last = 0;                        // its last character
+    uint64_t start = 0;                     // where its last phrase starts
+    size_t before = 0;                      // the path it extends among those ending there
   };
   std::vector<std::vector<Path>> reach(n + 1);
   // The text before the cursor joins the first phrase as a phrase before it would.
-  reach[0].push_back({0, nullptr, context});
+  Path origin;
+  origin.last = context;
+  reach[0].push_back(origin);
   // The windows of a reading typed on from the last one were converted before. The paths point at
   // the texts of the kept phrases, which stay until the search ends.
   const WideString& firstSyllable = input.segments.segment[0].text;
@@ -255,7 +261,8 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
         cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;
       }
       for (const WindowPhrase& phrase : cached->second) {
-        for (const Path& before : reach[start]) {
+        for (size_t b = 0; b < reach[start].size(); ++b) {
+          const Path& before = reach[start][b];
           Path path;
           path.score = before.score + phrase.score - kPhraseCost;
           uint16_t pair = 0;
@@ -269,7 +276,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
             path.score += pairBonus(pair, alone);
           }
           path.first = start == 0 ? &phrase.text : before.first;
+          path.text = &phrase.text;
           path.last = phrase.last;
+          path.start = start;
+          path.before = b;
           const auto at = std::find_if(here.begin(), here.end(),
                                        [&](const Path& p) { return p.score < path.score; });
           if (at == here.end() && here.size() == kPathsKept) continue;
@@ -282,6 +292,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   for (uint64_t end = n; end > 0; --end) {
     if (reach[end].empty()) continue;
     *phrase = *reach[end].front().first;
+    path->clear();
+    for (const Path* p = &reach[end].front(); p->text != nullptr; p = &reach[p->start][p->before]) {
+      path->insert(0, *p->text);
+    }
     return kResultSuccess;
   }
   return kResultNotFound;
@@ -289,10 +303,16 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
 
 EngineResult PredictionCore::putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
                                                      WordId previous, SuggestionEntryList* output,
-                                                     size_t first) {
+                                                     size_t pageStart, size_t first) {
   std::u16string phrase;
-  const EngineResult found = bestFirstPhrase(input, dictionaryId, previous, &phrase);
+  std::u16string path;
+  const EngineResult found = bestFirstPhrase(input, dictionaryId, previous, &phrase, &path);
   if (found != kResultSuccess) return found;
+  // A segmentation candidate at the head of the page stays there only where it converts the
+  // reading as the best path does; the user of phrase input takes the first candidate.
+  const SuggestionEntry* head = pageStart < output->size() ? (*output)[pageStart] : nullptr;
+  if (head != nullptr && head->kind == kSegmentationCandidateKind && !holdsPhrase(head->text, path))
+    first = pageStart;
   const auto entries = output->begin() + static_cast<ptrdiff_t>(first);
   const auto entry = std::find_if(entries, output->end(), [&](const SuggestionEntry* e) {
     return e != nullptr && holdsPhrase(e->text, phrase);

@@ -172,14 +172,28 @@ EngineResult PredictionCore::deliverCachedChinesePage(ChineseBuildRequest& r) {
   }
   if (index > pages) return kResultNotFound;
   SuggestionEntryList* output = r.request->candidates;
+  const size_t pageStart = output->size();
   if (index == 0 && state.offerSegmentation != 0 &&
       currentInputType() != kInputTypeZhuyinSentence) {
     buildSegmentationCandidate(r.input, r.dictionaryId, output);
   }
+  const size_t firstEntry = output->size();
   uint16_t count = 0;
-  return emitCachedCandidates(r.input, &sources_.candidatePages[index], tables_.working,
-                              r.dictionaryId, &count, output, index,
-                              static_cast<uint16_t>(r.request->wantedCount));
+  const EngineResult replayed = emitCachedCandidates(
+      r.input, &sources_.candidatePages[index], tables_.working, r.dictionaryId, &count, output,
+      index, static_cast<uint16_t>(r.request->wantedCount));
+  if (replayed != kResultSuccess || index != 0) return replayed;
+  return headWithBestFirstPhrase(r, pageStart, firstEntry);
+}
+
+EngineResult PredictionCore::headWithBestFirstPhrase(ChineseBuildRequest& r, size_t pageStart,
+                                                     size_t first) {
+  const uint32_t type = currentInputType();
+  if (type != kInputTypeZhuyin && type != kInputTypePinyin) return kResultSuccess;
+  const WordId before = r.contextCount != 0 ? r.context[0] : 0;
+  const EngineResult moved = putBestFirstPhraseFirst(*r.input, r.dictionaryId, before,
+                                                     r.request->candidates, pageStart, first);
+  return moved == kResultNotFound ? kResultSuccess : moved;
 }
 
 EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass) {
@@ -269,6 +283,7 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
   SuggestionEntryList* output = r.request->candidates;
   const uint32_t type = currentInputType();
   const uint16_t pageIndex = r.request->page;
+  const size_t pageStart = output->size();
 
   if (searchMode_ != 1 && pageIndex == 0 && state.offerSegmentation != 0 &&
       type != kInputTypeZhuyinSentence &&
@@ -344,12 +359,9 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
     if (segments.flag >= pending) break;
   }
   if (segments.flag == 0 || segments.segmentCount == 1) state.conversionExhausted = 1;
-  // The first page of phrase input begins with the first phrase of the best whole segmentation.
-  if (pageIndex == 0 && !r.emptyReading && !r.predictionLists &&
-      (type == kInputTypeZhuyin || type == kInputTypePinyin)) {
-    const WordId before = r.contextCount != 0 ? r.context[0] : 0;
-    result = putBestFirstPhraseFirst(input, r.dictionaryId, before, output, firstEntry);
-    if (result != kResultSuccess && result != kResultNotFound) return result;
+  if (pageIndex == 0 && !r.emptyReading && !r.predictionLists) {
+    result = headWithBestFirstPhrase(r, pageStart, firstEntry);
+    if (result != kResultSuccess) return result;
   }
 
   if (r.room > r.delivered && r.emptyReading) {

@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint64_t kMaxWindow = 5;
 constexpr uint64_t kMatchTextUnits = 31;
-constexpr int32_t kKindSegmentation = 11;
 constexpr char16_t kSeparator = u'\'';
 
 // Inserts {score, previous, text} among the slot's entries.
@@ -255,7 +254,7 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
   }
   if (text.empty() || text.size() > kLookupMaxUnits) return kResultFalse;
   auto* entry =
-      createEngineObject<SuggestionEntry>(kKindSegmentation, text.c_str(), text.size(), 0);
+      createEngineObject<SuggestionEntry>(kSegmentationCandidateKind, text.c_str(), text.size(), 0);
   if (entry == nullptr) {
     reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
     return kResultOutOfMemory;

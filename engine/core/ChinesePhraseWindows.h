@@ -7,6 +7,9 @@
 
 #include "WordId.h"
 
+// The kind of the candidate that converts a whole Chinese reading phrase by phrase.
+inline constexpr int32_t kSegmentationCandidateKind = 11;
+
 struct WindowPhrase {
   double score = 0;
   std::u16string text;

@@ -1211,18 +1211,25 @@ class PredictionCore : public EngineObject {
                                           SuggestionEntryList* output);
   // The first phrase of a phrase-by-phrase conversion (engine/candidates/ChineseFirstPhrase.cpp):
   // the first phrase of the best segmentation of the whole reading, after `previous`, the character
-  // before the cursor (0: none, or not one of this dictionary's). bestFirstPhrase: 1 found; 3
-  // no closed segment, a single one without a character before, or no phrase at the start; a
-  // conversion's failure.
+  // before the cursor (0: none, or not one of this dictionary's). bestFirstPhrase: 1 found, with
+  // the text of the whole best path in `path`; 3 no closed segment, a single one without a
+  // character before, or no phrase at the start; a conversion's failure.
   // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
-  // to the front, and its record to the front of the recorded first page: 1 moved; 3 not there.
+  // to the front, and its record to the front of the recorded first page; when the page that
+  // begins at `pageStart` begins with a segmentation candidate that converts otherwise than the
+  // best path, the entry goes ahead of it, to `pageStart`. 1 moved; 3 not there.
   // windowPhrases: the best phrases of one character per segment of the segments [start, end),
   // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; with a
   // typed key, only phrases whose characters from `typedFrom` on stand under that key.
   EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId, WordId previous,
-                               std::u16string* phrase);
+                               std::u16string* phrase, std::u16string* path);
   EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
-                                       WordId previous, SuggestionEntryList* output, size_t first);
+                                       WordId previous, SuggestionEntryList* output,
+                                       size_t pageStart, size_t first);
+  // Phrase input (Zhuyin, Pinyin): page 0, delivered into the request's output from `pageStart`
+  // on with its conversions from `first` on, begins with the best first phrase, as
+  // putBestFirstPhraseFirst places it. 1, or a conversion's failure.
+  EngineResult headWithBestFirstPhrase(ChineseBuildRequest& r, size_t pageStart, size_t first);
   EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
                              uint64_t start, uint64_t end, uint8_t dictionaryId,
                              const TypedKey* typed, std::vector<WindowPhrase>* phrases);

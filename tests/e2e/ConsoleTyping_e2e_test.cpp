@@ -290,7 +290,7 @@ TEST_F(ConsoleTypingTest, ZhuyinSyllableGivesItsCharacterAndTwoThePhraseFirst) {
 }
 
 // The phrase segmentation joins the six syllables into one whole-input candidate, which a
-// selection commits whole.
+// selection commits whole; it comes first, since it reads as the best path of phrases does.
 TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
   initialize(0);
   EXPECT_EQ(repliesTo("setIntParameter 1 0"),
@@ -312,7 +312,9 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
 // and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
 // more than one conversion takes, converts phrase by phrase all the same. What was committed is
-// the text the rest follows: 已變更 after 狀態 (以變更 alone), 掉 after 篩選 (調 alone).
+// the text the rest follows: 已變更 after 狀態 (以變更 alone), 掉 after 篩選. The whole-reading
+// candidate comes first only where it reads as the best path does: 按住 comes before
+// 按住按鍵時宜動滑鼠.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -340,6 +342,9 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
         "0x20"},
        "狀態已變更"},
       {{"ㄕ", "ㄞ", "0x20", "ㄒ", "ㄩ", "ㄢ", "ˇ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "篩選掉"},
+      {{"ㄢ", "ˋ", "ㄓ", "ㄨ", "ˋ",  "ㄢ", "ˋ",  "ㄐ", "ㄧ", "ㄢ", "ˋ",  "ㄕ", "ˊ",
+        "ㄧ", "ˊ", "ㄉ", "ㄨ", "ㄥ", "ˋ",  "ㄏ", "ㄨ", "ㄚ", "ˊ",  "ㄕ", "ㄨ", "ˇ"},
+       "按住按鍵時移動滑鼠"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -196,8 +196,7 @@ void ChineseSources::readRunningText(const std::string& text) {
         previous.clear();
         continue;
       }
-      if (!previous.empty() && previous.size() + word->size() <= kMaxWordLength &&
-          previous.size() + word->size() >= kShortestWordPair) {
+      if (!previous.empty() && previous.size() + word->size() <= kMaxWordLength) {
         WordPair& pair = wordPairs[previous + *word];
         if (pair.count++ == 0) pair.split = previous.size();  // read as first seen
       }
@@ -227,7 +226,8 @@ void ChineseSources::readRunningText(const std::string& text) {
   // single character that mostly stands before a word is found with it (已 + 選取).
   for (const auto& [text, pair] : wordPairs) {
     const auto [split, count] = pair;
-    if (count < kLeastWordPairCount || words_.count(text) != 0) continue;
+    const uint64_t least = text.size() == 2 ? kLeastCharacterPairCount : kLeastWordPairCount;
+    if (count < least || words_.count(text) != 0) continue;
     const auto first = wordReadings(text.substr(0, split));
     const auto second = wordReadings(text.substr(split));
     if (first.empty() || second.empty()) continue;

@@ -26,8 +26,9 @@
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
 // scaled so that the running text weighs as much as the whole word list, is added to its count;
 // a word the list lacks is added when it occurs kLeastNewWordCount times, and so is a pair of
-// words that follow one another kLeastWordPairCount times. The characters that follow one another
-// in it, across words, give pair and triple counts on the same scale.
+// words that follow one another kLeastWordPairCount times (two single characters
+// kLeastCharacterPairCount times). The characters that follow one another in it, across words,
+// give pair and triple counts on the same scale.
 #pragma once
 
 #include <cstdint>
@@ -45,11 +46,12 @@ namespace cjkdata {
 
 inline constexpr size_t kMaxWordLength = 5;
 inline constexpr uint64_t kLeastNewWordCount = 2;
-// Two words that follow one another this often in the running text, of kShortestWordPair to
-// kMaxWordLength characters together, are a phrase of their own. Two characters are not: the
-// count of a pair of characters is already theirs.
-inline constexpr uint64_t kLeastWordPairCount = 3;
-inline constexpr size_t kShortestWordPair = 3;
+// Two words that follow one another this often in the running text, of at most kMaxWordLength
+// characters together, are a phrase of their own. Two single characters must follow one another
+// more often: most such pairs are a word and a particle, whose count the pair cache holds already,
+// but the frequent ones are mostly a word jieba's list lacks and cuts in two (置 + 中, centred).
+inline constexpr uint64_t kLeastWordPairCount = 5;
+inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // A word rime does not list is also offered under the readings of its characters that rime gives
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;

@@ -1,6 +1,7 @@
 #include "corpus/ChineseText.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "corpus/HelpPageText.h"
 #include "corpus/JapaneseText.h"
@@ -86,6 +87,20 @@ std::vector<std::string> chineseSentences(std::string_view text) {
 
 std::vector<std::string> helpPageChineseSentences(std::string_view html) {
   return chineseSentences(jacorpus::helpPageText(html));
+}
+
+std::vector<std::string> interfaceChineseSentences(std::string_view message) {
+  std::string text;
+  for (size_t i = 0; i < message.size(); ++i) {
+    // "(~F)": a mnemonic the translation gives in brackets, after the words.
+    if (message.substr(i, 2) == "(~" && i + 3 < message.size() && message[i + 3] == ')' &&
+        std::isalnum(static_cast<unsigned char>(message[i + 2])) != 0) {
+      i += 3;
+      continue;
+    }
+    if (message[i] != '~') text.push_back(message[i]);
+  }
+  return chineseSentences(text);
 }
 
 std::optional<cjkdata::Syllable> WordReadings::characterReading(char16_t c) const {

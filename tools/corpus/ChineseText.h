@@ -2,9 +2,11 @@
 // Chinese LibreOffice help pages (libreoffice-help-zh-tw) and the items typed from them.
 //
 // Sentences: a page's text (jacorpus::helpPageText) is cut into sentences after 。！？ and ；
-// and at each line end. A sentence is kept when it holds kMinSentenceHan to kMaxSentenceHan
-// Han characters, at least twice as many as Latin letters and digits, and no menu path (" - ",
-// "」-「" or "→" between the steps, as the pages write "「工具」-「選項」").
+// and at each line end. So is each translated message of LibreOffice's interface, less the
+// marks of its keyboard mnemonics ("檔案(~F)" reads 檔案, "~Yes" Yes). A sentence is kept when it
+// holds kMinSentenceHan to kMaxSentenceHan Han characters, at least twice as many as Latin letters
+// and digits, and no menu path (" - ", "」-「" or "→" between the steps, as the pages write
+// "「工具」-「選項」").
 //
 // Items: from a sentence cut into words (jieba over our Traditional word list, one line of
 // tab-separated words a sentence), the runs of words made of Han characters only. Phrases are
@@ -38,6 +40,7 @@ inline constexpr size_t kMaxSentenceItemHan = 16;
 // The kept sentences of text as jacorpus::helpPageText gives it.
 std::vector<std::string> chineseSentences(std::string_view text);
 std::vector<std::string> helpPageChineseSentences(std::string_view html);
+std::vector<std::string> interfaceChineseSentences(std::string_view message);
 
 // The readings of words: a word terra_pinyin lists is read as it lists it. Any other word, and
 // each run of single-character words, is read by the longest listed word at each place within

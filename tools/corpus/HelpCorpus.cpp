@@ -85,6 +85,14 @@ bool readHelpCorpus(const fs::path& folder, const SentencesOfPage& sentencesOf,
   return true;
 }
 
+void addCountedText(HelpCorpus* corpus, std::vector<std::string> sentences) {
+  const std::unordered_set<std::string> counted(sentences.begin(), sentences.end());
+  for (std::vector<std::string>* set : {&corpus->development, &corpus->test}) {
+    std::erase_if(*set, [&](const std::string& s) { return counted.count(s) != 0; });
+  }
+  std::move(sentences.begin(), sentences.end(), std::back_inserter(corpus->counted));
+}
+
 bool writeHelpCorpus(const HelpCorpus& corpus, const fs::path& folder, std::ostream& log,
                      std::string* error) {
   std::error_code makeError;

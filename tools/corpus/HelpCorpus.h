@@ -28,6 +28,9 @@ using SentencesOfPage = std::function<std::vector<std::string>(std::string_view 
 bool readHelpCorpus(const std::filesystem::path& folder, const SentencesOfPage& sentencesOf,
                     HelpCorpus* corpus, std::string* error);
 
+// Adds the sentences of other text to the counted text and leaves them out of the two sets.
+void addCountedText(HelpCorpus* corpus, std::vector<std::string> sentences);
+
 // count.txt, dev.txt and test.txt in `folder` (made when missing), one sentence a line; each
 // file's sentence and character count goes to `log`.
 bool writeHelpCorpus(const HelpCorpus& corpus, const std::filesystem::path& folder,

@@ -189,23 +189,35 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   EXPECT_EQ(sequences.count(u"行国"), 0u);
 }
 
-// Two words that follow one another three times make a phrase, read as its words are (銀行's
-// hang, not 行's common xing) and counted on the running text's scale: 16 words against the
-// list's 160 counts scale each by 10. Twice is not enough (行中銀), and two characters have their
-// pair count (行中).
+// Two words that follow one another often enough in the running text are a phrase, read as its
+// words are (銀行's hang, not 行's common xing) and counted on the running text's scale; once less
+// is not enough (行中銀). Two single characters are a phrase only when they follow one another
+// more often still (行中, not 中行).
 TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
   ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
   sources.readUnihanReadings(kReadings);
   sources.readTerraPinyin(kTerra);
-  sources.readRunningText(
-      "中\t銀行\n中\t銀行\n中\t銀行\n行\t中\n行\t中\n行\t中\n行\t中銀\n行\t中銀\n");
+  std::string text;
+  const auto add = [&](const char* line, uint64_t times) {
+    for (uint64_t i = 0; i < times; ++i) text += line;
+  };
+  add("中\t銀行\n", kLeastWordPairCount);
+  add("行\t中銀\n", kLeastWordPairCount - 1);
+  add("行\t中\n", kLeastCharacterPairCount);
+  add("中\t行\n", kLeastCharacterPairCount - 1);
+  sources.readRunningText(text);
+  // The running text weighs as much as the word list's 160.
+  const double scale = 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
   const std::vector<MethodRows> methods = sources.makeRows();
   const MethodRows& pinyin = methods[1];
-  EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行", 3 * 10));
+  EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行",
+                     static_cast<uint32_t>(scale * kLeastWordPairCount)));
+  EXPECT_TRUE(hasRow(pinyin, "xingzhong", {4, 5}, u"行中",
+                     static_cast<uint32_t>(scale * kLeastCharacterPairCount)));
   EXPECT_FALSE(std::any_of(pinyin.rows.begin(), pinyin.rows.end(), [](const auto& row) {
-    return row.phrase == u"行中" || row.phrase == u"行中銀";
+    return row.phrase == u"行中銀" || row.phrase == u"中行";
   }));
 }
 

@@ -41,6 +41,15 @@ TEST(ChineseSentences, ReadsTheDisplayAreaOfAHelpPage) {
             (std::vector<std::string>{"設定段落格式", "選取段落，然後按 確定。"}));
 }
 
+// A message of the interface reads without the marks of its mnemonics.
+TEST(ChineseSentences, ReadsAnInterfaceMessageWithoutItsMnemonics) {
+  EXPECT_EQ(interfaceChineseSentences("選取全部的儲存格(~A)"),
+            std::vector<std::string>{"選取全部的儲存格"});
+  EXPECT_EQ(interfaceChineseSentences("~儲存文件的副本。(~S)並關閉"),
+            (std::vector<std::string>{"儲存文件的副本。"}));
+  EXPECT_TRUE(interfaceChineseSentences("(~F)").empty());
+}
+
 // A small terra_pinyin table: word readings, a polyphone with its shares, ü, er and a neutral
 // tone; 鑫 has no reading and "hm" no Zhuyin.
 constexpr const char* kTerra =

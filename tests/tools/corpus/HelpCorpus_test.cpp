@@ -36,7 +36,7 @@ class HelpCorpusTest : public ::testing::Test {
 };
 
 // Pages go by the hash of their path; a counted sentence is in neither set, and a set sentence
-// only once.
+// only once. A sentence of other text counted with the pages leaves the sets too.
 TEST_F(HelpCorpusTest, SplitsPagesAndKeepsSetSentencesOnce) {
   writePage("shared/01/01010000.html", "<p>数えるページです。</p><p>共通の文があります。</p>");
   writePage("sbasic/guide/basic_2_python.html",
@@ -52,12 +52,15 @@ TEST_F(HelpCorpusTest, SplitsPagesAndKeepsSetSentencesOnce) {
   EXPECT_EQ(corpus.development,
             (std::vector<std::string>{"開発の文があります。", "両方の文があります。"}));
   EXPECT_EQ(corpus.test, std::vector<std::string>{"試験の文があります。"});
+  addCountedText(&corpus, {"両方の文があります。", "画面の文です。"});
+  EXPECT_EQ(corpus.counted.size(), 4u);
+  EXPECT_EQ(corpus.development, std::vector<std::string>{"開発の文があります。"});
 
   std::ostringstream log;
   ASSERT_TRUE(writeHelpCorpus(corpus, folder_ / "out", log, &error)) << error;
   std::string dev;
   ASSERT_TRUE(readTextFile(folder_ / "out" / "dev.txt", dev));
-  EXPECT_EQ(dev, "開発の文があります。\n両方の文があります。\n");
+  EXPECT_EQ(dev, "開発の文があります。\n");
   EXPECT_FALSE(fs::exists(folder_ / "out" / "dev.txt.part"));
 }
 

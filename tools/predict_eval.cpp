@@ -2,24 +2,33 @@
 //
 // The fortune files of Debian's "fortunes" package are split into sayings at their "%" lines;
 // saying i goes to the learning half when i is even, else to the measuring half. Words are the
-// runs of ASCII letters and apostrophes; everything else ends a word. An engine core is opened on
-// a fresh copy of the data set with the engine's candidate builders, and each word of the measuring
-// half is typed letter by letter after the words before it in its saying: before each letter the
-// suggestions are asked for (the words typed so far as the context, the prefix as the current
-// word; each word typed carries its WordId, as the engine's committed tokens do), and a word
-// among the shown candidates (the first six, or --shown N) is taken with one key
-// (the selection types the space after it). A word never offered costs its letters and a space.
+// runs of ASCII letters and apostrophes; everything else ends a word. A full stop, question or
+// exclamation mark before a space or a line's end ends a sentence; a comma, semicolon or colon
+// between two words stands between them. An engine core is opened on a fresh copy of the data set
+// with the engine's candidate builders, and each word of the measuring half is typed letter by
+// letter after the words before it in its saying: before each letter the suggestions are asked for
+// (the text typed so far as the context, as the engine's text context holds it: words, sentence
+// ends and punctuation tokens, so that a word after a sentence end is predicted as a sentence's
+// first word and one after a comma without the words before it; the prefix as the current word;
+// each word typed carries its WordId, as the engine's committed tokens do), and a word among the
+// shown candidates (the first six, or --shown N) is taken with one key (the selection types the
+// space after it). A word never offered costs its letters and a space.
 //
 // Reported: keystroke savings = 1 - keys with prediction / keys without (letters and one space a
 // word), and top-1 and top-3 next-word recall = how often the word is the first (one of the first
 // three) candidate before its first letter is typed. Then the sayings of the learning half are
 // committed (PredictionCore::learnCommittedTokens) and the measuring half is measured again.
 //
-// usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder>
-//                     [<measured words> [<learned sayings>]]]
+// usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder>
+//                     [<fortunes folder> [<measured words> [<learned sayings>]]]
 //        predict_eval [--shown N] --korean <sentences> <data folder> [<measured eojeol>]
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
+// The development set is the measuring half's first sayings, up to the measured words; --test
+// measures the test set instead, the sayings of the measuring half that follow those, up to as many
+// words: report it, never tune on it. --trace FILE writes a line for each measured word of the
+// fresh data: the two context tokens before it ("-" for none), the word, and the suggestions shown
+// before its first letter, tab-separated.
 // --korean measures Korean on a file of sentences, one a line (see measureKorean), on fresh data.
 #include <algorithm>
 #include <cctype>
@@ -48,12 +57,21 @@ namespace {
 namespace fs = std::filesystem;
 
 size_t shownCandidates = 6;
+FILE* traceFile = nullptr;
+bool testSet = false;
 constexpr size_t kRecallCandidates = 3;
 // Files of the package, in this order; the ones missing on the machine are passed over.
 const char* const kFortuneFiles[] = {"fortunes",  "literature", "wisdom",    "people", "science",
                                      "humorists", "work",       "education", "love",   "politics"};
 
+// A saying's words, with kSentenceEnd between two of its sentences and kPunctuation where a comma,
+// semicolon or colon stands between two words: the engine's text context holds them, and what it
+// predicts after them differs (a sentence end starts a new sentence, see measure).
 using Saying = std::vector<std::u16string>;
+const std::u16string kSentenceEnd = u".";
+const std::u16string kPunctuation = u",";
+
+bool isWord(const std::u16string& entry) { return entry != kSentenceEnd && entry != kPunctuation; }
 
 std::vector<Saying> readSayings(const std::string& folder) {
   std::vector<Saying> sayings;
@@ -62,28 +80,47 @@ std::vector<Saying> readSayings(const std::string& folder) {
     std::string line;
     Saying saying;
     std::u16string word;
+    // The mark that separates the next word from the one before it, if any.
+    const std::u16string* mark = nullptr;
     const auto endWord = [&] {
-      if (!word.empty()) saying.push_back(word);
+      if (word.empty()) return;
+      if (mark != nullptr && !saying.empty()) saying.push_back(*mark);
+      saying.push_back(word);
       word.clear();
+      mark = nullptr;
+    };
+    const auto endSaying = [&] {
+      endWord();
+      if (!saying.empty()) sayings.push_back(saying);
+      saying.clear();
+      mark = nullptr;
     };
     while (std::getline(in, line)) {
       if (line == "%") {
-        endWord();
-        if (!saying.empty()) sayings.push_back(saying);
-        saying.clear();
+        endSaying();
         continue;
       }
-      for (const char c : line) {
+      for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         if (std::isalpha(static_cast<unsigned char>(c)) != 0 || (c == '\'' && !word.empty())) {
           word.push_back(static_cast<char16_t>(c));
-        } else {
-          endWord();
+          continue;
+        }
+        endWord();
+        // A full stop, question or exclamation mark before a space or the line's end ends the
+        // sentence; a comma, semicolon or colon stands between the words (quotes, dashes and the
+        // like are passed over).
+        const bool ending =
+            (c == '.' || c == '!' || c == '?') && (i + 1 == line.size() || line[i + 1] == ' ');
+        if (ending) {
+          mark = &kSentenceEnd;
+        } else if ((c == ',' || c == ';' || c == ':') && mark == nullptr) {
+          mark = &kPunctuation;
         }
       }
       endWord();
     }
-    endWord();
-    if (!saying.empty()) sayings.push_back(saying);
+    endSaying();
   }
   return sayings;
 }
@@ -114,9 +151,10 @@ class Typed {
     token->assign(kind, text.c_str(), text.size());
     list_.appendToken(token);
   }
-  // The nearest word node at or before node (spaces passed over).
-  static TokenNode* wordAtOrBefore(TokenNode* node) {
-    while (node != nullptr && node->kind() != kTokenWord) node = node->previous();
+  // The nearest word, punctuation or sentence end at or before node (spaces passed over), as the
+  // engine finds the words before the cursor.
+  static TokenNode* contextAtOrBefore(TokenNode* node) {
+    while (node != nullptr && node->kind() == kTokenSpace) node = node->previous();
     return node;
   }
   TokenNode* last() const { return list_.lastNode(); }
@@ -130,8 +168,9 @@ class Typed {
 // (none when empty).
 std::vector<std::u16string> shownSuggestions(PredictionCore& core, Typed& typed,
                                              const std::u16string& typedText) {
-  TokenNode* previous = Typed::wordAtOrBefore(typed.last());
-  TokenNode* earlier = previous != nullptr ? Typed::wordAtOrBefore(previous->previous()) : nullptr;
+  TokenNode* previous = Typed::contextAtOrBefore(typed.last());
+  TokenNode* earlier =
+      previous != nullptr ? Typed::contextAtOrBefore(previous->previous()) : nullptr;
   std::unique_ptr<TokenNode> current;
   if (!typedText.empty()) {
     auto* token = new Token();
@@ -153,13 +192,14 @@ std::vector<std::u16string> shownSuggestions(PredictionCore& core, Typed& typed,
 }
 
 // The word's position among the shown suggestions, or -1.
-int offered(PredictionCore& core, Typed& typed, const std::u16string& word, size_t letters) {
-  const std::vector<std::u16string> shown = shownSuggestions(core, typed, word.substr(0, letters));
+int positionOf(const std::vector<std::u16string>& shown, const std::u16string& word) {
   for (size_t i = 0; i < shown.size(); ++i) {
     if (sameIgnoringCase(shown[i], word)) return static_cast<int>(i);
   }
   return -1;
 }
+
+std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 // Prints the suggestions after the words of text; its last word, unless text ends in a space, is
 // the prefix being typed.
@@ -180,9 +220,26 @@ void printSuggestions(PredictionCore& core, const std::string& text) {
   }
   std::printf("\"%s\":", text.c_str());
   for (const std::u16string& shown : shownSuggestions(core, typed, word)) {
-    std::printf(" %s", std::string(shown.begin(), shown.end()).c_str());
+    std::printf(" %s", narrow(shown).c_str());
   }
   std::printf("\n");
+}
+
+// The trace line of a word: the two context tokens before it, the word, what was shown.
+void traceWord(Typed& typed, const std::u16string& word, const std::vector<std::u16string>& shown) {
+  TokenNode* previous = Typed::contextAtOrBefore(typed.last());
+  TokenNode* earlier =
+      previous != nullptr ? Typed::contextAtOrBefore(previous->previous()) : nullptr;
+  const auto text = [](TokenNode* node) {
+    return node == nullptr
+               ? std::string("-")
+               : narrow(std::u16string(node->token()->textData(), node->token()->textLength()));
+  };
+  std::fprintf(traceFile, "%s\t%s\t%s", text(earlier).c_str(), text(previous).c_str(),
+               narrow(word).c_str());
+  for (const std::u16string& candidate : shown)
+    std::fprintf(traceFile, "\t%s", narrow(candidate).c_str());
+  std::fprintf(traceFile, "\n");
 }
 
 struct Figures {
@@ -194,11 +251,19 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
   for (const Saying& saying : sayings) {
     Typed typed;
     for (const std::u16string& word : saying) {
+      if (!isWord(word)) {
+        typed.add(word, word == kSentenceEnd ? kTokenSentenceEnd : kTokenPunctuation);
+        typed.add(u" ", kTokenSpace);
+        continue;
+      }
       ++f.words;
       f.keysWithout += word.size() + 1;
       bool taken = false;
       for (size_t letters = 0; letters < word.size() && !taken; ++letters) {
-        const int position = offered(core, typed, word, letters);
+        const std::vector<std::u16string> shown =
+            shownSuggestions(core, typed, word.substr(0, letters));
+        if (letters == 0 && traceFile != nullptr) traceWord(typed, word, shown);
+        const int position = positionOf(shown, word);
         if (letters == 0 && position == 0) ++f.top1;
         if (letters == 0 && position >= 0 && position < int(kRecallCandidates)) ++f.top3;
         taken = position >= 0;
@@ -332,12 +397,13 @@ void report(const char* when, const Figures& f) {
       100.0 * double(f.top3) / double(std::max<size_t>(f.words, 1)));
 }
 
-std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t parity, size_t mostWords) {
+// Every second saying from the first'th on, until mostWords words are taken.
+std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t first, size_t mostWords) {
   std::vector<Saying> out;
   size_t words = 0;
-  for (size_t i = parity; i < sayings.size() && words < mostWords; i += 2) {
+  for (size_t i = first; i < sayings.size() && words < mostWords; i += 2) {
     out.push_back(sayings[i]);
-    words += sayings[i].size();
+    words += static_cast<size_t>(std::count_if(sayings[i].begin(), sayings[i].end(), isWord));
   }
   return out;
 }
@@ -347,9 +413,24 @@ std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t parity, si
 int main(int argc, char** argv) {
   std::vector<std::string> listed;
   std::string korean;
-  while (argc > 2 && (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
-                      std::strcmp(argv[1], "--korean") == 0)) {
-    if (std::strcmp(argv[1], "--shown") == 0) {
+  while (argc > 2 &&
+         (std::strcmp(argv[1], "--shown") == 0 || std::strcmp(argv[1], "--list") == 0 ||
+          std::strcmp(argv[1], "--korean") == 0 || std::strcmp(argv[1], "--trace") == 0 ||
+          std::strcmp(argv[1], "--test") == 0)) {
+    if (std::strcmp(argv[1], "--test") == 0) {
+      testSet = true;
+      argv[1] = argv[0];
+      ++argv;
+      --argc;
+      continue;
+    }
+    if (std::strcmp(argv[1], "--trace") == 0) {
+      traceFile = std::fopen(argv[2], "w");
+      if (traceFile == nullptr) {
+        std::fprintf(stderr, "predict_eval: cannot write %s\n", argv[2]);
+        return 1;
+      }
+    } else if (std::strcmp(argv[1], "--shown") == 0) {
       shownCandidates = std::max<size_t>(1, std::strtoul(argv[2], nullptr, 10));
     } else if (std::strcmp(argv[1], "--korean") == 0) {
       korean = argv[2];
@@ -363,8 +444,8 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(
         stderr,
-        "usage: predict_eval [--shown N] [--list TEXT]... <data folder> [<fortunes folder> "
-        "[<measured words> [<learned words>]]]\n"
+        "usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder> "
+        "[<fortunes folder> [<measured words> [<learned words>]]]\n"
         "       predict_eval [--shown N] --korean <sentences> <data folder> "
         "[<measured eojeol>]\n");
     return 2;
@@ -421,11 +502,16 @@ int main(int argc, char** argv) {
     core.close();
     return 0;
   }
-  const std::vector<Saying> measuring = halfOf(sayings, 1, measured);
+  std::vector<Saying> measuring = halfOf(sayings, 1, measured);
+  // The test set: the measuring half's sayings after the development set's.
+  if (testSet) measuring = halfOf(sayings, 1 + 2 * measuring.size(), measured);
   report("fresh user data", measure(prediction, measuring));
+  if (traceFile != nullptr) std::fclose(traceFile);
+  traceFile = nullptr;
   for (const Saying& saying : halfOf(sayings, 0, learned)) {
     Typed typed;
     for (const std::u16string& word : saying) {
+      if (!isWord(word)) continue;
       typed.add(word, kTokenWord);
       typed.add(u" ", kTokenSpace);
     }

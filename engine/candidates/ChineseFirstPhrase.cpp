@@ -196,7 +196,6 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   // The best paths that end at each position, best first.
   struct Path {
     double score = 0;
-    const std::u16string* first = nullptr;  // the text of its first phrase
     const std::u16string* text = nullptr;   // the text of its last phrase
     WordId last = 0;                        // its last character
     uint64_t start = 0;                     // where its last phrase starts
@@ -275,7 +274,6 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
             }
             path.score += pairBonus(pair, alone);
           }
-          path.first = start == 0 ? &phrase.text : before.first;
           path.text = &phrase.text;
           path.last = phrase.last;
           path.start = start;
@@ -291,10 +289,11 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   }
   for (uint64_t end = n; end > 0; --end) {
     if (reach[end].empty()) continue;
-    *phrase = *reach[end].front().first;
+    // The path followed back from its last phrase to its first.
     path->clear();
     for (const Path* p = &reach[end].front(); p->text != nullptr; p = &reach[p->start][p->before]) {
       path->insert(0, *p->text);
+      *phrase = *p->text;
     }
     return kResultSuccess;
   }

@@ -2,7 +2,7 @@
 //
 //   chinese_data_tool --script traditional|simplified --words FILE [--more-words FILE]
 //                     --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE]
-//                     --stem STEM
+//                     [--character-counts FILE] --stem STEM
 //                     --id N --language CODE --name NAME DATA COUNTS
 //       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
 //       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
@@ -10,7 +10,9 @@
 //       STEM_0.vqc, STEM_1.vqc, STEM_2.vqc; into COUNTS/ their tables STEM.tsv, STEM_1.tsv,
 //       STEM_2.tsv. Prints the phrases and keys of each input method. --more-words names a second
 //       word list whose words join the first's; --running-text names words of running text whose
-//       counts join the word list's (cjk/ChineseDefaultData.h).
+//       counts join the word list's; --character-counts names weighted words (rime's essay.txt)
+//       whose single characters give Traditional characters their counts where larger
+//       (cjk/ChineseDefaultData.h).
 //
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
@@ -46,7 +48,8 @@ int usage() {
   std::fprintf(
       stderr,
       "usage: chinese_data_tool --script traditional|simplified --words FILE [--more-words "
-      "FILE] --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] --stem STEM "
+      "FILE] --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] "
+      "[--character-counts FILE] --stem STEM "
       "--id N "
       "--language CODE --name "
       "NAME DATA COUNTS\n");
@@ -149,7 +152,7 @@ int run(int argc, char** argv) {
                                                           : cjkdata::Script::kSimplified);
   std::string error;
   if (!sources.load({options["words"], options["more-words"], options["unihan"], options["terra"],
-                     options["strokes"], options["running-text"]},
+                     options["strokes"], options["running-text"], options["character-counts"]},
                     &error)) {
     std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
     return 2;

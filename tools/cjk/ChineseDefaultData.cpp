@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -149,7 +150,55 @@ void ChineseSources::readUnihanVariants(const std::string& text) {
     if (std::none_of(forms.begin(), forms.end(),
                      [&](const std::string& form) { return unihanCharacter(form) == character; })) {
       simplifiedForms_.insert(*character);
+    } else if (forms.size() > 1) {
+      sharedTraditionalForms_.insert(*character);
     }
+  }
+  markSimplifiedOutsideBigFive();
+}
+
+void ChineseSources::readUnihanBigFive(const std::string& text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = splitFields(line, '\t');
+    if (fields.size() != 3 || fields[1] != "kBigFive") continue;
+    if (const auto character = unihanCharacter(fields[0])) bigFive_.insert(*character);
+  }
+  markSimplifiedOutsideBigFive();
+}
+
+void ChineseSources::markSimplifiedOutsideBigFive() {
+  if (bigFive_.empty()) return;
+  for (char16_t c : sharedTraditionalForms_) {
+    if (bigFive_.count(c) == 0) simplifiedForms_.insert(c);
+  }
+}
+
+void ChineseSources::readCharacterCounts(const std::string& text) {
+  std::map<char16_t, uint64_t> weights;
+  uint64_t whole = 0;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = splitFields(line, '\t');
+    if (fields.size() < 2) continue;
+    const uint64_t weight = std::strtoull(fields[1].c_str(), nullptr, 10);
+    whole += weight;
+    const auto character = hanText(fields[0]);
+    if (character && character->size() == 1 && bigFive_.count((*character)[0]) != 0) {
+      weights[(*character)[0]] += weight;
+    }
+  }
+  uint64_t listWhole = 0;
+  for (const auto& [word, count] : words_) listWhole += count;
+  if (whole == 0) return;
+  const double scale = static_cast<double>(listWhole) / static_cast<double>(whole);
+  for (const auto& [character, weight] : weights) {
+    const auto scaled = static_cast<uint32_t>(std::min<double>(
+        scale * static_cast<double>(weight), std::numeric_limits<uint32_t>::max()));
+    uint32_t& stored = words_[std::u16string(1, character)];
+    stored = std::max(stored, scaled);
   }
 }
 
@@ -260,6 +309,15 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
     const auto variants = readSourceFile(paths.unihanFolder + "/Unihan_Variants.txt.bz2", error);
     if (!variants) return false;
     readUnihanVariants(*variants);
+    const auto bigFive =
+        readSourceFile(paths.unihanFolder + "/Unihan_OtherMappings.txt.bz2", error);
+    if (!bigFive) return false;
+    readUnihanBigFive(*bigFive);
+    if (!paths.characterCounts.empty()) {
+      const auto weights = readSourceFile(paths.characterCounts, error);
+      if (!weights) return false;
+      readCharacterCounts(*weights);
+    }
   }
   if (!paths.terraPinyin.empty()) {
     const auto terra = readSourceFile(paths.terraPinyin, error);

@@ -9,7 +9,9 @@
 //   kTraditionalVariant (Unihan_Variants.txt), read from the ".bz2" files unicode-data ships, or
 //   from plain text files;
 // - Traditional only: rime's terra_pinyin.dict.yaml (word readings, and the readings of a
-//   character with their share), and rime's stroke.dict.yaml (stroke orders).
+//   character with their share), and rime's stroke.dict.yaml (stroke orders);
+// - Traditional only: Unihan's kBigFive (Unihan_OtherMappings.txt), Taiwan's character set, and
+//   rime's essay.txt ("text\tweight" a line, Traditional words and characters weighted by use).
 //
 // Phrases: every character of a word and every CJK Unified Ideograph with a kMandarin reading
 // under each of its readings, and every word of 2 to 5 characters under its reading (rime's word
@@ -17,7 +19,11 @@
 // kMandarin reading when rime has none, and the other combinations of the readings rime gives a
 // character at least kAlternateSharePercent of the time). A word's count is jieba's; a
 // character's is its count as a word of its own (1 when jieba does not list it alone), shared out
-// by rime's reading shares. A Zhuyin syllable rime shares to no character but its words read
+// by rime's reading shares. In Traditional Chinese a character of Big5 takes its essay weight,
+// scaled so that the essay weighs as much as the word list, where that is larger: the conversion of
+// jieba's Simplified words folds Taiwan's own forms into others (台 into 臺), and lists hardly any
+// (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
+// (乐 beside 樂). A Zhuyin syllable rime shares to no character but its words read
 // (the neutral ge5 of 這個) stands for the characters they read so, with those words' count.
 // Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
 // share no count (cjk/PhraseTableWriter.h).
@@ -68,6 +74,7 @@ struct SourcePaths {
   std::string terraPinyin;  // Traditional only; empty: none
   std::string strokes;      // Traditional only; empty: none
   std::string runningText;  // empty: none
+  std::string characterCounts;  // Traditional only: rime's essay.txt; empty: none
 };
 
 // One input method's data set: its file suffix and its phrases.
@@ -92,6 +99,13 @@ class ChineseSources {
   // kTraditionalVariant (Unihan_Variants.txt): a character whose traditional forms leave it out
   // is a simplified form, not offered on its own in Traditional Chinese.
   void readUnihanVariants(const std::string& text);
+  // kBigFive (Unihan_OtherMappings.txt): the characters of Big5. A character outside it whose
+  // traditional forms include others is a simplified form, once both are read.
+  void readUnihanBigFive(const std::string& text);
+  // Single characters of Big5 with their weights ("text\tweight" lines; the weights of every line
+  // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
+  // scaled to the word list's whole where that is larger.
+  void readCharacterCounts(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
   // Adds the counts of the running text's words to the word list's (after readWords).
@@ -130,6 +144,7 @@ class ChineseSources {
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
   std::vector<std::vector<Syllable>> wordReadings(const std::u16string& word) const;
+  void markSimplifiedOutsideBigFive();
   // The readings rime's words give each of their characters, each with the count of the words.
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> wordGivenReadings() const;
 
@@ -139,6 +154,9 @@ class ChineseSources {
   // The characters of the words of two or more characters and of the running text.
   std::set<char16_t> usedCharacters_;
   std::set<char16_t> simplifiedForms_;
+  // Characters that are their own traditional form and have others too (台: 臺, 檯, 颱; 乐: 樂).
+  std::set<char16_t> sharedTraditionalForms_;
+  std::set<char16_t> bigFive_;
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.
   std::map<std::u16string, uint64_t> runningSequences_;

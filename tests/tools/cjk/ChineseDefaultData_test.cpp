@@ -249,6 +249,36 @@ TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading)
   EXPECT_EQ(sources.commonReadingCount(u'台'), 7u);
 }
 
+// Taiwan's character set decides what the simplified forms are, and the essay's weights give the
+// characters of Big5 their counts where larger. The list's 1,000 counts against the essay's 2,000
+// weights halve them: 台 (kept as 臺 by the list's conversion) rises from 1 to 500, 臺 keeps its
+// larger count, and 乐, which is its own traditional form as well but outside Big5, is not offered.
+// A character outside Big5 takes no weight (楽, a Japanese form).
+TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("臺 850 q\n臺北 50 ns\n平台 100 n\n", &error)) << error;
+  sources.readUnihanReadings(
+      "U+53F0\tkMandarin\ttái\nU+81FA\tkMandarin\ttái\nU+4E50\tkMandarin\tlè\n"
+      "U+6A02\tkMandarin\tlè\nU+697D\tkMandarin\tlè\n");
+  sources.readUnihanVariants(
+      "U+53F0\tkTraditionalVariant\tU+53F0 U+81FA\nU+4E50\tkTraditionalVariant\tU+4E50 U+6A02\n");
+  sources.readUnihanBigFive(
+      "U+53F0\tkBigFive\tA578\nU+81FA\tkBigFive\tBB4F\nU+6A02\tkBigFive\tBCD6\n");
+  sources.readCharacterCounts("台\t1000\n臺\t600\n乐\t200\n楽\t100\n平台\t100\n");
+  EXPECT_EQ(sources.characterCount(u'台'), 500u);
+  EXPECT_EQ(sources.characterCount(u'臺'), 850u);
+  EXPECT_EQ(sources.characterCount(u'楽'), 1u);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_FALSE(methods.empty());
+  const auto offers = [&](const std::u16string& phrase) {
+    return std::any_of(methods[0].rows.begin(), methods[0].rows.end(),
+                       [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
+  };
+  EXPECT_TRUE(offers(u"台"));
+  EXPECT_FALSE(offers(u"乐"));
+}
+
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   ChineseSources sources(Script::kSimplified);
   std::string error;

@@ -19,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Lines = std::vector<std::string>;
+
 struct Step {
   std::string command;
-  std::vector<std::string> replies;
+  Lines replies;
 };
 
 // A fenced block of the walk-through: shell lines to run, or console steps.
@@ -101,14 +103,31 @@ TEST_F(ReadmeWalkthrough, EveryConsoleLineBringsTheRepliesShown) {
       continue;
     }
     ++consoleBlocks;
-    for (const Step& step : block.steps) {
+    // The navigation list loads on a thread of its own, and the README's reader waits a moment
+    // before the first build: here that build and the page after it are repeated until they
+    // answer as shown. The deadline only keeps a broken list from hanging the test.
+    bool listLoading = false;
+    for (size_t i = 0; i < block.steps.size(); ++i) {
+      const Step& step = block.steps[i];
       std::string command = step.command;
       replaceAll(&command, "devroot/", root_.path().string() + "/");
-      EXPECT_EQ(repliesTo(command), step.replies) << step.command;
-      // The navigation list loads on a thread of its own; the README's reader waits a moment.
-      if (command.rfind("setAdditionalWordDatabases", 0) == 0) {
-        EXPECT_TRUE(service_->waitForLine("Navi Version Info", std::chrono::seconds(60)));
+      if (listLoading && command == "buildCandidates" && i + 1 < block.steps.size()) {
+        listLoading = false;
+        const Step& page = block.steps[++i];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        Lines built;
+        Lines shown;
+        do {
+          built = repliesTo(command);
+          shown = repliesTo(page.command);
+        } while ((built != step.replies || shown != page.replies) &&
+                 std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(built, step.replies) << step.command;
+        EXPECT_EQ(shown, page.replies) << page.command;
+        continue;
       }
+      EXPECT_EQ(repliesTo(command), step.replies) << step.command;
+      if (command.rfind("setAdditionalWordDatabases", 0) == 0) listLoading = true;
     }
   }
   EXPECT_GE(consoleBlocks, 6u) << "a language or search of the walk-through was not found";

@@ -135,6 +135,11 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
 // jieba lists rare and mis-decoded characters alone with the counts of common words (孴 437,
 // 紝 11651): a character no longer word and no running text uses counts 1, and ranks below 妳,
 // which 妳們 uses, or 您, which the running text uses.
+bool offers(const MethodRows& method, const std::u16string& phrase) {
+  return std::any_of(method.rows.begin(), method.rows.end(),
+                     [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
+}
+
 TEST(ChineseSources, ACharacterNoWordUsesCountsOne) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
@@ -237,13 +242,9 @@ TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading)
   sources.readTerraPinyin("---\n...\n浜\tbang1\t50%\n浜\tbin1\t50%\n幫\tbang1\n");
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
-  const auto offers = [&](const std::u16string& phrase) {
-    return std::any_of(methods[0].rows.begin(), methods[0].rows.end(),
-                       [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
-  };
-  EXPECT_TRUE(offers(u"台"));
-  EXPECT_TRUE(offers(u"浜"));
-  EXPECT_FALSE(offers(u"扪"));
+  EXPECT_TRUE(offers(methods[0], u"台"));
+  EXPECT_TRUE(offers(methods[0], u"浜"));
+  EXPECT_FALSE(offers(methods[0], u"扪"));
   EXPECT_EQ(sources.commonReadingCount(u'浜'), 50u);
   EXPECT_EQ(sources.commonReadingCount(u'幫'), 80u);
   EXPECT_EQ(sources.commonReadingCount(u'台'), 7u);
@@ -271,12 +272,8 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
   EXPECT_EQ(sources.characterCount(u'楽'), 1u);
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
-  const auto offers = [&](const std::u16string& phrase) {
-    return std::any_of(methods[0].rows.begin(), methods[0].rows.end(),
-                       [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
-  };
-  EXPECT_TRUE(offers(u"台"));
-  EXPECT_FALSE(offers(u"乐"));
+  EXPECT_TRUE(offers(methods[0], u"台"));
+  EXPECT_FALSE(offers(methods[0], u"乐"));
 }
 
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {

@@ -126,14 +126,15 @@ void BM_LookupWordIdThreeDictionaries(benchmark::State& state) {
   }
   WordId word = 0;
   // Warm the sub-block caches the way the timed loop will use them.
-  for (const auto& text : words) f.core->lookupWordId(text.data(), text.size(), &word);
+  for (const auto& text : words) f.core->words().lookupWordId(text.data(), text.size(), &word);
   benchalloc::Counting counting;
   size_t next = 0;
   uint64_t found = 0;
   for (auto _ : state) {
     const std::u16string& text = words[next];
     next = next + 1 == words.size() ? 0 : next + 1;
-    found += f.core->lookupWordId(text.data(), text.size(), &word) == kResultSuccess ? 1 : 0;
+    found +=
+        f.core->words().lookupWordId(text.data(), text.size(), &word) == kResultSuccess ? 1 : 0;
     benchmark::DoNotOptimize(word);
   }
   const uint64_t allocations = counting.stop();

@@ -221,7 +221,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
     for (const Lookup& lookup : lookups) {
       if (lookup.reading[0] == 0) continue;
       uint8_t id = r.dictionaryId;
-      lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
+      words_.lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
       if (id != kJapanese) *lookup.out = 0;
     }
   }
@@ -466,8 +466,9 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
     segments.flag = static_cast<uint8_t>(segments.flag + 1);
   if (r.singleReadingCheck && state.primary().empty() && state.secondary().empty() &&
       cjkBridge_->isWideSymbolText(input.keyText.data()) != kResultSuccess &&
-      dictionaryManager_ != nullptr) {
-    if (DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId())) {
+      dictionaryManager() != nullptr) {
+    if (DictionaryBase* dictionary =
+            dictionaryManager()->findDictionary(words_.currentLanguageId())) {
       WordId found = 0;
       dictionary->findWord(input.kanaReading, &found);
       r.status = dictionary->findWord(input.displayReading, &found);
@@ -593,13 +594,13 @@ void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
     topJapaneseCount_ = keptCount;
     return;
   }
-  if (dictionaryManager_ == nullptr) return;
+  if (dictionaryManager() == nullptr) return;
   auto countOf = [&](const WordCandidateList& list, WordId* word, uint32_t* count) {
     *word = 0;
     *count = 0;
     if (list.empty() || list[0].unitCount == 0) return false;
     *word = makeWordId(list[0].unitIds[0], r.dictionaryId);
-    dictionaryManager_->getWordCount(*word, count);
+    dictionaryManager()->getWordCount(*word, count);
     return true;
   };
   WordId word = 0;

@@ -84,12 +84,12 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
       if (candidate.word.wordId != 0 && candidate.word.textLength == 0) {
         char16_t filled[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        if (getWordText(candidate.word.wordId, filled, &attribute) == kResultSuccess) {
+        if (words_.getWordText(candidate.word.wordId, filled, &attribute) == kResultSuccess) {
           candidate.word.text.assign(filled);
           candidate.word.attribute = attribute;
         }
       }
-      selectCasingForWord(languageId, candidate.word.wordId);
+      words_.selectCasingForWord(languageId, candidate.word.wordId);
       CandidateText next;
       next.append(candidate.word.text.data(),
                   std::min<uint64_t>(candidate.word.text.length(), kLookupMaxUnits));
@@ -171,7 +171,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
     for (uint16_t m = 0; m < count; ++m) {
       RankedSuggestion& candidate = *secondPassCandidates()[m];
       const SuggestionWord& first = candidate.word;
-      selectCasingForWord(languageId, first.wordId);
+      words_.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {

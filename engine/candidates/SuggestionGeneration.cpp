@@ -126,7 +126,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // An elided prefix typed without its mark may place the first candidate.
   uint16_t count = 0;
   int32_t counter = 0;
-  const uint8_t currentLanguage = currentLanguageId();
+  const uint8_t currentLanguage = words_.currentLanguageId();
   if (!isHangul(currentLanguage) && !isChinese(currentLanguage) && correctionParameter_ != 0 &&
       current != nullptr && current->token() != nullptr &&
       current->token()->kind() != kTokenAbbreviation) {
@@ -164,9 +164,9 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     completionOptionA_ = flat;
     const Token* word = current != nullptr ? current->token() : nullptr;
     if (result == kResultSuccess && pass_.transliterationMode == 1 &&
-        transliterationTable_ != nullptr &&
-        transliterationTable_->languageId() == currentLanguageId() && word != nullptr &&
-        word->hasText()) {
+        words_.transliterationTable() != nullptr &&
+        words_.transliterationTable()->languageId() == words_.currentLanguageId() &&
+        word != nullptr && word->hasText()) {
       uint64_t found = count;
       // No transliteration is no failure of the suggestions.
       addTransliterations(word->textData(), word->textLength(), &found, &transliterations);
@@ -237,7 +237,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       if (typedWordId != 0 && first.wordId == typedWordId && first.textLength != typed.size() &&
           pass_.transliterationMode == 0)
         continue;
-      selectCasingForWord(languageId, first.wordId);
+      words_.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
@@ -385,7 +385,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
 EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint64_t length,
                                                     uint16_t requested,
                                                     SuggestionEntryList* output) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr || output == nullptr || typed == nullptr) return kResultSuccess;
   std::vector<uint32_t>& ids = sources_.autoTextIds;
   std::vector<char16_t> lowered(typed, typed + length);
@@ -466,7 +466,7 @@ EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode
   if (found == 0 || table[0].wordId == 0) return kResultSuccess;
   char16_t next[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult text2 = getWordText(table[0].wordId, next, &attribute);
+  const EngineResult text2 = words_.getWordText(table[0].wordId, next, &attribute);
   if (text2 != kResultSuccess && text2 != kResultNotFound) return text2;
   const uint64_t nextLength = std::char_traits<char16_t>::length(next);
   if (nextLength == 0 || (attribute & kAttributeWantsFollowingWord) != 0 ||

@@ -163,7 +163,7 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
   if (linkFileManager_ == nullptr || contextFileManager_ == nullptr)
     return reported(kResultOutOfMemory, __LINE__);
 
-  dataInstaller_->setAutoTextStore(predictionCore_->autoTexts());
+  dataInstaller_->setAutoTextStore(predictionCore_->words().autoTexts());
   dataInstaller_->setMixedCasePatternTable(predictionCore_->mixedCasePatterns());
 
   keyMapIndex_ = factories_.createKeyMapIndex();

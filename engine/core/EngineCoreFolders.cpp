@@ -83,7 +83,7 @@ EngineResult EngineCore::openProfileFolder() {
   if (result == kResultSuccess) result = linkFileManager_->scanFolder();
   if (result != kResultSuccess) return result;
   predictionCore_->setCjkBridge(cjkBridge_);
-  predictionCore_->attachTransliterationTable(transliterationTable_);
+  predictionCore_->words().attachTransliterationTable(transliterationTable_);
   predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
@@ -166,7 +166,8 @@ EngineResult EngineCore::saveUserFiles() {
     keep(dictionarySetManager_->saveUserDictionary());
   }
   keep(dictionaryManager_->saveCaches());
-  AutoTextStore* autoTexts = predictionCore_ != nullptr ? predictionCore_->autoTexts() : nullptr;
+  AutoTextStore* autoTexts =
+      predictionCore_ != nullptr ? predictionCore_->words().autoTexts() : nullptr;
   if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
   if (predictionCore_ != nullptr) {
     keep(predictionCore_->saveNaviFrequencies(dictionarySetManager_->dictionariesFolder()));

@@ -150,7 +150,7 @@ EngineResult EngineCore::setUpLanguageDictionaries() {
 }
 
 EngineResult EngineCore::loadTextExtras() {
-  AutoTextStore* autoTexts = predictionCore_->autoTexts();
+  AutoTextStore* autoTexts = predictionCore_->words().autoTexts();
   if (autoTexts != nullptr && autoTexts->load(profileFolder_.cStr()) != kResultSuccess)
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   // The auto-text files of every language dictionary come on top of the user's own entries.

@@ -98,7 +98,7 @@ EngineResult EngineCore::loadNaviDatabase(const char* path, char** headerText, u
       naviWordDatabase_ == nullptr) {
     return missing(__LINE__);
   }
-  const uint8_t language = predictionCore_->currentLanguageId();
+  const uint8_t language = predictionCore_->words().currentLanguageId();
   if (naviDatabaseLoaded_ != 0) {
     uint8_t japanese = 0;
     uint8_t korean = 0;

@@ -238,7 +238,7 @@ EngineResult PredictionCore::findWordInActiveDictionaries(const char16_t* word, 
   const uint64_t length = unicodeStringLengthWithin(word, kWordTextUnits);
   if (length == 0 || length >= kWordTextUnits) return kResultSuccess;
   WordId id = 0;
-  const EngineResult looked = lookupWordId(word, length, &id);
+  const EngineResult looked = words_.lookupWordId(word, length, &id);
   if (looked == kResultNotFound) return kResultSuccess;
   if (looked != kResultSuccess && looked != kResultAmbiguousWord) return looked;
   const WideString text(word, length);

@@ -52,8 +52,8 @@ const char16_t* jamoTextOf(TokenNode* node, char16_t (&buffer)[kJamoUnits]) {
 
 void PredictionCore::setNaviEnabled(uint8_t enabled) {
   naviMode_ = enabled;
-  if (userDictionary_ != nullptr)
-    static_cast<UserDictionary*>(userDictionary_)->setNavigationMode(enabled);
+  if (userDictionary() != nullptr)
+    static_cast<UserDictionary*>(userDictionary())->setNavigationMode(enabled);
 }
 
 EngineResult PredictionCore::loadNaviFrequencies(const char* path) {
@@ -77,7 +77,7 @@ EngineResult PredictionCore::loadNaviFrequencies(const char* path) {
 
 EngineResult PredictionCore::saveNaviFrequencies(const char* folder) {
   if (naviMode_ == 0 || naviDatabase_ == nullptr) return kResultSuccess;
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   const char* name = nullptr;
   if (language == kKoreanB || language == kKoreanS) {
     name = kKoreanFrequencyFile;

@@ -183,9 +183,7 @@ EngineResult PredictionCore::setKeyMap(const KeyMap* keyMap) {
 }
 
 EngineResult PredictionCore::clearLanguages(uint8_t rebuild) {
-  languageDictionaries_.clear();
-  languageIds_ = nullptr;
-  languageCount_ = 0;
+  words_.clearLanguages();
   return rebuild != 0 ? rebuildLanguageTables() : kResultSuccess;
 }
 
@@ -202,7 +200,7 @@ void PredictionCore::releaseLanguageTables() {
 EngineResult PredictionCore::rebuildLanguageTables() {
   releaseLanguageTables();
   defaultLocaleRecord_ = nullptr;
-  const uint16_t count = languageIds_ != nullptr ? languageCount_ : 0;
+  const uint16_t count = words_.languageIds() != nullptr ? words_.languageCount() : 0;
   if (count != 0) {
     languageCodes_ = allocateZeroed<const char16_t*>(count);
     localeRecords_ = allocateZeroed<const LocaleRecord*>(count);
@@ -214,21 +212,21 @@ EngineResult PredictionCore::rebuildLanguageTables() {
     languageTableCount_ = count;
   }
   auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
-    for (DictionaryBase* module : languageDictionaries_) {
+    for (DictionaryBase* module : words_.languageDictionaries()) {
       if (dictionaryHasId(module, id)) return module;
     }
     return nullptr;
   };
   const char16_t* defaultCode = nullptr;
   for (uint16_t i = 0; i < count && defaultCode == nullptr; ++i) {
-    const uint8_t id = languageIds_[i];
+    const uint8_t id = words_.languageIds()[i];
     if (id == 3 || id == kDictionaryUser) continue;
     if (DictionaryBase* module = moduleOf(id)) defaultCode = module->getLanguageCode();
   }
   if (localeRegistry_ != nullptr && defaultCode != nullptr)
     defaultLocaleRecord_ = localeRegistry_->findByLanguageTag(defaultCode);
   for (uint16_t i = 0; i < count; ++i) {
-    DictionaryBase* module = moduleOf(languageIds_[i]);
+    DictionaryBase* module = moduleOf(words_.languageIds()[i]);
     if (module == nullptr) {
       localeRecords_[i] = defaultLocaleRecord_;
       continue;
@@ -251,7 +249,7 @@ EngineResult PredictionCore::currentLanguageCode(const char16_t** code) {
   *code = nullptr;
   if (languageTableCount_ == 0) return kResultNotFound;
   for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (isEnabled(languageIds_[i])) {
+    if (words_.isEnabled(words_.languageIds()[i])) {
       *code = languageCodes_[i];
       return kResultSuccess;
     }
@@ -260,12 +258,29 @@ EngineResult PredictionCore::currentLanguageCode(const char16_t** code) {
   return kResultSuccess;
 }
 
+EngineResult PredictionCore::getActiveLanguageIds(ActiveLanguageList* ids) {
+  if (ids == nullptr) return kResultMissingObject;
+  *ids = ActiveLanguageList{};
+  for (uint16_t i = 0; words_.languageIds() != nullptr && i < words_.languageCount(); ++i) {
+    const uint8_t id = words_.languageIds()[i];
+    const bool listed = std::find(ids->ids, ids->ids + ids->count, id) != ids->ids + ids->count;
+    if (!listed && words_.isEnabled(id)) ids->ids[ids->count++] = id;
+  }
+  // No language set leaves the code null: the caller then reads text without language rules.
+  currentLanguageCode(&ids->languageCode);
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handle) {
+  return words_.findConversionDictionary(currentInputType(), handle);
+}
+
 EngineResult PredictionCore::languageCodeFor(uint8_t id, const char16_t** code) {
   if (code == nullptr) return kResultFalse;
   *code = nullptr;
   const bool anyLanguage = id == 0 || id == 3 || id == kDictionaryUser;
   for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (anyLanguage ? languageCodes_[i] != nullptr : languageIds_[i] == id) {
+    if (anyLanguage ? languageCodes_[i] != nullptr : words_.languageIds()[i] == id) {
       *code = languageCodes_[i];
       return *code != nullptr ? kResultSuccess : kResultFalse;
     }
@@ -280,7 +295,7 @@ EngineResult PredictionCore::languageCodeOfWord(WordId word, const char16_t** co
 // A list without a Korean module answers its last module: callers ask only for Korean words.
 DictionaryBase* PredictionCore::koreanLanguageModule() {
   DictionaryBase* last = nullptr;
-  for (DictionaryBase* module : languageDictionaries_) {
+  for (DictionaryBase* module : words_.languageDictionaries()) {
     if (module == nullptr) {
       reportEngineStatus(kResultMissingObject, kStatusModulePredictionDictionaries, __LINE__);
       return nullptr;
@@ -313,7 +328,7 @@ uint8_t PredictionCore::isSentenceStart(TokenNode* node, WordId word) {
     return languageLessStart_[1];
   }
   for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (languageIds_[i] != language) continue;
+    if (words_.languageIds()[i] != language) continue;
     if (sentenceStarts_[i][0] == 0) {
       sentenceStarts_[i][1] = computeSentenceStart(node, localeRecords_[i], true);
       sentenceStarts_[i][0] = 1;
@@ -387,7 +402,7 @@ EngineResult PredictionCore::mapTextCharacters(char16_t* text) {
     const bool upper = unicodeIsUpperCase(*unit) != 0;
     const char16_t lower = upper ? unicodeToLowerChar(*unit) : *unit;
     char16_t base = lower;
-    if (userDictionary_ != nullptr) userDictionary_->mapCharacter(lower, &base);
+    if (userDictionary() != nullptr) userDictionary()->mapCharacter(lower, &base);
     if (base == lower) continue;
     char16_t upperBase[2] = {};
     *unit = upper && unicodeToUpperChar(base, upperBase) == 1 ? upperBase[0] : base;
@@ -484,7 +499,7 @@ EngineResult PredictionCore::saveAutoCorrectList() { return autoCorrectList_.sav
 
 EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
   autoTextEnabled_ = enabled;
-  if (AutoTextStore* store = autoTexts()) store->setEnabled(enabled);
+  if (AutoTextStore* store = words_.autoTexts()) store->setEnabled(enabled);
   return kResultSuccess;
 }
 
@@ -497,7 +512,7 @@ EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
 // The text is lower-cased into a buffer of its own size: at most 254 units and the NUL.
 EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t length,
                                                  uint64_t* count, std::vector<TrnCandidate>* out) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (text == nullptr || length == 0 || count == nullptr || out == nullptr)
     return kResultBadArgument;
   out->clear();
@@ -517,22 +532,22 @@ EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t 
     suggestions.push_back(
         {s->word.text.data(), s->word.text.length(), s->word.wordId, s->word.flags});
   }
-  const EngineResult result = transliterationTable_->transliterateTyped(
+  const EngineResult result = words_.transliterationTable()->transliterateTyped(
       lowered, units, suggestions.data(), suggestions.size(), out);
   *count = out->size();
   return result;
 }
 
 EngineResult PredictionCore::transliterationLookup(const char16_t* text, uint16_t length) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (text == nullptr) return kResultBadArgument;
   const std::u16string word(text, unicodeStringLengthWithin(text, length));
   WordId found = 0;
-  return transliterationTable_->wordIdOf(word.c_str(), &found);
+  return words_.transliterationTable()->wordIdOf(word.c_str(), &found);
 }
 
 EngineResult PredictionCore::appendTransliterations(CandidateRequest* request) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (request == nullptr || request->candidates == nullptr) return kResultBadArgument;
-  return transliterationTable_->appendExpansions(request->candidates);
+  return words_.transliterationTable()->appendExpansions(request->candidates);
 }

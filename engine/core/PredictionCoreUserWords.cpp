@@ -41,38 +41,38 @@ EngineResult addMakingRoom(DictionaryManager* manager, Add add) {
 
 EngineResult PredictionCore::addUserWord(const char16_t* text, WordId* out) {
   if (out != nullptr) *out = 0;
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || dictionaryManager_ == nullptr || text == nullptr || out == nullptr) {
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || dictionaryManager() == nullptr || text == nullptr || out == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
   uint32_t count = 0;
-  const EngineResult known = dictionaryManager_->getWordCountByText(text, &count);
+  const EngineResult known = dictionaryManager()->getWordCountByText(text, &count);
   if (known == kResultSuccess) return kResultWordKnown;
   if (known != kResultNotFound) return reported(known, __LINE__);
   // A destination picked in the navigation search is not a word of the user's own.
   if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() != -1) return kResultSuccess;
   WordId added = 0;
   const EngineResult result =
-      addMakingRoom(dictionaryManager_, [&] { return user->addWordText(text, &added, kForce); });
+      addMakingRoom(dictionaryManager(), [&] { return user->addWordText(text, &added, kForce); });
   if (result != kResultSuccess) return reportedUnlessSuccess(result, __LINE__);
   *out = added;
-  return dictionaryManager_->learnWord(added, kUserWordLearnAmount, kForce);
+  return dictionaryManager()->learnWord(added, kUserWordLearnAmount, kForce);
 }
 
 EngineResult PredictionCore::addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags) {
   if (out != nullptr) *out = 0;
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || dictionaryManager_ == nullptr || text == nullptr || out == nullptr) {
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || dictionaryManager() == nullptr || text == nullptr || out == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
   uint32_t count = 0;
-  const EngineResult known = dictionaryManager_->getWordCountByText(text, &count);
+  const EngineResult known = dictionaryManager()->getWordCountByText(text, &count);
   WordId word = 0;
   if (known == kResultNotFound) {
-    if (user->isFull()) dictionaryManager_->forgetCachedUserWords();
+    if (user->isFull()) dictionaryManager()->forgetCachedUserWords();
     const uint64_t length = std::char_traits<char16_t>::length(text);
     const EngineResult result = addMakingRoom(
-        dictionaryManager_, [&] { return user->addWord(text, length, &word, kForce, flags); });
+        dictionaryManager(), [&] { return user->addWord(text, length, &word, kForce, flags); });
     if (result != kResultSuccess) return reportedUnlessSuccess(result, __LINE__);
   } else if (known == kResultSuccess) {
     const EngineResult found = user->findWord(text, &word);
@@ -82,46 +82,46 @@ EngineResult PredictionCore::addUserWordChecked(const char16_t* text, WordId* ou
     return reported(known, __LINE__);
   }
   *out = word;
-  return dictionaryManager_->learnWord(word, kUserWordLearnAmount, kForce);
+  return dictionaryManager()->learnWord(word, kUserWordLearnAmount, kForce);
 }
 
 EngineResult PredictionCore::deleteUserWordById(WordId id) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || dictionaryManager_ == nullptr)
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  EngineResult result = dictionaryManager_->removeWordFromCaches(id);
+  EngineResult result = dictionaryManager()->removeWordFromCaches(id);
   if (result == kResultSuccess) result = user->deleteWord(id, 0);
   return reportedUnlessSuccess(result, __LINE__);
 }
 
 EngineResult PredictionCore::deleteUserWord(const char16_t* text, WordId* out) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || dictionaryManager_ == nullptr)
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   WordId removed = 0;
   EngineResult result = user->deleteWordByText(text, &removed, 0);
   if (out != nullptr) *out = removed;
-  if (result == kResultSuccess) result = dictionaryManager_->removeWordFromCaches(removed);
+  if (result == kResultSuccess) result = dictionaryManager()->removeWordFromCaches(removed);
   return reportedUnlessSuccess(result, __LINE__);
 }
 
 EngineResult PredictionCore::removeUserWords(uint8_t selector) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || dictionaryManager_ == nullptr)
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (user->wordCount() == 0) return kResultSuccess;
-  return user->removeWords(dictionaryManager_, 0, selector);
+  return user->removeWords(dictionaryManager(), 0, selector);
 }
 
 EngineResult PredictionCore::exportUserWords(const char* path) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
   if (user == nullptr || path == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->exportWords(path), __LINE__);
 }
 
 EngineResult PredictionCore::importUserWords(const char* path) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
-  if (user == nullptr || path == nullptr || dictionaryManager_ == nullptr) {
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (user == nullptr || path == nullptr || dictionaryManager() == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
   std::vector<char16_t*> words;
@@ -129,7 +129,7 @@ EngineResult PredictionCore::importUserWords(const char* path) {
   for (char16_t* text : words) {
     if (result != kResultSuccess) break;
     uint32_t count = 0;
-    const EngineResult known = dictionaryManager_->getWordCountByText(text, &count);
+    const EngineResult known = dictionaryManager()->getWordCountByText(text, &count);
     if (known == kResultSuccess) continue;
     if (known != kResultNotFound) {
       result = known;
@@ -137,8 +137,8 @@ EngineResult PredictionCore::importUserWords(const char* path) {
     }
     WordId added = 0;
     result =
-        addMakingRoom(dictionaryManager_, [&] { return user->addWordText(text, &added, kForce); });
-    if (result == kResultSuccess) result = dictionaryManager_->learnWordDefault(added, kForce);
+        addMakingRoom(dictionaryManager(), [&] { return user->addWordText(text, &added, kForce); });
+    if (result == kResultSuccess) result = dictionaryManager()->learnWordDefault(added, kForce);
   }
   UserDictionary::releaseImportWords(&words);
   return reportedUnlessSuccess(result, __LINE__);
@@ -146,9 +146,9 @@ EngineResult PredictionCore::importUserWords(const char* path) {
 
 EngineResult PredictionCore::recordTypedCase(WordId id, const char16_t* text, uint64_t length,
                                              uint8_t flag) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
   if (text == nullptr || user == nullptr) return reported(kResultMissingObject, __LINE__);
-  for (DictionaryBase* module : languageDictionaries_) {
+  for (DictionaryBase* module : words_.languageDictionaries()) {
     if (module == nullptr) return reported(kResultMissingObject, __LINE__);
     // The modules were checked to be compressed dictionaries when they were installed.
     const EngineResult result =
@@ -161,13 +161,13 @@ EngineResult PredictionCore::recordTypedCase(WordId id, const char16_t* text, ui
 }
 
 EngineResult PredictionCore::releaseUserWordListHandle(uint32_t handle) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->releaseListHandle(handle), __LINE__);
 }
 
 EngineResult PredictionCore::userWordsChangedSince(uint32_t handle, uint8_t* changed) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->hasChangedSince(handle, changed), __LINE__);
 }
@@ -176,7 +176,7 @@ EngineResult PredictionCore::learnKeySubstitution(const char16_t* typed, uint64_
                                                   const char16_t* intended,
                                                   uint64_t intendedCount) {
   if (typed == nullptr || intended == nullptr || typedCount == 0 || intendedCount == 0 ||
-      typedCount != intendedCount || dictionaryManager_ == nullptr) {
+      typedCount != intendedCount || dictionaryManager() == nullptr) {
     return kResultSuccess;
   }
   // Each key as a one-character word; the first key that is no word ends it without effect.
@@ -184,8 +184,8 @@ EngineResult PredictionCore::learnKeySubstitution(const char16_t* typed, uint64_
     for (uint64_t i = 0; i < typedCount; ++i) {
       const char16_t key[2] = {keys[i], 0};
       WordId word = 0;
-      uint8_t language = currentLanguageId();
-      if (lookupWordIdInDictionary(key, &word, &language) != kResultSuccess || word == 0) {
+      uint8_t language = words_.currentLanguageId();
+      if (words_.lookupWordIdInDictionary(key, &word, &language) != kResultSuccess || word == 0) {
         return false;
       }
       out->push_back(word);
@@ -195,44 +195,44 @@ EngineResult PredictionCore::learnKeySubstitution(const char16_t* typed, uint64_
   std::vector<WordId> typedWords;
   std::vector<WordId> intendedWords;
   if (keyWords(typed, &typedWords) && keyWords(intended, &intendedWords)) {
-    dictionaryManager_->setPendingWordLists(typedWords, intendedWords);
+    dictionaryManager()->setPendingWordLists(typedWords, intendedWords);
   }
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::addAutoText(const char16_t* shortcut, const char16_t* expansion) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->addEntry(shortcut, expansion, 0, 1, 0);
 }
 
 EngineResult PredictionCore::removeAutoText(const char16_t* shortcut) {
-  AutoTextStore* store = autoTexts();
-  if (store == nullptr || dictionaryManager_ == nullptr)
+  AutoTextStore* store = words_.autoTexts();
+  if (store == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   WordId removed = 0;
   EngineResult result = store->removeEntry(shortcut, &removed, kForce);
-  if (result == kResultSuccess) result = dictionaryManager_->removeWordFromCaches(removed);
+  if (result == kResultSuccess) result = dictionaryManager()->removeWordFromCaches(removed);
   return reportedUnlessSuccess(result, __LINE__);
 }
 
 EngineResult PredictionCore::clearAutoTexts() {
-  AutoTextStore* store = autoTexts();
-  if (store == nullptr || dictionaryManager_ == nullptr)
+  AutoTextStore* store = words_.autoTexts();
+  if (store == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  dictionaryManager_->removeAutoTextWords();
+  dictionaryManager()->removeAutoTextWords();
   return store->clearAll();
 }
 
 EngineResult PredictionCore::countAutoTextUse(const char16_t* shortcut, int32_t amount) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->addUse(shortcut, amount);
 }
 
 EngineResult PredictionCore::listUserWords(uint64_t position, uint64_t count,
                                            std::vector<UserWordListRecord>* list) {
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   const EngineResult result = user->listWords(list, position, count);
   if (result != kResultSuccess && result != kResultNotFound) reported(result, __LINE__);
@@ -241,32 +241,32 @@ EngineResult PredictionCore::listUserWords(uint64_t position, uint64_t count,
 
 EngineResult PredictionCore::getAutoText(const char16_t* shortcut, AutoTextRecord* record,
                                          WordId* id) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->getEntry(shortcut, record, id);
 }
 
 EngineResult PredictionCore::listAutoTexts() {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   store->listEntries();
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::saveAutoTexts(const char* folder) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->save(folder);
 }
 
 EngineResult PredictionCore::loadAutoTexts(const char* folder) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   return store->load(folder);
 }
 
 EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr) return reported(kResultMissingObject, __LINE__);
   if (prefix != nullptr) return store->mergeLanguageFiles(folder, prefix);
   if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -282,15 +282,15 @@ EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char*
 }
 
 EngineResult PredictionCore::removeAutoTextsOfFile(const char* folder, const char* name) {
-  AutoTextStore* store = autoTexts();
-  if (store == nullptr || dictionaryManager_ == nullptr)
+  AutoTextStore* store = words_.autoTexts();
+  if (store == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   std::vector<WordId> removed;
   uint32_t count = 0;
   EngineResult result = store->removeEntriesOfFile(folder, name, &removed, &count);
   if (result != kResultSuccess) return reported(result, __LINE__);
   for (WordId id : removed) {
-    result = dictionaryManager_->removeWordFromCaches(id);
+    result = dictionaryManager()->removeWordFromCaches(id);
     if (result != kResultSuccess) return reported(result, __LINE__);
   }
   return kResultSuccess;

@@ -50,7 +50,8 @@ EngineResult PredictionCore::buildWordTree(TokenNode* first, uint64_t* added) {
   if (added != nullptr) *added = count;
   if (count == 0) return kResultSuccess;
   const EngineResult result = committedWordTree_->resolveWordIds(
-      std::span(languageDictionaries_.begin(), languageDictionaries_.count()), userDictionary_);
+      std::span(words_.languageDictionaries().begin(), words_.languageDictionaries().count()),
+      userDictionary());
   if (result != kResultSuccess && result != kResultNotFound) {
     deleteWordTree();
     return kResultOutOfMemory;
@@ -65,18 +66,18 @@ EngineResult PredictionCore::lookupCommittedWord(const WideString& text, WordId*
   if (out == nullptr || id == nullptr || mayAdd == nullptr)
     return reported(kResultMissingObject, __LINE__);
   *out = 0;
-  if (*id == 0) *id = currentLanguageId();
+  if (*id == 0) *id = words_.currentLanguageId();
   if (committedWordTree_ == nullptr || text.length() == 0 || text.length() > kCommittedWordMaxUnits)
     return kResultNotFound;
   // The key is made exactly as the tree made it when the word was added, whatever the casing of
   // the language: a casing of its own would miss words whose lower case depends on it.
-  if (!CommittedWordTree::lowerKey(text.data(), text.length(), &loweredText_))
+  if (!CommittedWordTree::lowerKey(text.data(), text.length(), &words_.scratchText()))
     return reported(kResultOutOfMemory, __LINE__);
-  CommittedWordNode* node = committedWordTree_->findWord(loweredText_.data());
+  CommittedWordNode* node = committedWordTree_->findWord(words_.scratchText().data());
   if (node == nullptr) return kResultNotFound;
   *out = node->wordId;
   if (node->wordId != 0) return kResultSuccess;
-  if (node->dictionaryCount > 1) return lookupWordIdInDictionary(text.data(), out, id);
+  if (node->dictionaryCount > 1) return words_.lookupWordIdInDictionary(text.data(), out, id);
   if (node->dictionaryCount != kCommittedUnresolved) return kResultSuccess;
   if (*mayAdd == 0) {
     node->dictionaryCount = kCommittedNotAdded;
@@ -90,13 +91,13 @@ EngineResult PredictionCore::addCommittedWordToUser(const WideString& text, Word
                                                     const CountedWordList* doNotLearn,
                                                     uint32_t mode, uint8_t doNotAdd,
                                                     CommittedWordNode* node) {
-  selectCasingForWord(id, 0);
+  words_.selectCasingForWord(id, 0);
   if (doNotAdd != 0 || (doNotLearn != nullptr && doNotLearn->contains(text))) return kResultSuccess;
-  if (userDictionary_ == nullptr || userDictionary_->typeTag() != UserDictionary::classTag())
+  if (userDictionary() == nullptr || userDictionary()->typeTag() != UserDictionary::classTag())
     return reported(kResultMissingObject, __LINE__);
   WordId added = 0;
   const EngineResult result =
-      static_cast<UserDictionary*>(userDictionary_)->addWordString(text, &added, 0, mode);
+      static_cast<UserDictionary*>(userDictionary())->addWordString(text, &added, 0, mode);
   if (result == kResultSuccess) {
     *out = added;
     node->wordId = added;

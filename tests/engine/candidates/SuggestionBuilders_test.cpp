@@ -182,7 +182,7 @@ TEST_F(ConversionStepsTest, TheLastPageOfAConversionIsMarked) {
 // target-script forms of their words); other conversions and the option off leave the list.
 TEST_F(ConversionStepsTest, ConversionsAndTracedWordsPassThroughTheTransliterationTable) {
   TransliterationTable table;
-  core_.attachTransliterationTable(&table);
+  core_.words().attachTransliterationTable(&table);
   builders_.converted = 6;
   struct Case {
     const char* name;
@@ -204,13 +204,13 @@ TEST_F(ConversionStepsTest, ConversionsAndTracedWordsPassThroughTheTransliterati
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     builders_.type = c.type;
-    core_.setTransliterationEnabled(c.option);
+    core_.words().setTransliterationEnabled(c.option);
     request_.trace = c.traced ? trace : nullptr;
     request_.flags = c.traced ? 0x200000 : kRequestConversion;
     EXPECT_EQ(build(), kResultSuccess);
     EXPECT_EQ(output_.size(), c.entries);
   }
-  core_.attachTransliterationTable(nullptr);
+  core_.words().attachTransliterationTable(nullptr);
 }
 
 // A traced Zhuyin word becomes the typed keys of a new input: the segments of the old one go,

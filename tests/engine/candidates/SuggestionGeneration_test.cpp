@@ -176,7 +176,7 @@ TEST_F(GenerationTest, TypedDigitsGetTheGroupedNumberBeforeTimesAndDates) {
 }
 
 TEST_F(GenerationTest, AutoTextsByKeyAndByContext) {
-  AutoTextStore* store = core_.autoTexts();
+  AutoTextStore* store = core_.words().autoTexts();
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(store->setEnabled(1), kResultSuccess);
   ASSERT_EQ(store->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
@@ -312,7 +312,7 @@ TEST_F(OneLanguageGenerationTest, TheTypedTextsTransliterationsFollowAsPreferred
   TransliterationTable table;
   trntest::loadTable(folder, table, trntest::devanagari());
   start(table.languageId());
-  core_.attachTransliterationTable(&table);
+  core_.words().attachTransliterationTable(&table);
   TokenChain chain({{1, u"kamal"}});
   for (const uint32_t mode : {0u, 1u}) {
     core_.passState().transliterationMode = mode;

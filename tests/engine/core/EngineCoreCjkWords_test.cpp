@@ -44,7 +44,7 @@ class CoreCjkWordsTest : public coretest::OpenCoreTest {
     ids_[0] = id;
     DictionaryBase* list[] = {dictionary_.get()};
     ASSERT_EQ(prediction_->setLanguageModules(list, ids_, 1), kResultSuccess);
-    ASSERT_EQ(prediction_->currentLanguageId(), id);
+    ASSERT_EQ(prediction_->words().currentLanguageId(), id);
   }
   int32_t entryOf(const char16_t* character) {
     WordId id = 0;

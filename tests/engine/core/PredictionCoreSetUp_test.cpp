@@ -177,13 +177,13 @@ TEST(CaseTest, TurkishCasingFollowsTheWordsDictionary) {
   manager.hold(&turkish);
   manager.hold(&english);
   char16_t lower[2] = {};
-  core->selectCasingForWord(0, makeWordId(1, 'T'));
+  core->words().selectCasingForWord(0, makeWordId(1, 'T'));
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], 0x0130) << "Turkish casing on";
-  core->selectCasingForWord('T', makeWordId(1, 'E'));
+  core->words().selectCasingForWord('T', makeWordId(1, 'E'));
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], u'I') << "the word's own dictionary decides";
-  core->selectCasingForWord('T', 0xFF000001);
+  core->words().selectCasingForWord('T', 0xFF000001);
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], 0x0130) << "a user word takes the given id";
   resetTurkishCasing();
@@ -231,7 +231,7 @@ TEST(TransliterationTest, TheTypedTextIsLowerCasedWithinAWord) {
   std::vector<TrnCandidate> out;
   EXPECT_EQ(core->addTransliterations(u"A", 1, &count, &out), kResultMissingObject);
   RecordingTransliterations table;
-  core->attachTransliterationTable(&table);
+  core->words().attachTransliterationTable(&table);
   struct Case {
     const char* name;
     std::u16string typed;

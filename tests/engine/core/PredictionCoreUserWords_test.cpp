@@ -151,7 +151,7 @@ TEST_F(UserWordTest, RemovingAnAutoTextPurgesItsWordFromTheCaches) {
   ASSERT_EQ(core_.addAutoText(u"brb", u"be right back"), kResultSuccess);
   AutoTextRecord record{};
   WordId id = 0;
-  ASSERT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultSuccess);
+  ASSERT_EQ(core_.words().autoTexts()->getEntry(u"brb", &record, &id), kResultSuccess);
   ASSERT_EQ(wordIdSlot(id), kDictionaryAutoText);
   WordId word = 0;
   ASSERT_EQ(core_.addUserWord(u"okay", &word), kResultSuccess);
@@ -163,7 +163,7 @@ TEST_F(UserWordTest, RemovingAnAutoTextPurgesItsWordFromTheCaches) {
   count = 0;
   manager_->getPairCount(word, id, 1, kContextKindPairs, 0, &count);
   EXPECT_EQ(count, 0) << "the pair with the auto-text's word is gone";
-  EXPECT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultNotFound);
+  EXPECT_EQ(core_.words().autoTexts()->getEntry(u"brb", &record, &id), kResultNotFound);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ ime_compile_alone(engine/core
   PredictionCoreContextWords.cpp PredictionCoreConversion.cpp PredictionCoreEmoji.cpp
   PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp PredictionCoreLearning.cpp
   PredictionCoreNavigation.cpp PredictionCoreSecondaryCompletion.cpp PredictionCoreUserWords.cpp
-  PredictionCoreWordTree.cpp WordLookup.cpp)
+  CommittedWords.cpp WordLookup.cpp)
 ime_compile_alone(engine/dictionary
   DictionaryManagerCompletions.cpp UserDictionaryCorrection.cpp)
 ime_compile_alone(engine/keyboard

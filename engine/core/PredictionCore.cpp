@@ -30,7 +30,7 @@ PredictionCore::PredictionCore() {
 PredictionCore::~PredictionCore() {
   words_.detachUserDictionary();
   words_.detachDictionaryManager();
-  deleteWordTree();
+  committedWords_.deleteWordTree();
   releaseConversionState();
   releasePhrasePairs();
   releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);

@@ -25,7 +25,7 @@
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/CandidateTables.h"
 #include "engine/core/ChinesePhraseWindows.h"
-#include "engine/core/CommittedWordTreeLimits.h"
+#include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionCandidates.h"
@@ -51,9 +51,7 @@
 
 class CjkBridge;
 class CjkBridgeInterface;
-class CommittedWordTree;
 class ContextCache;
-struct CommittedWordNode;
 class CountedWordList;
 class DictionaryManager;
 class DictionarySetManager;
@@ -169,24 +167,8 @@ class PredictionCore : public EngineObject {
   EngineResult findConversionDictionary(CjkBridgeInterface** handle);
   void topJapaneseCandidate(uint64_t* count, WordId* word) const;
 
-  // The committed-word tree (PredictionCoreWordTree.cpp).
-  // Adds the words of the token list (kinds 1, 4, 8 and 10 of 1 to 254 units) to the tree, made
-  // first when there is none or afresh when it holds kCommittedWordTreeCap words, and resolves
-  // them in the language dictionaries and the user dictionary. *added counts the words added. 1;
-  // 16 (the tree deleted) when the tree cannot be made, a word cannot be added or the
-  // resolution fails.
-  EngineResult buildWordTree(TokenNode* first, uint64_t* added);
-  // The WordId of a committed word through the tree. *id 0 becomes the current language. 1 with
-  // the node's WordId (0 when it has none and nothing more is to be done); 3 the word is not in
-  // the tree; an ambiguous word answers as lookupWordIdInDictionary. A word found nowhere is
-  // added to the user dictionary when *mayAdd is set, it is not in doNotLearn and doNotAdd is
-  // clear; a full user dictionary clears *mayAdd and one that may not change marks the word not
-  // to be added, both answering 1; other failures of the user dictionary are returned.
-  EngineResult lookupCommittedWord(const WideString& text, WordId* out, uint8_t* id,
-                                   uint8_t* mayAdd, const CountedWordList* doNotLearn,
-                                   uint32_t mode, uint8_t doNotAdd);
-  void deleteWordTree();
-  CommittedWordTree* committedWordTree() const { return committedWordTree_; }
+  // The committed-word tree that learning resolves committed words through.
+  CommittedWords& committedWords() { return committedWords_; }
 
   // Candidate tables and settings (PredictionCoreSetUp.cpp).
   // The three arrays, the shared tables and the edit-distance matrix; 1 or the first failure.
@@ -1336,9 +1318,6 @@ class PredictionCore : public EngineObject {
   std::vector<WordId> pendingTyped_;
   std::vector<WordId> pendingIntended_;
 
-  EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
-                                      uint8_t* mayAdd, const CountedWordList* doNotLearn,
-                                      uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
   // The word's associations, most used first; as collectAssociations.
   EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
   // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
@@ -1455,6 +1434,7 @@ class PredictionCore : public EngineObject {
 
   // Dictionaries and services (not owned unless marked).
   WordLookup words_;
+  CommittedWords committedWords_{words_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
   MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned
@@ -1489,7 +1469,6 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord_ = 0;
   WordId sentenceStartWordId_ = 0;
 
-  CommittedWordTree* committedWordTree_ = nullptr;  // owned
   std::vector<Token*> intentTokens_;                // of the last intents collection
   EmojiTables emoji_;
 

@@ -224,13 +224,13 @@ EngineResult PredictionCore::resolveCommittedToken(Token* token, const CountedWo
   if (*treeUsable) {
     // Neither a number word nor a word with an emoji goes into the user dictionary.
     const bool keepOut = numberWord || containsEmoji(token->textData(), token->textLength());
-    const EngineResult result =
-        lookupCommittedWord(token->text(), &word, &id, mayAdd, exclusions, mode, keepOut ? 1 : 0);
+    const EngineResult result = committedWords_.lookupCommittedWord(
+        token->text(), &word, &id, mayAdd, exclusions, mode, keepOut ? 1 : 0);
     if (result == kResultSuccess) {
       settled = true;
     } else if (result != kResultNotFound) {
       *treeUsable = false;
-      deleteWordTree();
+      committedWords_.deleteWordTree();
     }
   }
   if (word == 0 && !numberWord && !settled) {
@@ -266,16 +266,16 @@ EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
   const uint32_t option = source == 6 ? (mode == 0 ? static_cast<uint32_t>(appCategory_) : 1)
                                       : static_cast<uint32_t>(appCategory_);
   if (first == nullptr) {
-    deleteWordTree();
+    committedWords_.deleteWordTree();
     if (batchesLearning(mode)) return commitLearningBatch(option);
     deleteLearningBatch();
     return kResultSuccess;
   }
   if (first->token() == nullptr) return reported(kResultMissingObject, __LINE__);
   uint64_t added = 0;
-  EngineResult result = buildWordTree(first, &added);
-  if (added == 0 && committedWordTree_ == nullptr) return result;
-  bool treeUsable = result != kResultOutOfMemory && committedWordTree_ != nullptr;
+  EngineResult result = committedWords_.buildWordTree(first, &added);
+  if (added == 0 && committedWords_.tree() == nullptr) return result;
+  bool treeUsable = result != kResultOutOfMemory && committedWords_.tree() != nullptr;
   if (batchesLearning(mode)) {
     deleteLearningBatch();
     learningBatch_.reset(new (std::nothrow) NgramWeightTree());
@@ -307,7 +307,7 @@ EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
                    : learnWordInContext(token, previous, earlier, option,
                                         mode == 2 ? kStrongIncrement : kDefaultIncrement);
       if (result != kResultSuccess) {
-        deleteWordTree();
+        committedWords_.deleteWordTree();
         deleteLearningBatch();
         return reported(result, __LINE__);
       }
@@ -317,7 +317,7 @@ EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
     earlier = previous;
     previous = token;
   }
-  if (!treeUsable) deleteWordTree();
+  if (!treeUsable) committedWords_.deleteWordTree();
   if (batchesLearning(mode)) return commitLearningBatch(option);
   return kResultSuccess;
 }

@@ -424,6 +424,6 @@ uint8_t EngineCore::isAllDigits(const char16_t* text) {
 EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
                                            std::vector<uint16_t>* values) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->findEmojiForWordList(words, values);
+  return predictionCore_->emoji().findEmojiForWordList(words, values);
 }
 

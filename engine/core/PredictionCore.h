@@ -31,7 +31,7 @@
 #include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/EmojiTables.h"
+#include "engine/core/EmojiFinder.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
@@ -510,29 +510,13 @@ class PredictionCore : public EngineObject {
   static uint8_t listHasText(uint64_t count, const SuggestionOutputList& list, const char16_t* text,
                              uint64_t length);
 
-  // Emoji for the words before the cursor (PredictionCoreEmoji.cpp), from "default.emj".
-  // 12 when the file cannot be opened, else the result of closing it; a truncated file keeps
-  // what could be read. A load clears what was loaded before.
-  EngineResult loadEmojiData(const char* path);
-  void clearEmojiData();
-  // Append the values of the lower-cased UTF-8 query's key (exact) or of every key that begins
-  // with it, each value once.
-  void collectWordEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
-                        bool exact);
-  void collectPhraseEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
-                          bool exact);
-  // The emoji values of the last one to three words, the word before the cursor first. 1; 0 when
-  // lower-casing fails; 18 for a null result. No words leave the result as it was.
-  EngineResult findEmojiForWords(const std::vector<WideString>& words,
-                                 std::vector<uint16_t>* values);
-  EngineResult findEmojiForWordList(const std::vector<WideString>& words,
-                                    std::vector<uint16_t>* values);
-  const EmojiTables& emojiTables() const { return emoji_; }
-  // Whether a word of the active dictionaries has an emoji of its own (the word's exact key in the
-  // word table): its text, at most four units and the NUL, goes to shortText and found becomes 1.
-  // 1 also when the word is unknown or has none; 18 for a null argument; a lookup's failure.
+  // Emoji for the words before the cursor, from "default.emj".
+  EmojiFinder& emoji() { return emoji_; }
+  // EmojiFinder::findWordEmoji over the core's word lookup.
   EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
-                                            uint8_t* found);
+                                            uint8_t* found) {
+    return emoji_.findWordEmoji(words_, word, shortText, found);
+  }
 
   // Candidate arrays (PredictionCoreCandidates.cpp).
   EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);
@@ -1470,7 +1454,7 @@ class PredictionCore : public EngineObject {
   WordId sentenceStartWordId_ = 0;
 
   std::vector<Token*> intentTokens_;                // of the last intents collection
-  EmojiTables emoji_;
+  EmojiFinder emoji_;
 
   // The suggestion sources' working state.
   SuggestionSourceState sources_;

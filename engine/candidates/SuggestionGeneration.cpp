@@ -225,7 +225,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // Candidates into entries.
   uint16_t phrases = 0;
   if (count != 0) {
-    resetSentenceStartCache();
+    languages_.resetSentenceStartCache();
     const Token* prefixToken = previous != nullptr ? previous->token() : nullptr;
     const bool prefixed = prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation &&
                           prefixToken->hasText();
@@ -243,16 +243,16 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       if (prefixed) {
         CandidateText prefix;
         prefix.append(prefixToken->textData(), prefixToken->textLength());
-        applyCandidateCase(
-            prefix.text, &prefix.length, kLookupMaxUnits, 0,
-            isSentenceStart(const_cast<TokenNode*>(sentenceEarlier), prefixToken->wordId()));
+        applyCandidateCase(prefix.text, &prefix.length, kLookupMaxUnits, 0,
+                           languages_.isSentenceStart(const_cast<TokenNode*>(sentenceEarlier),
+                                                      prefixToken->wordId()));
         built.append(prefix.text, prefix.length);
         secondStart = built.length;
       }
       CandidateText word;
       word.append(first.text.data(), first.text.length());
       applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
-                         prefixed ? 0 : isSentenceStart(sentencePrevious, first.wordId));
+                         prefixed ? 0 : languages_.isSentenceStart(sentencePrevious, first.wordId));
       if (first.wordId == 0 || !built.append(word.text, word.length)) continue;
       int32_t value = static_cast<int32_t>(first.wordId);
 

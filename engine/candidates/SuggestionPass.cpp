@@ -219,7 +219,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   if (dictionary == nullptr) return kResultNoLanguageDictionary;
   const char16_t* code = nullptr;
   if (dictionary->typeTag() == CompressedDictionary::classTag() && localeRegistry_ != nullptr &&
-      languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
+      languages_.languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
     static_cast<CompressedDictionary*>(dictionary)
         ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
   dictionaryManager()->setCurrentLanguageId(language);

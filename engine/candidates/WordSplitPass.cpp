@@ -159,7 +159,7 @@ EngineResult PredictionCore::splitRecordText(TokenNode* previous, SplitRecord* r
     if (got != kResultSuccess && got != kResultNotFound) return got;
     auto length = static_cast<uint64_t>(before.completedLength);
     applyCandidateCase(before.completed, &length, kSplitTextUnits, beforeAttribute,
-                       isSentenceStart(previous, before.wordId));
+                       languages_.isSentenceStart(previous, before.wordId));
     before.completedLength = static_cast<int64_t>(length);
     length = static_cast<uint64_t>(current.completedLength);
     applyCandidateCase(current.completed, &length, kSplitTextUnits, currentAttribute, 0);
@@ -216,7 +216,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
     if (result != kResultSuccess) return result;
     const WordId tested =
         slot.earlierPrefixWordId != 0 ? slot.earlierPrefixWordId : slot.earlierWordId;
-    cased(earlier, isSentenceStart(previous, tested));
+    cased(earlier, languages_.isSentenceStart(previous, tested));
     if (!put(earlier) || !wordsplit::appendInto(text, kWordTextUnits, &length, u" ", 1))
       return kResultFieldOverflow;
   }
@@ -224,7 +224,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
   if (result != kResultSuccess) return result;
   const WordId tested =
       slot.previousPrefixWordId != 0 ? slot.previousPrefixWordId : slot.previousWordId;
-  cased(before, slot.earlierWordId != 0 ? 0 : isSentenceStart(previous, tested));
+  cased(before, slot.earlierWordId != 0 ? 0 : languages_.isSentenceStart(previous, tested));
   result = rebuild(slot.currentPrefixWordId, slot.currentWordId, &current);
   if (result != kResultSuccess) return result;
   cased(current, 0);

@@ -224,13 +224,13 @@ const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t 
 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
   if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
-  return predictionCore_->getActiveLanguageIds(ids);
+  return predictionCore_->languages().getActiveLanguageIds(ids);
 }
 
 EngineResult EngineCore::getActiveLanguageCode(const char16_t** code) {
   if (code != nullptr) *code = nullptr;
   if (predictionCore_ == nullptr || code == nullptr) return kResultMissingObject;
-  return predictionCore_->currentLanguageCode(code);
+  return predictionCore_->languages().currentLanguageCode(code);
 }
 
 EngineResult EngineCore::clearWordLists() {

@@ -38,7 +38,6 @@ PredictionCore::~PredictionCore() {
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);
-  releaseLanguageTables();
   words_.clearLanguages();
   delete mixedCasePatterns_;
   ZOMPal_ReleaseContext(&palContext_);
@@ -60,14 +59,14 @@ EngineResult PredictionCore::setLanguageModules(DictionaryBase* const* dictionar
                                                 const uint8_t* ids, uint16_t count) {
   const EngineResult result = words_.setLanguageModules(dictionaries, ids, count);
   if (result != kResultSuccess) return result;
-  return rebuildLanguageTables();
+  return languages_.rebuild(localeRegistry_);
 }
 
 EngineResult PredictionCore::setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild) {
   const EngineResult result = words_.setLanguageList(ids, count);
   if (result != kResultSuccess || rebuild == 0) return result;
   suggestionCounters_[0] = suggestionCounters_[1] = 0;
-  return rebuildLanguageTables();
+  return languages_.rebuild(localeRegistry_);
 }
 
 EngineResult PredictionCore::setBuilderOption(uint8_t value) {

@@ -32,6 +32,7 @@
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiFinder.h"
+#include "engine/core/LanguageTables.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
@@ -161,12 +162,12 @@ class PredictionCore : public EngineObject {
   // at once with success.
   bool suppressesSuggestions(uint8_t id);
 
-  // The ids of the enabled language dictionaries and the active language code; 18 for null.
-  EngineResult getActiveLanguageIds(ActiveLanguageList* ids);
   // WordLookup::findConversionDictionary for the current input type.
   EngineResult findConversionDictionary(CjkBridgeInterface** handle);
   void topJapaneseCandidate(uint64_t* count, WordId* word) const;
 
+  // The per-language codes, LocaleRecords and sentence starts of the word lookup's language list.
+  LanguageTables& languages() { return languages_; }
   // The committed-word tree that learning resolves committed words through.
   CommittedWords& committedWords() { return committedWords_; }
 
@@ -201,18 +202,7 @@ class PredictionCore : public EngineObject {
   EngineResult setKeyMap(const KeyMap* keyMap);
   uint64_t longestLocaleText() const { return longestLocaleText_; }
   EngineResult clearLanguages(uint8_t rebuild);
-  // The language code, LocaleRecord and sentence-start tables, one entry a language; 16.
-  EngineResult rebuildLanguageTables();
-  // 1; 3 (null) for an empty language list.
-  EngineResult currentLanguageCode(const char16_t** code);
-  // 1 found, 0 not (null).
-  EngineResult languageCodeFor(uint8_t id, const char16_t** code);
-  EngineResult languageCodeOfWord(WordId word, const char16_t** code);
-  const LocaleRecord* localeRecordOfLanguage(uint16_t index) const;
-  const LocaleRecord* defaultLocaleRecord() const { return defaultLocaleRecord_; }
   DictionaryBase* koreanLanguageModule();
-  uint8_t isSentenceStart(TokenNode* node, WordId word);
-  EngineResult resetSentenceStartCache();
   // The case requests of the current candidate request.
   void setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise);
   // Capitalises text (length units, room for capacity) by the case requests and the attribute
@@ -222,9 +212,6 @@ class PredictionCore : public EngineObject {
   // Each character of the NUL-terminated text to the user dictionary's base character, the case
   // kept; 1; 110 null.
   EngineResult mapTextCharacters(char16_t* text);
-  EngineResult selectLocaleRecordFor(DictionaryBase* dictionary);
-  void clearLocaleRecordCache();
-  const LocaleRecord* cachedLocaleRecord() const { return localeCacheRecord_; }
   static bool isAllDigits(const char16_t* text);
   static bool isDigitsOrPoints(const char16_t* text);
 
@@ -1318,8 +1305,6 @@ class PredictionCore : public EngineObject {
   void releaseTables(CandidateTables* tables);
   EngineResult createTables(CandidateTables* tables);
   EngineResult createSharedTables(CandidateTables* tables);
-  void releaseLanguageTables();
-  uint8_t computeSentenceStart(TokenNode* node, const LocaleRecord* record, bool exceptions);
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
@@ -1389,16 +1374,7 @@ class PredictionCore : public EngineObject {
   WideString typedForms_[2];  // of the typed text
   uint8_t associationLookup_ = 0;
 
-  // Per-language tables, one entry a language of the list.
-  const char16_t** languageCodes_ = nullptr;
-  const LocaleRecord** localeRecords_ = nullptr;
-  uint8_t (*sentenceStarts_)[2] = nullptr;  // {computed, value}
-  uint64_t languageTableCount_ = 0;
-  uint8_t languageLessStart_[2] = {0, 0};
-  const LocaleRecord* defaultLocaleRecord_ = nullptr;
   uint64_t longestLocaleText_ = kWordTextUnits;
-  DictionaryBase* localeCacheDictionary_ = nullptr;
-  const LocaleRecord* localeCacheRecord_ = nullptr;
 
   // Conversion working state.
   PhraseSlot* chinesePhraseSlots_ = nullptr;
@@ -1419,6 +1395,7 @@ class PredictionCore : public EngineObject {
   // Dictionaries and services (not owned unless marked).
   WordLookup words_;
   CommittedWords committedWords_{words_};
+  LanguageTables languages_{words_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
   MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned

@@ -57,8 +57,8 @@ EngineResult PredictionCore::transformText(const char16_t* text, uint64_t length
   if (text == nullptr || dictionary == nullptr || length > kLookupMaxUnits) {
     return kResultBadArgument;
   }
-  selectLocaleRecordFor(dictionary);
-  const LocaleRecord* record = localeCacheRecord_;
+  languages_.selectLocaleRecordFor(dictionary, localeRegistry_);
+  const LocaleRecord* record = languages_.cachedLocaleRecord();
   if (record == nullptr) return kResultSuccess;
   // The rules may look one unit past the word: it is followed by a blank.
   char16_t padded[kWordTextUnits + 1] = {};
@@ -348,7 +348,7 @@ EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& 
       } else {
         node->score *= 1.05;
       }
-      if (const LocaleRecord* record = localeCacheRecord_) {
+      if (const LocaleRecord* record = languages_.cachedLocaleRecord()) {
         std::vector<SubstitutionPair> pairs;
         for (uint64_t p = 0; p < record->textPairs.count; ++p) {
           const LocaleTextPair& pair = record->textPairs.pairs[p];
@@ -442,7 +442,8 @@ static void appendTail(SuggestionWord& word, const char16_t* tail, uint64_t tail
 
 bool PredictionCore::tailUnitAppends(WordId word, char16_t unit) {
   const char16_t* code = nullptr;
-  if (localeRegistry_ == nullptr || languageCodeOfWord(word, &code) != 1 || code == nullptr) {
+  if (localeRegistry_ == nullptr || languages_.languageCodeOfWord(word, &code) != 1 ||
+      code == nullptr) {
     return false;
   }
   const LocaleCharacterEntry* entry = localeRegistry_->findCharacterEntry(code, unit);

@@ -84,7 +84,7 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   if (dictionary == nullptr || localeRegistry_ == nullptr) return kResultNoLanguageDictionary;
   const char16_t* code = nullptr;
   if (dictionary->typeTag() == CompressedDictionary::classTag() &&
-      languageCodeFor(secondary, &code) == kResultSuccess) {
+      languages_.languageCodeFor(secondary, &code) == kResultSuccess) {
     static_cast<CompressedDictionary*>(dictionary)
         ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
   }

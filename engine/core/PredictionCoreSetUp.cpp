@@ -184,112 +184,11 @@ EngineResult PredictionCore::setKeyMap(const KeyMap* keyMap) {
 
 EngineResult PredictionCore::clearLanguages(uint8_t rebuild) {
   words_.clearLanguages();
-  return rebuild != 0 ? rebuildLanguageTables() : kResultSuccess;
-}
-
-void PredictionCore::releaseLanguageTables() {
-  std::free(languageCodes_);
-  std::free(localeRecords_);
-  std::free(sentenceStarts_);
-  languageCodes_ = nullptr;
-  localeRecords_ = nullptr;
-  sentenceStarts_ = nullptr;
-  languageTableCount_ = 0;
-}
-
-EngineResult PredictionCore::rebuildLanguageTables() {
-  releaseLanguageTables();
-  defaultLocaleRecord_ = nullptr;
-  const uint16_t count = words_.languageIds() != nullptr ? words_.languageCount() : 0;
-  if (count != 0) {
-    languageCodes_ = allocateZeroed<const char16_t*>(count);
-    localeRecords_ = allocateZeroed<const LocaleRecord*>(count);
-    sentenceStarts_ = allocateZeroed<uint8_t[2]>(count);
-    if (languageCodes_ == nullptr || localeRecords_ == nullptr || sentenceStarts_ == nullptr) {
-      releaseLanguageTables();
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-    languageTableCount_ = count;
-  }
-  auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
-    for (DictionaryBase* module : words_.languageDictionaries()) {
-      if (dictionaryHasId(module, id)) return module;
-    }
-    return nullptr;
-  };
-  const char16_t* defaultCode = nullptr;
-  for (uint16_t i = 0; i < count && defaultCode == nullptr; ++i) {
-    const uint8_t id = words_.languageIds()[i];
-    if (id == 3 || id == kDictionaryUser) continue;
-    if (DictionaryBase* module = moduleOf(id)) defaultCode = module->getLanguageCode();
-  }
-  if (localeRegistry_ != nullptr && defaultCode != nullptr)
-    defaultLocaleRecord_ = localeRegistry_->findByLanguageTag(defaultCode);
-  for (uint16_t i = 0; i < count; ++i) {
-    DictionaryBase* module = moduleOf(words_.languageIds()[i]);
-    if (module == nullptr) {
-      localeRecords_[i] = defaultLocaleRecord_;
-      continue;
-    }
-    languageCodes_[i] = module->getLanguageCode();
-    localeRecords_[i] = localeRegistry_ != nullptr && languageCodes_[i] != nullptr
-                            ? localeRegistry_->findByLanguageTag(languageCodes_[i])
-                            : nullptr;
-  }
-  languageLessStart_[0] = languageLessStart_[1] = 0;
-  return kResultSuccess;
-}
-
-const LocaleRecord* PredictionCore::localeRecordOfLanguage(uint16_t index) const {
-  return index < languageTableCount_ ? localeRecords_[index] : nullptr;
-}
-
-EngineResult PredictionCore::currentLanguageCode(const char16_t** code) {
-  if (code == nullptr) return reported(kResultMissingObject, __LINE__);
-  *code = nullptr;
-  if (languageTableCount_ == 0) return kResultNotFound;
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (words_.isEnabled(words_.languageIds()[i])) {
-      *code = languageCodes_[i];
-      return kResultSuccess;
-    }
-  }
-  *code = languageCodes_[0];
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::getActiveLanguageIds(ActiveLanguageList* ids) {
-  if (ids == nullptr) return kResultMissingObject;
-  *ids = ActiveLanguageList{};
-  for (uint16_t i = 0; words_.languageIds() != nullptr && i < words_.languageCount(); ++i) {
-    const uint8_t id = words_.languageIds()[i];
-    const bool listed = std::find(ids->ids, ids->ids + ids->count, id) != ids->ids + ids->count;
-    if (!listed && words_.isEnabled(id)) ids->ids[ids->count++] = id;
-  }
-  // No language set leaves the code null: the caller then reads text without language rules.
-  currentLanguageCode(&ids->languageCode);
-  return kResultSuccess;
+  return rebuild != 0 ? languages_.rebuild(localeRegistry_) : kResultSuccess;
 }
 
 EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handle) {
   return words_.findConversionDictionary(currentInputType(), handle);
-}
-
-EngineResult PredictionCore::languageCodeFor(uint8_t id, const char16_t** code) {
-  if (code == nullptr) return kResultFalse;
-  *code = nullptr;
-  const bool anyLanguage = id == 0 || id == 3 || id == kDictionaryUser;
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (anyLanguage ? languageCodes_[i] != nullptr : words_.languageIds()[i] == id) {
-      *code = languageCodes_[i];
-      return *code != nullptr ? kResultSuccess : kResultFalse;
-    }
-  }
-  return kResultFalse;
-}
-
-EngineResult PredictionCore::languageCodeOfWord(WordId word, const char16_t** code) {
-  return languageCodeFor(wordIdSlotByte(word), code);
 }
 
 // A list without a Korean module answers its last module: callers ask only for Korean words.
@@ -305,43 +204,6 @@ DictionaryBase* PredictionCore::koreanLanguageModule() {
     last = module;
   }
   return last;
-}
-
-uint8_t PredictionCore::computeSentenceStart(TokenNode* node, const LocaleRecord* record,
-                                             bool exceptions) {
-  if (!node->hasTokenKind6()) return 0;
-  if (exceptions && record != nullptr && node->token() != nullptr && node->token()->hasText()) {
-    const LocaleCharacterEntry* entry = localeRecordFindCharacter(record, node->token()->unitAt(0));
-    if (entry != nullptr && (entry->properties & 0x80) == 0) return 0;
-  }
-  return 1;
-}
-
-uint8_t PredictionCore::isSentenceStart(TokenNode* node, WordId word) {
-  const uint8_t language = wordIdSlotByte(word);
-  if (node == nullptr) return 1;
-  if (language == 0xFF) {
-    if (languageLessStart_[0] == 0) {
-      languageLessStart_[1] = computeSentenceStart(node, defaultLocaleRecord_, true);
-      languageLessStart_[0] = 1;
-    }
-    return languageLessStart_[1];
-  }
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (words_.languageIds()[i] != language) continue;
-    if (sentenceStarts_[i][0] == 0) {
-      sentenceStarts_[i][1] = computeSentenceStart(node, localeRecords_[i], true);
-      sentenceStarts_[i][0] = 1;
-    }
-    return sentenceStarts_[i][1];
-  }
-  return 0;
-}
-
-EngineResult PredictionCore::resetSentenceStartCache() {
-  for (uint64_t i = 0; i < languageTableCount_; ++i) sentenceStarts_[i][0] = 0;
-  languageLessStart_[0] = 0;
-  return kResultSuccess;
 }
 
 void PredictionCore::setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise) {
@@ -408,23 +270,6 @@ EngineResult PredictionCore::mapTextCharacters(char16_t* text) {
     *unit = upper && unicodeToUpperChar(base, upperBase) == 1 ? upperBase[0] : base;
   }
   return kResultSuccess;
-}
-
-EngineResult PredictionCore::selectLocaleRecordFor(DictionaryBase* dictionary) {
-  if (dictionary == nullptr) return kResultBadArgument;
-  if (dictionary == localeCacheDictionary_ && localeCacheRecord_ != nullptr) return kResultSuccess;
-  const char16_t* code = dictionary->getLanguageCode();
-  const LocaleRecord* record = localeRegistry_ != nullptr && code != nullptr
-                                   ? localeRegistry_->findByLanguageTag(code)
-                                   : nullptr;
-  localeCacheDictionary_ = record != nullptr ? dictionary : nullptr;
-  localeCacheRecord_ = record;
-  return kResultSuccess;
-}
-
-void PredictionCore::clearLocaleRecordCache() {
-  localeCacheDictionary_ = nullptr;
-  localeCacheRecord_ = nullptr;
 }
 
 bool PredictionCore::isAllDigits(const char16_t* text) {

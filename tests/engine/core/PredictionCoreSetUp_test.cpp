@@ -89,18 +89,18 @@ TEST(LanguageTablesTest, ALanguageWithoutModuleTakesTheDefaults) {
   ASSERT_EQ(core->setLanguageModules(modules, moduleIds, 1), kResultSuccess);
   ASSERT_EQ(core->setLanguageList(ids, 2, 1), kResultSuccess);
   const char16_t* code = nullptr;
-  EXPECT_EQ(core->languageCodeFor('E', &code), kResultSuccess);
+  EXPECT_EQ(core->languages().languageCodeFor('E', &code), kResultSuccess);
   EXPECT_EQ(std::u16string(code), u"eng");
-  EXPECT_EQ(core->languageCodeFor(kDictionaryUser, &code), kResultSuccess)
+  EXPECT_EQ(core->languages().languageCodeFor(kDictionaryUser, &code), kResultSuccess)
       << "255 takes the first code of the table";
   EXPECT_EQ(std::u16string(code), u"eng");
-  EXPECT_EQ(core->languageCodeFor('F', &code), kResultFalse);
+  EXPECT_EQ(core->languages().languageCodeFor('F', &code), kResultFalse);
   EXPECT_EQ(code, nullptr);
-  EXPECT_EQ(core->localeRecordOfLanguage(1), core->defaultLocaleRecord());
-  EXPECT_EQ(core->currentLanguageCode(&code), kResultSuccess);
+  EXPECT_EQ(core->languages().localeRecordOfLanguage(1), core->languages().defaultLocaleRecord());
+  EXPECT_EQ(core->languages().currentLanguageCode(&code), kResultSuccess);
   EXPECT_EQ(std::u16string(code), u"eng");
   EXPECT_EQ(core->clearLanguages(1), kResultSuccess);
-  EXPECT_EQ(core->currentLanguageCode(&code), kResultNotFound);
+  EXPECT_EQ(core->languages().currentLanguageCode(&code), kResultNotFound);
 }
 
 TEST(LanguageTablesTest, TheSentenceStartIsCachedUntilReset) {
@@ -110,15 +110,17 @@ TEST(LanguageTablesTest, TheSentenceStartIsCachedUntilReset) {
   const uint8_t ids[] = {'E'};
   ASSERT_EQ(core->setLanguageModules(modules, ids, 1), kResultSuccess);
   const WordId word = makeWordId(1, 'E');
-  EXPECT_EQ(core->isSentenceStart(nullptr, word), 1);
+  EXPECT_EQ(core->languages().isSentenceStart(nullptr, word), 1);
   auto end = nodeOf(u".", kTokenSentenceEnd);
   auto plain = nodeOf(u"word");
-  EXPECT_EQ(core->isSentenceStart(end.get(), word), 1);
-  EXPECT_EQ(core->isSentenceStart(plain.get(), word), 1) << "answered from the cache";
-  EXPECT_EQ(core->isSentenceStart(plain.get(), makeWordId(1, 'F')), 0) << "not in the list";
-  core->resetSentenceStartCache();
-  EXPECT_EQ(core->isSentenceStart(plain.get(), word), 0);
-  EXPECT_EQ(core->isSentenceStart(end.get(), 0xFF000001), 1) << "the language-less entry";
+  EXPECT_EQ(core->languages().isSentenceStart(end.get(), word), 1);
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), word), 1) << "answered from the cache";
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), makeWordId(1, 'F')), 0)
+      << "not in the list";
+  core->languages().resetSentenceStartCache();
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), word), 0);
+  EXPECT_EQ(core->languages().isSentenceStart(end.get(), 0xFF000001), 1)
+      << "the language-less entry";
 }
 
 TEST(CaseTest, CandidateCaseFollowsRequestsAndAttributes) {

@@ -35,6 +35,11 @@ TEST(PredictionCoreLifeTest, ANewCoreHoldsItsStoresAndScratch) {
   EXPECT_EQ(core->builderOption(), 1);
   EXPECT_EQ(core->contextOption(), 1);
   EXPECT_EQ(core->words().currentLanguageId(), 0);
+  uint64_t count = 9;
+  WordId word = 9;
+  core->topJapaneseCandidate(&count, &word);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(word, 0u);
   EXPECT_EQ(core->createCandidateTables(), kResultSuccess);
 }
 

@@ -1,8 +1,16 @@
-// PredictionCore: the engine's working object between typed input and candidates. It owns the
-// session's view of the dictionaries (words(), WordLookup.h: the language dictionaries and list,
-// the user dictionary, the auto-text store and every word lookup), and holds the application
-// context and learning options that scoring and learning read. Every other part of the engine
-// asks its word lookup, not the dictionaries, to turn a word into its WordId and back.
+// PredictionCore: the engine's working object between typed input and candidates. It holds the
+// application context and learning options that scoring and learning read, the candidate tables
+// and the builders' working state, and owns the concerns that stand on their own, each in its own
+// header for the files that need only that one:
+//   words()           WordLookup.h      the session's view of the dictionaries (language
+//                                       dictionaries and list, user dictionary, auto-text store)
+//                                       and every lookup between a word and its WordId;
+//   languages()       LanguageTables.h  the code, LocaleRecord and sentence start of each language
+//                                       of the list;
+//   committedWords()  CommittedWords.h  the committed-word tree that learning resolves through;
+//   emoji()           EmojiFinder.h     the emoji for the words before the cursor.
+// Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
+// its WordId and back.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -1430,7 +1438,7 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord_ = 0;
   WordId sentenceStartWordId_ = 0;
 
-  std::vector<Token*> intentTokens_;                // of the last intents collection
+  std::vector<Token*> intentTokens_;  // of the last intents collection
   EmojiFinder emoji_;
 
   // The suggestion sources' working state.

@@ -39,12 +39,12 @@ ime_compile_alone(engine/context
   WordMapTransformer.cpp)
 ime_compile_alone(engine/core
   EngineCoreCjkWords.cpp EngineCoreImport.cpp EngineCoreOperations.cpp EngineCoreUserWords.cpp
-  CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp PredictionCore.cpp
+  CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp NaviWords.cpp PredictionCore.cpp
   PredictionCoreAssociations.cpp PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
   PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp
   PredictionCoreConversion.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
-  PredictionCoreLearning.cpp PredictionCoreNavigation.cpp PredictionCoreSecondaryCompletion.cpp
-  PredictionCoreUserWords.cpp WordLookup.cpp)
+  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp PredictionCoreUserWords.cpp
+  WordLookup.cpp)
 ime_compile_alone(engine/dictionary
   DictionaryManagerCompletions.cpp UserDictionaryCorrection.cpp)
 ime_compile_alone(engine/keyboard

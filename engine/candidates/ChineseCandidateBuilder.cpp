@@ -129,9 +129,9 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
                                                     TokenNode* contextNode, TokenNode* current,
                                                     InputRecord* input, uint8_t dictionaryId,
                                                     CandidateRequest* request) {
-  if (naviDatabase_ != nullptr) {
-    naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+  if (navigation_.database() != nullptr) {
+    navigation_.database()->clearSelection();
+    navigation_.database()->clearSelections();
   }
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);

@@ -77,18 +77,18 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                                                  TokenNode* current, uint8_t languageId,
                                                  CandidateRequest* request, uint8_t autoText,
                                                  WordId typedWordId) {
-  if (naviDatabase_ != nullptr) {
-    naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+  if (navigation_.database() != nullptr) {
+    navigation_.database()->clearSelection();
+    navigation_.database()->clearSelections();
   }
   if (suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   SuggestionEntryList& output = *request->candidates;
   // The navigation builder appends its words right before this one runs, after whatever the
-  // session put first (a context candidate): they are the last naviResultCount_ entries now.
+  // session put first (a context candidate): they are the last navigation results now.
   const uint64_t naviEnd = output.size();
-  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(naviResultCount_, naviEnd);
+  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(navigation_.naviResultCount(), naviEnd);
   for (TokenNode* node : {current, previous, earlier}) {
     if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
   }
@@ -300,9 +300,11 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         const bool noDictionary =
             wordIdSlotByte(unsignedValue) == 0xFF && (unsignedValue & kNoDictionaryBit) != 0;
         bool add = !noDictionary;
-        if (isHangul(languageId) && naviMode_ != 0 && naviDatabase_ != nullptr) {
+        if (isHangul(languageId) && navigation_.naviEnabled() != 0 &&
+            navigation_.database() != nullptr) {
           add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
-          if (add && m == 0 && naviResultCount_ != 0 && typed.size() < kLookupMaxUnits) {
+          if (add && m == 0 && navigation_.naviResultCount() != 0 &&
+              typed.size() < kLookupMaxUnits) {
             // The navigation results already offer the syllables the typed jamo compose into.
             char16_t composed[kWordTextUnits] = {};
             if (hangulComposeJamo(typed.c_str(), composed) == 1 && composed[0] != 0)

@@ -84,7 +84,7 @@ EngineResult EngineCore::openProfileFolder() {
   if (result != kResultSuccess) return result;
   predictionCore_->setCjkBridge(cjkBridge_);
   predictionCore_->words().attachTransliterationTable(transliterationTable_);
-  predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
+  predictionCore_->navigation().attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
 
@@ -170,7 +170,8 @@ EngineResult EngineCore::saveUserFiles() {
       predictionCore_ != nullptr ? predictionCore_->words().autoTexts() : nullptr;
   if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
   if (predictionCore_ != nullptr) {
-    keep(predictionCore_->saveNaviFrequencies(dictionarySetManager_->dictionariesFolder()));
+    keep(predictionCore_->navigation().saveNaviFrequencies(
+        dictionarySetManager_->dictionariesFolder()));
     // The typing-error statistics have a file only once the language data loaded them.
     if (!predictionCore_->autoCorrectList().path().empty())
       keep(predictionCore_->saveAutoCorrectList());

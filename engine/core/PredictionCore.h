@@ -8,7 +8,8 @@
 //   languages()       LanguageTables.h  the code, LocaleRecord and sentence start of each language
 //                                       of the list;
 //   committedWords()  CommittedWords.h  the committed-word tree that learning resolves through;
-//   emoji()           EmojiFinder.h     the emoji for the words before the cursor.
+//   emoji()           EmojiFinder.h     the emoji for the words before the cursor;
+//   navigation()      NaviWords.h       the navigation words and their frequency files.
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
@@ -41,6 +42,7 @@
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiFinder.h"
 #include "engine/core/LanguageTables.h"
+#include "engine/core/NaviWords.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
@@ -131,7 +133,6 @@ class PredictionCore : public EngineObject {
   // 18 (reported) for null.
   EngineResult attachDictionarySetManager(DictionarySetManager* manager);
   EngineResult attachLocaleRegistry(LocaleRegistry* registry);
-  void attachNaviWordDatabase(NaviWordDatabase* database) { naviDatabase_ = database; }
   void setTraceDecoder(TraceDecoder* decoder) { traceDecoder_ = decoder; }
   // Trace decoding (PredictionCoreTrace.cpp). Decodes the request's trace into its output list
   // for the dictionary of the context's language; 18 without a decoder or a trace.
@@ -176,6 +177,8 @@ class PredictionCore : public EngineObject {
 
   // The per-language codes, LocaleRecords and sentence starts of the word lookup's language list.
   LanguageTables& languages() { return languages_; }
+  // The navigation words and their frequency files.
+  NaviWords& navigation() { return navigation_; }
   // The committed-word tree that learning resolves committed words through.
   CommittedWords& committedWords() { return committedWords_; }
 
@@ -356,7 +359,6 @@ class PredictionCore : public EngineObject {
   uint8_t atSentenceStart() const { return atSentenceStart_; }
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
-  void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
   // The builders the requests, the set-up and the ranking hand their work to; null restores the
   // set a new core starts with (defaultCandidateBuilders()).
   void setCandidateBuilders(CandidateBuilders* builders) {
@@ -454,32 +456,6 @@ class PredictionCore : public EngineObject {
   // lower-cased form folded) moves behind the counted records and *count shrinks.
   EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
                                    const char16_t* folded, uint64_t length, uint16_t* count);
-  void setNaviMode(uint8_t mode) { naviMode_ = mode; }
-  // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
-  // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
-  // "NaviJapaneseFreq.bin" for Japanese (67), in the data folder's "Dictionaries" folder.
-  // Also switches the user dictionary's navigation mode.
-  void setNaviEnabled(uint8_t enabled);
-  uint8_t naviEnabled() const { return naviMode_; }
-  void setNaviDatabaseLoaded(uint8_t loaded) { naviDatabaseLoaded_ = loaded; }
-  uint8_t naviDatabaseLoaded() const { return naviDatabaseLoaded_; }
-  uint16_t naviResultCount() const { return naviResultCount_; }
-  // Hands the records of the file to the database. A missing, empty or truncated file hands
-  // nothing over; always 1.
-  EngineResult loadNaviFrequencies(const char* path);
-  // Writes the current language's records into the dictionaries folder while navigation is on
-  // and a database is attached: 1 (also for a language without a file), or a failure.
-  EngineResult saveNaviFrequencies(const char* folder);
-  // Replaces the file by the records, written aside and renamed into place: a failure at any
-  // step leaves the old file whole. No records leave the file as it is. 1; 12 create; 10 write.
-  EngineResult writeNaviFrequencies(const std::vector<NaviFrequencyRecord>& records,
-                                    const char* path);
-  // Deletes both frequency files of the data folder's "Dictionaries" folder; 1.
-  EngineResult deleteNaviFrequencyFiles(const char* dataFolder);
-  // The database's Korean candidates for the typed token after the two context tokens (each may
-  // be null) into output: 1; 18 without a database or an output list; the database's failure.
-  EngineResult buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous, TokenNode* typed,
-                                   SuggestionOutputList* output, uint32_t value);
 
   // Following-word queries (PredictionCoreFollowingWords.cpp).
   // The context's predictions of the next word into entries (query.capacity of them); sorted by
@@ -1404,12 +1380,12 @@ class PredictionCore : public EngineObject {
   WordLookup words_;
   CommittedWords committedWords_{words_};
   LanguageTables languages_{words_};
+  NaviWords navigation_{words_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
   MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned
   TraceDecoder* traceDecoder_ = nullptr;
   IntentEngine* intentEngine_ = nullptr;
-  NaviWordDatabase* naviDatabase_ = nullptr;
   LocaleRegistry* localeRegistry_ = nullptr;
 
   // Application context and learning options.
@@ -1422,10 +1398,6 @@ class PredictionCore : public EngineObject {
   uint8_t skipNextForget_ = 0;
   WordId protectedWordId_ = 0;
   uint8_t learnNumbers_ = 0;
-  uint8_t naviMode_ = 0;
-  uint8_t naviSearchActive_ = 0;
-  uint8_t naviDatabaseLoaded_ = 0;
-  uint16_t naviResultCount_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
   uint32_t topJapaneseCount_ = 0;

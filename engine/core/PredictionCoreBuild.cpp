@@ -288,7 +288,7 @@ EngineResult PredictionCore::fillLocalWord(TokenNode* current, int32_t offset,
 
 EngineResult PredictionCore::runSuggestionBuilders(BuildContext& context, TokenNode* naviNode) {
   CandidateBuilders& builders = candidateBuilders();
-  if (isKorean(words_.currentLanguageId()) && naviSearchActive_ != 0) {
+  if (isKorean(words_.currentLanguageId()) && navigation_.naviSearchActive() != 0) {
     BuildContext navi = context;
     navi.current = naviNode;
     const EngineResult result = builders.buildNaviWordCandidates(*this, navi);
@@ -306,7 +306,7 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   requestState_.producedCount = 0;
   // The navigation words of an earlier request are not this one's: a stale count would keep the
   // general builder from offering the words the list held.
-  naviResultCount_ = 0;
+  navigation_.clearNaviResultCount();
   CandidateBuilders& builders = candidateBuilders();
   const uint32_t type = builders.inputType(*this);
   if (isJapaneseType(type) && input != nullptr &&

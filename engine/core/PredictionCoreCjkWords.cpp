@@ -71,7 +71,8 @@ EngineResult PredictionCore::addCjkUserWord(const char16_t* text, uint64_t lengt
                                             int32_t record) {
   if (text == nullptr || codes == nullptr || codeLengths == nullptr) return kResultMissingArgument;
   if (containsEmoji(text, length)) return kResultSuccess;
-  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() >= 0) return kResultSuccess;
+  if (navigation_.database() != nullptr && navigation_.database()->selectedIndex() >= 0)
+    return kResultSuccess;
   if (userDictionary() == nullptr) return reported(kResultMissingObject, __LINE__);
   return static_cast<UserDictionary*>(userDictionary())
       ->addCjkWord(text, length, codes, codeLengths, id, codeCount, addToExisting, record,

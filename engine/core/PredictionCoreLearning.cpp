@@ -129,7 +129,8 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
   if (token == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
-  if (token->kind() == kTokenEmoji || (naviMode_ != 0 && wordIdSlotByte(word) != kNoneSlot)) {
+  if (token->kind() == kTokenEmoji ||
+      (navigation_.naviEnabled() != 0 && wordIdSlotByte(word) != kNoneSlot)) {
     dictionaryManager()->clearPendingWordLists();
     return kResultSuccess;
   }
@@ -389,7 +390,8 @@ EngineResult PredictionCore::addCommittedWord(TokenNode* node, uint8_t* language
     *emojiWord = true;
     return kResultSuccess;
   }
-  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() >= 0) return kResultSuccess;
+  if (navigation_.database() != nullptr && navigation_.database()->selectedIndex() >= 0)
+    return kResultSuccess;
   words_.selectCasingForWord(*language != 0 ? *language : words_.currentLanguageId(), 0);
   auto* user = static_cast<UserDictionary*>(userDictionary());
   // The WideString text is NUL-terminated.

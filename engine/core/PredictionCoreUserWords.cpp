@@ -50,7 +50,8 @@ EngineResult PredictionCore::addUserWord(const char16_t* text, WordId* out) {
   if (known == kResultSuccess) return kResultWordKnown;
   if (known != kResultNotFound) return reported(known, __LINE__);
   // A destination picked in the navigation search is not a word of the user's own.
-  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() != -1) return kResultSuccess;
+  if (navigation_.database() != nullptr && navigation_.database()->selectedIndex() != -1)
+    return kResultSuccess;
   WordId added = 0;
   const EngineResult result =
       addMakingRoom(dictionaryManager(), [&] { return user->addWordText(text, &added, kForce); });

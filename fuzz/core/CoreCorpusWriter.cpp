@@ -40,7 +40,8 @@ bool writeForms(const fs::path& folder, const std::string& name, const std::stri
 bool naviSeeds(const fs::path& folder) {
   PredictionCore core;
   const fs::path file = folder / "written.bin";
-  if (core.writeNaviFrequencies({{7, 3}, {70000, 65535}}, file.c_str()) != kResultSuccess)
+  if (core.navigation().writeNaviFrequencies({{7, 3}, {70000, 65535}}, file.c_str()) !=
+      kResultSuccess)
     return false;
   const std::string bytes = readAll(file);
   fs::remove(file);

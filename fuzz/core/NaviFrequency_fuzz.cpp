@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!FuzzTempFolder::write(input, data, size)) return 0;
   KeptFrequencies database;
   PredictionCore core;
-  core.attachNaviWordDatabase(&database);
-  CHECK(core.loadNaviFrequencies(input.c_str()) == kResultSuccess);
+  core.navigation().attachNaviWordDatabase(&database);
+  CHECK(core.navigation().loadNaviFrequencies(input.c_str()) == kResultSuccess);
   if (!database.loaded) return 0;
   uint32_t count = 0;
   CHECK(size >= sizeof count);
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(size >= sizeof count + 6 * uint64_t{count});
   if (count == 0) return 0;
   const std::string output = folder.file("written.bin");
-  CHECK(core.writeNaviFrequencies(database.records, output.c_str()) == kResultSuccess);
+  CHECK(core.navigation().writeNaviFrequencies(database.records, output.c_str()) == kResultSuccess);
   std::ifstream in(output, std::ios::binary);
   const std::vector<char> written((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());

@@ -25,9 +25,9 @@ class NaviWordBuilderTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(core_.setLanguageList(&language_, 1, 0), kResultSuccess);
-    core_.attachNaviWordDatabase(&database_);
-    core_.setNaviEnabled(1);
-    core_.setNaviDatabaseLoaded(1);
+    core_.navigation().attachNaviWordDatabase(&database_);
+    core_.navigation().setNaviEnabled(1);
+    core_.navigation().setNaviDatabaseLoaded(1);
     request_.wantedCount = 5;
     request_.candidates = &list_;
   }

@@ -144,7 +144,7 @@ TEST_F(CoreCjkWordsTest, ThePredictionCoreKeepsNoEmojiWordAndNoneWhileANavigatio
             kResultSuccess);
   coretest::FakeNaviWordDatabase navigation;
   navigation.selected = 0;
-  prediction_->attachNaviWordDatabase(&navigation);
+  prediction_->navigation().attachNaviWordDatabase(&navigation);
   EXPECT_EQ(prediction_->addCjkUserWord(u"ni", 2, codes, lengths, kChinese, 1, 0, -1),
             kResultSuccess);
   EXPECT_EQ(user_->wordCount(), words);
@@ -152,7 +152,7 @@ TEST_F(CoreCjkWordsTest, ThePredictionCoreKeepsNoEmojiWordAndNoneWhileANavigatio
   ASSERT_EQ(prediction_->addCjkUserWord(u"ni", 2, codes, lengths, kChinese, 1, 0, -1),
             kResultSuccess);
   EXPECT_EQ(user_->wordCount(), words + 1);
-  prediction_->attachNaviWordDatabase(nullptr);
+  prediction_->navigation().attachNaviWordDatabase(nullptr);
 }
 
 // Words too long for the converter are not looked for; shorter ones reach the converter, which

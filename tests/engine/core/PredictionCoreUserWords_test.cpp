@@ -71,14 +71,14 @@ TEST_F(UserWordTest, ANewWordIsAddedAndLearnedOnceThenKnown) {
 
 TEST_F(UserWordTest, ANavigationSelectionAddsNothing) {
   SelectedNavigation selected(3);
-  core_.attachNaviWordDatabase(&selected);
+  core_.navigation().attachNaviWordDatabase(&selected);
   const uint32_t words = user_->wordCount();
   WordId added = 77;
   EXPECT_EQ(core_.addUserWord(u"Seoul Station", &added), kResultSuccess);
   EXPECT_EQ(added, 0u);
   EXPECT_EQ(user_->wordCount(), words);
   SelectedNavigation none(-1);
-  core_.attachNaviWordDatabase(&none);
+  core_.navigation().attachNaviWordDatabase(&none);
   EXPECT_EQ(core_.addUserWord(u"Seoul Station", &added), kResultSuccess);
   EXPECT_NE(added, 0u);
 }

@@ -43,8 +43,7 @@ ime_compile_alone(engine/core
   PredictionCoreAssociations.cpp PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
   PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp
   PredictionCoreConversion.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
-  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp PredictionCoreUserWords.cpp
-  WordLookup.cpp)
+  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp UserWords.cpp WordLookup.cpp)
 ime_compile_alone(engine/dictionary
   DictionaryManagerCompletions.cpp UserDictionaryCorrection.cpp)
 ime_compile_alone(engine/keyboard

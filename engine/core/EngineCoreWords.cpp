@@ -176,7 +176,8 @@ EngineResult EngineCore::setUserDictionaryCapacity(uint32_t maximum, uint32_t fl
     while (user->wordCount() > maximum) {
       const uint32_t before = user->wordCount();
       const UserWordEntry* last = user->wordsById().back();
-      result = predictionCore_->deleteUserWordById(makeWordId(static_cast<uint32_t>(last->id), id));
+      result = predictionCore_->userWords().deleteUserWordById(
+          makeWordId(static_cast<uint32_t>(last->id), id));
       if (result != kResultSuccess) return reported(result, __LINE__);
       if (user->wordCount() >= before) return reported(kResultFalse, __LINE__);
     }

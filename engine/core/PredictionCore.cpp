@@ -6,6 +6,8 @@
 #include "engine/core/CoreServices.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "engine/install/DictionaryInfo.h"
+#include "engine/install/DictionarySetManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 
 namespace {
@@ -112,4 +114,20 @@ bool PredictionCore::suppressesSuggestions(uint8_t id) {
 void PredictionCore::topJapaneseCandidate(uint64_t* count, WordId* word) const {
   if (count != nullptr) *count = topJapaneseCount_;
   if (word != nullptr) *word = topJapaneseWordId_;
+}
+
+EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {
+  AutoTextStore* store = words_.autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (prefix != nullptr) return store->mergeLanguageFiles(folder, prefix);
+  if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  std::vector<DictionaryInfo*> records;
+  EngineResult result = dictionarySetManager_->listDictionaries(&records);
+  for (DictionaryInfo* record : records) {
+    if (result != kResultSuccess) break;
+    // The language dictionaries only: their file names begin with the language prefix.
+    if (record == nullptr || record->dictionaryId == kDictionaryUser) continue;
+    result = store->mergeLanguageFiles(folder, record->name.cStr());
+  }
+  return result;
 }

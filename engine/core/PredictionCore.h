@@ -9,7 +9,8 @@
 //                                       of the list;
 //   committedWords()  CommittedWords.h  the committed-word tree that learning resolves through;
 //   emoji()           EmojiFinder.h     the emoji for the words before the cursor;
-//   navigation()      NaviWords.h       the navigation words and their frequency files.
+//   navigation()      NaviWords.h       the navigation words and their frequency files;
+//   userWords()       UserWords.h       the user's own words and auto-texts.
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
@@ -50,6 +51,7 @@
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
+#include "engine/core/UserWords.h"
 #include "engine/core/WordLookup.h"
 #include "engine/core/WordLookupLimits.h"
 #include "engine/core/WordQueryRecords.h"
@@ -174,6 +176,8 @@ class PredictionCore : public EngineObject {
 
   // The per-language codes, LocaleRecords and sentence starts of the word lookup's language list.
   LanguageTables& languages() { return languages_; }
+  // The user's own words and auto-texts.
+  UserWords& userWords() { return userWords_; }
   // The navigation words and their frequency files.
   NaviWords& navigation() { return navigation_; }
   // The committed-word tree that learning resolves committed words through.
@@ -273,19 +277,6 @@ class PredictionCore : public EngineObject {
   // The table's expansions of the request's first four candidates, appended to its list.
   EngineResult appendTransliterations(CandidateRequest* request);
 
-  // User words and auto-texts (PredictionCoreUserWords.cpp). Each keeps the user dictionary,
-  // the auto-text store and the context caches consistent; 18 (reported) without the objects it
-  // needs. The out WordId of the two adds stays 0 whenever nothing was added.
-  EngineResult addUserWord(const char16_t* text, WordId* out);  // 111 a known word
-  EngineResult addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags);
-  EngineResult deleteUserWordById(WordId id);
-  EngineResult deleteUserWord(const char16_t* text, WordId* out);
-  EngineResult removeUserWords(uint8_t selector);
-  EngineResult exportUserWords(const char* path);
-  EngineResult importUserWords(const char* path);
-  EngineResult recordTypedCase(WordId id, const char16_t* text, uint64_t length, uint8_t flag);
-  EngineResult releaseUserWordListHandle(uint32_t handle);
-  EngineResult userWordsChangedSince(uint32_t handle, uint8_t* changed);
   // A page of the user words' texts as the user dictionary pages them
   // (PredictionCoreUserWordPages.cpp). While Japanese is the current language, a word whose
   // conversions span several dictionary words lists one text per conversion instead of its reading;
@@ -301,24 +292,10 @@ class PredictionCore : public EngineObject {
   // context without predictions, give 1 with no units. Nothing is learned or added
   // (PredictionCoreContextCharacters.cpp). 18 (reported) for null entries or units; 16.
   EngineResult addNameEntries(const NameEntry* entries, uint64_t count, WideString* units);
-  // Always 1; hands the manager the two WordId lists only when every key is a known word.
-  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
-                                    const char16_t* intended, uint64_t intendedCount);
-  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
-  EngineResult removeAutoText(const char16_t* shortcut);
-  EngineResult clearAutoTexts();
-  EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
-  EngineResult listUserWords(uint64_t position, uint64_t count,
-                             std::vector<UserWordListRecord>* list);
-  EngineResult getAutoText(const char16_t* shortcut, AutoTextRecord* record, WordId* id);
-  EngineResult listAutoTexts();  // the store lists nothing
-  EngineResult saveAutoTexts(const char* folder);
-  EngineResult loadAutoTexts(const char* folder);
-  // With a prefix the store merges that language's files; with null every language dictionary's
-  // prefix of the dictionary set, stopping at the first failure.
+  // Auto-text files merged into the word lookup's store: with a prefix that language's files;
+  // with null every language dictionary's prefix of the dictionary set, stopping at the first
+  // failure. 18 (reported) without the store, or without the dictionary set for null.
   EngineResult importAutoTextFiles(const char* folder, const char* prefix);
-  // Takes the entries the named file holds out of the store and out of every cache.
-  EngineResult removeAutoTextsOfFile(const char* folder, const char* name);
 
   // Correction lists (PredictionCoreCorrections.cpp).
   // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale
@@ -1378,6 +1355,7 @@ class PredictionCore : public EngineObject {
   CommittedWords committedWords_{words_};
   LanguageTables languages_{words_};
   NaviWords navigation_{words_};
+  UserWords userWords_{words_, navigation_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
   MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned

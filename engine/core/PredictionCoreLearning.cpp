@@ -143,7 +143,7 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
   if (result == kResultRefused) return kResultSuccess;
   if (result != kResultSuccess) return reported(result, __LINE__);
   if (word == protectedWordId_) protectedWordId_ = 0;
-  result = recordTypedCase(word, token->textData(), token->textLength(), 0);
+  result = userWords_.recordTypedCase(word, token->textData(), token->textLength(), 0);
   if (result != kResultSuccess && result != kResultRefused && result != kResultNotFound &&
       result != 6)
     return reported(result, __LINE__);
@@ -192,7 +192,7 @@ EngineResult PredictionCore::batchWordInContext(Token* token, const Token* previ
     result = add(learningBatch_ != nullptr ? learningBatch_->addWord(word, weight) : 0);
     if (result != kResultSuccess) return result;
   }
-  result = recordTypedCase(word, token->textData(), token->textLength(), 0);
+  result = userWords_.recordTypedCase(word, token->textData(), token->textLength(), 0);
   if (result != kResultSuccess && result != kResultRefused && result != kResultNotFound &&
       result != 6)
     reported(result, __LINE__);
@@ -435,7 +435,7 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
        __LINE__);
   // Only a user word leaves the user dictionary; a dictionary word leaves the caches.
   if (removed != 0) {
-    step(wordIdSlotByte(word) == kNoneSlot ? deleteUserWordById(word)
+    step(wordIdSlotByte(word) == kNoneSlot ? userWords_.deleteUserWordById(word)
                                            : dictionaryManager()->removeWordFromCaches(word),
          __LINE__);
   }

@@ -39,12 +39,11 @@ ime_compile_alone(engine/context
   WordMapTransformer.cpp)
 ime_compile_alone(engine/core
   EngineCoreCjkWords.cpp EngineCoreImport.cpp EngineCoreOperations.cpp EngineCoreUserWords.cpp
-  PredictionCore.cpp PredictionCoreAssociations.cpp PredictionCoreBuild.cpp
-  PredictionCoreCandidates.cpp PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp
-  PredictionCoreContextWords.cpp PredictionCoreConversion.cpp PredictionCoreDictionaries.cpp
-  PredictionCoreEmoji.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
-  PredictionCoreLearning.cpp PredictionCoreNavigation.cpp PredictionCoreSecondaryCompletion.cpp
-  PredictionCoreUserWords.cpp PredictionCoreWordTree.cpp)
+  CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp NaviWords.cpp PredictionCore.cpp
+  PredictionCoreAssociations.cpp PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
+  PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp
+  PredictionCoreConversion.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
+  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp UserWords.cpp WordLookup.cpp)
 ime_compile_alone(engine/dictionary
   DictionaryManagerCompletions.cpp UserDictionaryCorrection.cpp)
 ime_compile_alone(engine/keyboard

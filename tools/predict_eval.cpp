@@ -333,7 +333,7 @@ std::u16string composed(const std::u16string& jamo) {
 std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
   for (size_t length = eojeol.size(); length > 0; --length) {
     WordId id = 0;
-    if (core.lookupWordId(eojeol.c_str(), length, &id) == kResultSuccess)
+    if (core.words().lookupWordId(eojeol.c_str(), length, &id) == kResultSuccess)
       return eojeol.substr(0, length);
   }
   return u"";

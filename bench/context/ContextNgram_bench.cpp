@@ -231,9 +231,9 @@ void BM_Commit50Words(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    core->deleteWordTree();
+    core->committedWords().deleteWordTree();
     uint64_t added = 0;
-    core->buildWordTree(text.firstNode(), &added);
+    core->committedWords().buildWordTree(text.firstNode(), &added);
     NgramWeightTree weights;
     WordId previous[2] = {0, 0};
     for (TokenNode* node = text.firstNode(); node != nullptr; node = node->next()) {
@@ -241,7 +241,8 @@ void BM_Commit50Words(benchmark::State& state) {
       WordId word = 0;
       uint8_t id = 2;
       uint8_t mayAdd = 1;
-      core->lookupCommittedWord(node->token()->text(), &word, &id, &mayAdd, nullptr, 0, 0);
+      core->committedWords().lookupCommittedWord(node->token()->text(), &word, &id, &mayAdd,
+                                                 nullptr, 0, 0);
       weights.addWord(word, 1);
       if (previous[1] != 0) weights.addPair(previous[1], word, 1);
       if (previous[0] != 0) weights.addTriple(previous[0], previous[1], word, 1);

@@ -4,21 +4,21 @@
 
 #include <vector>
 
-#include "engine/core/PredictionCore.h"
+#include "engine/core/EmojiFinder.h"
 
 namespace {
 
 void BM_LoadDefaultEmojiData(benchmark::State& state) {
-  PredictionCore core;
+  EmojiFinder finder;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core.loadEmojiData(IME_DEFAULT_EMOJI_FILE));
+    benchmark::DoNotOptimize(finder.loadEmojiData(IME_DEFAULT_EMOJI_FILE));
   }
 }
 BENCHMARK(BM_LoadDefaultEmojiData)->Unit(benchmark::kMillisecond);
 
 void BM_FindEmoji(benchmark::State& state) {
-  PredictionCore core;
-  if (core.loadEmojiData(IME_DEFAULT_EMOJI_FILE) != kResultSuccess) {
+  EmojiFinder finder;
+  if (finder.loadEmojiData(IME_DEFAULT_EMOJI_FILE) != kResultSuccess) {
     state.SkipWithError("the default emoji data does not load");
     return;
   }
@@ -30,7 +30,7 @@ void BM_FindEmoji(benchmark::State& state) {
   const std::vector<WideString>& words = queries[static_cast<size_t>(state.range(0))];
   std::vector<uint16_t> values;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core.findEmojiForWords(words, &values));
+    benchmark::DoNotOptimize(finder.findEmojiForWords(words, &values));
   }
   state.counters["values"] = static_cast<double>(values.size());
 }

@@ -1,4 +1,4 @@
-// The prediction core's word lookup (PredictionCore::lookupWordId) over three compressed
+// The prediction core's word lookup (WordLookup::lookupWordId) over three compressed
 // dictionaries: the default English and Korean dictionaries the build makes, and a third written
 // here from the English words spelled backwards (id 5). Every lookup asks all three, as the core
 // must to find words that more than one language holds.
@@ -9,7 +9,7 @@
 //
 // Counters: allocations_per_call counts what the lookups allocate after a first pass over the
 // same words, through the engine's allocation hook (strings, record arrays, engine objects) and a
-// replaced global operator new (everything else). The prediction core allocates nothing, which
+// replaced global operator new (everything else). The word lookup allocates nothing, which
 // argument 0 shows; what the others count are the dictionaries' cache slots being resized as
 // they decode other sub-blocks.
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@
 
 #include "EngineAllocation.h"
 #include "dictionary/DictionaryWriter.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "support/AllocationCounter.h"
 #include "zomsysmem/zomsystemcontext.h"
@@ -59,7 +59,7 @@ struct Fixture {
   std::filesystem::path folder;
   std::unique_ptr<CompressedDictionary> dictionaries[3];
   std::vector<std::u16string> samples[4];  // by argument
-  std::unique_ptr<PredictionCore> core;
+  WordLookup words;
   DictionaryBase* modules[3] = {};
   uint8_t ids[3] = {kEnglish, kKorean, kBackwards};
   bool ready = false;
@@ -85,9 +85,8 @@ struct Fixture {
     korean.resize(std::min(korean.size(), kSampleWords));
     samples[3] = korean;
 
-    core.reset(PredictionCore::create());
     for (int i = 0; i < 3; ++i) modules[i] = dictionaries[i].get();
-    ready = core != nullptr && core->setLanguageModules(modules, ids, 3) == kResultSuccess;
+    ready = words.prepare() && words.setLanguageModules(modules, ids, 3) == kResultSuccess;
   }
   ~Fixture() {
     std::error_code ignored;
@@ -126,14 +125,14 @@ void BM_LookupWordIdThreeDictionaries(benchmark::State& state) {
   }
   WordId word = 0;
   // Warm the sub-block caches the way the timed loop will use them.
-  for (const auto& text : words) f.core->lookupWordId(text.data(), text.size(), &word);
+  for (const auto& text : words) f.words.lookupWordId(text.data(), text.size(), &word);
   benchalloc::Counting counting;
   size_t next = 0;
   uint64_t found = 0;
   for (auto _ : state) {
     const std::u16string& text = words[next];
     next = next + 1 == words.size() ? 0 : next + 1;
-    found += f.core->lookupWordId(text.data(), text.size(), &word) == kResultSuccess ? 1 : 0;
+    found += f.words.lookupWordId(text.data(), text.size(), &word) == kResultSuccess ? 1 : 0;
     benchmark::DoNotOptimize(word);
   }
   const uint64_t allocations = counting.stop();

@@ -99,7 +99,7 @@ EngineResult PredictionCore::collectLocaleStringCandidates(
     return kResultOutOfMemory;
   }
   const char16_t* language = nullptr;
-  languageCodeOfWord(token->wordId(), &language);
+  languages_.languageCodeOfWord(token->wordId(), &language);
   for (size_t i = 0; i < n && i <= longestLocaleText_; ++i) {
     uint32_t properties = 0;
     if (token->attributeBit1(i)) {

@@ -126,7 +126,7 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
   record.kind = static_cast<uint16_t>(kind);
   record.inputLength = 0;
   WordId word = 0;
-  DictionaryBase* dictionary = currentLanguageDictionary();
+  DictionaryBase* dictionary = words_.currentLanguageDictionary();
   if (dictionary != nullptr && dictionary->findWord(text, &word) == kResultSuccess && word != 0) {
     record.candidate.unitIds[0] = wordIdIndex(word);
     record.candidate.unitCount = 1;
@@ -167,17 +167,17 @@ EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& c
       static_cast<uint16_t>(sources_.cacheCandidateLimit) < limit)
     limit = static_cast<uint16_t>(sources_.cacheCandidateLimit);
   list->limit = limit;
-  if (dictionaryManager_ == nullptr) return kResultSuccess;
+  if (dictionaryManager() == nullptr) return kResultSuccess;
 
   EngineResult result = kResultFalse;
   if (collection.bestWords != 0 && collection.forceRanking != 1) {
-    result = dictionaryManager_->exportBestWordsForLanguage(
+    result = dictionaryManager()->exportBestWordsForLanguage(
         list, collection.dictionaryId, 1, collection.exclusions, collection.filter);
   } else if (collection.rangeLists != nullptr) {
     ResultIdRecord user;
     user.ids = reinterpret_cast<const int32_t*>(collection.userIds);
     user.count = collection.userIds != nullptr ? collection.userIdCount : 0;
-    result = dictionaryManager_->rankWordIdListsForLanguage(
+    result = dictionaryManager()->rankWordIdListsForLanguage(
         collection.rangeLists, user, list, collection.dictionaryId, 1, collection.userWordsOnly);
   }
   if (result != kResultSuccess || list->count == 0) return kResultSuccess;
@@ -255,8 +255,8 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
                                                     uint64_t limit, uint8_t samePage) {
   if (list == nullptr || input == nullptr || added == nullptr) return reportedMissing(__LINE__);
   *added = 0;
-  if (userDictionary_ == nullptr) return kResultOutOfMemory;
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary_);
+  if (userDictionary() == nullptr) return kResultOutOfMemory;
+  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
 
   // The words found for the input wait here until they are delivered, so that a later page
   // continues where the last one stopped instead of offering the first words again.
@@ -291,7 +291,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
       const WordId word = words.front();
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (getWordText(word, text, &attribute) == kResultSuccess) {
+      if (words_.getWordText(word, text, &attribute) == kResultSuccess) {
         if ((attribute & kStoredCaseAttributes) == kStoredCaseAttributes) {
           char16_t cased[kWordTextUnits];
           if (applyStoredCase(word, cased, text) == kResultSuccess)
@@ -330,7 +330,7 @@ EngineResult PredictionCore::fillWordText(SuggestionWord* filled) {
   SuggestionWord& word = *filled;
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult result = getWordText(word.wordId, text, &attribute);
+  const EngineResult result = words_.getWordText(word.wordId, text, &attribute);
   if (result != kResultSuccess) return result;
   const char16_t* chosen = text;
   char16_t cased[kWordTextUnits];

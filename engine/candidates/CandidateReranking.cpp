@@ -99,7 +99,7 @@ EngineResult PredictionCore::rerankByLength(const LengthRankingSettings& setting
   for (uint16_t i = 0; i < count; ++i) {
     candidates[i]->position = i;
     SuggestionWord& word = candidates[i]->word;
-    if (word.textLength == 0) word.textLength = wordClassOf(word.wordId);
+    if (word.textLength == 0) word.textLength = words_.wordClassOf(word.wordId);
   }
   RankedSuggestion** second = candidates + firstGroup;
   if (firstGroup != 0 && secondGroup != 0) {

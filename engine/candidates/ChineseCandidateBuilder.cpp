@@ -78,13 +78,13 @@ EngineResult PredictionCore::addPrefixContextNodes(InputRecord* input, TokenNode
   // A node holding one character and its WordId.
   auto makeNode = [&](char16_t character, TokenNode** out) -> EngineResult {
     WordId word = 0;
-    EngineResult looked = lookupWordId(&character, 1, &word);
+    EngineResult looked = words_.lookupWordId(&character, 1, &word);
     if (looked == kResultSuccess && word == 0) looked = kResultNotFound;
     if (looked != kResultSuccess) {
       if ((looked != kResultNotFound && looked != 4) || word != 0) return looked;
       const char16_t single[2] = {character, 0};
       uint8_t id = 0;
-      looked = lookupWordIdInDictionary(single, &word, &id);
+      looked = words_.lookupWordIdInDictionary(single, &word, &id);
       if (looked != kResultSuccess) return looked;
     }
     Token* token = createEngineObject<Token>();
@@ -129,9 +129,9 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
                                                     TokenNode* contextNode, TokenNode* current,
                                                     InputRecord* input, uint8_t dictionaryId,
                                                     CandidateRequest* request) {
-  if (naviDatabase_ != nullptr) {
-    naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+  if (navigation_.database() != nullptr) {
+    navigation_.database()->clearSelection();
+    navigation_.database()->clearSelections();
   }
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
@@ -175,11 +175,11 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
       endChineseRequest(r);
       return r.result;
     }
-    r.dictionaryId = id != 0 ? id : currentLanguageId();
+    r.dictionaryId = id != 0 ? id : words_.currentLanguageId();
   }
   clearContextCaches();
   r.emptyReading = input->keyCursor == 0;
-  if (!r.emptyReading) r.dictionaryId = currentLanguageId();
+  if (!r.emptyReading) r.dictionaryId = words_.currentLanguageId();
 
   bool deliver = true;
   if (sources_.candidatePageCount == 0) {

@@ -159,7 +159,7 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
     for (uint64_t m = 0; m < size; ++m) {
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      getWordText(makeWordId(wordIdIndex(c->unitIds[m]), dictionaryId), text, &attribute);
+      words_.getWordText(makeWordId(wordIdIndex(c->unitIds[m]), dictionaryId), text, &attribute);
       phrase.text.push_back(text[0]);
     }
     if (std::any_of(phrases->begin(), phrases->end(),

@@ -156,7 +156,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
       for (uint8_t m = 0; m < c.unitCount; ++m) {
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text, &attribute);
+        words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text, &attribute);
         match.text[m] = text[0];
       }
       if (repeated()) continue;

@@ -244,7 +244,8 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
   std::vector<uint8_t> languages;
   try {
     if (request.languageId != 0) languages.push_back(request.languageId);
-    languages.insert(languages.end(), languageIds_, languageIds_ + languageCount_);
+    languages.insert(languages.end(), words_.languageIds(),
+                     words_.languageIds() + words_.languageCount());
   } catch (...) {
     return kResultOutOfMemory;
   }
@@ -260,7 +261,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     if (request.languageId == kAssociationDictionaryId || id == kAssociationDictionaryId)
       return true;
     if (alphabetic ? isChineseLanguage(id) : (fromList && !isCjkLanguage(id))) return true;
-    if (!isEnabled(id) || id == request.skippedLanguage) return true;
+    if (!words_.isEnabled(id) || id == request.skippedLanguage) return true;
     if (request.previousJoins != 0 && id != request.previousLanguage && id != kUserStoreId) {
       return dictionarySetManager_ == nullptr ||
              dictionarySetManager_->checkSameLanguage(id, request.previousLanguage) !=

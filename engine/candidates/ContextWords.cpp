@@ -73,7 +73,7 @@ EngineResult PredictionCore::findPreviousWord(TokenNode* node, WordId* word, uin
 
   WordId id = token->wordId();
   if (id == 0) {
-    EngineResult result = lookupWordId(token->textData(), token->textLength(), &id);
+    EngineResult result = words_.lookupWordId(token->textData(), token->textLength(), &id);
     if (result == kResultNotFound) return kResultSuccess;
     if (result == kResultAmbiguousWord) {
       uint8_t language = 0;
@@ -81,7 +81,7 @@ EngineResult PredictionCore::findPreviousWord(TokenNode* node, WordId* word, uin
         result = findContextLanguage(at->previous(), &language);
         if (result != kResultSuccess) return result;
       }
-      result = lookupWordIdInDictionary(token->textData(), &id, &language);
+      result = words_.lookupWordIdInDictionary(token->textData(), &id, &language);
     }
     if (result != kResultSuccess) return result;
     token->setWordId(id);
@@ -106,7 +106,8 @@ EngineResult PredictionCore::findContextLanguage(TokenNode* node, uint8_t* dicti
         continue;
       if (token->wordId() == 0) {
         WordId id = 0;
-        const EngineResult result = lookupWordId(token->textData(), token->textLength(), &id);
+        const EngineResult result =
+            words_.lookupWordId(token->textData(), token->textLength(), &id);
         if (result == kResultSuccess) {
           token->setWordId(id);
         } else if (result != kResultNotFound && result != kResultAmbiguousWord) {
@@ -121,12 +122,12 @@ EngineResult PredictionCore::findContextLanguage(TokenNode* node, uint8_t* dicti
       if (result != kResultSuccess) return result;
       if (switched != 0) {
         sources_.languageSwitchPending = 1;
-        *dictionaryId = currentLanguageId();
+        *dictionaryId = words_.currentLanguageId();
       }
       return kResultSuccess;
     }
   }
-  if (*dictionaryId == 0) *dictionaryId = currentLanguageId();
+  if (*dictionaryId == 0) *dictionaryId = words_.currentLanguageId();
   return kResultSuccess;
 }
 

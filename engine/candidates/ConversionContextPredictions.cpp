@@ -51,20 +51,20 @@ EngineResult PredictionCore::collectContextPredictions(
   if (count == 0) return kResultSuccess;
 
   uint16_t n = 0;
-  if (slots[0] != 0 && dictionaryManager_ != nullptr) {
+  if (slots[0] != 0 && dictionaryManager() != nullptr) {
     BestNList& best = tables_.bestWords;
     best.reset(1);
     const uint16_t wanted = currentInputType() == 1 ? tables_.capacity : capacity;
     best.limit = std::min(wanted, best.capacity);
     EngineResult collected = kResultNotFound;
     if (predict != 0 && typedLookup == 0) {
-      collected = dictionaryManager_->collectContextPredictionsForContext(slots[0], 1, kPairKind,
-                                                                          &best, 1, nullptr, 0);
+      collected = dictionaryManager()->collectContextPredictionsForContext(slots[0], 1, kPairKind,
+                                                                           &best, 1, nullptr, 0);
     } else {
       // Only the followers the typed text admits.
       const ContextFilter none;
       const ContextFilter& filter = typed != nullptr ? *typed : none;
-      collected = dictionaryManager_->collectContextCandidates(
+      collected = dictionaryManager()->collectContextCandidates(
           slots[0], 1, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
           filter.autoTextKeyIds, &best);
     }
@@ -145,13 +145,14 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
     const char16_t* text = token != nullptr ? token->textData() : nullptr;
     if (text == nullptr) return kResultMissingObject;
     WordId word = 0;
-    const EngineResult found = lookupWordId(text, std::char_traits<char16_t>::length(text), &word);
+    const EngineResult found =
+        words_.lookupWordId(text, std::char_traits<char16_t>::length(text), &word);
     if (found != kResultSuccess && found != kResultNotFound && found != kResultAmbiguousWord) {
       return found;
     }
     if (word == 0) {
       uint8_t id = dictionaryId;
-      const EngineResult preferred = lookupWordIdInDictionary(text, &word, &id);
+      const EngineResult preferred = words_.lookupWordIdInDictionary(text, &word, &id);
       if (preferred != kResultSuccess) return preferred;
     }
     words[k] = word;

@@ -81,7 +81,7 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
     if (startsWithAsciiLetter(text, length)) {
       char16_t stored[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      getWordText(r->word.wordId, stored, &attribute);
+      words_.getWordText(r->word.wordId, stored, &attribute);
       char16_t cased[kWordTextUnits] = {};
       if ((attribute & kStoredCase) == kStoredCase &&
           applyStoredCase(r->word.wordId, cased, text) == kResultSuccess) {
@@ -132,14 +132,14 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
     word = c.unitIds[0] | (c.unitIds[1] << 16);
     char16_t found[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    getWordText(word, found, &attribute);
+    words_.getWordText(word, found, &attribute);
     text.append(found, std::char_traits<char16_t>::length(found));
     applyCandidateCase(text.text, &text.length, kWordTextUnits, attribute, 0);
   } else {
     uint32_t entries[kReadingKeyLimit] = {};
     uint32_t k = std::min<uint32_t>(c.unitCount, kWordCandidateUnits);
     if (c.readingBacked != 0) {
-      auto* user = static_cast<UserDictionary*>(userDictionary_);
+      auto* user = static_cast<UserDictionary*>(userDictionary());
       if (user == nullptr) return kResultMissingObject;
       int32_t keys[kUserReadingKeyCapacity] = {};
       uint32_t count = 0;
@@ -160,7 +160,8 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
     for (uint32_t i = 0; i < k; ++i) {
       char16_t found[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (getWordText(makeWordId(entries[i], dictionaryId), found, &attribute) != kResultSuccess) {
+      if (words_.getWordText(makeWordId(entries[i], dictionaryId), found, &attribute) !=
+          kResultSuccess) {
         continue;
       }
       if (i == 0) firstAttribute = attribute;

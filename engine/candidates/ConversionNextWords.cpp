@@ -37,7 +37,7 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   // Context words of another language predict nothing in this one, unless the context is only
   // the sentence start, which every language shares (Chinese excepted).
   bool predict = true;
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   const uint8_t contextLanguage = collection.contextWords != nullptr && collection.contextCount != 0
                                       ? wordIdSlotByte(collection.contextWords[0])
                                       : 0;
@@ -118,8 +118,8 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
         record.kind = 0;
       }
       record.candidate.dictionaryId = slot;
-      if (word.textLength == 1 && dictionaryManager_ != nullptr &&
-          dictionaryManager_->cacheHoldsWord(word.wordId, dictionaryId) == 1) {
+      if (word.textLength == 1 && dictionaryManager() != nullptr &&
+          dictionaryManager()->cacheHoldsWord(word.wordId, dictionaryId) == 1) {
         ++found;
       }
       (intoPage ? pages[collection.pageIndex] : taken).push_back(record);

@@ -58,8 +58,8 @@ void PredictionCore::updateLastPageMarker() {
 }
 
 void PredictionCore::clearContextCaches() {
-  for (uint16_t i = 0; i < languageCount_ && languageIds_ != nullptr; ++i) {
-    const uint8_t id = languageIds_[i];
+  for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
+    const uint8_t id = words_.languageIds()[i];
     if (id != 0) sources_.languageCandidateLists[id - 1].clear();
   }
 }
@@ -70,7 +70,7 @@ EngineResult PredictionCore::fillTextsFromWordIds(RankedSuggestion** candidates,
     SuggestionWord& word = candidates[i]->word;
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    const EngineResult result = getWordText(word.wordId, text, &attribute);
+    const EngineResult result = words_.getWordText(word.wordId, text, &attribute);
     if (result != kResultSuccess) return result;
     if (!word.text.assign(text)) return kResultOutOfMemory;
   }
@@ -156,7 +156,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     uint32_t entries[kReadingKeyLimit] = {};
     uint32_t k = c.unitCount;
     if (c.readingBacked != 0) {
-      auto* user = static_cast<UserDictionary*>(userDictionary_);
+      auto* user = static_cast<UserDictionary*>(userDictionary());
       int32_t keys[kUserReadingKeyCapacity] = {};
       uint32_t count = 0;
       uint8_t language = 0;
@@ -189,7 +189,8 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     for (uint32_t i = 0; i < k; ++i) {
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (getWordText(makeWordId(entries[i], dictionaryId), text, &attribute) != kResultSuccess) {
+      if (words_.getWordText(makeWordId(entries[i], dictionaryId), text, &attribute) !=
+          kResultSuccess) {
         continue;
       }
       if (i == 0) firstAttribute = attribute;

@@ -57,7 +57,7 @@ struct SplitTexts {
     for (const char16_t mark : {kApostrophe, kHyphen}) {
       prefix[k] = mark;
       if (!carried) *id = 0;
-      found = core.lookupWordIdInDictionary(prefix, &prefixWord, id);
+      found = core.words().lookupWordIdInDictionary(prefix, &prefixWord, id);
       if (!acceptable(found)) return found;
       *isWord = isCurrentWord(found, prefixWord, *id, language);
       if (*isWord) break;
@@ -120,10 +120,10 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
   char16_t typed[kTextUnits] = {};
   std::copy_n(token->textData(), n, typed);
 
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   WordId whole = 0;
   uint8_t wholeId = 0;
-  EngineResult found = lookupWordIdInDictionary(typed, &whole, &wholeId);
+  EngineResult found = words_.lookupWordIdInDictionary(typed, &whole, &wholeId);
   if (!acceptable(found)) return reported(found, __LINE__);
   const bool newWord = !isCurrentWord(found, whole, wholeId, language);
 
@@ -135,7 +135,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     if (matched != kResultSuccess) return matched;
   }
   DictionaryBase* dictionary =
-      dictionaryManager_ != nullptr ? dictionaryManager_->findDictionary(language) : nullptr;
+      dictionaryManager() != nullptr ? dictionaryManager()->findDictionary(language) : nullptr;
 
   EngineResult result = kResultSuccess;
   for (const int32_t* k = lengths; *k >= 0 && *count < candidateCapacity(); ++k) {
@@ -155,7 +155,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
       continue;
     WordId remainderWord = 0;
     id = 0;
-    found = lookupWordIdInDictionary(texts.remainder, &remainderWord, &id);
+    found = words_.lookupWordIdInDictionary(texts.remainder, &remainderWord, &id);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;
@@ -175,7 +175,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     char16_t scratch[kTextUnits] = {};
     first.wordId = texts.prefixWord;
     if (!first.text.assign(texts.prefix, length + 1)) return reported(kResultOutOfMemory, __LINE__);
-    getWordText(texts.prefixWord, scratch, &first.attribute);
+    words_.getWordText(texts.prefixWord, scratch, &first.attribute);
     first.flags |= kCandidateCorrection;
     first.textLength = length + 1;
     if (typedWordParameters_.addUnknownWord != 0 && newWord &&
@@ -186,7 +186,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     second.wordId = remainderWord;
     if (!second.text.assign(texts.remainder, n - length))
       return reported(kResultOutOfMemory, __LINE__);
-    getWordText(remainderWord, scratch, &second.attribute);
+    words_.getWordText(remainderWord, scratch, &second.attribute);
     second.textLength = n - length;
     record.followingWordTried = 1;
     record.freeFollowingWord = 0;
@@ -207,7 +207,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
                                                        RankedSuggestion** candidates,
                                                        uint16_t* count, const char16_t* typed,
                                                        uint64_t length, uint8_t newWord) {
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   uint8_t id = 0;  // carries over from one prefix form's lookup to the next
   EngineResult result = kResultSuccess;
   for (const int32_t* k = prefixLengths; *k >= 0; ++k) {

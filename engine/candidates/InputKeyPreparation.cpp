@@ -43,9 +43,10 @@ uint8_t needsPhrases(uint32_t bridgeType, bool separator, uint64_t segmentCount)
 
 void PredictionCore::resetSegmentation(SegmentArray* segments, int32_t keep) {
   if (segments == nullptr || keep != 0) return;
-  const size_t cleared = currentLanguageId() == kJapanese || isJapaneseInputType(currentInputType())
-                             ? kJapaneseSegmentsCleared
-                             : kOtherSegmentsCleared;
+  const size_t cleared =
+      words_.currentLanguageId() == kJapanese || isJapaneseInputType(currentInputType())
+          ? kJapaneseSegmentsCleared
+          : kOtherSegmentsCleared;
   for (size_t i = 0; i < cleared; ++i) {
     segments->segment[i].text.release();
     segments->segment[i].flag = 0;

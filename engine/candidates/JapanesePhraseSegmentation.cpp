@@ -189,7 +189,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     match.score = 1.0;
     WordId word = 0;
     uint8_t preferred = kJapanese;
-    if (lookupWordIdInDictionary(joined.text, &word, &preferred) != kResultSuccess) word = 0;
+    if (words_.lookupWordIdInDictionary(joined.text, &word, &preferred) != kResultSuccess) word = 0;
     match.firstWordId = match.lastWordId = word;
     if (dictionaryId == kJapanese) *matchCount = 1;
     return kResultSuccess;
@@ -219,7 +219,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     for (uint8_t m = 0; m < c.unitCount; ++m) {
       char16_t part[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+      words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
       const uint64_t units = textLength(part, kWordTextUnits);
       if (text.length + units > kPhraseTextLimit) {
         *failure = kResultBadFileHeader;
@@ -245,7 +245,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
       for (uint8_t m = 0; m < c.unitCount; ++m) {
         char16_t part[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+        words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
         match.text[m] = part[0];
       }
       if (!isConvertiblePhraseText(match.text) || repeated()) continue;
@@ -308,7 +308,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         const RankedSuggestion* r = conversionCandidates_[i];
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        if (getWordText(r->word.wordId, text, &attribute) != kResultSuccess) continue;
+        if (words_.getWordText(r->word.wordId, text, &attribute) != kResultSuccess) continue;
         if (!isConvertiblePhraseText(text)) continue;
         uint64_t length = std::min<uint64_t>(textLength(text, kWordTextUnits), 10);
         text[length] = 0;
@@ -402,7 +402,7 @@ EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uin
         const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches,
                                                count, kFillerTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[end - 1], *joined,
+        joinJapanesePaths(dictionaryManager(), context, &japanesePhraseSlots_[end - 1], *joined,
                           matches, count, kFillerTextUnits, normaliser);
         return kResultSuccess;
       });
@@ -447,7 +447,7 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
         const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches,
                                                count, kSlotEntryTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager_, context, &japanesePhraseSlots_[n - 1], *joined,
+        joinJapanesePaths(dictionaryManager(), context, &japanesePhraseSlots_[n - 1], *joined,
                           matches, count, kSlotEntryTextUnits, normaliser);
         return kResultSuccess;
       },

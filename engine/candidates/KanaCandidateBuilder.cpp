@@ -149,16 +149,17 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   r.inputType = type;
   r.dictionaryId = kJapanese;
 
-  const bool navigation = naviMode_ != 0 && naviDatabaseLoaded_ != 0 && naviDatabase_ != nullptr;
+  const bool navigation = navigation_.naviEnabled() != 0 && navigation_.naviDatabaseLoaded() != 0 &&
+                          navigation_.database() != nullptr;
   if (navigation) {
     const EngineResult navi = addKanaNaviWords(r);
     if (navi != kResultSuccess) {
       r.status = navi;
       return navi;
     }
-  } else if (input->keyCount != 0 && naviDatabase_ != nullptr) {
-    naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+  } else if (input->keyCount != 0 && navigation_.database() != nullptr) {
+    navigation_.database()->clearSelection();
+    navigation_.database()->clearSelections();
   }
 
   const KanaPageRoom room = kanaPageRoom(r.pageSize, r.naviCount);
@@ -221,7 +222,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
     for (const Lookup& lookup : lookups) {
       if (lookup.reading[0] == 0) continue;
       uint8_t id = r.dictionaryId;
-      lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
+      words_.lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
       if (id != kJapanese) *lookup.out = 0;
     }
   }
@@ -240,16 +241,17 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
     char16_t reading[kInputBufferUnits] = {};
     const uint64_t keys = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
     std::copy_n(input.keyBuffer, keys, reading);
-    const EngineResult found = naviDatabase_->findJapanese(older, previous, reading, output);
+    const EngineResult found =
+        navigation_.database()->findJapanese(older, previous, reading, output);
     if (found != kResultSuccess && found != kResultFalse) return found;
-    naviDatabase_->clearSelection();
+    navigation_.database()->clearSelection();
     if (!input.keyText.assign(input.keyBuffer, keys)) return reported(kResultOutOfMemory, __LINE__);
   } else if (r.contextNode != nullptr && r.contextNode->token() != nullptr) {
     const uint64_t previousLength = unitsOf(previous, kInputBufferUnits - 1);
-    int32_t id = naviDatabase_->selectedIndex();
+    int32_t id = navigation_.database()->selectedIndex();
     if (id == -1) {
       std::vector<NaviSelectionEntry> selections;
-      const EngineResult copied = naviDatabase_->copySelections(&selections);
+      const EngineResult copied = navigation_.database()->copySelections(&selections);
       if (copied != kResultSuccess) return copied;
       if (!selections.empty() && selections.back().id != -1 &&
           selections.back().length == previousLength) {
@@ -263,13 +265,14 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
         id = last.id;
       } else {
         std::vector<uint32_t> longer;
-        const EngineResult looked = naviDatabase_->japaneseReadingIds(previous, &id, &longer, true);
+        const EngineResult looked =
+            navigation_.database()->japaneseReadingIds(previous, &id, &longer, true);
         if (looked != kResultSuccess) id = -1;
       }
     }
     if (id != -1) {
       const EngineResult followed =
-          naviDatabase_->predictJapaneseNextWords(older, previous, id, output);
+          navigation_.database()->predictJapaneseNextWords(older, previous, id, output);
       if (followed != kResultSuccess) return followed;
     }
   }
@@ -466,8 +469,9 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
     segments.flag = static_cast<uint8_t>(segments.flag + 1);
   if (r.singleReadingCheck && state.primary().empty() && state.secondary().empty() &&
       cjkBridge_->isWideSymbolText(input.keyText.data()) != kResultSuccess &&
-      dictionaryManager_ != nullptr) {
-    if (DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId())) {
+      dictionaryManager() != nullptr) {
+    if (DictionaryBase* dictionary =
+            dictionaryManager()->findDictionary(words_.currentLanguageId())) {
       WordId found = 0;
       dictionary->findWord(input.kanaReading, &found);
       r.status = dictionary->findWord(input.displayReading, &found);
@@ -593,13 +597,13 @@ void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
     topJapaneseCount_ = keptCount;
     return;
   }
-  if (dictionaryManager_ == nullptr) return;
+  if (dictionaryManager() == nullptr) return;
   auto countOf = [&](const WordCandidateList& list, WordId* word, uint32_t* count) {
     *word = 0;
     *count = 0;
     if (list.empty() || list[0].unitCount == 0) return false;
     *word = makeWordId(list[0].unitIds[0], r.dictionaryId);
-    dictionaryManager_->getWordCount(*word, count);
+    dictionaryManager()->getWordCount(*word, count);
     return true;
   };
   WordId word = 0;

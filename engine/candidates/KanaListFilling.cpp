@@ -530,8 +530,8 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
 
   char16_t digits[kInputBufferUnits] = {};
   bool digitForm = false;
-  if (naviMode_ != 0 && naviDatabaseLoaded_ != 0 && naviDatabase_ != nullptr &&
-      r.readingLength != 0) {
+  if (navigation_.naviEnabled() != 0 && navigation_.naviDatabaseLoaded() != 0 &&
+      navigation_.database() != nullptr && r.readingLength != 0) {
     for (uint64_t i = 0; i < r.readingLength && i + 1 < kInputBufferUnits; ++i) {
       const char16_t unit = toggled[i];
       if (unit >= u'0' && unit <= u'9') {

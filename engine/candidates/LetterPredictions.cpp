@@ -80,7 +80,7 @@ bool letterNodeText(CjkBridge* bridge, DictionaryBase* user, const RankedListNod
 EngineResult PredictionCore::addLetterPredictions(InputRecord* input, int32_t spellToken,
                                                   uint8_t dictionaryId, CandidateRequest* request) {
   if (conversion_.letterPredictionEnabled == 0) return kResultFalse;
-  if (request == nullptr || dictionaryManager_ == nullptr || userDictionary_ == nullptr ||
+  if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr ||
       request->candidates == nullptr || input == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
@@ -139,7 +139,7 @@ EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint
   prepareSearchBuffers(s, lowered.data(), trimmed);
   s.nestedPass = nested;
   ResultIdRecord work;
-  result = dictionaryManager_->collectCompletions(
+  result = dictionaryManager()->collectCompletions(
       lowered.data(), trimmed, spellToken, editDistanceMatrix_, 0, dictionaryId,
       &s.buffers[s.previous], &s.buffers[s.current], &work, &letterCompletionList(),
       &letterCorrectionList(), &s.stateWord, 1, 0);
@@ -159,8 +159,8 @@ EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint
 
 EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
                                                     uint64_t trimmedLength) {
-  if (dictionaryManager_ == nullptr || cjkBridge_ == nullptr) return kResultMissingObject;
-  DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId());
+  if (dictionaryManager() == nullptr || cjkBridge_ == nullptr) return kResultMissingObject;
+  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
   if (dictionary == nullptr) return kResultMissingObject;
   RankedList& completions = letterCompletionList();
   RankedList& corrections = letterCorrectionList();
@@ -172,7 +172,7 @@ EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
     topCost = std::max(topCost, node.primaryKey);
     char16_t word[kNodeTextUnits];
     uint64_t wordLength = 0;
-    if (!letterNodeText(cjkBridge_, userDictionary_, node, true, word, &wordLength)) return;
+    if (!letterNodeText(cjkBridge_, userDictionary(), node, true, word, &wordLength)) return;
     uint32_t kind = 0;
     autoCorrectList_.scoreEdit(lowered, trimmedLength, word, wordLength, &kind, &node.primaryKey,
                                dictionary, &node.score);
@@ -245,7 +245,7 @@ EngineResult PredictionCore::mergeLetterPredictions(const char16_t* lowered,
     uint64_t wordLength = 0;
     if (takeCompletion) {
       if ((node->flag & kNodeTypedPrefix) != 0 && !romaji) continue;
-      if (!letterNodeText(cjkBridge_, userDictionary_, *node, true, word, &wordLength)) continue;
+      if (!letterNodeText(cjkBridge_, userDictionary(), *node, true, word, &wordLength)) continue;
     } else {
       if (!letterNodeText(cjkBridge_, nullptr, *node, false, word, &wordLength)) continue;
       if (startsWith(word, wordLength, lowered, untrimmedLength)) continue;

@@ -168,14 +168,14 @@ EngineResult PredictionCore::classifySegmentByNgrams(const NextWordPrediction* l
   }
   uint16_t pairCount = 0;
   bool asked = false;
-  if (found != nullptr && dictionaryManager_ != nullptr) {
+  if (found != nullptr && dictionaryManager() != nullptr) {
     const uint32_t category = static_cast<uint32_t>(appCategory_);
     const uint8_t all = appCategoryWeighting_;
     uint16_t before = 0;
     uint16_t triple = 0;
-    dictionaryManager_->getPairCount(p, w, category, kPairKind, all, &pairCount);
-    dictionaryManager_->getPairCount(q, p, category, kPairKind, all, &before);
-    dictionaryManager_->getTripleCount(q, p, w, category, kTripleKind, all, &triple);
+    dictionaryManager()->getPairCount(p, w, category, kPairKind, all, &pairCount);
+    dictionaryManager()->getPairCount(q, p, category, kPairKind, all, &before);
+    dictionaryManager()->getTripleCount(q, p, w, category, kTripleKind, all, &triple);
     asked = true;
     if (pairCount != 0 && before != 0 && triple != 0) {
       record->score = static_cast<float>(found->score);

@@ -43,7 +43,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
     phrases = request.secondHeadWord;
   std::u16string phrase;
   phrase.reserve(wordLimit * 256 + 1);
-  resetSentenceStartCache();
+  languages_.resetSentenceStartCache();
   const uint64_t committedLength = std::char_traits<char16_t>::length(text);
   EngineResult result = kResultSuccess;
   for (uint64_t j = 0; j < phrases && result == kResultSuccess; ++j) {
@@ -84,12 +84,12 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
       if (candidate.word.wordId != 0 && candidate.word.textLength == 0) {
         char16_t filled[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        if (getWordText(candidate.word.wordId, filled, &attribute) == kResultSuccess) {
+        if (words_.getWordText(candidate.word.wordId, filled, &attribute) == kResultSuccess) {
           candidate.word.text.assign(filled);
           candidate.word.attribute = attribute;
         }
       }
-      selectCasingForWord(languageId, candidate.word.wordId);
+      words_.selectCasingForWord(languageId, candidate.word.wordId);
       CandidateText next;
       next.append(candidate.word.text.data(),
                   std::min<uint64_t>(candidate.word.text.length(), kLookupMaxUnits));
@@ -167,23 +167,23 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
   const bool prefixed =
       prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation && prefixToken->hasText();
   if (result == kResultSuccess && count != 0 && n != 0) {
-    resetSentenceStartCache();
+    languages_.resetSentenceStartCache();
     for (uint16_t m = 0; m < count; ++m) {
       RankedSuggestion& candidate = *secondPassCandidates()[m];
       const SuggestionWord& first = candidate.word;
-      selectCasingForWord(languageId, first.wordId);
+      words_.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
         built.append(prefixToken->textData(), prefixToken->textLength());
         applyCandidateCase(built.text, &built.length, kLookupMaxUnits, 0,
-                           isSentenceStart(earlier, prefixToken->wordId()));
+                           languages_.isSentenceStart(earlier, prefixToken->wordId()));
         secondStart = built.length;
       }
       CandidateText word;
       word.append(first.text.data(), std::min<uint64_t>(first.text.length(), kLookupMaxUnits));
       applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
-                         prefixed ? 0 : isSentenceStart(previous, first.wordId));
+                         prefixed ? 0 : languages_.isSentenceStart(previous, first.wordId));
       if (!built.append(word.text, word.length)) continue;
       int32_t value = static_cast<int32_t>(first.wordId);
       const SuggestionWord& second = candidate.followingWord;

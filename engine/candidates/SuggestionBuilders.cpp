@@ -29,8 +29,8 @@ EngineResult SuggestionBuilders::buildNaviWordCandidates(PredictionCore& core,
   if (context.request == nullptr || context.request->candidates == nullptr)
     return kResultMissingObject;
   SuggestionOutputList found(context.request->wantedCount);
-  const EngineResult result = core.buildNaviCandidates(context.earlier, context.previous,
-                                                       context.current, &found, context.following);
+  const EngineResult result = core.navigation().buildNaviCandidates(
+      context.earlier, context.previous, context.current, &found, context.following);
   // The entries change owner: the request's list holds them from here on.
   SuggestionEntryList& output = *context.request->candidates;
   output.insert(output.end(), found.entries.begin(), found.entries.end());

@@ -24,7 +24,7 @@ int32_t PredictionCore::dumpSamData(const NextWordPrediction* entries, int32_t c
     const NextWordPrediction& entry = entries[i];
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (getWordText(entry.wordId, text, &attribute) != kResultSuccess) text[0] = 0;
+    if (words_.getWordText(entry.wordId, text, &attribute) != kResultSuccess) text[0] = 0;
     char utf8[kWordTextBytes] = {};
     if (convertText16ToUtf8(utf8, sizeof utf8, text, 0) != kResultSuccess) utf8[0] = 0;
     char line[kLineBytes];

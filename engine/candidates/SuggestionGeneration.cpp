@@ -77,18 +77,18 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                                                  TokenNode* current, uint8_t languageId,
                                                  CandidateRequest* request, uint8_t autoText,
                                                  WordId typedWordId) {
-  if (naviDatabase_ != nullptr) {
-    naviDatabase_->clearSelection();
-    naviDatabase_->clearSelections();
+  if (navigation_.database() != nullptr) {
+    navigation_.database()->clearSelection();
+    navigation_.database()->clearSelections();
   }
   if (suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   SuggestionEntryList& output = *request->candidates;
   // The navigation builder appends its words right before this one runs, after whatever the
-  // session put first (a context candidate): they are the last naviResultCount_ entries now.
+  // session put first (a context candidate): they are the last navigation results now.
   const uint64_t naviEnd = output.size();
-  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(naviResultCount_, naviEnd);
+  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(navigation_.naviResultCount(), naviEnd);
   for (TokenNode* node : {current, previous, earlier}) {
     if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
   }
@@ -126,7 +126,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // An elided prefix typed without its mark may place the first candidate.
   uint16_t count = 0;
   int32_t counter = 0;
-  const uint8_t currentLanguage = currentLanguageId();
+  const uint8_t currentLanguage = words_.currentLanguageId();
   if (!isHangul(currentLanguage) && !isChinese(currentLanguage) && correctionParameter_ != 0 &&
       current != nullptr && current->token() != nullptr &&
       current->token()->kind() != kTokenAbbreviation) {
@@ -164,9 +164,9 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     completionOptionA_ = flat;
     const Token* word = current != nullptr ? current->token() : nullptr;
     if (result == kResultSuccess && pass_.transliterationMode == 1 &&
-        transliterationTable_ != nullptr &&
-        transliterationTable_->languageId() == currentLanguageId() && word != nullptr &&
-        word->hasText()) {
+        words_.transliterationTable() != nullptr &&
+        words_.transliterationTable()->languageId() == words_.currentLanguageId() &&
+        word != nullptr && word->hasText()) {
       uint64_t found = count;
       // No transliteration is no failure of the suggestions.
       addTransliterations(word->textData(), word->textLength(), &found, &transliterations);
@@ -225,7 +225,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // Candidates into entries.
   uint16_t phrases = 0;
   if (count != 0) {
-    resetSentenceStartCache();
+    languages_.resetSentenceStartCache();
     const Token* prefixToken = previous != nullptr ? previous->token() : nullptr;
     const bool prefixed = prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation &&
                           prefixToken->hasText();
@@ -237,22 +237,22 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       if (typedWordId != 0 && first.wordId == typedWordId && first.textLength != typed.size() &&
           pass_.transliterationMode == 0)
         continue;
-      selectCasingForWord(languageId, first.wordId);
+      words_.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
         CandidateText prefix;
         prefix.append(prefixToken->textData(), prefixToken->textLength());
-        applyCandidateCase(
-            prefix.text, &prefix.length, kLookupMaxUnits, 0,
-            isSentenceStart(const_cast<TokenNode*>(sentenceEarlier), prefixToken->wordId()));
+        applyCandidateCase(prefix.text, &prefix.length, kLookupMaxUnits, 0,
+                           languages_.isSentenceStart(const_cast<TokenNode*>(sentenceEarlier),
+                                                      prefixToken->wordId()));
         built.append(prefix.text, prefix.length);
         secondStart = built.length;
       }
       CandidateText word;
       word.append(first.text.data(), first.text.length());
       applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
-                         prefixed ? 0 : isSentenceStart(sentencePrevious, first.wordId));
+                         prefixed ? 0 : languages_.isSentenceStart(sentencePrevious, first.wordId));
       if (first.wordId == 0 || !built.append(word.text, word.length)) continue;
       int32_t value = static_cast<int32_t>(first.wordId);
 
@@ -300,9 +300,11 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         const bool noDictionary =
             wordIdSlotByte(unsignedValue) == 0xFF && (unsignedValue & kNoDictionaryBit) != 0;
         bool add = !noDictionary;
-        if (isHangul(languageId) && naviMode_ != 0 && naviDatabase_ != nullptr) {
+        if (isHangul(languageId) && navigation_.naviEnabled() != 0 &&
+            navigation_.database() != nullptr) {
           add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
-          if (add && m == 0 && naviResultCount_ != 0 && typed.size() < kLookupMaxUnits) {
+          if (add && m == 0 && navigation_.naviResultCount() != 0 &&
+              typed.size() < kLookupMaxUnits) {
             // The navigation results already offer the syllables the typed jamo compose into.
             char16_t composed[kWordTextUnits] = {};
             if (hangulComposeJamo(typed.c_str(), composed) == 1 && composed[0] != 0)
@@ -385,7 +387,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
 EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint64_t length,
                                                     uint16_t requested,
                                                     SuggestionEntryList* output) {
-  AutoTextStore* store = autoTexts();
+  AutoTextStore* store = words_.autoTexts();
   if (store == nullptr || output == nullptr || typed == nullptr) return kResultSuccess;
   std::vector<uint32_t>& ids = sources_.autoTextIds;
   std::vector<char16_t> lowered(typed, typed + length);
@@ -466,7 +468,7 @@ EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode
   if (found == 0 || table[0].wordId == 0) return kResultSuccess;
   char16_t next[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult text2 = getWordText(table[0].wordId, next, &attribute);
+  const EngineResult text2 = words_.getWordText(table[0].wordId, next, &attribute);
   if (text2 != kResultSuccess && text2 != kResultNotFound) return text2;
   const uint64_t nextLength = std::char_traits<char16_t>::length(next);
   if (nextLength == 0 || (attribute & kAttributeWantsFollowingWord) != 0 ||

@@ -134,7 +134,7 @@ EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates
 
 EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candidates,
                                                        uint16_t count) {
-  const uint8_t current = currentLanguageId();
+  const uint8_t current = words_.currentLanguageId();
   if (candidates == nullptr || count == 0 || current == 0) return kResultSuccess;
   const auto ours = [&](const RankedSuggestion* c) {
     const uint8_t slot = wordIdSlotByte(c->word.wordId);
@@ -153,7 +153,7 @@ EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candid
 // context caches; one with WordId 0 ends the walk.
 EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
                                                      uint16_t* kept) {
-  if (candidates == nullptr || kept == nullptr || dictionaryManager_ == nullptr)
+  if (candidates == nullptr || kept == nullptr || dictionaryManager() == nullptr)
     return kResultMissingObject;
   uint16_t end = walked;
   for (uint16_t i = 0; i < end;) {
@@ -165,7 +165,7 @@ EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidat
     if (word.wordId == 0) break;
     // Removed from every cache whatever its dictionary answers: a word whose dictionary is
     // disabled or failed must not keep counts that bring it back.
-    const EngineResult removed = dictionaryManager_->removeWordFromCaches(word.wordId);
+    const EngineResult removed = dictionaryManager()->removeWordFromCaches(word.wordId);
     if (!acceptable(removed)) return removed;
     word.wordId = 0;
     std::rotate(candidates + i, candidates + i + 1, candidates + walked);
@@ -192,12 +192,12 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   if (count == nullptr || args.candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (suppressesSuggestions(args.languageId)) return kResultSuccess;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   CapacityRestore restore(*this);
   RankedSuggestion** candidates = args.candidates;
 
   // Context words.
-  const uint8_t current = currentLanguageId();
+  const uint8_t current = words_.currentLanguageId();
   const Token* previousToken = args.previous != nullptr ? args.previous->token() : nullptr;
   const Token* earlierToken = args.earlier != nullptr ? args.earlier->token() : nullptr;
   WordId previous = 0, twoBack = 0;
@@ -215,14 +215,14 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
 
   // Language.
   const uint8_t language = current;
-  DictionaryBase* dictionary = dictionaryManager_->findDictionary(language);
+  DictionaryBase* dictionary = dictionaryManager()->findDictionary(language);
   if (dictionary == nullptr) return kResultNoLanguageDictionary;
   const char16_t* code = nullptr;
   if (dictionary->typeTag() == CompressedDictionary::classTag() && localeRegistry_ != nullptr &&
-      languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
+      languages_.languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
     static_cast<CompressedDictionary*>(dictionary)
         ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
-  dictionaryManager_->setCurrentLanguageId(language);
+  dictionaryManager()->setCurrentLanguageId(language);
   bool switched = false;
   if (args.languageId != 0 && args.languageId != language) {
     uint8_t reported = 0;
@@ -298,17 +298,17 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       std::vector<std::u16string> stems;
       for (const LocaleStringItem* item : localeStrings)
         stems.emplace_back(item->text, item->length);
-      found = dictionaryManager_->collectKeySequenceWords(keyedToken, completionOptionB_,
-                                                          previousJoins ? 1 : 0, stems, &ranges,
-                                                          &user, readingKeys != nullptr);
+      found = dictionaryManager()->collectKeySequenceWords(keyedToken, completionOptionB_,
+                                                           previousJoins ? 1 : 0, stems, &ranges,
+                                                           &user, readingKeys != nullptr);
     } else if (readingKeys != nullptr) {
       const std::u16string text(typed, length);
-      found = dictionaryManager_->collectReadingCompletions(text.c_str(), readingKeys, &ranges,
-                                                            &user, &exactCompletions);
+      found = dictionaryManager()->collectReadingCompletions(text.c_str(), readingKeys, &ranges,
+                                                             &user, &exactCompletions);
     } else {
       // The language dictionary's answer whether the typed text is itself one of its words
       // decides below whether corrections are searched at all.
-      found = dictionaryManager_->collectCompletionsForLanguage(
+      found = dictionaryManager()->collectCompletionsForLanguage(
           typed, length, previousJoins ? 1 : 0, completionOptionA_, completionOptionB_, &ranges,
           &user, language, &exactCompletions, &exactWord);
     }
@@ -332,10 +332,11 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     if (args.cacheOnly != 0) return addCacheCandidates(cache, candidates, capacityArg, count);
 
     if (useContextCandidates_ != 0 && !switched) {
-      if (!noInput && autoTexts() != nullptr) {
+      if (!noInput && words_.autoTexts() != nullptr) {
         std::vector<char16_t> key(typed, typed + length);
         key.push_back(0);
-        const EngineResult ids = autoTexts()->collectIdsByPrefix(key.data(), &autoTextKeyIds);
+        const EngineResult ids =
+            words_.autoTexts()->collectIdsByPrefix(key.data(), &autoTextKeyIds);
         if (!acceptable(ids)) return ids;
         filter.autoTextKeyIds = &autoTextKeyIds;
       }
@@ -393,7 +394,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     ResultIdRecord user;
     // The search rescores the ranges the previous buffer holds (the runs of the input this one
     // extends, or the three-key ranges) and leaves its runs in the current buffer.
-    const EngineResult searchedResult = dictionaryManager_->collectCompletions(
+    const EngineResult searchedResult = dictionaryManager()->collectCompletions(
         lowered.data(), searched, keyed ? 1 : 0, editDistanceMatrix_, previousJoins ? 1 : 0,
         language, &previousBuffer, &currentBuffer, &user, &correctionList(), &contextList(), &state,
         1, readingKeys != nullptr);
@@ -511,9 +512,9 @@ EngineResult PredictionCore::markPreferredByDictionary(RankedSuggestion** candid
   lowered.push_back(0);
   for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
   WordId known = 0;
-  if (lookupWordId(lowered.data(), length, &known) != kResultNotFound) return kResultSuccess;
+  if (words_.lookupWordId(lowered.data(), length, &known) != kResultNotFound) return kResultSuccess;
   std::vector<WordIdRange> ranges;
-  for (DictionaryBase* dictionary : languageDictionaries_) {
+  for (DictionaryBase* dictionary : words_.languageDictionaries()) {
     uint8_t id = 0;
     if (dictionary == nullptr || dictionary->getDictionaryId(&id) != kResultSuccess ||
         id != language || dictionary->typeTag() != CompressedDictionary::classTag())

@@ -159,8 +159,8 @@ EngineResult PredictionCore::fillSplitWordPart(const char16_t* typed, uint64_t l
   const uint64_t wordLength = std::char_traits<char16_t>::length(word);
   if (wordLength == 0 || wordLength > kSplitTextUnits) return kResultSuccess;
   WordId id = 0;
-  uint8_t language = currentLanguageId();
-  EngineResult result = lookupWordIdInDictionary(word, &id, &language);
+  uint8_t language = words_.currentLanguageId();
+  EngineResult result = words_.lookupWordIdInDictionary(word, &id, &language);
   if (result != kResultSuccess) return acceptable(result) ? kResultSuccess : result;
   uint32_t count = 0;
   result = splitWordCount(id, &count);
@@ -204,7 +204,7 @@ EngineResult PredictionCore::splitRecordTokens(const SplitRecord& record, TokenN
     if (part.typedLength == 0 && part.completedLength == 0) continue;
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (part.wordId != 0) getWordText(part.wordId, text, &attribute);
+    if (part.wordId != 0) words_.getWordText(part.wordId, text, &attribute);
     const bool joins = (attribute & kAttributeWantsFollowingWord) != 0;
     Token* token = createEngineObject<Token>();
     const char16_t* shown = part.completedLength != 0 ? part.completed : part.typed;
@@ -320,7 +320,8 @@ EngineResult PredictionCore::lookupCharacterWithCounts(char16_t unit, WordId pre
   *frequent = 0;
   WordId word = 0;
   uint16_t pair = 0;
-  EngineResult result = lookupCharacterWord(unit, &word, currentLanguageId(), &pair, previous);
+  EngineResult result =
+      lookupCharacterWord(unit, &word, words_.currentLanguageId(), &pair, previous);
   if (result != kResultSuccess) return result;
   uint32_t count = 0;
   result = splitWordCount(word, &count);
@@ -338,18 +339,19 @@ EngineResult PredictionCore::lookupCharacterWithCounts(char16_t unit, WordId pre
 EngineResult PredictionCore::findPredictionByKey(WordId previous, char16_t key,
                                                  SplitWordPart* part) {
   if (part == nullptr) return kResultMissingObject;
-  if (dictionaryManager_ == nullptr) return kResultMissingObject;
+  if (dictionaryManager() == nullptr) return kResultMissingObject;
   Predictions predictions;
-  EngineResult result = predictions.collect(dictionaryManager_, previous,
+  EngineResult result = predictions.collect(dictionaryManager(), previous,
                                             static_cast<uint32_t>(appCategory_), allContexts_);
   if (result != kResultSuccess) return result;
-  DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId());
+  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
   const char16_t wanted = unicodeToLowerChar(key);
   const BestNList& list = predictions.list();
   for (uint16_t i = 0; i < list.count; ++i) {
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (getWordText(list.entries[i].id, text, &attribute) != kResultSuccess || !allLetters(text))
+    if (words_.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess ||
+        !allLetters(text))
       continue;
     char16_t first = unicodeToLowerChar(text[0]);
     if (dictionary != nullptr) dictionary->mapCharacter(first, &first);
@@ -393,7 +395,8 @@ EngineResult PredictionCore::reviseSplitPart(SplitRecord* record) {
   if (before.cost == 0 || before.typedLength == 0 || current.wordId == 0) return kResultSuccess;
   WordId typedWord = 0;
   uint16_t pair = 0;
-  EngineResult result = lookupSplitWord(before.typed, &typedWord, currentLanguageId(), &pair, 0);
+  EngineResult result =
+      lookupSplitWord(before.typed, &typedWord, words_.currentLanguageId(), &pair, 0);
   if (result != kResultSuccess) return acceptable(result) ? kResultSuccess : result;
   result = splitPairCount(typedWord, current.wordId, &pair);
   if (!acceptable(result)) return result;
@@ -410,15 +413,15 @@ EngineResult PredictionCore::reviseSplitPart(SplitRecord* record) {
 }
 
 EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
-  if (record == nullptr || dictionaryManager_ == nullptr) return kResultMissingObject;
+  if (record == nullptr || dictionaryManager() == nullptr) return kResultMissingObject;
   const SplitWordPart& before = record->slot.previous;
   SplitWordPart& current = record->slot.current;
   if (before.wordId == 0 || current.typedLength == 0) return kResultNotFound;
   Predictions predictions;
-  EngineResult result = predictions.collect(dictionaryManager_, before.wordId,
+  EngineResult result = predictions.collect(dictionaryManager(), before.wordId,
                                             static_cast<uint32_t>(appCategory_), allContexts_);
   if (result != kResultSuccess) return result;
-  DictionaryBase* dictionary = dictionaryManager_->findDictionary(currentLanguageId());
+  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
   const auto base = [&](char16_t unit) {
     char16_t mapped = unicodeToLowerChar(unit);
     if (dictionary != nullptr) dictionary->mapCharacter(mapped, &mapped);
@@ -429,7 +432,7 @@ EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
   for (uint16_t i = 0; i < list.count; ++i) {
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (getWordText(list.entries[i].id, text, &attribute) != kResultSuccess) continue;
+    if (words_.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess) continue;
     const uint64_t length = std::char_traits<char16_t>::length(text);
     if (length < typedLength || length > kSplitTextUnits) continue;
     bool matches = true;
@@ -459,12 +462,12 @@ EngineResult PredictionCore::restoreCachedCompletions(const char16_t* text, uint
 }
 
 EngineResult PredictionCore::boostContextCompletions(WordId previous, WordId earlier) {
-  if (dictionaryManager_ == nullptr) return kResultMissingObject;
+  if (dictionaryManager() == nullptr) return kResultMissingObject;
   Predictions predictions;
   for (const WordId word : {previous, earlier}) {
     if (word == 0) continue;
     const EngineResult result = predictions.collect(
-        dictionaryManager_, word, static_cast<uint32_t>(appCategory_), allContexts_);
+        dictionaryManager(), word, static_cast<uint32_t>(appCategory_), allContexts_);
     if (!acceptable(result)) return result;
     const BestNList& list = predictions.list();
     RankedListNode* node = correctionList().head;

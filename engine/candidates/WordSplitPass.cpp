@@ -83,7 +83,7 @@ EngineResult PredictionCore::unpackSplitSlots(TokenNode* previous, SplitSlot* sl
       if (word == 0) continue;
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      const EngineResult got = getWordText(word, text, &attribute);
+      const EngineResult got = words_.getWordText(word, text, &attribute);
       if (!acceptable(got)) return got;
       if (!wordsplit::appendInto(part.completed, kSplitTextUnits + 1, &length, text,
                                  std::char_traits<char16_t>::length(text)))
@@ -153,13 +153,13 @@ EngineResult PredictionCore::splitRecordText(TokenNode* previous, SplitRecord* r
   if (!wordsplit::isHangul(languageId)) {
     char16_t scratch[kWordTextUnits] = {};
     uint8_t beforeAttribute = 0, currentAttribute = 0;
-    EngineResult got = getWordText(before.wordId, scratch, &beforeAttribute);
+    EngineResult got = words_.getWordText(before.wordId, scratch, &beforeAttribute);
     if (got != kResultSuccess && got != kResultNotFound) return got;
-    got = getWordText(current.wordId, scratch, &currentAttribute);
+    got = words_.getWordText(current.wordId, scratch, &currentAttribute);
     if (got != kResultSuccess && got != kResultNotFound) return got;
     auto length = static_cast<uint64_t>(before.completedLength);
     applyCandidateCase(before.completed, &length, kSplitTextUnits, beforeAttribute,
-                       isSentenceStart(previous, before.wordId));
+                       languages_.isSentenceStart(previous, before.wordId));
     before.completedLength = static_cast<int64_t>(length);
     length = static_cast<uint64_t>(current.completedLength);
     applyCandidateCase(current.completed, &length, kSplitTextUnits, currentAttribute, 0);
@@ -185,7 +185,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
       if (part == 0) continue;
       char16_t piece[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      const EngineResult got = getWordText(part, piece, &attribute);
+      const EngineResult got = words_.getWordText(part, piece, &attribute);
       if (!acceptable(got)) return got;
       if (part == prefix || prefix == 0) out->attribute = attribute;
       if (!wordsplit::appendInto(out->text, kWordTextUnits, &out->length, piece,
@@ -216,7 +216,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
     if (result != kResultSuccess) return result;
     const WordId tested =
         slot.earlierPrefixWordId != 0 ? slot.earlierPrefixWordId : slot.earlierWordId;
-    cased(earlier, isSentenceStart(previous, tested));
+    cased(earlier, languages_.isSentenceStart(previous, tested));
     if (!put(earlier) || !wordsplit::appendInto(text, kWordTextUnits, &length, u" ", 1))
       return kResultFieldOverflow;
   }
@@ -224,7 +224,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
   if (result != kResultSuccess) return result;
   const WordId tested =
       slot.previousPrefixWordId != 0 ? slot.previousPrefixWordId : slot.previousWordId;
-  cased(before, slot.earlierWordId != 0 ? 0 : isSentenceStart(previous, tested));
+  cased(before, slot.earlierWordId != 0 ? 0 : languages_.isSentenceStart(previous, tested));
   result = rebuild(slot.currentPrefixWordId, slot.currentWordId, &current);
   if (result != kResultSuccess) return result;
   cased(current, 0);
@@ -243,7 +243,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
     resetWordPredictionState();
     return kResultSuccess;
   }
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   const char16_t* typed = token->textData();
   const uint64_t n = token->textLength();
   const uint64_t longest =
@@ -291,7 +291,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
   if (!wordsplit::copyInto(word, kSplitTextUnits + 1, typed, n)) return kResultFieldOverflow;
   WordId known = 0;
   uint8_t knownId = language;
-  result = lookupWordIdInDictionary(word, &known, &knownId);
+  result = words_.lookupWordIdInDictionary(word, &known, &knownId);
   if (!acceptable(result)) return result;
   const bool knownWord =
       result == kResultSuccess && known != 0 && wordIdSlotByte(known) == language;

@@ -56,22 +56,22 @@ bool bothWords(const SplitSlot& slot) {
 
 EngineResult PredictionCore::splitPairCount(WordId first, WordId second, uint16_t* count) {
   *count = 0;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return dictionaryManager_->getPairCount(first, second, static_cast<uint32_t>(appCategory_),
-                                          kContextKindPairs, allContexts_, count);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return dictionaryManager()->getPairCount(first, second, static_cast<uint32_t>(appCategory_),
+                                           kContextKindPairs, allContexts_, count);
 }
 
 EngineResult PredictionCore::splitWordCount(WordId word, uint32_t* count) {
   *count = 0;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return dictionaryManager_->getWordCount(word, count);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return dictionaryManager()->getWordCount(word, count);
 }
 
 EngineResult PredictionCore::lookupSplitWord(const char16_t* text, WordId* word, uint8_t languageId,
                                              uint16_t* pairCount, WordId previous) {
   uint8_t id = languageId;
   *word = 0;
-  const EngineResult found = lookupWordIdInDictionary(text, word, &id);
+  const EngineResult found = words_.lookupWordIdInDictionary(text, word, &id);
   if (found != kResultSuccess) return found;
   if (*word != 0 && previous != 0) {
     const EngineResult counted = splitPairCount(previous, *word, pairCount);
@@ -91,9 +91,9 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
                                                      char16_t text[kSplitTextUnits + 1],
                                                      uint64_t* textLength, WordId* word,
                                                      uint64_t* count, uint64_t* cost) {
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   DictionaryBase* dictionary =
-      dictionaryManager_ != nullptr ? dictionaryManager_->findDictionary(language) : nullptr;
+      dictionaryManager() != nullptr ? dictionaryManager()->findDictionary(language) : nullptr;
   if (dictionary == nullptr || localeRegistry_ == nullptr) return kResultNoLanguageDictionary;
   if (dictionary->typeTag() == CompressedDictionary::classTag())
     static_cast<CompressedDictionary*>(dictionary)
@@ -119,7 +119,7 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
     for (auto& list : buffer) list.clear();
   ResultIdRecord user;
   uint8_t state = 0;
-  const EngineResult searchedResult = dictionaryManager_->collectCompletions(
+  const EngineResult searchedResult = dictionaryManager()->collectCompletions(
       source, searched, 0, editDistanceMatrix_, 0, language, &split_.searchBuffers[0],
       &split_.searchBuffers[1], &user, &correctionList(), &contextList(), &state, 1, 0);
   if (searchedResult == kResultNotFound) return kResultSuccess;
@@ -131,7 +131,8 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
     if (node->primaryKey == 0) continue;
     char16_t candidate[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    const EngineResult got = getWordText(static_cast<WordId>(node->item), candidate, &attribute);
+    const EngineResult got =
+        words_.getWordText(static_cast<WordId>(node->item), candidate, &attribute);
     if (got != kResultSuccess) return got;
     const uint64_t n = std::char_traits<char16_t>::length(candidate);
     if (n > kLongestCorrection) continue;
@@ -318,7 +319,7 @@ EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char1
     return wordsplit::kResultFieldOverflow;
   WordId word = 0;
   uint8_t id = languageId;
-  EngineResult result = lookupWordIdInDictionary(whole, &word, &id);
+  EngineResult result = words_.lookupWordIdInDictionary(whole, &word, &id);
   if (!acceptable(result)) return result;
   SplitSlot& slot = split_.slots[slotIndex];
   slot.current = SplitWordPart{};

@@ -196,7 +196,7 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
   column.keyCode = firstKeyCode(*work, last);
   column.keyCode2 = 0;
   column.index = static_cast<uint8_t>(last);
-  const uint8_t languageId = currentLanguageId();
+  const uint8_t languageId = words_.currentLanguageId();
   const uint64_t n = work->keyCount;
   const int32_t count = std::min<int32_t>(matches.count, kSentenceMatchRoom);
 

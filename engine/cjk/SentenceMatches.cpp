@@ -185,7 +185,7 @@ EngineResult singleKeyWords(PredictionCore& core, CjkBridge& bridge, const Input
 EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maximum,
                                                SentenceMatchArray* matches, uint8_t first) {
   CjkBridge* bridge = cjkBridge();
-  if (dictionaryManager_ == nullptr || input == nullptr || input->keyCount == 0 ||
+  if (dictionaryManager() == nullptr || input == nullptr || input->keyCount == 0 ||
       bridge == nullptr || matches == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
@@ -246,8 +246,8 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   EngineResult result = kResultSuccess;
   if (length > 1) {
     std::vector<uint32_t> words;
-    result = dictionaryManager_->collectKeySequenceWords(&token, 0, sentenceMatches_.lists.data(),
-                                                         &words, languageId, length, first, 1);
+    result = dictionaryManager()->collectKeySequenceWords(&token, 0, sentenceMatches_.lists.data(),
+                                                          &words, languageId, length, first, 1);
     if (result != kResultSuccess && result != kResultOutOfMemory && list.empty()) {
       // Without key-prefix tables (or a Chinese dictionary of its own) the language corrects
       // nothing: the typed reading's own key is then its one phrase reading.
@@ -264,7 +264,7 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
       for (uint32_t word : words) {
         char16_t wordText[255] = {};
         uint8_t attribute = 0;
-        DictionaryBase* dictionary = dictionaryManager_->findDictionary(wordIdSlotByte(word));
+        DictionaryBase* dictionary = dictionaryManager()->findDictionary(wordIdSlotByte(word));
         if (dictionary == nullptr ||
             dictionary->getWord(word, wordText, &attribute) != kResultSuccess) {
           continue;
@@ -367,7 +367,7 @@ EngineResult PredictionCore::scoreSentenceWord(const char16_t* reading, uint64_t
   if (bridge == nullptr) return kResultMissingObject;
   ContextCache* words = nullptr;
   ContextCache* pairs = nullptr;
-  const EngineResult opened = loadedCaches(dictionaryManager_, languageId, &words, &pairs);
+  const EngineResult opened = loadedCaches(dictionaryManager(), languageId, &words, &pairs);
   if (opened != kResultSuccess) return opened;
   auto scoreEntry = [&](int64_t keyId, int32_t trieIndex) {
     PhraseTableEntry entry;
@@ -527,7 +527,7 @@ EngineResult PredictionCore::japanesePhraseScore(const char16_t* text, uint64_t 
   if (bridge == nullptr) return kResultMissingObject;
   ContextCache* words = nullptr;
   ContextCache* pairs = nullptr;
-  const EngineResult opened = loadedCaches(dictionaryManager_, kLanguageJapanese, &words, &pairs);
+  const EngineResult opened = loadedCaches(dictionaryManager(), kLanguageJapanese, &words, &pairs);
   if (opened != kResultSuccess) return opened;
   PhraseEntry<uint32_t> entry;
   const EngineResult found = bridge->japanesePhraseEntry(text, length, &entry);

@@ -244,7 +244,8 @@ EngineResult CoreTraceServices::applyCandidateCase(char16_t* text, uint64_t* len
 }
 
 uint8_t CoreTraceServices::isSentenceStart(const void* contextToken, WordId word) {
-  return core_->isSentenceStart(static_cast<TokenNode*>(const_cast<void*>(contextToken)), word);
+  return core_->languages().isSentenceStart(
+      static_cast<TokenNode*>(const_cast<void*>(contextToken)), word);
 }
 
 uint8_t CoreTraceServices::isSentenceStartForLanguage(const void* contextToken,
@@ -253,7 +254,7 @@ uint8_t CoreTraceServices::isSentenceStartForLanguage(const void* contextToken,
   return isSentenceStart(contextToken, static_cast<WordId>(dictionaryId) << 24);
 }
 
-void CoreTraceServices::resetSentenceStartCache() { core_->resetSentenceStartCache(); }
+void CoreTraceServices::resetSentenceStartCache() { core_->languages().resetSentenceStartCache(); }
 
 EngineResult CoreTraceServices::koreanComposedWord(WordId word, char16_t text[255],
                                                    uint8_t* attribute) {

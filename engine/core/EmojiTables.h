@@ -1,4 +1,4 @@
-// The emoji data of the prediction core, as "default.emj" holds it (tools/emoji/EmojiDataWriter.cpp
+// The emoji data the emoji finder reads, as "default.emj" holds it (tools/emoji/EmojiDataWriter.cpp
 // gives the layout): a keyword trie used as a set of the words that ask for emoji, a word trie and
 // a phrase trie of lower-cased UTF-8 keys, and per key id of each the list of its emoji values.
 //

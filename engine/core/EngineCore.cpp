@@ -163,7 +163,7 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
   if (linkFileManager_ == nullptr || contextFileManager_ == nullptr)
     return reported(kResultOutOfMemory, __LINE__);
 
-  dataInstaller_->setAutoTextStore(predictionCore_->autoTexts());
+  dataInstaller_->setAutoTextStore(predictionCore_->words().autoTexts());
   dataInstaller_->setMixedCasePatternTable(predictionCore_->mixedCasePatterns());
 
   keyMapIndex_ = factories_.createKeyMapIndex();
@@ -185,7 +185,7 @@ EngineResult EngineCore::createManagers(const char* givenFolder) {
   naviWordDatabase_ = factories_.createNaviWordDatabase();
   if (naviWordDatabase_ == nullptr) return reported(kResultOutOfMemory, __LINE__);
   // The learned counts read at a load and written at a save pass through the prediction core.
-  predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
+  predictionCore_->navigation().attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
 

@@ -83,8 +83,8 @@ EngineResult EngineCore::openProfileFolder() {
   if (result == kResultSuccess) result = linkFileManager_->scanFolder();
   if (result != kResultSuccess) return result;
   predictionCore_->setCjkBridge(cjkBridge_);
-  predictionCore_->attachTransliterationTable(transliterationTable_);
-  predictionCore_->attachNaviWordDatabase(naviWordDatabase_);
+  predictionCore_->words().attachTransliterationTable(transliterationTable_);
+  predictionCore_->navigation().attachNaviWordDatabase(naviWordDatabase_);
   return kResultSuccess;
 }
 
@@ -166,10 +166,12 @@ EngineResult EngineCore::saveUserFiles() {
     keep(dictionarySetManager_->saveUserDictionary());
   }
   keep(dictionaryManager_->saveCaches());
-  AutoTextStore* autoTexts = predictionCore_ != nullptr ? predictionCore_->autoTexts() : nullptr;
+  AutoTextStore* autoTexts =
+      predictionCore_ != nullptr ? predictionCore_->words().autoTexts() : nullptr;
   if (autoTexts != nullptr) keep(autoTexts->save(dictionarySetManager_->dictionariesFolder()));
   if (predictionCore_ != nullptr) {
-    keep(predictionCore_->saveNaviFrequencies(dictionarySetManager_->dictionariesFolder()));
+    keep(predictionCore_->navigation().saveNaviFrequencies(
+        dictionarySetManager_->dictionariesFolder()));
     // The typing-error statistics have a file only once the language data loaded them.
     if (!predictionCore_->autoCorrectList().path().empty())
       keep(predictionCore_->saveAutoCorrectList());

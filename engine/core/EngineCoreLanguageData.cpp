@@ -82,7 +82,7 @@ EngineResult EngineCore::openLanguageData(uint8_t* opened, uint32_t) {
       !emojiPath.append(kEmojiDataFile))
     return reported(kResultOutOfMemory, __LINE__);
   if (ZOMPal_FileExists(&palContext_, emojiPath.cStr())) {
-    const EngineResult emoji = predictionCore_->loadEmojiData(emojiPath.cStr());
+    const EngineResult emoji = predictionCore_->emoji().loadEmojiData(emojiPath.cStr());
     if (emoji != kResultSuccess) return reportedPath(emoji, __LINE__, emojiPath.cStr());
   }
 
@@ -150,7 +150,7 @@ EngineResult EngineCore::setUpLanguageDictionaries() {
 }
 
 EngineResult EngineCore::loadTextExtras() {
-  AutoTextStore* autoTexts = predictionCore_->autoTexts();
+  AutoTextStore* autoTexts = predictionCore_->words().autoTexts();
   if (autoTexts != nullptr && autoTexts->load(profileFolder_.cStr()) != kResultSuccess)
     return reported(kResultTextExtrasNotLoaded, __LINE__);
   // The auto-text files of every language dictionary come on top of the user's own entries.

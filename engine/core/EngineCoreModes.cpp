@@ -28,12 +28,12 @@ EngineResult EngineCore::setLanguageOption(uint32_t value) {
       predictionCore_ == nullptr)
     return kResultMissingObject;
   predictionCore_->setLanguageOptionValue(value);
-  predictionCore_->setTransliterationEnabled(value == 1 ? 1 : 0);
+  predictionCore_->words().setTransliterationEnabled(value == 1 ? 1 : 0);
   if (value != 1) {
     transliterationTable_->reset();
     return kResultSuccess;
   }
-  const uint8_t id = predictionCore_->currentLanguageId();
+  const uint8_t id = predictionCore_->words().currentLanguageId();
   if (std::find(std::begin(kTransliteratedLanguages), std::end(kTransliteratedLanguages), id) ==
       std::end(kTransliteratedLanguages)) {
     return kResultNullText;
@@ -57,7 +57,7 @@ EngineResult EngineCore::setInputMode(uint32_t mode) {
   uint8_t language = 0;
   EngineResult result = kResultSuccess;
   if (mode != kInputTypeAlphabetic) {
-    language = predictionCore_->currentLanguageId();
+    language = predictionCore_->words().currentLanguageId();
     result = cjkBridge_->selectConverter(mode);
     if (result != kResultSuccess) return result;
   }

@@ -70,7 +70,8 @@ void EngineCore::collectNaviLoader(bool wait) {
   loader->thread.join();
   const bool loaded = loader->result == kResultSuccess;
   naviDatabaseLoaded_ = loaded ? 1 : 0;
-  if (predictionCore_ != nullptr) predictionCore_->setNaviDatabaseLoaded(loaded ? 1 : 0);
+  if (predictionCore_ != nullptr)
+    predictionCore_->navigation().setNaviDatabaseLoaded(loaded ? 1 : 0);
   delete loader;
   naviLoader_ = nullptr;
   naviLoaderRunning_ = 0;
@@ -83,7 +84,7 @@ EngineResult EngineCore::waitForNaviLoader() {
 
 void EngineCore::unloadNaviDatabase() {
   naviDatabaseLoaded_ = 0;
-  if (predictionCore_ != nullptr) predictionCore_->setNaviDatabaseLoaded(0);
+  if (predictionCore_ != nullptr) predictionCore_->navigation().setNaviDatabaseLoaded(0);
   if (naviWordDatabase_ != nullptr) naviWordDatabase_->clear();
 }
 
@@ -98,7 +99,7 @@ EngineResult EngineCore::loadNaviDatabase(const char* path, char** headerText, u
       naviWordDatabase_ == nullptr) {
     return missing(__LINE__);
   }
-  const uint8_t language = predictionCore_->currentLanguageId();
+  const uint8_t language = predictionCore_->words().currentLanguageId();
   if (naviDatabaseLoaded_ != 0) {
     uint8_t japanese = 0;
     uint8_t korean = 0;
@@ -133,7 +134,8 @@ EngineResult EngineCore::loadNaviDatabase(const char* path, char** headerText, u
       frequencyPath.length() >= kCorePathMaxLength) {
     return reported(kResultPathTooLong, __LINE__);
   }
-  const EngineResult result = predictionCore_->loadNaviFrequencies(frequencyPath.cStr());
+  const EngineResult result =
+      predictionCore_->navigation().loadNaviFrequencies(frequencyPath.cStr());
   if (korean && result != kResultSuccess) naviFrequencyUsable_ = 0;
   const EngineResult started = startNaviLoader(language);
   return started != kResultSuccess ? started : result;
@@ -144,9 +146,9 @@ EngineResult EngineCore::setNaviState(uint8_t state) {
   collectNaviLoader(true);
   if (naviDatabaseLoaded_ != 0 && state != 1) unloadNaviDatabase();
   naviMode_ = state;
-  predictionCore_->setNaviEnabled(state);
+  predictionCore_->navigation().setNaviEnabled(state);
   // The navigation words are offered while the mode is on; any other state is ordinary input.
-  predictionCore_->setNaviSearchActive(state == 1 ? 1 : 0);
+  predictionCore_->navigation().setNaviSearchActive(state == 1 ? 1 : 0);
   return kResultSuccess;
 }
 
@@ -172,9 +174,9 @@ EngineResult EngineCore::clearNaviEntries() {
 
 EngineResult EngineCore::deleteNaviFrequencyFiles(const char* dataFolder) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->deleteNaviFrequencyFiles(dataFolder);
+  return predictionCore_->navigation().deleteNaviFrequencyFiles(dataFolder);
 }
 
 uint16_t EngineCore::naviValue() {
-  return predictionCore_ != nullptr ? predictionCore_->naviResultCount() : 0;
+  return predictionCore_ != nullptr ? predictionCore_->navigation().naviResultCount() : 0;
 }

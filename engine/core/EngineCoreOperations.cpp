@@ -26,7 +26,7 @@ EngineResult missing(uint32_t line) { return reported(kResultMissingObject, line
 
 EngineResult EngineCore::countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->countAssociationUse(word, entryIndex, value);
+  return predictionCore_->words().countAssociationUse(word, entryIndex, value);
 }
 
 EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* text,
@@ -37,10 +37,10 @@ EngineResult EngineCore::countAssociationUseByText(WordId word, const char16_t* 
   const uint64_t length =
       text != nullptr ? unicodeStringLengthWithin(text, kLookupMaxUnits + 1) : 0;
   WordId association = 0;
-  const EngineResult result = predictionCore_->lookupWordId(text, length, &association);
+  const EngineResult result = predictionCore_->words().lookupWordId(text, length, &association);
   if (result != kResultSuccess) return result;
-  return predictionCore_->countAssociationUse(word, wordIdIndex(association),
-                                              static_cast<uint16_t>(value));
+  return predictionCore_->words().countAssociationUse(word, wordIdIndex(association),
+                                                      static_cast<uint16_t>(value));
 }
 
 // Learning and candidates.
@@ -128,7 +128,7 @@ EngineResult EngineCore::listUserWordsByCount(UserWordCountList* list, uint32_t 
 EngineResult EngineCore::getWordSource(WordId word, DictionaryInterface** source) {
   if (source != nullptr) *source = nullptr;
   if (predictionCore_ == nullptr) return kResultMissingObject;
-  return predictionCore_->getWordSource(word, source);
+  return predictionCore_->words().getWordSource(word, source);
 }
 
 // Saving and folders.
@@ -196,7 +196,7 @@ EngineResult EngineCore::getDataFolder(NarrowString* folder) {
 
 EngineResult EngineCore::getWordDetails(WordId word, WordDetails* details) {
   if (predictionCore_ == nullptr) return kResultNoManager;
-  return predictionCore_->getWordDetails(word, details);
+  return predictionCore_->words().getWordDetails(word, details);
 }
 
 EngineResult EngineCore::findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
@@ -210,7 +210,7 @@ EngineResult EngineCore::lookupWordForLanguage(WordId* word, const WideString* t
   if (word != nullptr) *word = 0;
   if (predictionCore_ == nullptr) return kResultNoManager;
   if (text == nullptr) return missing(__LINE__);
-  return predictionCore_->lookupWordForLanguage(word, *text, mode);
+  return predictionCore_->words().lookupWordForLanguage(word, *text, mode);
 }
 
 const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t mode) {
@@ -224,13 +224,13 @@ const KeyMapIndexEntry* EngineCore::getKeyAlternatives(uint32_t value, uint32_t 
 
 EngineResult EngineCore::getActiveLanguageIds(ActiveLanguageList* ids) {
   if (predictionCore_ == nullptr || ids == nullptr) return kResultMissingObject;
-  return predictionCore_->getActiveLanguageIds(ids);
+  return predictionCore_->languages().getActiveLanguageIds(ids);
 }
 
 EngineResult EngineCore::getActiveLanguageCode(const char16_t** code) {
   if (code != nullptr) *code = nullptr;
   if (predictionCore_ == nullptr || code == nullptr) return kResultMissingObject;
-  return predictionCore_->currentLanguageCode(code);
+  return predictionCore_->languages().currentLanguageCode(code);
 }
 
 EngineResult EngineCore::clearWordLists() {
@@ -242,7 +242,7 @@ EngineResult EngineCore::clearWordLists() {
 
 EngineResult EngineCore::selectCasingForWord(uint8_t id, WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->selectCasingForWord(id, word);
+  return predictionCore_->words().selectCasingForWord(id, word);
 }
 
 EngineResult EngineCore::resetCaseFolding() {
@@ -267,7 +267,7 @@ EngineResult EngineCore::setProtectedWord(WordId word) {
 }
 
 uint8_t EngineCore::currentLanguageId() {
-  return predictionCore_ != nullptr ? predictionCore_->currentLanguageId() : 0;
+  return predictionCore_ != nullptr ? predictionCore_->words().currentLanguageId() : 0;
 }
 
 // Intents, languages and the CJK conversions.
@@ -424,6 +424,6 @@ uint8_t EngineCore::isAllDigits(const char16_t* text) {
 EngineResult EngineCore::findEmojiForWords(const std::vector<WideString>& words,
                                            std::vector<uint16_t>* values) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->findEmojiForWordList(words, values);
+  return predictionCore_->emoji().findEmojiForWordList(words, values);
 }
 

@@ -22,40 +22,41 @@ PageRequest pageOf(const UserWordPageRequest& request) {
 EngineResult EngineCore::learnKeySubstitution(const char16_t* typed, uint64_t typedLength,
                                               const char16_t* intended, uint64_t intendedLength) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->learnKeySubstitution(typed, typedLength, intended, intendedLength);
+  return predictionCore_->userWords().learnKeySubstitution(typed, typedLength, intended,
+                                                           intendedLength);
 }
 
 // User words.
 
 EngineResult EngineCore::listUserWords(UserWordList* list) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  if (list == nullptr) return predictionCore_->listUserWords(0, 0, nullptr);
-  return predictionCore_->listUserWords(list->position, list->count, &list->records);
+  if (list == nullptr) return predictionCore_->userWords().listUserWords(0, 0, nullptr);
+  return predictionCore_->userWords().listUserWords(list->position, list->count, &list->records);
 }
 
 EngineResult EngineCore::deleteUserWordById(WordId word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->deleteUserWordById(word);
+  return predictionCore_->userWords().deleteUserWordById(word);
 }
 
 EngineResult EngineCore::deleteUserWord(const char16_t* text, WordId* word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->deleteUserWord(text, word);
+  return predictionCore_->userWords().deleteUserWord(text, word);
 }
 
 EngineResult EngineCore::addUserWord(const char16_t* text, WordId* word) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->addUserWord(text, word);
+  return predictionCore_->userWords().addUserWord(text, word);
 }
 
 EngineResult EngineCore::addUserWordChecked(const char16_t* text, WordId* word, uint32_t option) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->addUserWordChecked(text, word, option);
+  return predictionCore_->userWords().addUserWordChecked(text, word, option);
 }
 
 EngineResult EngineCore::removeUserWords(uint8_t selector) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->removeUserWords(selector);
+  return predictionCore_->userWords().removeUserWords(selector);
 }
 
 EngineResult EngineCore::unsupportedOperation() {
@@ -65,24 +66,24 @@ EngineResult EngineCore::unsupportedOperation() {
 
 EngineResult EngineCore::exportUserWords(const char* path) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->exportUserWords(path);
+  return predictionCore_->userWords().exportUserWords(path);
 }
 
 EngineResult EngineCore::importUserWords(const char* path) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->importUserWords(path);
+  return predictionCore_->userWords().importUserWords(path);
 }
 
 EngineResult EngineCore::selectUserWordRange(UserWordListing* handle) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (handle == nullptr) return kResultBadArgument;
-  return predictionCore_->releaseUserWordListHandle(handle->handle);
+  return predictionCore_->userWords().releaseUserWordListHandle(handle->handle);
 }
 
 EngineResult EngineCore::hasUserWords(UserWordListing* handle, uint8_t* stale) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (handle == nullptr) return kResultBadArgument;
-  return predictionCore_->userWordsChangedSince(handle->handle, stale);
+  return predictionCore_->userWords().userWordsChangedSince(handle->handle, stale);
 }
 
 EngineResult EngineCore::findUserWordsByText(UserWordPageRequest* request) {
@@ -101,12 +102,12 @@ EngineResult EngineCore::findUserWordsById(UserWordPageRequest* request) {
 
 EngineResult EngineCore::addAutoText(const char16_t* shortcut, const char16_t* expansion) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->addAutoText(shortcut, expansion);
+  return predictionCore_->userWords().addAutoText(shortcut, expansion);
 }
 
 EngineResult EngineCore::removeAutoText(const char16_t* shortcut) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->removeAutoText(shortcut);
+  return predictionCore_->userWords().removeAutoText(shortcut);
 }
 
 // *entry is the caller's record; it receives the store's own expansion text.
@@ -115,25 +116,25 @@ EngineResult EngineCore::getAutoText(const char16_t* shortcut, AutoTextResult** 
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (entry == nullptr || *entry == nullptr) return kResultBadArgument;
   WordId id = 0;
-  const EngineResult result = predictionCore_->getAutoText(shortcut, *entry, &id);
+  const EngineResult result = predictionCore_->userWords().getAutoText(shortcut, *entry, &id);
   if (value != nullptr) *value = id;
   return result;
 }
 
 EngineResult EngineCore::clearAutoTexts() {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->clearAutoTexts();
+  return predictionCore_->userWords().clearAutoTexts();
 }
 
 EngineResult EngineCore::listAutoTexts(AutoTextListing* list) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (list != nullptr) list->entries.clear();
-  return predictionCore_->listAutoTexts();
+  return predictionCore_->userWords().listAutoTexts();
 }
 
 EngineResult EngineCore::countAutoTextUse(const char16_t* shortcut, uint32_t increment) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->countAutoTextUse(shortcut, static_cast<int32_t>(increment));
+  return predictionCore_->userWords().countAutoTextUse(shortcut, static_cast<int32_t>(increment));
 }
 
 // Autocorrection.

@@ -176,7 +176,8 @@ EngineResult EngineCore::setUserDictionaryCapacity(uint32_t maximum, uint32_t fl
     while (user->wordCount() > maximum) {
       const uint32_t before = user->wordCount();
       const UserWordEntry* last = user->wordsById().back();
-      result = predictionCore_->deleteUserWordById(makeWordId(static_cast<uint32_t>(last->id), id));
+      result = predictionCore_->userWords().deleteUserWordById(
+          makeWordId(static_cast<uint32_t>(last->id), id));
       if (result != kResultSuccess) return reported(result, __LINE__);
       if (user->wordCount() >= before) return reported(kResultFalse, __LINE__);
     }
@@ -215,14 +216,14 @@ EngineResult EngineCore::lookupWordIdFromText(WordId* word, const WideString* te
   if (word == nullptr || text == nullptr) return reported(kResultMissingObject, __LINE__);
   *word = 0;
   EngineResult result =
-      flag != 0 ? predictionCore_->lookupWordForLanguage(word, *text, kLookupWithUserWords)
-                : predictionCore_->lookupWordId(text->data(), text->length(), word);
+      flag != 0 ? predictionCore_->words().lookupWordForLanguage(word, *text, kLookupWithUserWords)
+                : predictionCore_->words().lookupWordId(text->data(), text->length(), word);
   if (result != kResultAmbiguousWord) return result;
   WideString lower;
   if (!lower.assignLower(text->data(), text->length()))
     return reported(kResultOutOfMemory, __LINE__);
   uint8_t id = 0;
-  result = predictionCore_->lookupWordIdInDictionary(lower.data(), word, &id);
+  result = predictionCore_->words().lookupWordIdInDictionary(lower.data(), word, &id);
   if (result != kResultSuccess) reportEngineStatus(result, kStatusModulePredictionCore, __LINE__);
   return result;
 }
@@ -233,7 +234,7 @@ EngineResult EngineCore::getWordText(WideString* text, WordId word) {
   text->clear();
   char16_t buffer[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult result = predictionCore_->getWordText(word, buffer, &attribute);
+  const EngineResult result = predictionCore_->words().getWordText(word, buffer, &attribute);
   if (result != kResultSuccess) return result;
   size_t length = 0;
   while (length < kWordTextUnits - 1 && buffer[length] != 0) ++length;

@@ -6,13 +6,11 @@
 #include "engine/core/CoreServices.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/UserDictionary.h"
+#include "engine/install/DictionaryInfo.h"
+#include "engine/install/DictionarySetManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 
 namespace {
-
-// foundWordIds holds this many WordIds without growing: more dictionaries than that rarely hold
-// one word.
-constexpr uint64_t kFoundWordIdCapacity = 10;
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
@@ -24,20 +22,17 @@ PredictionCore::PredictionCore() {
   ZOMPal_InitContext(&palContext_);
   // The factories below clear the construction-failure flag, so a failure is collected here and
   // raised once at the end.
-  bool failed = loweredText_.reserve(kWordTextUnits) == nullptr;
-  failed = !foundWordIds_.reserve(kFoundWordIdCapacity) ||
-           foundWordIds_.capacity() < kFoundWordIdCapacity || failed;
-  autoTextStore_ = createAutoTextStore();
+  const bool prepared = words_.prepare();
   resetWordPredictionState();
   mixedCasePatterns_ = createMixedCasePatternTable();
   // A core without its stores would fail on the first auto-text word, so it is not made at all.
-  if (failed || autoTextStore_ == nullptr || mixedCasePatterns_ == nullptr) gConstructionFailed = 1;
+  if (!prepared || mixedCasePatterns_ == nullptr) gConstructionFailed = 1;
 }
 
 PredictionCore::~PredictionCore() {
-  userDictionary_ = nullptr;
-  dictionaryManager_ = nullptr;
-  deleteWordTree();
+  words_.detachUserDictionary();
+  words_.detachDictionaryManager();
+  committedWords_.deleteWordTree();
   releaseConversionState();
   releasePhrasePairs();
   releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
@@ -45,34 +40,14 @@ PredictionCore::~PredictionCore() {
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);
-  releaseLanguageTables();
-  languageDictionaries_.clear();
-  languageIds_ = nullptr;
-  languageCount_ = 0;
-  delete autoTextStore_;
+  words_.clearLanguages();
   delete mixedCasePatterns_;
   ZOMPal_ReleaseContext(&palContext_);
-}
-
-EngineResult PredictionCore::attachDictionaryManager(DictionaryManager* manager) {
-  if (manager == nullptr) return reported(kResultMissingObject, __LINE__);
-  dictionaryManager_ = manager;
-  return kResultSuccess;
 }
 
 EngineResult PredictionCore::attachDictionarySetManager(DictionarySetManager* manager) {
   if (manager == nullptr) return reported(kResultMissingObject, __LINE__);
   dictionarySetManager_ = manager;
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::attachUserDictionary(DictionaryBase* dictionary) {
-  if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (dictionary->typeTag() != UserDictionary::classTag()) {
-    userDictionary_ = nullptr;
-    return reported(kResultWrongDictionaryType, __LINE__);
-  }
-  userDictionary_ = dictionary;
   return kResultSuccess;
 }
 
@@ -84,43 +59,16 @@ EngineResult PredictionCore::attachLocaleRegistry(LocaleRegistry* registry) {
 
 EngineResult PredictionCore::setLanguageModules(DictionaryBase* const* dictionaries,
                                                 const uint8_t* ids, uint16_t count) {
-  if (count != 0 && (dictionaries == nullptr || ids == nullptr))
-    return reported(kResultMissingObject, __LINE__);
-  languageIds_ = ids;
-  languageCount_ = count;
-  languageDictionaries_.clear();
-  for (uint16_t i = 0; i < count; ++i) {
-    // Only compressed dictionaries are language modules: the Korean and case operations use
-    // them as such.
-    if (dictionaries[i] == nullptr ||
-        dictionaries[i]->typeTag() != CompressedDictionary::classTag())
-      return reported(kResultWrongDictionaryType, __LINE__);
-    if (!languageDictionaries_.append(dictionaries[i]))
-      return reported(kResultOutOfMemory, __LINE__);
-  }
-  return rebuildLanguageTables();
+  const EngineResult result = words_.setLanguageModules(dictionaries, ids, count);
+  if (result != kResultSuccess) return result;
+  return languages_.rebuild(localeRegistry_);
 }
 
 EngineResult PredictionCore::setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild) {
-  if (count != 0 && ids == nullptr) return reported(kResultMissingObject, __LINE__);
-  languageIds_ = ids;
-  languageCount_ = count;
-  if (rebuild == 0) return kResultSuccess;
+  const EngineResult result = words_.setLanguageList(ids, count);
+  if (result != kResultSuccess || rebuild == 0) return result;
   suggestionCounters_[0] = suggestionCounters_[1] = 0;
-  return rebuildLanguageTables();
-}
-
-AutoTextStore* PredictionCore::autoTexts() {
-  if (autoTextStore_ == nullptr || autoTextStore_->typeTag() != AutoTextStore::classTag())
-    return nullptr;
-  return static_cast<AutoTextStore*>(autoTextStore_);
-}
-
-EngineResult PredictionCore::adoptAutoTextStore(DictionaryBase* store) {
-  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
-  delete autoTextStore_;
-  autoTextStore_ = store;
-  return kResultSuccess;
+  return languages_.rebuild(localeRegistry_);
 }
 
 EngineResult PredictionCore::setBuilderOption(uint8_t value) {
@@ -160,10 +108,26 @@ EngineResult PredictionCore::setSearchMode(uint8_t mode) {
 
 bool PredictionCore::suppressesSuggestions(uint8_t id) {
   return id == kDictionaryNoSuggestions ||
-         (id == 0 && currentLanguageId() == kDictionaryNoSuggestions);
+         (id == 0 && words_.currentLanguageId() == kDictionaryNoSuggestions);
 }
 
 void PredictionCore::topJapaneseCandidate(uint64_t* count, WordId* word) const {
   if (count != nullptr) *count = topJapaneseCount_;
   if (word != nullptr) *word = topJapaneseWordId_;
+}
+
+EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {
+  AutoTextStore* store = words_.autoTexts();
+  if (store == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (prefix != nullptr) return store->mergeLanguageFiles(folder, prefix);
+  if (dictionarySetManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  std::vector<DictionaryInfo*> records;
+  EngineResult result = dictionarySetManager_->listDictionaries(&records);
+  for (DictionaryInfo* record : records) {
+    if (result != kResultSuccess) break;
+    // The language dictionaries only: their file names begin with the language prefix.
+    if (record == nullptr || record->dictionaryId == kDictionaryUser) continue;
+    result = store->mergeLanguageFiles(folder, record->name.cStr());
+  }
+  return result;
 }

@@ -1,23 +1,18 @@
 // PredictionCore: the engine's working object between typed input and candidates. It holds the
-// session's view of the dictionaries: the language dictionaries in search order, the language list
-// (dictionary id bytes in preference order), the user dictionary and the auto-text store; and the
-// application context and learning options that scoring and learning read. Every other part of
-// the engine asks it, not the dictionaries, to turn a word into its WordId and back.
-//
-// Dictionary id bytes with a role here: 96 a dictionary whose replacement table follows the first
-// language's, 125 the auto-text store, 161 the association dictionary (never the current
-// language), 255 the user dictionary. The current language is the first id of the language list
-// that the dictionary manager's state table enables and that is not 161; without one, the first id
-// of the list; 0 for an empty list.
-//
-// Lookups compare lower-cased text. A dictionary with Turkic casing gets the text lower-cased with
-// Turkish casing on; Turkish casing is off again when any lookup returns, whatever its result. The
-// found-elsewhere list is empty between lookups. A lookup in the common case allocates nothing:
-// it reuses loweredText and foundWordIds and lower-cases Turkic text on the stack.
-//
-// Invariants: languageCount is the number of valid bytes at languageIds, which the caller of
-// setLanguageList keeps alive; languageDictionaries holds no null entry (lookups report 18 and
-// stop if one appears).
+// application context and learning options that scoring and learning read, the candidate tables
+// and the builders' working state, and owns the concerns that stand on their own, each in its own
+// header for the files that need only that one:
+//   words()           WordLookup.h      the session's view of the dictionaries (language
+//                                       dictionaries and list, user dictionary, auto-text store)
+//                                       and every lookup between a word and its WordId;
+//   languages()       LanguageTables.h  the code, LocaleRecord and sentence start of each language
+//                                       of the list;
+//   committedWords()  CommittedWords.h  the committed-word tree that learning resolves through;
+//   emoji()           EmojiFinder.h     the emoji for the words before the cursor;
+//   navigation()      NaviWords.h       the navigation words and their frequency files;
+//   userWords()       UserWords.h       the user's own words and auto-texts.
+// Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
+// its WordId and back.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -40,13 +35,15 @@
 #include "engine/core/CandidateRequest.h"
 #include "engine/core/CandidateTables.h"
 #include "engine/core/ChinesePhraseWindows.h"
-#include "engine/core/CommittedWordTreeLimits.h"
+#include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/EmojiTables.h"
+#include "engine/core/EmojiFinder.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/NaviWords.h"
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
@@ -54,6 +51,8 @@
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/SuggestionPassState.h"
 #include "engine/core/SuggestionSourceState.h"
+#include "engine/core/UserWords.h"
+#include "engine/core/WordLookup.h"
 #include "engine/core/WordLookupLimits.h"
 #include "engine/core/WordQueryRecords.h"
 #include "engine/core/WordSplitState.h"
@@ -65,9 +64,7 @@
 
 class CjkBridge;
 class CjkBridgeInterface;
-class CommittedWordTree;
 class ContextCache;
-struct CommittedWordNode;
 class CountedWordList;
 class DictionaryManager;
 class DictionarySetManager;
@@ -76,13 +73,11 @@ class KeyMap;
 struct LocaleRecord;
 class IntentEngine;
 class LocaleRegistry;
-class AutoTextStore;
 struct AutoTextRecord;
 struct UserWordListRecord;
 struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
-class NaviWordDatabase;
 struct ChineseBuildRequest;
 struct KanaBuildRequest;
 class SentenceWordSource;
@@ -107,7 +102,6 @@ class TraceDecoder;
 struct BuildContext;
 struct TraceMatch;
 struct TracePrediction;
-class TransliterationTable;
 struct TrnCandidate;
 struct NameEntry;
 
@@ -122,17 +116,22 @@ class PredictionCore : public EngineObject {
   PredictionCore(const PredictionCore&) = delete;
   PredictionCore& operator=(const PredictionCore&) = delete;
 
+  // The dictionaries and every word lookup.
+  WordLookup& words() { return words_; }
+  const WordLookup& words() const { return words_; }
+
   // Set-up. Objects attached here are not owned.
+  // The word lookup's dictionary manager and user dictionary (WordLookup::attach...).
+  EngineResult attachDictionaryManager(DictionaryManager* manager) {
+    return words_.attachDictionaryManager(manager);
+  }
+  EngineResult attachUserDictionary(DictionaryBase* dictionary) {
+    return words_.attachUserDictionary(dictionary);
+  }
+  void detachUserDictionary() { words_.detachUserDictionary(); }
   // 18 (reported) for null.
-  EngineResult attachDictionaryManager(DictionaryManager* manager);
   EngineResult attachDictionarySetManager(DictionarySetManager* manager);
-  // 18 (reported) for null; 36 (reported, no user dictionary afterwards) for a dictionary that is
-  // not a UserDictionary.
-  EngineResult attachUserDictionary(DictionaryBase* dictionary);
-  void detachUserDictionary() { userDictionary_ = nullptr; }
   EngineResult attachLocaleRegistry(LocaleRegistry* registry);
-  void attachTransliterationTable(TransliterationTable* table) { transliterationTable_ = table; }
-  void attachNaviWordDatabase(NaviWordDatabase* database) { naviDatabase_ = database; }
   void setTraceDecoder(TraceDecoder* decoder) { traceDecoder_ = decoder; }
   // Trace decoding (PredictionCoreTrace.cpp). Decodes the request's trace into its output list
   // for the dictionary of the context's language; 18 without a decoder or a trace.
@@ -146,26 +145,14 @@ class PredictionCore : public EngineObject {
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
   void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
-  // Installs the language dictionaries (compressed dictionaries) in search order and the language
-  // list, then rebuilds the language tables: 18 (reported) for a null list, 36 (reported) for a
-  // null dictionary or one of another class (the dictionaries before it stay), 16 when the list
-  // cannot grow.
+  // WordLookup::setLanguageModules, then the language tables rebuilt.
   EngineResult setLanguageModules(DictionaryBase* const* dictionaries, const uint8_t* ids,
                                   uint16_t count);
-  // Stores the language list (kept by the caller), rebuilding the language tables when asked; 18
-  // (reported) for null ids with a count.
+  // WordLookup::setLanguageList, rebuilding the language tables when asked.
   EngineResult setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild);
-  // 1 makes word lookups ask the transliteration table first.
-  void setTransliterationEnabled(int32_t enabled) { transliterationEnabled_ = enabled; }
 
-  // The two stores the core owns.
-  DictionaryBase* autoTextStore() { return autoTextStore_; }
-  // The store as the auto-text operations use it; null when an adopted store is of another class.
-  AutoTextStore* autoTexts();
+  // The pattern table the core owns (the auto-text store is the word lookup's).
   MixedCasePatternTable* mixedCasePatterns() { return mixedCasePatterns_; }
-  // Replaces the auto-text store by store, which the core then owns (the old one is deleted);
-  // 18 for null.
-  EngineResult adoptAutoTextStore(DictionaryBase* store);
 
   // Settings the engine core passes on; 1.
   EngineResult setBuilderOption(uint8_t value);
@@ -183,81 +170,18 @@ class PredictionCore : public EngineObject {
   // at once with success.
   bool suppressesSuggestions(uint8_t id);
 
-  // Dictionary access.
-  uint8_t currentLanguageId();
-  // The dictionary manager's dictionary of the current language; null for 0 or 255 or when there
-  // is none.
-  DictionaryBase* currentLanguageDictionary();
-  // The WordId of the first length units of text (at most up to a NUL): 1 found, 3 not found (also
-  // a text of more than 254 units, reported), 4 found in more than one language dictionary (*out
-  // 0), 13 empty (reported), 18 null text or out (reported), 0 when lower-casing fails.
-  EngineResult lookupWordId(const char16_t* text, uint64_t length, WordId* out);
-  // Prefers the dictionary *id (0: none): a hit there answers at once; hits elsewhere are decided
-  // by the language order (enabled ids first, then disabled ones), and without any the user
-  // dictionary is asked, *id 0 becoming the current language. 1, 3, 13, 18.
-  EngineResult lookupWordIdInDictionary(const char16_t* text, WordId* out, uint8_t* id);
-  // As lookupWordIdInDictionary with the text lower-cased in the casing of the language *id (0:
-  // the current language), each dictionary matching by its own letter rules.
-  EngineResult lookupWordForLearning(const char16_t* text, WordId* out, uint8_t* id);
-  // 1 only when a dictionary of the current language holds the word and the WordId lies in the
-  // dictionary id (not 0); else 3. 13, 18.
-  EngineResult lookupWordInCurrentLanguage(const char16_t* text, WordId* out, uint8_t id);
-  // The word in the current language's dictionary; in mode 2 (or without a current language) also
-  // a user word that the word caches count. *out is 0 unless 1 is answered. 15 another mode, 13
-  // empty, 3 longer than 254 units, 79 no dictionary manager, 37 the dictionary needed is missing.
-  EngineResult lookupWordForLanguage(WordId* out, const WideString& text, uint32_t mode);
-  // The text (NUL-terminated) and attribute byte of a word of the language dictionaries, the user
-  // dictionary, else the auto-text store. 18 (reported) for a null buffer or without a user
-  // dictionary; else 1, 3 or a dictionary's failure.
-  EngineResult getWordText(WordId word, char16_t text[kWordTextUnits], uint8_t* attribute);
-  // The dictionary that holds a word (the user dictionary for slot 255): 1; 3 for WordId 0 or a
-  // slot no dictionary holds; 18 for a null out place.
-  EngineResult getWordSource(WordId word, DictionaryInterface** source);
-  // A word's text, attribute, dictionary and language code: 18 null details, else as getWordText.
-  EngineResult getWordDetails(WordId word, WordDetails* details);
-  // The ids of the enabled language dictionaries and the active language code; 18 for null.
-  EngineResult getActiveLanguageIds(ActiveLanguageList* ids);
-  EngineResult getWordTextInSlot(uint32_t entryIndex, char16_t text[kWordTextUnits],
-                                 uint8_t* attribute, uint8_t id);
-  // The class value of the word's entry; 0 when no dictionary holds it.
-  uint32_t wordClassOf(WordId word);
-  // Appends the associations of the word, the user dictionary's after the language dictionaries'
-  // and none whose entry index is already in the list. 1 when the list is not empty, 3 when it is,
-  // 18 (reported) for a null list or dictionary.
-  EngineResult collectAssociations(WordId word, std::vector<WordAssociation>* list);
-  // Raises the use count of one association of the word in the dictionary that holds it.
-  EngineResult countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value);
-  // The replacements of text in the first language's dictionary, else (count 0) in dictionary 96,
-  // or the second language when the first is 96: at most two dictionaries are asked. 1; 18
-  // (reported) without the manager or a dictionary of the list, or for null arguments.
-  EngineResult findReplacementText(const char16_t* text, char16_t replacement[kWordTextUnits],
-                                   uint32_t* count);
-  // The conversion handle of the first dictionary the current input type converts with: 1 found,
-  // 0 none, 18 for a null out.
+  // WordLookup::findConversionDictionary for the current input type.
   EngineResult findConversionDictionary(CjkBridgeInterface** handle);
   void topJapaneseCandidate(uint64_t* count, WordId* word) const;
-  // Turkish casing on exactly when the dictionary of the word's slot (else id, else the current
-  // language) uses Turkic casing; 1.
-  EngineResult selectCasingForWord(uint8_t id, WordId word);
 
-  // The committed-word tree (PredictionCoreWordTree.cpp).
-  // Adds the words of the token list (kinds 1, 4, 8 and 10 of 1 to 254 units) to the tree, made
-  // first when there is none or afresh when it holds kCommittedWordTreeCap words, and resolves
-  // them in the language dictionaries and the user dictionary. *added counts the words added. 1;
-  // 16 (the tree deleted) when the tree cannot be made, a word cannot be added or the
-  // resolution fails.
-  EngineResult buildWordTree(TokenNode* first, uint64_t* added);
-  // The WordId of a committed word through the tree. *id 0 becomes the current language. 1 with
-  // the node's WordId (0 when it has none and nothing more is to be done); 3 the word is not in
-  // the tree; an ambiguous word answers as lookupWordIdInDictionary. A word found nowhere is
-  // added to the user dictionary when *mayAdd is set, it is not in doNotLearn and doNotAdd is
-  // clear; a full user dictionary clears *mayAdd and one that may not change marks the word not
-  // to be added, both answering 1; other failures of the user dictionary are returned.
-  EngineResult lookupCommittedWord(const WideString& text, WordId* out, uint8_t* id,
-                                   uint8_t* mayAdd, const CountedWordList* doNotLearn,
-                                   uint32_t mode, uint8_t doNotAdd);
-  void deleteWordTree();
-  CommittedWordTree* committedWordTree() const { return committedWordTree_; }
+  // The per-language codes, LocaleRecords and sentence starts of the word lookup's language list.
+  LanguageTables& languages() { return languages_; }
+  // The user's own words and auto-texts.
+  UserWords& userWords() { return userWords_; }
+  // The navigation words and their frequency files.
+  NaviWords& navigation() { return navigation_; }
+  // The committed-word tree that learning resolves committed words through.
+  CommittedWords& committedWords() { return committedWords_; }
 
   // Candidate tables and settings (PredictionCoreSetUp.cpp).
   // The three arrays, the shared tables and the edit-distance matrix; 1 or the first failure.
@@ -290,18 +214,7 @@ class PredictionCore : public EngineObject {
   EngineResult setKeyMap(const KeyMap* keyMap);
   uint64_t longestLocaleText() const { return longestLocaleText_; }
   EngineResult clearLanguages(uint8_t rebuild);
-  // The language code, LocaleRecord and sentence-start tables, one entry a language; 16.
-  EngineResult rebuildLanguageTables();
-  // 1; 3 (null) for an empty language list.
-  EngineResult currentLanguageCode(const char16_t** code);
-  // 1 found, 0 not (null).
-  EngineResult languageCodeFor(uint8_t id, const char16_t** code);
-  EngineResult languageCodeOfWord(WordId word, const char16_t** code);
-  const LocaleRecord* localeRecordOfLanguage(uint16_t index) const;
-  const LocaleRecord* defaultLocaleRecord() const { return defaultLocaleRecord_; }
   DictionaryBase* koreanLanguageModule();
-  uint8_t isSentenceStart(TokenNode* node, WordId word);
-  EngineResult resetSentenceStartCache();
   // The case requests of the current candidate request.
   void setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise);
   // Capitalises text (length units, room for capacity) by the case requests and the attribute
@@ -311,9 +224,6 @@ class PredictionCore : public EngineObject {
   // Each character of the NUL-terminated text to the user dictionary's base character, the case
   // kept; 1; 110 null.
   EngineResult mapTextCharacters(char16_t* text);
-  EngineResult selectLocaleRecordFor(DictionaryBase* dictionary);
-  void clearLocaleRecordCache();
-  const LocaleRecord* cachedLocaleRecord() const { return localeCacheRecord_; }
   static bool isAllDigits(const char16_t* text);
   static bool isDigitsOrPoints(const char16_t* text);
 
@@ -367,19 +277,6 @@ class PredictionCore : public EngineObject {
   // The table's expansions of the request's first four candidates, appended to its list.
   EngineResult appendTransliterations(CandidateRequest* request);
 
-  // User words and auto-texts (PredictionCoreUserWords.cpp). Each keeps the user dictionary,
-  // the auto-text store and the context caches consistent; 18 (reported) without the objects it
-  // needs. The out WordId of the two adds stays 0 whenever nothing was added.
-  EngineResult addUserWord(const char16_t* text, WordId* out);  // 111 a known word
-  EngineResult addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags);
-  EngineResult deleteUserWordById(WordId id);
-  EngineResult deleteUserWord(const char16_t* text, WordId* out);
-  EngineResult removeUserWords(uint8_t selector);
-  EngineResult exportUserWords(const char* path);
-  EngineResult importUserWords(const char* path);
-  EngineResult recordTypedCase(WordId id, const char16_t* text, uint64_t length, uint8_t flag);
-  EngineResult releaseUserWordListHandle(uint32_t handle);
-  EngineResult userWordsChangedSince(uint32_t handle, uint8_t* changed);
   // A page of the user words' texts as the user dictionary pages them
   // (PredictionCoreUserWordPages.cpp). While Japanese is the current language, a word whose
   // conversions span several dictionary words lists one text per conversion instead of its reading;
@@ -395,24 +292,10 @@ class PredictionCore : public EngineObject {
   // context without predictions, give 1 with no units. Nothing is learned or added
   // (PredictionCoreContextCharacters.cpp). 18 (reported) for null entries or units; 16.
   EngineResult addNameEntries(const NameEntry* entries, uint64_t count, WideString* units);
-  // Always 1; hands the manager the two WordId lists only when every key is a known word.
-  EngineResult learnKeySubstitution(const char16_t* typed, uint64_t typedCount,
-                                    const char16_t* intended, uint64_t intendedCount);
-  EngineResult addAutoText(const char16_t* shortcut, const char16_t* expansion);
-  EngineResult removeAutoText(const char16_t* shortcut);
-  EngineResult clearAutoTexts();
-  EngineResult countAutoTextUse(const char16_t* shortcut, int32_t amount);
-  EngineResult listUserWords(uint64_t position, uint64_t count,
-                             std::vector<UserWordListRecord>* list);
-  EngineResult getAutoText(const char16_t* shortcut, AutoTextRecord* record, WordId* id);
-  EngineResult listAutoTexts();  // the store lists nothing
-  EngineResult saveAutoTexts(const char* folder);
-  EngineResult loadAutoTexts(const char* folder);
-  // With a prefix the store merges that language's files; with null every language dictionary's
-  // prefix of the dictionary set, stopping at the first failure.
+  // Auto-text files merged into the word lookup's store: with a prefix that language's files;
+  // with null every language dictionary's prefix of the dictionary set, stopping at the first
+  // failure. 18 (reported) without the store, or without the dictionary set for null.
   EngineResult importAutoTextFiles(const char* folder, const char* prefix);
-  // Takes the entries the named file holds out of the store and out of every cache.
-  EngineResult removeAutoTextsOfFile(const char* folder, const char* name);
 
   // Correction lists (PredictionCoreCorrections.cpp).
   // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale
@@ -450,7 +333,6 @@ class PredictionCore : public EngineObject {
   uint8_t atSentenceStart() const { return atSentenceStart_; }
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
-  void setNaviSearchActive(uint8_t active) { naviSearchActive_ = active; }
   // The builders the requests, the set-up and the ranking hand their work to; null restores the
   // set a new core starts with (defaultCandidateBuilders()).
   void setCandidateBuilders(CandidateBuilders* builders) {
@@ -548,32 +430,6 @@ class PredictionCore : public EngineObject {
   // lower-cased form folded) moves behind the counted records and *count shrinks.
   EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
                                    const char16_t* folded, uint64_t length, uint16_t* count);
-  void setNaviMode(uint8_t mode) { naviMode_ = mode; }
-  // Navigation words and their frequency files (PredictionCoreNavigation.cpp). The files hold the
-  // user's selection counts: "NaviKoreanFreq.bin" for Korean (ids 66 and 83) and
-  // "NaviJapaneseFreq.bin" for Japanese (67), in the data folder's "Dictionaries" folder.
-  // Also switches the user dictionary's navigation mode.
-  void setNaviEnabled(uint8_t enabled);
-  uint8_t naviEnabled() const { return naviMode_; }
-  void setNaviDatabaseLoaded(uint8_t loaded) { naviDatabaseLoaded_ = loaded; }
-  uint8_t naviDatabaseLoaded() const { return naviDatabaseLoaded_; }
-  uint16_t naviResultCount() const { return naviResultCount_; }
-  // Hands the records of the file to the database. A missing, empty or truncated file hands
-  // nothing over; always 1.
-  EngineResult loadNaviFrequencies(const char* path);
-  // Writes the current language's records into the dictionaries folder while navigation is on
-  // and a database is attached: 1 (also for a language without a file), or a failure.
-  EngineResult saveNaviFrequencies(const char* folder);
-  // Replaces the file by the records, written aside and renamed into place: a failure at any
-  // step leaves the old file whole. No records leave the file as it is. 1; 12 create; 10 write.
-  EngineResult writeNaviFrequencies(const std::vector<NaviFrequencyRecord>& records,
-                                    const char* path);
-  // Deletes both frequency files of the data folder's "Dictionaries" folder; 1.
-  EngineResult deleteNaviFrequencyFiles(const char* dataFolder);
-  // The database's Korean candidates for the typed token after the two context tokens (each may
-  // be null) into output: 1; 18 without a database or an output list; the database's failure.
-  EngineResult buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous, TokenNode* typed,
-                                   SuggestionOutputList* output, uint32_t value);
 
   // Following-word queries (PredictionCoreFollowingWords.cpp).
   // The context's predictions of the next word into entries (query.capacity of them); sorted by
@@ -599,29 +455,13 @@ class PredictionCore : public EngineObject {
   static uint8_t listHasText(uint64_t count, const SuggestionOutputList& list, const char16_t* text,
                              uint64_t length);
 
-  // Emoji for the words before the cursor (PredictionCoreEmoji.cpp), from "default.emj".
-  // 12 when the file cannot be opened, else the result of closing it; a truncated file keeps
-  // what could be read. A load clears what was loaded before.
-  EngineResult loadEmojiData(const char* path);
-  void clearEmojiData();
-  // Append the values of the lower-cased UTF-8 query's key (exact) or of every key that begins
-  // with it, each value once.
-  void collectWordEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
-                        bool exact);
-  void collectPhraseEmoji(const char* query, uint32_t length, std::vector<uint16_t>* values,
-                          bool exact);
-  // The emoji values of the last one to three words, the word before the cursor first. 1; 0 when
-  // lower-casing fails; 18 for a null result. No words leave the result as it was.
-  EngineResult findEmojiForWords(const std::vector<WideString>& words,
-                                 std::vector<uint16_t>* values);
-  EngineResult findEmojiForWordList(const std::vector<WideString>& words,
-                                    std::vector<uint16_t>* values);
-  const EmojiTables& emojiTables() const { return emoji_; }
-  // Whether a word of the active dictionaries has an emoji of its own (the word's exact key in the
-  // word table): its text, at most four units and the NUL, goes to shortText and found becomes 1.
-  // 1 also when the word is unknown or has none; 18 for a null argument; a lookup's failure.
+  // Emoji for the words before the cursor, from "default.emj".
+  EmojiFinder& emoji() { return emoji_; }
+  // EmojiFinder::findWordEmoji over the core's word lookup.
   EngineResult findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
-                                            uint8_t* found);
+                                            uint8_t* found) {
+    return emoji_.findWordEmoji(words_, word, shortText, found);
+  }
 
   // Candidate arrays (PredictionCoreCandidates.cpp).
   EngineResult prepareCandidate(const SuggestionPassRequest& request, RankedSuggestion* candidate);
@@ -1306,13 +1146,11 @@ class PredictionCore : public EngineObject {
   SuggestionSourceState& sourceState() { return sources_; }
 
   // State read by tests and by the engine core.
-  DictionaryManager* dictionaryManager() const { return dictionaryManager_; }
+  DictionaryManager* dictionaryManager() const { return words_.dictionaryManager(); }
   DictionarySetManager* dictionarySetManager() const { return dictionarySetManager_; }
-  DictionaryBase* userDictionary() const { return userDictionary_; }
+  DictionaryBase* userDictionary() const { return words_.userDictionary(); }
   LocaleRegistry* localeRegistry() const { return localeRegistry_; }
   TraceDecoder* traceDecoder() const { return traceDecoder_; }
-  uint16_t languageCount() const { return languageCount_; }
-  uint64_t languageDictionaryCount() const { return languageDictionaries_.count(); }
   int32_t appCategory() const { return appCategory_; }
   uint8_t appCategoryWeighting() const { return appCategoryWeighting_; }
   uint8_t builderOption() const { return builderOption_; }
@@ -1320,12 +1158,8 @@ class PredictionCore : public EngineObject {
   uint8_t skipNextForget() const { return skipNextForget_; }
   WordId protectedWordId() const { return protectedWordId_; }
   uint8_t searchMode() const { return searchMode_; }
-  uint64_t foundWordIdCount() const { return foundWordIds_.count(); }
-  uint64_t foundWordIdCapacity() const { return foundWordIds_.capacity(); }
-  size_t loweredTextCapacity() const { return loweredText_.capacity(); }
 
  private:
-  class FoundListGuard;
   struct BuildWords;
 
   EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
@@ -1413,27 +1247,6 @@ class PredictionCore : public EngineObject {
   std::vector<WordId> pendingTyped_;
   std::vector<WordId> pendingIntended_;
 
-  bool isEnabled(uint8_t id);
-  DictionaryBase* managedDictionary(uint8_t id);
-  // loweredText := the first length units of text lower-cased with Turkish casing off, or in the
-  // casing selected before; Turkish casing is off afterwards. False when that fails (reported).
-  bool lowerIntoScratch(const char16_t* text, uint64_t length, bool selectedCasing);
-  // Asks one dictionary for the text; Turkic dictionaries get it lower-cased their way from the
-  // given text. lengthAware picks lookupWordOfLength over findWord.
-  EngineResult askDictionary(DictionaryBase* dictionary, const char16_t* text, uint64_t length,
-                             bool lengthAware, WordId* out);
-  // Steps shared by the two preferring lookups: each language dictionary in order (a hit in the
-  // dictionary *id answers at once), then the language order over the hits elsewhere.
-  EngineResult lookupPreferring(const char16_t* text, uint64_t length, bool lengthAware,
-                                WordId* out, uint8_t* id, bool* decided);
-  EngineResult pickWordIdByLanguageOrder(WordId* out, uint8_t* id);
-  EngineResult askUserDictionary(const char16_t* text, uint64_t length, bool turkic, WordId* out);
-  // The two preferring lookups; learning selects the casing of the language and asks every
-  // dictionary by its own letter rules.
-  EngineResult lookupByLanguageOrder(const char16_t* text, WordId* out, uint8_t* id, bool learning);
-  EngineResult addCommittedWordToUser(const WideString& text, WordId* out, uint8_t id,
-                                      uint8_t* mayAdd, const CountedWordList* doNotLearn,
-                                      uint32_t mode, uint8_t doNotAdd, CommittedWordNode* node);
   // The word's associations, most used first; as collectAssociations.
   EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
   // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
@@ -1442,8 +1255,6 @@ class PredictionCore : public EngineObject {
                                uint8_t* attribute, WordId* id);
   bool equalsTypedText(const SuggestionWord& word, const char16_t* typed, const char16_t* folded,
                        uint64_t length);
-  EngineResult replacementsOf(uint8_t id, const char16_t* text,
-                              char16_t replacement[kWordTextUnits], uint32_t* count);
   EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);
   EngineResult appendConversionTexts(const char16_t* text, UserWordPageTexts* page,
                                      uint64_t* added);
@@ -1452,8 +1263,6 @@ class PredictionCore : public EngineObject {
   void releaseTables(CandidateTables* tables);
   EngineResult createTables(CandidateTables* tables);
   EngineResult createSharedTables(CandidateTables* tables);
-  void releaseLanguageTables();
-  uint8_t computeSentenceStart(TokenNode* node, const LocaleRecord* record, bool exceptions);
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
@@ -1523,16 +1332,7 @@ class PredictionCore : public EngineObject {
   WideString typedForms_[2];  // of the typed text
   uint8_t associationLookup_ = 0;
 
-  // Per-language tables, one entry a language of the list.
-  const char16_t** languageCodes_ = nullptr;
-  const LocaleRecord** localeRecords_ = nullptr;
-  uint8_t (*sentenceStarts_)[2] = nullptr;  // {computed, value}
-  uint64_t languageTableCount_ = 0;
-  uint8_t languageLessStart_[2] = {0, 0};
-  const LocaleRecord* defaultLocaleRecord_ = nullptr;
   uint64_t longestLocaleText_ = kWordTextUnits;
-  DictionaryBase* localeCacheDictionary_ = nullptr;
-  const LocaleRecord* localeCacheRecord_ = nullptr;
 
   // Conversion working state.
   PhraseSlot* chinesePhraseSlots_ = nullptr;
@@ -1551,21 +1351,17 @@ class PredictionCore : public EngineObject {
   ConversionInput conversionInput_;
 
   // Dictionaries and services (not owned unless marked).
-  RecordArray<DictionaryBase*> languageDictionaries_;
-  const uint8_t* languageIds_ = nullptr;
-  uint16_t languageCount_ = 0;
-  DictionaryBase* userDictionary_ = nullptr;  // a UserDictionary (checked when attached)
-  DictionaryBase* autoTextStore_ = nullptr;   // owned
-  DictionaryManager* dictionaryManager_ = nullptr;
+  WordLookup words_;
+  CommittedWords committedWords_{words_};
+  LanguageTables languages_{words_};
+  NaviWords navigation_{words_};
+  UserWords userWords_{words_, navigation_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
   MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned
   TraceDecoder* traceDecoder_ = nullptr;
   IntentEngine* intentEngine_ = nullptr;
-  NaviWordDatabase* naviDatabase_ = nullptr;
   LocaleRegistry* localeRegistry_ = nullptr;
-  TransliterationTable* transliterationTable_ = nullptr;
-  int32_t transliterationEnabled_ = 0;
 
   // Application context and learning options.
   int32_t appCategory_ = 1;
@@ -1577,10 +1373,6 @@ class PredictionCore : public EngineObject {
   uint8_t skipNextForget_ = 0;
   WordId protectedWordId_ = 0;
   uint8_t learnNumbers_ = 0;
-  uint8_t naviMode_ = 0;
-  uint8_t naviSearchActive_ = 0;
-  uint8_t naviDatabaseLoaded_ = 0;
-  uint16_t naviResultCount_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
   uint32_t topJapaneseCount_ = 0;
@@ -1593,9 +1385,8 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord_ = 0;
   WordId sentenceStartWordId_ = 0;
 
-  CommittedWordTree* committedWordTree_ = nullptr;  // owned
-  std::vector<Token*> intentTokens_;                // of the last intents collection
-  EmojiTables emoji_;
+  std::vector<Token*> intentTokens_;  // of the last intents collection
+  EmojiFinder emoji_;
 
   // The suggestion sources' working state.
   SuggestionSourceState sources_;
@@ -1603,8 +1394,4 @@ class PredictionCore : public EngineObject {
   ConversionCandidateState conversion_;
   SentenceMatchState sentenceMatches_;
   WordSplitState split_;
-
-  // Dictionary-access scratch.
-  RecordArray<WordId> foundWordIds_;
-  WideString loweredText_;
 };

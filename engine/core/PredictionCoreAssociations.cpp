@@ -48,7 +48,7 @@ bool sharesFirstTwoUnits(const std::u16string& a, const std::u16string& b) {
 
 EngineResult PredictionCore::sortedAssociations(WordId word, std::vector<WordAssociation>* list) {
   list->clear();
-  const EngineResult result = collectAssociations(word, list);
+  const EngineResult result = words_.collectAssociations(word, list);
   std::stable_sort(list->begin(), list->end(),
                    [](const WordAssociation& a, const WordAssociation& b) {
                      if (a.useCount != b.useCount) return a.useCount > b.useCount;
@@ -69,7 +69,7 @@ EngineResult PredictionCore::associationText(const WordAssociation& association,
     return kResultSuccess;
   }
   const WordId word = makeWordId(association.followingIndex, kAssociationDictionary);
-  const EngineResult result = getWordText(word, text, attribute);
+  const EngineResult result = words_.getWordText(word, text, attribute);
   if (result == kResultSuccess) *id = word;
   return result;
 }

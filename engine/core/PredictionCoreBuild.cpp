@@ -147,7 +147,7 @@ EngineResult PredictionCore::updateSentenceStartContext(TokenNode* previous, Tok
   oneContextWord_ = previous != nullptr && earlier == nullptr ? 1 : 0;
   sources_.noContextWords = atSentenceStart_;
   if (atSentenceStart_ == 0 && oneContextWord_ == 0) return kResultSuccess;
-  DictionaryBase* dictionary = currentLanguageDictionary();
+  DictionaryBase* dictionary = words_.currentLanguageDictionary();
   if (dictionary == nullptr) return kResultSuccess;
   WordId marker = 0;
   if (dictionary->findWord(kSentenceStartWord, &marker) == kResultSuccess)
@@ -160,19 +160,19 @@ EngineResult PredictionCore::closedByLanguage(Token* token, bool* closed) {
   WordId found = 0;
   uint8_t foundLanguage = 0;
   const EngineResult result =
-      lookupWordIdInDictionary(token->text().data(), &found, &foundLanguage);
+      words_.lookupWordIdInDictionary(token->text().data(), &found, &foundLanguage);
   if (result != kResultSuccess && result != kResultNotFound) return result;
   if (result != kResultSuccess) return kResultSuccess;  // an unknown word names no language
   token->setWordId(found);
   foundLanguage = wordIdSlotByte(found);
-  const uint8_t current = currentLanguageId();
+  const uint8_t current = words_.currentLanguageId();
   if (token->refreshFlag() == 0 || foundLanguage != current) {
     *closed = token->refreshFlag() == 0 ? isChinese(foundLanguage) : true;
     return kResultSuccess;
   }
   WordId own = 0;
   const bool inCurrent =
-      lookupWordInCurrentLanguage(token->text().data(), &own, current) == kResultSuccess;
+      words_.lookupWordInCurrentLanguage(token->text().data(), &own, current) == kResultSuccess;
   const bool openLanguage = current == kContextLanguageOpen || current == 73 || isKorean(current);
   *closed = (!inCurrent && openLanguage) || isChinese(foundLanguage);
   return kResultSuccess;
@@ -207,7 +207,7 @@ EngineResult PredictionCore::placeContextWords(TokenNode** node, int32_t offset,
   }
   if (japanese) {
     updateSentenceStartContext(words->previous, words->earlier);
-    if (words->contextLanguage == 0) words->contextLanguage = currentLanguageId();
+    if (words->contextLanguage == 0) words->contextLanguage = words_.currentLanguageId();
   }
   if (current == nullptr) return kResultSuccess;
   const bool atEnd = static_cast<size_t>(offset) == current->length();
@@ -225,7 +225,7 @@ EngineResult PredictionCore::placeContextWords(TokenNode** node, int32_t offset,
   if (isChinese(words->contextLanguage) && type == kInputTypeAlphabetic) {
     words->previous = words->earlier = nullptr;
     words->previousId = words->earlierId = 0;
-    words->contextLanguage = currentLanguageId();
+    words->contextLanguage = words_.currentLanguageId();
   }
   if (words->closed && words->current != nullptr) {
     words->earlier = words->previous;
@@ -245,7 +245,8 @@ EngineResult PredictionCore::findFollowingWord(TokenNode* current, WordId* follo
     *following = token->wordId();
     if (*following != 0 || !token->hasText()) return kResultSuccess;
     uint8_t id = 0;
-    const EngineResult result = lookupWordIdInDictionary(token->text().data(), following, &id);
+    const EngineResult result =
+        words_.lookupWordIdInDictionary(token->text().data(), following, &id);
     if (result != kResultSuccess && result != kResultNotFound) return result;
     if (result != kResultSuccess) *following = 0;
     return kResultSuccess;
@@ -266,10 +267,10 @@ EngineResult PredictionCore::fillLocalWord(TokenNode* current, int32_t offset,
     return kResultSuccess;
   }
   WordId word = 0;
-  EngineResult result = lookupWordId(token.textData(), token.textLength(), &word);
+  EngineResult result = words_.lookupWordId(token.textData(), token.textLength(), &word);
   if (result == kResultAmbiguousWord) {
     uint8_t id = 0;
-    result = lookupWordIdInDictionary(token.text().data(), &word, &id);
+    result = words_.lookupWordIdInDictionary(token.text().data(), &word, &id);
   }
   if (result == kResultNotFound) {
     copy.setKind(kTokenWord);
@@ -278,7 +279,7 @@ EngineResult PredictionCore::fillLocalWord(TokenNode* current, int32_t offset,
   if (result != kResultSuccess) return reported(result, __LINE__);
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  result = getWordText(word, text, &attribute);
+  result = words_.getWordText(word, text, &attribute);
   if (result != kResultSuccess) return reported(result, __LINE__);
   copy.setWordId(word);
   if ((attribute & 0x10) == 0) copy.setKind(kTokenWord);
@@ -287,7 +288,7 @@ EngineResult PredictionCore::fillLocalWord(TokenNode* current, int32_t offset,
 
 EngineResult PredictionCore::runSuggestionBuilders(BuildContext& context, TokenNode* naviNode) {
   CandidateBuilders& builders = candidateBuilders();
-  if (isKorean(currentLanguageId()) && naviSearchActive_ != 0) {
+  if (isKorean(words_.currentLanguageId()) && navigation_.naviSearchActive() != 0) {
     BuildContext navi = context;
     navi.current = naviNode;
     const EngineResult result = builders.buildNaviWordCandidates(*this, navi);
@@ -298,14 +299,14 @@ EngineResult PredictionCore::runSuggestionBuilders(BuildContext& context, TokenN
 
 EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** node, int32_t offset,
                                              CandidateRequest* request) {
-  if (request == nullptr || dictionaryManager_ == nullptr || userDictionary_ == nullptr)
+  if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (offset > kMaxCursorOffset) return kResultSuccess;
   if (offset < 0) offset = 0;
   requestState_.producedCount = 0;
   // The navigation words of an earlier request are not this one's: a stale count would keep the
   // general builder from offering the words the list held.
-  naviResultCount_ = 0;
+  navigation_.clearNaviResultCount();
   CandidateBuilders& builders = candidateBuilders();
   const uint32_t type = builders.inputType(*this);
   if (isJapaneseType(type) && input != nullptr &&
@@ -340,7 +341,7 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   EngineResult result = findFollowingWord(words.current, &words.following);
   if (result != kResultSuccess) return result;
 
-  const uint8_t current = currentLanguageId();
+  const uint8_t current = words_.currentLanguageId();
   if (builders.findContextLanguage(*this, words.current, &words.contextLanguage) !=
           kResultSuccess ||
       words.contextLanguage == 0 || words.contextLanguage == current) {
@@ -366,9 +367,9 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   if ((request->flags & kRequestTraceBits) != 0 && request->trace != nullptr &&
       request->page == 0 && cjkBridge_ != nullptr && tracedInputType(type)) {
     BuildContext trace = context;
-    trace.contextLanguage = currentLanguageId();
+    trace.contextLanguage = words_.currentLanguageId();
     result = builders.decodeTrace(*this, trace);
-    if (result == kResultSuccess && transliterationEnabled_ == 1)
+    if (result == kResultSuccess && words_.transliterationEnabled() == 1)
       result = builders.transliterateCandidates(*this, request);
     if (result != kResultSuccess || requestState_.cjkConversion == 0) return result;
     traced = true;
@@ -380,7 +381,7 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
                            builders.isContextToken(typed->token(), false) &&
                            typed->token()->hasText() && offset >= 1;
   const bool bothJapanese =
-      words.contextLanguage == kLanguageJapanese && currentLanguageId() == kLanguageJapanese;
+      words.contextLanguage == kLanguageJapanese && words_.currentLanguageId() == kLanguageJapanese;
   if (partlyTyped && !bothJapanese) {
     local.linkAside(words.previous, typed->next());
     result = fillLocalWord(typed, offset, &local);
@@ -571,7 +572,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
   } else {
     result = builders.buildCjkConversion(*this, context);
     // Zhuyin, Cangjie and quick Cangjie candidates are offered in the transliteration's script too.
-    if (result == kResultSuccess && transliterationEnabled_ == 1 &&
+    if (result == kResultSuccess && words_.transliterationEnabled() == 1 &&
         (type == kInputTypeZhuyin || type == kInputTypeCangjie || type == kInputTypeQuickCangjie))
       result = builders.transliterateCandidates(*this, request);
   }

@@ -56,7 +56,7 @@ EngineResult PredictionCore::prepareCandidate(const SuggestionPassRequest& reque
 EngineResult PredictionCore::fillKoreanCandidateText(RankedSuggestion* candidate) {
   if (candidate == nullptr) return reported(kResultMissingObject, __LINE__);
   DictionaryBase* module = nullptr;
-  for (DictionaryBase* each : languageDictionaries_) {
+  for (DictionaryBase* each : words_.languageDictionaries()) {
     if (each == nullptr) {
       reportEngineStatus(kResultMissingObject, kStatusModulePredictionDictionaries, __LINE__);
       return kResultMissingObject;
@@ -165,8 +165,8 @@ EngineResult PredictionCore::placeTypedWordFirst(TokenNode* typed, RankedSuggest
   }
   if (*count >= tables_.capacity && fullList == 0) return kResultSuccess;
   WordId word = 0;
-  uint8_t id = currentLanguageId();
-  const EngineResult result = lookupWordIdInDictionary(text, &word, &id);
+  uint8_t id = words_.currentLanguageId();
+  const EngineResult result = words_.lookupWordIdInDictionary(text, &word, &id);
   if (result != kResultSuccess && result != kResultNotFound && result != kResultAmbiguousWord)
     return result;
   uint16_t target = *count;
@@ -244,7 +244,7 @@ EngineResult PredictionCore::placeSecondaryDictionaryWord(const CacheCollectionA
   const WordId best = tables_.cacheCandidates[0].wordId;
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  if (getWordText(best, text, &attribute) != kResultSuccess) return kResultSuccess;
+  if (words_.getWordText(best, text, &attribute) != kResultSuccess) return kResultSuccess;
   const WideString bestText(text);
   for (uint16_t i = 0; i < *count; ++i) {
     if (!textsEqualIgnoringCase(array[i]->word.text, bestText)) continue;
@@ -293,7 +293,7 @@ bool countAnswerStops(EngineResult result) {
 EngineResult PredictionCore::rescoreByContext(WordId previous, RankedSuggestion** array,
                                               uint16_t count) {
   if (previous == 0) return kResultSuccess;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   double highest = 0.0;
   for (uint16_t i = 0; i < count; ++i) highest = std::max(highest, array[i]->word.score);
   const auto context = static_cast<uint32_t>(appCategory_);
@@ -301,19 +301,19 @@ EngineResult PredictionCore::rescoreByContext(WordId previous, RankedSuggestion*
     SuggestionWord& word = array[i]->word;
     const WordId following = array[i]->followingWord.wordId;
     uint16_t pair = 0;
-    EngineResult result = dictionaryManager_->getPairCount(previous, word.wordId, context,
-                                                           kPairKind, allContexts_, &pair);
+    EngineResult result = dictionaryManager()->getPairCount(previous, word.wordId, context,
+                                                            kPairKind, allContexts_, &pair);
     if (countAnswerStops(result)) return result;
     const double saved = word.score;
     double score = pair;
     if (following != 0 && pair != 0) {
       uint16_t next = 0;
-      result = dictionaryManager_->getPairCount(word.wordId, following, context, kPairKind,
-                                                allContexts_, &next);
+      result = dictionaryManager()->getPairCount(word.wordId, following, context, kPairKind,
+                                                 allContexts_, &next);
       if (countAnswerStops(result)) return result;
       uint16_t triple = 0;
-      result = dictionaryManager_->getTripleCount(previous, word.wordId, following, context,
-                                                  kTripleKind, allContexts_, &triple);
+      result = dictionaryManager()->getTripleCount(previous, word.wordId, following, context,
+                                                   kTripleKind, allContexts_, &triple);
       if (countAnswerStops(result)) return result;
       score += static_cast<double>(next) + static_cast<double>(triple);
     }
@@ -327,12 +327,12 @@ EngineResult PredictionCore::rescoreByPairs(RankedSuggestion** array, uint16_t c
   for (uint16_t i = 0; i < count && !anyFollowing; ++i)
     anyFollowing = array[i]->followingWord.wordId != 0;
   if (!anyFollowing) return kResultSuccess;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   for (uint16_t i = 0; i < count; ++i) {
     RankedSuggestion& candidate = *array[i];
     if (candidate.followingWord.wordId == 0) continue;
     uint16_t pair = 0;
-    const EngineResult result = dictionaryManager_->getPairCount(
+    const EngineResult result = dictionaryManager()->getPairCount(
         candidate.word.wordId, candidate.followingWord.wordId, static_cast<uint32_t>(appCategory_),
         kPairKind, allContexts_, &pair);
     if (countAnswerStops(result)) return result;

@@ -28,10 +28,11 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
     return kResultMissingArgument;
   }
   *found = 0;
-  const uint8_t language = currentLanguageId();
+  const uint8_t language = words_.currentLanguageId();
   DictionaryBase* dictionary = nullptr;
-  for (uint16_t i = 0; i < languageCount_ && i < languageDictionaries_.count(); ++i) {
-    if (languageIds_[i] == language) dictionary = languageDictionaries_[i];
+  for (uint16_t i = 0; i < words_.languageCount() && i < words_.languageDictionaries().count();
+       ++i) {
+    if (words_.languageIds()[i] == language) dictionary = words_.languageDictionaries()[i];
   }
   if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
   uint64_t position = 0;
@@ -47,7 +48,7 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
         ++used;
         text[used] = 0;
         uint8_t wanted = 0;
-        result = lookupWordIdInDictionary(text, &word, &wanted);
+        result = words_.lookupWordIdInDictionary(text, &word, &wanted);
       }
     }
     if (result != kResultSuccess) return result;
@@ -60,8 +61,8 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
 }
 
 EngineResult PredictionCore::countReadingUse(uint16_t entry) {
-  if (userDictionary_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return static_cast<UserDictionary*>(userDictionary_)->countReadingUse(entry);
+  if (userDictionary() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return static_cast<UserDictionary*>(userDictionary())->countReadingUse(entry);
 }
 
 EngineResult PredictionCore::addCjkUserWord(const char16_t* text, uint64_t length,
@@ -70,9 +71,10 @@ EngineResult PredictionCore::addCjkUserWord(const char16_t* text, uint64_t lengt
                                             int32_t record) {
   if (text == nullptr || codes == nullptr || codeLengths == nullptr) return kResultMissingArgument;
   if (containsEmoji(text, length)) return kResultSuccess;
-  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() >= 0) return kResultSuccess;
-  if (userDictionary_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return static_cast<UserDictionary*>(userDictionary_)
+  if (navigation_.database() != nullptr && navigation_.database()->selectedIndex() >= 0)
+    return kResultSuccess;
+  if (userDictionary() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return static_cast<UserDictionary*>(userDictionary())
       ->addCjkWord(text, length, codes, codeLengths, id, codeCount, addToExisting, record,
                    static_cast<int32_t>(currentInputType()));
 }

@@ -53,7 +53,7 @@ EngineResult PredictionCore::addNameEntries(const NameEntry* entries, uint64_t c
     return reported(kResultMissingObject, __LINE__);
   }
   units->clear();
-  if (count == 0 || dictionaryManager_ == nullptr) return kResultSuccess;
+  if (count == 0 || dictionaryManager() == nullptr) return kResultSuccess;
 
   // The WordIds of the last word and the one before it; an unknown word ends the context there.
   WordId words[2] = {0, 0};
@@ -61,7 +61,7 @@ EngineResult PredictionCore::addNameEntries(const NameEntry* entries, uint64_t c
     const NameEntry& entry = entries[i];
     if (entry.text == nullptr || entry.length == 0) break;
     WordId word = 0;
-    const EngineResult found = lookupWordId(entry.text, entry.length, &word);
+    const EngineResult found = words_.lookupWordId(entry.text, entry.length, &word);
     if (found == kResultOutOfMemory) return found;
     if (found != kResultSuccess || word == 0) break;
     words[i] = word;
@@ -80,12 +80,12 @@ EngineResult PredictionCore::addNameEntries(const NameEntry* entries, uint64_t c
   EngineResult result = kResultSuccess;
   try {
     if (words[1] != 0) {
-      dictionaryManager_->collectTriplePredictions(words[1], words[0], category,
-                                                   kContextKindTriples, &predicted);
+      dictionaryManager()->collectTriplePredictions(words[1], words[0], category,
+                                                    kContextKindTriples, &predicted);
       take();
     }
-    dictionaryManager_->collectContextPredictionsForContext(words[0], category, kContextKindPairs,
-                                                            &predicted, 1, nullptr, 0);
+    dictionaryManager()->collectContextPredictionsForContext(words[0], category, kContextKindPairs,
+                                                             &predicted, 1, nullptr, 0);
     take();
   } catch (...) {
     result = kResultOutOfMemory;
@@ -100,7 +100,7 @@ EngineResult PredictionCore::addNameEntries(const NameEntry* entries, uint64_t c
     if (characters == kContextCharacterLimit) break;
     if (word == sentenceStartWordId_) continue;
     text[0] = 0;
-    if (getWordText(word, text, nullptr) != kResultSuccess || text[0] == 0) continue;
+    if (words_.getWordText(word, text, nullptr) != kResultSuccess || text[0] == 0) continue;
     const size_t length = isHighSurrogate(text[0]) && isLowSurrogate(text[1]) ? 2 : 1;
     if (holdsCharacter(*units, text, length)) continue;
     if (!units->append(text, length)) return reported(kResultOutOfMemory, __LINE__);

@@ -59,7 +59,7 @@ EngineResult PredictionCore::findWordAndEarlier(TokenNode* node, BuildContext* c
 }
 
 EngineResult PredictionCore::buildSuggestions(TokenNode* node, CandidateRequest* request) {
-  if (request == nullptr || dictionaryManager_ == nullptr || userDictionary_ == nullptr)
+  if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   requestState_.copyFrom(request->flags, kSuggestionBits);
   BuildContext context;
@@ -88,7 +88,7 @@ EngineResult PredictionCore::buildSuggestions(TokenNode* node, CandidateRequest*
 
 EngineResult PredictionCore::buildWordSuggestions(TokenNode* node, int32_t offset,
                                                   KeySuggestionRequest* request) {
-  if (request == nullptr || dictionaryManager_ == nullptr || userDictionary_ == nullptr)
+  if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (offset > 254) return kResultSuccess;
   if (offset < 0) offset = 0;
@@ -154,7 +154,7 @@ EngineResult PredictionCore::collectContextWords(TokenNode* node, ContextWordLis
   if (words == nullptr) return reported(kResultMissingObject, __LINE__);
   const Token* token = node != nullptr ? node->token() : nullptr;
   if (token == nullptr) return kResultSuccess;
-  if (!(currentLanguageId() == 67 && force == 1)) {
+  if (!(words_.currentLanguageId() == 67 && force == 1)) {
     const uint32_t state = node->state();
     if (state == 1 || state == 3 || state == 4) return kResultSuccess;
     switch (token->kind()) {
@@ -185,13 +185,13 @@ EngineResult PredictionCore::collectContextWords(TokenNode* node, ContextWordLis
 }
 
 EngineResult PredictionCore::fillWordList(WordListRequest* request) {
-  if (request == nullptr || request->candidates == nullptr || dictionaryManager_ == nullptr)
+  if (request == nullptr || request->candidates == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   BestNList& best = tables_.bestWords;
   best.reset(0);
   best.limit = std::min<uint16_t>(kWordListLimit, best.capacity);
   const EngineResult result =
-      dictionaryManager_->exportBestWordsOfDictionary(&best, kAssociationDictionary);
+      dictionaryManager()->exportBestWordsOfDictionary(&best, kAssociationDictionary);
   if (best.count == 0) return result;
   return appendBestWords(request, result);
 }
@@ -205,7 +205,7 @@ EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineRes
     if (entry.score <= 1) continue;
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    result = getWordText(entry.id, text, &attribute);
+    result = words_.getWordText(entry.id, text, &attribute);
     if (result != kResultSuccess) return result;
     size_t length = 0;
     while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
@@ -221,23 +221,23 @@ EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineRes
 }
 
 EngineResult PredictionCore::learnWordPair(const char16_t* first, const char16_t* second) {
-  if (userDictionary_ == nullptr || dictionaryManager_ == nullptr)
+  if (userDictionary() == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (first == nullptr || second == nullptr) return reported(kResultMissingObject, __LINE__);
   uint64_t secondLength = 0;
   while (secondLength <= kLookupMaxUnits && second[secondLength] != 0) ++secondLength;
   WordId secondId = 0;
-  const EngineResult found = lookupWordId(second, secondLength, &secondId);
+  const EngineResult found = words_.lookupWordId(second, secondLength, &secondId);
   const uint16_t entryIndex =
       found == kResultSuccess ? static_cast<uint16_t>(wordIdIndex(secondId)) : 0;
   int16_t useCount = 1;
   uint64_t firstLength = 0;
   while (firstLength <= kLookupMaxUnits && first[firstLength] != 0) ++firstLength;
   WordId firstId = 0;
-  const bool known = lookupWordId(first, firstLength, &firstId) == kResultSuccess;
+  const bool known = words_.lookupWordId(first, firstLength, &firstId) == kResultSuccess;
   if (known) {
     std::vector<WordAssociation> list;
-    collectAssociations(firstId, &list);
+    words_.collectAssociations(firstId, &list);
     for (const WordAssociation& association : list) {
       const bool sameText = association.inlineFlag != 0 &&
                             std::u16string_view(association.text) == std::u16string_view(second);
@@ -249,10 +249,10 @@ EngineResult PredictionCore::learnWordPair(const char16_t* first, const char16_t
   }
   WordId stored = firstId;
   const EngineResult result =
-      static_cast<UserDictionary*>(userDictionary_)
+      static_cast<UserDictionary*>(userDictionary())
           ->addWordAssociation(second, first, &stored, entryIndex, known ? 1 : 0, useCount, 0);
   if (result != kResultSuccess) return result;
-  return dictionaryManager_->learnWordDefault(stored != 0 ? stored : firstId, 0);
+  return dictionaryManager()->learnWordDefault(stored != 0 ? stored : firstId, 0);
 }
 
 EngineResult PredictionCore::firstAssociation(WordId word, WordId* out,
@@ -272,7 +272,7 @@ EngineResult PredictionCore::firstAssociation(WordId word, WordId* out,
     }
     size_t length = 0;
     while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
-    return lookupWordId(text, length, out);
+    return words_.lookupWordId(text, length, out);
   }
   return kResultSuccess;
 }
@@ -281,21 +281,21 @@ EngineResult PredictionCore::findActiveReplacementText(const char16_t* text,
                                                        char16_t replacement[kWordTextUnits],
                                                        uint32_t* count) {
   if (requestState_.associationSwitch != 1) return kResultSuccess;
-  return findReplacementText(text, replacement, count);
+  return words_.findReplacementText(text, replacement, count);
 }
 
 EngineResult PredictionCore::replaceEmojiToken(TokenNode* node, uint8_t id) {
   Token* token = node != nullptr ? node->token() : nullptr;
-  if (token == nullptr || token->kind() != kTokenEmoji || dictionaryManager_ == nullptr)
+  if (token == nullptr || token->kind() != kTokenEmoji || dictionaryManager() == nullptr)
     return kResultSuccess;
   WideString replacement;
-  if (dictionaryManager_->findReplacementText(token->text(), &replacement) != kResultSuccess ||
+  if (dictionaryManager()->findReplacementText(token->text(), &replacement) != kResultSuccess ||
       replacement.length() == 0) {
     return kResultSuccess;
   }
   WordId word = 0;
-  uint8_t language = id != 0 ? id : currentLanguageId();
-  if (lookupWordIdInDictionary(replacement.data(), &word, &language) != kResultSuccess)
+  uint8_t language = id != 0 ? id : words_.currentLanguageId();
+  if (words_.lookupWordIdInDictionary(replacement.data(), &word, &language) != kResultSuccess)
     return kResultSuccess;
   const uint32_t refresh = token->refreshFlag();
   token->clear();

@@ -104,7 +104,7 @@ EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uin
 
 bool PredictionCore::japaneseInput() {
   const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
-  return currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(type);
+  return words_.currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(type);
 }
 
 EngineResult PredictionCore::createConversionCandidates() {

@@ -57,8 +57,8 @@ EngineResult PredictionCore::transformText(const char16_t* text, uint64_t length
   if (text == nullptr || dictionary == nullptr || length > kLookupMaxUnits) {
     return kResultBadArgument;
   }
-  selectLocaleRecordFor(dictionary);
-  const LocaleRecord* record = localeCacheRecord_;
+  languages_.selectLocaleRecordFor(dictionary, localeRegistry_);
+  const LocaleRecord* record = languages_.cachedLocaleRecord();
   if (record == nullptr) return kResultSuccess;
   // The rules may look one unit past the word: it is followed by a blank.
   char16_t padded[kWordTextUnits + 1] = {};
@@ -94,7 +94,7 @@ bool PredictionCore::sharesTypedForm(EngineResult transformed) const {
 
 EngineResult PredictionCore::correctionTextsFor(const char16_t* text, uint64_t length,
                                                 const char16_t** first, const char16_t** second) {
-  const EngineResult result = transformText(text, length, currentLanguageDictionary());
+  const EngineResult result = transformText(text, length, words_.currentLanguageDictionary());
   if (result == kResultSuccess && ruleForms_[0].length() <= kLookupMaxUnits) {
     if (first != nullptr) *first = ruleForms_[0].data();
     if (second != nullptr) *second = ruleForms_[1].data();
@@ -106,7 +106,7 @@ EngineResult PredictionCore::checkCorrectionPair(const char16_t* typed, uint64_t
                                                  const char16_t* candidate,
                                                  uint64_t candidateLength, int32_t* kind,
                                                  double* value) {
-  DictionaryBase* dictionary = currentLanguageDictionary();
+  DictionaryBase* dictionary = words_.currentLanguageDictionary();
   transformTyped(typed, typedLength, dictionary);
   uint32_t edit = kind != nullptr ? static_cast<uint32_t>(*kind) : 0;
   uint64_t cost = 0;
@@ -128,8 +128,8 @@ EngineResult PredictionCore::learnCorrectionKind(const WideString& typed,
                                                  const WideString& accepted, uint8_t id) {
   if (editDistanceMatrix_ == nullptr) return kResultMissingObject;
   DictionaryBase* dictionary = nullptr;
-  if (id != 0 && id != 3 && id != 0xFF && dictionaryManager_ != nullptr) {
-    dictionary = dictionaryManager_->findDictionary(id);
+  if (id != 0 && id != 3 && id != 0xFF && dictionaryManager() != nullptr) {
+    dictionary = dictionaryManager()->findDictionary(id);
   }
   auto* correction = dynamic_cast<CorrectionDictionary*>(dictionary);
   EngineResult result = editDistanceMatrix_->setInput(
@@ -169,7 +169,7 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
   const WordId word = static_cast<WordId>(node->item);
-  EngineResult result = getWordText(word, text, &attribute);
+  EngineResult result = words_.getWordText(word, text, &attribute);
   if (result != kResultSuccess) return result;
   const uint64_t n = unitCount(text);
   const uint64_t length = request.length;
@@ -228,9 +228,10 @@ EngineResult PredictionCore::markExactWords(const CorrectionMergeRequest& reques
     if (counts) {
       *typedWord = static_cast<WordId>(node->item);
       std::vector<WordAssociation> associations;
-      const bool associated = associationLookup_ != 0 &&
-                              collectAssociations(*typedWord, &associations) == kResultSuccess &&
-                              !associations.empty();
+      const bool associated =
+          associationLookup_ != 0 &&
+          words_.collectAssociations(*typedWord, &associations) == kResultSuccess &&
+          !associations.empty();
       if (!associated && languageOptionValue_ == 0) *exact = 1;
     }
     node = next;
@@ -243,7 +244,7 @@ bool PredictionCore::skipsCacheLanguage(const CorrectionMergeRequest& request, u
   if (id == kDictionaryNoSuggestions || request.firstLanguage == kDictionaryNoSuggestions) {
     return true;
   }
-  if (dictionaryManager_ == nullptr || !dictionaryManager_->stateTable()->isEnabled(id))
+  if (dictionaryManager() == nullptr || !dictionaryManager()->stateTable()->isEnabled(id))
     return true;
   if (request.collection.secondOption != 0 && id != request.requestLanguage && id != 0xFF) {
     return dictionarySetManager_ == nullptr ||
@@ -266,8 +267,8 @@ EngineResult PredictionCore::addShortInputCacheWords(const CorrectionMergeReques
   context.frozenCount = 0;
   std::vector<uint8_t> order;
   if (request.firstLanguage != 0) order.push_back(request.firstLanguage);
-  for (uint16_t i = 0; i < languageCount_ && languageIds_ != nullptr; ++i) {
-    if (languageIds_[i] != request.firstLanguage) order.push_back(languageIds_[i]);
+  for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
+    if (words_.languageIds()[i] != request.firstLanguage) order.push_back(words_.languageIds()[i]);
   }
   CacheCandidate* table = tables_.cacheCandidates;
   for (size_t l = 0; l < order.size() && table != nullptr; ++l) {
@@ -293,7 +294,7 @@ EngineResult PredictionCore::mergeCorrectionLists(const CorrectionMergeRequest& 
   if (request.typed == nullptr || request.lookup == nullptr || exactWord == nullptr) {
     return kResultBadArgument;
   }
-  DictionaryBase* dictionary = currentLanguageDictionary();
+  DictionaryBase* dictionary = words_.currentLanguageDictionary();
   EngineResult result = transformTyped(request.lookup, request.length, dictionary);
   if (result != kResultSuccess && result != kResultBadArgument) return result;
   WordId typedWord = 0;
@@ -330,7 +331,8 @@ EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& 
     totals->largestCost = std::max(totals->largestCost, node->primaryKey);
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    const EngineResult result = getWordText(static_cast<WordId>(node->item), text, &attribute);
+    const EngineResult result =
+        words_.getWordText(static_cast<WordId>(node->item), text, &attribute);
     if (result != kResultSuccess) return result;
     const uint64_t n = unitCount(text);
     uint32_t kind = 0;
@@ -346,7 +348,7 @@ EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& 
       } else {
         node->score *= 1.05;
       }
-      if (const LocaleRecord* record = localeCacheRecord_) {
+      if (const LocaleRecord* record = languages_.cachedLocaleRecord()) {
         std::vector<SubstitutionPair> pairs;
         for (uint64_t p = 0; p < record->textPairs.count; ++p) {
           const LocaleTextPair& pair = record->textPairs.pairs[p];
@@ -440,7 +442,8 @@ static void appendTail(SuggestionWord& word, const char16_t* tail, uint64_t tail
 
 bool PredictionCore::tailUnitAppends(WordId word, char16_t unit) {
   const char16_t* code = nullptr;
-  if (localeRegistry_ == nullptr || languageCodeOfWord(word, &code) != 1 || code == nullptr) {
+  if (localeRegistry_ == nullptr || languages_.languageCodeOfWord(word, &code) != 1 ||
+      code == nullptr) {
     return false;
   }
   const LocaleCharacterEntry* entry = localeRegistry_->findCharacterEntry(code, unit);

@@ -21,11 +21,11 @@ EngineResult PredictionCore::loadMixedCasePatterns(const char* folder, const voi
 
 EngineResult PredictionCore::applyStoredCase(WordId word, char16_t out[kWordTextUnits],
                                              const char16_t* source) {
-  if (isChineseLanguage(currentLanguageId())) return kResultNotFound;
+  if (isChineseLanguage(words_.currentLanguageId())) return kResultNotFound;
   if (out == nullptr || source == nullptr) return kResultNotFound;
   if (wordIdSlotByte(word) == kDictionaryUser) {
-    if (userDictionary_ == nullptr) return kResultNotFound;
-    return static_cast<UserDictionary*>(userDictionary_)->applyCapsBitmap(word, out, source);
+    if (userDictionary() == nullptr) return kResultNotFound;
+    return static_cast<UserDictionary*>(userDictionary())->applyCapsBitmap(word, out, source);
   }
   if (mixedCasePatterns_ == nullptr) return kResultFalse;
   return mixedCasePatterns_->applyPattern(word, out, source);

@@ -113,8 +113,8 @@ EngineResult PredictionCore::classifyWordFrequency(const NextWordPrediction* ent
       if (scored != kResultSuccess) return scored;
       wordCount = roundedCount(score);
     } else {
-      if (dictionaryManager_ == nullptr) return kResultNoDictionaryManager;
-      const EngineResult counted = dictionaryManager_->getWordCount(record->wordId, &wordCount);
+      if (dictionaryManager() == nullptr) return kResultNoDictionaryManager;
+      const EngineResult counted = dictionaryManager()->getWordCount(record->wordId, &wordCount);
       if (counted != kResultSuccess) return counted;
     }
     found = wordCount >= frequent ? 2 : (wordCount <= rare ? 4 : 3);
@@ -132,10 +132,10 @@ EngineResult PredictionCore::scoreTraceMatch(const TracePrediction* predictions,
   const TracePrediction* predicted = findTracePrediction(predictions, count, match->wordId);
   if (match->prefixWordId != 0) {
     uint16_t pair = 0, triple = 0;
-    if (dictionaryManager_ != nullptr) {
-      dictionaryManager_->getPairCount(match->prefixWordId, match->wordId, 0, kPairKind, 1, &pair);
-      dictionaryManager_->getTripleCount(previous, match->prefixWordId, match->wordId, 0,
-                                         kTripleKind, 1, &triple);
+    if (dictionaryManager() != nullptr) {
+      dictionaryManager()->getPairCount(match->prefixWordId, match->wordId, 0, kPairKind, 1, &pair);
+      dictionaryManager()->getTripleCount(previous, match->prefixWordId, match->wordId, 0,
+                                          kTripleKind, 1, &triple);
     }
     if (predicted != nullptr && pair != 0 && triple != 0) {
       match->contextValue = static_cast<float>(predicted->value);
@@ -158,9 +158,9 @@ EngineResult PredictionCore::scoreTraceMatch(const TracePrediction* predictions,
         kResultSuccess) {
       frequency = roundedCount(score);
     }
-  } else if (dictionaryManager_ != nullptr) {
+  } else if (dictionaryManager() != nullptr) {
     // A word without a count (3) or no count store (0) is a rare word, not a failed decode.
-    dictionaryManager_->getWordCount(match->wordId, &frequency);
+    dictionaryManager()->getWordCount(match->wordId, &frequency);
   }
   match->frequency = frequency;
   match->group = frequency >= thresholds[0] ? 2 : (frequency > thresholds[1] ? 3 : 4);

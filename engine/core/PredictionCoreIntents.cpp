@@ -72,7 +72,7 @@ EngineResult PredictionCore::learnForIntentsA(TokenNode* node) {
       if (intentEngine_->matchAttributePhrase(at, kMatchCommitted, 0) != kResultSuccess) break;
     }
   }
-  return intentEngine_->analyseCommittedText(intentTokens_, currentLanguageDictionary());
+  return intentEngine_->analyseCommittedText(intentTokens_, words_.currentLanguageDictionary());
 }
 
 EngineResult PredictionCore::learnForIntentsB(TokenNode* node, uint8_t option) {
@@ -83,13 +83,14 @@ EngineResult PredictionCore::learnForIntentsB(TokenNode* node, uint8_t option) {
     result = intentEngine_->matchAttributePhrase(node, kMatchTyped, option);
     if (result != kResultSuccess) return result;
   }
-  return intentEngine_->analyseTypedText(intentTokens_, currentLanguageDictionary(), sentenceEnd,
-                                         option);
+  return intentEngine_->analyseTypedText(intentTokens_, words_.currentLanguageDictionary(),
+                                         sentenceEnd, option);
 }
 
 EngineResult PredictionCore::learnForIntentsC(TokenNode* node, double* sentiment) {
   if (sentiment == nullptr) return kResultNullText;
   const EngineResult result = collectIntentTokens(node, 0, nullptr);
   if (result != kResultSuccess || intentEngine_ == nullptr) return result;
-  return intentEngine_->scoreSentiment(intentTokens_, sentiment, currentLanguageDictionary());
+  return intentEngine_->scoreSentiment(intentTokens_, sentiment,
+                                       words_.currentLanguageDictionary());
 }

@@ -71,7 +71,7 @@ void PredictionCore::deleteLearningBatch() { learningBatch_.reset(); }
 EngineResult PredictionCore::commitLearningBatch(uint32_t option) {
   EngineResult result = kResultSuccess;
   if (learningBatch_ != nullptr) {
-    result = learningBatch_->commit(dictionaryManager_->commitTarget(), option);
+    result = learningBatch_->commit(dictionaryManager()->commitTarget(), option);
     if (result == kResultRefused) result = kResultSuccess;
   }
   deleteLearningBatch();
@@ -89,19 +89,19 @@ uint32_t PredictionCore::substitutionIncrement(const std::vector<WordId>& learne
   uint32_t own = 0;
   uint32_t intended = 0;
   if (learned.size() == 1) {
-    dictionaryManager_->getWordCount(learned[0], &own);
-    dictionaryManager_->getWordCount(pendingIntended_[0], &intended);
+    dictionaryManager()->getWordCount(learned[0], &own);
+    dictionaryManager()->getWordCount(pendingIntended_[0], &intended);
   } else {
     uint16_t a = 0;
     uint16_t b = 0;
     const std::vector<WordId>& i = pendingIntended_;
     if (learned.size() == 2) {
-      dictionaryManager_->getPairCount(learned[0], learned[1], option, kContextKindPairs, 0, &a);
-      dictionaryManager_->getPairCount(i[0], i[1], option, kContextKindPairs, 0, &b);
+      dictionaryManager()->getPairCount(learned[0], learned[1], option, kContextKindPairs, 0, &a);
+      dictionaryManager()->getPairCount(i[0], i[1], option, kContextKindPairs, 0, &b);
     } else {
-      dictionaryManager_->getTripleCount(learned[0], learned[1], learned[2], option,
-                                         kContextKindTriples, 0, &a);
-      dictionaryManager_->getTripleCount(i[0], i[1], i[2], option, kContextKindTriples, 0, &b);
+      dictionaryManager()->getTripleCount(learned[0], learned[1], learned[2], option,
+                                          kContextKindTriples, 0, &a);
+      dictionaryManager()->getTripleCount(i[0], i[1], i[2], option, kContextKindTriples, 0, &b);
     }
     own = a;
     intended = b;
@@ -115,34 +115,35 @@ EngineResult PredictionCore::raiseSequence(const std::vector<WordId>& words, uin
       substitution ? substitutionIncrement(words, increment, option) : increment;
   const EngineResult result =
       words.size() == 2
-          ? dictionaryManager_->updatePairCount(words[0], words[1], option, kContextKindPairs,
-                                                static_cast<int32_t>(amount), 0)
-          : dictionaryManager_->updateTripleCount(words[0], words[1], words[2], option,
-                                                  kContextKindTriples, static_cast<int32_t>(amount),
-                                                  0);
+          ? dictionaryManager()->updatePairCount(words[0], words[1], option, kContextKindPairs,
+                                                 static_cast<int32_t>(amount), 0)
+          : dictionaryManager()->updateTripleCount(words[0], words[1], words[2], option,
+                                                   kContextKindTriples,
+                                                   static_cast<int32_t>(amount), 0);
   return acceptable(result) ? kResultSuccess : reported(result, __LINE__);
 }
 
 EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previous,
                                                 const Token* earlier, uint32_t option,
                                                 uint32_t increment) {
-  if (token == nullptr || dictionaryManager_ == nullptr)
+  if (token == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
-  if (token->kind() == kTokenEmoji || (naviMode_ != 0 && wordIdSlotByte(word) != kNoneSlot)) {
-    dictionaryManager_->clearPendingWordLists();
+  if (token->kind() == kTokenEmoji ||
+      (navigation_.naviEnabled() != 0 && wordIdSlotByte(word) != kNoneSlot)) {
+    dictionaryManager()->clearPendingWordLists();
     return kResultSuccess;
   }
-  dictionaryManager_->getPendingWordLists(&pendingTyped_, &pendingIntended_);
-  dictionaryManager_->clearPendingWordLists();
+  dictionaryManager()->getPendingWordLists(&pendingTyped_, &pendingIntended_);
+  dictionaryManager()->clearPendingWordLists();
   const bool substitution = token->kind() == kTokenCjkRun;
   const uint32_t wordIncrement =
       substitution ? substitutionIncrement({word}, increment, option) : increment;
-  EngineResult result = dictionaryManager_->learnWord(word, wordIncrement, 0);
+  EngineResult result = dictionaryManager()->learnWord(word, wordIncrement, 0);
   if (result == kResultRefused) return kResultSuccess;
   if (result != kResultSuccess) return reported(result, __LINE__);
   if (word == protectedWordId_) protectedWordId_ = 0;
-  result = recordTypedCase(word, token->textData(), token->textLength(), 0);
+  result = userWords_.recordTypedCase(word, token->textData(), token->textLength(), 0);
   if (result != kResultSuccess && result != kResultRefused && result != kResultNotFound &&
       result != 6)
     return reported(result, __LINE__);
@@ -168,7 +169,7 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
     result = raiseSequence({previousId, word}, option, increment, substitution);
     if (result != kResultSuccess) return result;
   }
-  const bool cjk = isCjkLanguage(currentLanguageId()) || isCjkLanguage(wordIdSlotByte(word));
+  const bool cjk = isCjkLanguage(words_.currentLanguageId()) || isCjkLanguage(wordIdSlotByte(word));
   if (cjk || earlierId == 0 || previousId == 0 ||
       !candidateBuilders().isContextToken(previous, false) ||
       (isSeparatorKind(kindOf(previous)) && isSeparatorKind(kindOf(earlier))) || kind == 10) {
@@ -191,7 +192,7 @@ EngineResult PredictionCore::batchWordInContext(Token* token, const Token* previ
     result = add(learningBatch_ != nullptr ? learningBatch_->addWord(word, weight) : 0);
     if (result != kResultSuccess) return result;
   }
-  result = recordTypedCase(word, token->textData(), token->textLength(), 0);
+  result = userWords_.recordTypedCase(word, token->textData(), token->textLength(), 0);
   if (result != kResultSuccess && result != kResultRefused && result != kResultNotFound &&
       result != 6)
     reported(result, __LINE__);
@@ -224,24 +225,24 @@ EngineResult PredictionCore::resolveCommittedToken(Token* token, const CountedWo
   if (*treeUsable) {
     // Neither a number word nor a word with an emoji goes into the user dictionary.
     const bool keepOut = numberWord || containsEmoji(token->textData(), token->textLength());
-    const EngineResult result =
-        lookupCommittedWord(token->text(), &word, &id, mayAdd, exclusions, mode, keepOut ? 1 : 0);
+    const EngineResult result = committedWords_.lookupCommittedWord(
+        token->text(), &word, &id, mayAdd, exclusions, mode, keepOut ? 1 : 0);
     if (result == kResultSuccess) {
       settled = true;
     } else if (result != kResultNotFound) {
       *treeUsable = false;
-      deleteWordTree();
+      committedWords_.deleteWordTree();
     }
   }
   if (word == 0 && !numberWord && !settled) {
     id = language;
-    EngineResult result = lookupWordForLearning(token->text().data(), &word, &id);
+    EngineResult result = words_.lookupWordForLearning(token->text().data(), &word, &id);
     if (result == kResultNotFound && *mayAdd != 0) {
-      selectCasingForWord(id, 0);
+      words_.selectCasingForWord(id, 0);
       const bool excluded = exclusions != nullptr && exclusions->contains(token->text());
       result = kResultSuccess;
       if (!excluded && !containsEmoji(token->textData(), token->textLength())) {
-        result = static_cast<UserDictionary*>(userDictionary_)
+        result = static_cast<UserDictionary*>(userDictionary())
                      ->addWordString(token->text(), &word, 0, mode);
       }
       resetTurkishCasing();
@@ -261,21 +262,21 @@ EngineResult PredictionCore::resolveCommittedToken(Token* token, const CountedWo
 EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
                                                   const CountedWordList* exclusions, uint32_t mode,
                                                   uint32_t, uint32_t source) {
-  if (dictionaryManager_ == nullptr || userDictionary_ == nullptr)
+  if (dictionaryManager() == nullptr || userDictionary() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   const uint32_t option = source == 6 ? (mode == 0 ? static_cast<uint32_t>(appCategory_) : 1)
                                       : static_cast<uint32_t>(appCategory_);
   if (first == nullptr) {
-    deleteWordTree();
+    committedWords_.deleteWordTree();
     if (batchesLearning(mode)) return commitLearningBatch(option);
     deleteLearningBatch();
     return kResultSuccess;
   }
   if (first->token() == nullptr) return reported(kResultMissingObject, __LINE__);
   uint64_t added = 0;
-  EngineResult result = buildWordTree(first, &added);
-  if (added == 0 && committedWordTree_ == nullptr) return result;
-  bool treeUsable = result != kResultOutOfMemory && committedWordTree_ != nullptr;
+  EngineResult result = committedWords_.buildWordTree(first, &added);
+  if (added == 0 && committedWords_.tree() == nullptr) return result;
+  bool treeUsable = result != kResultOutOfMemory && committedWords_.tree() != nullptr;
   if (batchesLearning(mode)) {
     deleteLearningBatch();
     learningBatch_.reset(new (std::nothrow) NgramWeightTree());
@@ -307,7 +308,7 @@ EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
                    : learnWordInContext(token, previous, earlier, option,
                                         mode == 2 ? kStrongIncrement : kDefaultIncrement);
       if (result != kResultSuccess) {
-        deleteWordTree();
+        committedWords_.deleteWordTree();
         deleteLearningBatch();
         return reported(result, __LINE__);
       }
@@ -317,26 +318,26 @@ EngineResult PredictionCore::learnCommittedTokens(TokenNode* first,
     earlier = previous;
     previous = token;
   }
-  if (!treeUsable) deleteWordTree();
+  if (!treeUsable) committedWords_.deleteWordTree();
   if (batchesLearning(mode)) return commitLearningBatch(option);
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::learnCommittedWord(TokenNode* node) {
   Token* token = node != nullptr ? node->token() : nullptr;
-  if (dictionaryManager_ == nullptr || userDictionary_ == nullptr || token == nullptr)
+  if (dictionaryManager() == nullptr || userDictionary() == nullptr || token == nullptr)
     return reported(kResultMissingObject, __LINE__);
   CandidateBuilders& builders = candidateBuilders();
   if (!builders.isWordTokenKind(token->kind(), false)) return kResultSuccess;
   uint8_t language = 0;
   if (token->wordId() == 0) {
     WordId word = 0;
-    EngineResult result = lookupWordId(token->textData(), token->textLength(), &word);
+    EngineResult result = words_.lookupWordId(token->textData(), token->textLength(), &word);
     if (result == kResultAmbiguousWord) {
       const Token* before = tokenOf(node->previous());
       word = 0;
       result = before != nullptr && before->refreshFlag() != 0
-                   ? lookupWordIdInDictionary(token->text().data(), &word, &language)
+                   ? words_.lookupWordIdInDictionary(token->text().data(), &word, &language)
                    : kResultNotFound;
     }
     if (result == kResultNotFound && token->kind() == kTokenEmoji) return kResultSuccess;
@@ -363,7 +364,7 @@ EngineResult PredictionCore::learnCommittedWord(TokenNode* node) {
   if (node->flag() != 1 || emojiWord) return kResultSuccess;
   uint32_t option = isCjkLanguage(language) && language != 67 ? 1 : appCategory_;
   uint32_t increment = kDefaultIncrement;
-  if (currentLanguageId() == 67) {
+  if (words_.currentLanguageId() == 67) {
     option = static_cast<uint32_t>(appCategory_);
     if (topJapaneseCount_ != 0 && token->wordId() != topJapaneseWordId_)
       increment = topJapaneseCount_ + 1;
@@ -376,7 +377,7 @@ EngineResult PredictionCore::learnCommittedWord(TokenNode* node) {
 EngineResult PredictionCore::addCommittedWord(TokenNode* node, uint8_t* language, bool* emojiWord) {
   Token* token = node->token();
   WordId word = 0;
-  EngineResult result = lookupWordIdInDictionary(token->text().data(), &word, language);
+  EngineResult result = words_.lookupWordIdInDictionary(token->text().data(), &word, language);
   if (result == kResultSuccess) {
     token->setWordId(word);
     return kResultSuccess;
@@ -389,13 +390,14 @@ EngineResult PredictionCore::addCommittedWord(TokenNode* node, uint8_t* language
     *emojiWord = true;
     return kResultSuccess;
   }
-  if (naviDatabase_ != nullptr && naviDatabase_->selectedIndex() >= 0) return kResultSuccess;
-  selectCasingForWord(*language != 0 ? *language : currentLanguageId(), 0);
-  auto* user = static_cast<UserDictionary*>(userDictionary_);
+  if (navigation_.database() != nullptr && navigation_.database()->selectedIndex() >= 0)
+    return kResultSuccess;
+  words_.selectCasingForWord(*language != 0 ? *language : words_.currentLanguageId(), 0);
+  auto* user = static_cast<UserDictionary*>(userDictionary());
   // The WideString text is NUL-terminated.
   result = user->addWordText(token->text().data(), &word, 0);
   if (result == kResultUserDictionaryFull) {
-    dictionaryManager_->forgetCachedUserWords();
+    dictionaryManager()->forgetCachedUserWords();
     result = user->addWordText(token->text().data(), &word, 0);
     if (result == kResultUserDictionaryFull) result = kResultRefused;
   }
@@ -419,7 +421,7 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
   if (word == 0) return kResultSuccess;
   if ((token->kind() == kTokenWord || token->kind() == kTokenEmoji) && word == protectedWordId_)
     return kResultSuccess;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   const int32_t amount = mode == 2 ? kStrongIncrement : kDefaultIncrement;
   const uint32_t option = mode == 2 ? 1 : static_cast<uint32_t>(appCategory_);
   EngineResult first = kResultSuccess;
@@ -429,33 +431,33 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
     if (first == kResultSuccess) first = result;
   };
   uint8_t removed = 0;
-  step(dictionaryManager_->decreaseWordCount(word, static_cast<uint32_t>(amount), &removed),
+  step(dictionaryManager()->decreaseWordCount(word, static_cast<uint32_t>(amount), &removed),
        __LINE__);
   // Only a user word leaves the user dictionary; a dictionary word leaves the caches.
   if (removed != 0) {
-    step(wordIdSlotByte(word) == kNoneSlot ? deleteUserWordById(word)
-                                           : dictionaryManager_->removeWordFromCaches(word),
+    step(wordIdSlotByte(word) == kNoneSlot ? userWords_.deleteUserWordById(word)
+                                           : dictionaryManager()->removeWordFromCaches(word),
          __LINE__);
   }
   const WordId previousId = idOf(tokenOf(previous));
   const WordId earlierId = idOf(tokenOf(earlier));
   const bool marker = wordIdIndex(sentenceStartWordId_) != 0;
   if (previousId == 0 && earlierId == 0 && marker) {
-    step(dictionaryManager_->updatePairCount(sentenceStartWordId_, word, option, kContextKindPairs,
-                                             -amount, 0),
+    step(dictionaryManager()->updatePairCount(sentenceStartWordId_, word, option, kContextKindPairs,
+                                              -amount, 0),
          __LINE__);
   } else if (previousId != 0 && earlierId == 0 && marker) {
-    step(dictionaryManager_->updateTripleCount(sentenceStartWordId_, previousId, word, option,
-                                               kContextKindTriples, -amount, 0),
+    step(dictionaryManager()->updateTripleCount(sentenceStartWordId_, previousId, word, option,
+                                                kContextKindTriples, -amount, 0),
          __LINE__);
   }
   if (previousId != 0) {
-    step(dictionaryManager_->updatePairCount(previousId, word, option, kContextKindPairs, -amount,
-                                             0),
+    step(dictionaryManager()->updatePairCount(previousId, word, option, kContextKindPairs, -amount,
+                                              0),
          __LINE__);
     if (earlierId != 0) {
-      step(dictionaryManager_->updateTripleCount(earlierId, previousId, word, option,
-                                                 kContextKindTriples, -amount, 0),
+      step(dictionaryManager()->updateTripleCount(earlierId, previousId, word, option,
+                                                  kContextKindTriples, -amount, 0),
            __LINE__);
     }
   }
@@ -468,7 +470,7 @@ EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, Token
   if (token == nullptr) return kResultMissingNode;
   const WordId word = token->wordId();
   if (word == 0) return kResultSuccess;
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   const int32_t amount = mode == 2 ? kStrongIncrement : kDefaultIncrement;
   const uint32_t option = mode == 2 ? 1 : static_cast<uint32_t>(appCategory_);
   const WordId nextId = idOf(tokenOf(next));
@@ -476,26 +478,26 @@ EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, Token
   EngineResult result = kResultSuccess;
   if (nextId != 0) {
     result =
-        dictionaryManager_->updatePairCount(word, nextId, option, kContextKindPairs, -amount, 0);
+        dictionaryManager()->updatePairCount(word, nextId, option, kContextKindPairs, -amount, 0);
     if (secondId != 0) {
-      result = dictionaryManager_->updateTripleCount(word, nextId, secondId, option,
-                                                     kContextKindTriples, -amount, 0);
+      result = dictionaryManager()->updateTripleCount(word, nextId, secondId, option,
+                                                      kContextKindTriples, -amount, 0);
     }
   }
   return result;
 }
 
 EngineResult PredictionCore::learnWordTriple(WordId word, WordId previous, WordId earlier) {
-  if (dictionaryManager_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint32_t option = static_cast<uint32_t>(appCategory_);
   EngineResult result = kResultSuccess;
   if (word != 0 && previous != 0) {
-    result = dictionaryManager_->updatePairCount(previous, word, option, kContextKindPairs, 1, 0);
+    result = dictionaryManager()->updatePairCount(previous, word, option, kContextKindPairs, 1, 0);
     if (!acceptable(result)) return reported(result, __LINE__);
   }
   if (word != 0 && earlier != 0) {
-    result = dictionaryManager_->updateTripleCount(earlier, previous, word, option,
-                                                   kContextKindTriples, 1, 0);
+    result = dictionaryManager()->updateTripleCount(earlier, previous, word, option,
+                                                    kContextKindTriples, 1, 0);
     if (!acceptable(result)) return reported(result, __LINE__);
   }
   return kResultSuccess;

@@ -65,26 +65,26 @@ uint8_t PredictionCore::listHasText(uint64_t count, const SuggestionOutputList& 
 EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text, uint16_t length,
                                                            TokenNode* context,
                                                            SuggestionOutputList* output) {
-  if (dictionaryManager_ == nullptr || userDictionary_ == nullptr)
+  if (dictionaryManager() == nullptr || userDictionary() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (text == nullptr || length == 0 || text[0] == 0 || output == nullptr) return kResultSuccess;
   if (output->full()) return kResultSuccess;
   const uint16_t wanted = static_cast<uint16_t>(output->capacity - output->count() > UINT16_MAX
                                                     ? UINT16_MAX
                                                     : output->capacity - output->count());
-  if (currentLanguageId() != kJapanese) return kResultSuccess;
+  if (words_.currentLanguageId() != kJapanese) return kResultSuccess;
 
   uint8_t secondary = 0;
-  for (uint16_t i = 1; i < languageCount_ && secondary == 0; ++i) {
-    if (isSecondaryLanguage(languageIds_[i]) && isEnabled(languageIds_[i]))
-      secondary = languageIds_[i];
+  for (uint16_t i = 1; i < words_.languageCount() && secondary == 0; ++i) {
+    if (isSecondaryLanguage(words_.languageIds()[i]) && words_.isEnabled(words_.languageIds()[i]))
+      secondary = words_.languageIds()[i];
   }
   if (secondary == 0) return kResultSuccess;
-  DictionaryBase* dictionary = dictionaryManager_->findDictionary(secondary);
+  DictionaryBase* dictionary = dictionaryManager()->findDictionary(secondary);
   if (dictionary == nullptr || localeRegistry_ == nullptr) return kResultNoLanguageDictionary;
   const char16_t* code = nullptr;
   if (dictionary->typeTag() == CompressedDictionary::classTag() &&
-      languageCodeFor(secondary, &code) == kResultSuccess) {
+      languages_.languageCodeFor(secondary, &code) == kResultSuccess) {
     static_cast<CompressedDictionary*>(dictionary)
         ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
   }
@@ -140,7 +140,7 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
     if (candidate == nullptr) continue;
     char16_t word[kWordTextUnits];
     uint8_t attribute = 0;
-    if (getWordText(candidate->word.wordId, word, &attribute) != kResultSuccess) continue;
+    if (words_.getWordText(candidate->word.wordId, word, &attribute) != kResultSuccess) continue;
     uint64_t wordLength = std::char_traits<char16_t>::length(word);
     if (applyCandidateCase(word, &wordLength, kWordTextUnits - 1, attribute, 0) != kResultSuccess)
       continue;

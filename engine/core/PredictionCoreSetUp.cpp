@@ -183,104 +183,18 @@ EngineResult PredictionCore::setKeyMap(const KeyMap* keyMap) {
 }
 
 EngineResult PredictionCore::clearLanguages(uint8_t rebuild) {
-  languageDictionaries_.clear();
-  languageIds_ = nullptr;
-  languageCount_ = 0;
-  return rebuild != 0 ? rebuildLanguageTables() : kResultSuccess;
+  words_.clearLanguages();
+  return rebuild != 0 ? languages_.rebuild(localeRegistry_) : kResultSuccess;
 }
 
-void PredictionCore::releaseLanguageTables() {
-  std::free(languageCodes_);
-  std::free(localeRecords_);
-  std::free(sentenceStarts_);
-  languageCodes_ = nullptr;
-  localeRecords_ = nullptr;
-  sentenceStarts_ = nullptr;
-  languageTableCount_ = 0;
-}
-
-EngineResult PredictionCore::rebuildLanguageTables() {
-  releaseLanguageTables();
-  defaultLocaleRecord_ = nullptr;
-  const uint16_t count = languageIds_ != nullptr ? languageCount_ : 0;
-  if (count != 0) {
-    languageCodes_ = allocateZeroed<const char16_t*>(count);
-    localeRecords_ = allocateZeroed<const LocaleRecord*>(count);
-    sentenceStarts_ = allocateZeroed<uint8_t[2]>(count);
-    if (languageCodes_ == nullptr || localeRecords_ == nullptr || sentenceStarts_ == nullptr) {
-      releaseLanguageTables();
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-    languageTableCount_ = count;
-  }
-  auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
-    for (DictionaryBase* module : languageDictionaries_) {
-      if (dictionaryHasId(module, id)) return module;
-    }
-    return nullptr;
-  };
-  const char16_t* defaultCode = nullptr;
-  for (uint16_t i = 0; i < count && defaultCode == nullptr; ++i) {
-    const uint8_t id = languageIds_[i];
-    if (id == 3 || id == kDictionaryUser) continue;
-    if (DictionaryBase* module = moduleOf(id)) defaultCode = module->getLanguageCode();
-  }
-  if (localeRegistry_ != nullptr && defaultCode != nullptr)
-    defaultLocaleRecord_ = localeRegistry_->findByLanguageTag(defaultCode);
-  for (uint16_t i = 0; i < count; ++i) {
-    DictionaryBase* module = moduleOf(languageIds_[i]);
-    if (module == nullptr) {
-      localeRecords_[i] = defaultLocaleRecord_;
-      continue;
-    }
-    languageCodes_[i] = module->getLanguageCode();
-    localeRecords_[i] = localeRegistry_ != nullptr && languageCodes_[i] != nullptr
-                            ? localeRegistry_->findByLanguageTag(languageCodes_[i])
-                            : nullptr;
-  }
-  languageLessStart_[0] = languageLessStart_[1] = 0;
-  return kResultSuccess;
-}
-
-const LocaleRecord* PredictionCore::localeRecordOfLanguage(uint16_t index) const {
-  return index < languageTableCount_ ? localeRecords_[index] : nullptr;
-}
-
-EngineResult PredictionCore::currentLanguageCode(const char16_t** code) {
-  if (code == nullptr) return reported(kResultMissingObject, __LINE__);
-  *code = nullptr;
-  if (languageTableCount_ == 0) return kResultNotFound;
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (isEnabled(languageIds_[i])) {
-      *code = languageCodes_[i];
-      return kResultSuccess;
-    }
-  }
-  *code = languageCodes_[0];
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::languageCodeFor(uint8_t id, const char16_t** code) {
-  if (code == nullptr) return kResultFalse;
-  *code = nullptr;
-  const bool anyLanguage = id == 0 || id == 3 || id == kDictionaryUser;
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (anyLanguage ? languageCodes_[i] != nullptr : languageIds_[i] == id) {
-      *code = languageCodes_[i];
-      return *code != nullptr ? kResultSuccess : kResultFalse;
-    }
-  }
-  return kResultFalse;
-}
-
-EngineResult PredictionCore::languageCodeOfWord(WordId word, const char16_t** code) {
-  return languageCodeFor(wordIdSlotByte(word), code);
+EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handle) {
+  return words_.findConversionDictionary(currentInputType(), handle);
 }
 
 // A list without a Korean module answers its last module: callers ask only for Korean words.
 DictionaryBase* PredictionCore::koreanLanguageModule() {
   DictionaryBase* last = nullptr;
-  for (DictionaryBase* module : languageDictionaries_) {
+  for (DictionaryBase* module : words_.languageDictionaries()) {
     if (module == nullptr) {
       reportEngineStatus(kResultMissingObject, kStatusModulePredictionDictionaries, __LINE__);
       return nullptr;
@@ -290,43 +204,6 @@ DictionaryBase* PredictionCore::koreanLanguageModule() {
     last = module;
   }
   return last;
-}
-
-uint8_t PredictionCore::computeSentenceStart(TokenNode* node, const LocaleRecord* record,
-                                             bool exceptions) {
-  if (!node->hasTokenKind6()) return 0;
-  if (exceptions && record != nullptr && node->token() != nullptr && node->token()->hasText()) {
-    const LocaleCharacterEntry* entry = localeRecordFindCharacter(record, node->token()->unitAt(0));
-    if (entry != nullptr && (entry->properties & 0x80) == 0) return 0;
-  }
-  return 1;
-}
-
-uint8_t PredictionCore::isSentenceStart(TokenNode* node, WordId word) {
-  const uint8_t language = wordIdSlotByte(word);
-  if (node == nullptr) return 1;
-  if (language == 0xFF) {
-    if (languageLessStart_[0] == 0) {
-      languageLessStart_[1] = computeSentenceStart(node, defaultLocaleRecord_, true);
-      languageLessStart_[0] = 1;
-    }
-    return languageLessStart_[1];
-  }
-  for (uint64_t i = 0; i < languageTableCount_; ++i) {
-    if (languageIds_[i] != language) continue;
-    if (sentenceStarts_[i][0] == 0) {
-      sentenceStarts_[i][1] = computeSentenceStart(node, localeRecords_[i], true);
-      sentenceStarts_[i][0] = 1;
-    }
-    return sentenceStarts_[i][1];
-  }
-  return 0;
-}
-
-EngineResult PredictionCore::resetSentenceStartCache() {
-  for (uint64_t i = 0; i < languageTableCount_; ++i) sentenceStarts_[i][0] = 0;
-  languageLessStart_[0] = 0;
-  return kResultSuccess;
 }
 
 void PredictionCore::setCaseRequests(uint8_t upper, uint8_t sentence, uint8_t capitalise) {
@@ -387,29 +264,12 @@ EngineResult PredictionCore::mapTextCharacters(char16_t* text) {
     const bool upper = unicodeIsUpperCase(*unit) != 0;
     const char16_t lower = upper ? unicodeToLowerChar(*unit) : *unit;
     char16_t base = lower;
-    if (userDictionary_ != nullptr) userDictionary_->mapCharacter(lower, &base);
+    if (userDictionary() != nullptr) userDictionary()->mapCharacter(lower, &base);
     if (base == lower) continue;
     char16_t upperBase[2] = {};
     *unit = upper && unicodeToUpperChar(base, upperBase) == 1 ? upperBase[0] : base;
   }
   return kResultSuccess;
-}
-
-EngineResult PredictionCore::selectLocaleRecordFor(DictionaryBase* dictionary) {
-  if (dictionary == nullptr) return kResultBadArgument;
-  if (dictionary == localeCacheDictionary_ && localeCacheRecord_ != nullptr) return kResultSuccess;
-  const char16_t* code = dictionary->getLanguageCode();
-  const LocaleRecord* record = localeRegistry_ != nullptr && code != nullptr
-                                   ? localeRegistry_->findByLanguageTag(code)
-                                   : nullptr;
-  localeCacheDictionary_ = record != nullptr ? dictionary : nullptr;
-  localeCacheRecord_ = record;
-  return kResultSuccess;
-}
-
-void PredictionCore::clearLocaleRecordCache() {
-  localeCacheDictionary_ = nullptr;
-  localeCacheRecord_ = nullptr;
 }
 
 bool PredictionCore::isAllDigits(const char16_t* text) {
@@ -484,7 +344,7 @@ EngineResult PredictionCore::saveAutoCorrectList() { return autoCorrectList_.sav
 
 EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
   autoTextEnabled_ = enabled;
-  if (AutoTextStore* store = autoTexts()) store->setEnabled(enabled);
+  if (AutoTextStore* store = words_.autoTexts()) store->setEnabled(enabled);
   return kResultSuccess;
 }
 
@@ -497,7 +357,7 @@ EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
 // The text is lower-cased into a buffer of its own size: at most 254 units and the NUL.
 EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t length,
                                                  uint64_t* count, std::vector<TrnCandidate>* out) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (text == nullptr || length == 0 || count == nullptr || out == nullptr)
     return kResultBadArgument;
   out->clear();
@@ -517,22 +377,22 @@ EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t 
     suggestions.push_back(
         {s->word.text.data(), s->word.text.length(), s->word.wordId, s->word.flags});
   }
-  const EngineResult result = transliterationTable_->transliterateTyped(
+  const EngineResult result = words_.transliterationTable()->transliterateTyped(
       lowered, units, suggestions.data(), suggestions.size(), out);
   *count = out->size();
   return result;
 }
 
 EngineResult PredictionCore::transliterationLookup(const char16_t* text, uint16_t length) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (text == nullptr) return kResultBadArgument;
   const std::u16string word(text, unicodeStringLengthWithin(text, length));
   WordId found = 0;
-  return transliterationTable_->wordIdOf(word.c_str(), &found);
+  return words_.transliterationTable()->wordIdOf(word.c_str(), &found);
 }
 
 EngineResult PredictionCore::appendTransliterations(CandidateRequest* request) {
-  if (transliterationTable_ == nullptr) return reported(kResultMissingObject, __LINE__);
+  if (words_.transliterationTable() == nullptr) return reported(kResultMissingObject, __LINE__);
   if (request == nullptr || request->candidates == nullptr) return kResultBadArgument;
-  return transliterationTable_->appendExpansions(request->candidates);
+  return words_.transliterationTable()->appendExpansions(request->candidates);
 }

@@ -58,9 +58,9 @@ EngineResult PredictionCore::listUserWordTextsById(const PageRequest& page, uint
 
 EngineResult PredictionCore::listUserWordTexts(const PageRequest& page, uint64_t* extra,
                                                bool byText) {
-  auto* user = static_cast<UserDictionary*>(userDictionary_);
+  auto* user = static_cast<UserDictionary*>(userDictionary());
   if (user == nullptr) return reportedUnlessSuccess(kResultMissingObject, __LINE__);
-  if (currentLanguageId() != kDictionaryJapanese) {
+  if (words_.currentLanguageId() != kDictionaryJapanese) {
     return reportedUnlessSuccess(
         byText ? user->listWordTextsByText(page) : user->listWordTextsById(page), __LINE__);
   }
@@ -85,7 +85,7 @@ EngineResult PredictionCore::listUserWordTexts(const PageRequest& page, uint64_t
 EngineResult PredictionCore::appendConversionTexts(const char16_t* text, UserWordPageTexts* page,
                                                    uint64_t* added) {
   *added = 0;
-  auto* user = static_cast<UserDictionary*>(userDictionary_);
+  auto* user = static_cast<UserDictionary*>(userDictionary());
   WordId word = 0;
   if (user->findWord(text, &word) != kResultSuccess) return kResultSuccess;
   const uint32_t entry = wordIdIndex(word);
@@ -106,8 +106,8 @@ EngineResult PredictionCore::appendConversionTexts(const char16_t* text, UserWor
     size_t length = 0;
     for (uint32_t c = 0; c < codeCount; ++c) {
       char16_t piece[kWordTextUnits];
-      const EngineResult found =
-          getWordTextInSlot(static_cast<uint32_t>(codes[c]), piece, nullptr, kDictionaryJapanese);
+      const EngineResult found = words_.getWordTextInSlot(static_cast<uint32_t>(codes[c]), piece,
+                                                          nullptr, kDictionaryJapanese);
       if (found != kResultSuccess) return found;
       const size_t units =
           std::min(std::char_traits<char16_t>::length(piece), size_t{kLookupMaxUnits} - length);

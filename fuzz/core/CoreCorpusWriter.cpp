@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "emoji/EmojiDataWriter.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/NaviWordDatabase.h"
+#include "engine/core/NaviWords.h"
+#include "engine/core/WordLookup.h"
 
 namespace {
 
@@ -38,9 +40,10 @@ bool writeForms(const fs::path& folder, const std::string& name, const std::stri
 }
 
 bool naviSeeds(const fs::path& folder) {
-  PredictionCore core;
+  WordLookup words;
+  NaviWords navigation(words);
   const fs::path file = folder / "written.bin";
-  if (core.writeNaviFrequencies({{7, 3}, {70000, 65535}}, file.c_str()) != kResultSuccess)
+  if (navigation.writeNaviFrequencies({{7, 3}, {70000, 65535}}, file.c_str()) != kResultSuccess)
     return false;
   const std::string bytes = readAll(file);
   fs::remove(file);

@@ -9,13 +9,13 @@
 
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/EmojiFinder.h"
 
 namespace {
 
-void checkLookup(PredictionCore& core, const std::vector<WideString>& words) {
+void checkLookup(EmojiFinder& finder, const std::vector<WideString>& words) {
   std::vector<uint16_t> values;
-  const EngineResult result = core.findEmojiForWords(words, &values);
+  const EngineResult result = finder.findEmojiForWords(words, &values);
   CHECK(result == kResultSuccess || result == kResultFalse);
   std::vector<uint16_t> sorted = values;
   std::sort(sorted.begin(), sorted.end());
@@ -26,12 +26,12 @@ void checkLookup(PredictionCore& core, const std::vector<WideString>& words) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzTempFolder folder;
-  static PredictionCore core;
+  static EmojiFinder finder;
   if (!folder.ok()) return 0;
   const std::string path = folder.file("default.emj");
   if (!FuzzTempFolder::write(path, data, size)) return 0;
-  CHECK(core.loadEmojiData(path.c_str()) == kResultSuccess);
-  const EmojiTables& tables = core.emojiTables();
+  CHECK(finder.loadEmojiData(path.c_str()) == kResultSuccess);
+  const EmojiTables& tables = finder.tables();
   CHECK(tables.wordTable.size() <= UINT16_MAX && tables.phraseTable.size() <= UINT16_MAX);
 
   // Words of the input's last bytes, as Latin-1 text.
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                             {WideString(u"emoji"), fromInput},
                                             {WideString(u"heart"), WideString(u"red"), fromInput},
                                             {WideString(u"cat"), WideString(u"face")}}) {
-    checkLookup(core, words);
+    checkLookup(finder, words);
   }
   return 0;
 }

@@ -11,7 +11,8 @@
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
 #include "CoreFuzzSetup.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/NaviWords.h"
+#include "engine/core/WordLookup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzTempFolder folder;
@@ -19,9 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input = folder.file("NaviKoreanFreq.bin");
   if (!FuzzTempFolder::write(input, data, size)) return 0;
   KeptFrequencies database;
-  PredictionCore core;
-  core.attachNaviWordDatabase(&database);
-  CHECK(core.loadNaviFrequencies(input.c_str()) == kResultSuccess);
+  WordLookup words;
+  NaviWords navigation(words);
+  navigation.attachNaviWordDatabase(&database);
+  CHECK(navigation.loadNaviFrequencies(input.c_str()) == kResultSuccess);
   if (!database.loaded) return 0;
   uint32_t count = 0;
   CHECK(size >= sizeof count);
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CHECK(size >= sizeof count + 6 * uint64_t{count});
   if (count == 0) return 0;
   const std::string output = folder.file("written.bin");
-  CHECK(core.writeNaviFrequencies(database.records, output.c_str()) == kResultSuccess);
+  CHECK(navigation.writeNaviFrequencies(database.records, output.c_str()) == kResultSuccess);
   std::ifstream in(output, std::ios::binary);
   const std::vector<char> written((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());

@@ -174,11 +174,11 @@ TEST_F(ChineseBuilderTest, WithoutTheBuildFlagNothingChanges) {
 // Every request, even one that builds nothing, forgets the last navigation lookup.
 TEST_F(ChineseBuilderTest, ARequestForgetsTheNavigationSelectionAndResults) {
   NaviWordDatabase navi;
-  core_.attachNaviWordDatabase(&navi);
+  core_.navigation().attachNaviWordDatabase(&navi);
   ASSERT_EQ(navi.addSelection(5, u"中國"), kResultSuccess);
   auto input = typed(u"xian");
   EXPECT_EQ(build(input.get(), request(0, 2, 0)), kResultSuccess);
-  core_.attachNaviWordDatabase(nullptr);
+  core_.navigation().attachNaviWordDatabase(nullptr);
   std::vector<NaviSelectionEntry> selections;
   ASSERT_EQ(navi.copySelections(&selections), kResultSuccess);
   EXPECT_TRUE(selections.empty());

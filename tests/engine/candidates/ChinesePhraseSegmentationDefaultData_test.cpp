@@ -50,7 +50,7 @@ class ChineseSegmentationDefaultDataTest : public testing::Test {
     EngineCore* core = session_->session().engineCore();
     ASSERT_EQ(core->setInputMode(kInputTypePinyin), kResultSuccess);
     prediction_ = core->predictionCore();
-    ASSERT_EQ(prediction_->currentLanguageId(), kChinese);
+    ASSERT_EQ(prediction_->words().currentLanguageId(), kChinese);
   }
 
   // The keys typed and split into syllables as the builders prepare them.

@@ -96,7 +96,7 @@ class KanaBuilderTest : public ConversionCore {
   }
   void TearDown() override {
     clear();
-    core_.attachNaviWordDatabase(nullptr);
+    core_.navigation().attachNaviWordDatabase(nullptr);
     core_.setCjkBridge(nullptr);
     ConversionCore::TearDown();
   }
@@ -156,9 +156,9 @@ class KanaBuilderTest : public ConversionCore {
   }
   void navigate(int words) {
     navi_.words = words;
-    core_.attachNaviWordDatabase(&navi_);
-    core_.setNaviMode(1);
-    core_.setNaviDatabaseLoaded(1);
+    core_.navigation().attachNaviWordDatabase(&navi_);
+    core_.navigation().setNaviMode(1);
+    core_.navigation().setNaviDatabaseLoaded(1);
   }
 
   uint8_t ids_[1] = {kJapanese};  // the core keeps the list
@@ -405,8 +405,8 @@ TEST_F(KanaBuilderTest, TheContextLinkIsRestoredAfterEveryExit) {
     }
     build(input.get(), request(c.page), context.get());
     EXPECT_EQ(context->next(), nullptr);
-    core_.attachNaviWordDatabase(nullptr);
-    core_.setNaviMode(0);
+    core_.navigation().attachNaviWordDatabase(nullptr);
+    core_.navigation().setNaviMode(0);
     navi_.findResult = kResultSuccess;
     builders_.nextWordResult = kResultSuccess;
   }
@@ -478,8 +478,8 @@ TEST_F(KanaBuilderTest, NavigationDigitFormsTakeAHyphenForTheLongVowelMark) {
       EXPECT_EQ(list_.front()->kind, 27);
     }
     EXPECT_EQ(countOf(u"１２ｰ３４"), 1u);
-    core_.attachNaviWordDatabase(nullptr);
-    core_.setNaviMode(0);
+    core_.navigation().attachNaviWordDatabase(nullptr);
+    core_.navigation().setNaviMode(0);
   }
 }
 

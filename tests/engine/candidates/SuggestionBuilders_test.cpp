@@ -25,9 +25,9 @@ class NaviWordBuilderTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(core_.setLanguageList(&language_, 1, 0), kResultSuccess);
-    core_.attachNaviWordDatabase(&database_);
-    core_.setNaviEnabled(1);
-    core_.setNaviDatabaseLoaded(1);
+    core_.navigation().attachNaviWordDatabase(&database_);
+    core_.navigation().setNaviEnabled(1);
+    core_.navigation().setNaviDatabaseLoaded(1);
     request_.wantedCount = 5;
     request_.candidates = &list_;
   }
@@ -182,7 +182,7 @@ TEST_F(ConversionStepsTest, TheLastPageOfAConversionIsMarked) {
 // target-script forms of their words); other conversions and the option off leave the list.
 TEST_F(ConversionStepsTest, ConversionsAndTracedWordsPassThroughTheTransliterationTable) {
   TransliterationTable table;
-  core_.attachTransliterationTable(&table);
+  core_.words().attachTransliterationTable(&table);
   builders_.converted = 6;
   struct Case {
     const char* name;
@@ -204,13 +204,13 @@ TEST_F(ConversionStepsTest, ConversionsAndTracedWordsPassThroughTheTransliterati
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     builders_.type = c.type;
-    core_.setTransliterationEnabled(c.option);
+    core_.words().setTransliterationEnabled(c.option);
     request_.trace = c.traced ? trace : nullptr;
     request_.flags = c.traced ? 0x200000 : kRequestConversion;
     EXPECT_EQ(build(), kResultSuccess);
     EXPECT_EQ(output_.size(), c.entries);
   }
-  core_.attachTransliterationTable(nullptr);
+  core_.words().attachTransliterationTable(nullptr);
 }
 
 // A traced Zhuyin word becomes the typed keys of a new input: the segments of the old one go,

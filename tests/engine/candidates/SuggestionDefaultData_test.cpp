@@ -226,7 +226,7 @@ TEST_F(CorrectionDefaultDataTest, TypingKeyByKeyKeepsFindingTheCorrections) {
 
 TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondTheCandidate) {
   WordId the = 0;
-  ASSERT_EQ(prediction_->lookupWordId(u"the", 3, &the), kResultSuccess);
+  ASSERT_EQ(prediction_->words().lookupWordId(u"the", 3, &the), kResultSuccess);
   RankedSuggestion* candidate = prediction_->workingCandidates()[0];
   const auto reset = [&] {
     candidate->reset();

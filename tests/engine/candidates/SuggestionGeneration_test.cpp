@@ -88,12 +88,12 @@ TEST_F(GenerationTest, AFullOutputListRunsNoPass) {
 
 TEST_F(GenerationTest, ARequestForgetsTheNavigationSelectionAndResults) {
   NaviWordDatabase navi;
-  core_.attachNaviWordDatabase(&navi);
+  core_.navigation().attachNaviWordDatabase(&navi);
   ASSERT_EQ(navi.addSelection(5, u"hello"), kResultSuccess);
   list({{1, u"hello"}});
   TokenChain chain({{1, u"hel"}});
   generate(nullptr, chain.last(), 2);
-  core_.attachNaviWordDatabase(nullptr);
+  core_.navigation().attachNaviWordDatabase(nullptr);
   std::vector<NaviSelectionEntry> selections;
   ASSERT_EQ(navi.copySelections(&selections), kResultSuccess);
   EXPECT_TRUE(selections.empty());
@@ -176,7 +176,7 @@ TEST_F(GenerationTest, TypedDigitsGetTheGroupedNumberBeforeTimesAndDates) {
 }
 
 TEST_F(GenerationTest, AutoTextsByKeyAndByContext) {
-  AutoTextStore* store = core_.autoTexts();
+  AutoTextStore* store = core_.words().autoTexts();
   ASSERT_NE(store, nullptr);
   ASSERT_EQ(store->setEnabled(1), kResultSuccess);
   ASSERT_EQ(store->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
@@ -312,7 +312,7 @@ TEST_F(OneLanguageGenerationTest, TheTypedTextsTransliterationsFollowAsPreferred
   TransliterationTable table;
   trntest::loadTable(folder, table, trntest::devanagari());
   start(table.languageId());
-  core_.attachTransliterationTable(&table);
+  core_.words().attachTransliterationTable(&table);
   TokenChain chain({{1, u"kamal"}});
   for (const uint32_t mode : {0u, 1u}) {
     core_.passState().transliterationMode = mode;
@@ -340,10 +340,10 @@ TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
   ASSERT_EQ(core_.setReplacementPairList(pairs, 3), kResultSuccess);
   // The engine's stand-in database offers nothing: only the entry filter of navigation acts.
   std::unique_ptr<NaviWordDatabase> navigation(defaultCoreFactories().createNaviWordDatabase());
-  core_.attachNaviWordDatabase(navigation.get());
+  core_.navigation().attachNaviWordDatabase(navigation.get());
   TokenChain chain({{1, u"hex"}});
   for (const uint8_t navi : {0, 1}) {
-    core_.setNaviMode(navi);
+    core_.navigation().setNaviMode(navi);
     std::vector<std::u16string> shown;
     for (const SuggestionEntry* entry : generate(chain.last(), 66))
       shown.emplace_back(entry->text.data(), entry->text.length());
@@ -375,9 +375,9 @@ TEST_F(OneLanguageGenerationTest, KoreanSuggestionsLeaveOutTheNavigationWordsWhe
                                    {0, 0x42000001, texts[1].c_str(), 4}};
   ASSERT_EQ(core_.setReplacementPairList(pairs, 2), kResultSuccess);
   OneWordNavigation navigation;
-  core_.attachNaviWordDatabase(&navigation);
-  core_.setNaviMode(1);
-  core_.setNaviDatabaseLoaded(1);
+  core_.navigation().attachNaviWordDatabase(&navigation);
+  core_.navigation().setNaviMode(1);
+  core_.navigation().setNaviDatabaseLoaded(1);
   TokenChain chain({{1, u"hex"}});
   const struct {
     const char* what;
@@ -407,7 +407,7 @@ TEST_F(OneLanguageGenerationTest, KoreanSuggestionsLeaveOutTheNavigationWordsWhe
       shown.emplace_back(entry->text.data(), entry->text.length());
     EXPECT_EQ(shown, c.expected) << c.what;
   }
-  core_.attachNaviWordDatabase(nullptr);
+  core_.navigation().attachNaviWordDatabase(nullptr);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class CoreCjkWordsTest : public coretest::OpenCoreTest {
     ids_[0] = id;
     DictionaryBase* list[] = {dictionary_.get()};
     ASSERT_EQ(prediction_->setLanguageModules(list, ids_, 1), kResultSuccess);
-    ASSERT_EQ(prediction_->currentLanguageId(), id);
+    ASSERT_EQ(prediction_->words().currentLanguageId(), id);
   }
   int32_t entryOf(const char16_t* character) {
     WordId id = 0;
@@ -144,7 +144,7 @@ TEST_F(CoreCjkWordsTest, ThePredictionCoreKeepsNoEmojiWordAndNoneWhileANavigatio
             kResultSuccess);
   coretest::FakeNaviWordDatabase navigation;
   navigation.selected = 0;
-  prediction_->attachNaviWordDatabase(&navigation);
+  prediction_->navigation().attachNaviWordDatabase(&navigation);
   EXPECT_EQ(prediction_->addCjkUserWord(u"ni", 2, codes, lengths, kChinese, 1, 0, -1),
             kResultSuccess);
   EXPECT_EQ(user_->wordCount(), words);
@@ -152,7 +152,7 @@ TEST_F(CoreCjkWordsTest, ThePredictionCoreKeepsNoEmojiWordAndNoneWhileANavigatio
   ASSERT_EQ(prediction_->addCjkUserWord(u"ni", 2, codes, lengths, kChinese, 1, 0, -1),
             kResultSuccess);
   EXPECT_EQ(user_->wordCount(), words + 1);
-  prediction_->attachNaviWordDatabase(nullptr);
+  prediction_->navigation().attachNaviWordDatabase(nullptr);
 }
 
 // Words too long for the converter are not looked for; shorter ones reach the converter, which

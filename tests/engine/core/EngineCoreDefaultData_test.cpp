@@ -103,7 +103,7 @@ class OpenCore {
   }
 
   EngineCore& core() { return core_; }
-  AutoTextStore* autoTexts() { return core_.predictionCore()->autoTexts(); }
+  AutoTextStore* autoTexts() { return core_.predictionCore()->words().autoTexts(); }
   EngineResult opened() const { return opened_; }
   uint8_t openedFlag() const { return openedFlag_; }
 
@@ -244,13 +244,13 @@ TEST_F(CoreDefaultDataTest, ADictionaryWhoseFilesFailedIsLeftOutOfTheProfileOrde
   OpenCore open(data_);
   ASSERT_EQ(open.opened(), kResultSuccess);
   PredictionCore* prediction = open.core().predictionCore();
-  ASSERT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries);
+  ASSERT_EQ(prediction->words().languageDictionaries().count(), kDefaultLanguageDictionaries);
   DictionaryInfo* english = nullptr;
   ASSERT_EQ(prediction->dictionarySetManager()->findDictionaryByName("engUS", &english),
             kResultSuccess);
   english->status = 8;
   EXPECT_EQ(open.core().applyProfileOrder(), kResultSuccess);
-  EXPECT_EQ(prediction->languageDictionaryCount(), kDefaultLanguageDictionaries - 1)
+  EXPECT_EQ(prediction->words().languageDictionaries().count(), kDefaultLanguageDictionaries - 1)
       << "the first is skipped, the ones after it still collected";
 }
 
@@ -388,7 +388,7 @@ TEST_F(CoreDefaultDataTest, TheOpenGoesOnPastEveryProfileFailure) {
     OpenCore open(data_);
     EXPECT_EQ(open.opened(), kResultSuccess);
     EXPECT_EQ(open.openedFlag(), 1);
-    EXPECT_EQ(open.core().predictionCore()->languageDictionaryCount(),
+    EXPECT_EQ(open.core().predictionCore()->words().languageDictionaries().count(),
               kDefaultLanguageDictionaries);
   }
 }
@@ -456,7 +456,7 @@ TEST_F(CoreDefaultDataTest, SwitchingBetweenTheJapaneseModesChangesOnlyTheBridge
   PredictionCore* prediction = core.predictionCore();
   DictionaryStateTable* table = core.dictionaryStateTable();
   for (uint8_t id : {2, 66, 68, 69, 195}) table->setAndClear(id, kStateRestricted, 0);
-  ASSERT_EQ(prediction->currentLanguageId(), 67);
+  ASSERT_EQ(prediction->words().currentLanguageId(), 67);
 
   ASSERT_EQ(core.setInputMode(256), kResultSuccess);
   CjkBridge* bridge = prediction->cjkBridge();

@@ -115,7 +115,7 @@ class TransliteratedLanguageTest : public testing::Test {
   }
   WordId lookup(const std::u16string& word) {
     WordId id = 0;
-    prediction_->lookupWordId(word.data(), word.size(), &id);
+    prediction_->words().lookupWordId(word.data(), word.size(), &id);
     return id;
   }
 

@@ -64,7 +64,7 @@ class CoreNavigationTest : public testing::Test {
     core_.waitForNaviLoader();
     return result;
   }
-  uint8_t loaded() { return core_.predictionCore()->naviDatabaseLoaded(); }
+  uint8_t loaded() { return core_.predictionCore()->navigation().naviDatabaseLoaded(); }
 
   test::TempDir dir_;
   std::string dictionaries_, korean_, japanese_;
@@ -125,7 +125,8 @@ TEST_F(CoreNavigationTest, SelectionsAreLearnedAndSavedInTheFrequencyFile) {
   ASSERT_EQ(database.loadKorean(korean_.c_str()), kResultSuccess);
   ASSERT_EQ(database.koreanWordId(navifile::jamoOf(u"서울").c_str(), &seoul), kResultSuccess);
   ASSERT_EQ(core_.addNaviSelection(static_cast<uint32_t>(seoul), u"서울"), kResultSuccess);
-  ASSERT_EQ(core_.predictionCore()->saveNaviFrequencies(dictionaries_.c_str()), kResultSuccess);
+  ASSERT_EQ(core_.predictionCore()->navigation().saveNaviFrequencies(dictionaries_.c_str()),
+            kResultSuccess);
   const std::string saved =
       test::readFile(std::filesystem::path(dictionaries_) / "NaviKoreanFreq.bin");
   ASSERT_EQ(saved.size(), 10u);
@@ -155,7 +156,7 @@ TEST_F(CoreNavigationTest, SelectionsAndLearningRunWhileTheLoaderFills) {
   for (int i = 0; i < 200; ++i) {
     core_.addNaviSelection(static_cast<uint32_t>(i % 7), u"서울");
     core_.removeLastNaviCharacter();
-    core_.predictionCore()->saveNaviFrequencies(dictionaries_.c_str());
+    core_.predictionCore()->navigation().saveNaviFrequencies(dictionaries_.c_str());
     core_.clearNaviEntries();
   }
   core_.waitForNaviLoader();

@@ -23,7 +23,7 @@ class CoreWordsTest : public coretest::OpenCoreTest {
  protected:
   WordId add(const char16_t* word) {
     WordId id = 0;
-    EXPECT_EQ(prediction_->addUserWord(word, &id), kResultSuccess);
+    EXPECT_EQ(prediction_->userWords().addUserWord(word, &id), kResultSuccess);
     return id;
   }
   bool cached(const char16_t* word) {

@@ -411,7 +411,7 @@ TEST_F(BuildRequestTest, ConversionBuildersAndTheFinalPage) {
 
 TEST_F(BuildRequestTest, KoreanNavigationWordsFirst) {
   languages({&korean_}, {kKorean});
-  core_->setNaviSearchActive(1);
+  core_->navigation().setNaviSearchActive(1);
   TokenNode* current = nullptr;
   builders_.naviProduces = 2;
   EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
@@ -427,18 +427,19 @@ TEST_F(BuildRequestTest, KoreanNavigationWordsFirst) {
 TEST_F(BuildRequestTest, ABuildWithoutNavigationWordsCountsNone) {
   languages({&korean_}, {kKorean});
   coretest::FakeNaviWordDatabase database;
-  core_->attachNaviWordDatabase(&database);
-  core_->setNaviEnabled(1);
-  core_->setNaviDatabaseLoaded(1);
+  core_->navigation().attachNaviWordDatabase(&database);
+  core_->navigation().setNaviEnabled(1);
+  core_->navigation().setNaviDatabaseLoaded(1);
   const auto typed = coretest::nodeOf(u"\uAC00");
   SuggestionOutputList found(5);
-  ASSERT_EQ(core_->buildNaviCandidates(nullptr, nullptr, typed.get(), &found, 0), kResultSuccess);
-  ASSERT_EQ(core_->naviResultCount(), 1u);
+  ASSERT_EQ(core_->navigation().buildNaviCandidates(nullptr, nullptr, typed.get(), &found, 0),
+            kResultSuccess);
+  ASSERT_EQ(core_->navigation().naviResultCount(), 1u);
   TokenNode* current = nullptr;
   EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
   EXPECT_EQ(builders_.builders(), "suggestions");
-  EXPECT_EQ(core_->naviResultCount(), 0u);
-  core_->attachNaviWordDatabase(nullptr);
+  EXPECT_EQ(core_->navigation().naviResultCount(), 0u);
+  core_->navigation().attachNaviWordDatabase(nullptr);
 }
 
 TEST_F(BuildRequestTest, RestrictingIdsAreReadWithinTheCallersCount) {

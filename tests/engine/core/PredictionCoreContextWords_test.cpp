@@ -19,7 +19,7 @@ class ContextWordsTest : public learningtest::LearningFixture {
   }
   std::vector<WordAssociation> associationsOf(const char16_t* word) {
     std::vector<WordAssociation> list;
-    if (id(word) != 0) core_.collectAssociations(id(word), &list);
+    if (id(word) != 0) core_.words().collectAssociations(id(word), &list);
     return list;
   }
 

@@ -162,7 +162,7 @@ TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItH
   LocaleRegistry registry;
   ASSERT_EQ(registry.loadFile(coretest::writeSoundAlikeLocale(dir).c_str()), kResultSuccess);
   ASSERT_EQ(core_->attachLocaleRegistry(&registry), kResultSuccess);
-  core_->clearLocaleRecordCache();
+  core_->languages().clearLocaleRecordCache();
   const char16_t* first = nullptr;
   const char16_t* second = nullptr;
   ASSERT_EQ(core_->correctionTextsFor(u"cat", 3, &first, &second), kResultSuccess);
@@ -198,7 +198,7 @@ TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItH
     }
   }
   core_->attachLocaleRegistry(const_cast<LocaleRegistry*>(&textmodel::defaultLocales()));
-  core_->clearLocaleRecordCache();
+  core_->languages().clearLocaleRecordCache();
 }
 
 TEST_F(CorrectionListTest, LearningAKindBeyondTheToleranceChangesNothing) {

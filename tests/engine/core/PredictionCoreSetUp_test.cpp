@@ -89,18 +89,18 @@ TEST(LanguageTablesTest, ALanguageWithoutModuleTakesTheDefaults) {
   ASSERT_EQ(core->setLanguageModules(modules, moduleIds, 1), kResultSuccess);
   ASSERT_EQ(core->setLanguageList(ids, 2, 1), kResultSuccess);
   const char16_t* code = nullptr;
-  EXPECT_EQ(core->languageCodeFor('E', &code), kResultSuccess);
+  EXPECT_EQ(core->languages().languageCodeFor('E', &code), kResultSuccess);
   EXPECT_EQ(std::u16string(code), u"eng");
-  EXPECT_EQ(core->languageCodeFor(kDictionaryUser, &code), kResultSuccess)
+  EXPECT_EQ(core->languages().languageCodeFor(kDictionaryUser, &code), kResultSuccess)
       << "255 takes the first code of the table";
   EXPECT_EQ(std::u16string(code), u"eng");
-  EXPECT_EQ(core->languageCodeFor('F', &code), kResultFalse);
+  EXPECT_EQ(core->languages().languageCodeFor('F', &code), kResultFalse);
   EXPECT_EQ(code, nullptr);
-  EXPECT_EQ(core->localeRecordOfLanguage(1), core->defaultLocaleRecord());
-  EXPECT_EQ(core->currentLanguageCode(&code), kResultSuccess);
+  EXPECT_EQ(core->languages().localeRecordOfLanguage(1), core->languages().defaultLocaleRecord());
+  EXPECT_EQ(core->languages().currentLanguageCode(&code), kResultSuccess);
   EXPECT_EQ(std::u16string(code), u"eng");
   EXPECT_EQ(core->clearLanguages(1), kResultSuccess);
-  EXPECT_EQ(core->currentLanguageCode(&code), kResultNotFound);
+  EXPECT_EQ(core->languages().currentLanguageCode(&code), kResultNotFound);
 }
 
 TEST(LanguageTablesTest, TheSentenceStartIsCachedUntilReset) {
@@ -110,15 +110,17 @@ TEST(LanguageTablesTest, TheSentenceStartIsCachedUntilReset) {
   const uint8_t ids[] = {'E'};
   ASSERT_EQ(core->setLanguageModules(modules, ids, 1), kResultSuccess);
   const WordId word = makeWordId(1, 'E');
-  EXPECT_EQ(core->isSentenceStart(nullptr, word), 1);
+  EXPECT_EQ(core->languages().isSentenceStart(nullptr, word), 1);
   auto end = nodeOf(u".", kTokenSentenceEnd);
   auto plain = nodeOf(u"word");
-  EXPECT_EQ(core->isSentenceStart(end.get(), word), 1);
-  EXPECT_EQ(core->isSentenceStart(plain.get(), word), 1) << "answered from the cache";
-  EXPECT_EQ(core->isSentenceStart(plain.get(), makeWordId(1, 'F')), 0) << "not in the list";
-  core->resetSentenceStartCache();
-  EXPECT_EQ(core->isSentenceStart(plain.get(), word), 0);
-  EXPECT_EQ(core->isSentenceStart(end.get(), 0xFF000001), 1) << "the language-less entry";
+  EXPECT_EQ(core->languages().isSentenceStart(end.get(), word), 1);
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), word), 1) << "answered from the cache";
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), makeWordId(1, 'F')), 0)
+      << "not in the list";
+  core->languages().resetSentenceStartCache();
+  EXPECT_EQ(core->languages().isSentenceStart(plain.get(), word), 0);
+  EXPECT_EQ(core->languages().isSentenceStart(end.get(), 0xFF000001), 1)
+      << "the language-less entry";
 }
 
 TEST(CaseTest, CandidateCaseFollowsRequestsAndAttributes) {
@@ -177,13 +179,13 @@ TEST(CaseTest, TurkishCasingFollowsTheWordsDictionary) {
   manager.hold(&turkish);
   manager.hold(&english);
   char16_t lower[2] = {};
-  core->selectCasingForWord(0, makeWordId(1, 'T'));
+  core->words().selectCasingForWord(0, makeWordId(1, 'T'));
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], 0x0130) << "Turkish casing on";
-  core->selectCasingForWord('T', makeWordId(1, 'E'));
+  core->words().selectCasingForWord('T', makeWordId(1, 'E'));
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], u'I') << "the word's own dictionary decides";
-  core->selectCasingForWord('T', 0xFF000001);
+  core->words().selectCasingForWord('T', 0xFF000001);
   unicodeToUpperChar(u'i', lower);
   EXPECT_EQ(lower[0], 0x0130) << "a user word takes the given id";
   resetTurkishCasing();
@@ -231,7 +233,7 @@ TEST(TransliterationTest, TheTypedTextIsLowerCasedWithinAWord) {
   std::vector<TrnCandidate> out;
   EXPECT_EQ(core->addTransliterations(u"A", 1, &count, &out), kResultMissingObject);
   RecordingTransliterations table;
-  core->attachTransliterationTable(&table);
+  core->words().attachTransliterationTable(&table);
   struct Case {
     const char* name;
     std::u16string typed;

@@ -51,7 +51,7 @@ class UserWordTest : public testing::Test {
 
 TEST_F(UserWordTest, ANewWordIsAddedAndLearnedOnceThenKnown) {
   WordId added = 0;
-  ASSERT_EQ(core_.addUserWord(u"zorble", &added), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"zorble", &added), kResultSuccess);
   ASSERT_NE(added, 0u);
   WordId found = 0;
   EXPECT_EQ(user_->findWord(u"zorble", &found), kResultSuccess);
@@ -61,45 +61,45 @@ TEST_F(UserWordTest, ANewWordIsAddedAndLearnedOnceThenKnown) {
 
   const uint32_t words = user_->wordCount();
   WordId again = 77;
-  EXPECT_EQ(core_.addUserWord(u"zorble", &again), kResultWordKnown);
+  EXPECT_EQ(core_.userWords().addUserWord(u"zorble", &again), kResultWordKnown);
   EXPECT_EQ(again, 0u) << "a known word adds nothing";
   again = 77;
-  EXPECT_EQ(core_.addUserWordChecked(u"zorble", &again, 0), kResultSuccess);
+  EXPECT_EQ(core_.userWords().addUserWordChecked(u"zorble", &again, 0), kResultSuccess);
   EXPECT_EQ(again, added) << "the checked add learns the known word again";
   EXPECT_EQ(user_->wordCount(), words);
 }
 
 TEST_F(UserWordTest, ANavigationSelectionAddsNothing) {
   SelectedNavigation selected(3);
-  core_.attachNaviWordDatabase(&selected);
+  core_.navigation().attachNaviWordDatabase(&selected);
   const uint32_t words = user_->wordCount();
   WordId added = 77;
-  EXPECT_EQ(core_.addUserWord(u"Seoul Station", &added), kResultSuccess);
+  EXPECT_EQ(core_.userWords().addUserWord(u"Seoul Station", &added), kResultSuccess);
   EXPECT_EQ(added, 0u);
   EXPECT_EQ(user_->wordCount(), words);
   SelectedNavigation none(-1);
-  core_.attachNaviWordDatabase(&none);
-  EXPECT_EQ(core_.addUserWord(u"Seoul Station", &added), kResultSuccess);
+  core_.navigation().attachNaviWordDatabase(&none);
+  EXPECT_EQ(core_.userWords().addUserWord(u"Seoul Station", &added), kResultSuccess);
   EXPECT_NE(added, 0u);
 }
 
 TEST_F(UserWordTest, MissingObjectsLeaveTheWordIdZero) {
   PredictionCore bare;
   WordId out = 77;
-  EXPECT_EQ(bare.addUserWord(u"x", &out), kResultMissingObject);
+  EXPECT_EQ(bare.userWords().addUserWord(u"x", &out), kResultMissingObject);
   EXPECT_EQ(out, 0u);
   out = 77;
-  EXPECT_EQ(bare.addUserWordChecked(u"x", &out, 0), kResultMissingObject);
+  EXPECT_EQ(bare.userWords().addUserWordChecked(u"x", &out, 0), kResultMissingObject);
   EXPECT_EQ(out, 0u);
-  EXPECT_EQ(bare.deleteUserWordById(makeWordId(1, 255)), kResultMissingObject);
-  EXPECT_EQ(bare.removeAutoText(u"x"), kResultMissingObject);
+  EXPECT_EQ(bare.userWords().deleteUserWordById(makeWordId(1, 255)), kResultMissingObject);
+  EXPECT_EQ(bare.userWords().removeAutoText(u"x"), kResultMissingObject);
 }
 
 TEST_F(UserWordTest, DeletingAWordTakesItOutOfTheCaches) {
   WordId added = 0;
-  ASSERT_EQ(core_.addUserWord(u"quibble", &added), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"quibble", &added), kResultSuccess);
   WordId removed = 0;
-  ASSERT_EQ(core_.deleteUserWord(u"quibble", &removed), kResultSuccess);
+  ASSERT_EQ(core_.userWords().deleteUserWord(u"quibble", &removed), kResultSuccess);
   EXPECT_EQ(removed, added);
   uint32_t count = 0;
   EXPECT_EQ(manager_->getWordCount(added, &count), kResultNotFound);
@@ -111,7 +111,7 @@ TEST_F(UserWordTest, AKeySubstitutionOfUnequalLengthsDoesNothing) {
   WordId b = 0;
   ASSERT_EQ(user_->addWordText(u"a", &a, 1), kResultSuccess);
   ASSERT_EQ(user_->addWordText(u"b", &b, 1), kResultSuccess);
-  EXPECT_EQ(core_.learnKeySubstitution(u"aba", 3, u"baba", 4), kResultSuccess);
+  EXPECT_EQ(core_.userWords().learnKeySubstitution(u"aba", 3, u"baba", 4), kResultSuccess);
   std::vector<WordId> typed;
   std::vector<WordId> intended;
   manager_->getPendingWordLists(&typed, &intended);
@@ -124,12 +124,12 @@ TEST_F(UserWordTest, AKeySubstitutionOfUnequalLengthsDoesNothing) {
 TEST_F(UserWordTest, AFullDictionaryForgetsCachedUserWordsAndRetriesOnce) {
   WordId first = 0;
   WordId second = 0;
-  ASSERT_EQ(core_.addUserWord(u"alpha", &first), kResultSuccess);
-  ASSERT_EQ(core_.addUserWord(u"beta", &second), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"alpha", &first), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"beta", &second), kResultSuccess);
   ASSERT_EQ(user_->setWordLimit(2, 0), kResultSuccess);
   ASSERT_TRUE(user_->isFull());
   WordId added = 0;
-  ASSERT_EQ(core_.addUserWord(u"gamma", &added), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"gamma", &added), kResultSuccess);
   EXPECT_NE(added, 0u);
   EXPECT_LE(user_->wordCount(), 2u);
   WordId found = 0;
@@ -139,31 +139,31 @@ TEST_F(UserWordTest, AFullDictionaryForgetsCachedUserWordsAndRetriesOnce) {
   ASSERT_EQ(manager_->removeWordFromCaches(added), kResultSuccess);
   ASSERT_EQ(manager_->removeWordFromCaches(second), kResultSuccess);
   added = 77;
-  EXPECT_EQ(core_.addUserWord(u"delta", &added), kUserResultFirstSetFull);
+  EXPECT_EQ(core_.userWords().addUserWord(u"delta", &added), kUserResultFirstSetFull);
   EXPECT_EQ(added, 0u);
   added = 77;
-  EXPECT_EQ(core_.addUserWordChecked(u"delta", &added, 0), kUserResultFirstSetFull);
+  EXPECT_EQ(core_.userWords().addUserWordChecked(u"delta", &added, 0), kUserResultFirstSetFull);
   EXPECT_EQ(added, 0u);
 }
 
 TEST_F(UserWordTest, RemovingAnAutoTextPurgesItsWordFromTheCaches) {
   ASSERT_EQ(core_.setAutoTextEnabled(1), kResultSuccess);
-  ASSERT_EQ(core_.addAutoText(u"brb", u"be right back"), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addAutoText(u"brb", u"be right back"), kResultSuccess);
   AutoTextRecord record{};
   WordId id = 0;
-  ASSERT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultSuccess);
+  ASSERT_EQ(core_.words().autoTexts()->getEntry(u"brb", &record, &id), kResultSuccess);
   ASSERT_EQ(wordIdSlot(id), kDictionaryAutoText);
   WordId word = 0;
-  ASSERT_EQ(core_.addUserWord(u"okay", &word), kResultSuccess);
+  ASSERT_EQ(core_.userWords().addUserWord(u"okay", &word), kResultSuccess);
   ASSERT_EQ(manager_->updatePairCount(word, id, 1, kContextKindPairs, 3, 1), kResultSuccess);
   uint16_t count = 0;
   ASSERT_EQ(manager_->getPairCount(word, id, 1, kContextKindPairs, 0, &count), kResultSuccess);
   ASSERT_EQ(count, 3);
-  ASSERT_EQ(core_.removeAutoText(u"brb"), kResultSuccess);
+  ASSERT_EQ(core_.userWords().removeAutoText(u"brb"), kResultSuccess);
   count = 0;
   manager_->getPairCount(word, id, 1, kContextKindPairs, 0, &count);
   EXPECT_EQ(count, 0) << "the pair with the auto-text's word is gone";
-  EXPECT_EQ(core_.autoTexts()->getEntry(u"brb", &record, &id), kResultNotFound);
+  EXPECT_EQ(core_.words().autoTexts()->getEntry(u"brb", &record, &id), kResultNotFound);
 }
 
 }  // namespace

@@ -22,19 +22,24 @@ using test::MemoryUserDictionary;
 TEST(PredictionCoreLifeTest, ANewCoreHoldsItsStoresAndScratch) {
   std::unique_ptr<PredictionCore> core(PredictionCore::create());
   ASSERT_NE(core, nullptr);
-  ASSERT_NE(core->autoTextStore(), nullptr);
+  ASSERT_NE(core->words().autoTextStore(), nullptr);
   uint8_t id = 0;
-  EXPECT_EQ(core->autoTextStore()->getDictionaryId(&id), kResultSuccess);
+  EXPECT_EQ(core->words().autoTextStore()->getDictionaryId(&id), kResultSuccess);
   EXPECT_EQ(id, kDictionaryAutoText);
   EXPECT_NE(core->mixedCasePatterns(), nullptr);
-  EXPECT_GE(core->loweredTextCapacity(), kWordTextUnits);
-  EXPECT_GE(core->foundWordIdCapacity(), 10u);
-  EXPECT_EQ(core->foundWordIdCount(), 0u);
+  EXPECT_GE(core->words().loweredTextCapacity(), kWordTextUnits);
+  EXPECT_GE(core->words().foundWordIdCapacity(), 10u);
+  EXPECT_EQ(core->words().foundWordIdCount(), 0u);
   EXPECT_EQ(core->appCategory(), 1);
   EXPECT_EQ(core->appCategoryWeighting(), 1);
   EXPECT_EQ(core->builderOption(), 1);
   EXPECT_EQ(core->contextOption(), 1);
-  EXPECT_EQ(core->currentLanguageId(), 0);
+  EXPECT_EQ(core->words().currentLanguageId(), 0);
+  uint64_t count = 9;
+  WordId word = 9;
+  core->topJapaneseCandidate(&count, &word);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(word, 0u);
   EXPECT_EQ(core->createCandidateTables(), kResultSuccess);
 }
 
@@ -74,8 +79,8 @@ TEST(PredictionCoreLifeTest, DestructionLeavesAttachedObjectsAlone) {
     ASSERT_EQ(core->attachLocaleRegistry(&registry), kResultSuccess);
     ASSERT_EQ(core->setLanguageModules(dictionaries, ids, 1), kResultSuccess);
     auto* store = new MemoryDictionary(kDictionaryAutoText);
-    ASSERT_EQ(core->adoptAutoTextStore(store), kResultSuccess);
-    EXPECT_EQ(core->autoTextStore(), store);
+    ASSERT_EQ(core->words().adoptAutoTextStore(store), kResultSuccess);
+    EXPECT_EQ(core->words().autoTextStore(), store);
   }
   // Still alive and usable: the core forgot them without deleting them.
   WordId word = 0;
@@ -124,7 +129,7 @@ TEST(PredictionCoreSetUpTest, NullOrWrongObjectsAreRefusedAndReported) {
       {"the language list", [](PredictionCore& c, DictionaryBase* const*,
                                const uint8_t*) { return c.setLanguageList(nullptr, 2, 0); }},
       {"the auto-text store", [](PredictionCore& c, DictionaryBase* const*,
-                                 const uint8_t*) { return c.adoptAutoTextStore(nullptr); }},
+                                 const uint8_t*) { return c.words().adoptAutoTextStore(nullptr); }},
   };
   for (const Case& c : cases) {
     clearStatusQueue();
@@ -134,8 +139,9 @@ TEST(PredictionCoreSetUpTest, NullOrWrongObjectsAreRefusedAndReported) {
     EXPECT_EQ(report.moduleId, kStatusModulePredictionCore) << c.name;
   }
   clearStatusQueue();
-  EXPECT_EQ(core->languageDictionaryCount(), 1u) << "the dictionary before the null one stays";
-  EXPECT_NE(core->autoTextStore(), nullptr) << "a refused store leaves the old one";
+  EXPECT_EQ(core->words().languageDictionaries().count(), 1u)
+      << "the dictionary before the null one stays";
+  EXPECT_NE(core->words().autoTextStore(), nullptr) << "a refused store leaves the old one";
   EXPECT_EQ(core->setLanguageList(nullptr, 0, 0), kResultSuccess) << "an empty list needs none";
 }
 
@@ -181,7 +187,7 @@ TEST(PredictionCoreSettingsTest, TheAssociationDictionarySuppressesSuggestions) 
   for (const Case& c : cases) {
     core->setLanguageList(c.ids, c.count, 0);
     manager.disable(c.chineseDisabled ? std::set<uint8_t>{69} : std::set<uint8_t>{});
-    EXPECT_EQ(core->currentLanguageId(), c.current) << c.name;
+    EXPECT_EQ(core->words().currentLanguageId(), c.current) << c.name;
     EXPECT_EQ(core->suppressesSuggestions(0), c.suppressedFor0) << c.name;
     EXPECT_TRUE(core->suppressesSuggestions(kDictionaryNoSuggestions)) << c.name;
     EXPECT_FALSE(core->suppressesSuggestions(69)) << c.name;

@@ -6,13 +6,17 @@
 //   offset 0       u32  record count n
 //   offset 4 + 6i  u32  navigation entry index of record i
 //   offset 8 + 6i  u16  selection count of record i
+#include "engine/core/NaviWords.h"
+
 #include <cstring>
 
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "NarrowString.h"
 #include "ZOMPal.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/NaviWordDatabase.h"
+#include "engine/core/SuggestionOutputList.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -50,13 +54,17 @@ const char16_t* jamoTextOf(TokenNode* node, char16_t (&buffer)[kJamoUnits]) {
 
 }  // namespace
 
-void PredictionCore::setNaviEnabled(uint8_t enabled) {
-  naviMode_ = enabled;
-  if (userDictionary_ != nullptr)
-    static_cast<UserDictionary*>(userDictionary_)->setNavigationMode(enabled);
+NaviWords::NaviWords(WordLookup& words) : words_(words) { ZOMPal_InitContext(&palContext_); }
+
+NaviWords::~NaviWords() { ZOMPal_ReleaseContext(&palContext_); }
+
+void NaviWords::setNaviEnabled(uint8_t enabled) {
+  mode_ = enabled;
+  if (words_.userDictionary() != nullptr)
+    static_cast<UserDictionary*>(words_.userDictionary())->setNavigationMode(enabled);
 }
 
-EngineResult PredictionCore::loadNaviFrequencies(const char* path) {
+EngineResult NaviWords::loadNaviFrequencies(const char* path) {
   ZOMPalFile* file = ZOMPal_OpenFileForRead(&palContext_, path);
   if (file == nullptr) return kResultSuccess;
   uint32_t count = 0;
@@ -71,13 +79,13 @@ EngineResult PredictionCore::loadNaviFrequencies(const char* path) {
     if (whole) records.push_back(record);
   }
   ZOMPal_CloseFileNoCommit(&palContext_, file);
-  if (whole && naviDatabase_ != nullptr) naviDatabase_->setFrequencies(records);
+  if (whole && database_ != nullptr) database_->setFrequencies(records);
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::saveNaviFrequencies(const char* folder) {
-  if (naviMode_ == 0 || naviDatabase_ == nullptr) return kResultSuccess;
-  const uint8_t language = currentLanguageId();
+EngineResult NaviWords::saveNaviFrequencies(const char* folder) {
+  if (mode_ == 0 || database_ == nullptr) return kResultSuccess;
+  const uint8_t language = words_.currentLanguageId();
   const char* name = nullptr;
   if (language == kKoreanB || language == kKoreanS) {
     name = kKoreanFrequencyFile;
@@ -87,7 +95,7 @@ EngineResult PredictionCore::saveNaviFrequencies(const char* folder) {
     return kResultSuccess;
   }
   std::vector<NaviFrequencyRecord> records;
-  const EngineResult exported = naviDatabase_->exportFrequencies(&records);
+  const EngineResult exported = database_->exportFrequencies(&records);
   if (exported != kResultSuccess) return exported;
   if (folder == nullptr) return reported(kResultMissingObject, __LINE__);
   NarrowString path;
@@ -95,8 +103,8 @@ EngineResult PredictionCore::saveNaviFrequencies(const char* folder) {
   return writeNaviFrequencies(records, path.cStr());
 }
 
-EngineResult PredictionCore::writeNaviFrequencies(const std::vector<NaviFrequencyRecord>& records,
-                                                  const char* path) {
+EngineResult NaviWords::writeNaviFrequencies(const std::vector<NaviFrequencyRecord>& records,
+                                             const char* path) {
   if (records.empty()) return kResultSuccess;
   if (records.size() > UINT32_MAX) return kResultBadArgument;
   // The new contents stay in memory until the committing close puts them in place of the old
@@ -119,7 +127,7 @@ EngineResult PredictionCore::writeNaviFrequencies(const std::vector<NaviFrequenc
                                                                 : kResultWriteFailed;
 }
 
-EngineResult PredictionCore::deleteNaviFrequencyFiles(const char* dataFolder) {
+EngineResult NaviWords::deleteNaviFrequencyFiles(const char* dataFolder) {
   if (dataFolder == nullptr) return kResultSuccess;
   for (const char* name : {kKoreanFrequencyFile, kJapaneseFrequencyFile}) {
     NarrowString path;
@@ -130,13 +138,13 @@ EngineResult PredictionCore::deleteNaviFrequencyFiles(const char* dataFolder) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous,
-                                                 TokenNode* typed, SuggestionOutputList* output,
-                                                 uint32_t) {
-  if (naviDatabase_ == nullptr) return kResultMissingObject;
-  naviDatabase_->clearSelection();
+EngineResult NaviWords::buildNaviCandidates(TokenNode* secondPrevious, TokenNode* previous,
+                                            TokenNode* typed, SuggestionOutputList* output,
+                                            uint32_t) {
+  if (database_ == nullptr) return kResultMissingObject;
+  database_->clearSelection();
   if (output == nullptr) return reported(kResultMissingObject, __LINE__);
-  if (naviMode_ == 0 || naviDatabaseLoaded_ == 0) return kResultSuccess;
+  if (mode_ == 0 || databaseLoaded_ == 0) return kResultSuccess;
 
   char16_t typedJamo[kJamoUnits];
   const char16_t* typedText = jamoTextOf(typed, typedJamo);
@@ -147,18 +155,18 @@ EngineResult PredictionCore::buildNaviCandidates(TokenNode* secondPrevious, Toke
     const char16_t* text = jamoTextOf(contextNodes[i], jamo);
     if (text == nullptr) continue;
     int32_t id = -1;
-    if (naviDatabase_->koreanWordId(text, &id) == kResultSuccess) contextIds[i] = id;
+    if (database_->koreanWordId(text, &id) == kResultSuccess) contextIds[i] = id;
   }
 
-  naviResultCount_ = 0;
+  resultCount_ = 0;
   EngineResult result = kResultSuccess;
   if (typedText != nullptr) {
-    result = naviDatabase_->findKorean(contextIds[0], contextIds[1], typedText, &output->entries);
+    result = database_->findKorean(contextIds[0], contextIds[1], typedText, &output->entries);
   } else if (contextIds[1] != -1) {
-    result = naviDatabase_->predictKoreanNextWords(contextIds[0], contextIds[1], &output->entries);
+    result = database_->predictKoreanNextWords(contextIds[0], contextIds[1], &output->entries);
   }
   if (result != kResultSuccess) return result;
-  naviResultCount_ = static_cast<uint16_t>(
+  resultCount_ = static_cast<uint16_t>(
       output->entries.size() > UINT16_MAX ? UINT16_MAX : output->entries.size());
   return result;
 }

@@ -1,9 +1,10 @@
-// The prediction core's committed-word tree over dictionaries held in memory and a user
-// dictionary in a temporary folder: building from a token list, resolving, looking committed
-// words up and adding unknown ones to the user dictionary.
+// The committed-word tree over a word lookup of dictionaries held in memory and a user dictionary
+// in a temporary folder: building from a token list, resolving, looking committed words up and
+// adding unknown ones to the user dictionary.
+#include "engine/core/CommittedWords.h"
+
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,14 +15,14 @@
 #include "UnicodeCase.h"
 #include "engine/context/CommittedWordTree.h"
 #include "engine/core/CommittedWordTreeLimits.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenList.h"
 #include "support/MemoryDictionary.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
-namespace predictioncorewordtreetest {
+namespace committedwordstest {
 namespace {
 
 using coretest::TestDictionaryManager;
@@ -42,14 +43,13 @@ WideString wide(const std::u16string& text) {
 class WordTreeTest : public testing::Test {
  protected:
   void SetUp() override {
-    core_.reset(PredictionCore::create());
-    ASSERT_NE(core_, nullptr);
-    core_->attachDictionaryManager(&manager_);
+    ASSERT_TRUE(words_.prepare());
+    words_.attachDictionaryManager(&manager_);
     const std::string folder = dir_.path();
     ASSERT_EQ(user_.openUserFiles((folder + "/User.vqu").c_str(), (folder + "/User.iv").c_str(),
                                   (folder + "/User.imv").c_str()),
               kResultSuccess);
-    ASSERT_EQ(core_->attachUserDictionary(&user_), kResultSuccess);
+    ASSERT_EQ(words_.attachUserDictionary(&user_), kResultSuccess);
     use({&us_, &uk_}, {kUs, kUk});
   }
   void TearDown() override {
@@ -61,7 +61,7 @@ class WordTreeTest : public testing::Test {
     dictionaries_.assign(dictionaries.begin(), dictionaries.end());
     ids_ = std::move(ids);
     for (MemoryLanguageDictionary* dictionary : dictionaries) manager_.hold(dictionary);
-    ASSERT_EQ(core_->setLanguageModules(dictionaries_.data(), ids_.data(),
+    ASSERT_EQ(words_.setLanguageModules(dictionaries_.data(), ids_.data(),
                                         static_cast<uint16_t>(dictionaries_.size())),
               kResultSuccess);
   }
@@ -76,7 +76,7 @@ class WordTreeTest : public testing::Test {
       EXPECT_TRUE(list_.appendToken(token));
     }
     uint64_t count = 0;
-    const EngineResult result = core_->buildWordTree(list_.firstNode(), &count);
+    const EngineResult result = committed_.buildWordTree(list_.firstNode(), &count);
     if (added != nullptr) *added = count;
     return result;
   }
@@ -95,12 +95,12 @@ class WordTreeTest : public testing::Test {
                 const CountedWordList* doNotLearn = nullptr, uint8_t doNotAdd = 0) {
     uint8_t add = 1;
     Lookup out{0, 0xDEAD, id};
-    out.result = core_->lookupCommittedWord(
+    out.result = committed_.lookupCommittedWord(
         wide(text), &out.word, &out.id, mayAdd != nullptr ? mayAdd : &add, doNotLearn, 0, doNotAdd);
     return out;
   }
   const CommittedWordNode* node(const char16_t* lowered) {
-    CommittedWordTree* tree = core_->committedWordTree();
+    CommittedWordTree* tree = committed_.tree();
     return tree != nullptr ? tree->findWord(lowered) : nullptr;
   }
   WordId userWord(const char16_t* text) {
@@ -110,8 +110,9 @@ class WordTreeTest : public testing::Test {
 
   zomtest::ScopedSystemContext context_;
   zomtest::TempDir dir_;
-  std::unique_ptr<PredictionCore> core_;
   TestDictionaryManager manager_;
+  WordLookup words_;
+  CommittedWords committed_{words_};
   MemoryLanguageDictionary us_{kUs};
   MemoryLanguageDictionary uk_{kUk};
   UserDictionary user_;
@@ -138,7 +139,7 @@ TEST_F(WordTreeTest, OnlyWordTokensOfAtMost254UnitsEnterTheTree) {
   EXPECT_EQ(added, 6u);
   ASSERT_NE(node(u"apple"), nullptr);
   EXPECT_EQ(node(u"apple")->caseFlags, kCommittedLowerFirst | kCommittedUpperFirst);
-  EXPECT_EQ(core_->committedWordTree()->wordCount(), 5u);
+  EXPECT_EQ(committed_.tree()->wordCount(), 5u);
   uint8_t mayAdd = 0;
   for (const std::u16string& absent : {std::u16string(u","), std::u16string(u" "), tooLong})
     EXPECT_EQ(lookup(absent, kUs, &mayAdd).result, kResultNotFound);
@@ -231,18 +232,18 @@ TEST_F(WordTreeTest, AFullOrLockedUserDictionaryStopsAdditionsWithoutFailing) {
 
 TEST_F(WordTreeTest, AFailedResolutionDeletesTheTree) {
   ASSERT_EQ(buildWords({u"kept"}), kResultSuccess);
-  ASSERT_NE(core_->committedWordTree(), nullptr);
+  ASSERT_NE(committed_.tree(), nullptr);
   us_.failLookupsWith(kResultBadData);
   EXPECT_EQ(buildWords({u"word"}), kResultOutOfMemory);
-  EXPECT_EQ(core_->committedWordTree(), nullptr);
+  EXPECT_EQ(committed_.tree(), nullptr);
   EXPECT_EQ(lookup(u"kept").result, kResultNotFound);
   us_.failLookupsWith(kResultSuccess);
   // A text without words leaves the tree built and resolves nothing.
   uint64_t added = 9;
   EXPECT_EQ(build({{kTokenSpace, u" "}}, &added), kResultSuccess);
   EXPECT_EQ(added, 0u);
-  core_->deleteWordTree();
-  EXPECT_EQ(core_->committedWordTree(), nullptr);
+  committed_.deleteWordTree();
+  EXPECT_EQ(committed_.tree(), nullptr);
 }
 
 TEST_F(WordTreeTest, TheTreeStartsAfreshOnceItHoldsTheCap) {
@@ -252,9 +253,9 @@ TEST_F(WordTreeTest, TheTreeStartsAfreshOnceItHoldsTheCap) {
     words.push_back(u"w" + std::u16string(digits.begin(), digits.end()));
   }
   ASSERT_EQ(buildWords(words), kResultSuccess);
-  EXPECT_EQ(core_->committedWordTree()->wordCount(), kCommittedWordTreeCap);
+  EXPECT_EQ(committed_.tree()->wordCount(), kCommittedWordTreeCap);
   ASSERT_EQ(buildWords({u"next"}), kResultSuccess);
-  EXPECT_EQ(core_->committedWordTree()->wordCount(), 1u);
+  EXPECT_EQ(committed_.tree()->wordCount(), 1u);
   uint8_t mayAdd = 0;
   EXPECT_EQ(lookup(u"w0", kUs, &mayAdd).result, kResultNotFound);
 }
@@ -270,4 +271,4 @@ TEST_F(WordTreeTest, ATurkicLanguageFindsItsCommittedWords) {
 }
 
 }  // namespace
-}  // namespace predictioncorewordtreetest
+}  // namespace committedwordstest

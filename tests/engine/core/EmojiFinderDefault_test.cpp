@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "emoji/EmojiSources.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/EmojiFinder.h"
 
 namespace {
 
 constexpr uint16_t kCatFace = 0xF431;  // U+1F431
 constexpr uint16_t kCat = 0xF408;      // U+1F408
 
-std::vector<uint16_t> emojiFor(PredictionCore& core, const std::u16string& word) {
+std::vector<uint16_t> emojiFor(EmojiFinder& finder, const std::u16string& word) {
   std::vector<uint16_t> values;
-  EXPECT_EQ(core.findEmojiForWords({WideString(word.c_str())}, &values), kResultSuccess);
+  EXPECT_EQ(finder.findEmojiForWords({WideString(word.c_str())}, &values), kResultSuccess);
   return values;
 }
 
@@ -45,12 +45,14 @@ std::u16string wide(const std::string& text) {
 
 class DefaultEmojiTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(core_.loadEmojiData(IME_DEFAULT_EMOJI_FILE), kResultSuccess); }
-  PredictionCore core_;
+  void SetUp() override {
+    ASSERT_EQ(finder_.loadEmojiData(IME_DEFAULT_EMOJI_FILE), kResultSuccess);
+  }
+  EmojiFinder finder_;
 };
 
 TEST_F(DefaultEmojiTest, CatFindsTheCatFaceAndTheCat) {
-  const std::vector<uint16_t> values = emojiFor(core_, u"cat");
+  const std::vector<uint16_t> values = emojiFor(finder_, u"cat");
   EXPECT_TRUE(holds(values, kCatFace));
   EXPECT_TRUE(holds(values, kCat));
 }
@@ -65,7 +67,7 @@ TEST_F(DefaultEmojiTest, AKeywordOfEachLanguageFindsTheCatFace) {
     const emojisource::Annotation& catFace = annotations[0x1F431];
     ASSERT_FALSE(catFace.keywords.empty()) << language;
     const std::string& keyword = catFace.keywords.front();
-    EXPECT_TRUE(holds(emojiFor(core_, wide(keyword)), kCatFace)) << language << " " << keyword;
+    EXPECT_TRUE(holds(emojiFor(finder_, wide(keyword)), kCatFace)) << language << " " << keyword;
   }
 }
 

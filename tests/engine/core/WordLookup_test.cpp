@@ -1,10 +1,11 @@
-// The prediction core's dictionary access over small dictionaries held in memory: the lookups and
-// their preference order, the word texts, associations, replacements and the conversion
-// dictionary. Every lookup must leave Turkish casing off and the found-elsewhere list empty.
+// The word lookup over small dictionaries held in memory: the lookups and their preference order,
+// the word texts, associations, replacements and the conversion dictionary. Every lookup must leave
+// Turkish casing off and the found-elsewhere list empty.
+#include "engine/core/WordLookup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,9 +13,9 @@
 #include "CoreFakes.h"
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/core/TurkishCasing.h"
 #include "support/MemoryDictionary.h"
 
@@ -35,14 +36,13 @@ bool turkishCasingIsOn() { return unicodeToLowerChar(u'I') == u'\u0131'; }
 class DictionaryAccessTest : public testing::Test {
  protected:
   void SetUp() override {
-    core_.reset(PredictionCore::create());
-    ASSERT_NE(core_, nullptr);
-    core_->attachDictionaryManager(&manager_);
+    ASSERT_TRUE(words_.prepare());
+    words_.attachDictionaryManager(&manager_);
     clearStatusQueue();
   }
   void TearDown() override {
     EXPECT_FALSE(turkishCasingIsOn());
-    EXPECT_EQ(core_->foundWordIdCount(), 0u);
+    EXPECT_EQ(words_.foundWordIdCount(), 0u);
     clearStatusQueue();
   }
 
@@ -52,20 +52,20 @@ class DictionaryAccessTest : public testing::Test {
     dictionaries_.assign(dictionaries.begin(), dictionaries.end());
     ids_ = std::move(ids);
     for (MemoryLanguageDictionary* dictionary : dictionaries) manager_.hold(dictionary);
-    ASSERT_EQ(core_->setLanguageModules(dictionaries_.data(), ids_.data(),
+    ASSERT_EQ(words_.setLanguageModules(dictionaries_.data(), ids_.data(),
                                         static_cast<uint16_t>(dictionaries_.size())),
               kResultSuccess);
-    ASSERT_EQ(core_->setLanguageList(ids_.data(), static_cast<uint16_t>(ids_.size()), 0),
+    ASSERT_EQ(words_.setLanguageList(ids_.data(), static_cast<uint16_t>(ids_.size())),
               kResultSuccess);
   }
-  void attachUser() { ASSERT_EQ(core_->attachUserDictionary(&user_), kResultSuccess); }
+  void attachUser() { ASSERT_EQ(words_.attachUserDictionary(&user_), kResultSuccess); }
   uint32_t lastReportModule() {
     EngineStatusRecord report{};
     peekStatusReport(&report);
     return report.moduleId;
   }
 
-  std::unique_ptr<PredictionCore> core_;
+  WordLookup words_;
   TestDictionaryManager manager_;
   MemoryLanguageDictionary simplified_{kSimplified};
   MemoryLanguageDictionary taiwan_{kTaiwan};
@@ -104,10 +104,10 @@ TEST_F(DictionaryAccessTest, LookupWordIdAcrossTheLanguageDictionaries) {
   };
   for (const Case& c : cases) {
     WordId word = 0x12345678;
-    EXPECT_EQ(core_->lookupWordId(c.text, c.length, &word), c.result) << c.name;
+    EXPECT_EQ(words_.lookupWordId(c.text, c.length, &word), c.result) << c.name;
     EXPECT_EQ(word, c.word) << c.name;
   }
-  EXPECT_EQ(core_->lookupWordId(u"cat", 3, nullptr), kResultMissingObject);
+  EXPECT_EQ(words_.lookupWordId(u"cat", 3, nullptr), kResultMissingObject);
   EXPECT_EQ(std::count(english_.asked.begin(), english_.asked.end(), u"CAT"), 0)
       << "only lower-cased text reaches the dictionaries";
 }
@@ -131,7 +131,7 @@ TEST_F(DictionaryAccessTest, LookupWordIdAsksTheUserDictionaryLast) {
   for (const Case& c : cases) {
     WordId word = 0;
     const uint64_t length = std::char_traits<char16_t>::length(c.text);
-    EXPECT_EQ(core_->lookupWordId(c.text, length, &word), c.result) << c.name;
+    EXPECT_EQ(words_.lookupWordId(c.text, length, &word), c.result) << c.name;
     EXPECT_EQ(word, c.word) << c.name;
   }
   EXPECT_EQ(std::count(user_.asked.begin(), user_.asked.end(), u"cat"), 0);
@@ -142,18 +142,18 @@ TEST_F(DictionaryAccessTest, ATurkicDictionaryGetsTurkishLowerCase) {
   english_.add(u"ilik");
   use({&turkish_}, {kTurkish});
   WordId word = 0;
-  ASSERT_EQ(core_->lookupWordId(u"ILIK", 4, &word), kResultSuccess);
+  ASSERT_EQ(words_.lookupWordId(u"ILIK", 4, &word), kResultSuccess);
   EXPECT_EQ(word, warm);
   EXPECT_FALSE(turkishCasingIsOn());
 
   // A failing Turkic dictionary: the failure comes back and the casing is still switched off.
   turkish_.failLookupsWith(kResultBadArgument);
-  EXPECT_EQ(core_->lookupWordId(u"ILIK", 4, &word), kResultBadArgument);
+  EXPECT_EQ(words_.lookupWordId(u"ILIK", 4, &word), kResultBadArgument);
   EXPECT_FALSE(turkishCasingIsOn());
   uint8_t id = 0;
-  EXPECT_EQ(core_->lookupWordIdInDictionary(u"ILIK", &word, &id), kResultBadArgument);
+  EXPECT_EQ(words_.lookupWordIdInDictionary(u"ILIK", &word, &id), kResultBadArgument);
   EXPECT_FALSE(turkishCasingIsOn());
-  EXPECT_EQ(core_->lookupWordForLearning(u"ILIK", &word, &id), kResultBadArgument);
+  EXPECT_EQ(words_.lookupWordForLearning(u"ILIK", &word, &id), kResultBadArgument);
   EXPECT_FALSE(turkishCasingIsOn());
 }
 
@@ -167,12 +167,12 @@ TEST_F(DictionaryAccessTest, ATransliterationTableIsAskedFirstWhenSwitchedOn) {
   } table;
   english_.add(u"cat");
   use({&english_}, {kEnglish});
-  core_->attachTransliterationTable(&table);
+  words_.attachTransliterationTable(&table);
   WordId word = 0;
-  ASSERT_EQ(core_->lookupWordId(u"cat", 3, &word), kResultSuccess);
+  ASSERT_EQ(words_.lookupWordId(u"cat", 3, &word), kResultSuccess);
   EXPECT_EQ(word, makeWordId(1, kEnglish)) << "off: the table is not asked";
-  core_->setTransliterationEnabled(1);
-  ASSERT_EQ(core_->lookupWordId(u"cat", 3, &word), kResultSuccess);
+  words_.setTransliterationEnabled(1);
+  ASSERT_EQ(words_.lookupWordId(u"cat", 3, &word), kResultSuccess);
   EXPECT_EQ(word, 0x34000009u);
 }
 
@@ -210,10 +210,10 @@ TEST_F(DictionaryAccessTest, LookupWordIdInDictionaryPrefersByLanguageOrder) {
     manager_.disable(c.disabled);
     WordId word = 0;
     uint8_t id = c.requested;
-    EXPECT_EQ(core_->lookupWordIdInDictionary(u"Tea", &word, &id), c.result) << c.name;
+    EXPECT_EQ(words_.lookupWordIdInDictionary(u"Tea", &word, &id), c.result) << c.name;
     EXPECT_EQ(word, c.word) << c.name;
     EXPECT_EQ(id, c.id) << c.name;
-    EXPECT_EQ(core_->foundWordIdCount(), 0u) << c.name;
+    EXPECT_EQ(words_.foundWordIdCount(), 0u) << c.name;
   }
 }
 
@@ -225,14 +225,14 @@ TEST_F(DictionaryAccessTest, LookupWordIdInDictionaryEdges) {
   WordId word = 0;
   uint8_t id = 0;
   const std::u16string tooLong(255, u'w');
-  EXPECT_EQ(core_->lookupWordIdInDictionary(tooLong.c_str(), &word, &id), kResultNotFound);
-  EXPECT_EQ(core_->lookupWordIdInDictionary(u"", &word, &id), kResultBadArgument);
-  EXPECT_EQ(core_->lookupWordIdInDictionary(nullptr, &word, &id), kResultMissingObject);
-  EXPECT_EQ(core_->lookupWordIdInDictionary(u"ILIK", &word, &id), kResultNotFound)
+  EXPECT_EQ(words_.lookupWordIdInDictionary(tooLong.c_str(), &word, &id), kResultNotFound);
+  EXPECT_EQ(words_.lookupWordIdInDictionary(u"", &word, &id), kResultBadArgument);
+  EXPECT_EQ(words_.lookupWordIdInDictionary(nullptr, &word, &id), kResultMissingObject);
+  EXPECT_EQ(words_.lookupWordIdInDictionary(u"ILIK", &word, &id), kResultNotFound)
       << "no user dictionary";
   attachUser();
   id = 0;
-  EXPECT_EQ(core_->lookupWordIdInDictionary(u"ILIK", &word, &id), kResultSuccess)
+  EXPECT_EQ(words_.lookupWordIdInDictionary(u"ILIK", &word, &id), kResultSuccess)
       << "the user dictionary gets the text in the casing of the current language";
   EXPECT_EQ(word, user);
   EXPECT_EQ(id, kTurkish) << "the requested id 0 became the current language";
@@ -243,16 +243,16 @@ TEST_F(DictionaryAccessTest, LookupWordForLearningUsesTheLanguagesCasingEverywhe
   use({&english_, &turkish_}, {kTurkish, kEnglish});
   WordId word = 0;
   uint8_t id = 0;
-  ASSERT_EQ(core_->lookupWordForLearning(u"ILIK", &word, &id), kResultSuccess);
+  ASSERT_EQ(words_.lookupWordForLearning(u"ILIK", &word, &id), kResultSuccess);
   EXPECT_EQ(word, warm);
   EXPECT_EQ(id, kTurkish);
   EXPECT_EQ(english_.asked.back(), u"\u0131l\u0131k")
       << "every dictionary hears the text in the Turkish casing";
   const std::u16string tooLong(255, u'w');
   clearStatusQueue();
-  EXPECT_EQ(core_->lookupWordForLearning(tooLong.c_str(), &word, &id), kResultNotFound);
+  EXPECT_EQ(words_.lookupWordForLearning(tooLong.c_str(), &word, &id), kResultNotFound);
   EXPECT_EQ(lastReportModule(), kStatusModulePredictionDictionaries);
-  EXPECT_EQ(core_->lookupWordForLearning(u"nowhere", &word, &id), kResultNotFound);
+  EXPECT_EQ(words_.lookupWordForLearning(u"nowhere", &word, &id), kResultNotFound);
 }
 
 TEST_F(DictionaryAccessTest, LookupWordInCurrentLanguage) {
@@ -274,7 +274,7 @@ TEST_F(DictionaryAccessTest, LookupWordInCurrentLanguage) {
   };
   for (const Case& c : cases) {
     WordId word = 0;
-    EXPECT_EQ(core_->lookupWordInCurrentLanguage(c.text, &word, c.id), c.result) << c.name;
+    EXPECT_EQ(words_.lookupWordInCurrentLanguage(c.text, &word, c.id), c.result) << c.name;
     EXPECT_EQ(word, c.word) << c.name;
   }
 }
@@ -303,14 +303,14 @@ TEST_F(DictionaryAccessTest, LookupWordForLanguage) {
   };
   for (const Case& c : cases) {
     WordId word = 0x12345678;
-    EXPECT_EQ(core_->lookupWordForLanguage(&word, WideString(c.text), c.mode), c.result) << c.name;
+    EXPECT_EQ(words_.lookupWordForLanguage(&word, WideString(c.text), c.mode), c.result) << c.name;
     EXPECT_EQ(word, c.mode <= 2 ? c.word : 0x12345678u) << c.name;
   }
   const WideString tooLong(std::u16string(255, u'w').c_str());
   WordId word = 0;
-  EXPECT_EQ(core_->lookupWordForLanguage(&word, tooLong, 1), kResultNotFound);
+  EXPECT_EQ(words_.lookupWordForLanguage(&word, tooLong, 1), kResultNotFound);
   manager_.drop(kEnglish);
-  EXPECT_EQ(core_->lookupWordForLanguage(&word, WideString(u"cat"), 1),
+  EXPECT_EQ(words_.lookupWordForLanguage(&word, WideString(u"cat"), 1),
             kResultNoLanguageDictionary);
 }
 
@@ -319,11 +319,12 @@ TEST_F(DictionaryAccessTest, LookupWordForLanguageWithoutALanguageOrManager) {
   manager_.count(&user_, used, 1);
   attachUser();
   WordId word = 0;
-  EXPECT_EQ(core_->lookupWordForLanguage(&word, WideString(u"zork"), 1), kResultSuccess)
+  EXPECT_EQ(words_.lookupWordForLanguage(&word, WideString(u"zork"), 1), kResultSuccess)
       << "no current language: the user dictionary answers";
   EXPECT_EQ(word, used);
-  std::unique_ptr<PredictionCore> bare(PredictionCore::create());
-  EXPECT_EQ(bare->lookupWordForLanguage(&word, WideString(u"zork"), 2), kResultNoDictionaryManager);
+  WordLookup bare;
+  ASSERT_TRUE(bare.prepare());
+  EXPECT_EQ(bare.lookupWordForLanguage(&word, WideString(u"zork"), 2), kResultNoDictionaryManager);
   EXPECT_EQ(word, 0u);
 }
 
@@ -332,11 +333,11 @@ TEST_F(DictionaryAccessTest, GetWordTextFallsThroughToTheAutoTextStore) {
   const WordId user = user_.add(u"zork");
   auto* store = new MemoryDictionary(kDictionaryAutoText);
   const WordId omw = store->add(u"on my way");
-  ASSERT_EQ(core_->adoptAutoTextStore(store), kResultSuccess);
+  ASSERT_EQ(words_.adoptAutoTextStore(store), kResultSuccess);
   use({&english_}, {kEnglish});
   char16_t text[kWordTextUnits];
   uint8_t attribute = 0;
-  EXPECT_EQ(core_->getWordText(cat, text, &attribute), kResultMissingObject)
+  EXPECT_EQ(words_.getWordText(cat, text, &attribute), kResultMissingObject)
       << "no user dictionary";
   attachUser();
   struct Case {
@@ -352,13 +353,13 @@ TEST_F(DictionaryAccessTest, GetWordTextFallsThroughToTheAutoTextStore) {
   };
   for (const Case& c : cases) {
     text[0] = u'?';
-    EXPECT_EQ(core_->getWordText(c.word, text, &attribute), c.result) << c.name;
+    EXPECT_EQ(words_.getWordText(c.word, text, &attribute), c.result) << c.name;
     EXPECT_EQ(std::u16string(text), c.text) << c.name;
   }
-  EXPECT_EQ(core_->getWordText(cat, nullptr, &attribute), kResultMissingObject);
-  EXPECT_EQ(core_->getWordTextInSlot(1, text, nullptr, kEnglish), kResultSuccess);
+  EXPECT_EQ(words_.getWordText(cat, nullptr, &attribute), kResultMissingObject);
+  EXPECT_EQ(words_.getWordTextInSlot(1, text, nullptr, kEnglish), kResultSuccess);
   EXPECT_EQ(std::u16string(text), u"cat");
-  EXPECT_EQ(core_->getWordTextInSlot(0x1000000, text, nullptr, kEnglish), kResultBadArgument)
+  EXPECT_EQ(words_.getWordTextInSlot(0x1000000, text, nullptr, kEnglish), kResultBadArgument)
       << "an index of more than 24 bits would name another dictionary";
 }
 
@@ -366,11 +367,11 @@ TEST_F(DictionaryAccessTest, WordClasses) {
   const WordId cat = english_.add(u"cat", 7);
   const WordId user = user_.add(u"zork", 3);
   use({&english_}, {kEnglish});
-  EXPECT_EQ(core_->wordClassOf(user), 0u) << "no user dictionary";
+  EXPECT_EQ(words_.wordClassOf(user), 0u) << "no user dictionary";
   attachUser();
-  EXPECT_EQ(core_->wordClassOf(cat), 7u);
-  EXPECT_EQ(core_->wordClassOf(user), 3u);
-  EXPECT_EQ(core_->wordClassOf(makeWordId(1, 99)), 0u);
+  EXPECT_EQ(words_.wordClassOf(cat), 7u);
+  EXPECT_EQ(words_.wordClassOf(user), 3u);
+  EXPECT_EQ(words_.wordClassOf(makeWordId(1, 99)), 0u);
 }
 
 TEST_F(DictionaryAccessTest, AssociationsWithoutRepeats) {
@@ -383,14 +384,14 @@ TEST_F(DictionaryAccessTest, AssociationsWithoutRepeats) {
   use({&english_}, {kEnglish});
   attachUser();
   std::vector<WordAssociation> list;
-  ASSERT_EQ(core_->collectAssociations(cat, &list), kResultSuccess);
+  ASSERT_EQ(words_.collectAssociations(cat, &list), kResultSuccess);
   std::vector<uint16_t> indices;
   for (const WordAssociation& entry : list) indices.push_back(entry.followingIndex);
   EXPECT_EQ(indices, (std::vector<uint16_t>{1, 2, 3}));
   EXPECT_EQ(list[1].inlineFlag, 0) << "the language dictionary's entry stays";
   list.clear();
-  EXPECT_EQ(core_->collectAssociations(makeWordId(5, kEnglish), &list), kResultNotFound);
-  EXPECT_EQ(core_->collectAssociations(cat, nullptr), kResultMissingObject);
+  EXPECT_EQ(words_.collectAssociations(makeWordId(5, kEnglish), &list), kResultNotFound);
+  EXPECT_EQ(words_.collectAssociations(cat, nullptr), kResultMissingObject);
 }
 
 TEST_F(DictionaryAccessTest, AssociationUseIsCountedWhereTheWordLives) {
@@ -399,13 +400,13 @@ TEST_F(DictionaryAccessTest, AssociationUseIsCountedWhereTheWordLives) {
   const WordId zork = user_.add(u"zork");
   user_.addAssociation(zork, 2, 0, u"two");
   use({&english_}, {kEnglish});
-  EXPECT_EQ(core_->countAssociationUse(cat, 1, 1), kResultSuccess);
+  EXPECT_EQ(words_.countAssociationUse(cat, 1, 1), kResultSuccess);
   EXPECT_EQ(english_.useCount(cat, 1), 5);
-  EXPECT_EQ(core_->countAssociationUse(zork, 2, 1), kResultMissingObject) << "no user dictionary";
+  EXPECT_EQ(words_.countAssociationUse(zork, 2, 1), kResultMissingObject) << "no user dictionary";
   attachUser();
-  EXPECT_EQ(core_->countAssociationUse(zork, 2, 1), kResultSuccess);
+  EXPECT_EQ(words_.countAssociationUse(zork, 2, 1), kResultSuccess);
   EXPECT_EQ(user_.useCount(zork, 2), 1);
-  EXPECT_EQ(core_->countAssociationUse(cat, 0x10001, 1), kResultNotFound)
+  EXPECT_EQ(words_.countAssociationUse(cat, 0x10001, 1), kResultNotFound)
       << "no entry index beyond 16 bits";
 }
 
@@ -464,7 +465,7 @@ TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
     use(c.dictionaries, c.ids);
     char16_t replacement[kWordTextUnits] = {u'?'};
     uint32_t count = 9;
-    EXPECT_EQ(core_->findReplacementText(c.text, replacement, &count), kResultSuccess) << c.name;
+    EXPECT_EQ(words_.findReplacementText(c.text, replacement, &count), kResultSuccess) << c.name;
     EXPECT_EQ(count, c.count) << c.name;
     EXPECT_EQ(std::u16string(replacement), c.replacement) << c.name;
     const std::vector<int> queries = {english_.replacementQueries, follower.replacementQueries,
@@ -475,7 +476,7 @@ TEST_F(DictionaryAccessTest, ReplacementsFromAtMostTwoDictionaries) {
   manager_.drop(kEnglish);
   char16_t replacement[kWordTextUnits];
   uint32_t count = 0;
-  EXPECT_EQ(core_->findReplacementText(u"btw", replacement, &count), kResultMissingObject)
+  EXPECT_EQ(words_.findReplacementText(u"btw", replacement, &count), kResultMissingObject)
       << "the manager lacks the first language";
   EXPECT_EQ(lastReportModule(), kStatusModulePredictionDictionaries);
 }
@@ -513,22 +514,22 @@ TEST_F(DictionaryAccessTest, TheConversionDictionaryFollowsTheInputType) {
     cases.push_back({"Japanese input", &japaneseBridge, kResultSuccess, &japaneseBridge});
   }
   for (const Case& c : cases) {
-    core_->setCjkBridge(c.bridge);
+    const uint32_t type = c.bridge != nullptr ? c.bridge->inputType() : kInputTypeAlphabetic;
     CjkBridgeInterface* handle = &alphabetic;
-    EXPECT_EQ(core_->findConversionDictionary(&handle), c.result) << c.name;
+    EXPECT_EQ(words_.findConversionDictionary(type, &handle), c.result) << c.name;
     EXPECT_EQ(handle, c.handle) << c.name;
   }
-  EXPECT_EQ(core_->findConversionDictionary(nullptr), kResultMissingObject);
+  EXPECT_EQ(words_.findConversionDictionary(kInputTypeAlphabetic, nullptr), kResultMissingObject);
 }
 
 TEST_F(DictionaryAccessTest, CurrentLanguageAndCasingSelection) {
   use({&turkish_, &english_}, {kDictionaryNoSuggestions, kTurkish, kEnglish});
-  EXPECT_EQ(core_->currentLanguageId(), kTurkish);
-  EXPECT_EQ(core_->currentLanguageDictionary(), &turkish_);
+  EXPECT_EQ(words_.currentLanguageId(), kTurkish);
+  EXPECT_EQ(words_.currentLanguageDictionary(), &turkish_);
   manager_.disable({kTurkish});
-  EXPECT_EQ(core_->currentLanguageId(), kEnglish);
+  EXPECT_EQ(words_.currentLanguageId(), kEnglish);
   manager_.disable({kTurkish, kEnglish});
-  EXPECT_EQ(core_->currentLanguageId(), kDictionaryNoSuggestions) << "none enabled: the first";
+  EXPECT_EQ(words_.currentLanguageId(), kDictionaryNoSuggestions) << "none enabled: the first";
   manager_.disable({});
 
   struct Case {
@@ -544,16 +545,11 @@ TEST_F(DictionaryAccessTest, CurrentLanguageAndCasingSelection) {
       {"a dictionary the manager lacks", 77, 0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(core_->selectCasingForWord(c.id, c.word), kResultSuccess) << c.name;
+    EXPECT_EQ(words_.selectCasingForWord(c.id, c.word), kResultSuccess) << c.name;
     EXPECT_EQ(turkishCasingIsOn(), c.turkish) << c.name;
     resetTurkishCasing();
   }
   EXPECT_FALSE(turkishCasingIsOn());
-  uint64_t count = 9;
-  WordId word = 9;
-  core_->topJapaneseCandidate(&count, &word);
-  EXPECT_EQ(count, 0u);
-  EXPECT_EQ(word, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Navigation words: the frequency files (reading, saving per language, safe replacement, deletion)
 // and the Korean candidates of the navigation database, over a fake database.
+#include "engine/core/NaviWords.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,7 @@
 #include "CoreCandidates.h"
 #include "CoreFakes.h"
 #include "ZOMPalFaultHook.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
 #include "input/TokenNode.h"
 #include "support/TempDir.h"
 #include "support/ZOMReplaceFaults.h"
@@ -36,20 +38,22 @@ std::string frequencyBytes(uint32_t count, const std::vector<NaviFrequencyRecord
 class NavigationTest : public testing::Test {
  protected:
   void SetUp() override {
-    core_.attachNaviWordDatabase(&database_);
+    ASSERT_TRUE(words_.prepare());
+    navi_.attachNaviWordDatabase(&database_);
     setLanguage(67);
-    core_.setNaviEnabled(1);
+    navi_.setNaviEnabled(1);
   }
   void setLanguage(uint8_t id) {
     language_ = id;
-    ASSERT_EQ(core_.setLanguageList(&language_, 1, 0), kResultSuccess);
+    ASSERT_EQ(words_.setLanguageList(&language_, 1), kResultSuccess);
   }
   std::string path(const char* name) const { return (dir_.path() / name).string(); }
 
   const std::vector<NaviFrequencyRecord> kUnset = {{999, 9}};
   test::TempDir dir_;
   FakeNaviWordDatabase database_;
-  PredictionCore core_;
+  WordLookup words_;
+  NaviWords navi_{words_};
   uint8_t language_ = 0;
 };
 
@@ -75,7 +79,7 @@ TEST_F(NavigationTest, AFileLoadsOnlyWhenEveryPromisedRecordIsThere) {
     const std::string file = path("NaviJapaneseFreq.bin");
     std::filesystem::remove(file);
     if (c.content != nullptr) dir_.write("NaviJapaneseFreq.bin", c.bytes);
-    EXPECT_EQ(core_.loadNaviFrequencies(file.c_str()), kResultSuccess) << c.name;
+    EXPECT_EQ(navi_.loadNaviFrequencies(file.c_str()), kResultSuccess) << c.name;
     EXPECT_EQ(database_.frequencies, c.loaded) << c.name;
   }
 }
@@ -101,15 +105,15 @@ TEST_F(NavigationTest, SavingWritesTheFileOfTheCurrentLanguage) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
       std::filesystem::remove(entry.path());
     setLanguage(c.language);
-    core_.setNaviEnabled(c.enabled);
+    navi_.setNaviEnabled(c.enabled);
     database_.frequencies = c.records;
-    EXPECT_EQ(core_.saveNaviFrequencies(dir_.path().c_str()), kResultSuccess) << c.name;
+    EXPECT_EQ(navi_.saveNaviFrequencies(dir_.path().c_str()), kResultSuccess) << c.name;
     const bool any = !std::filesystem::is_empty(dir_.path());
     ASSERT_EQ(any, c.written != nullptr) << c.name;
     if (c.written != nullptr) {
       EXPECT_EQ(test::readFile(dir_.path() / c.written), frequencyBytes(2, records)) << c.name;
       database_.frequencies.clear();
-      core_.loadNaviFrequencies(path(c.written).c_str());
+      navi_.loadNaviFrequencies(path(c.written).c_str());
       EXPECT_EQ(database_.frequencies, records) << c.name;
     }
   }
@@ -120,7 +124,7 @@ TEST_F(NavigationTest, AFailedWriteOrNoRecordsKeepTheOldFile) {
   const std::string file = path("NaviKoreanFreq.bin");
   const std::string old = frequencyBytes(1, {{5, 6}});
   dir_.write("NaviKoreanFreq.bin", old);
-  EXPECT_EQ(core_.writeNaviFrequencies({}, file.c_str()), kResultSuccess);
+  EXPECT_EQ(navi_.writeNaviFrequencies({}, file.c_str()), kResultSuccess);
   EXPECT_EQ(test::readFile(file), old);
 
   int failures = 0;
@@ -133,7 +137,7 @@ TEST_F(NavigationTest, AFailedWriteOrNoRecordsKeepTheOldFile) {
     bool injected;
     {
       zomtest::BasicFaultInjector<&ZOMPal_SetFaultHook> fault({step});
-      result = core_.writeNaviFrequencies({{8, 9}, {10, 11}}, file.c_str());
+      result = navi_.writeNaviFrequencies({{8, 9}, {10, 11}}, file.c_str());
       injected = fault.saw(step);
     }
     if (!injected) continue;
@@ -148,7 +152,7 @@ TEST_F(NavigationTest, AFailedWriteOrNoRecordsKeepTheOldFile) {
         << zomtest::stepName(step) << ": nothing left beside it";
   }
   EXPECT_GE(failures, 3);
-  EXPECT_EQ(core_.writeNaviFrequencies({{8, 9}}, file.c_str()), kResultSuccess);
+  EXPECT_EQ(navi_.writeNaviFrequencies({{8, 9}}, file.c_str()), kResultSuccess);
   EXPECT_EQ(test::readFile(file), frequencyBytes(1, {{8, 9}}));
 }
 
@@ -156,18 +160,18 @@ TEST_F(NavigationTest, DeletingRemovesBothFilesOfTheDictionariesFolder) {
   dir_.write("Dictionaries/NaviKoreanFreq.bin", "k");
   dir_.write("Dictionaries/NaviJapaneseFreq.bin", "j");
   dir_.write("Dictionaries/other.bin", "o");
-  EXPECT_EQ(core_.deleteNaviFrequencyFiles(dir_.path().c_str()), kResultSuccess);
+  EXPECT_EQ(navi_.deleteNaviFrequencyFiles(dir_.path().c_str()), kResultSuccess);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Dictionaries/NaviKoreanFreq.bin"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Dictionaries/NaviJapaneseFreq.bin"));
   EXPECT_TRUE(std::filesystem::exists(dir_.path() / "Dictionaries/other.bin"));
-  EXPECT_EQ(core_.deleteNaviFrequencyFiles(dir_.path().c_str()), kResultSuccess) << "none there";
+  EXPECT_EQ(navi_.deleteNaviFrequencyFiles(dir_.path().c_str()), kResultSuccess) << "none there";
 }
 
 // Korean candidates: syllables are looked up as jamo (가 is U+3131 U+314F, 서울 is
 // U+3145 U+3153 U+3147 U+315C U+3139), the context words by their ids.
 TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
   setLanguage(66);
-  core_.setNaviDatabaseLoaded(1);
+  navi_.setNaviDatabaseLoaded(1);
   database_.words[u"\u3145\u3153\u3147\u315C\u3139"] = 12;
   database_.selected = 4;
   const auto seoul = coretest::nodeOf(u"서울");
@@ -193,11 +197,11 @@ TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
   for (const Case& c : cases) {
     database_.searches.clear();
     SuggestionOutputList output(10);
-    EXPECT_EQ(core_.buildNaviCandidates(c.secondPrevious, c.previous, c.typed, &output, 0),
+    EXPECT_EQ(navi_.buildNaviCandidates(c.secondPrevious, c.previous, c.typed, &output, 0),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(database_.searches, c.searches) << c.name;
-    EXPECT_EQ(core_.naviResultCount(), c.searches.size()) << c.name;
+    EXPECT_EQ(navi_.naviResultCount(), c.searches.size()) << c.name;
     EXPECT_EQ(database_.selected, -1) << c.name << ": the selection is cleared";
   }
 }
@@ -206,7 +210,7 @@ TEST_F(NavigationTest, TypedSyllablesAndContextWordsAreLookedUpAsJamo) {
 // looked up as it stands, never decomposed past the buffer.
 TEST_F(NavigationTest, ATypedTextTooLongForTheJamoBufferIsLookedUpAsItStands) {
   setLanguage(66);
-  core_.setNaviDatabaseLoaded(1);
+  navi_.setNaviDatabaseLoaded(1);
   struct Case {
     size_t syllables;
     bool decomposed;
@@ -215,8 +219,7 @@ TEST_F(NavigationTest, ATypedTextTooLongForTheJamoBufferIsLookedUpAsItStands) {
     database_.searches.clear();
     const auto typed = coretest::nodeOf(std::u16string(c.syllables, u'\uAC00'));
     SuggestionOutputList output(10);
-    ASSERT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0),
-              kResultSuccess);
+    ASSERT_EQ(navi_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0), kResultSuccess);
     ASSERT_EQ(database_.searches.size(), 1u);
     const std::u16string expected =
         c.decomposed ? u"find \u3131\u314F" : std::u16string(u"find \uAC00\uAC00");
@@ -227,12 +230,13 @@ TEST_F(NavigationTest, ATypedTextTooLongForTheJamoBufferIsLookedUpAsItStands) {
 TEST_F(NavigationTest, CandidatesNeedADatabaseAnOutputAndTheLoadedWords) {
   const auto typed = coretest::nodeOf(u"가");
   SuggestionOutputList output(10);
-  EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), nullptr, 0),
+  EXPECT_EQ(navi_.buildNaviCandidates(nullptr, nullptr, typed.get(), nullptr, 0),
             kResultMissingObject);
-  EXPECT_EQ(core_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0), kResultSuccess)
+  EXPECT_EQ(navi_.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0), kResultSuccess)
       << "not loaded";
   EXPECT_TRUE(database_.searches.empty());
-  PredictionCore bare;
+  WordLookup noWords;
+  NaviWords bare(noWords);
   EXPECT_EQ(bare.buildNaviCandidates(nullptr, nullptr, typed.get(), &output, 0),
             kResultMissingObject);
 }

@@ -1,6 +1,8 @@
 // Emoji for the words before the cursor, over small files made by the emoji data writer: prefix
 // and exact lookups, the phrase, reversed-pair and keyword paths, truncated files and queries too
 // long for their buffer.
+#include "engine/core/EmojiFinder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 
 #include "EngineStatus.h"
 #include "emoji/EmojiDataWriter.h"
-#include "engine/core/PredictionCore.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,7 +43,7 @@ class EmojiTest : public testing::Test {
   std::string path() const { return (dir_.path() / "default.emj").string(); }
   std::vector<uint16_t> find(std::initializer_list<const char16_t*> texts) {
     std::vector<uint16_t> values = {1};
-    EXPECT_EQ(core_.findEmojiForWords(wordsOf(texts), &values), kResultSuccess);
+    EXPECT_EQ(finder_.findEmojiForWords(wordsOf(texts), &values), kResultSuccess);
     return values;
   }
   // The values of every key of the trie that begins with the query, in the trie's order.
@@ -62,12 +63,12 @@ class EmojiTest : public testing::Test {
 
   test::TempDir dir_;
   EmojiDataSet set_;
-  PredictionCore core_;
+  EmojiFinder finder_;
 };
 
 TEST_F(EmojiTest, OneWordGivesTheValuesOfEveryKeyItBeginsOnceInTrieOrder) {
-  ASSERT_EQ(core_.loadEmojiData(path().c_str()), kResultSuccess);
-  const EmojiTables& tables = core_.emojiTables();
+  ASSERT_EQ(finder_.loadEmojiData(path().c_str()), kResultSuccess);
+  const EmojiTables& tables = finder_.tables();
   std::vector<uint16_t> expected = inTrieOrder(tables.wordTrie, tables.wordTable, "cat");
   for (uint16_t value : inTrieOrder(tables.phraseTrie, tables.phraseTable, "cat")) {
     if (std::find(expected.begin(), expected.end(), value) == expected.end())
@@ -79,7 +80,7 @@ TEST_F(EmojiTest, OneWordGivesTheValuesOfEveryKeyItBeginsOnceInTrieOrder) {
 
 // The words are given with the word before the cursor first.
 TEST_F(EmojiTest, PhrasesKeywordsAndTheReversedPair) {
-  ASSERT_EQ(core_.loadEmojiData(path().c_str()), kResultSuccess);
+  ASSERT_EQ(finder_.loadEmojiData(path().c_str()), kResultSuccess);
   struct Case {
     const char* name;
     std::vector<WideString> words;
@@ -100,17 +101,17 @@ TEST_F(EmojiTest, PhrasesKeywordsAndTheReversedPair) {
   };
   for (const Case& c : cases) {
     std::vector<uint16_t> values = {7};
-    EXPECT_EQ(core_.findEmojiForWords(c.words, &values), kResultSuccess) << c.name;
+    EXPECT_EQ(finder_.findEmojiForWords(c.words, &values), kResultSuccess) << c.name;
     EXPECT_EQ(values, c.values) << c.name;
   }
 }
 
 TEST_F(EmojiTest, AnEmptyListKeepsTheResultAndNothingLoadedFindsNothing) {
   std::vector<uint16_t> values = {9, 8};
-  EXPECT_EQ(core_.findEmojiForWords({}, &values), kResultSuccess);
+  EXPECT_EQ(finder_.findEmojiForWords({}, &values), kResultSuccess);
   EXPECT_EQ(values, (std::vector<uint16_t>{9, 8}));
   EXPECT_EQ(find({u"cat"}), std::vector<uint16_t>{}) << "nothing loaded";
-  EXPECT_EQ(core_.loadEmojiData((dir_.path() / "missing.emj").c_str()), kResultFileOpenFailed);
+  EXPECT_EQ(finder_.loadEmojiData((dir_.path() / "missing.emj").c_str()), kResultFileOpenFailed);
 }
 
 // A query longer than its 255-byte buffer finds nothing, not the key its cut prefix would find.
@@ -119,7 +120,7 @@ TEST_F(EmojiTest, AQueryThatDoesNotFitFindsNothing) {
   set_.words = {{longKey, kCat}};
   set_.phrases = {{longKey, kCat}};
   ASSERT_TRUE(writeEmojiData(path(), set_));
-  ASSERT_EQ(core_.loadEmojiData(path().c_str()), kResultSuccess);
+  ASSERT_EQ(finder_.loadEmojiData(path().c_str()), kResultSuccess);
   const std::u16string fits(255, u'a');
   const std::u16string tooLong(256, u'a');
   EXPECT_EQ(find({fits.c_str()}), std::vector<uint16_t>{kCat});
@@ -131,13 +132,13 @@ TEST_F(EmojiTest, ATruncatedFileKeepsWhatCouldBeRead) {
   const std::string whole = test::readFile(path());
   for (size_t size : {size_t{0}, size_t{9}, whole.size() / 3, whole.size() - 5}) {
     dir_.write("cut.emj", whole.substr(0, size));
-    EXPECT_EQ(core_.loadEmojiData((dir_.path() / "cut.emj").c_str()), kResultSuccess) << size;
+    EXPECT_EQ(finder_.loadEmojiData((dir_.path() / "cut.emj").c_str()), kResultSuccess) << size;
     find({u"cat"});
     find({u"emoji", u"heart"});
   }
   dir_.write("cut.emj", whole.substr(0, whole.size() - 1));
-  ASSERT_EQ(core_.loadEmojiData((dir_.path() / "cut.emj").c_str()), kResultSuccess);
-  EXPECT_EQ(core_.emojiTables().wordTable.size(), core_.emojiTables().wordTrie.numKeys());
+  ASSERT_EQ(finder_.loadEmojiData((dir_.path() / "cut.emj").c_str()), kResultSuccess);
+  EXPECT_EQ(finder_.tables().wordTable.size(), finder_.tables().wordTrie.numKeys());
   EXPECT_FALSE(find({u"cat"}).empty()) << "the word table came before the cut";
 }
 

@@ -1,5 +1,7 @@
-// The prediction core's dictionary access: words to WordIds and back, the current language,
-// associations, replacements and the conversion dictionary.
+// The dictionary access: words to WordIds and back, the current language, associations,
+// replacements and the conversion dictionary.
+#include "engine/core/WordLookup.h"
+
 #include <algorithm>
 
 #include "EngineStatus.h"
@@ -9,15 +11,23 @@
 #include "engine/cjk/TransliterationTable.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/core/TurkishCasing.h"
+#include "engine/core/WordQueryRecords.h"
+#include "engine/dictionary/CompressedDictionary.h"
+#include "engine/dictionary/UserDictionary.h"
 
 namespace {
 
 constexpr uint8_t kReplacementFollower = kDictionaryIntents;  // 96
 constexpr uint32_t kMaxEntryIndex = 0xFFFFFF;
 
+// foundWordIds holds this many WordIds without growing: more dictionaries than that rarely hold
+// one word.
+constexpr uint64_t kFoundWordIdCapacity = 10;
+
 constexpr auto reported = reportedBy<kStatusModulePredictionDictionaries>;
+// The set-up reports as the prediction core that it belongs to.
+constexpr auto reportedSetUp = reportedBy<kStatusModulePredictionCore>;
 
 bool hasHangulSyllable(const char16_t* text, uint64_t length) {
   return std::any_of(text, text + length, hangulIsSyllable);
@@ -40,7 +50,7 @@ bool dictionaryIdIs(DictionaryBase* dictionary, uint8_t id) {
 }  // namespace
 
 // Empties the found-elsewhere list when a lookup returns.
-class PredictionCore::FoundListGuard {
+class WordLookup::FoundListGuard {
  public:
   explicit FoundListGuard(RecordArray<WordId>* list) : list_(list) { list_->clear(); }
   ~FoundListGuard() { list_->clear(); }
@@ -51,17 +61,93 @@ class PredictionCore::FoundListGuard {
   RecordArray<WordId>* list_;
 };
 
-bool PredictionCore::isEnabled(uint8_t id) {
+WordLookup::~WordLookup() {
+  userDictionary_ = nullptr;
+  dictionaryManager_ = nullptr;
+  clearLanguages();
+  delete autoTextStore_;
+}
+
+bool WordLookup::prepare() {
+  bool failed = loweredText_.reserve(kWordTextUnits) == nullptr;
+  failed = !foundWordIds_.reserve(kFoundWordIdCapacity) ||
+           foundWordIds_.capacity() < kFoundWordIdCapacity || failed;
+  autoTextStore_ = createAutoTextStore();
+  return !failed && autoTextStore_ != nullptr;
+}
+
+EngineResult WordLookup::attachDictionaryManager(DictionaryManager* manager) {
+  if (manager == nullptr) return reportedSetUp(kResultMissingObject, __LINE__);
+  dictionaryManager_ = manager;
+  return kResultSuccess;
+}
+
+EngineResult WordLookup::attachUserDictionary(DictionaryBase* dictionary) {
+  if (dictionary == nullptr) return reportedSetUp(kResultMissingObject, __LINE__);
+  if (dictionary->typeTag() != UserDictionary::classTag()) {
+    userDictionary_ = nullptr;
+    return reportedSetUp(kResultWrongDictionaryType, __LINE__);
+  }
+  userDictionary_ = dictionary;
+  return kResultSuccess;
+}
+
+EngineResult WordLookup::setLanguageModules(DictionaryBase* const* dictionaries, const uint8_t* ids,
+                                            uint16_t count) {
+  if (count != 0 && (dictionaries == nullptr || ids == nullptr))
+    return reportedSetUp(kResultMissingObject, __LINE__);
+  languageIds_ = ids;
+  languageCount_ = count;
+  languageDictionaries_.clear();
+  for (uint16_t i = 0; i < count; ++i) {
+    // Only compressed dictionaries are language modules: the Korean and case operations use
+    // them as such.
+    if (dictionaries[i] == nullptr ||
+        dictionaries[i]->typeTag() != CompressedDictionary::classTag())
+      return reportedSetUp(kResultWrongDictionaryType, __LINE__);
+    if (!languageDictionaries_.append(dictionaries[i]))
+      return reportedSetUp(kResultOutOfMemory, __LINE__);
+  }
+  return kResultSuccess;
+}
+
+EngineResult WordLookup::setLanguageList(const uint8_t* ids, uint16_t count) {
+  if (count != 0 && ids == nullptr) return reportedSetUp(kResultMissingObject, __LINE__);
+  languageIds_ = ids;
+  languageCount_ = count;
+  return kResultSuccess;
+}
+
+void WordLookup::clearLanguages() {
+  languageDictionaries_.clear();
+  languageIds_ = nullptr;
+  languageCount_ = 0;
+}
+
+AutoTextStore* WordLookup::autoTexts() {
+  if (autoTextStore_ == nullptr || autoTextStore_->typeTag() != AutoTextStore::classTag())
+    return nullptr;
+  return static_cast<AutoTextStore*>(autoTextStore_);
+}
+
+EngineResult WordLookup::adoptAutoTextStore(DictionaryBase* store) {
+  if (store == nullptr) return reportedSetUp(kResultMissingObject, __LINE__);
+  delete autoTextStore_;
+  autoTextStore_ = store;
+  return kResultSuccess;
+}
+
+bool WordLookup::isEnabled(uint8_t id) {
   if (dictionaryManager_ == nullptr) return true;
   const DictionaryStateTable* table = dictionaryManager_->stateTable();
   return table == nullptr || table->isEnabled(id);
 }
 
-DictionaryBase* PredictionCore::managedDictionary(uint8_t id) {
+DictionaryBase* WordLookup::managedDictionary(uint8_t id) {
   return dictionaryManager_ != nullptr ? dictionaryManager_->findDictionary(id) : nullptr;
 }
 
-uint8_t PredictionCore::currentLanguageId() {
+uint8_t WordLookup::currentLanguageId() {
   if (languageIds_ == nullptr || languageCount_ == 0) return 0;
   for (uint16_t i = 0; i < languageCount_; ++i) {
     const uint8_t id = languageIds_[i];
@@ -70,13 +156,13 @@ uint8_t PredictionCore::currentLanguageId() {
   return languageIds_[0];
 }
 
-DictionaryBase* PredictionCore::currentLanguageDictionary() {
+DictionaryBase* WordLookup::currentLanguageDictionary() {
   const uint8_t id = currentLanguageId();
   if (id == 0 || id == kDictionaryUser) return nullptr;
   return managedDictionary(id);
 }
 
-bool PredictionCore::lowerIntoScratch(const char16_t* text, uint64_t length, bool selectedCasing) {
+bool WordLookup::lowerIntoScratch(const char16_t* text, uint64_t length, bool selectedCasing) {
   if (!selectedCasing) unicodeDisableTurkishCasing();
   const bool lowered = loweredText_.assignLower(text, length);
   unicodeDisableTurkishCasing();
@@ -84,8 +170,8 @@ bool PredictionCore::lowerIntoScratch(const char16_t* text, uint64_t length, boo
   return lowered;
 }
 
-EngineResult PredictionCore::askDictionary(DictionaryBase* dictionary, const char16_t* text,
-                                           uint64_t length, bool lengthAware, WordId* out) {
+EngineResult WordLookup::askDictionary(DictionaryBase* dictionary, const char16_t* text,
+                                       uint64_t length, bool lengthAware, WordId* out) {
   if (!lengthAware && dictionary->usesTurkicCasing() != 0) {
     char16_t turkic[kWordTextUnits];
     if (!lowerTurkish(text, length, turkic)) return reported(kResultFalse, __LINE__);
@@ -94,7 +180,7 @@ EngineResult PredictionCore::askDictionary(DictionaryBase* dictionary, const cha
   return dictionary->lookupWordOfLength(loweredText_.data(), loweredText_.length(), out);
 }
 
-EngineResult PredictionCore::lookupWordId(const char16_t* text, uint64_t length, WordId* out) {
+EngineResult WordLookup::lookupWordId(const char16_t* text, uint64_t length, WordId* out) {
   const TurkishCasingOff casingOff;
   if (out != nullptr) *out = 0;
   if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -142,7 +228,7 @@ EngineResult PredictionCore::lookupWordId(const char16_t* text, uint64_t length,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::pickWordIdByLanguageOrder(WordId* out, uint8_t* id) {
+EngineResult WordLookup::pickWordIdByLanguageOrder(WordId* out, uint8_t* id) {
   for (const bool enabledPass : {true, false}) {
     for (uint16_t i = 0; i < languageCount_; ++i) {
       const uint8_t language = languageIds_[i];
@@ -158,9 +244,8 @@ EngineResult PredictionCore::pickWordIdByLanguageOrder(WordId* out, uint8_t* id)
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::lookupPreferring(const char16_t* text, uint64_t length,
-                                              bool lengthAware, WordId* out, uint8_t* id,
-                                              bool* decided) {
+EngineResult WordLookup::lookupPreferring(const char16_t* text, uint64_t length, bool lengthAware,
+                                          WordId* out, uint8_t* id, bool* decided) {
   *decided = true;
   for (DictionaryBase* dictionary : languageDictionaries_) {
     if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -181,8 +266,8 @@ EngineResult PredictionCore::lookupPreferring(const char16_t* text, uint64_t len
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::askUserDictionary(const char16_t* text, uint64_t length, bool turkic,
-                                               WordId* out) {
+EngineResult WordLookup::askUserDictionary(const char16_t* text, uint64_t length, bool turkic,
+                                           WordId* out) {
   if (userDictionary_ == nullptr) return kResultNotFound;
   const char16_t* asked = loweredText_.data();
   char16_t turkicText[kWordTextUnits];
@@ -193,8 +278,8 @@ EngineResult PredictionCore::askUserDictionary(const char16_t* text, uint64_t le
   return userDictionary_->findWord(asked, out);
 }
 
-EngineResult PredictionCore::lookupByLanguageOrder(const char16_t* text, WordId* out, uint8_t* id,
-                                                   bool learning) {
+EngineResult WordLookup::lookupByLanguageOrder(const char16_t* text, WordId* out, uint8_t* id,
+                                               bool learning) {
   const TurkishCasingOff casingOff;
   const FoundListGuard foundList(&foundWordIds_);
   if (out != nullptr) *out = 0;
@@ -220,17 +305,16 @@ EngineResult PredictionCore::lookupByLanguageOrder(const char16_t* text, WordId*
                            out);
 }
 
-EngineResult PredictionCore::lookupWordIdInDictionary(const char16_t* text, WordId* out,
-                                                      uint8_t* id) {
+EngineResult WordLookup::lookupWordIdInDictionary(const char16_t* text, WordId* out, uint8_t* id) {
   return lookupByLanguageOrder(text, out, id, false);
 }
 
-EngineResult PredictionCore::lookupWordForLearning(const char16_t* text, WordId* out, uint8_t* id) {
+EngineResult WordLookup::lookupWordForLearning(const char16_t* text, WordId* out, uint8_t* id) {
   return lookupByLanguageOrder(text, out, id, true);
 }
 
-EngineResult PredictionCore::lookupWordInCurrentLanguage(const char16_t* text, WordId* out,
-                                                         uint8_t id) {
+EngineResult WordLookup::lookupWordInCurrentLanguage(const char16_t* text, WordId* out,
+                                                     uint8_t id) {
   const TurkishCasingOff casingOff;
   if (out != nullptr) *out = 0;
   if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -255,8 +339,7 @@ EngineResult PredictionCore::lookupWordInCurrentLanguage(const char16_t* text, W
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::lookupWordForLanguage(WordId* out, const WideString& text,
-                                                   uint32_t mode) {
+EngineResult WordLookup::lookupWordForLanguage(WordId* out, const WideString& text, uint32_t mode) {
   const TurkishCasingOff casingOff;
   if (out == nullptr) return reported(kResultMissingObject, __LINE__);
   if (mode != kLookupCurrentLanguage && mode != kLookupWithUserWords) return kResultNotInitialised;
@@ -291,8 +374,8 @@ EngineResult PredictionCore::lookupWordForLanguage(WordId* out, const WideString
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::getWordText(WordId word, char16_t text[kWordTextUnits],
-                                         uint8_t* attribute) {
+EngineResult WordLookup::getWordText(WordId word, char16_t text[kWordTextUnits],
+                                     uint8_t* attribute) {
   if (text == nullptr || userDictionary_ == nullptr)
     return reported(kResultMissingObject, __LINE__);
   uint8_t ignored = 0;
@@ -316,7 +399,7 @@ EngineResult PredictionCore::getWordText(WordId word, char16_t text[kWordTextUni
   return result;
 }
 
-EngineResult PredictionCore::getWordSource(WordId word, DictionaryInterface** source) {
+EngineResult WordLookup::getWordSource(WordId word, DictionaryInterface** source) {
   if (source == nullptr) return kResultMissingObject;
   *source = nullptr;
   if (word == 0) return kResultNotFound;
@@ -327,7 +410,7 @@ EngineResult PredictionCore::getWordSource(WordId word, DictionaryInterface** so
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::getWordDetails(WordId word, WordDetails* details) {
+EngineResult WordLookup::getWordDetails(WordId word, WordDetails* details) {
   if (details == nullptr) return kResultMissingObject;
   *details = WordDetails{};
   static_assert(kWordDetailsTextUnits == kWordTextUnits);
@@ -340,26 +423,13 @@ EngineResult PredictionCore::getWordDetails(WordId word, WordDetails* details) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::getActiveLanguageIds(ActiveLanguageList* ids) {
-  if (ids == nullptr) return kResultMissingObject;
-  *ids = ActiveLanguageList{};
-  for (uint16_t i = 0; languageIds_ != nullptr && i < languageCount_; ++i) {
-    const uint8_t id = languageIds_[i];
-    const bool listed = std::find(ids->ids, ids->ids + ids->count, id) != ids->ids + ids->count;
-    if (!listed && isEnabled(id)) ids->ids[ids->count++] = id;
-  }
-  // No language set leaves the code null: the caller then reads text without language rules.
-  currentLanguageCode(&ids->languageCode);
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::getWordTextInSlot(uint32_t entryIndex, char16_t text[kWordTextUnits],
-                                               uint8_t* attribute, uint8_t id) {
+EngineResult WordLookup::getWordTextInSlot(uint32_t entryIndex, char16_t text[kWordTextUnits],
+                                           uint8_t* attribute, uint8_t id) {
   if (entryIndex > kMaxEntryIndex) return kResultBadArgument;
   return getWordText(makeWordId(entryIndex, id), text, attribute);
 }
 
-uint32_t PredictionCore::wordClassOf(WordId word) {
+uint32_t WordLookup::wordClassOf(WordId word) {
   const uint8_t slot = wordIdSlotByte(word);
   if (slot == kDictionaryUser)
     return userDictionary_ != nullptr ? userDictionary_->wordClass(word) : 0;
@@ -370,7 +440,7 @@ uint32_t PredictionCore::wordClassOf(WordId word) {
   return 0;
 }
 
-EngineResult PredictionCore::collectAssociations(WordId word, std::vector<WordAssociation>* list) {
+EngineResult WordLookup::collectAssociations(WordId word, std::vector<WordAssociation>* list) {
   if (list == nullptr) return reported(kResultMissingObject, __LINE__);
   for (DictionaryBase* dictionary : languageDictionaries_) {
     if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -394,7 +464,7 @@ EngineResult PredictionCore::collectAssociations(WordId word, std::vector<WordAs
   return list->empty() ? kResultNotFound : kResultSuccess;
 }
 
-EngineResult PredictionCore::countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) {
+EngineResult WordLookup::countAssociationUse(WordId word, uint32_t entryIndex, uint16_t value) {
   // Association entries are numbered in 16 bits; a larger index names none.
   if (entryIndex > UINT16_MAX) return kResultNotFound;
   const auto index = static_cast<uint16_t>(entryIndex);
@@ -409,16 +479,16 @@ EngineResult PredictionCore::countAssociationUse(WordId word, uint32_t entryInde
   return userDictionary_->countAssociationUse(word, index, value);
 }
 
-EngineResult PredictionCore::replacementsOf(uint8_t id, const char16_t* text,
-                                            char16_t replacement[kWordTextUnits], uint32_t* count) {
+EngineResult WordLookup::replacementsOf(uint8_t id, const char16_t* text,
+                                        char16_t replacement[kWordTextUnits], uint32_t* count) {
   DictionaryBase* dictionary = managedDictionary(id);
   if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
   return dictionary->findReplacement(text, replacement, count);
 }
 
-EngineResult PredictionCore::findReplacementText(const char16_t* text,
-                                                 char16_t replacement[kWordTextUnits],
-                                                 uint32_t* count) {
+EngineResult WordLookup::findReplacementText(const char16_t* text,
+                                             char16_t replacement[kWordTextUnits],
+                                             uint32_t* count) {
   if (text == nullptr || replacement == nullptr || count == nullptr)
     return reported(kResultMissingObject, __LINE__);
   *count = 0;
@@ -437,12 +507,11 @@ EngineResult PredictionCore::findReplacementText(const char16_t* text,
   return replacementsOf(kReplacementFollower, text, replacement, count);
 }
 
-EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handle) {
+EngineResult WordLookup::findConversionDictionary(uint32_t inputType, CjkBridgeInterface** handle) {
   if (handle == nullptr) return reported(kResultMissingObject, __LINE__);
   *handle = nullptr;
-  const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
-  const bool japanese = isJapaneseInputType(type);
-  const bool chinese = type == 2 || type == 4 || type == 8 || type == 16;
+  const bool japanese = isJapaneseInputType(inputType);
+  const bool chinese = inputType == 2 || inputType == 4 || inputType == 8 || inputType == 16;
   if (!japanese && !chinese) return kResultFalse;
   for (DictionaryBase* dictionary : languageDictionaries_) {
     if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -460,7 +529,7 @@ EngineResult PredictionCore::findConversionDictionary(CjkBridgeInterface** handl
 
 void resetTurkishCasing() { unicodeDisableTurkishCasing(); }
 
-EngineResult PredictionCore::selectCasingForWord(uint8_t id, WordId word) {
+EngineResult WordLookup::selectCasingForWord(uint8_t id, WordId word) {
   const uint8_t slot = wordIdSlotByte(word);
   uint8_t target = slot != 0 && slot != kDictionaryUser ? slot : id;
   if (target == 0) target = currentLanguageId();

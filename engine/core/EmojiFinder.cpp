@@ -1,6 +1,5 @@
-// Emoji for the words before the cursor: the tables of "default.emj" and the lookup over the last
-// one to three words. Queries are lower-cased and converted to UTF-8 in 255-byte buffers; a query
-// that does not fit finds nothing, never a cut part of itself.
+#include "engine/core/EmojiFinder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +7,7 @@
 #include "UnicodeText.h"
 #include "ZOMPal.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
 
 namespace {
 
@@ -109,39 +108,43 @@ bool readTable(ZOMPalContext* context, ZOMPalFile* file,
 
 }  // namespace
 
-void PredictionCore::clearEmojiData() {
-  emoji_.keywordTrie.clear();
-  emoji_.wordTrie.clear();
-  emoji_.phraseTrie.clear();
-  emoji_.wordTable.clear();
-  emoji_.phraseTable.clear();
+EmojiFinder::EmojiFinder() { ZOMPal_InitContext(&palContext_); }
+
+EmojiFinder::~EmojiFinder() { ZOMPal_ReleaseContext(&palContext_); }
+
+void EmojiFinder::clearEmojiData() {
+  tables_.keywordTrie.clear();
+  tables_.wordTrie.clear();
+  tables_.phraseTrie.clear();
+  tables_.wordTable.clear();
+  tables_.phraseTable.clear();
 }
 
-EngineResult PredictionCore::loadEmojiData(const char* path) {
+EngineResult EmojiFinder::loadEmojiData(const char* path) {
   ZOMPalFile* file = path != nullptr ? ZOMPal_OpenFileForRead(&palContext_, path) : nullptr;
   if (file == nullptr) return reported(kResultFileOpenFailed, __LINE__);
   clearEmojiData();
-  const bool read = emoji_.keywordTrie.read(file) == kTrieSuccess &&
-                    emoji_.wordTrie.read(file) == kTrieSuccess &&
-                    emoji_.phraseTrie.read(file) == kTrieSuccess &&
-                    readTable(&palContext_, file, &emoji_.wordTable) &&
-                    readTable(&palContext_, file, &emoji_.phraseTable);
+  const bool read = tables_.keywordTrie.read(file) == kTrieSuccess &&
+                    tables_.wordTrie.read(file) == kTrieSuccess &&
+                    tables_.phraseTrie.read(file) == kTrieSuccess &&
+                    readTable(&palContext_, file, &tables_.wordTable) &&
+                    readTable(&palContext_, file, &tables_.phraseTable);
   (void)read;  // a truncated file keeps what could be read
   return ZOMPal_CloseFileEx(&palContext_, file, 0, 1);
 }
 
-void PredictionCore::collectWordEmoji(const char* query, uint32_t length,
-                                      std::vector<uint16_t>* values, bool exact) {
-  collect(emoji_.wordTrie, emoji_.wordTable, query, length, values, exact);
+void EmojiFinder::collectWordEmoji(const char* query, uint32_t length,
+                                   std::vector<uint16_t>* values, bool exact) {
+  collect(tables_.wordTrie, tables_.wordTable, query, length, values, exact);
 }
 
-void PredictionCore::collectPhraseEmoji(const char* query, uint32_t length,
-                                        std::vector<uint16_t>* values, bool exact) {
-  collect(emoji_.phraseTrie, emoji_.phraseTable, query, length, values, exact);
+void EmojiFinder::collectPhraseEmoji(const char* query, uint32_t length,
+                                     std::vector<uint16_t>* values, bool exact) {
+  collect(tables_.phraseTrie, tables_.phraseTable, query, length, values, exact);
 }
 
-EngineResult PredictionCore::findEmojiForWords(const std::vector<WideString>& words,
-                                               std::vector<uint16_t>* values) {
+EngineResult EmojiFinder::findEmojiForWords(const std::vector<WideString>& words,
+                                            std::vector<uint16_t>* values) {
   if (values == nullptr) return reported(kResultMissingObject, __LINE__);
   const size_t n = words.size();
   if (n == 0) return kResultSuccess;
@@ -183,7 +186,7 @@ EngineResult PredictionCore::findEmojiForWords(const std::vector<WideString>& wo
       if (!word.fits) continue;
       TrieCursor cursor;
       if (emptyAfterPhrases && cursor.setQuery(word.bytes, word.length) &&
-          emoji_.keywordTrie.lookup(cursor)) {
+          tables_.keywordTrie.lookup(cursor)) {
         keyword = static_cast<int>(i);
         continue;
       }
@@ -201,8 +204,8 @@ EngineResult PredictionCore::findEmojiForWords(const std::vector<WideString>& wo
     EmojiQuery q;
     if (!joined(&forward, {&words[0], &words[1]}) || !makeQuery(forward, &q)) return kResultFalse;
     if (q.fits) {
-      visitKeys(emoji_.phraseTrie, q.bytes, q.length, true, [&](uint32_t id) {
-        if (id < emoji_.phraseTable.size()) moveToFront(emoji_.phraseTable[id], values);
+      visitKeys(tables_.phraseTrie, q.bytes, q.length, true, [&](uint32_t id) {
+        if (id < tables_.phraseTable.size()) moveToFront(tables_.phraseTable[id], values);
       });
     }
   }
@@ -215,22 +218,22 @@ EngineResult PredictionCore::findEmojiForWords(const std::vector<WideString>& wo
     EmojiQuery q;
     if (!makeQuery(rest, &q)) return kResultFalse;
     if (q.fits) {
-      visitKeys(emoji_.phraseTrie, q.bytes, q.length, false, [&](uint32_t id) {
-        if (id < emoji_.phraseTable.size()) moveToFront(emoji_.phraseTable[id], values);
+      visitKeys(tables_.phraseTrie, q.bytes, q.length, false, [&](uint32_t id) {
+        if (id < tables_.phraseTable.size()) moveToFront(tables_.phraseTable[id], values);
       });
     }
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::findEmojiForWordList(const std::vector<WideString>& words,
-                                                  std::vector<uint16_t>* values) {
+EngineResult EmojiFinder::findEmojiForWordList(const std::vector<WideString>& words,
+                                               std::vector<uint16_t>* values) {
   const std::vector<WideString> copy(words);
   return findEmojiForWords(copy, values);
 }
 
-EngineResult PredictionCore::findWordInActiveDictionaries(const char16_t* word, char16_t* shortText,
-                                                          uint8_t* found) {
+EngineResult EmojiFinder::findWordEmoji(WordLookup& words, const char16_t* word,
+                                        char16_t* shortText, uint8_t* found) {
   if (word == nullptr || shortText == nullptr || found == nullptr)
     return reported(kResultMissingObject, __LINE__);
   *found = 0;
@@ -238,7 +241,7 @@ EngineResult PredictionCore::findWordInActiveDictionaries(const char16_t* word, 
   const uint64_t length = unicodeStringLengthWithin(word, kWordTextUnits);
   if (length == 0 || length >= kWordTextUnits) return kResultSuccess;
   WordId id = 0;
-  const EngineResult looked = lookupWordId(word, length, &id);
+  const EngineResult looked = words.lookupWordId(word, length, &id);
   if (looked == kResultNotFound) return kResultSuccess;
   if (looked != kResultSuccess && looked != kResultAmbiguousWord) return looked;
   const WideString text(word, length);

@@ -174,6 +174,11 @@ void HmiConsole::pause(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
+void HmiConsole::readOutput(const std::function<void()>& read) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  read();
+}
+
 size_t HmiConsole::packetsReceived() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return received_;

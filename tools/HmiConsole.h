@@ -56,6 +56,10 @@ class HmiConsole {
   void print(const std::string& text);
   void pause(std::chrono::milliseconds duration);
 
+  // Calls `read` while nothing writes to the output: packets arrive on the endpoint's thread, so
+  // a reader of the output stream on another thread (a test) reads it through this.
+  void readOutput(const std::function<void()>& read) const;
+
   size_t packetsReceived() const;
   // Waits until `count` packets have arrived; false after `timeout`.
   bool waitForPackets(size_t count, std::chrono::milliseconds timeout);

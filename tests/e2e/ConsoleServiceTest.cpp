@@ -33,7 +33,7 @@ ConsoleServiceTest::Lines ConsoleServiceTest::repliesTo(const std::string& line)
   Lines replies;
   for (size_t seen = before + 1;; ++seen) {
     if (!console_.waitForPackets(seen, std::chrono::seconds(10))) {
-      ADD_FAILURE() << "no end marker after " << line << "\n" << out_.str();
+      ADD_FAILURE() << "no end marker after " << line << "\n" << output();
       return replies;
     }
     replies = decodedLines();
@@ -43,10 +43,16 @@ ConsoleServiceTest::Lines ConsoleServiceTest::repliesTo(const std::string& line)
   return replies;
 }
 
+std::string ConsoleServiceTest::output() const {
+  std::string text;
+  console_.readOutput([&] { text = out_.str(); });
+  return text;
+}
+
 ConsoleServiceTest::Lines ConsoleServiceTest::decodedLines() const {
   static const std::regex description(R"(^   [A-Za-z]+ \(\d+\): .*$)");
   Lines lines;
-  std::istringstream in(out_.str());
+  std::istringstream in(output());
   for (std::string line; std::getline(in, line);) {
     if (std::regex_match(line, description)) lines.push_back(line.substr(3));
   }

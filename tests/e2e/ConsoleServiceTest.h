@@ -28,6 +28,9 @@ class ConsoleServiceTest : public ::testing::Test {
   // request follows it: the service answers in order, so its reply marks the end of what `line`
   // brought.
   Lines repliesTo(const std::string& line);
+  // What the console printed so far, read while it writes nothing (packets arrive on a thread of
+  // its own).
+  std::string output() const;
 
   // The service binary SetUp starts; a derived fixture may name another build of the service.
   std::string serviceBinary_ = IME_SERVICE_BINARY;

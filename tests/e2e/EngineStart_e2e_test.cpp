@@ -21,12 +21,13 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
                                     std::chrono::milliseconds(0)))
       << "the engine is created on the default data set";
   // repliesTo ends on a getVersionInfo reply of its own: the version is asked for directly.
-  out_.str("");
+  console_.readOutput([&] { out_.str(""); });
   const size_t before = console_.packetsReceived();
   ASSERT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
   ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)));
-  EXPECT_NE(out_.str().find("getVersionInfo (2001): version=\"0.62.0.0\""), std::string::npos)
-      << out_.str();
+  const std::string printed = output();
+  EXPECT_NE(printed.find("getVersionInfo (2001): version=\"0.62.0.0\""), std::string::npos)
+      << printed;
   const Lines initialized = repliesTo("initialize 3");
   ASSERT_EQ(initialized.size(), 1u);
   EXPECT_EQ(initialized[0].rfind("initialized (2000): result=", 0), 0u) << initialized[0];

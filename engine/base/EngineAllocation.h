@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -32,6 +33,16 @@ extern uint32_t gConstructionFailed;
 // allocation hook first. Their memory is released with free().
 void* engineMalloc(std::size_t size) noexcept;
 void* engineRealloc(void* pointer, std::size_t size) noexcept;
+
+// Room for `count` objects of T from engineMalloc, every byte zero; null when memory runs out or
+// the size does not fit. For tables of plain records and pointers, released with free().
+template <typename T>
+T* engineAllocateZeroed(std::size_t count) noexcept {
+  if (count > SIZE_MAX / sizeof(T)) return nullptr;
+  auto* block = static_cast<T*>(engineMalloc(count * sizeof(T)));
+  if (block != nullptr) std::memset(static_cast<void*>(block), 0, count * sizeof(T));
+  return block;
+}
 
 // A seam for tests and benchmarks: asked before every allocation of the forms above and of
 // engineOperatorNew and engineOperatorNewArray, with the size wanted; false refuses it, and the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
@@ -16,13 +15,6 @@
 namespace {
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
-
-template <typename T>
-T* allocateZeroed(uint64_t count) {
-  auto* block = static_cast<T*>(engineMalloc(count * sizeof(T)));
-  if (block != nullptr) std::memset(static_cast<void*>(block), 0, count * sizeof(T));
-  return block;
-}
 
 bool dictionaryHasId(DictionaryBase* dictionary, uint8_t id) {
   uint8_t own = 0;
@@ -46,9 +38,9 @@ EngineResult LanguageTables::rebuild(const LocaleRegistry* registry) {
   defaultLocaleRecord_ = nullptr;
   const uint16_t count = words_.languageIds() != nullptr ? words_.languageCount() : 0;
   if (count != 0) {
-    languageCodes_ = allocateZeroed<const char16_t*>(count);
-    localeRecords_ = allocateZeroed<const LocaleRecord*>(count);
-    sentenceStarts_ = allocateZeroed<uint8_t[2]>(count);
+    languageCodes_ = engineAllocateZeroed<const char16_t*>(count);
+    localeRecords_ = engineAllocateZeroed<const LocaleRecord*>(count);
+    sentenceStarts_ = engineAllocateZeroed<uint8_t[2]>(count);
     if (languageCodes_ == nullptr || localeRecords_ == nullptr || sentenceStarts_ == nullptr) {
       release();
       return reported(kResultOutOfMemory, __LINE__);

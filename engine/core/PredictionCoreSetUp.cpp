@@ -1,7 +1,6 @@
 // The prediction core's candidate tables and their sizing, its language tables, the sentence-start
 // cache, case application and the option-backed settings.
 #include <algorithm>
-#include <cstring>
 
 #include "CharClass.h"
 #include "EngineAllocation.h"
@@ -23,13 +22,6 @@
 namespace {
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
-
-template <typename T>
-T* allocateZeroed(uint64_t count) {
-  auto* block = static_cast<T*>(engineMalloc(count * sizeof(T)));
-  if (block != nullptr) std::memset(static_cast<void*>(block), 0, count * sizeof(T));
-  return block;
-}
 
 void swapLists(RankedList& a, RankedList& b) {
   std::swap(a.head, b.head);
@@ -87,8 +79,8 @@ EngineResult PredictionCore::createSharedTables(CandidateTables* tables) {
   if (tables->combinedCount == 0) return reported(kResultBadArgument, __LINE__);
   if (tables->bestWords.init(tables->combinedCount) != kResultSuccess)
     return reported(kResultOutOfMemory, __LINE__);
-  tables->cacheCandidates = allocateZeroed<CacheCandidate>(tables->combinedCount);
-  tables->nextWords = allocateZeroed<NextWordPrediction>(kNextWordTableSize);
+  tables->cacheCandidates = engineAllocateZeroed<CacheCandidate>(tables->combinedCount);
+  tables->nextWords = engineAllocateZeroed<NextWordPrediction>(kNextWordTableSize);
   if (tables->cacheCandidates == nullptr || tables->nextWords == nullptr)
     return reported(kResultOutOfMemory, __LINE__);
   EngineResult result = tables->correctionList.create(tables->halfCapacity[0]);

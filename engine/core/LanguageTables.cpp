@@ -16,11 +16,6 @@ namespace {
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
-bool dictionaryHasId(DictionaryBase* dictionary, uint8_t id) {
-  uint8_t own = 0;
-  return dictionary != nullptr && dictionary->getDictionaryId(&own) == kResultSuccess && own == id;
-}
-
 }  // namespace
 
 void LanguageTables::release() {
@@ -49,7 +44,7 @@ EngineResult LanguageTables::rebuild(const LocaleRegistry* registry) {
   }
   auto moduleOf = [this](uint8_t id) -> DictionaryBase* {
     for (DictionaryBase* module : words_.languageDictionaries()) {
-      if (dictionaryHasId(module, id)) return module;
+      if (module != nullptr && module->hasDictionaryId(id)) return module;
     }
     return nullptr;
   };

@@ -31,11 +31,6 @@ void swapLists(RankedList& a, RankedList& b) {
   std::swap(a.frozenCount, b.frozenCount);
 }
 
-bool dictionaryHasId(DictionaryBase* dictionary, uint8_t id) {
-  uint8_t own = 0;
-  return dictionary != nullptr && dictionary->getDictionaryId(&own) == kResultSuccess && own == id;
-}
-
 }  // namespace
 
 void CandidateTables::swap(CandidateTables& other) noexcept {
@@ -191,7 +186,7 @@ DictionaryBase* PredictionCore::koreanLanguageModule() {
       reportEngineStatus(kResultMissingObject, kStatusModulePredictionDictionaries, __LINE__);
       return nullptr;
     }
-    if (dictionaryHasId(module, kDictionaryKoreanB) || dictionaryHasId(module, kDictionaryKoreanS))
+    if (module->hasDictionaryId(kDictionaryKoreanB) || module->hasDictionaryId(kDictionaryKoreanS))
       return module;
     last = module;
   }

@@ -42,11 +42,6 @@ bool lowerTurkish(const char16_t* text, uint64_t length, char16_t (&out)[kWordTe
   return written >= 0;
 }
 
-bool dictionaryIdIs(DictionaryBase* dictionary, uint8_t id) {
-  uint8_t own = 0;
-  return dictionary->getDictionaryId(&own) == kResultSuccess && own == id;
-}
-
 }  // namespace
 
 // Empties the found-elsewhere list when a lookup returns.
@@ -326,7 +321,7 @@ EngineResult WordLookup::lookupWordInCurrentLanguage(const char16_t* text, WordI
   const uint8_t current = currentLanguageId();
   for (DictionaryBase* dictionary : languageDictionaries_) {
     if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
-    if (!dictionaryIdIs(dictionary, current)) continue;
+    if (!dictionary->hasDictionaryId(current)) continue;
     WordId hit = 0;
     const EngineResult result = askDictionary(dictionary, text, units, false, &hit);
     if (result == kResultSuccess) {
@@ -434,7 +429,7 @@ uint32_t WordLookup::wordClassOf(WordId word) {
   if (slot == kDictionaryUser)
     return userDictionary_ != nullptr ? userDictionary_->wordClass(word) : 0;
   for (DictionaryBase* dictionary : languageDictionaries_) {
-    if (dictionary != nullptr && dictionaryIdIs(dictionary, slot))
+    if (dictionary != nullptr && dictionary->hasDictionaryId(slot))
       return dictionary->wordClass(word);
   }
   return 0;
@@ -471,7 +466,7 @@ EngineResult WordLookup::countAssociationUse(WordId word, uint32_t entryIndex, u
   const uint8_t slot = wordIdSlotByte(word);
   for (DictionaryBase* dictionary : languageDictionaries_) {
     if (dictionary == nullptr) return reported(kResultMissingObject, __LINE__);
-    if (!dictionaryIdIs(dictionary, slot)) continue;
+    if (!dictionary->hasDictionaryId(slot)) continue;
     const EngineResult result = dictionary->countAssociationUse(word, index, value);
     if (result != 2 && result != kResultNotFound) return result;
   }

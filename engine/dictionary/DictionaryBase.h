@@ -90,6 +90,11 @@ class DictionaryBase : public DictionaryInterface, public CorrectionDictionary {
   ~DictionaryBase() override;
 
   EngineResult getDictionaryId(uint8_t* out) override = 0;
+  // Whether the dictionary answers id as its own.
+  bool hasDictionaryId(uint8_t id) {
+    uint8_t own = 0;
+    return getDictionaryId(&own) == kResultSuccess && own == id;
+  }
 
   // The tag of DictionaryBase itself: a pointer is used as a DictionaryBase only when its
   // baseTypeTag equals this.

@@ -154,7 +154,6 @@ void ChineseSources::readUnihanVariants(const std::string& text) {
       sharedTraditionalForms_.insert(*character);
     }
   }
-  markSimplifiedOutsideBigFive();
 }
 
 void ChineseSources::readUnihanBigFive(const std::string& text) {
@@ -165,14 +164,11 @@ void ChineseSources::readUnihanBigFive(const std::string& text) {
     if (fields.size() != 3 || fields[1] != "kBigFive") continue;
     if (const auto character = unihanCharacter(fields[0])) bigFive_.insert(*character);
   }
-  markSimplifiedOutsideBigFive();
 }
 
-void ChineseSources::markSimplifiedOutsideBigFive() {
-  if (bigFive_.empty()) return;
-  for (char16_t c : sharedTraditionalForms_) {
-    if (bigFive_.count(c) == 0) simplifiedForms_.insert(c);
-  }
+bool ChineseSources::isSimplifiedForm(char16_t c) const {
+  return simplifiedForms_.count(c) != 0 ||
+         (!bigFive_.empty() && bigFive_.count(c) == 0 && sharedTraditionalForms_.count(c) != 0);
 }
 
 void ChineseSources::readCharacterCounts(const std::string& text) {
@@ -356,7 +352,7 @@ uint32_t ChineseSources::commonReadingCount(char16_t character) const {
 std::map<char16_t, uint32_t> ChineseSources::offeredCharacters() const {
   std::map<char16_t, uint32_t> counts;
   const auto offer = [&](char16_t c) {
-    if (simplifiedForms_.count(c) == 0) counts[c] = characterCount(c);
+    if (!isSimplifiedForm(c)) counts[c] = characterCount(c);
   };
   for (const auto& [word, count] : words_) {
     for (char16_t c : word) {

@@ -100,7 +100,7 @@ class ChineseSources {
   // is a simplified form, not offered on its own in Traditional Chinese.
   void readUnihanVariants(const std::string& text);
   // kBigFive (Unihan_OtherMappings.txt): the characters of Big5. A character outside it whose
-  // traditional forms include others is a simplified form, once both are read.
+  // traditional forms include others is a simplified form.
   void readUnihanBigFive(const std::string& text);
   // Single characters of Big5 with their weights ("text\tweight" lines; the weights of every line
   // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
@@ -144,7 +144,9 @@ class ChineseSources {
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
   std::vector<std::vector<Syllable>> wordReadings(const std::u16string& word) const;
-  void markSimplifiedOutsideBigFive();
+  // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
+  // as well while Big5 does not hold it.
+  bool isSimplifiedForm(char16_t c) const;
   // The readings rime's words give each of their characters, each with the count of the words.
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> wordGivenReadings() const;
 

@@ -201,6 +201,9 @@ void ChineseSources::readCharacterCounts(const std::string& text) {
 void ChineseSources::readTerraPinyin(const std::string& text) {
   TerraPinyinReadings readings = parseTerraPinyin(text, kMaxWordLength);
   for (auto& [word, syllables] : readings.words) wordReadings_.emplace(word, std::move(syllables));
+  for (auto& [word, later] : readings.laterWordReadings) {
+    laterWordReadings_.emplace(word, std::move(later));
+  }
   for (auto& [character, shares] : readings.shares) {
     auto& stored = characters_[character].shares;
     stored.insert(stored.end(), shares.begin(), shares.end());
@@ -381,12 +384,45 @@ std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t 
   return readings;
 }
 
+std::optional<std::vector<Syllable>> ChineseSources::fullToneReading(
+    const std::u16string& word, std::vector<Syllable> reading) const {
+  bool changed = false;
+  for (size_t k = 0; k < reading.size() && k < word.size(); ++k) {
+    if (reading[k].tone != 5) continue;
+    const auto found = characters_.find(word[k]);
+    if (found == characters_.end()) continue;
+    const std::pair<Syllable, uint32_t>* best = nullptr;
+    for (const auto& share : found->second.shares) {
+      if (share.first.letters == reading[k].letters && share.first.tone != 5 &&
+          (best == nullptr || share.second > best->second)) {
+        best = &share;
+      }
+    }
+    if (best == nullptr) continue;
+    reading[k].tone = best->first.tone;
+    changed = true;
+  }
+  if (!changed) return std::nullopt;
+  return reading;
+}
+
 std::vector<std::vector<Syllable>> ChineseSources::wordReadings(const std::u16string& word) const {
   const auto listed = wordReadings_.find(word);
-  if (listed != wordReadings_.end()) return {listed->second};
+  if (listed != wordReadings_.end()) {
+    // rime's readings, its first (the common one) first, up to kMaxWordReadings.
+    std::vector<std::vector<Syllable>> readings{listed->second};
+    const auto later = laterWordReadings_.find(word);
+    if (later != laterWordReadings_.end()) {
+      for (const auto& reading : later->second) {
+        if (readings.size() < kMaxWordReadings) readings.push_back(reading);
+      }
+    }
+    return readings;
+  }
   // Else the common readings of its characters: rime's most shared one first, then the others
   // rime gives at least kAlternateSharePercent of the uses (Taiwan's le4 se4 of 垃圾 beside
-  // la1 ji1), or Unihan's; every combination of them, the most shared first, up to
+  // la1 ji1), then Unihan's customary one where rime shares it less (咖 of 咖啡 is kā, which rime
+  // gives 15 % beside the gā of 咖哩); every combination of them, the most shared first, up to
   // kMaxWordReadings.
   std::vector<std::vector<Syllable>> readings(1);
   for (char16_t c : word) {
@@ -400,7 +436,10 @@ std::vector<std::vector<Syllable>> ChineseSources::wordReadings(const std::u16st
         choices.push_back(syllable);
       }
     }
-    if (choices.empty() && found->second.mandarin) choices.push_back(*found->second.mandarin);
+    const auto& customary = found->second.mandarin;
+    if (customary && std::find(choices.begin(), choices.end(), *customary) == choices.end()) {
+      choices.push_back(*customary);
+    }
     if (choices.empty()) return {};
     std::vector<std::vector<Syllable>> longer;
     for (const Syllable& choice : choices) {
@@ -497,7 +536,19 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
     }
   }
   for (const auto& [word, count] : keptWords()) {
-    for (const auto& syllables : wordReadings(word)) addReading(syllables, word, count);
+    auto readings = wordReadings(word);
+    if (readings.empty()) continue;
+    const auto toned = fullToneReading(word, readings.front());
+    if (toned && std::find(readings.begin(), readings.end(), *toned) == readings.end()) {
+      readings.push_back(*toned);
+    }
+    // Toneless Pinyin holds a word once under each spelling.
+    std::set<std::string> spellings;
+    for (const auto& syllables : readings) {
+      std::string spelling;
+      for (const Syllable& syllable : syllables) spelling += syllable.letters + ' ';
+      addReading(syllables, word, count, spellings.insert(spelling).second);
+    }
   }
   if (script_ == Script::kSimplified) return {std::move(pinyin)};
   std::vector<MethodRows> methods;

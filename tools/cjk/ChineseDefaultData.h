@@ -144,6 +144,11 @@ class ChineseSources {
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
   std::vector<std::vector<Syllable>> wordReadings(const std::u16string& word) const;
+  // The reading with each light-tone syllable in the tone rime shares its character most with
+  // those letters (謝謝 xie4 xie5 as xie4 xie4, the bu5 of 對不起 as bu4), as many type it;
+  // nullopt when no syllable changes.
+  std::optional<std::vector<Syllable>> fullToneReading(const std::u16string& word,
+                                                       std::vector<Syllable> reading) const;
   // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
   // as well while Big5 does not hold it.
   bool isSimplifiedForm(char16_t c) const;
@@ -163,6 +168,8 @@ class ChineseSources {
   // boundaries, with their counts scaled as the words'.
   std::map<std::u16string, uint64_t> runningSequences_;
   std::unordered_map<std::u16string, std::vector<Syllable>> wordReadings_;
+  // rime's further readings of its words (TerraPinyinReadings::laterWordReadings).
+  std::unordered_map<std::u16string, std::vector<std::vector<Syllable>>> laterWordReadings_;
 };
 
 }  // namespace cjkdata

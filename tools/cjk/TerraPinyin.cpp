@@ -69,7 +69,13 @@ TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLeng
     }
     if (syllables.size() != word->size()) return;
     if (word->size() > 1) {
-      readings.words.emplace(*word, std::move(syllables));
+      const auto [first, added] = readings.words.emplace(*word, syllables);
+      if (!added && first->second != syllables) {
+        auto& later = readings.laterWordReadings[*word];
+        if (std::find(later.begin(), later.end(), syllables) == later.end()) {
+          later.push_back(std::move(syllables));
+        }
+      }
       return;
     }
     uint32_t percent = 100;

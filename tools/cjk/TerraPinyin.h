@@ -34,6 +34,9 @@ struct TerraPinyinReadings {
   // Words of 2 to the longest length asked for, each with its first listed reading (the common
   // one).
   std::unordered_map<std::u16string, std::vector<Syllable>> words;
+  // The readings listed after the first, in table order (Taiwan's shen2 me5 of 什麼 after
+  // she2 me5).
+  std::unordered_map<std::u16string, std::vector<std::vector<Syllable>>> laterWordReadings;
   // The readings of each character in table order, with their share in percent (100 when the
   // table gives none).
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> shares;

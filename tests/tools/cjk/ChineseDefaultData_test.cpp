@@ -89,15 +89,16 @@ TEST(ChineseSources, TraditionalMethodsUseRimeReadingsAndCodes) {
 // A word rime does not list reads as rime reads its characters: 檔案 is ㄉㄤˇ ㄢˋ as in Taiwan,
 // though Unihan reads 檔 dàng, and ㄉㄤˋ ㄢˋ too, as rime gives 檔 both; 案, which rime lacks,
 // takes Unihan's reading. 垃圾 reads la1 ji1 and Taiwan's le4 se4, but never 垃 by its 10 %
-// reading.
+// reading. 咖啡 reads 咖 by Unihan's customary kā as well, which rime shares little.
 TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("檔案 10 n\n垃圾 20 n\n", &error)) << error;
-  sources.readUnihanReadings("U+6A94\tkMandarin\tdàng\nU+6848\tkMandarin\tàn\n");
+  ASSERT_TRUE(sources.readWords("檔案 10 n\n垃圾 20 n\n咖啡 30 n\n", &error)) << error;
+  sources.readUnihanReadings(
+      "U+6A94\tkMandarin\tdàng\nU+6848\tkMandarin\tàn\nU+5496\tkMandarin\tkā\n");
   sources.readTerraPinyin(
       "---\n...\n檔\tdang3\n檔\tdang4\n圾\tji1\n圾\tse4\n垃\tla1\t45%\n垃\tle4\t45%\n"
-      "垃\tla3\t10%\n");
+      "垃\tla3\t10%\n咖\tga1\t50%\n咖\tjia1\t35%\n咖\tka1\t15%\n啡\tfei1\n");
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
   const MethodRows& zhuyin = methods[0];
@@ -106,11 +107,39 @@ TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
   EXPECT_TRUE(hasRow(zhuyin, "ㄌㄚㄐㄧ", {2, 2}, u"垃圾", 20));
   EXPECT_TRUE(hasRow(zhuyin, "ㄌㄜˋㄙㄜˋ", {3, 3}, u"垃圾", 20));
   EXPECT_FALSE(hasRow(zhuyin, "ㄌㄚˇㄐㄧ", {3, 2}, u"垃圾", 20));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄎㄚㄈㄟ", {2, 2}, u"咖啡", 30));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄍㄚㄈㄟ", {2, 2}, u"咖啡", 30));
+}
+
+// rime lists some words more than once: each reading finds the word (什麼 by Taiwan's shen2 as
+// well as she2), the first kept first, and toneless Pinyin holds each spelling once (東西).
+TEST(ChineseSources, EveryReadingRimeListsForAWordFindsIt) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("什麼 50 r\n東西 40 n\n", &error)) << error;
+  sources.readTerraPinyin(
+      "---\n...\n什\tshi2\t99%\n什\tshen2\t1%\n麼\tme5\n東\tdong1\n西\txi1\n"
+      "什麼\tshe2 me5\n什麼\tshen2 me5\n什麼\tshe2 me5\n東西\tdong1 xi1\n東西\tdong1 xi5\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 5u);
+  const MethodRows& zhuyin = methods[0];
+  EXPECT_TRUE(hasRow(zhuyin, "ㄕㄜˊㄇㄜ˙", {3, 3}, u"什麼", 50));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄕㄣˊㄇㄜ˙", {3, 3}, u"什麼", 50));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄉㄨㄥㄒㄧ", {3, 2}, u"東西", 40));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄉㄨㄥㄒㄧ˙", {3, 3}, u"東西", 40));
+  const auto rowsOf = [](const MethodRows& method, const std::u16string& phrase) {
+    return std::count_if(method.rows.begin(), method.rows.end(),
+                         [&](const auto& row) { return row.phrase == phrase; });
+  };
+  EXPECT_EQ(rowsOf(zhuyin, u"什麼"), 2);
+  EXPECT_EQ(rowsOf(methods[1], u"什麼"), 2);  // sheme, shenme
+  EXPECT_EQ(rowsOf(methods[1], u"東西"), 1);
 }
 
 // 這個 reads 個 in the neutral tone, a Zhuyin syllable rime shares to no character: 個 stands
 // under it too, with the count of the words that read it so, and the segmentation finds the
 // syllable. 和 is not put under huo4, which 或 holds, nor is any reading added to toneless Pinyin.
+// 這個 is also found as many type it, in 個's own tone, and once in Pinyin.
 TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
@@ -129,6 +158,11 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
   }
   EXPECT_EQ(std::count_if(methods[1].rows.begin(), methods[1].rows.end(),
                           [](const auto& row) { return row.phrase == u"個"; }),
+            1);
+  EXPECT_TRUE(hasRow(methods[0], "ㄓㄜˋㄍㄜ˙", {3, 3}, u"這個", 40));
+  EXPECT_TRUE(hasRow(methods[0], "ㄓㄜˋㄍㄜˋ", {3, 3}, u"這個", 40));
+  EXPECT_EQ(std::count_if(methods[1].rows.begin(), methods[1].rows.end(),
+                          [](const auto& row) { return row.phrase == u"這個"; }),
             1);
 }
 

@@ -116,19 +116,13 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
                                            uint8_t dictionaryId, const TypedKey* typed,
                                            std::vector<WindowPhrase>* phrases) {
   phrases->clear();
-  InputRecord* window = nullptr;
-  const EngineResult made = chineseWindowRecord(
-      input.segments, start, end, input.keyText.data() + keysBegin, keysEnd - keysBegin, &window);
+  const ConvertedWindow* converted = nullptr;
+  const EngineResult made =
+      convertChineseWindow(input.segments, start, end, input.keyText.data() + keysBegin,
+                           keysEnd - keysBegin, dictionaryId, &converted);
   if (made != kResultSuccess) return made;
-
-  WordCandidateList lists[2];
-  uint8_t first = 0;
-  uint8_t second = 0;
-  uint8_t third = 0;
-  int32_t more = 0;
-  const EngineResult converted = cjkBridge_->buildChineseCandidates(
-      window, &lists[1], &lists[0], &first, 1, &second, dictionaryId, 0, &third, &more, 0);
-  if (converted != kResultSuccess) return converted;
+  if (converted->result != kResultSuccess) return converted->result;
+  WordCandidateList lists[2] = {converted->exact, converted->completions};
   const uint64_t size = end - start;
   const auto readsAsTyped = [&](const WordCandidate& c) {
     if (typed == nullptr) return true;

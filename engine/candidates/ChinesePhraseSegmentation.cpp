@@ -101,11 +101,6 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
     joined.append(segmentTextUnits(segment.text), segment.text.length());
     if (i + 1 != inputCount && !completeSyllable(segment)) open = true;
   }
-  InputRecord* record = nullptr;
-  const EngineResult made =
-      chineseWindowRecord(*segments, start, end, joined.text, joined.length, &record);
-  if (made != kResultSuccess) return made;
-  InputRecord& window = *record;
   const uint64_t size = end - start;
   const bool singleEnd =
       size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;
@@ -126,21 +121,18 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
     return kResultNotFound;
   }
   if (cjkBridge_ == nullptr) return kResultMissingObject;
-  WordCandidateList whole;
-  WordCandidateList partial;
-  uint8_t sequences = 0;
-  uint8_t marked = 0;
-  uint8_t third = 0;
-  int32_t more = 0;
-  const EngineResult converted = cjkBridge_->buildChineseCandidates(
-      &window, &partial, &whole, &sequences, 1, &marked, dictionaryId, 0, &third, &more, 0);
-  if (converted != kResultSuccess && converted != kResultNotFound) return converted;
+  const ConvertedWindow* converted = nullptr;
+  const EngineResult made = convertChineseWindow(*segments, start, end, joined.text, joined.length,
+                                                 dictionaryId, &converted);
+  if (made != kResultSuccess) return made;
   if (start == 0 && end == inputCount) {
     *wholeInput = 1;
     return kResultSuccess;
   }
-  open = open || marked != 0;
-  if (sequences != 0) {
+  WordCandidateList whole = converted->exact;
+  WordCandidateList partial = converted->completions;
+  open = open || converted->segmentedFlag != 0;
+  if (converted->phraseFlag != 0) {
     WordCandidateList* table = !whole.empty() || !(open || singleEnd) ? &whole : &partial;
     const EngineResult scored = scoreCandidates(table, dictionaryId);
     if (scored != kResultSuccess) return scored;

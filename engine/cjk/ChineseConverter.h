@@ -216,6 +216,9 @@ class ChineseConverter {
   EngineResult unload();
   bool hasLoadedEntries() const;
   bool loaded() const { return loaded_ == 1; }
+  // Counts the loads and unloads of the key tries: what was converted before another count came
+  // from other data.
+  uint64_t dataLoads() const { return dataLoads_; }
 
   // Data files (ChineseConverterFiles.cpp).
   EngineResult loadKeyTries();
@@ -584,6 +587,7 @@ class ChineseConverter {
   TrieCursor searchCursor_;
   TrieKeyBatch searchBatch_;
   KeySearchCache keySearches_;          // cleared whenever the tries change
+  uint64_t dataLoads_ = 0;
   KeySearchCache::Found zhuyinSearch_;  // a search that the cache could not keep
   EngineResult matchListResult_ = kResultSuccess;
   ReadingVariantSet readingVariants_;

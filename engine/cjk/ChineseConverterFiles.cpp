@@ -21,6 +21,7 @@ constexpr uint32_t kMaxExtraEntries = 0xFFFF;
 
 EngineResult ChineseConverter::loadKeyTries() {
   keySearches_.clear();
+  ++dataLoads_;
   if (tries_ == nullptr || loadedTableCount_ != tableCount_ || arrayTrieCount_ != trieCount_) {
     freeArrays();
     loadedTableCount_ = tableCount_;

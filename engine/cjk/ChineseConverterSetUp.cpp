@@ -217,6 +217,7 @@ void ChineseConverter::freeBlocks() {
 // unload with nothing loaded must not reach below the first member.
 EngineResult ChineseConverter::unload() {
   keySearches_.clear();
+  ++dataLoads_;
   if (tries_ != nullptr) {
     for (uint16_t i = 0; i < arrayTrieCount_; ++i) tries_[i].clear();
   }

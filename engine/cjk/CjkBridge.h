@@ -63,6 +63,11 @@ class CjkBridge final : public CjkBridgeInterface {
   // the data ready; without one it answers 1 and changes nothing.
   EngineResult setFuzzySyllableMask(uint32_t mask);  // always 1
   uint32_t fuzzyMask() const { return fuzzyMask_; }
+  // The serving Chinese converter's data loads (ChineseConverter::dataLoads), 0 without one.
+  uint64_t chineseDataLoads() const {
+    const ChineseConverter* chinese = servingChinese();
+    return chinese != nullptr ? chinese->dataLoads() : 0;
+  }
   uint8_t languageId() const;  // missing: 0
   EngineResult attachDictionarySet(DictionarySetManager** manager, uint8_t languageId);
   EngineResult setUp(uint32_t inputType, const NarrowString& dataDirectory, uint8_t languageId);

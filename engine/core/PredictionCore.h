@@ -40,6 +40,7 @@
 #include "engine/core/ContextWordList.h"
 #include "engine/core/ConversionCandidates.h"
 #include "engine/core/ConversionState.h"
+#include "engine/core/ConvertedWindows.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiFinder.h"
 #include "engine/core/LanguageTables.h"
@@ -143,7 +144,11 @@ class PredictionCore : public EngineObject {
                                WordId beforePrevious, TraceMatch* match, const char16_t* text,
                                uint8_t dictionaryId, const uint32_t thresholds[2]);
   void setIntentEngine(IntentEngine* engine) { intentEngine_ = engine; }
-  void setCjkBridge(CjkBridge* bridge) { cjkBridge_ = bridge; }
+  // Another bridge, or the same one set up anew, converts afresh.
+  void setCjkBridge(CjkBridge* bridge) {
+    cjkBridge_ = bridge;
+    convertedWindows_.clear();
+  }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
   // WordLookup::setLanguageModules, then the language tables rebuilt.
   EngineResult setLanguageModules(DictionaryBase* const* dictionaries, const uint8_t* ids,
@@ -1080,6 +1085,13 @@ class PredictionCore : public EngineObject {
   // 16 when memory runs out.
   EngineResult chineseWindowRecord(const SegmentArray& segments, uint64_t start, uint64_t end,
                                    const char16_t* keys, uint64_t length, InputRecord** window);
+  // The converter's answer for the segments [start, end) with these keys as a reading of their
+  // own (engine/candidates/ChineseWindowConversion.cpp), kept for the windows asked for again:
+  // 1 with *converted the conversion (its result 1 or 3), valid until the next window is
+  // converted; else the converter's failure or 16.
+  EngineResult convertChineseWindow(const SegmentArray& segments, uint64_t start, uint64_t end,
+                                    const char16_t* keys, uint64_t length, uint8_t dictionaryId,
+                                    const ConvertedWindow** converted);
   // Up to five conversions of the segments [start, end): 1; 3 an open window without an
   // apostrophe; 23 a conversion of more than five characters; the converter's failure.
   EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
@@ -1341,6 +1353,8 @@ class PredictionCore : public EngineObject {
   // comes in another dictionary or input method.
   std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases_;
   std::u16string windowPhrasesFirst_;
+  // The windows the phrase segmentation and the first-phrase search converted lately.
+  ConvertedWindows convertedWindows_;
   PhraseSlot* japanesePhraseSlots_ = nullptr;
   uint64_t phraseSlotCount_ = 0;
   RankedSuggestion** conversionCandidates_ = nullptr;

@@ -2,6 +2,7 @@
 // sets share with their neighbours (lengths, the user's word store, the second set's removal).
 #include "engine/dictionary/UserDictionary.h"
 
+#include <atomic>
 #include <new>
 
 #include "CharClass.h"
@@ -62,6 +63,7 @@ void UserDictionary::freeAllWords() {
   capsBitmaps_.clear();
   readingRecords_.clear();
   wordAssociations_.clear();
+  revision_ = newRevision();
 }
 
 EngineResult UserDictionary::getDictionaryId(uint8_t* out) {
@@ -83,8 +85,13 @@ void UserDictionary::markListChange() {
   listChangeMark_ = lastListHandle_;
 }
 
+uint64_t UserDictionary::newRevision() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 void UserDictionary::markWordsChanged() {
-  dirty_ = 1;
+  markDirty();
   keyIndexStale_ = 1;
   markListChange();
 }
@@ -145,6 +152,6 @@ EngineResult UserDictionary::removeSecondSetWords(WordCacheRemover* caches, uint
   }
   lastSecondWordId_ = kUserWordSecondSet;
   keyIndexStale_ = 1;
-  dirty_ = 1;
+  markDirty();
   return kResultSuccess;
 }

@@ -452,6 +452,10 @@ class UserDictionary : public DictionaryBase {
   uint32_t lastSecondWordId() const { return lastSecondWordId_; }
   uint32_t completionEnabled() const { return completionEnabled_; }
   bool dirty() const { return dirty_ != 0; }
+  // Changes whenever the words, their readings or their counts change (a save leaves it as it
+  // is), so that a caller can tell whether what it derived from them still holds. No two
+  // dictionaries, nor two states of one, share a revision.
+  uint64_t revision() const { return revision_; }
   bool importSpecialCharsPending() const { return importSpecialCharsPending_ != 0; }
   bool readingsLoaded() const { return readingsLoaded_ != 0; }
   size_t readingRecordCount() const { return readingRecords_.size(); }
@@ -581,6 +585,12 @@ class UserDictionary : public DictionaryBase {
   void ensureReadingRow(int16_t readingIndex);
   void markWordsChanged();
   void markListChange();
+  // The dictionary holds changes to save, and a new revision.
+  void markDirty() {
+    dirty_ = 1;
+    revision_ = newRevision();
+  }
+  static uint64_t newRevision();
   void freeAllWords();
 
   // File.
@@ -620,6 +630,7 @@ class UserDictionary : public DictionaryBase {
   uint32_t capsBitmapCount_ = 0;
   WideString workText_;
   uint8_t dirty_ = 0;
+  uint64_t revision_ = newRevision();
   uint8_t listChanged_ = 0;
   uint32_t listChangeMark_ = 0;
   uint32_t listHandleCount_ = 0;

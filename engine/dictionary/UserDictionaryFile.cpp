@@ -247,7 +247,7 @@ void UserDictionary::salvage(const char* wordFile, const char* readingFile, cons
   if (!moveDamagedFileAside(wordFile, failure)) return;
   openReadingFiles(readingFile, imvFile, keepReadingFile);
   storePaths(wordFile, readingFile, imvFile);
-  dirty_ = 1;
+  markDirty();
 }
 
 EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* readingFile,
@@ -313,7 +313,7 @@ EngineResult UserDictionary::openUserFiles(const char* wordFile, const char* rea
   result = openReadingFiles(readingFile, imvFile, keepReadingFile);
   if (result != kResultSuccess) return result;
   storePaths(wordFile, readingFile, imvFile);
-  if (raised) dirty_ = 1;
+  if (raised) markDirty();
   return kResultSuccess;
 }
 

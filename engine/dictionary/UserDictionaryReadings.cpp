@@ -213,6 +213,7 @@ EngineResult UserDictionary::readReadingRecords(const uint8_t* data, size_t size
   }
   readingRecords_.swap(records);
   readingValues_.swap(values);
+  revision_ = newRevision();
   for (const UserWordVector* set : {&wordsById_, &secondWordsById_}) {
     for (UserWordEntry* entry : *set) {
       const int16_t row = entry->readingIndex;
@@ -302,6 +303,7 @@ EngineResult UserDictionary::clearReadings() {
   readingRecords_.clear();
   readingValues_.clear();
   readingsLoaded_ = 0;
+  revision_ = newRevision();
   return kResultSuccess;
 }
 
@@ -382,14 +384,14 @@ EngineResult UserDictionary::addReading(const uint8_t* codeLengths, const int32_
   record.readingCount = static_cast<uint16_t>(readings + 1);
   record.navigationMode = navigationMode_;
   readingValues_.push_back(1);
-  dirty_ = 1;
+  markDirty();
   return kResultSuccess;
 }
 
 EngineResult UserDictionary::countReadingUse(uint16_t counterIndex) {
   if (counterIndex >= readingValues_.size()) return kUserResultIndexBeyondArray;
   if (readingValues_[counterIndex] < UINT32_MAX) readingValues_[counterIndex] += 1;
-  dirty_ = 1;
+  markDirty();
   return kResultSuccess;
 }
 

@@ -236,7 +236,7 @@ EngineResult UserDictionary::openWithSpecialCharacters(const char* wordFile,
     const EngineResult read = readSpecialCharactersText(file);
     ZOMPal_CloseFileNoCommit(context, file);
     if (read != kResultSuccess) return read;
-    dirty_ = 1;
+    markDirty();
     keyIndexStale_ = 1;
   }
   importSpecialCharsPending_ = 0;
@@ -275,7 +275,7 @@ EngineResult UserDictionary::mergeSpecialCharacters(const SpecialCharacterRow* r
   const EngineResult result = publishSpecialTable(&draft);
   if (result != kResultSuccess) return result;
   if (changed) {
-    dirty_ = 1;
+    markDirty();
     keyIndexStale_ = 1;
   }
   return refreshAlternativeCounts();

@@ -362,6 +362,7 @@ EngineResult UserDictionary::insertEntry(uint32_t id, const char16_t* text, uint
                                          uint8_t flags, int16_t readingIndex, uint8_t learned,
                                          bool loading) {
   if (length == 0 || length > kUserWordMaxUnits) return kResultBadArgument;
+  revision_ = newRevision();
   UserWordEntry* entry = createEntry(text, length);
   if (entry == nullptr) return kResultOutOfMemory;
   entry->id = static_cast<int32_t>(id);
@@ -406,6 +407,7 @@ bool UserDictionary::isFull() const { return wordLimitEnabled_ != 0 && wordCount
 
 EngineResult UserDictionary::eraseEntry(UserWordVector* byId, UserWordVector* byText,
                                         size_t idPosition) {
+  revision_ = newRevision();
   UserWordEntry* entry = (*byId)[idPosition];
   auto textPlace = std::lower_bound(byText->begin(), byText->end(), entry, compareEntryText);
   while (textPlace != byText->end() && *textPlace != entry && viewOf(*textPlace) == viewOf(entry)) {
@@ -527,7 +529,7 @@ EngineResult UserDictionary::setWordLimit(uint32_t limit, uint8_t trim) {
       if (result != kResultSuccess) return result;
       resetCorrectionCache(kUserFirstSetMask);
     }
-    dirty_ = 1;
+    markDirty();
     markListChange();
   } else if (trim != 0) {
     // The first set never holds more words than it has ids.
@@ -568,7 +570,7 @@ EngineResult UserDictionary::applyTypedCase(UserWordEntry* entry, const char16_t
   if (newWordPending_ != 0 && typedInCapitals(text, length)) entry->flags |= kUserWordNoLower;
   newWordPending_ = 0;
   if (mark != 0) entry->flags |= kUserWordTypedMark;
-  if (entry->flags != before) dirty_ = 1;
+  if (entry->flags != before) markDirty();
   return kResultSuccess;
 }
 

@@ -204,4 +204,46 @@ TEST_F(ChineseSegmentationDefaultDataTest, AWindowListsALearnedPhraseOnce) {
   EXPECT_EQ(texts.count(u"学生"), 1u);
 }
 
+// A window converted again for the same reading is answered from what was kept, until the user
+// learns a word: then the converter is asked again and its answer holds the learned reading.
+TEST_F(ChineseSegmentationDefaultDataTest, AKeptWindowIsConvertedAgainOnceTheUserLearns) {
+  auto record = typed(u"womenshixuesheng");
+  ASSERT_EQ(record->segments.segmentCount, 5u);
+  const std::u16string keys = u"xuesheng";
+  const auto convert = [&]() {
+    const ConvertedWindow* converted = nullptr;
+    EXPECT_EQ(prediction_->convertChineseWindow(record->segments, 3, 5, keys.data(), keys.size(),
+                                                kChinese, &converted),
+              kResultSuccess);
+    return converted;
+  };
+  const auto learned = [](const ConvertedWindow& w) {
+    size_t count = 0;
+    for (const WordCandidateList* list : {&w.exact, &w.completions}) {
+      for (const WordCandidate& c : *list) count += c.readingBacked != 0 ? 1 : 0;
+    }
+    return count;
+  };
+  const ConvertedWindow* first = convert();
+  ASSERT_NE(first, nullptr);
+  ASSERT_FALSE(first->exact.empty());
+  EXPECT_EQ(learned(*first), 0u);
+  EXPECT_EQ(convert(), first) << "the same window of the same reading, converted once";
+
+  std::vector<int32_t> codes;
+  for (uint8_t m = 0; m < first->exact[0].unitCount; ++m) {
+    codes.push_back(static_cast<int32_t>(wordIdIndex(first->exact[0].unitIds[m])));
+  }
+  ASSERT_EQ(codes.size(), 2u);
+  UserDictionary* user = session_->session().engineCore()->dictionaryManager()->userDictionary();
+  ASSERT_NE(user, nullptr);
+  const uint8_t lengths[] = {3, 5, 0};
+  ASSERT_EQ(
+      user->addCjkWord(u"xuesheng", 8, codes.data(), lengths, kChinese, 2, 0, -1, kInputTypePinyin),
+      kResultSuccess);
+  const ConvertedWindow* again = convert();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(learned(*again), 1u);
+}
+
 }  // namespace

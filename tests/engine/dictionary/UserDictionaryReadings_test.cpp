@@ -3,6 +3,7 @@
 // two reading searches find the user's conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -245,6 +246,30 @@ TEST_F(ReadingsTest, CountersSaturateAndStopAtTheirLimit) {
   EXPECT_EQ(d->addCjkWord(u"b", 1, &code, lengths, 67, 1, 0, 0, 2), kUserResultIndexBeyondArray);
   ASSERT_EQ(d->save(), kResultSuccess);
   EXPECT_EQ(files_.open()->readingValueCount(), kUserReadingCounterLimit);
+}
+
+// What converters derive from the user's readings is kept while the revision stays.
+TEST_F(ReadingsTest, EveryChangeOfWordsOrReadingsGivesANewRevisionAndASaveNone) {
+  auto d = empty();
+  std::vector<uint64_t> seen = {d->revision()};
+  const auto changed = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), d->revision()), 0);
+    seen.push_back(d->revision());
+  };
+  const WordId id = addCjk(*d, u"a", {1}, {1}, 2);
+  changed("a word with its reading added");
+  ASSERT_EQ(d->countReadingUse(0), kResultSuccess);
+  changed("a reading used");
+  ASSERT_EQ(d->save(), kResultSuccess);
+  EXPECT_EQ(d->revision(), seen.back());
+  ASSERT_EQ(d->deleteWord(id, 1), kResultSuccess);
+  changed("the word deleted");
+  ASSERT_EQ(d->clearReadings(), kResultSuccess);
+  changed("the readings cleared");
+  auto other = files_.open();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), other->revision()), 0)
+      << "a dictionary opened from the same files";
 }
 
 // Fails the n-th step that any writer asks the fault hook about.

@@ -1,0 +1,65 @@
+// One window of a Chinese reading converted as a reading of its own, for the phrase segmentation
+// and the first-phrase search; a window converted before for the same reading is answered from
+// the core's kept conversions (engine/core/ConvertedWindows.h).
+#include <string>
+#include <utility>
+
+#include "engine/candidates/PhraseSlotSearch.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/PredictionCore.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
+
+namespace {
+
+// Appends the value as four units, so that a key's fields cannot run into one another.
+void appendValue(std::u16string* key, uint64_t value) {
+  for (int shift = 0; shift < 64; shift += 16)
+    key->push_back(static_cast<char16_t>(value >> shift));
+}
+
+}  // namespace
+
+EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, uint64_t start,
+                                                  uint64_t end, const char16_t* keys,
+                                                  uint64_t length, uint8_t dictionaryId,
+                                                  const ConvertedWindow** converted) {
+  *converted = nullptr;
+  if (cjkBridge_ == nullptr) return kResultMissingObject;
+  std::u16string owner;
+  appendValue(&owner, dictionaryId);
+  appendValue(&owner, currentInputType());
+  appendValue(&owner, cjkBridge_->fuzzyMask());
+  appendValue(&owner, cjkBridge_->chineseDataLoads());
+  const WideString& first = segments.segment[0].text;
+  owner.append(segmentTextUnits(first), first.length());
+  DictionaryManager* manager = dictionaryManager();
+  const UserDictionary* user = manager != nullptr ? manager->userDictionary() : nullptr;
+  convertedWindows_.keepOnlyFor(owner, user != nullptr ? user->revision() : 0);
+
+  // The window record holds nothing else of the input: the segments and the keys are the window.
+  std::u16string key;
+  for (uint64_t i = start; i < end; ++i) {
+    const Segment& segment = segments.segment[i];
+    appendValue(&key, segment.text.length());
+    appendValue(&key, segment.flag);
+    appendValue(&key, segment.value);
+    key.append(segmentTextUnits(segment.text), segment.text.length());
+  }
+  key.append(keys, length);
+  *converted = convertedWindows_.find(key);
+  if (*converted != nullptr) return kResultSuccess;
+
+  InputRecord* window = nullptr;
+  const EngineResult made = chineseWindowRecord(segments, start, end, keys, length, &window);
+  if (made != kResultSuccess) return made;
+  ConvertedWindow conversion;
+  conversion.result = cjkBridge_->buildChineseCandidates(
+      window, &conversion.completions, &conversion.exact, &conversion.phraseFlag, 1,
+      &conversion.segmentedFlag, dictionaryId, 0, &conversion.extraFlag, &conversion.moreFlag, 0);
+  if (conversion.result != kResultSuccess && conversion.result != kResultNotFound) {
+    return conversion.result;
+  }
+  *converted = convertedWindows_.keep(key, std::move(conversion));
+  return kResultSuccess;
+}

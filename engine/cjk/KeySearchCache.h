@@ -35,7 +35,11 @@ class KeySearchCache {
 
   // Text units the cache keeps at most, over all its searches.
   static constexpr uint64_t kRoom = 512 * 1024;
-  static constexpr uint64_t kSearches = 16;
+  // Searches kept at most. One keystroke of Zhuyin phrase input asks for some twenty searches (each
+  // window of the reading by its first segment and length) and the keystrokes after it ask for
+  // most of them again, as do the next readings that share syllables; with fewer kept than that
+  // the least recent was always the one wanted next. The room, not the count, bounds the memory.
+  static constexpr uint64_t kSearches = 128;
 
   // The search of the text with these options, or null. What find and store return stays valid
   // until the next store or clear.

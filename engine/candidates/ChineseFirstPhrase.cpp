@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/candidates/CandidateText.h"
@@ -202,14 +203,13 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   reach[0].push_back(origin);
   // The windows of a reading typed on from the last one were converted before. The paths point at
   // the texts of the kept phrases, which stay until the search ends.
-  const WideString& firstSyllable = input.segments.segment[0].text;
-  // Kept phrases hold the characters of one dictionary, found for one input method.
-  std::u16string first{static_cast<char16_t>(dictionaryId),
-                       static_cast<char16_t>(currentInputType())};
-  first.append(firstSyllable.data(), firstSyllable.length());
-  if (first != windowPhrasesFirst_ || windowPhrases_.size() > kWindowsKept) {
+  uint64_t revision = 0;
+  std::u16string owner = chineseWindowOwner(input.segments, dictionaryId, &revision);
+  if (owner != windowPhrasesOwner_ || revision != windowPhrasesRevision_ ||
+      windowPhrases_.size() > kWindowsKept) {
     windowPhrases_.clear();
-    windowPhrasesFirst_ = first;
+    windowPhrasesOwner_ = std::move(owner);
+    windowPhrasesRevision_ = revision;
   }
   ContextCache* pairs =
       dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;

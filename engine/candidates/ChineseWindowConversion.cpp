@@ -20,22 +20,30 @@ void appendValue(std::u16string* key, uint64_t value) {
 
 }  // namespace
 
+std::u16string PredictionCore::chineseWindowOwner(const SegmentArray& segments,
+                                                  uint8_t dictionaryId, uint64_t* revision) {
+  std::u16string owner;
+  appendValue(&owner, dictionaryId);
+  appendValue(&owner, currentInputType());
+  appendValue(&owner, cjkBridge_ != nullptr ? cjkBridge_->fuzzyMask() : 0);
+  appendValue(&owner, cjkBridge_ != nullptr ? cjkBridge_->chineseDataLoads() : 0);
+  const WideString& first = segments.segment[0].text;
+  owner.append(segmentTextUnits(first), first.length());
+  DictionaryManager* manager = dictionaryManager();
+  const UserDictionary* user = manager != nullptr ? manager->userDictionary() : nullptr;
+  *revision = user != nullptr ? user->revision() : 0;
+  return owner;
+}
+
 EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, uint64_t start,
                                                   uint64_t end, const char16_t* keys,
                                                   uint64_t length, uint8_t dictionaryId,
                                                   const ConvertedWindow** converted) {
   *converted = nullptr;
   if (cjkBridge_ == nullptr) return kResultMissingObject;
-  std::u16string owner;
-  appendValue(&owner, dictionaryId);
-  appendValue(&owner, currentInputType());
-  appendValue(&owner, cjkBridge_->fuzzyMask());
-  appendValue(&owner, cjkBridge_->chineseDataLoads());
-  const WideString& first = segments.segment[0].text;
-  owner.append(segmentTextUnits(first), first.length());
-  DictionaryManager* manager = dictionaryManager();
-  const UserDictionary* user = manager != nullptr ? manager->userDictionary() : nullptr;
-  convertedWindows_.keepOnlyFor(owner, user != nullptr ? user->revision() : 0);
+  uint64_t revision = 0;
+  const std::u16string owner = chineseWindowOwner(segments, dictionaryId, &revision);
+  convertedWindows_.keepOnlyFor(owner, revision);
 
   // The window record holds nothing else of the input: the segments and the keys are the window.
   std::u16string key;

@@ -148,6 +148,7 @@ class PredictionCore : public EngineObject {
   void setCjkBridge(CjkBridge* bridge) {
     cjkBridge_ = bridge;
     convertedWindows_.clear();
+    windowPhrases_.clear();
   }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
   // WordLookup::setLanguageModules, then the language tables rebuilt.
@@ -1092,6 +1093,14 @@ class PredictionCore : public EngineObject {
   EngineResult convertChineseWindow(const SegmentArray& segments, uint64_t start, uint64_t end,
                                     const char16_t* keys, uint64_t length, uint8_t dictionaryId,
                                     const ConvertedWindow** converted);
+  // What a window's conversion depends on besides its own segments and keys: the dictionary,
+  // input method, fuzzy Pinyin set, the converter's data load and the reading's first segment;
+  // *revision the user dictionary's, whose words the converter adds.
+  std::u16string chineseWindowOwner(const SegmentArray& segments, uint8_t dictionaryId,
+                                    uint64_t* revision);
+  // The kept phrases of the first-phrase search carry the context scores of their time: learning
+  // and forgetting, which change the counts, forget them.
+  void forgetScoredWindows() { windowPhrases_.clear(); }
   // Up to five conversions of the segments [start, end): 1; 3 an open window without an
   // apostrophe; 23 a conversion of more than five characters; the converter's failure.
   EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
@@ -1349,10 +1358,11 @@ class PredictionCore : public EngineObject {
   // Conversion working state.
   PhraseSlot* chinesePhraseSlots_ = nullptr;
   // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
-  // window's keys and the key after them; emptied when a reading begins with another syllable, or
-  // comes in another dictionary or input method.
+  // window's keys and the key after them; emptied when the windows' owner or the user
+  // dictionary's revision changes (chineseWindowOwner), and by learning (forgetScoredWindows).
   std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases_;
-  std::u16string windowPhrasesFirst_;
+  std::u16string windowPhrasesOwner_;
+  uint64_t windowPhrasesRevision_ = 0;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows_;
   PhraseSlot* japanesePhraseSlots_ = nullptr;

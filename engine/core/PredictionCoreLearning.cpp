@@ -69,6 +69,7 @@ bool PredictionCore::containsEmoji(const char16_t* text, size_t length) {
 void PredictionCore::deleteLearningBatch() { learningBatch_.reset(); }
 
 EngineResult PredictionCore::commitLearningBatch(uint32_t option) {
+  forgetScoredWindows();
   EngineResult result = kResultSuccess;
   if (learningBatch_ != nullptr) {
     result = learningBatch_->commit(dictionaryManager()->commitTarget(), option);
@@ -111,6 +112,7 @@ uint32_t PredictionCore::substitutionIncrement(const std::vector<WordId>& learne
 
 EngineResult PredictionCore::raiseSequence(const std::vector<WordId>& words, uint32_t option,
                                            uint32_t increment, bool substitution) {
+  forgetScoredWindows();
   const uint32_t amount =
       substitution ? substitutionIncrement(words, increment, option) : increment;
   const EngineResult result =
@@ -126,6 +128,7 @@ EngineResult PredictionCore::raiseSequence(const std::vector<WordId>& words, uin
 EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previous,
                                                 const Token* earlier, uint32_t option,
                                                 uint32_t increment) {
+  forgetScoredWindows();
   if (token == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
@@ -180,6 +183,7 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
 
 EngineResult PredictionCore::batchWordInContext(Token* token, const Token* previous,
                                                 const Token* earlier, double weight) {
+  forgetScoredWindows();
   if (token == nullptr) return reported(kResultMissingObject, __LINE__);
   const WordId word = token->wordId();
   const bool wordToken = token->kind() == kTokenWord;
@@ -411,6 +415,7 @@ EngineResult PredictionCore::addCommittedWord(TokenNode* node, uint8_t* language
 // Forgetting: every step runs; the first failure is the call's result.
 EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* previous,
                                                  TokenNode* node, uint32_t mode) {
+  forgetScoredWindows();
   if (skipNextForget_ != 0) {
     skipNextForget_ = 0;
     return kResultSuccess;
@@ -466,6 +471,7 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
 
 EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, TokenNode* next,
                                                     TokenNode* node, uint32_t mode) {
+  forgetScoredWindows();
   const Token* token = tokenOf(node);
   if (token == nullptr) return kResultMissingNode;
   const WordId word = token->wordId();
@@ -488,6 +494,7 @@ EngineResult PredictionCore::forgetFollowingContext(TokenNode* secondNext, Token
 }
 
 EngineResult PredictionCore::learnWordTriple(WordId word, WordId previous, WordId earlier) {
+  forgetScoredWindows();
   if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint32_t option = static_cast<uint32_t>(appCategory_);
   EngineResult result = kResultSuccess;

@@ -62,6 +62,15 @@ class ChineseSegmentationDefaultDataTest : public testing::Test {
     EXPECT_EQ(prediction_->prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
     return record;
   }
+  // The user learns the two characters of the codes as the Pinyin word "xuesheng".
+  void learnXuesheng(const std::vector<int32_t>& codes) {
+    UserDictionary* user = session_->session().engineCore()->dictionaryManager()->userDictionary();
+    ASSERT_NE(user, nullptr);
+    const uint8_t lengths[] = {3, 5, 0};
+    ASSERT_EQ(user->addCjkWord(u"xuesheng", 8, codes.data(), lengths, kChinese, 2, 0, -1,
+                               kInputTypePinyin),
+              kResultSuccess);
+  }
   std::vector<SlotEntry> slot(uint64_t position) {
     const PhraseSlot& s = prediction_->chinesePhraseSlots()[position];
     std::vector<SlotEntry> out;
@@ -190,12 +199,7 @@ TEST_F(ChineseSegmentationDefaultDataTest, AWindowListsALearnedPhraseOnce) {
     }
   }
   ASSERT_EQ(codes.size(), 2u);
-  UserDictionary* user = session_->session().engineCore()->dictionaryManager()->userDictionary();
-  ASSERT_NE(user, nullptr);
-  const uint8_t lengths[] = {3, 5, 0};
-  ASSERT_EQ(
-      user->addCjkWord(u"xuesheng", 8, codes.data(), lengths, kChinese, 2, 0, -1, kInputTypePinyin),
-      kResultSuccess);
+  learnXuesheng(codes);
 
   std::set<std::u16string> texts;
   for (const PhraseMatch& m : window(3, 5)) {
@@ -235,12 +239,7 @@ TEST_F(ChineseSegmentationDefaultDataTest, AKeptWindowIsConvertedAgainOnceTheUse
     codes.push_back(static_cast<int32_t>(wordIdIndex(first->exact[0].unitIds[m])));
   }
   ASSERT_EQ(codes.size(), 2u);
-  UserDictionary* user = session_->session().engineCore()->dictionaryManager()->userDictionary();
-  ASSERT_NE(user, nullptr);
-  const uint8_t lengths[] = {3, 5, 0};
-  ASSERT_EQ(
-      user->addCjkWord(u"xuesheng", 8, codes.data(), lengths, kChinese, 2, 0, -1, kInputTypePinyin),
-      kResultSuccess);
+  learnXuesheng(codes);
   const ConvertedWindow* again = convert();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(learned(*again), 1u);

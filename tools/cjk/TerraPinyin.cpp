@@ -68,7 +68,13 @@ TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLeng
       syllables.push_back(*syllable);
     }
     if (syllables.size() != word->size()) return;
+    uint32_t percent = 100;
+    if (fields.size() > 2 && fields[2].ends_with('%')) {
+      percent = static_cast<uint32_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
+    }
     if (word->size() > 1) {
+      // A word is not read by a reading rime gives it rarely (那些 na3 xie1, 0 %).
+      if (percent < kMinSharePercent) return;
       const auto [first, added] = readings.words.emplace(*word, syllables);
       if (!added && first->second != syllables) {
         auto& later = readings.laterWordReadings[*word];
@@ -77,10 +83,6 @@ TerraPinyinReadings parseTerraPinyin(const std::string& text, size_t maxWordLeng
         }
       }
       return;
-    }
-    uint32_t percent = 100;
-    if (fields.size() > 2 && fields[2].ends_with('%')) {
-      percent = static_cast<uint32_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
     }
     readings.shares[(*word)[0]].emplace_back(syllables.front(), percent);
   });

@@ -32,7 +32,7 @@ void forEachRimeLine(const std::string& text,
 
 struct TerraPinyinReadings {
   // Words of 2 to the longest length asked for, each with its first listed reading (the common
-  // one).
+  // one); a reading listed with a share below kMinSharePercent is passed over.
   std::unordered_map<std::u16string, std::vector<Syllable>> words;
   // The readings listed after the first, in table order (Taiwan's shen2 me5 of 什麼 after
   // she2 me5).

@@ -112,14 +112,16 @@ TEST(ChineseSources, AnUnlistedWordTakesRimesCommonCharacterReadings) {
 }
 
 // rime lists some words more than once: each reading finds the word (什麼 by Taiwan's shen2 as
-// well as she2), the first kept first, and toneless Pinyin holds each spelling once (東西).
+// well as she2), the first kept first, and toneless Pinyin holds each spelling once (東西). A
+// reading rime gives a word rarely does not (那些 na3 xie1, 0 %).
 TEST(ChineseSources, EveryReadingRimeListsForAWordFindsIt) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("什麼 50 r\n東西 40 n\n", &error)) << error;
+  ASSERT_TRUE(sources.readWords("什麼 50 r\n東西 40 n\n那些 30 r\n", &error)) << error;
   sources.readTerraPinyin(
       "---\n...\n什\tshi2\t99%\n什\tshen2\t1%\n麼\tme5\n東\tdong1\n西\txi1\n"
-      "什麼\tshe2 me5\n什麼\tshen2 me5\n什麼\tshe2 me5\n東西\tdong1 xi1\n東西\tdong1 xi5\n");
+      "什麼\tshe2 me5\n什麼\tshen2 me5\n什麼\tshe2 me5\n東西\tdong1 xi1\n東西\tdong1 xi5\n"
+      "那\tna4\t99%\n那\tna3\t1%\n些\txie1\n那些\tna3 xie1\t0%\n那些\tna4 xie1\n");
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_EQ(methods.size(), 5u);
   const MethodRows& zhuyin = methods[0];
@@ -134,6 +136,8 @@ TEST(ChineseSources, EveryReadingRimeListsForAWordFindsIt) {
   EXPECT_EQ(rowsOf(zhuyin, u"什麼"), 2);
   EXPECT_EQ(rowsOf(methods[1], u"什麼"), 2);  // sheme, shenme
   EXPECT_EQ(rowsOf(methods[1], u"東西"), 1);
+  EXPECT_TRUE(hasRow(zhuyin, "ㄋㄚˋㄒㄧㄝ", {3, 3}, u"那些", 30));
+  EXPECT_EQ(rowsOf(zhuyin, u"那些"), 1);
 }
 
 // 這個 reads 個 in the neutral tone, a Zhuyin syllable rime shares to no character: 個 stands

@@ -38,9 +38,13 @@ EngineResult addMakingRoom(DictionaryManager* manager, Add add) {
 
 }  // namespace
 
+UserDictionary* UserWords::user() const {
+  return static_cast<UserDictionary*>(words_.userDictionary());
+}
+
 EngineResult UserWords::addUserWord(const char16_t* text, WordId* out) {
   if (out != nullptr) *out = 0;
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || words_.dictionaryManager() == nullptr || text == nullptr ||
       out == nullptr) {
     return reported(kResultMissingObject, __LINE__);
@@ -62,7 +66,7 @@ EngineResult UserWords::addUserWord(const char16_t* text, WordId* out) {
 
 EngineResult UserWords::addUserWordChecked(const char16_t* text, WordId* out, uint32_t flags) {
   if (out != nullptr) *out = 0;
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || words_.dictionaryManager() == nullptr || text == nullptr ||
       out == nullptr) {
     return reported(kResultMissingObject, __LINE__);
@@ -89,7 +93,7 @@ EngineResult UserWords::addUserWordChecked(const char16_t* text, WordId* out, ui
 }
 
 EngineResult UserWords::deleteUserWordById(WordId id) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || words_.dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   EngineResult result = words_.dictionaryManager()->removeWordFromCaches(id);
@@ -98,7 +102,7 @@ EngineResult UserWords::deleteUserWordById(WordId id) {
 }
 
 EngineResult UserWords::deleteUserWord(const char16_t* text, WordId* out) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || words_.dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   WordId removed = 0;
@@ -109,7 +113,7 @@ EngineResult UserWords::deleteUserWord(const char16_t* text, WordId* out) {
 }
 
 EngineResult UserWords::removeUserWords(uint8_t selector) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || words_.dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
   if (user->wordCount() == 0) return kResultSuccess;
@@ -117,13 +121,13 @@ EngineResult UserWords::removeUserWords(uint8_t selector) {
 }
 
 EngineResult UserWords::exportUserWords(const char* path) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || path == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->exportWords(path), __LINE__);
 }
 
 EngineResult UserWords::importUserWords(const char* path) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr || path == nullptr || words_.dictionaryManager() == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
@@ -150,7 +154,7 @@ EngineResult UserWords::importUserWords(const char* path) {
 
 EngineResult UserWords::recordTypedCase(WordId id, const char16_t* text, uint64_t length,
                                         uint8_t flag) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (text == nullptr || user == nullptr) return reported(kResultMissingObject, __LINE__);
   for (DictionaryBase* module : words_.languageDictionaries()) {
     if (module == nullptr) return reported(kResultMissingObject, __LINE__);
@@ -165,13 +169,13 @@ EngineResult UserWords::recordTypedCase(WordId id, const char16_t* text, uint64_
 }
 
 EngineResult UserWords::releaseUserWordListHandle(uint32_t handle) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->releaseListHandle(handle), __LINE__);
 }
 
 EngineResult UserWords::userWordsChangedSince(uint32_t handle, uint8_t* changed) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   return reportedUnlessSuccess(user->hasChangedSince(handle, changed), __LINE__);
 }
@@ -235,7 +239,7 @@ EngineResult UserWords::countAutoTextUse(const char16_t* shortcut, int32_t amoun
 
 EngineResult UserWords::listUserWords(uint64_t position, uint64_t count,
                                       std::vector<UserWordListRecord>* list) {
-  UserDictionary* user = static_cast<UserDictionary*>(words_.userDictionary());
+  UserDictionary* user = this->user();
   if (user == nullptr) return reported(kResultMissingObject, __LINE__);
   const EngineResult result = user->listWords(list, position, count);
   if (result != kResultSuccess && result != kResultNotFound) reported(result, __LINE__);

@@ -16,6 +16,7 @@
 #include "WordId.h"
 
 class NaviWords;
+class UserDictionary;
 class WordLookup;
 struct AutoTextRecord;
 struct UserWordListRecord;
@@ -56,6 +57,9 @@ class UserWords {
   EngineResult removeAutoTextsOfFile(const char* folder, const char* name);
 
  private:
+  // The user dictionary the lookups hold, null when none.
+  UserDictionary* user() const;
+
   WordLookup& words_;
   NaviWords& navigation_;
 };

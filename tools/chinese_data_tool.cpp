@@ -2,7 +2,7 @@
 //
 //   chinese_data_tool --script traditional|simplified --words FILE [--more-words FILE]
 //                     --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE]
-//                     [--character-counts FILE] --stem STEM
+//                     [--character-counts FILE] [--phrase-counts FILE] --stem STEM
 //                     --id N --language CODE --name NAME DATA COUNTS
 //       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
 //       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
@@ -11,8 +11,9 @@
 //       STEM_2.tsv. Prints the phrases and keys of each input method. --more-words names a second
 //       word list whose words join the first's; --running-text names words of running text whose
 //       counts join the word list's; --character-counts names weighted words (rime's essay.txt)
-//       whose single characters give Traditional characters their counts where larger
-//       (cjk/ChineseDefaultData.h).
+//       whose single characters give Traditional characters their counts where larger;
+//       --phrase-counts names weighted words in Taiwan's forms whose frequent words join the
+//       Traditional word list (cjk/ChineseDefaultData.h).
 //
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
@@ -49,7 +50,7 @@ int usage() {
       stderr,
       "usage: chinese_data_tool --script traditional|simplified --words FILE [--more-words "
       "FILE] --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] "
-      "[--character-counts FILE] --stem STEM "
+      "[--character-counts FILE] [--phrase-counts FILE] --stem STEM "
       "--id N "
       "--language CODE --name "
       "NAME DATA COUNTS\n");
@@ -152,7 +153,8 @@ int run(int argc, char** argv) {
                                                           : cjkdata::Script::kSimplified);
   std::string error;
   if (!sources.load({options["words"], options["more-words"], options["unihan"], options["terra"],
-                     options["strokes"], options["running-text"], options["character-counts"]},
+                     options["strokes"], options["running-text"], options["character-counts"],
+                     options["phrase-counts"]},
                     &error)) {
     std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
     return 2;

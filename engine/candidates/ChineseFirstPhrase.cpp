@@ -38,7 +38,7 @@ constexpr double kPhraseCost = 2000.0;
 // character before on its own; a pair far rarer than its first character (它是 beside 它) adds
 // nothing, so that the running text the pairs come from does not decide everyday sentences. Both
 // set on the development set.
-constexpr double kPairWeight = 0.25;
+constexpr double kPairWeight = 0.3;
 constexpr double kPairReach = 800.0;
 
 double pairBonus(uint16_t pair, uint32_t alone) {

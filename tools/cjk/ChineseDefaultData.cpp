@@ -171,8 +171,10 @@ bool ChineseSources::isSimplifiedForm(char16_t c) const {
          (!bigFive_.empty() && bigFive_.count(c) == 0 && sharedTraditionalForms_.count(c) != 0);
 }
 
-void ChineseSources::readCharacterCounts(const std::string& text) {
-  std::map<char16_t, uint64_t> weights;
+std::map<std::u16string, uint32_t> ChineseSources::weightedWords(const std::string& text,
+                                                                 size_t shortest, size_t longest,
+                                                                 uint64_t least) const {
+  std::map<std::u16string, uint64_t> weights;
   uint64_t whole = 0;
   std::istringstream in(text);
   std::string line;
@@ -181,20 +183,36 @@ void ChineseSources::readCharacterCounts(const std::string& text) {
     if (fields.size() < 2) continue;
     const uint64_t weight = std::strtoull(fields[1].c_str(), nullptr, 10);
     whole += weight;
-    const auto character = hanText(fields[0]);
-    if (character && character->size() == 1 && bigFive_.count((*character)[0]) != 0) {
-      weights[(*character)[0]] += weight;
+    const auto word = hanText(fields[0]);
+    if (!word || word->size() < shortest || word->size() > longest ||
+        !std::all_of(word->begin(), word->end(), [&](char16_t c) { return bigFive_.count(c); })) {
+      continue;
     }
+    weights[*word] += weight;
   }
   uint64_t listWhole = 0;
   for (const auto& [word, count] : words_) listWhole += count;
-  if (whole == 0) return;
+  std::map<std::u16string, uint32_t> scaled;
+  if (whole == 0) return scaled;
   const double scale = static_cast<double>(listWhole) / static_cast<double>(whole);
-  for (const auto& [character, weight] : weights) {
-    const auto scaled = static_cast<uint32_t>(std::min<double>(
-        scale * static_cast<double>(weight), std::numeric_limits<uint32_t>::max()));
-    uint32_t& stored = words_[std::u16string(1, character)];
-    stored = std::max(stored, scaled);
+  for (const auto& [word, weight] : weights) {
+    if (weight < least) continue;
+    scaled[word] = static_cast<uint32_t>(std::min<double>(scale * static_cast<double>(weight),
+                                                          std::numeric_limits<uint32_t>::max()));
+  }
+  return scaled;
+}
+
+void ChineseSources::readCharacterCounts(const std::string& text) {
+  for (const auto& [character, count] : weightedWords(text, 1, 1, 0)) {
+    uint32_t& stored = words_[character];
+    stored = std::max(stored, count);
+  }
+}
+
+void ChineseSources::readPhraseCounts(const std::string& text) {
+  for (const auto& [word, count] : weightedWords(text, 2, kMaxWordLength, kLeastPhraseWeight)) {
+    words_.emplace(word, count);
   }
 }
 
@@ -225,30 +243,40 @@ void ChineseSources::readStrokes(const std::string& text) {
 void ChineseSources::readRunningText(const std::string& text) {
   std::map<std::u16string, uint64_t> counts;
   std::map<std::u16string, uint64_t> sequences;
-  // Two words that follow one another, by their text.
-  struct WordPair {
-    size_t split = 0;  // the first word's length where the pair was first seen
+  // Two or three words that follow one another, by their text.
+  struct WordRun {
+    std::vector<size_t> lengths;  // its words' lengths where it was first seen
     uint64_t count = 0;
   };
-  std::map<std::u16string, WordPair> wordPairs;
+  std::map<std::u16string, WordRun> wordRuns;
   uint64_t runningTotal = 0;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::u16string run;  // the Han characters since the last word that is not Han
-    std::u16string previous;  // the word before when it is Han
+    std::vector<std::u16string> before;  // the one or two Han words before, the nearest last
     for (const std::string& field : splitFields(line, '\t')) {
       const auto word = hanText(field);
       if (!word) {
         run.clear();
-        previous.clear();
+        before.clear();
         continue;
       }
-      if (!previous.empty() && previous.size() + word->size() <= kMaxWordLength) {
-        WordPair& pair = wordPairs[previous + *word];
-        if (pair.count++ == 0) pair.split = previous.size();  // read as first seen
+      for (size_t n = 1; n <= before.size(); ++n) {
+        std::u16string joined;
+        std::vector<size_t> lengths;
+        for (size_t b = before.size() - n; b < before.size(); ++b) {
+          joined += before[b];
+          lengths.push_back(before[b].size());
+        }
+        joined += *word;
+        lengths.push_back(word->size());
+        if (joined.size() > (n == 1 ? kMaxWordLength : kMaxWordTripleLength)) continue;
+        WordRun& counted = wordRuns[joined];
+        if (counted.count++ == 0) counted.lengths = std::move(lengths);  // read as first seen
       }
-      previous = *word;
+      before.push_back(*word);
+      if (before.size() > 2) before.erase(before.begin());
       usedCharacters_.insert(word->begin(), word->end());
       for (char16_t c : *word) {
         run.push_back(c);
@@ -270,20 +298,25 @@ void ChineseSources::readRunningText(const std::string& text) {
     const double sum = static_cast<double>(stored) + scale * static_cast<double>(count);
     stored = static_cast<uint32_t>(std::min<double>(sum, std::numeric_limits<uint32_t>::max()));
   }
-  // A pair of words seen often enough is a phrase of its own, read as its words are, so that a
-  // single character that mostly stands before a word is found with it (已 + 選取).
-  for (const auto& [text, pair] : wordPairs) {
-    const auto [split, count] = pair;
-    const uint64_t least = text.size() == 2 ? kLeastCharacterPairCount : kLeastWordPairCount;
-    if (count < least || words_.count(text) != 0) continue;
-    const auto first = wordReadings(text.substr(0, split));
-    const auto second = wordReadings(text.substr(split));
-    if (first.empty() || second.empty()) continue;
-    std::vector<Syllable> reading = first.front();
-    reading.insert(reading.end(), second.front().begin(), second.front().end());
+  // Words seen together often enough are a phrase of their own, read as their words are, so that
+  // a single character that mostly stands before a word is found with it (已 + 選取), and a word
+  // with the particle that follows it (所 + 做 + 的 beside the listed 所作).
+  for (const auto& [text, run] : wordRuns) {
+    const uint64_t least =
+        run.lengths == std::vector<size_t>{1, 1} ? kLeastCharacterPairCount : kLeastWordPairCount;
+    if (run.count < least || words_.count(text) != 0) continue;
+    std::vector<Syllable> reading;
+    size_t at = 0;
+    for (const size_t length : run.lengths) {
+      const auto part = wordReadings(text.substr(at, length));
+      if (part.empty()) break;
+      reading.insert(reading.end(), part.front().begin(), part.front().end());
+      at += length;
+    }
+    if (at != text.size()) continue;
     wordReadings_.emplace(text, std::move(reading));
-    words_[text] = static_cast<uint32_t>(
-        std::min<double>(scale * static_cast<double>(count), std::numeric_limits<uint32_t>::max()));
+    words_[text] = static_cast<uint32_t>(std::min<double>(scale * static_cast<double>(run.count),
+                                                          std::numeric_limits<uint32_t>::max()));
   }
   for (const auto& [sequence, count] : sequences) {
     runningSequences_[sequence] = static_cast<uint64_t>(scale * static_cast<double>(count));
@@ -316,6 +349,11 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
       const auto weights = readSourceFile(paths.characterCounts, error);
       if (!weights) return false;
       readCharacterCounts(*weights);
+    }
+    if (!paths.phraseCounts.empty()) {
+      const auto phrases = readSourceFile(paths.phraseCounts, error);
+      if (!phrases) return false;
+      readPhraseCounts(*phrases);
     }
   }
   if (!paths.terraPinyin.empty()) {

@@ -31,10 +31,14 @@
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
 // scaled so that the running text weighs as much as the whole word list, is added to its count;
-// a word the list lacks is added when it occurs kLeastNewWordCount times, and so is a pair of
-// words that follow one another kLeastWordPairCount times (two single characters
+// a word the list lacks is added when it occurs kLeastNewWordCount times, and so are two or
+// three words that follow one another kLeastWordPairCount times (two single characters
 // kLeastCharacterPairCount times). The characters that follow one another in it, across words,
 // give pair and triple counts on the same scale.
+//
+// Phrase counts (optional, Traditional): rime's essay in Taiwan's characters, the words of
+// running text rime weighs its phrases by. Those the word list lacks that weigh kLeastPhraseWeight
+// or more join it (就像, 我的), so that the everyday words jieba's list cuts in two are phrases.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +62,12 @@ inline constexpr uint64_t kLeastNewWordCount = 2;
 // but the frequent ones are mostly a word jieba's list lacks and cuts in two (置 + 中, centred).
 inline constexpr uint64_t kLeastWordPairCount = 5;
 inline constexpr uint64_t kLeastCharacterPairCount = 10;
+// Three words make a phrase of at most this many characters: longer ones mostly join the end of
+// one phrase and the start of the next.
+inline constexpr size_t kMaxWordTripleLength = 4;
+// The least weight of essay's phrases the word list lacks that join it (about 300 do), set on the
+// development set of the evaluation.
+inline constexpr uint64_t kLeastPhraseWeight = 4000;
 // A word rime does not list is also offered under the readings of its characters that rime gives
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;
@@ -75,6 +85,7 @@ struct SourcePaths {
   std::string strokes;      // Traditional only; empty: none
   std::string runningText;  // empty: none
   std::string characterCounts;  // Traditional only: rime's essay.txt; empty: none
+  std::string phraseCounts;     // Traditional only: essay.txt in Taiwan's forms; empty: none
 };
 
 // One input method's data set: its file suffix and its phrases.
@@ -106,6 +117,10 @@ class ChineseSources {
   // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
   // scaled to the word list's whole where that is larger.
   void readCharacterCounts(const std::string& text);
+  // Words of 2 to kMaxWordLength characters of Big5 with their weights, in the same form, after
+  // readCharacterCounts: a word the list lacks that weighs kLeastPhraseWeight or more joins it
+  // with its weight scaled as the characters' (the weights of lines that read alike add up).
+  void readPhraseCounts(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
   // Adds the counts of the running text's words to the word list's (after readWords).
@@ -140,6 +155,11 @@ class ChineseSources {
     uint32_t count;
   };
 
+  // The words of `shortest` to `longest` characters of Big5 that weigh `least` or more in
+  // "text\tweight" lines, each with its weights' sum scaled so that the weights of every line
+  // weigh as much as the word list.
+  std::map<std::u16string, uint32_t> weightedWords(const std::string& text, size_t shortest,
+                                                   size_t longest, uint64_t least) const;
   // The characters offered on their own, each with its count.
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;

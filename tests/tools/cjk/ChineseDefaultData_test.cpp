@@ -264,6 +264,34 @@ TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
   }));
 }
 
+// Three words that follow one another often enough are a phrase too, read as its words are, when
+// they are short enough together: 行中銀行 is, 銀行中銀行 (five characters) is not, and 中行中,
+// once too few, is not.
+TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  sources.readUnihanReadings(kReadings);
+  sources.readTerraPinyin(kTerra);
+  std::string text;
+  const auto add = [&](const char* line, uint64_t times) {
+    for (uint64_t i = 0; i < times; ++i) text += line;
+  };
+  add("行\t中\t銀行\n", kLeastWordPairCount);
+  add("銀行\t中\t銀行\n", kLeastWordPairCount);
+  add("中\t行\t中\n", kLeastWordPairCount - 1);
+  sources.readRunningText(text);
+  // The running text's words against the word list's 160.
+  const double scale = 160.0 / (3 * kLeastWordPairCount * 3 - 3);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  const MethodRows& pinyin = methods[1];
+  EXPECT_TRUE(hasRow(pinyin, "xingzhongyinhang", {4, 5, 3, 4}, u"行中銀行",
+                     static_cast<uint32_t>(scale * kLeastWordPairCount)));
+  EXPECT_FALSE(std::any_of(pinyin.rows.begin(), pinyin.rows.end(), [](const auto& row) {
+    return row.phrase == u"銀行中銀行" || row.phrase == u"中行中";
+  }));
+}
+
 // Traditional Chinese offers no character whose traditional forms are other characters (扪 is
 // 捫's simplified form), but one that is its own traditional form as well (台). A character's
 // cache count is its count in its common reading: 浜 is read bāng only half the time.
@@ -312,6 +340,38 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
   ASSERT_FALSE(methods.empty());
   EXPECT_TRUE(offers(methods[0], u"台"));
   EXPECT_FALSE(offers(methods[0], u"乐"));
+}
+
+// The essay's phrases the list lacks join it when they weigh enough, scaled as its characters
+// are: the list's 160 counts against the essay's 24,000 weights divide them by 150. Lines that
+// read alike add up (中銀); a listed word keeps its count (銀行), and a word with a character
+// outside Big5 is left out (中国).
+TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  sources.readUnihanBigFive(
+      "U+4E2D\tkBigFive\tA4A4\nU+884C\tkBigFive\tA6E6\nU+9280\tkBigFive\tBBC8\n");
+  const uint64_t least = kLeastPhraseWeight;
+  const uint64_t whole = 24000;
+  const uint64_t half = least / 2 + 1;
+  const uint64_t rest = whole - least - (least - 1) - 2 * half - least;
+  sources.readPhraseCounts("中行\t" + std::to_string(least) + "\n行中\t" +
+                           std::to_string(least - 1) + "\n中銀\t" + std::to_string(half) +
+                           "\n中銀\t" + std::to_string(half) + "\n中国\t" + std::to_string(least) +
+                           "\n銀行\t" + std::to_string(rest) + "\n");
+  const auto kept = sources.keptWords();
+  const auto countOf = [&](const std::u16string& word) -> uint32_t {
+    const auto found = std::find_if(kept.begin(), kept.end(),
+                                    [&](const auto& entry) { return entry.first == word; });
+    return found == kept.end() ? 0 : found->second;
+  };
+  const double scale = 160.0 / static_cast<double>(whole);
+  EXPECT_EQ(countOf(u"中行"), static_cast<uint32_t>(scale * static_cast<double>(least)));
+  EXPECT_EQ(countOf(u"中銀"), static_cast<uint32_t>(scale * static_cast<double>(2 * half)));
+  EXPECT_EQ(countOf(u"行中"), 0u);
+  EXPECT_EQ(countOf(u"中国"), 0u);
+  EXPECT_EQ(countOf(u"銀行"), 80u);
 }
 
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/FollowerList.h"
@@ -173,6 +174,14 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
 // jieba lists rare and mis-decoded characters alone with the counts of common words (孴 437,
 // 紝 11651): a character no longer word and no running text uses counts 1, and ranks below 妳,
 // which 妳們 uses, or 您, which the running text uses.
+// A word's count among the kept words; 0 when it is not kept.
+uint32_t keptCount(const ChineseSources& sources, const std::u16string& word) {
+  const auto kept = sources.keptWords();
+  const auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const auto& entry) { return entry.first == word; });
+  return found == kept.end() ? 0 : found->second;
+}
+
 bool offers(const MethodRows& method, const std::u16string& phrase) {
   return std::any_of(method.rows.begin(), method.rows.end(),
                      [&](const cjktable::PhraseRow& row) { return row.phrase == phrase; });
@@ -212,12 +221,7 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   sources.readUnihanReadings(kReadings);
   EXPECT_EQ(sources.characterCount(u'中'), 50u + 40u);
   EXPECT_EQ(sources.characterCount(u'国'), 1u);
-  const auto kept = sources.keptWords();
-  const auto countOf = [&](const std::u16string& word) -> uint32_t {
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [&](const auto& entry) { return entry.first == word; });
-    return found == kept.end() ? 0 : found->second;
-  };
+  const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
   EXPECT_EQ(countOf(u"银行"), 90u + 2u * 40u);
   EXPECT_EQ(countOf(u"中国"), 100u);
   EXPECT_EQ(countOf(u"中国银行"), 2u * 40u);
@@ -232,64 +236,59 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   EXPECT_EQ(sequences.count(u"行国"), 0u);
 }
 
+// The phrases of a Traditional set of 銀行, 中 and 行 (160 counts in all) whose running text is
+// each line repeated the times given.
+std::vector<MethodRows> runningTextRows(
+    const std::vector<std::pair<const char*, uint64_t>>& lines) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  EXPECT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  sources.readUnihanReadings(kReadings);
+  sources.readTerraPinyin(kTerra);
+  std::string text;
+  for (const auto& [line, times] : lines) {
+    for (uint64_t i = 0; i < times; ++i) text += line;
+  }
+  sources.readRunningText(text);
+  return sources.makeRows();
+}
+
 // Two words that follow one another often enough in the running text are a phrase, read as its
 // words are (銀行's hang, not 行's common xing) and counted on the running text's scale; once less
 // is not enough (行中銀). Two single characters are a phrase only when they follow one another
 // more often still (行中, not 中行).
 TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
-  ChineseSources sources(Script::kTraditional);
-  std::string error;
-  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
-  sources.readUnihanReadings(kReadings);
-  sources.readTerraPinyin(kTerra);
-  std::string text;
-  const auto add = [&](const char* line, uint64_t times) {
-    for (uint64_t i = 0; i < times; ++i) text += line;
-  };
-  add("中\t銀行\n", kLeastWordPairCount);
-  add("行\t中銀\n", kLeastWordPairCount - 1);
-  add("行\t中\n", kLeastCharacterPairCount);
-  add("中\t行\n", kLeastCharacterPairCount - 1);
-  sources.readRunningText(text);
+  const std::vector<MethodRows> methods =
+      runningTextRows({{"中\t銀行\n", kLeastWordPairCount},
+                       {"行\t中銀\n", kLeastWordPairCount - 1},
+                       {"行\t中\n", kLeastCharacterPairCount},
+                       {"中\t行\n", kLeastCharacterPairCount - 1}});
   // The running text weighs as much as the word list's 160.
   const double scale = 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
-  const std::vector<MethodRows> methods = sources.makeRows();
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
   EXPECT_TRUE(hasRow(pinyin, "xingzhong", {4, 5}, u"行中",
                      static_cast<uint32_t>(scale * kLeastCharacterPairCount)));
-  EXPECT_FALSE(std::any_of(pinyin.rows.begin(), pinyin.rows.end(), [](const auto& row) {
-    return row.phrase == u"行中銀" || row.phrase == u"中行";
-  }));
+  EXPECT_FALSE(offers(pinyin, u"行中銀"));
+  EXPECT_FALSE(offers(pinyin, u"中行"));
 }
 
 // Three words that follow one another often enough are a phrase too, read as its words are, when
 // they are short enough together: 行中銀行 is, 銀行中銀行 (five characters) is not, and 中行中,
 // once too few, is not.
 TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
-  ChineseSources sources(Script::kTraditional);
-  std::string error;
-  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
-  sources.readUnihanReadings(kReadings);
-  sources.readTerraPinyin(kTerra);
-  std::string text;
-  const auto add = [&](const char* line, uint64_t times) {
-    for (uint64_t i = 0; i < times; ++i) text += line;
-  };
-  add("行\t中\t銀行\n", kLeastWordPairCount);
-  add("銀行\t中\t銀行\n", kLeastWordPairCount);
-  add("中\t行\t中\n", kLeastWordPairCount - 1);
-  sources.readRunningText(text);
+  const std::vector<MethodRows> methods =
+      runningTextRows({{"行\t中\t銀行\n", kLeastWordPairCount},
+                       {"銀行\t中\t銀行\n", kLeastWordPairCount},
+                       {"中\t行\t中\n", kLeastWordPairCount - 1}});
   // The running text's words against the word list's 160.
   const double scale = 160.0 / (3 * kLeastWordPairCount * 3 - 3);
-  const std::vector<MethodRows> methods = sources.makeRows();
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "xingzhongyinhang", {4, 5, 3, 4}, u"行中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
-  EXPECT_FALSE(std::any_of(pinyin.rows.begin(), pinyin.rows.end(), [](const auto& row) {
-    return row.phrase == u"銀行中銀行" || row.phrase == u"中行中";
-  }));
+  EXPECT_FALSE(offers(pinyin, u"銀行中銀行"));
+  EXPECT_FALSE(offers(pinyin, u"中行中"));
 }
 
 // Traditional Chinese offers no character whose traditional forms are other characters (扪 is
@@ -360,12 +359,7 @@ TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
                            std::to_string(least - 1) + "\n中銀\t" + std::to_string(half) +
                            "\n中銀\t" + std::to_string(half) + "\n中国\t" + std::to_string(least) +
                            "\n銀行\t" + std::to_string(rest) + "\n");
-  const auto kept = sources.keptWords();
-  const auto countOf = [&](const std::u16string& word) -> uint32_t {
-    const auto found = std::find_if(kept.begin(), kept.end(),
-                                    [&](const auto& entry) { return entry.first == word; });
-    return found == kept.end() ? 0 : found->second;
-  };
+  const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
   const double scale = 160.0 / static_cast<double>(whole);
   EXPECT_EQ(countOf(u"中行"), static_cast<uint32_t>(scale * static_cast<double>(least)));
   EXPECT_EQ(countOf(u"中銀"), static_cast<uint32_t>(scale * static_cast<double>(2 * half)));

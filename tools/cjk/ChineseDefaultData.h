@@ -62,8 +62,8 @@ inline constexpr uint64_t kLeastNewWordCount = 2;
 // but the frequent ones are mostly a word jieba's list lacks and cuts in two (置 + 中, centred).
 inline constexpr uint64_t kLeastWordPairCount = 5;
 inline constexpr uint64_t kLeastCharacterPairCount = 10;
-// Three words make a phrase of at most this many characters: longer ones mostly join the end of
-// one phrase and the start of the next.
+// Three words make a phrase of at most this many characters, set on the development set of the
+// evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
 // The least weight of essay's phrases the word list lacks that join it (about 300 do), set on the
 // development set of the evaluation.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChineseFixtures.h"
+#include "engine/core/ConvertedWindows.h"
 
 namespace chinesefuzzypinyintest {
 namespace {
@@ -219,15 +220,8 @@ TEST(ChineseFuzzyPinyin, OrderedReadingsByKeyIdOrByTextOrder) {
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"qq", u"xian", u"xiang", u"zhong"}));
 }
 
-struct Build {
-  EngineResult result = -1;
-  WordCandidateList exact;
-  WordCandidateList completions;
-  uint8_t phraseFlag = 0;
-  uint8_t segmentedFlag = 0;
-  uint8_t extraFlag = 0;
-  int32_t moreFlag = 0;
-};
+// The converter's outputs for one reading.
+using Build = ConvertedWindow;
 
 Build build(ChineseConverter& converter, const std::u16string& reading,
             const std::vector<Piece>& pieces) {

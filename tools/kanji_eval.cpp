@@ -3,8 +3,9 @@
 //
 //   kanji_eval <data folder> <set.tsv> [--show N] [--limit N]
 //
-// The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h), drawn from text the
-// data is not counted from. The data folder is copied into a temporary root, where the service's
+// The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h) of text the data is not
+// counted from: the help-page sets ja_corpus_tool writes, or the everyday sentences written for
+// the evaluation (data/eval/japanese_everyday_dev.tsv, _test.tsv). The data folder is copied into a temporary root, where the service's
 // request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in this process on the real engine,
 // exactly as the HMI's requests reach it (through the engine adapter's C entry-point calls to the
 // engine's command handlers and its input session; only the packets are left out): the engine is
@@ -15,13 +16,15 @@
 // sees another's text or context. Nothing is selected, so nothing is learned. The given folder is
 // never written.
 //
+// A key or a build the service refuses (a result other than 0) is counted and shown.
+//
 // Printed, overall and by reading length (5-9, 10-14, 15-19, 20-25 kana; the items of other
 // lengths count only overall): the items measured, exact top-1 (the first candidate is the
 // expected surface), top-5 (the surface is among the first five) and the character accuracy of
 // the first candidate, the sum over the items of max(0, n - d) over the sum of n, where n is the
 // surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
-// surface, both in UTF-16 units. --show N prints the first N items whose first candidate is not
-// the surface; --limit N measures the first N items only. Time is not measured here (bench/).
+// surface, both in UTF-16 units, and the items with a refusal. --show N prints the first N items
+// whose first candidate is not the surface or that met a refusal; --limit N measures the first N items only. Time is not measured here (bench/).
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -37,11 +40,17 @@ constexpr int kJapanese = 1;
 constexpr int kKanaInput = 9;
 constexpr size_t kPageSize = 10;
 
-// The first page of candidates the service gives the typed reading.
-std::vector<std::string> convert(const std::u16string& kana) {
-  for (const char16_t c : kana) IME_AddSymbol(c);
+// The first page of candidates the service gives the typed reading; `refused` names the first
+// key or build it refused ("key U+3092", "build"), typed past as a user types on.
+std::vector<std::string> convert(const std::u16string& kana, std::string* refused) {
+  for (const char16_t c : kana) {
+    if (IME_AddSymbol(c) == 0 || !refused->empty()) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "key U+%04X", static_cast<unsigned>(c));
+    *refused = name;
+  }
   int built = 0;
-  IME_BuildCandidates(&built);
+  if (IME_BuildCandidates(&built) != 0 && refused->empty()) *refused = "build";
   std::vector<std::string> page = IME_GetCandidates();
   if (page.size() > kPageSize) page.resize(kPageSize);
   IME_RemoveAllSymbols();
@@ -49,8 +58,9 @@ std::vector<std::string> convert(const std::u16string& kana) {
 }
 
 void printTally(const char* name, const kanjieval::Tally& t) {
-  std::printf("%-10s %6zu items  top-1 %5.1f%%  top-5 %5.1f%%  characters %5.1f%%\n", name, t.items,
-              100.0 * t.top1Rate(), 100.0 * t.top5Rate(), 100.0 * t.characterAccuracy());
+  std::printf("%-10s %6zu items  top-1 %5.1f%%  top-5 %5.1f%%  characters %5.1f%%  refused %zu\n",
+              name, t.items, 100.0 * t.top1Rate(), 100.0 * t.top5Rate(),
+              100.0 * t.characterAccuracy(), t.refused);
 }
 
 void report(const kanjieval::Score& score) {
@@ -77,11 +87,13 @@ int measure(const evaltool::Options& options) {
   std::string misses;
   size_t shown = 0;
   for (const kanjieval::Item& item : items) {
-    const std::vector<std::string> page = convert(item.kana);
-    if (score.add(item, page) || shown == options.show) continue;
+    std::string refused;
+    const std::vector<std::string> page = convert(item.kana, &refused);
+    if ((score.add(item, page, !refused.empty()) && refused.empty()) || shown == options.show)
+      continue;
     ++shown;
-    misses +=
-        item.reading + "  " + item.surface + "  " + (page.empty() ? "(none)" : page[0]) + '\n';
+    misses += item.reading + "  " + item.surface + "  " + (page.empty() ? "(none)" : page[0]) +
+              (refused.empty() ? "" : "  (refused " + refused + ")") + '\n';
   }
   IME_Shutdown();
   report(score);

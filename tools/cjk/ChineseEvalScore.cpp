@@ -1,6 +1,7 @@
 #include "cjk/ChineseEvalScore.h"
 
 #include <optional>
+#include <string_view>
 
 #include "cjk/KanjiEvalScore.h"
 #include "cjk/TextFields.h"
@@ -23,6 +24,21 @@ bool isPinyinSyllable(const std::string& syllable) {
 // A syllable that starts with one of these runs on from the syllable before it.
 bool startsWithVowel(const std::u16string& syllable) {
   return !syllable.empty() && (syllable[0] == u'a' || syllable[0] == u'o' || syllable[0] == u'e');
+}
+
+// 一 and 不 in their citation tones, and the Zhuyin letters they are read with in any tone.
+constexpr char16_t kOne = u'一';
+constexpr char16_t kNot = u'不';
+constexpr std::u16string_view kOneCitation = u"ㄧ";
+constexpr std::u16string_view kNotCitation = u"ㄅㄨˋ";
+
+// Whether `syllable` is `citation`'s letters in some tone.
+bool isToneOf(const std::u16string& syllable, std::u16string_view citation) {
+  const std::u16string_view letters =
+      isToneMark(citation.back()) ? citation.substr(0, citation.size() - 1) : citation;
+  if (syllable.size() == letters.size()) return syllable == letters;
+  return syllable.size() == letters.size() + 1 && isToneMark(syllable.back()) &&
+         std::u16string_view(syllable).substr(0, letters.size()) == letters;
 }
 
 double rate(size_t part, size_t whole) {
@@ -62,6 +78,16 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
   });
 }
 
+Item citationTyping(const Item& item) {
+  Item typed = item;
+  for (size_t s = 0; s < typed.syllables.size(); ++s) {
+    std::u16string& syllable = typed.syllables[s];
+    if (item.text16[s] == kOne && isToneOf(syllable, kOneCitation)) syllable = kOneCitation;
+    if (item.text16[s] == kNot && isToneOf(syllable, kNotCitation)) syllable = kNotCitation;
+  }
+  return typed;
+}
+
 std::u16string keysOf(const std::u16string& syllable) {
   if (syllable.empty() || isToneMark(syllable.back())) return syllable;
   return syllable + u' ';
@@ -80,13 +106,25 @@ std::u16string keysFrom(const Item& item, Method method, size_t from) {
   return keys;
 }
 
+Tally& Tally::operator+=(const Tally& other) {
+  items += other.items;
+  whole += other.whole;
+  greedy += other.greedy;
+  textUnits += other.textUnits;
+  matchedUnits += other.matchedUnits;
+  refused += other.refused;
+  return *this;
+}
+
 double Tally::wholeRate() const { return rate(whole, items); }
 double Tally::greedyRate() const { return rate(greedy, items); }
 double Tally::characterAccuracy() const { return rate(matchedUnits, textUnits); }
 
-bool Score::add(const Item& item, const std::string& first, const std::string& greedy) {
+bool Score::add(const Item& item, const std::string& first, const std::string& greedy,
+                bool refused) {
   Tally& tally = item.sentence ? sentences_ : phrases_;
   ++tally.items;
+  if (refused) ++tally.refused;
   if (first == item.text) ++tally.whole;
   const bool exact = greedy == item.text;
   if (exact) ++tally.greedy;
@@ -95,6 +133,12 @@ bool Score::add(const Item& item, const std::string& first, const std::string& g
   tally.textUnits += n;
   tally.matchedUnits += n > d ? n - d : 0;
   return exact;
+}
+
+Tally Score::overall() const {
+  Tally all = phrases_;
+  all += sentences_;
+  return all;
 }
 
 }  // namespace chineseeval

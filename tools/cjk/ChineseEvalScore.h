@@ -7,6 +7,10 @@
 // Pinyin syllables likewise, in lower-case letters (v for u with umlaut); the Traditional text,
 // one character per syllable. Blank lines are skipped; a line ending in CR is taken without it.
 //
+// A set may read 一 and 不 with the tones they take before another syllable (不對 ㄅㄨˊ ㄉㄨㄟˋ,
+// 一樣 ㄧˊ ㄧㄤˋ, 一起 ㄧˋ ㄑㄧˇ), as Taiwan's dictionaries give them; the same items are also
+// typed with the two characters in their citation tones (ㄅㄨˋ, ㄧ), as other users type them.
+//
 // Figures per kind: exact whole-input top-1 (the first candidate of the whole reading is the
 // text), exact greedy commit (taking the first candidate and going on with the syllables after
 // it until the reading is used up gives the text) and the character accuracy of the greedy
@@ -39,6 +43,10 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);
 // without one (the first tone).
 std::u16string keysOf(const std::u16string& syllable);
 
+// The item with every 一 and 不 that the set reads in another tone typed in its citation tone, ㄧ
+// and ㄅㄨˋ; the other syllables and the Pinyin are the item's.
+Item citationTyping(const Item& item);
+
 enum class Method { zhuyin, pinyin };
 
 // The keys that type the item's syllables from `from` on, as a user of the method types them.
@@ -55,7 +63,9 @@ struct Tally {
   size_t greedy = 0;
   size_t textUnits = 0;     // sum of n
   size_t matchedUnits = 0;  // sum of max(0, n - d)
+  size_t refused = 0;
 
+  Tally& operator+=(const Tally& other);
   double wholeRate() const;
   double greedyRate() const;
   double characterAccuracy() const;
@@ -63,12 +73,15 @@ struct Tally {
 
 class Score {
  public:
-  // `first`: the first candidate of the whole reading; `greedy`: the joined first candidates.
-  // True when the greedy result is the text.
-  bool add(const Item& item, const std::string& first, const std::string& greedy);
+  // `first`: the first candidate of the whole reading; `greedy`: the joined first candidates;
+  // `refused`: whether the service refused a key or a build on the way. True when the greedy
+  // result is the text.
+  bool add(const Item& item, const std::string& first, const std::string& greedy,
+           bool refused = false);
 
   const Tally& phrases() const { return phrases_; }
   const Tally& sentences() const { return sentences_; }
+  Tally overall() const;
 
  private:
   Tally phrases_;

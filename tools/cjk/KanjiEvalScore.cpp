@@ -18,8 +18,10 @@ double rate(size_t part, size_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
 
-void count(Tally* tally, const Item& item, const std::vector<std::string>& candidates) {
+void count(Tally* tally, const Item& item, const std::vector<std::string>& candidates,
+           bool refused) {
   ++tally->items;
+  if (refused) ++tally->refused;
   const auto found = std::find(candidates.begin(), candidates.end(), item.surface);
   if (found != candidates.end()) {
     const auto rank = static_cast<size_t>(found - candidates.begin());
@@ -74,8 +76,8 @@ double Tally::top1Rate() const { return rate(top1, items); }
 double Tally::top5Rate() const { return rate(top5, items); }
 double Tally::characterAccuracy() const { return rate(matchedUnits, surfaceUnits); }
 
-bool Score::add(const Item& item, const std::vector<std::string>& candidates) {
-  count(&overall_, item, candidates);
+bool Score::add(const Item& item, const std::vector<std::string>& candidates, bool refused) {
+  count(&overall_, item, candidates, refused);
   const size_t kana = item.kana.size();
   const auto bucket = std::find_if(kBuckets.begin(), kBuckets.end(), [kana](const Bucket& b) {
     return kana >= b.fewest && kana <= b.most;
@@ -83,7 +85,7 @@ bool Score::add(const Item& item, const std::vector<std::string>& candidates) {
   if (bucket == kBuckets.end()) {
     ++outside_;
   } else {
-    count(&buckets_[static_cast<size_t>(bucket - kBuckets.begin())], item, candidates);
+    count(&buckets_[static_cast<size_t>(bucket - kBuckets.begin())], item, candidates, refused);
   }
   return !candidates.empty() && candidates[0] == item.surface;
 }

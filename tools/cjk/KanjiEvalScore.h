@@ -7,7 +7,9 @@
 // Figures per group of items: exact top-1 (the first candidate is the surface), top-5 (the
 // surface is among the first five candidates) and character accuracy, the sum over the items of
 // max(0, n - d) over the sum of n, where n is the surface's length and d the Levenshtein distance
-// between the first candidate (empty when there is none) and the surface, both in UTF-16 units.
+// between the first candidate (empty when there is none) and the surface, both in UTF-16 units;
+// and the items where the service refused a key or the build of the candidates, scored by what
+// they gave all the same.
 #pragma once
 
 #include <array>
@@ -55,6 +57,7 @@ struct Tally {
   size_t top5 = 0;
   size_t surfaceUnits = 0;  // sum of n
   size_t matchedUnits = 0;  // sum of max(0, n - d)
+  size_t refused = 0;
 
   double top1Rate() const;
   double top5Rate() const;
@@ -70,9 +73,9 @@ inline constexpr std::array<Bucket, 4> kBuckets{{{5, 9}, {10, 14}, {15, 19}, {20
 
 class Score {
  public:
-  // `candidates`: the texts of the first page in order (UTF-8). True when the first candidate is
-  // the surface.
-  bool add(const Item& item, const std::vector<std::string>& candidates);
+  // `candidates`: the texts of the first page in order (UTF-8); `refused`: whether the service
+  // refused a key or the build. True when the first candidate is the surface.
+  bool add(const Item& item, const std::vector<std::string>& candidates, bool refused = false);
 
   const Tally& overall() const { return overall_; }
   const Tally& bucket(size_t index) const { return buckets_[index]; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,10 +56,55 @@ TEST(ChineseEvalSet, RefusesABadLineNamingIt) {
   }
 }
 
-TEST(ChineseEvalSet, AFirstToneSyllableIsTypedWithASpace) {
-  EXPECT_EQ(chineseeval::keysOf(u"ㄒㄧㄡ"), u"ㄒㄧㄡ ");
-  EXPECT_EQ(chineseeval::keysOf(u"ㄍㄞˇ"), u"ㄍㄞˇ");
-  EXPECT_EQ(chineseeval::keysOf(u"ㄉㄜ˙"), u"ㄉㄜ˙");
+// As on a Dachen keyboard: the letters, then the tone key; a space ends a first-tone syllable.
+TEST(ChineseEvalSet, ASyllableIsTypedWithItsToneKeyOrASpace) {
+  const struct {
+    std::u16string syllable;
+    std::u16string keys;
+  } cases[] = {
+      {u"ㄒㄧㄡ", u"ㄒㄧㄡ "}, {u"ㄇㄚˊ", u"ㄇㄚˊ"}, {u"ㄍㄞˇ", u"ㄍㄞˇ"},
+      {u"ㄅㄨˋ", u"ㄅㄨˋ"},    {u"ㄉㄜ˙", u"ㄉㄜ˙"}, {u"ㄧ", u"ㄧ "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(chineseeval::keysOf(c.syllable), c.keys);
+}
+
+Item readOne(const std::string& line) {
+  std::istringstream in(line + "\n");
+  std::vector<Item> items;
+  std::string error;
+  EXPECT_TRUE(chineseeval::readSet(in, &items, error)) << error;
+  return items.empty() ? Item{} : items[0];
+}
+
+// 一 and 不 read in the tone they take before the next syllable, or light, are typed in their
+// citation tones the second time; any other character, and 一 or 不 read otherwise, stay.
+TEST(ChineseEvalKeys, CitationTypingRewritesOnlyOneAndNot) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::u16string keys;
+  } cases[] = {
+      {"不 before a fourth tone", "phrase\tㄅㄨˊ ㄉㄨㄟˋ\tbu dui\t不對", u"ㄅㄨˋㄉㄨㄟˋ"},
+      {"一 before a fourth tone", "phrase\tㄧˊ ㄧㄤˋ\tyi yang\t一樣", u"ㄧ ㄧㄤˋ"},
+      {"一 before a third tone", "phrase\tㄧˋ ㄑㄧˇ\tyi qi\t一起", u"ㄧ ㄑㄧˇ"},
+      {"light 不 inside a word", "phrase\tㄉㄨㄟˋ ㄅㄨ˙ ㄑㄧˇ\tdui bu qi\t對不起",
+       u"ㄉㄨㄟˋㄅㄨˋㄑㄧˇ"},
+      {"both in one sentence", "sentence\tㄧˊ ㄉㄧㄥˋ ㄅㄨˊ ㄏㄨㄟˋ\tyi ding bu hui\t一定不會",
+       u"ㄧ ㄉㄧㄥˋㄅㄨˋㄏㄨㄟˋ"},
+      {"citation tones stay", "phrase\tㄉㄧˋ ㄧ ㄅㄨˋ ㄏㄠˇ\tdi yi bu hao\t第一不好",
+       u"ㄉㄧˋㄧ ㄅㄨˋㄏㄠˇ"},
+      {"another character read ㄧˋ", "phrase\tㄊㄨㄥˊ ㄧˋ\ttong yi\t同意", u"ㄊㄨㄥˊㄧˋ"},
+      {"another character read ㄅㄨˊ", "phrase\tㄅㄨˊ ㄅㄨˊ\tbu bu\t醭醭", u"ㄅㄨˊㄅㄨˊ"},
+      {"一 read with other letters", "phrase\tㄧㄠ ㄧˊ\tyao yi\t一一", u"ㄧㄠ ㄧ "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Item item = readOne(c.line);
+    const Item citation = chineseeval::citationTyping(item);
+    EXPECT_EQ(chineseeval::keysFrom(citation, chineseeval::Method::zhuyin, 0), c.keys);
+    EXPECT_EQ(citation.pinyin, item.pinyin);
+    EXPECT_EQ(citation.text, item.text);
+  }
 }
 
 // Pinyin keys: an apostrophe only where the letters would be split otherwise, never before the
@@ -114,6 +162,51 @@ TEST(ChineseEvalScore, WholeGreedyAndCharactersByKind) {
   EXPECT_EQ(score.sentences().greedy, 0u);
   EXPECT_NEAR(score.sentences().characterAccuracy(), 2.0 / 3.0, 1e-12);
   EXPECT_DOUBLE_EQ(chineseeval::Tally{}.greedyRate(), 0.0);
+  EXPECT_EQ(score.overall().items, 2u);
+  EXPECT_EQ(score.overall().greedy, 1u);
+  EXPECT_EQ(score.overall().textUnits, 5u);
+}
+
+// A refusal is counted apart, and the item is scored by what it gave all the same.
+TEST(ChineseEvalScore, CountsRefusalsApart) {
+  const Item item = readOne("phrase\tㄒㄧㄡ ㄍㄞˇ\txiu gai\t修改");
+  chineseeval::Score score;
+  EXPECT_FALSE(score.add(item, "", "", true));
+  EXPECT_TRUE(score.add(item, "修改", "修改", true));
+  EXPECT_TRUE(score.add(item, "修改", "修改"));
+  EXPECT_EQ(score.phrases().items, 3u);
+  EXPECT_EQ(score.phrases().refused, 2u);
+  EXPECT_EQ(score.phrases().greedy, 2u);
+  EXPECT_EQ(score.overall().refused, 2u);
+}
+
+// The everyday sets written for the evaluation read whole; each holds phrases and sentences
+// that type 一 or 不 otherwise in citation tones, and no item is both in dev and test.
+TEST(ChineseEvalSet, TheEverydaySetsRead) {
+  std::vector<std::string> texts[2];
+  const char* parts[] = {"dev", "test"};
+  for (size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(parts[p]);
+    std::ifstream in(std::string(IME_EVAL_SET_DIR) + "/chinese_everyday_" + parts[p] + ".tsv");
+    std::vector<Item> items;
+    std::string error;
+    ASSERT_TRUE(chineseeval::readSet(in, &items, error)) << error;
+    size_t sentences = 0;
+    size_t retyped = 0;
+    for (const Item& item : items) {
+      sentences += item.sentence ? 1 : 0;
+      retyped += chineseeval::citationTyping(item).syllables != item.syllables ? 1 : 0;
+      texts[p].push_back(item.text);
+    }
+    EXPECT_GT(sentences, 0u);
+    EXPECT_LT(sentences, items.size());
+    EXPECT_GT(retyped, 0u);
+    std::sort(texts[p].begin(), texts[p].end());
+  }
+  std::vector<std::string> both;
+  std::set_intersection(texts[0].begin(), texts[0].end(), texts[1].begin(), texts[1].end(),
+                        std::back_inserter(both));
+  EXPECT_TRUE(both.empty()) << both.front();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -115,6 +118,39 @@ TEST(KanjiEvalScore, TopOneTopFiveAndCharacterAccuracyByLength) {
   EXPECT_EQ(score.bucket(2).items, 0u);
   EXPECT_EQ(score.bucket(3).items, 0u);
   EXPECT_DOUBLE_EQ(score.bucket(3).characterAccuracy(), 0.0);
+}
+
+// A refusal is counted apart, overall and in the item's bucket, and the item is scored by what
+// it gave all the same.
+TEST(KanjiEvalScore, CountsRefusalsApart) {
+  const std::vector<Item> items = readAll("きょうはいいてんきですね\t今日はいい天気ですね\n");
+  kanjieval::Score score;
+  EXPECT_FALSE(score.add(items[0], {}, true));
+  EXPECT_TRUE(score.add(items[0], {"今日はいい天気ですね"}, true));
+  EXPECT_TRUE(score.add(items[0], {"今日はいい天気ですね"}));
+  EXPECT_EQ(score.overall().refused, 2u);
+  EXPECT_EQ(score.overall().top1, 2u);
+  EXPECT_EQ(score.bucket(1).refused, 2u);
+}
+
+// The everyday sentences written for the evaluation read whole, and none is both in dev and test.
+TEST(KanjiEvalSet, TheEverydaySetsRead) {
+  std::vector<std::string> surfaces[2];
+  const char* parts[] = {"dev", "test"};
+  for (size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE(parts[p]);
+    std::ifstream in(std::string(IME_EVAL_SET_DIR) + "/japanese_everyday_" + parts[p] + ".tsv");
+    std::vector<Item> items;
+    std::string error;
+    ASSERT_TRUE(kanjieval::readSet(in, &items, error)) << error;
+    EXPECT_FALSE(items.empty());
+    for (const Item& item : items) surfaces[p].push_back(item.surface);
+    std::sort(surfaces[p].begin(), surfaces[p].end());
+  }
+  std::vector<std::string> both;
+  std::set_intersection(surfaces[0].begin(), surfaces[0].end(), surfaces[1].begin(),
+                        surfaces[1].end(), std::back_inserter(both));
+  EXPECT_TRUE(both.empty()) << both.front();
 }
 
 }  // namespace

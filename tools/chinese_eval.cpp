@@ -5,26 +5,28 @@
 //
 // The set holds phrases and sentences (tools/cjk/ChineseEvalScore.h) of text the data is not
 // counted from: the help-page sets zh_corpus_tool writes, or the everyday sets written for
-// the evaluation (data/eval/chinese_everyday_dev.tsv, _test.tsv). The data folder is copied into a temporary root,
-// where the service's request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in this process on
-// the real engine as the HMI's requests reach it: Traditional Chinese is initialised
-// (initialize 0) in Zhuyin input (setIntParameter 1 0). Each item is measured in Zhuyin first as
-// the set reads it (一 and 不 in the tones they take before the next syllable, where the set
-// gives them so), then in Zhuyin with 一 and 不 in their citation tones, then in Pinyin. The HMI offers no Pinyin input for Chinese, so the tool chooses it beneath the
-// request layer: it sends the engine the same input-mode command (ZOM_CMD_SET_INPUT_MODE) the
-// service's adapter sends for Zhuyin, with the same fields applied and the Pinyin input method (2)
-// in place of Zhuyin's (4); the service's requests then run on as before.
+// the evaluation (data/eval/chinese_everyday_dev.tsv, _test.tsv). The data folder is copied into a
+// temporary root, where the service's request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in
+// this process on the real engine as the HMI's requests reach it: Traditional Chinese is
+// initialised (initialize 0) in Zhuyin input (setIntParameter 1 0). Each item is measured in Zhuyin
+// first as the set reads it (一 and 不 in the tones they take before the next syllable, where the
+// set gives them so), then in Zhuyin with 一 and 不 in their citation tones, then in Pinyin. The
+// HMI offers no Pinyin input for Chinese, so the tool chooses it beneath the request layer: it
+// sends the engine the same input-mode command (ZOM_CMD_SET_INPUT_MODE) the service's adapter sends
+// for Zhuyin, with the same fields applied and the Pinyin input method (2) in place of Zhuyin's
+// (4); the service's requests then run on as before.
 //
 // For each item the keys of its syllables are typed as on a Zhuyin (Dachen) keyboard (addSymbol;
-// Zhuyin: the letters, then the tone key ˊ ˇ ˋ ˙, or a space after a first-tone syllable; Pinyin: the letters, with an apostrophe only before a
-// syllable starting with a, o or e), the candidates built (buildCandidates) and the first page
-// taken (getCandidates). Its first candidate is the whole-input answer and the first greedy
-// commit; the commit takes one syllable per character, and the syllables after it are typed anew
-// and converted the same way until the reading is used up (or a first candidate is no
-// conversion). The input is emptied between conversions (removeAllSymbols) and nothing is
-// selected, so nothing is learned and no item sees another's text. As on the HMI, where a commit
-// is the text before the cursor, the item's text committed so far is the next conversion's
-// context (setPredictionContext); an item's first conversion has none (clearPredictionContext).
+// Zhuyin: the letters, then the tone key ˊ ˇ ˋ ˙, or a space after a first-tone syllable; Pinyin:
+// the letters, with an apostrophe only before a syllable starting with a, o or e), the candidates
+// built (buildCandidates) and the first page taken (getCandidates). Its first candidate is the
+// whole-input answer and the first greedy commit; the commit takes one syllable per character, and
+// the syllables after it are typed anew and converted the same way until the reading is used up (or
+// a first candidate is no conversion). The input is emptied between conversions (removeAllSymbols)
+// and nothing is selected, so nothing is learned and no item sees another's text. As on the HMI,
+// where a commit is the text before the cursor, the item's text committed so far is the next
+// conversion's context (setPredictionContext); an item's first conversion has none
+// (clearPredictionContext).
 //
 // A key or a build the service refuses (a result other than 0) is counted and shown, and typing
 // goes on as a user's would.
@@ -32,7 +34,8 @@
 // Printed, for each typing and for phrases, sentences and all items: the items measured, exact
 // whole-input top-1, exact greedy commit, the character accuracy of the greedy result and the
 // items with a refusal. --show N prints, per typing, the first N items whose greedy result is not
-// the text or that met a refusal: the reading, the text, the commits with a bar between them; --limit N measures the first N items only. Time is not measured here (bench/).
+// the text or that met a refusal: the reading, the text, the commits with a bar between them;
+// --limit N measures the first N items only. Time is not measured here (bench/).
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -198,10 +201,9 @@ int measure(const evaltool::Options& options) {
   report(items, asRead, Method::zhuyin, "Zhuyin", options.show);
   std::vector<chineseeval::Item> citation;
   for (const chineseeval::Item& item : items) citation.push_back(chineseeval::citationTyping(item));
-  const size_t retyped = static_cast<size_t>(
-      std::count_if(citation.begin(), citation.end(), [&, i = size_t{0}](const auto& c) mutable {
-        return c.syllables != items[i++].syllables;
-      }));
+  const size_t retyped = static_cast<size_t>(std::count_if(
+      citation.begin(), citation.end(),
+      [&, i = size_t{0}](const auto& c) mutable { return c.syllables != items[i++].syllables; }));
   std::printf("(%zu items read 一 or 不 in another tone than their citation tone)\n", retyped);
   report(citation, typeAll(citation, Method::zhuyin, &items, &asRead), Method::zhuyin,
          "Zhuyin citation", options.show);

@@ -5,16 +5,16 @@
 //
 // The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h) of text the data is not
 // counted from: the help-page sets ja_corpus_tool writes, or the everyday sentences written for
-// the evaluation (data/eval/japanese_everyday_dev.tsv, _test.tsv). The data folder is copied into a temporary root, where the service's
-// request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in this process on the real engine,
-// exactly as the HMI's requests reach it (through the engine adapter's C entry-point calls to the
-// engine's command handlers and its input session; only the packets are left out): the engine is
-// created on the copy, Japanese is initialised (initialize 1) and the input mode set to kana
-// (setIntParameter 1 9). For each item every kana of the reading is typed as one symbol
-// (addSymbol), the candidates are built once after the last one (buildCandidates) and the first
-// page of ten is taken (getCandidates 10); then the input is emptied (removeAllSymbols), so no item
-// sees another's text or context. Nothing is selected, so nothing is learned. The given folder is
-// never written.
+// the evaluation (data/eval/japanese_everyday_dev.tsv, _test.tsv). The data folder is copied into a
+// temporary root, where the service's request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in
+// this process on the real engine, exactly as the HMI's requests reach it (through the engine
+// adapter's C entry-point calls to the engine's command handlers and its input session; only the
+// packets are left out): the engine is created on the copy, Japanese is initialised (initialize 1)
+// and the input mode set to kana (setIntParameter 1 9). For each item every kana of the reading is
+// typed as one symbol (addSymbol), the candidates are built once after the last one
+// (buildCandidates) and the first page of ten is taken (getCandidates 10); then the input is
+// emptied (removeAllSymbols), so no item sees another's text or context. Nothing is selected, so
+// nothing is learned. The given folder is never written.
 //
 // A key or a build the service refuses (a result other than 0) is counted and shown.
 //
@@ -24,7 +24,8 @@
 // the first candidate, the sum over the items of max(0, n - d) over the sum of n, where n is the
 // surface's length and d the Levenshtein distance from the first candidate (none: empty) to the
 // surface, both in UTF-16 units, and the items with a refusal. --show N prints the first N items
-// whose first candidate is not the surface or that met a refusal; --limit N measures the first N items only. Time is not measured here (bench/).
+// whose first candidate is not the surface or that met a refusal; --limit N measures the first N
+// items only. Time is not measured here (bench/).
 #include <cstdio>
 #include <optional>
 #include <string>

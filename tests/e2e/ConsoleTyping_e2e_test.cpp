@@ -240,31 +240,39 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchListsThePlaceName) {
 // typed reading as it was.
 TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
   initialize(1);
-  useNavigationWords();
   const struct {
     std::vector<std::string> keys;
     std::string reading;
     std::string name;
   } cases[] = {
-      // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
       {{"ぱ", "り"}, "ぱり", "パリ"},
       {{"ろ", "ん", "ど", "ん"}, "ろんどん", "ロンドン"},
       {{"と", "う", "き", "ょ", "う"}, "とうきょう", "東京"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    type(c.keys);
+    // clear switches the navigation search off; each name is searched in a freshly loaded list.
+    repliesTo("clear");
+    useNavigationWords();
+    // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
+    type({"ぱ", "り"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<std::string> words = candidates();
-    while ((words.empty() || words[0] != c.name) && std::chrono::steady_clock::now() < deadline) {
+    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
       words = candidates();
     }
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "パリ");
+    repliesTo("removeAllSymbols");
+    type(c.keys);
+    words = candidates();
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words[0], c.name) << "the navigation list offers the name first";
     const Lines refused = repliesTo("selectCandidate 99");
     ASSERT_FALSE(refused.empty());
     EXPECT_NE(refused.back().find("result=1"), std::string::npos) << refused.back();
-    EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"" + c.reading + "\""}));
+    EXPECT_EQ(repliesTo("getSpelling"),
+              (Lines{"getSpelling (2003): spelling=\"" + c.reading + "\""}));
     ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.name));
     EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
   }

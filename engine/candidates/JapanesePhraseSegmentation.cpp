@@ -174,7 +174,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
           cjkBridge_->buildJapaneseCandidates(&window, &partial, &whole, &third, &phraseFlag, 1, 0,
                                               dictionaryId, 0, &longMatch, 1, 0, 1, 1, 1, 250);
     } else {
-      converted = cjkBridge_->buildKanaReading(&window, 0);
+      converted = cjkBridge_->buildKanaReading(&window, 0, true);
     }
     if (converted != kResultSuccess && converted != kResultNotFound) return converted;
   }

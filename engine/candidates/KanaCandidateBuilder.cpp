@@ -200,7 +200,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   r.emptyReading = input->keyCursor == 0;
   if (input->segments.segmentCount != 0 && r.request->page == 0 && !r.emptyReading &&
       cjkBridge_ != nullptr) {
-    r.status = cjkBridge_->buildKanaReading(input, 1);
+    r.status = cjkBridge_->buildKanaReading(input, 1, true);
   }
   r.readingLength = unitsOf(input->displayReading, kInputBufferUnits - 1);
   if (navigation && r.readingLength != 0 && r.naviCount != 0) {

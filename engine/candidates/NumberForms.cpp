@@ -214,7 +214,7 @@ EngineResult PredictionCore::convertTypedRunToKana(const char16_t* run, uint64_t
   const EngineResult prepared = prepareInputKeys(work.get(), nullptr, 1);
   if (prepared != kResultSuccess) return prepared;
   if (cjkBridge_ == nullptr) return kResultMissingObject;
-  return cjkBridge_->buildKanaReading(work.get(), 0);
+  return cjkBridge_->buildKanaReading(work.get(), 0, true);
 }
 
 EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output,

@@ -468,11 +468,11 @@ EngineResult CjkBridge::setPassThrough(uint32_t flag) {
   return kResultSuccess;
 }
 
-EngineResult CjkBridge::buildKanaReading(InputRecord* input, uint32_t flag) {
+EngineResult CjkBridge::buildKanaReading(InputRecord* input, uint32_t flag, bool converting) {
   JapaneseConverter* japanese = servingJapanese();
   if (japanese == nullptr) return kMissing;
   // The converter takes a byte; any non-zero flag asks for learning.
-  return japanese->buildKanaReading(input, flag != 0 ? 1 : 0);
+  return japanese->buildKanaReading(input, flag != 0 ? 1 : 0, converting);
 }
 
 EngineResult CjkBridge::isSymbolText(const char16_t* text) {

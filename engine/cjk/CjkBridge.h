@@ -147,7 +147,8 @@ class CjkBridge final : public CjkBridgeInterface {
 
   // Japanese only.
   EngineResult setPassThrough(uint32_t flag);  // missing: 1
-  EngineResult buildKanaReading(InputRecord* input, uint32_t flag);
+  // converting: see JapaneseConverter::buildKanaReading.
+  EngineResult buildKanaReading(InputRecord* input, uint32_t flag, bool converting);
   EngineResult isSymbolText(const char16_t* text);
   EngineResult isWideSymbolText(const char16_t* text);
   // The conversion candidates of the typed keys; the arguments are the converter's

@@ -99,7 +99,10 @@ class JapaneseConverter {
   std::map<std::u16string, uint64_t>& numberWordMap() { return numberWordTable_; }
 
   // Kana reading and conversion candidates (JapaneseConverterReading.cpp).
-  EngineResult buildKanaReading(InputRecord* record, uint8_t learn);
+  // A single n that ends romaji input waits for the next key, which may make it な or にゃ: the
+  // reading shown while typing keeps it as typed, while a reading that is converted (converting)
+  // takes it as ん, as a user who stops there means.
+  EngineResult buildKanaReading(InputRecord* record, uint8_t learn, bool converting);
   EngineResult buildCandidates(InputRecord* record, WordCandidateList* predictions,
                                WordCandidateList* conversions, WordCandidateList* userList,
                                uint8_t* moreFlag, uint8_t workBufferChoice, uint32_t ignored,

@@ -59,7 +59,8 @@ bool isSingleN(const std::u16string& s) {
 
 }  // namespace
 
-EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t learn) {
+EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t learn,
+                                                  bool converting) {
   if (record == nullptr) return kResultNotServed;
   char16_t* hiragana = record->kanaReading;
   char16_t* katakana = record->displayReading;
@@ -136,7 +137,7 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
         copyReading(katakana, hiragana);
       }
     } else if (!hiraTaken && !kataTaken) {
-      if (isSingleN(s) && i + 1 < segmentCount) {
+      if (isSingleN(s) && (i + 1 < segmentCount || converting)) {
         if (modeA) {
           appendReading(hiragana, s.data(), 1);
           appendReading(katakana, s.data(), 1);
@@ -146,6 +147,7 @@ EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t le
           if (learn != 0 && readingCache_.find(u"ん") == readingCache_.end()) {
             readingCache_.emplace(u"ん", s);
           }
+          if (i + 1 == segmentCount) result = kResultSuccess;
         }
       } else {
         appendReading(hiragana, s.data(), s.size());
@@ -441,7 +443,7 @@ EngineResult JapaneseConverter::buildCandidates(
     if (conversions != nullptr) conversions->clear();
     if (userList != nullptr) userList->clear();
   }
-  const EngineResult reading = buildKanaReading(record, learn);
+  const EngineResult reading = buildKanaReading(record, learn, true);
   const uint64_t length =
       reading == kResultSuccess ? measure(record->kanaReading) : record->keyCount;
   bool found = false;

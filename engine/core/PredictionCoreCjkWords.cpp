@@ -85,5 +85,5 @@ EngineResult PredictionCore::buildKanaReading(InputRecord* input) {
   const EngineResult result = candidateBuilders().prepareInputKeys(*this, input, kKanaInputType);
   if (result != kResultSuccess) return result;
   if (cjkBridge_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return cjkBridge_->buildKanaReading(input, 0);
+  return cjkBridge_->buildKanaReading(input, 0, false);
 }

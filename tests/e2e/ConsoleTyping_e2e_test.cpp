@@ -235,6 +235,74 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchListsThePlaceName) {
   EXPECT_NE(std::find(words.begin(), words.end(), "東京"), words.end());
 }
 
+// A place name of the Japanese navigation list is chosen and committed like any candidate, also
+// one the dictionaries know as a word (東京, ロンドン, パリ); a selection that is refused leaves the
+// typed reading as it was.
+TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
+  initialize(1);
+  const struct {
+    std::vector<std::string> keys;
+    std::string reading;
+    std::string name;
+  } cases[] = {
+      {{"ぱ", "り"}, "ぱり", "パリ"},
+      {{"ろ", "ん", "ど", "ん"}, "ろんどん", "ロンドン"},
+      {{"と", "う", "き", "ょ", "う"}, "とうきょう", "東京"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // clear switches the navigation search off; each name is searched in a freshly loaded list.
+    repliesTo("clear");
+    useNavigationWords();
+    // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
+    type({"ぱ", "り"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> words = candidates();
+    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "パリ");
+    repliesTo("removeAllSymbols");
+    type(c.keys);
+    words = candidates();
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], c.name) << "the navigation list offers the name first";
+    const Lines refused = repliesTo("selectCandidate 99");
+    ASSERT_FALSE(refused.empty());
+    EXPECT_NE(refused.back().find("result=1"), std::string::npos) << refused.back();
+    EXPECT_EQ(repliesTo("getSpelling"),
+              (Lines{"getSpelling (2003): spelling=\"" + c.reading + "\""}));
+    ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.name));
+    EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
+  }
+}
+
+// Romaji: a final n waits as typed while the reading is shown, and counts as ん when the reading
+// is converted, so that "hon" offers 本 without a second n.
+TEST_F(ConsoleTypingTest, RomajiFinalNConvertsAsN) {
+  initialize(1);
+  ASSERT_EQ(repliesTo("setIntParameter 1 8"),
+            (Lines{"setIntParameterResult (2010): parameter=1 value=8 result=0"}));
+  const struct {
+    std::vector<std::string> keys;
+    std::string spelling;
+    std::string word;
+  } cases[] = {
+      {{"h", "o", "n"}, "ほn", "本"},
+      {{"s", "h", "i", "n", "k", "a", "n", "s", "e", "n"}, "しんかんせn", "新幹線"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    repliesTo("clear");
+    type(c.keys);
+    EXPECT_EQ(repliesTo("getSpelling"),
+              (Lines{"getSpelling (2003): spelling=\"" + c.spelling + "\""}));
+    ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.word));
+    EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
+  }
+}
+
 TEST_F(ConsoleTypingTest, ZhuyinReadingGivesItsPhrase) {
   initialize(0);
   type({"ㄋ", "ㄧ", "ˇ", "ㄏ", "ㄠ", "ˇ"});

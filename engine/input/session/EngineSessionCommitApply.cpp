@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CharClass.h"
+#include "engine/core/CoreResults.h"
 #include "input/EngineFlags.h"
 #include "input/TextContext.h"
 #include "input/session/EngineSession.h"
@@ -436,7 +437,10 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
       (latin || entry.kind == kKindLatinWord || entry.kind == kSuggestionUnset) &&
       engineCore_ != nullptr) {
     WordId id = 0;
-    return engineCore_->addUserWord(entry.text.data(), &id);
+    const EngineResult added = engineCore_->addUserWord(entry.text.data(), &id);
+    // A word the dictionaries already know (a place name of the navigation list, a date) has
+    // nothing to add: its commit stands.
+    return added == kResultWordKnown ? kResultSuccess : added;
   }
   return kResultSuccess;
 }

@@ -40,7 +40,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     record->keyCount = record->keyCursor = keys.size();
     uint8_t needs = 0;
     EXPECT_EQ(prediction_->prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
-    EXPECT_EQ(prediction_->cjkBridge()->buildKanaReading(record.get(), 0), kResultSuccess);
+    EXPECT_EQ(prediction_->cjkBridge()->buildKanaReading(record.get(), 0, true), kResultSuccess);
     return record;
   }
   std::vector<std::u16string> texts() const {

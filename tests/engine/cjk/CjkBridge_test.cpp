@@ -112,7 +112,7 @@ std::vector<Answer> missingConverterAnswers() {
       {"isEnglishMixActive", [](CjkBridge& b) { return b.isEnglishMixActive(); }, 0},
       {"setEnglishMix", [](CjkBridge& b) { return b.setEnglishMix(1); }, 18},
       {"setPassThrough", [](CjkBridge& b) { return b.setPassThrough(1); }, 1},
-      {"buildKanaReading", [](CjkBridge& b) { return b.buildKanaReading(nullptr, 0); }, 18},
+      {"buildKanaReading", [](CjkBridge& b) { return b.buildKanaReading(nullptr, 0, false); }, 18},
       {"isSymbolText", [](CjkBridge& b) { return b.isSymbolText(u"!"); }, 18},
       {"isWideSymbolText", [](CjkBridge& b) { return b.isWideSymbolText(u"!"); }, 18},
       {"buildJapaneseCandidates",
@@ -888,7 +888,7 @@ TEST(JapaneseBridge, TheServiceModeConvertsAsTheRomajiMode) {
 
   InputRecord record;
   setSegments(&record, {u"ka", u"n", u"ka"});
-  ASSERT_EQ(bridge.buildKanaReading(&record, 1), kResultSuccess);
+  ASSERT_EQ(bridge.buildKanaReading(&record, 1, false), kResultSuccess);
   EXPECT_EQ(std::u16string(record.kanaReading), u"かんか") << "kana, as in 512";
   uint32_t id = 0;
   uint32_t flag = 0;

@@ -19,6 +19,7 @@ TEST(JapaneseKanaReading, Cases) {
     const char* what;
     uint32_t mode;
     uint32_t passThrough;
+    bool converting;
     std::vector<std::u16string> segments;
     std::u16string hiragana, katakana;
     EngineResult result;
@@ -27,6 +28,7 @@ TEST(JapaneseKanaReading, Cases) {
       {"hiragana and katakana fill",
        kInputTypeJapanese,
        0,
+       false,
        {u"to", u"u", u"kyo", u"u"},
        u"とうきょう",
        u"トウキョウ",
@@ -34,6 +36,7 @@ TEST(JapaneseKanaReading, Cases) {
       {"type 256 keeps the typed segments",
        kInputTypeJapaneseKana,
        0,
+       false,
        {u"to", u"u"},
        u"tou",
        u"tou",
@@ -41,20 +44,39 @@ TEST(JapaneseKanaReading, Cases) {
       {"n before a segment, 512",
        kInputTypeJapanese,
        0,
+       false,
        {u"ka", u"n", u"ka"},
        u"かんか",
        u"カンカ",
        kResultSuccess},
-      {"n as the last segment, 512",
+      {"n as the last segment while typing, 512",
        kInputTypeJapanese,
        0,
+       false,
        {u"ka", u"n"},
        u"かn",
        u"カn",
        kResultNotFound},
+      {"n as the last segment of a conversion, 512",
+       kInputTypeJapanese,
+       0,
+       true,
+       {u"ka", u"n"},
+       u"かん",
+       u"カン",
+       kResultSuccess},
+      {"n as the last segment of a conversion, 256",
+       kInputTypeJapaneseKana,
+       0,
+       true,
+       {u"ka", u"n"},
+       u"kan",
+       u"kan",
+       kResultNotFound},
       {"n before a segment, 256",
        kInputTypeJapaneseKana,
        0,
+       false,
        {u"ka", u"n", u"ka"},
        u"kanka",
        u"kanka",
@@ -62,14 +84,16 @@ TEST(JapaneseKanaReading, Cases) {
       {"an unknown segment is copied",
        kInputTypeJapanese,
        0,
+       false,
        {u"zz"},
        u"zz",
        u"zz",
        kResultNotFound},
-      {"small kana", kInputTypeJapanese, 0, {u"ka", u"xa"}, u"かぁ", u"カァ", kResultSuccess},
+      {"small kana", kInputTypeJapanese, 0, false, {u"ka", u"xa"}, u"かぁ", u"カァ", kResultSuccess},
       {"pass-through gives the typed spelling",
        kInputTypeJapanese,
        1,
+       false,
        {u"to", u"u"},
        u"tou",
        u"tou",
@@ -83,7 +107,7 @@ TEST(JapaneseKanaReading, Cases) {
     converter.setPassThrough(c.passThrough);
     InputRecord record;
     setSegments(&record, c.segments);
-    EXPECT_EQ(converter.buildKanaReading(&record, 1), c.result);
+    EXPECT_EQ(converter.buildKanaReading(&record, 1, c.converting), c.result);
     EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
     EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
   }

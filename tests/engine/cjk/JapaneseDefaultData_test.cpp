@@ -81,7 +81,7 @@ TEST_F(DefaultJapanese, RomajiSplitsAndReadsAsKana) {
     EXPECT_EQ(segmentTexts(split), c.segments);
     InputRecord record;
     setSegments(&record, c.segments);
-    EXPECT_EQ(converter_.buildKanaReading(&record, 0), kResultSuccess);
+    EXPECT_EQ(converter_.buildKanaReading(&record, 0, false), kResultSuccess);
     EXPECT_EQ(std::u16string(record.kanaReading), c.hiragana);
     EXPECT_EQ(std::u16string(record.displayReading), c.katakana);
   }
@@ -96,6 +96,9 @@ TEST_F(DefaultJapanese, ReadingsConvertToTheirWords) {
       {{u"to", u"u", u"kyo", u"u"}, u"東京"},
       {{u"ni", u"ho", u"nn"}, u"日本"},
       {{u"ka", u"n", u"ji"}, u"漢字"},
+      // A final n is taken as ん once the reading is converted.
+      {{u"ho", u"n"}, u"本"},
+      {{u"shi", u"n", u"ka", u"n", u"se", u"n"}, u"新幹線"},
   };
   for (const Case& c : cases) {
     InputRecord record;

@@ -294,6 +294,31 @@ TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
   EXPECT_EQ(in.keyCount, 0u);
 }
 
+// A kind-0 entry (a place name of the navigation list, a date) committed in Japanese is added as a
+// user word; one the dictionaries already know has nothing to add, and its commit stands.
+TEST_F(CommitTest, AJapaneseCommitOfAWordAlreadyKnownStands) {
+  const struct {
+    const char* name;
+    EngineResult added;
+    EngineResult committed;
+  } cases[] = {
+      {"added", kResultSuccess, kResultSuccess},
+      {"already known", 111, kResultSuccess},
+      {"no memory", kResultOutOfMemory, kResultOutOfMemory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setKeys(kModeJapaneseRomaji, u"pari");
+    script_.calls.clear();
+    script_.results["addUserWord Paris"] = c.added;
+    auto entry = makeEntry(kSuggestionUnset, u"Paris");
+    EXPECT_EQ(commit(entry.get(), 0x40).second, c.committed);
+    EXPECT_EQ(script_.count("addUserWord Paris"), 1);
+    EXPECT_EQ(typed(), u"Paris");
+    session_->resetTextState();
+  }
+}
+
 TEST_F(CommitTest, AnAutoTextIsLearnedAfterTheTwoWordsBeforeIt) {
   ASSERT_EQ(session_->setContextText(u"good morning x", 0, 0), kResultSuccess);
   session_->inputList()->setAllWordIds(7);

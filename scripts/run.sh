@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release configuration, prepares a development root in
 # devroot/ and runs the service with the HMI console attached: the console reads commands from
-# this terminal (or from a script piped in), the service logs to devroot/service.log. Leaving the
-# console (quit, Ctrl-D, end of the script) stops the service.
+# this terminal (or from a script piped in), the service logs to devroot/service.log, and the log of
+# the start before is kept as devroot/service.log.1. Leaving the console (quit, Ctrl-D, end of the
+# script) stops the service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +37,8 @@ export IME_ROOT="$root"
 export IME_IPC_DIR="$root/run/ipc"
 export IME_ORGANISER_DIR="$root/organiser"
 log="$root/service.log"
+# Two starts' logs at most: this one and the one before.
+if [ -e "$log" ]; then mv -f "$log" "$log.1"; fi
 
 # The console must listen before the service starts, or the service's greeting goes nowhere.
 console_socket="$IME_IPC_DIR/app-15.sock"

@@ -34,34 +34,34 @@ size_t repeatedStringFieldSize(const std::string& text) {
 }  // namespace
 
 void send_to_dsiService(const char* payload, int length, unsigned int replyId) {
-  IME_LOG("[IME-ASIA]send_to_dsiService :%d, a_size :%d ", replyId, length);
+  IME_LOG_DEBUG("[IME-ASIA]send_to_dsiService :%d, a_size :%d ", replyId, length);
   if (length < 0 || length > hmi::kMaxReplyPayload || (length > 0 && payload == nullptr)) {
-    IME_LOG("[IME-ASIA]send_to_dsiService dropped reply %u: payload size %d does not fit", replyId,
-            length);
+    IME_LOG_ERROR("[IME-ASIA]send_to_dsiService dropped reply %u: payload size %d does not fit",
+                  replyId, length);
     return;
   }
   std::string packet = hmi::replyHeader(replyId);
   if (length > 0) packet.append(payload, static_cast<size_t>(length));
   const int packetSize = static_cast<int>(packet.size());
-  IME_LOG("[IME-ASIA]!!!!!!!!!!!  pktSize :%d", packetSize);
+  IME_LOG_DEBUG("[IME-ASIA]!!!!!!!!!!!  pktSize :%d", packetSize);
 
   frame::Frame* endpoint = Mediator::getInstance()->getFrame();
   if (endpoint == nullptr) return;
-  IME_LOG("[IME-ASIA]send_to_dsiService :%d", replyId);
+  IME_LOG_DEBUG("[IME-ASIA]send_to_dsiService :%d", replyId);
   endpoint->send(kHmiAppId, static_cast<unsigned int>(packetSize), packet.data());
 }
 
 void send_initialized(int result) {
-  IME_LOG("[IME-ASIA]send_initialized :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_initialized :%d", result);
   proto1::initialized message;
   message.set_result(result);
   sendMessage(message, hmi::kInitialized);
-  IME_LOG("[IME-ASIA]send_initialized :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_initialized :%d", result);
 }
 
 void send_getVersionInfo(const std::string& version, const std::string& dbVersion) {
-  IME_LOG("[IME-ASIA]send_getVersionInfo :%s", version.c_str());
-  IME_LOG("[IME-ASIA]send_getVersionInfo :%s", version.c_str());
+  IME_LOG_DEBUG("[IME-ASIA]send_getVersionInfo :%s", version.c_str());
+  IME_LOG_DEBUG("[IME-ASIA]send_getVersionInfo :%s", version.c_str());
   proto1::getVersionInfo message;
   message.set_version(version);
   message.set_dbversion(dbVersion);
@@ -69,15 +69,15 @@ void send_getVersionInfo(const std::string& version, const std::string& dbVersio
 }
 
 void send_builtCandidates(int count) {
-  IME_LOG("[IME-ASIA]send_builtCandidates :%d", count);
+  IME_LOG_DEBUG("[IME-ASIA]send_builtCandidates :%d", count);
   proto1::builtCandidates message;
   message.set_count(count);
   sendMessage(message, hmi::kBuiltCandidates);
 }
 
 void send_getSpelling(const std::string& text) {
-  IME_LOG("[IME-ASIA]send_getSpelling :%s", logText(text).c_str());
-  IME_LOG("[IME-ASIA]send_getSpelling :%s", logText(text).c_str());
+  IME_LOG_DEBUG("[IME-ASIA]send_getSpelling :%s", logText(text).c_str());
+  IME_LOG_DEBUG("[IME-ASIA]send_getSpelling :%s", logText(text).c_str());
   proto1::getSpelling message;
   message.set_spelling(text);
   sendMessage(message, hmi::kSpelling);
@@ -95,8 +95,8 @@ void send_getCandidates(const std::vector<std::string>& list, int count) {
     if (added >= count) break;
     const size_t grown = size + repeatedStringFieldSize(candidate);
     if (grown > static_cast<size_t>(hmi::kMaxReplyPayload)) {
-      IME_LOG("[IME-ASIA][IME-CALL] ########### data->ByteSize() :%lu, count=%d",
-              static_cast<unsigned long>(size), added);
+      IME_LOG_WARNING("[IME-ASIA][IME-CALL] ########### data->ByteSize() :%lu, count=%d",
+                      static_cast<unsigned long>(size), added);
       break;
     }
     message.add_candidates(candidate);
@@ -106,13 +106,13 @@ void send_getCandidates(const std::vector<std::string>& list, int count) {
     shown += ',';
   }
   assert(message.ByteSizeLong() == size);
-  IME_LOG("[IME-ASIA][IME-CALL]print_cands_32 i:%d, count:%d, list:%s", added, count,
-          shown.c_str());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]print_cands_32 i:%d, count:%d, list:%s", added, count,
+                shown.c_str());
   sendMessage(message, hmi::kCandidates);
 }
 
 void send_getIntParameter(int parameter, int value) {
-  IME_LOG("[IME-ASIA]send_getIntParameter :%d,%d", parameter, value);
+  IME_LOG_DEBUG("[IME-ASIA]send_getIntParameter :%d,%d", parameter, value);
   proto1::getIntParameter message;
   message.set_parameter(parameter);
   message.set_value(value);
@@ -120,7 +120,7 @@ void send_getIntParameter(int parameter, int value) {
 }
 
 void send_getBooleanParameter(int parameter, bool value) {
-  IME_LOG("[IME-ASIA]send_getBooleanParameter :%d,%d", parameter, value ? 1 : 0);
+  IME_LOG_DEBUG("[IME-ASIA]send_getBooleanParameter :%d,%d", parameter, value ? 1 : 0);
   proto1::getBooleanParameter message;
   message.set_parameter(parameter);
   message.set_value(value);
@@ -128,8 +128,9 @@ void send_getBooleanParameter(int parameter, bool value) {
 }
 
 void send_setBooleanParameterResult(int parameter, bool value, int result) {
-  IME_LOG("[IME-ASIA]send_setBooleanParameterResult :%d,%d,%d", parameter, value ? 1 : 0, result);
-  IME_LOG("[IME-ASIA]send_setBooleanParameterResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_setBooleanParameterResult :%d,%d,%d", parameter, value ? 1 : 0,
+                result);
+  IME_LOG_DEBUG("[IME-ASIA]send_setBooleanParameterResult :%d", result);
   proto1::setBooleanParameterResult message;
   message.set_parameter(parameter);
   message.set_value(value);
@@ -138,7 +139,7 @@ void send_setBooleanParameterResult(int parameter, bool value, int result) {
 }
 
 void send_setIntParameterResult(int parameter, int value, int result) {
-  IME_LOG("[IME-ASIA]send_setIntParameterResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_setIntParameterResult :%d", result);
   proto1::setIntParameterResult message;
   message.set_parameter(parameter);
   message.set_value(value);
@@ -147,7 +148,7 @@ void send_setIntParameterResult(int parameter, int value, int result) {
 }
 
 void send_selectedCandidate(int index, int result) {
-  IME_LOG("[IME-ASIA]send_selectedCandidate :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_selectedCandidate :%d", result);
   proto1::selectedCandidate message;
   message.set_index(index);
   message.set_result(result);
@@ -155,15 +156,15 @@ void send_selectedCandidate(int index, int result) {
 }
 
 void send_setAdditionalWordDatabasesResult(int result) {
-  IME_LOG("[IME-ASIA]setAdditionalWordDatabasesResult :%d", result);
-  IME_LOG("[IME-ASIA]send_setAdditionalWordDatabasesResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]setAdditionalWordDatabasesResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_setAdditionalWordDatabasesResult :%d", result);
   proto1::setAdditionalWordDatabasesResult message;
   message.set_result(result);
   sendMessage(message, hmi::kSetAdditionalWordDatabasesResult);
 }
 
 void send_setUserDatabaseStateResult(int databaseId, int databaseState, int result) {
-  IME_LOG("[IME-ASIA]setUserDatabaseStateResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]setUserDatabaseStateResult :%d", result);
   proto1::setUserDatabaseStateResult message;
   message.set_databaseid(databaseId);
   message.set_databasestate(databaseState);
@@ -172,16 +173,16 @@ void send_setUserDatabaseStateResult(int databaseId, int databaseState, int resu
 }
 
 void send_resetToFactorySettingsResult(int result) {
-  IME_LOG("[IME-ASIA]send_resetToFactorySettingsResult :%d", result);
-  IME_LOG("[IME-ASIA]send_resetToFactorySettingsResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_resetToFactorySettingsResult :%d", result);
+  IME_LOG_DEBUG("[IME-ASIA]send_resetToFactorySettingsResult :%d", result);
   proto1::resetToFactorySettingsResult message;
   message.set_result(result);
   sendMessage(message, hmi::kResetToFactorySettingsResult);
 }
 
 void send_updateIndicateErrorStatus(int errorStatus) {
-  IME_LOG("[IME-ASIA]send_updateIndicateErrorStatus :%d", errorStatus);
-  IME_LOG("[IME-ASIA]send_updateIndicateErrorStatus :%d", errorStatus);
+  IME_LOG_DEBUG("[IME-ASIA]send_updateIndicateErrorStatus :%d", errorStatus);
+  IME_LOG_DEBUG("[IME-ASIA]send_updateIndicateErrorStatus :%d", errorStatus);
   proto1::indicateErrorStatus message;
   message.set_errorstatus(errorStatus);
   sendMessage(message, hmi::kErrorStatus);

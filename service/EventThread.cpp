@@ -21,10 +21,10 @@ void logLeadingBytes(const EventMsg& message) {
                    ? static_cast<unsigned char>(message.data()[i])
                    : -1;
   }
-  IME_LOG("[IME-ASIA]str0[%d] str1[%d] str2[%d] str3[%d] str4[%d] str5[%d]", bytes[0], bytes[1],
-          bytes[2], bytes[3], bytes[4], bytes[5]);
-  IME_LOG("[IME-ASIA]str6[%d] str7[%d] str8[%d] str9[%d] str10[%d]", bytes[6], bytes[7], bytes[8],
-          bytes[9], bytes[10]);
+  IME_LOG_ERROR("[IME-ASIA]str0[%d] str1[%d] str2[%d] str3[%d] str4[%d] str5[%d]", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5]);
+  IME_LOG_ERROR("[IME-ASIA]str6[%d] str7[%d] str8[%d] str9[%d] str10[%d]", bytes[6], bytes[7],
+                bytes[8], bytes[9], bytes[10]);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ EventMsg::EventMsg(unsigned long long src, const char* data, int length)
     if (length > 0) std::memcpy(data_, data, static_cast<size_t>(length));
     data_[length] = '\0';
   } catch (const std::exception& e) {
-    IME_LOG("[IME-ASIA]Alloc fail: %s", e.what());
+    IME_LOG_ERROR("[IME-ASIA]Alloc fail: %s", e.what());
     data_ = nullptr;
   }
 }
@@ -87,14 +87,14 @@ void EventThread::WakeUpProcess(unsigned long long src, int length, const char* 
     }
     condition_.notify_one();
   } catch (const std::bad_alloc& e) {
-    IME_LOG("[IME-ASIA]Alloc fail: %s", e.what());
+    IME_LOG_ERROR("[IME-ASIA]Alloc fail: %s", e.what());
   } catch (const std::exception& e) {
-    IME_LOG("[IME-ASIA]exception: %s", e.what());
+    IME_LOG_ERROR("[IME-ASIA]exception: %s", e.what());
   }
 }
 
 void EventThread::excute() {
-  IME_LOG("[IME-ASIA]excute");
+  IME_LOG_DEBUG("[IME-ASIA]excute");
   for (;;) {
     ProcessMsg();
     wait();
@@ -112,7 +112,7 @@ void EventThread::ProcessMsg() {
       queue_.pop_front();
       --count_;
       if (!inHand) {
-        IME_LOG("[IME-ASIA]pLogMsg is NULL~~~~~~~~~~~~~~~~~~");
+        IME_LOG_WARNING("[IME-ASIA]pLogMsg is NULL~~~~~~~~~~~~~~~~~~");
         continue;
       }
       if (inHand->src() == kHmiAppId) {
@@ -121,14 +121,14 @@ void EventThread::ProcessMsg() {
           routeHmiPacket(kImeLogFile, __func__, inHand->data(), inHand->length());
         }
       } else if (inHand->src() == kAliveSource) {
-        IME_LOG("[IME-ASIA]IME-ASIA ALIVE !!!");
+        IME_LOG_DEBUG("[IME-ASIA]IME-ASIA ALIVE !!!");
       }
       inHand.reset();
     }
   } catch (const std::bad_alloc& e) {
-    IME_LOG("[IME-ASIA]Alloc fail: %s", e.what());
+    IME_LOG_ERROR("[IME-ASIA]Alloc fail: %s", e.what());
   } catch (const std::exception& e) {
-    IME_LOG("[IME-ASIA]std::exception: %s", e.what());
+    IME_LOG_ERROR("[IME-ASIA]std::exception: %s", e.what());
     if (inHand) logLeadingBytes(*inHand);
   }
 }
@@ -141,13 +141,13 @@ void EventThread::wait() {
 void EventThread::notify() { condition_.notify_one(); }
 
 void EventThread::stop() {
-  IME_LOG("[IME-ASIA]stop");
+  IME_LOG_DEBUG("[IME-ASIA]stop");
   std::lock_guard<std::mutex> lock(mutex_);
   running_ = false;
   condition_.notify_one();
 }
 
 void EventThread::join() {
-  IME_LOG("[IME-ASIA]join");
+  IME_LOG_DEBUG("[IME-ASIA]join");
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }

@@ -85,7 +85,8 @@ void notifyOnFailure(int result) {
 void DSIAsiaInputInitialize(const char* packet, int payloadLength) {
   const auto request = decode<proto::initialize>(packet, payloadLength);
   const int r = IME_Init(request.language());
-  IME_LOG("[IME-ASIA]DSIAsiaInputInitialize language %d ret %d", request.language(), r);
+  IME_LOG_AT(imeResultLevel(r, kImeLogInfo), "[IME-ASIA]DSIAsiaInputInitialize language %d ret %d",
+             request.language(), r);
   send_initialized(r);
 }
 
@@ -93,54 +94,54 @@ void DSIAsiaInputAddSymbol(const char* packet, int payloadLength) {
   const auto request = decode<proto::addSymbol>(packet, payloadLength);
   const int r = IME_AddSymbol(request.symbol());
   notifyOnFailure(r);
-  IME_LOG("[IME-ASIA]DSIAsiaInputAddSymbol symbol ret %d unicode:%s", r,
-          logSymbol(request.symbol()).c_str());
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputAddSymbol symbol ret %d unicode:%s", r,
+                 logSymbol(request.symbol()).c_str());
 }
 
 void DSIAsiaInputRemoveSymbol(const char* packet, int payloadLength) {
   decode<proto::removeSymbol>(packet, payloadLength);
   const int r = IME_RemoveSymbol();
-  IME_LOG("[IME-ASIA]DSIAsiaInputRemoveSymbol ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputRemoveSymbol ret %d", r);
 }
 
 void DSIAsiaInputRemoveAllSymbols(const char* packet, int payloadLength) {
   decode<proto::removeAllSymbols>(packet, payloadLength);
   const int r = IME_RemoveAllSymbols();
-  IME_LOG("[IME-ASIA]DSIAsiaInputRemoveAllSymbol ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputRemoveAllSymbol ret %d", r);
 }
 
 void DSIAsiaInputClear(const char* packet, int payloadLength) {
   decode<proto::clear>(packet, payloadLength);
   const int r = IME_Clear();
-  IME_LOG("[IME-ASIA]DSIAsiaInputClear ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClear ret %d", r);
 }
 
 void DSIAsiaInputBuildCandidates(const char* packet, int payloadLength) {
   decode<proto::buildCandidates>(packet, payloadLength);
   int count = 0;
   const int r = IME_BuildCandidates(&count);
-  IME_LOG("[IME-ASIA]DSIAsiaInputBuildCandidates  ret=%d, count %d", r, count);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputBuildCandidates  ret=%d, count %d", r, count);
   send_builtCandidates(count);
 }
 
 void DSIAsiaInputGetspelling(const char* packet, int payloadLength) {
   decode<proto::getSpelling>(packet, payloadLength);
   const std::string spelling = IME_GetSpelling();
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetspelling  ret:string %s", logText(spelling).c_str());
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputGetspelling  ret:string %s", logText(spelling).c_str());
   send_getSpelling(spelling);
 }
 
 void DSIAsiaInputGetCandidates(const char* packet, int payloadLength) {
   const auto request = decode<proto::getCandidates>(packet, payloadLength);
   const std::vector<std::string> candidates = IME_GetCandidates();
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetCandidates");
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputGetCandidates");
   send_getCandidates(candidates, request.count());
 }
 
 void DSIAsiaInputSelectCandidate(const char* packet, int payloadLength) {
   const auto request = decode<proto::selectCandidate>(packet, payloadLength);
   const int r = IME_SelectCandidate(request.index());
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetBooleanParameter index %d ret %d", request.index(), r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSelectCandidate index %d ret %d", request.index(), r);
   notifyOnFailure(r);
   send_selectedCandidate(request.index(), resultFlag(r));
 }
@@ -148,8 +149,8 @@ void DSIAsiaInputSelectCandidate(const char* packet, int payloadLength) {
 void DSIAsiaInputSetBooleanParameter(const char* packet, int payloadLength) {
   const auto request = decode<proto::setBooleanParameter>(packet, payloadLength);
   const int r = IME_SetBooleanParameter(request.parameter(), request.value());
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetBooleanParameter parameter %d value %d ret %d",
-          request.parameter(), request.value() ? 1 : 0, r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetBooleanParameter parameter %d value %d ret %d",
+                 request.parameter(), request.value() ? 1 : 0, r);
   notifyOnFailure(r);
   send_setBooleanParameterResult(request.parameter(), request.value(), resultFlag(r));
 }
@@ -157,8 +158,8 @@ void DSIAsiaInputSetBooleanParameter(const char* packet, int payloadLength) {
 void DSIAsiaInputSetIntParameter(const char* packet, int payloadLength) {
   const auto request = decode<proto::setIntParameter>(packet, payloadLength);
   const int r = IME_SetIntParameter(request.parameter(), request.value());
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetIntParameter parameter %d value %d ret %d", request.parameter(),
-          request.value(), r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetIntParameter parameter %d value %d ret %d",
+                 request.parameter(), request.value(), r);
   notifyOnFailure(r);
   send_setIntParameterResult(request.parameter(), request.value(), resultFlag(r));
 }
@@ -168,7 +169,8 @@ void DSIAsiaInputGetBooleanParameter(const char* packet, int payloadLength) {
   const auto request = decode<proto::getBooleanParameter>(packet, payloadLength);
   bool value = false;
   const int r = IME_GetBooleanParameter(request.parameter(), &value);
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetBooleanParameter parameter %d ret %d", request.parameter(), r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputGetBooleanParameter parameter %d ret %d",
+                 request.parameter(), r);
   notifyOnFailure(r);
   send_getBooleanParameter(request.parameter(), value);
 }
@@ -178,7 +180,8 @@ void DSIAsiaInputGetIntParameter(const char* packet, int payloadLength) {
   const auto request = decode<proto::getIntParameter>(packet, payloadLength);
   int value = 0;
   const int r = IME_GetIntParameter(request.parameter(), &value);
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetIntParameter parameter %d ret %d", request.parameter(), r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputGetIntParameter parameter %d ret %d",
+                 request.parameter(), r);
   notifyOnFailure(r);
   send_getIntParameter(request.parameter(), value);
 }
@@ -188,62 +191,63 @@ void DSIAsiaInputGetVersionInfo(const char* packet, int payloadLength) {
   std::string version;
   std::string dbVersion;
   const int r = IME_GetVersionInfo(&version, &dbVersion);
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetVersionInfo  ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputGetVersionInfo  ret %d", r);
   send_getVersionInfo(version, dbVersion);
 }
 
 void DSIAsiaInputSetStringParameter(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetStringParameter CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIAsiaInputSetStringParameter CALLED @@@@@@@@@@@@");
 }
 
 void DSIAsiaInputGetStringParameter(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetStringParameter CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIAsiaInputGetStringParameter CALLED @@@@@@@@@@@@");
 }
 
 void DSIAsiaInputSetPredictionContext(const char* packet, int payloadLength) {
   const auto request = decode<proto::setPredictionContext>(packet, payloadLength);
   const std::string& text = request.predictioncontext();
   const int length = static_cast<int>(text.size());
-  IME_LOG("[IME-ASIA][IME-CALL]strLen=%s, %d", logText(text).c_str(), length);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]strLen=%s, %d", logText(text).c_str(), length);
   const int r = IME_SetPredictionContext(text.c_str(), length);
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetPredictionContext predictionContext %s ret %d",
-          logText(text).c_str(), r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetPredictionContext predictionContext %s ret %d",
+                 logText(text).c_str(), r);
 }
 
 void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
   decode<proto::clearPredictionContext>(packet, payloadLength);
   const int r = IME_ClearPredictionContext();
-  IME_LOG("[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
 }
 
 // Only the first database of the list is used. An empty list names no database: it is answered
 // as a failure without calling the IME layer.
 void DSIAsiaInputSetAdditionalWordDatabases(const char* packet, int payloadLength) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
   const auto request = decode<proto::setAdditionalWordDatabases>(packet, payloadLength);
-  IME_LOG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
   if (request.databases_size() == 0) {
     send_setAdditionalWordDatabasesResult(1);
     return;
   }
   const auto& first = request.databases(0);
-  IME_LOG("[IME-ASIA][IME-CALL]databasesName = %s,  priority = %d", logText(first.name()).c_str(),
-          first.priority());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databasesName = %s,  priority = %d",
+                logText(first.name()).c_str(), first.priority());
   const int r = IME_SetAdditionalWordDatabases(
       first.name().c_str(), static_cast<int>(first.name().size()), first.priority());
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases ret %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases ret %d", r);
   send_setAdditionalWordDatabasesResult(resultFlag(r));
 }
 
 void DSIAsiaInputAddUserDefinedEntry(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputAddUserDefinedEntry CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIAsiaInputAddUserDefinedEntry CALLED @@@@@@@@@@@@");
 }
 
 void DSIAsiaInputSetUserDatabaseState(const char* packet, int payloadLength) {
   const auto request = decode<proto::setUserDatabaseState>(packet, payloadLength);
   const int r = IME_SetUserDatabaseState(request.databaseid(), request.databasestate());
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetIntParameter databaseId %d databaseState %d ret %d",
-          request.databaseid(), request.databasestate(), r);
+  IME_LOG_RESULT(r,
+                 "[IME-ASIA]DSIAsiaInputSetUserDatabaseState databaseId %d databaseState %d ret %d",
+                 request.databaseid(), request.databasestate(), r);
   notifyOnFailure(r);
   send_setUserDatabaseStateResult(request.databaseid(), request.databasestate(), resultFlag(r));
 }
@@ -251,20 +255,21 @@ void DSIAsiaInputSetUserDatabaseState(const char* packet, int payloadLength) {
 void DSIAsiaInputResetToFactorySettings(const char* packet, int payloadLength) {
   decode<proto::resetToFactorySettings>(packet, payloadLength);
   const int r = IME_ResetToFactorySettings();
-  IME_LOG("[IME-ASIA]DSIAsiaInputResetToFactorySettings ret %d", r);
+  IME_LOG_AT(imeResultLevel(r, kImeLogInfo), "[IME-ASIA]DSIAsiaInputResetToFactorySettings ret %d",
+             r);
   send_resetToFactorySettingsResult(resultFlag(r));
 }
 
 void DSIAsiaInputGetSegmentation(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@");
 }
 
 void DSIAsiaInputClearNotification(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIKeyPanelClearNotification CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIKeyPanelClearNotification CALLED @@@@@@@@@@@@");
 }
 
 void DSIAsiaInputSetNotification(const char*, int) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputSetNotification CALLED @@@@@@@@@@@@");
+  IME_LOG_INFO("[IME-ASIA]DSIAsiaInputSetNotification CALLED @@@@@@@@@@@@");
 }
 
 using Handler = void (*)(const char* packet, int payloadLength);
@@ -334,19 +339,20 @@ int DSIAsiaInputMapErrorStatus(int result) {
 }
 
 void DSIAsiaInputIndicateErrorStatus(int result) {
-  IME_LOG("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
+  IME_LOG_WARNING("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
   send_updateIndicateErrorStatus(DSIAsiaInputMapErrorStatus(result));
 }
 
 void DSIAsiaInputHandler(char* packet, int payloadLength) {
   if (packet == nullptr || payloadLength < 0) {
-    IME_LOG("[IME-ASIA]DSIAsiaInputHandler dropped a packet without a whole header, length %d",
-            payloadLength);
+    IME_LOG_WARNING(
+        "[IME-ASIA]DSIAsiaInputHandler dropped a packet without a whole header, length %d",
+        payloadLength);
     return;
   }
   const auto requestId = static_cast<int32_t>(
       hmi::readLe32(reinterpret_cast<const unsigned char*>(packet) + hmi::kRequestIdOffset));
-  IME_LOG("[IME-ASIA]DSIAsiaInputHandler  appId %d", requestId);
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputHandler  appId %d", requestId);
   const Handler handler = findHandler(requestId);
   if (handler == nullptr) return;
   // The receive thread must survive a request it cannot finish (out of memory while decoding or
@@ -354,6 +360,6 @@ void DSIAsiaInputHandler(char* packet, int payloadLength) {
   try {
     handler(packet, payloadLength);
   } catch (const std::exception& error) {
-    IME_LOG("[IME-ASIA]DSIAsiaInputHandler  appId %d dropped: %s", requestId, error.what());
+    IME_LOG_ERROR("[IME-ASIA]DSIAsiaInputHandler  appId %d dropped: %s", requestId, error.what());
   }
 }

@@ -13,8 +13,8 @@ namespace {
 constexpr int kRequestIdOffset = 8;
 
 // Log lines on behalf of another function, so that the caller is named as the source.
-#define IME_LOG_AS(file, function, format, ...)                                   \
-  qo_log_print(file, function, __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags, \
+#define IME_LOG_AS(file, function, level, format, ...)                     \
+  qo_log_print(file, function, __LINE__, level, kImeLogMask, kImeLogFlags, \
                format __VA_OPT__(, ) __VA_ARGS__)
 
 int32_t readLittleEndian32(const char* bytes) {
@@ -27,7 +27,7 @@ int32_t readLittleEndian32(const char* bytes) {
 
 bool hmiPacketTooShort(const char* file, const char* function, long long length) {
   if (length >= kHmiHeaderSize) return false;
-  IME_LOG_AS(file, function,
+  IME_LOG_AS(file, function, kImeLogWarning,
              "[IME-ASIA]drop a packet of %lld bytes from src(%d): shorter than the %d-byte header",
              length, kHmiAppId, kHmiHeaderSize);
   return true;
@@ -36,10 +36,10 @@ bool hmiPacketTooShort(const char* file, const char* function, long long length)
 void routeHmiPacket(const char* file, const char* function, char* data, long long length) {
   if (length < kHmiHeaderSize || length - kHmiHeaderSize > INT_MAX) return;
   const int payloadLength = static_cast<int>(length - kHmiHeaderSize);
-  IME_LOG_AS(file, function, "[IME-ASIA]ProcessMsg~~src(%d)",
+  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]ProcessMsg~~src(%d)",
              readLittleEndian32(data + kRequestIdOffset));
-  IME_LOG_AS(file, function, "[IME-ASIA]nDataSize(%d) len(%lld) nHSize(%d)", payloadLength, length,
-             kHmiHeaderSize);
+  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]nDataSize(%d) len(%lld) nHSize(%d)",
+             payloadLength, length, kHmiHeaderSize);
   DSIAsiaInputHandler(data, payloadLength);
 }
 
@@ -50,12 +50,12 @@ IMEKIPC::~IMEKIPC() { stop(); }
 
 void IMEKIPC::event_handler(unsigned long long src, unsigned int len, char* data) {
   if (data == nullptr) {
-    IME_LOG("[IME-ASIA] str is NULL");
+    IME_LOG_WARNING("[IME-ASIA] str is NULL");
     return;
   }
   // A short HMI packet gets its one line here instead of the usual source line.
   if (src == kHmiAppId && hmiPacketTooShort(kImeLogFile, __func__, len)) return;
-  IME_LOG("[IME-ASIA]event_handler (src = %llu), ", src);
+  IME_LOG_DEBUG("[IME-ASIA]event_handler (src = %llu), ", src);
   if (src == kHmiAppId) routeHmiPacket(kImeLogFile, __func__, data, len);
 }
 

@@ -51,7 +51,7 @@ int main() {
   const sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogLevel, kImeStartupLogMask,
+  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogInfo, kImeStartupLogMask,
                kImeStartupLogFlags, "[IME-ASIA] IME - Start\n");
   place_marker("[Startup] ime service start");
 
@@ -60,7 +60,7 @@ int main() {
 
   setup_ipc();
 
-  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogLevel, kImeStartupLogMask,
+  qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogInfo, kImeStartupLogMask,
                kImeStartupLogFlags, "[IME-ASIA] IME - Ready\n");
   place_marker("[Startup] ime service ready");
   sd_notify(0, "READY=1");
@@ -75,9 +75,10 @@ int main() {
       post_alive(eventThread);
       continue;
     }
-    IME_LOG("[IME-ASIA] IME - Stop (signal %d)", signal);
+    IME_LOG_INFO("[IME-ASIA] IME - Stop (signal %d)", signal);
     const int saved = IME_Shutdown();
-    IME_LOG("[IME-ASIA] IME - Stopped, engine saved and destroyed ret %d", saved);
+    IME_LOG_AT(imeResultLevel(saved, kImeLogInfo, kImeLogError),
+               "[IME-ASIA] IME - Stopped, engine saved and destroyed ret %d", saved);
     // The other threads still run: end without tearing down what they use.
     std::fflush(nullptr);
     std::_Exit(0);

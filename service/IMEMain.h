@@ -7,10 +7,9 @@
 class EventThread;
 class IMEKIPC;
 
-// Level, mask and flags of the start-up lines, and the level of a failed boot marker.
+// Mask and flags of the start-up lines and of a failed boot marker's line (which has flags 0).
 inline constexpr int kImeStartupLogMask = 3584;
 inline constexpr int kImeStartupLogFlags = 1792;
-inline constexpr int kImeMarkerFailLevel = 160;
 
 inline constexpr std::chrono::seconds kKeepAlivePeriod{10};
 inline constexpr std::chrono::seconds kEngineLoadDelay{1};

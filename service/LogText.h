@@ -2,7 +2,7 @@
 // hold passwords, so log lines show only its length unless the environment setting
 // IME_LOG_TEXT=1 turns full text on for debugging. The setting is read once, at start-up.
 //
-//   IME_LOG("[IME-ASIA]send_getSpelling :%s", logText(spelling).c_str());
+//   IME_LOG_DEBUG("[IME-ASIA]send_getSpelling :%s", logText(spelling).c_str());
 //
 // logs "[IME-ASIA]send_getSpelling :<len 5>" by default and the spelling itself when enabled.
 #pragma once

@@ -44,7 +44,7 @@ void placeMarkerAt(const char* file, const char* text) {
     written = write(fd, marker, length);
   } while (written < 0 && errno == EINTR);
   if (written != static_cast<ssize_t>(length)) {
-    qo_log_print(kImeLogFile, __func__, __LINE__, kImeMarkerFailLevel, kImeStartupLogMask, 0,
+    qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogError, kImeStartupLogMask, 0,
                  "[IME-ASIA] failed to write place_marker");
   }
   close(fd);
@@ -55,12 +55,12 @@ void place_marker(const char* text) {
 }
 
 void welcome_sendTo_dsi(IMEKIPC* endpoint) {
-  IME_LOG("[IME-ASIA] send a WELCOME msg to DSI");
+  IME_LOG_INFO("[IME-ASIA] send a WELCOME msg to DSI");
   std::array<char, kWelcomePacketSize> packet = welcomePacket();
   if (endpoint == nullptr || endpoint->send(kHmiAppId, packet.size(), packet.data()) < 0) {
-    IME_LOG("[IME-ASIA]Failed to send WELCOME ");
+    IME_LOG_ERROR("[IME-ASIA]Failed to send WELCOME ");
   } else {
-    IME_LOG("[IME-ASIA]Send to DSI for WELCOME");
+    IME_LOG_INFO("[IME-ASIA]Send to DSI for WELCOME");
   }
 }
 
@@ -69,7 +69,9 @@ void setup_ipc() {
   std::vector<frame::QueueInfo> queues;
   queues.emplace_back("IMEKIPC", new frame::Message);
   auto* endpoint = new IMEKIPC(kImeAppId, queues);
-  if (endpoint->run() < 0) IME_LOG("[IME-ASIA]IMEKIPC cannot receive as application %d", kImeAppId);
+  if (endpoint->run() < 0) {
+    IME_LOG_ERROR("[IME-ASIA]IMEKIPC cannot receive as application %d", kImeAppId);
+  }
   Mediator::getInstance()->setFrame(endpoint);
   welcome_sendTo_dsi(endpoint);
 }

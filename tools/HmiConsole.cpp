@@ -82,7 +82,12 @@ CommandResult sendNamedRequest(HmiConsole& console, const RequestCommand& reques
                                const std::vector<std::string>& arguments) {
   const auto packet = buildRequest(request, arguments);
   if (!packet) {
-    console.print(std::string("error: usage: ") + request.name + " " + request.arguments);
+    const std::string why = request.refusal != nullptr ? request.refusal(arguments) : "";
+    if (why.empty()) {
+      console.print(std::string("error: usage: ") + request.name + " " + request.arguments);
+    } else {
+      console.print(std::string("error: ") + request.name + ": " + why);
+    }
     return CommandResult::kFailed;
   }
   return console.sendToService(*packet) ? CommandResult::kDone : CommandResult::kFailed;

@@ -1,6 +1,7 @@
 #include "HmiRequests.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "DSIAsiaInput.pb.h"
 #include "HmiProtocol.h"
@@ -73,6 +74,10 @@ std::optional<std::string> addSymbol(const Arguments& arguments) {
   return message.SerializeAsString();
 }
 
+std::string addSymbolRefusal(const Arguments& arguments) {
+  return arguments.size() == 1 ? symbolRefusal(arguments[0]) : std::string();
+}
+
 std::optional<std::string> setBooleanParameter(const Arguments& arguments) {
   if (arguments.size() != 2) return std::nullopt;
   const auto parameter = parseInt(arguments[0]);
@@ -141,57 +146,107 @@ std::optional<std::string> notificationIds(const Arguments& arguments) {
   return message.SerializeAsString();
 }
 
-// The code point of `text` when it is exactly one UTF-8 character in its shortest form.
-std::optional<int32_t> singleCharacter(const std::string& text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  size_t length = 0;
-  int32_t code = 0;
-  int32_t smallest = 0;
-  if (lead < 0x80) {
-    length = 1;
-    code = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-    smallest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-    smallest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-    smallest = 0x10000;
+// The code points of `text` when it is valid UTF-8, each character in its shortest form.
+std::optional<std::vector<int32_t>> codePoints(const std::string& text) {
+  std::vector<int32_t> codes;
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    int32_t code = 0;
+    int32_t smallest = 0;
+    if (lead < 0x80) {
+      length = 1;
+      code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+      smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+      smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+      smallest = 0x10000;
+    }
+    if (length == 0 || text.size() - at < length) return std::nullopt;
+    for (size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (code < smallest || code > kLastCodePoint) return std::nullopt;
+    codes.push_back(code);
+    at += length;
   }
-  if (length == 0 || text.size() != length) return std::nullopt;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3F);
-  }
-  if (code < smallest || code > kLastCodePoint) return std::nullopt;
-  return code;
+  return codes;
 }
 
-// "U+3105" or "0x20": hexadecimal digits only, no sign, at most the last code point.
-std::optional<int32_t> writtenCodePoint(const std::string& text) {
-  if (text.size() <= 2 || (text.rfind("U+", 0) != 0 && text.rfind("0x", 0) != 0)) {
-    return std::nullopt;
+std::string hexCodePoint(int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
+// "the keys 9 and 7" for "97".
+std::string keysOf(const std::string& digits) {
+  std::string keys = "the keys ";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0) keys += i + 1 == digits.size() ? " and " : ", ";
+    keys += digits[i];
   }
+  return keys;
+}
+
+// A symbol argument read: its code point, or why it has none.
+struct SymbolReading {
+  std::optional<int32_t> code;
+  std::string refusal;
+};
+
+// "U+3105" or "0x20": hexadecimal digits only, no sign, at most the last code point.
+SymbolReading writtenCodePoint(const std::string& text) {
   const std::string digits = text.substr(2);
-  if (digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+  if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+    return {std::nullopt, text +
+                              " is no code point: write U+ or 0x and hexadecimal digits, such "
+                              "as U+3105 or 0x20"};
+  }
   const auto code = parseInt(digits, 16);
-  if (!code || *code > kLastCodePoint) return std::nullopt;
-  return code;
+  if (!code || *code > kLastCodePoint) {
+    return {std::nullopt, text + " is beyond the last code point, U+10FFFF"};
+  }
+  return {code, {}};
+}
+
+SymbolReading readSymbol(const std::string& text) {
+  if (text.empty()) return {std::nullopt, "no character given"};
+  if (text.rfind("U+", 0) == 0 || text.rfind("0x", 0) == 0) return writtenCodePoint(text);
+  if (text.size() > 1 && text.find_first_not_of("0123456789") == std::string::npos) {
+    const auto code = parseInt(text);
+    return {std::nullopt,
+            text + " could mean " + keysOf(text) +
+                " or a code point: type one digit per addSymbol, or write the code point in "
+                "hexadecimal" +
+                (code && *code <= kLastCodePoint
+                     ? ", such as " + hexCodePoint(*code) + " for decimal " + text
+                     : std::string())};
+  }
+  const auto codes = codePoints(text);
+  if (!codes) return {std::nullopt, "the argument is not valid UTF-8"};
+  if (codes->size() != 1) {
+    return {std::nullopt, text + " is " + std::to_string(codes->size()) +
+                              " characters, and addSymbol types one: give each its own addSymbol"};
+  }
+  return {codes->front(), {}};
 }
 
 }  // namespace
 
-std::optional<int32_t> parseSymbol(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  if (const auto code = writtenCodePoint(text)) return code;
-  return singleCharacter(text);
-}
+std::optional<int32_t> parseSymbol(const std::string& text) { return readSymbol(text).code; }
+
+std::string symbolRefusal(const std::string& text) { return readSymbol(text).refusal; }
 
 const std::vector<RequestCommand>& requestCommands() {
   using namespace proto;
@@ -200,7 +255,8 @@ const std::vector<RequestCommand>& requestCommands() {
        "switch language: 0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US",
        intFields<initialize, 1, &initialize::set_language>},
       {"addSymbol", hmi::kAddSymbol, "<character>",
-       "type one key: the character itself (4, a, ㄅ) or its code point (U+0020, 0x20)", addSymbol},
+       "type one key: the character itself (4, a, ㄅ) or its code point (U+0020, 0x20)", addSymbol,
+       addSymbolRefusal},
       {"removeSymbol", hmi::kRemoveSymbol, "", "remove the last symbol", noFields<removeSymbol>},
       {"removeAllSymbols", hmi::kRemoveAllSymbols, "", "remove every symbol",
        noFields<removeAllSymbols>},

@@ -30,8 +30,8 @@ constexpr unsigned int kMaxPacket = 128 * 1024;
 constexpr int kSendTimeoutMs = 2000;
 constexpr int kSocketBuffer = 512 * 1024;
 
-#define FRAME_LOG(format, ...) \
-  qo_log_print(kLogFile, __func__, __LINE__, 160, 3584, 0, format __VA_OPT__(, ) __VA_ARGS__)
+#define FRAME_LOG(level, format, ...) \
+  qo_log_print(kLogFile, __func__, __LINE__, level, 3584, 0, format __VA_OPT__(, ) __VA_ARGS__)
 
 std::optional<sockaddr_un> socketAddress(const std::string& path) {
   sockaddr_un address{};
@@ -83,12 +83,12 @@ bool Frame::Impl::open() {
   path = endpointPath(dir, appId);
   const auto address = socketAddress(path);
   if (!address) {
-    FRAME_LOG("[frame] socket path too long: %s", path.c_str());
+    FRAME_LOG(QO_LOG_ERROR, "[frame] socket path too long: %s", path.c_str());
     return false;
   }
   fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    FRAME_LOG("[frame] socket: %s", std::strerror(errno));
+    FRAME_LOG(QO_LOG_ERROR, "[frame] socket: %s", std::strerror(errno));
     return false;
   }
   const auto* raw = reinterpret_cast<const sockaddr*>(&*address);
@@ -98,7 +98,7 @@ bool Frame::Impl::open() {
     error = bind(fd, raw, sizeof *address) == 0 ? 0 : errno;
   }
   if (error != 0) {
-    FRAME_LOG("[frame] application %u cannot bind %s: %s", appId, path.c_str(),
+    FRAME_LOG(QO_LOG_ERROR, "[frame] application %u cannot bind %s: %s", appId, path.c_str(),
               std::strerror(error));
     ::close(fd);
     fd = -1;
@@ -143,11 +143,13 @@ void Frame::Impl::deliverOne(Frame& owner, std::vector<char>& buffer) {
   header.msg_iovlen = 1;
   const ssize_t n = recvmsg(fd, &header, MSG_DONTWAIT);
   if (n < 0) {
-    if (errno != EAGAIN && errno != EINTR) FRAME_LOG("[frame] recvmsg: %s", std::strerror(errno));
+    if (errno != EAGAIN && errno != EINTR) {
+      FRAME_LOG(QO_LOG_ERROR, "[frame] recvmsg: %s", std::strerror(errno));
+    }
     return;
   }
   if ((header.msg_flags & MSG_TRUNC) != 0) {
-    FRAME_LOG("[frame] dropped a packet longer than %u bytes", kMaxPacket);
+    FRAME_LOG(QO_LOG_WARNING, "[frame] dropped a packet longer than %u bytes", kMaxPacket);
     return;
   }
   std::optional<unsigned short> src;
@@ -157,7 +159,8 @@ void Frame::Impl::deliverOne(Frame& owner, std::vector<char>& buffer) {
     src = appIdOfPath(dir, std::string(from.sun_path, length));
   }
   if (!src) {
-    FRAME_LOG("[frame] dropped a packet of %zd bytes from an unregistered sender", n);
+    FRAME_LOG(QO_LOG_WARNING, "[frame] dropped a packet of %zd bytes from an unregistered sender",
+              n);
     return;
   }
   owner.event_handler(*src, static_cast<unsigned int>(n), buffer.data());
@@ -170,7 +173,7 @@ void Frame::Impl::receiveLoop(Frame& owner) {
   for (;;) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      FRAME_LOG("[frame] poll: %s", std::strerror(errno));
+      FRAME_LOG(QO_LOG_ERROR, "[frame] poll: %s", std::strerror(errno));
       return;
     }
     if (fds[1].revents != 0) return;
@@ -207,10 +210,11 @@ void Frame::stop() {
   if (!impl_->receiver.joinable()) return;
   const uint64_t one = 1;
   if (write(impl_->wakeFd, &one, sizeof one) < 0) {
-    FRAME_LOG("[frame] cannot wake the receive thread: %s", std::strerror(errno));
+    FRAME_LOG(QO_LOG_ERROR, "[frame] cannot wake the receive thread: %s", std::strerror(errno));
   }
   if (impl_->receiver.get_id() == std::this_thread::get_id()) {
-    FRAME_LOG("[frame] stop() called from the receive thread of application %u", impl_->appId);
+    FRAME_LOG(QO_LOG_ERROR, "[frame] stop() called from the receive thread of application %u",
+              impl_->appId);
     return;
   }
   impl_->receiver.join();

@@ -17,8 +17,9 @@ constexpr char kLogFile[] = "frame/RuntimeDir";
 constexpr char kPrefix[] = "app-";
 constexpr char kSuffix[] = ".sock";
 
-#define FRAME_LOG(format, ...) \
-  qo_log_print(kLogFile, __func__, __LINE__, 160, 3584, 0, format __VA_OPT__(, ) __VA_ARGS__)
+#define FRAME_LOG(format, ...)                                      \
+  qo_log_print(kLogFile, __func__, __LINE__, QO_LOG_ERROR, 3584, 0, \
+               format __VA_OPT__(, ) __VA_ARGS__)
 
 }  // namespace
 

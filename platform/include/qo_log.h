@@ -1,6 +1,15 @@
 // Stand-in for the head unit's trace library: one log line per call.
 #pragma once
 
+// Levels, from routine to severe; a line's level is also written as its name (DEBUG, INFO,
+// WARNING, ERROR), a level between two of them under the lower one's name.
+enum QoLogLevel : int {
+  QO_LOG_DEBUG = 96,     // the steps of routine work
+  QO_LOG_INFO = 128,     // what a reader of the log wants to know happened
+  QO_LOG_WARNING = 144,  // something refused or failed that the caller recovers from
+  QO_LOG_ERROR = 160,    // a failure of the process's own work
+};
+
 // Writes one line built from a printf-style format. The result is the number of characters of
 // the message, or a negative value when it could not be formatted.
 extern "C" int qo_log_print(const char* file, const char* function, int line, int level, int mask,

@@ -1,6 +1,7 @@
 // Trace library stand-in: one line per call on standard error, or into a test sink.
 //
-// Line layout: "<local time> L<level> M0x<mask> F0x<flags> <file>:<function>:<line> <message>".
+// Line layout:
+// "<local time> <level name> L<level> M0x<mask> F0x<flags> <file>:<function>:<line> <message>".
 // Trailing line ends of the message are dropped and inner ones become blanks, so one call is
 // always exactly one line (journald splits on line ends).
 #include <qo_log.h>
@@ -56,9 +57,16 @@ std::string oneLine(const std::string& message) {
   return line;
 }
 
+const char* levelName(int level) {
+  if (level >= QO_LOG_ERROR) return "ERROR";
+  if (level >= QO_LOG_WARNING) return "WARNING";
+  if (level >= QO_LOG_INFO) return "INFO";
+  return "DEBUG";
+}
+
 void writeLine(const QoLogRecord& record) {
   char head[128];
-  std::snprintf(head, sizeof head, " L%d M0x%x F0x%x ", record.level,
+  std::snprintf(head, sizeof head, " %s L%d M0x%x F0x%x ", levelName(record.level), record.level,
                 static_cast<unsigned>(record.mask), static_cast<unsigned>(record.flags));
   std::string line = timestamp();
   line += head;

@@ -37,7 +37,8 @@ int createEngineLocked() {
   const std::string dataDir = ime::rootedPath(ime::kDataDir);
   const std::string backupDir = ime::rootedPath(ime::kBackupDir);
   const int r = IMELib_CreateFramework(dataDir.c_str(), backupDir.c_str());
-  qo_log_print(kImeLogFile, "IME_Load_ZOMengine", __LINE__, kImeLogLevel, kImeLogMask, kImeLogFlags,
+  qo_log_print(kImeLogFile, "IME_Load_ZOMengine", __LINE__,
+               imeResultLevel(r, kImeLogInfo, kImeLogError), kImeLogMask, kImeLogFlags,
                "[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
   gEngineNotLoaded = r < 0;
   return r;
@@ -57,9 +58,11 @@ void IME_Load_ZOMengine() {
 int IME_Shutdown() {
   std::lock_guard<std::mutex> lock(gLoadMutex);
   const int saved = IMELib_SaveState();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_Shutdown IMELib_SaveState iRst %d", saved);
+  IME_LOG_AT(imeResultLevel(saved, kImeLogInfo, kImeLogError),
+             "[IME-ASIA][IME-CALL]IME_Shutdown IMELib_SaveState iRst %d", saved);
   const int destroyed = IMELib_DestroyFramework();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_Shutdown IMELib_DestroyFramework iRst %d", destroyed);
+  IME_LOG_AT(imeResultLevel(destroyed, kImeLogInfo, kImeLogError),
+             "[IME-ASIA][IME-CALL]IME_Shutdown IMELib_DestroyFramework iRst %d", destroyed);
   gEngineNotLoaded = true;
   return saved < 0 ? saved : (destroyed < 0 ? destroyed : 0);
 }
@@ -80,21 +83,22 @@ int IME_Init(int language) {
   int result = 0;
   const int r = IMELib_Init(language);
   if (r != 0) {
-    IME_LOG("[IME-ASIA][IME-CALL] IMELib_Init failed: 0x%d\n", r);
+    IME_LOG_WARNING("[IME-ASIA][IME-CALL] IMELib_Init failed: %d\n", r);
     result = kInitFailed;
   }
   // The previous language's conversion data were freed: give the pages back to the system, which
   // the allocator would otherwise keep for the process.
   malloc_trim(0);
-  IME_LOG("[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
+  IME_LOG_AT(imeResultLevel(result, kImeLogInfo),
+             "[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
   const ImeVersionInfo info = IMELib_GetVersionInfo();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version:%s Version:%s,",
-          info.dbVersion.c_str(), info.version.c_str());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version:%s Version:%s,",
+                info.dbVersion.c_str(), info.version.c_str());
   return result;
 }
 
 int IME_SetIntParameter(int parameter, int value) {
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SetIntParameter parameter:%d, value:%d", parameter, value);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetIntParameter parameter:%d, value:%d", parameter, value);
   int r = 0;
   if (parameter == kParamType) {
     ImeDataClass::getInstance().setType(value);
@@ -102,9 +106,9 @@ int IME_SetIntParameter(int parameter, int value) {
     // Kept even when the engine refuses the mode.
     ImeDataClass::getInstance().setInputMode(value);
     r = IMELib_SetInputMode(value);
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetInputMode value %d, iRst %d", value, r);
+    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetInputMode value %d, iRst %d", value, r);
   }
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SetIntParameter iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetIntParameter iRst %d", r);
   return r;
 }
 
@@ -115,12 +119,13 @@ int IME_GetIntParameter(int parameter, int* value) {
   int r = 0;
   if (parameter == kParamType) {
     *value = IMELib_GetLanguage();
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetLanguage parameter:%d, language:%d", parameter, *value);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_GetLanguage parameter:%d, language:%d", parameter,
+                  *value);
     r = (*value == ime::kJaJp || *value == ime::kKoKr) ? ime::kOk : ime::kFailed;
   } else if (parameter == kParamInputMode) {
     *value = IMELib_GetInputMode();
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_GetInputMode parameter:%d, inputMode:%d", parameter,
-            *value);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_GetInputMode parameter:%d, inputMode:%d", parameter,
+                  *value);
     r = (*value == ime::kInputModeJapanese8 || *value == ime::kInputModeJapanese9 ||
          *value == ime::kInputModeKorean)
             ? ime::kOk
@@ -128,7 +133,7 @@ int IME_GetIntParameter(int parameter, int* value) {
   } else {
     *value = 0;
   }
-  IME_LOG("[IME-ASIA][IME-CALL]IME_GetIntParameter iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_GetIntParameter iRst %d", r);
   return r;
 }
 
@@ -140,19 +145,20 @@ int IME_SetBooleanParameter(int parameter, bool value) {
   if (parameter == kParamFirstSpeller) {
     data.setFirstSpeller(value);
     r = IMELib_SetSearchMode(ime::kSearchNormal);
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, value ? 1 : 0);
+    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r,
+                   value ? 1 : 0);
   } else if (parameter == kParamNameInput && value) {
     data.setNameInput(true);
     r = IMELib_SetSearchMode(ime::kSearchContact);
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r, 1);
+    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r, 1);
     addDBfromPhoneBook();
   } else if (parameter == kParamNameInput) {
     // Name input off brings the normal search back; the phone book is not needed for it.
     data.setNameInput(false);
     r = IMELib_SetSearchMode(ime::kSearchNormal);
-    IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, 0);
+    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, 0);
   }
-  IME_LOG("[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
   return r;
 }
 
@@ -161,7 +167,7 @@ int IME_GetBooleanParameter(int parameter, bool* value) {
   *value = false;
   int searchMode = ime::kSearchNormal;
   const int r = IMELib_GetSearchMode(&searchMode);
-  IME_LOG("[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
+  IME_LOG_RESULT(r, "[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
   if (r == 0) {
     const ImeDataClass& data = ImeDataClass::getInstance();
     if (parameter == kParamFirstSpeller && searchMode == ime::kSearchNormal) {
@@ -170,19 +176,20 @@ int IME_GetBooleanParameter(int parameter, bool* value) {
       *value = data.getNameInput();
     }
   }
-  IME_LOG("[IME-ASIA]IME_GetBooleanParameter %d, value %d, iRst %d", parameter, *value ? 1 : 0, r);
+  IME_LOG_RESULT(r, "[IME-ASIA]IME_GetBooleanParameter %d, value %d, iRst %d", parameter,
+                 *value ? 1 : 0, r);
   return r;
 }
 
 int IME_AddSymbol(int symbol) {
   const int r = IMELib_AddSymbol(symbol);
-  IME_LOG("[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
   return r;
 }
 
 int IME_RemoveSymbol() {
   const int r = IMELib_RemoveSymbol();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
   return r;
 }
 
@@ -192,16 +199,16 @@ int IME_RemoveAllSymbols() {
   data.setSelectIndex(-1);
   data.setCandidateList({});
   const int r = IMELib_RemoveAllSymbols();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
   return r;
 }
 
 int IME_Clear() {
   ImeDataClass::getInstance().setCandidateList({});
   const int r = IMELib_Clear();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
   const int navi = IMELib_SetNaviState(false);
-  IME_LOG("[IME-ASIA][IME-CALL]IME_Clear IMELib_SetNaviState FALSE iRst %d", navi);
+  IME_LOG_RESULT(navi, "[IME-ASIA][IME-CALL]IME_Clear IMELib_SetNaviState FALSE iRst %d", navi);
   return r;
 }
 
@@ -209,33 +216,35 @@ int IME_BuildCandidates(int* count) {
   if (count == nullptr) return ime::kFailed;
   std::vector<std::string> list;
   const int r = IMELib_BuildCandidates(count, &list);
-  IME_LOG("[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,
-          *count);
+  IME_LOG_RESULT(
+      r, "[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,
+      *count);
   ImeDataClass::getInstance().setCandidateList(list);
   return r;
 }
 
 std::vector<std::string> IME_GetCandidates() {
-  IME_LOG("[IME-ASIA][IME-CALL]IME_GetCandidates IMELib");
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetCandidates IMELib");
   return ImeDataClass::getInstance().getCandidateList();
 }
 
 std::string IME_GetSpelling() {
   std::string spelling = IMELib_GetSpelling();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_GetSpelling IMELib_GetSpelling %s", logText(spelling).c_str());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetSpelling IMELib_GetSpelling %s",
+                logText(spelling).c_str());
   return spelling;
 }
 
 int IME_SelectCandidate(int index) {
   const int r = IMELib_SelectCandidate(index);
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
   ImeDataClass::getInstance().setSelectIndex(index < 0 ? -1 : index);
   return r;
 }
 
 int IME_SetPredictionContext(const char* text, int length) {
   const int r = IMELib_SetPredictionContext(text, length);
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
   ImeDataClass& data = ImeDataClass::getInstance();
   if (data.getSelectIndex() >= 0) data.setSelectIndex(-1);
   return r;
@@ -243,15 +252,15 @@ int IME_SetPredictionContext(const char* text, int length) {
 
 int IME_ClearPredictionContext() {
   const int r = IMELib_ClearPredictionContext();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
   return r;
 }
 
 int IME_SetUserDatabaseState(int databaseId, int databaseState) {
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SetUserDatabaseState databaseId %d,databaseState=%d", databaseId,
-          databaseState);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetUserDatabaseState databaseId %d,databaseState=%d",
+                databaseId, databaseState);
   const int r = IMELib_SetUserDataBaseState(databaseState);
-  IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetUserDataBaseState  iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetUserDataBaseState  iRst %d", r);
   return r;
 }
 
@@ -261,10 +270,12 @@ int IME_SetUserDatabaseState(int databaseId, int databaseState) {
 // either step is the answer.
 int IME_ResetToFactorySettings() {
   const int r = IMELib_ResetToFactorySettings();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
+  IME_LOG_AT(imeResultLevel(r, kImeLogInfo),
+             "[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
   std::lock_guard<std::mutex> lock(gLoadMutex);
   const int r1 = IMELib_DestroyFramework();
-  IME_LOG("[IME-ASIA][IME-CALL]IMELib_DestroyFramework MELib  iRst1 %d", r1);
+  IME_LOG_AT(imeResultLevel(r1, kImeLogInfo, kImeLogError),
+             "[IME-ASIA][IME-CALL]IMELib_DestroyFramework MELib  iRst1 %d", r1);
   const int created = createEngineLocked();
   if (r != 0) return r;
   if (r1 < 0) return r1;
@@ -273,8 +284,8 @@ int IME_ResetToFactorySettings() {
 
 int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
   const ImeVersionInfo info = IMELib_GetVersionInfo();
-  IME_LOG("[IME-ASIA][IME-CALL]IME_GetVersionInfo IMELib Version %s, db_version %s",
-          info.version.c_str(), info.dbVersion.c_str());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetVersionInfo IMELib Version %s, db_version %s",
+                info.version.c_str(), info.dbVersion.c_str());
   if (version != nullptr) *version = info.version;
   if (dbVersion != nullptr) *dbVersion = info.dbVersion;
   return 0;
@@ -282,21 +293,22 @@ int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
 
 int IME_SetAdditionalWordDatabases(const char* name, int /*length*/, int /*priority*/) {
   const int navi = IMELib_SetNaviState(true);
-  IME_LOG("[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
+  IME_LOG_RESULT(navi, "[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
   const int r = IMELib_LoadNaviDBFile(name);
-  IME_LOG("[IME-ASIA][IME-CALL]IMELib_LoadNaviDBFile iRst %d, %s", r,
-          logText(name != nullptr ? name : "").c_str());
-  IME_LOG("[IME-ASIA][IME-CALL]IME_SetAdditionalWordDatabases iRst %d", r);
+  IME_LOG_AT(imeResultLevel(r, kImeLogInfo),
+             "[IME-ASIA][IME-CALL]IMELib_LoadNaviDBFile iRst %d, %s", r,
+             logText(name != nullptr ? name : "").c_str());
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetAdditionalWordDatabases iRst %d", r);
   return r;
 }
 
 void addDBfromPhoneBook() {
   std::vector<PhoneBookEntry> entries;
   const int count = getPhoneBookData(entries);
-  IME_LOG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", count);
-  IME_LOG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", static_cast<int>(entries.size()));
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", count);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", static_cast<int>(entries.size()));
   std::vector<PhoneBookEntry> records;
   std::copy_if(entries.begin(), entries.end(), std::back_inserter(records), hasName);
   const int r = IMELib_SendPbData(records);
-  IME_LOG("[IME-ASIA][IME-CALL] IMELib_SendPbData iRst %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL] IMELib_SendPbData iRst %d", r);
 }

@@ -49,8 +49,9 @@ std::vector<std::string> searchContacts(int language) {
 int IMELib_CreateFramework(const char* dataDir, const char* backupDir) {
   if (dataDir == nullptr || backupDir == nullptr) return ime::kFailed;
   const int r = ZOMWrap_CreateFramework(dataDir, backupDir);
-  IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result %x",
-          static_cast<unsigned>(r));
+  IME_LOG_AT(imeResultLevel(r, kImeLogInfo, kImeLogError),
+             "[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result %x",
+             static_cast<unsigned>(r));
   return r;
 }
 
@@ -82,7 +83,7 @@ int IMELib_Init(int language) {
 int IMELib_GetLanguage() { return ZOMWrap_GetLanguage(); }
 
 int IMELib_SetInputMode(int inputMode) {
-  IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_SetInputMode Called");
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_SetInputMode Called");
   const int required = languageOfInputMode(inputMode);
   if (required < 0) return ime::kUnsupportedInputMode;
   if (ZOMWrap_GetLanguage() != required) return ime::kInputModeNotForLanguage;
@@ -152,7 +153,7 @@ std::string IMELib_GetSpelling() {
 std::string IMELib_GetBufferText() {
   std::string text;
   if (ZOMWrap_GetBufferText(&text) < 0) {
-    IME_LOG("[IME-ASIA][IME-CALL][IME-LIB]IMELib_GetBufferText failed");
+    IME_LOG_WARNING("[IME-ASIA][IME-CALL][IME-LIB]IMELib_GetBufferText failed");
     return {};
   }
   return text;
@@ -172,7 +173,7 @@ int IMELib_BuildCandidates(int* count, std::vector<std::string>* list) {
   } else if (searchMode == ime::kSearchContact) {
     *list = searchContacts(ZOMWrap_GetLanguage());
   } else {
-    IME_LOG("[IME-ASIA][IME-CALL][IME-LIB] unsupported search mode %d", searchMode);
+    IME_LOG_WARNING("[IME-ASIA][IME-CALL][IME-LIB] unsupported search mode %d", searchMode);
     return ime::kUnsupportedSearchMode;
   }
   *count = static_cast<int>(list->size());
@@ -210,14 +211,14 @@ int IMELib_LoadNaviDBFile(const char* folder) {
   version[sizeof version - 1] = '\0';
   if (r >= 0) {
     std::printf("Version Info: %s\n", version);
-    IME_LOG("[IME-ASIA][IME-CALL]Navi Version Info %s", version);
+    IME_LOG_INFO("[IME-ASIA][IME-CALL]Navi Version Info %s", version);
   }
   return r;
 }
 
 int IMELib_SetNaviState(int on) {
   const int r = ZOMWrap_SetNaviState(on);
-  IME_LOG("[IME-ASIA][IME-CALL]ZOMWrap_SetNaviState IME_Result %d", r);
+  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]ZOMWrap_SetNaviState IME_Result %d", r);
   return r;
 }
 

@@ -17,10 +17,10 @@ extern char** environ;
 namespace test {
 namespace {
 
-// "<date> <time> L<level> M<mask> F<flags> <where> <text>"
+// "<date> <time> <level name> L<level> M<mask> F<flags> <where> <text>"
 ServiceLogLine parseLine(const std::string& line) {
   size_t start = 0;
-  for (int field = 0; field < 5 && start != std::string::npos; ++field) {
+  for (int field = 0; field < 6 && start != std::string::npos; ++field) {
     start = line.find(' ', start);
     if (start != std::string::npos) ++start;
   }

@@ -36,7 +36,7 @@ TEST_F(EventThreadTest, TheKeepAliveLogsExactlyOneAliveLine) {
     if (line.text != kAliveLine) continue;
     EXPECT_EQ(line.file, "EventThread");
     EXPECT_EQ(line.function, "ProcessMsg");
-    EXPECT_EQ(line.level, 128);
+    EXPECT_EQ(line.level, QO_LOG_DEBUG) << "routine, not worth a reader's attention";
     EXPECT_EQ(line.mask, 1536);
     EXPECT_EQ(line.flags, 0);
   }

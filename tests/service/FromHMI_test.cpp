@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HmiProtocol.h"
@@ -165,8 +166,7 @@ std::vector<DispatchCase> dispatchCases() {
        {"IME_SelectCandidate(2)"},
        {{2014, bytes({0x08, 0x02})}},
        {dispatched(1009),
-        {"DSIAsiaInputSelectCandidate",
-         "[IME-ASIA]DSIAsiaInputSetBooleanParameter index 2 ret 0"}}},
+        {"DSIAsiaInputSelectCandidate", "[IME-ASIA]DSIAsiaInputSelectCandidate index 2 ret 0"}}},
       {"selectCandidate fails with -1: status 0, then result 1",
        1009,
        bytes({0x08, 0x02}),
@@ -174,7 +174,7 @@ std::vector<DispatchCase> dispatchCases() {
        {"IME_SelectCandidate(2)"},
        {{3000, ""}, {2014, bytes({0x08, 0x02, 0x10, 0x01})}},
        {dispatched(1009),
-        {"DSIAsiaInputSelectCandidate", "[IME-ASIA]DSIAsiaInputSetBooleanParameter index 2 ret -1"},
+        {"DSIAsiaInputSelectCandidate", "[IME-ASIA]DSIAsiaInputSelectCandidate index 2 ret -1"},
         errorStatus(-1)}},
       {"1010 is only logged", 1010, "", ok, {}, {}, {dispatched(1010)}},
       {"1011 is only logged", 1011, "", ok, {}, {}, {dispatched(1011)}},
@@ -348,7 +348,7 @@ std::vector<DispatchCase> dispatchCases() {
        {{3000, bytes({0x08, 49})}, {2016, bytes({0x08, 0x01, 0x10, 0x02, 0x18, 0x01})}},
        {dispatched(1026),
         {"DSIAsiaInputSetUserDatabaseState",
-         "[IME-ASIA]DSIAsiaInputSetIntParameter databaseId 1 databaseState 2 ret -19"},
+         "[IME-ASIA]DSIAsiaInputSetUserDatabaseState databaseId 1 databaseState 2 ret -19"},
         errorStatus(-19)}},
       {"resetToFactorySettings succeeds: result 0",
        1027,
@@ -459,12 +459,61 @@ TEST_F(DispatcherTest, EveryRequestIdRunsItsHandlerAndSendsItsReplies) {
   }
 }
 
-TEST_F(DispatcherTest, HandlerLinesUseTheServiceLevelMaskAndFlags) {
-  channel_->replies(hmi::requestPacket(hmi::kInitialize, ""));
-  for (const auto& line : log_.lines()) {
-    EXPECT_EQ(line.level, 128) << line.text;
-    EXPECT_EQ(line.mask, 1536) << line.text;
-    EXPECT_EQ(line.flags, 0) << line.text;
+// A reader of the log finds what went wrong by level: a refused request is a warning, a request
+// the service could not finish an error, a language switch or an ignored request information, and
+// the steps of an ordinary request are debug lines.
+TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
+  using Levels = std::vector<std::pair<std::string, int>>;
+  const struct {
+    const char* what;
+    int32_t requestId;
+    FakeImeLayer ime;
+    Levels levels;
+  } cases[] = {
+      {"a language switch",
+       hmi::kInitialize,
+       {},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 0", QO_LOG_INFO}}},
+      {"a refused language",
+       hmi::kInitialize,
+       {.initResult = 1},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 1", QO_LOG_WARNING}}},
+      {"a selection",
+       hmi::kSelectCandidate,
+       {},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret 0", QO_LOG_DEBUG}}},
+      {"a refused selection",
+       hmi::kSelectCandidate,
+       {.result = -19},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret -19", QO_LOG_WARNING},
+        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_WARNING}}},
+      {"a request the service only logs",
+       hmi::kGetSegmentation,
+       {},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1028", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@", QO_LOG_INFO}}},
+      {"a request dropped for want of memory",
+       hmi::kClear,
+       {.throwBadAlloc = true},
+       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1005", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputHandler  appId 1005 dropped: std::bad_alloc", QO_LOG_ERROR}}},
+  };
+  for (const auto& c : cases) {
+    fakeIme() = c.ime;
+    log_.clear();
+    channel_->replies(hmi::requestPacket(c.requestId, ""));
+    Levels levels;
+    for (const auto& line : log_.lines()) {
+      if (line.file != "FromHMI") continue;
+      levels.emplace_back(line.text, line.level);
+      EXPECT_EQ(line.mask, 1536) << line.text;
+      EXPECT_EQ(line.flags, 0) << line.text;
+    }
+    EXPECT_EQ(levels, c.levels) << c.what;
   }
 }
 

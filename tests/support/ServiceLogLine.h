@@ -9,12 +9,12 @@
 
 namespace test {
 
-// Level 128, mask 1536, flags 0, written by `function` of the source file logged as `file`.
+// Mask 1536, flags 0 and `level`, written by `function` of the source file logged as `file`.
 inline void expectServiceLine(const LogLine& line, const std::string& file,
-                              const std::string& function) {
+                              const std::string& function, int level) {
   EXPECT_EQ(line.file, file) << line.text;
   EXPECT_EQ(line.function, function) << line.text;
-  EXPECT_EQ(line.level, 128) << line.text;
+  EXPECT_EQ(line.level, level) << line.text;
   EXPECT_EQ(line.mask, 1536) << line.text;
   EXPECT_EQ(line.flags, 0) << line.text;
 }

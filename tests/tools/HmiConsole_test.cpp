@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "HmiPackets.h"
 #include "support/RecordingEndpoint.h"
@@ -96,6 +97,28 @@ TEST_F(HmiConsoleTest, HelpExplainsLanguagesInputModesTonesAndSymbols) {
   for (const char* text : explained) {
     EXPECT_NE(out_.str().find(text), std::string::npos) << text;
   }
+}
+
+// The console says why it refuses a key instead of repeating the usage line, and sends nothing.
+TEST_F(HmiConsoleTest, ARefusedKeyIsExplained) {
+  test::RecordingEndpoint service(console::kServiceAppId);
+  ASSERT_EQ(service.run(), 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"addSymbol 97", "error: addSymbol: 97 could mean the keys 9 and 7 or a code point"},
+      {"addSymbol ab", "error: addSymbol: ab is 2 characters, and addSymbol types one"},
+      {"addSymbol U+110000", "error: addSymbol: U+110000 is beyond the last code point, U+10FFFF"},
+      {"addSymbol", "error: usage: addSymbol <character>"},
+      {"addSymbol a b", "error: usage: addSymbol <character>"},
+  };
+  for (const auto& [line, shown] : cases) {
+    out_.str("");
+    EXPECT_EQ(console_.execute(line), console::CommandResult::kFailed) << line;
+    EXPECT_NE(out_.str().find(shown), std::string::npos) << out_.str();
+  }
+  EXPECT_EQ(console_.execute("addSymbol U+0061"), console::CommandResult::kDone);
+  ASSERT_TRUE(service.waitForPackets(1));
+  EXPECT_EQ(service.packets().size(), 1u) << "a refused key is not sent";
+  EXPECT_EQ(service.packets()[0].bytes, console::requestPacket(1001, "\x08\x61"));
 }
 
 TEST_F(HmiConsoleTest, NamedRequestsGoOutAndRepliesArePrintedDecoded) {

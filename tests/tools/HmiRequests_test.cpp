@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "HmiProtocol.h"
 #include "support/Bytes.h"
@@ -151,6 +152,33 @@ TEST(HmiRequests, SymbolsInEveryAcceptedForm) {
   };
   for (const auto& [text, code] : cases) {
     EXPECT_EQ(console::parseSymbol(text), code) << text;
+    EXPECT_EQ(console::symbolRefusal(text).empty(), code.has_value()) << text;
+  }
+}
+
+TEST(HmiRequests, ARefusedSymbolIsExplained) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"97",
+       "97 could mean the keys 9 and 7 or a code point: type one digit per addSymbol, or write the "
+       "code point in hexadecimal, such as U+0061 for decimal 97"},
+      {"123",
+       "123 could mean the keys 1, 2 and 3 or a code point: type one digit per addSymbol, or write "
+       "the code point in hexadecimal, such as U+007B for decimal 123"},
+      {"99999999999",
+       "99999999999 could mean the keys 9, 9, 9, 9, 9, 9, 9, 9, 9, 9 and 9 or a code point: type "
+       "one digit per addSymbol, or write the code point in hexadecimal"},
+      {"ab", "ab is 2 characters, and addSymbol types one: give each its own addSymbol"},
+      {"ㄅㄆ", "ㄅㄆ is 2 characters, and addSymbol types one: give each its own addSymbol"},
+      {"U+110000", "U+110000 is beyond the last code point, U+10FFFF"},
+      {"0x100000000", "0x100000000 is beyond the last code point, U+10FFFF"},
+      {"U+zz",
+       "U+zz is no code point: write U+ or 0x and hexadecimal digits, such as U+3105 or 0x20"},
+      {"0x", "0x is no code point: write U+ or 0x and hexadecimal digits, such as U+3105 or 0x20"},
+      {"\xE3\x84", "the argument is not valid UTF-8"},
+      {"", "no character given"},
+  };
+  for (const auto& [text, why] : cases) {
+    EXPECT_EQ(console::symbolRefusal(text), why) << text;
   }
 }
 

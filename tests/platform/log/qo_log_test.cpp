@@ -61,11 +61,33 @@ TEST(QoLogTest, EachCallIsOneLineOnStandardError) {
     qo_log_print(nullptr, nullptr, 1, 128, 1536, 0, "anonymous");
   });
   const std::regex expected(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} L128 M0xe00 F0x700 IMEMain:main:12 \[IME-ASIA\] IME - Start
-\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} L160 M0x600 F0x0 FromHMI:handler:7 two parts
-\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} L128 M0x600 F0x0 \?:\?:1 anonymous
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} INFO L128 M0xe00 F0x700 IMEMain:main:12 \[IME-ASIA\] IME - Start
+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} ERROR L160 M0x600 F0x0 FromHMI:handler:7 two parts
+\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} INFO L128 M0x600 F0x0 \?:\?:1 anonymous
 )");
   EXPECT_TRUE(std::regex_match(written, expected)) << written;
+}
+
+// A reader filters the log by the level's name; a level between two named ones takes the lower.
+TEST(QoLogTest, EveryLineNamesItsLevel) {
+  const struct {
+    int level;
+    const char* name;
+  } cases[] = {
+      {QO_LOG_DEBUG, " DEBUG L96 "},
+      {QO_LOG_INFO, " INFO L128 "},
+      {QO_LOG_WARNING, " WARNING L144 "},
+      {QO_LOG_ERROR, " ERROR L160 "},
+      {QO_LOG_WARNING - 1, " INFO L143 "},
+      {0, " DEBUG L0 "},
+      {255, " ERROR L255 "},
+  };
+  for (const auto& c : cases) {
+    const std::string written =
+        captureStderr([&] { qo_log_print("f", "g", 1, c.level, 1536, 0, "text"); });
+    EXPECT_NE(written.find(std::string(c.name) + "M0x600 F0x0 f:g:1 text\n"), std::string::npos)
+        << written;
+  }
 }
 
 TEST(QoLogTest, LinesFromManyThreadsStayWhole) {

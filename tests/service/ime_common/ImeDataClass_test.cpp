@@ -68,7 +68,7 @@ TEST(ImeDataClassTest, EachAccessorLogsUnderItsOwnName) {
     const std::vector<test::LogLine> lines = log.lines();
     ASSERT_EQ(lines.size(), 1u) << c.function;
     EXPECT_EQ(lines[0].text, c.text);
-    test::expectServiceLine(lines[0], "ime_common/ImeDataClass", c.function);
+    test::expectServiceLine(lines[0], "ime_common/ImeDataClass", c.function, QO_LOG_DEBUG);
   }
   imelog::setFullTextEnabled(false);
 }

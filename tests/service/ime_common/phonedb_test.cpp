@@ -172,7 +172,7 @@ TEST_F(PhoneBookTest, LogsTheProfileTheCountAndEachFirstName) {
                              "[IME-ASIA][IME-CALL] FirstName : ",
                          }));
   for (const test::LogLine& line : log.lines()) {
-    test::expectServiceLine(line, "ime_common/phonedb", "getPhoneBookData");
+    test::expectServiceLine(line, "ime_common/phonedb", "getPhoneBookData", QO_LOG_DEBUG);
   }
 }
 

@@ -172,10 +172,11 @@ TEST_F(IMECallKrjTest, ParameterCallsLogTheirSteps) {
                              "[IME-ASIA][IME-CALL]getFirstSpeller 0~~~~~~~~~~~~~~~~~~",
                              "[IME-ASIA]IME_GetBooleanParameter 0, value 0, iRst 0",
                          }));
-  test::expectServiceLine(log.lines()[0], "ime_kj/IMECallKrj", "IME_SetIntParameter");
-  test::expectServiceLine(log.lines()[1], "ime_common/ImeDataClass", "setInputMode");
-  test::expectServiceLine(log.lines()[2], "ime_kj/IMELib", "IMELib_SetInputMode");
-  test::expectServiceLine(log.lines()[5], "ime_kj/IMECallKrj", "IME_GetBooleanParameter");
+  test::expectServiceLine(log.lines()[0], "ime_kj/IMECallKrj", "IME_SetIntParameter", QO_LOG_DEBUG);
+  test::expectServiceLine(log.lines()[1], "ime_common/ImeDataClass", "setInputMode", QO_LOG_DEBUG);
+  test::expectServiceLine(log.lines()[2], "ime_kj/IMELib", "IMELib_SetInputMode", QO_LOG_DEBUG);
+  test::expectServiceLine(log.lines()[5], "ime_kj/IMECallKrj", "IME_GetBooleanParameter",
+                          QO_LOG_DEBUG);
 }
 
 TEST_F(IMECallKrjTest, InitResetsTheInputStateAndInitialisesTheLanguage) {
@@ -212,10 +213,10 @@ TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
   ASSERT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_CreateFramework -14\n"), 1u);
   for (const test::LogLine& line : log.lines()) {
     if (line.text.find("IMELib_CreateFramework -14") != std::string::npos) {
-      test::expectServiceLine(line, "ime_kj/IMECallKrj", "IME_Load_ZOMengine");
+      test::expectServiceLine(line, "ime_kj/IMECallKrj", "IME_Load_ZOMengine", QO_LOG_ERROR);
     }
   }
-  EXPECT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_Init failed: 0x-14\n"), 1u);
+  EXPECT_EQ(log.count("[IME-ASIA][IME-CALL] IMELib_Init failed: -14\n"), 1u);
   EXPECT_EQ(log.count("[IME-ASIA][IME-CALL]IMELib_Init iRst 1, language 0"), 1u);
 
   fake.calls.clear();

@@ -34,8 +34,10 @@ bool writeTextAside(const fs::path& path, const std::string& text) {
   }
   std::error_code error;
   fs::rename(aside, path, error);
-  if (error) fs::remove(aside, error);
-  return !error;
+  if (!error) return true;
+  std::error_code ignored;  // the rename's error stands, whatever the cleanup does
+  fs::remove(aside, ignored);
+  return false;
 }
 
 bool readHelpCorpus(const fs::path& folder, const SentencesOfPage& sentencesOf,

@@ -83,6 +83,13 @@ TEST_F(HelpCorpusTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(text, "old\n");
 }
 
+TEST_F(HelpCorpusTest, AFailedRenameFailsTheWrite) {
+  fs::create_directories(folder_ / "set.txt" / "held");  // nothing can be renamed over it
+  EXPECT_FALSE(writeTextAside(folder_ / "set.txt", "new\n"));
+  EXPECT_TRUE(fs::is_directory(folder_ / "set.txt" / "held"));
+  EXPECT_FALSE(fs::exists(folder_ / "set.txt.part"));
+}
+
 }  // namespace
 }  // namespace helpcorpustest
 }  // namespace jacorpus

@@ -48,7 +48,8 @@ void BM_InitializeAgain(benchmark::State& state) {
 BENCHMARK(BM_InitializeAgain)->DenseRange(0, kLanguages - 1)->Unit(benchmark::kMillisecond);
 
 // range(0) switches, initialize 0, 1, 2, 3 in turn, after one round that loaded every language:
-// what the service holds more at the end (growth_MB) and per switch (growth_KB_per_switch).
+// the resident memory before and after, what the service holds more at the end (growth_MB) and
+// per switch (growth_KB_per_switch).
 void BM_ResidentGrowthOverSwitches(benchmark::State& state) {
   const int switches = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -61,8 +62,10 @@ void BM_ResidentGrowthOverSwitches(benchmark::State& state) {
         break;
       }
     }
-    const double growth = service.statusMegabytes("VmRSS") - before;
+    const double after = service.statusMegabytes("VmRSS");
+    const double growth = after - before;
     state.counters["resident_before_MB"] = before;
+    state.counters["resident_after_MB"] = after;
     state.counters["growth_MB"] = growth;
     state.counters["growth_KB_per_switch"] = growth * 1024.0 / switches;
   }

@@ -1,6 +1,7 @@
 // The service process: start-up, then the keep-alive loop for as long as the process lives.
 #include "IMEMain.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <systemd/sd-daemon.h>
 
@@ -47,6 +48,10 @@ int waitForStop(const sigset_t& signals) {
 }  // namespace
 
 int main() {
+  // Requests are handled on the event thread, which would otherwise get an arena of its own: freed
+  // language tables at the top of such an arena stay resident, as malloc_trim returns only the
+  // main arena's top. One arena lets the trim after each initialize give all of them back.
+  mallopt(M_ARENA_MAX, 1);
   // Before any thread starts, so that every thread inherits the mask.
   const sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);

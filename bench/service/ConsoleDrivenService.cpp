@@ -1,0 +1,68 @@
+#include "ConsoleDrivenService.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+// The reply to getVersionInfo, sent after each request: the service answers in order, so once it
+// arrives every reply before it has.
+constexpr char kEndMarker[] = "getVersionInfo (2001): ";
+constexpr std::chrono::seconds kReplyTimeout{30};
+
+}  // namespace
+
+ConsoleDrivenService::ConsoleDrivenService() {
+  test::installDataSet(IME_DEFAULT_DATA_DIR, root_.path());
+  if (!console_.open()) throw std::runtime_error("console socket");
+  service_ = std::make_unique<test::ServiceProcess>(
+      IME_ENGINE_SERVICE_BINARY,
+      std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
+                                         {"IME_IPC_DIR", ipcDir_}});
+  if (!console_.waitForPackets(1, std::chrono::seconds(10)) ||
+      !service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0")) {
+    throw std::runtime_error("the service did not start its engine");
+  }
+}
+
+ConsoleDrivenService::~ConsoleDrivenService() { service_->stop(SIGTERM, "IME - Stopped"); }
+
+bool ConsoleDrivenService::request(const std::string& line) {
+  console_.readOutput([this] { out_.str(""); });
+  const size_t before = console_.packetsReceived();
+  if (console_.execute(line) != console::CommandResult::kDone ||
+      console_.execute("getVersionInfo") != console::CommandResult::kDone) {
+    return false;
+  }
+  for (size_t seen = before + 1;; ++seen) {
+    if (!console_.waitForPackets(seen, kReplyTimeout)) return false;
+    if (output().find(kEndMarker) != std::string::npos) return true;
+  }
+}
+
+bool ConsoleDrivenService::initialize(int language) {
+  return request("initialize " + std::to_string(language)) &&
+         output().find("initialized (2000): result=0") != std::string::npos;
+}
+
+std::string ConsoleDrivenService::output() const {
+  std::string text;
+  console_.readOutput([&] { text = out_.str(); });
+  return text;
+}
+
+double ConsoleDrivenService::statusMegabytes(const std::string& field) const {
+  std::ifstream status("/proc/" + std::to_string(service_->pid()) + "/status");
+  const std::string prefix = field + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
+  }
+  return 0;
+}
+
+}  // namespace bench

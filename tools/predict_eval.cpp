@@ -21,7 +21,8 @@
 //
 // usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder>
 //                     [<fortunes folder> [<measured words> [<learned sayings>]]]
-//        predict_eval [--shown N] --korean <sentences> <data folder> [<measured eojeol>]
+//        predict_eval [--shown N] [--trace FILE] --korean <sentences> <data folder>
+//                     [<measured eojeol>]
 // --list prints the suggestions after the words of TEXT (its last word, unless TEXT ends in a
 // space, the prefix being typed) on the fresh data instead of measuring.
 // The development set is the measuring half's first sayings, up to the measured words; --test
@@ -29,7 +30,11 @@
 // words: report it, never tune on it. --trace FILE writes a line for each measured word of the
 // fresh data: the two context tokens before it ("-" for none), the word, and the suggestions shown
 // before its first letter, tab-separated.
-// --korean measures Korean on a file of sentences, one a line (see measureKorean), on fresh data.
+// --korean measures Korean (see measureKorean) on fresh data: the everyday sentences written for
+// it, data/prediction/eval/korean_everyday_dev.tsv and then korean_everyday_test.tsv (report the
+// test set, never tune on it), each on the whole and by topic, and then <sentences>, the help
+// pages' held-out sentences, one a line, up to the measured eojeol. There --trace FILE writes a
+// line for each eojeol of the development set (see traceEojeol).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -37,6 +42,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +55,7 @@
 #include "input/TokenList.h"
 #include "input/TokenNode.h"
 #include "navi/NaviDataWriter.h"
+#include "prediction/KoreanEvalText.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 
@@ -68,8 +75,8 @@ const char* const kFortuneFiles[] = {"fortunes",  "literature", "wisdom",    "pe
 // semicolon or colon stands between two words: the engine's text context holds them, and what it
 // predicts after them differs (a sentence end starts a new sentence, see measure).
 using Saying = std::vector<std::u16string>;
-const std::u16string kSentenceEnd = u".";
-const std::u16string kPunctuation = u",";
+using predicteval::kPunctuation;
+using predicteval::kSentenceEnd;
 
 bool isWord(const std::u16string& entry) { return entry != kSentenceEnd && entry != kPunctuation; }
 
@@ -164,6 +171,19 @@ class Typed {
   TokenList list_;
 };
 
+// Adds a sentence end or punctuation mark and the space after it.
+void addMark(Typed& typed, const std::u16string& mark) {
+  typed.add(mark, mark == kSentenceEnd ? kTokenSentenceEnd : kTokenPunctuation);
+  typed.add(u" ", kTokenSpace);
+}
+
+// Adds a word as committed, with its WordId, and the space after it.
+void addWord(PredictionCore& core, Typed& typed, const std::u16string& word) {
+  typed.add(word, kTokenWord);
+  identify(core, typed.last());
+  typed.add(u" ", kTokenSpace);
+}
+
 // The shown suggestions after the words typed so far, with typedText as the word being typed
 // (none when empty).
 std::vector<std::u16string> shownSuggestions(PredictionCore& core, Typed& typed,
@@ -199,7 +219,10 @@ int positionOf(const std::vector<std::u16string>& shown, const std::u16string& w
   return -1;
 }
 
-std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string utf8(const std::u16string& text) {
+  std::string out;
+  return navifile::toUtf8(text, &out) ? out : std::string("?");
+}
 
 // Prints the suggestions after the words of text; its last word, unless text ends in a space, is
 // the prefix being typed.
@@ -220,25 +243,34 @@ void printSuggestions(PredictionCore& core, const std::string& text) {
   }
   std::printf("\"%s\":", text.c_str());
   for (const std::u16string& shown : shownSuggestions(core, typed, word)) {
-    std::printf(" %s", narrow(shown).c_str());
+    std::printf(" %s", utf8(shown).c_str());
   }
   std::printf("\n");
 }
 
-// The trace line of a word: the two context tokens before it, the word, what was shown.
-void traceWord(Typed& typed, const std::u16string& word, const std::vector<std::u16string>& shown) {
+// Writes the two context tokens before the word ("-" for none) and the word, tab-separated.
+void traceContext(Typed& typed, const std::u16string& word) {
   TokenNode* previous = Typed::contextAtOrBefore(typed.last());
   TokenNode* earlier =
       previous != nullptr ? Typed::contextAtOrBefore(previous->previous()) : nullptr;
   const auto text = [](TokenNode* node) {
     return node == nullptr
                ? std::string("-")
-               : narrow(std::u16string(node->token()->textData(), node->token()->textLength()));
+               : utf8(std::u16string(node->token()->textData(), node->token()->textLength()));
   };
   std::fprintf(traceFile, "%s\t%s\t%s", text(earlier).c_str(), text(previous).c_str(),
-               narrow(word).c_str());
+               utf8(word).c_str());
+}
+
+void traceCandidates(const std::vector<std::u16string>& shown) {
   for (const std::u16string& candidate : shown)
-    std::fprintf(traceFile, "\t%s", narrow(candidate).c_str());
+    std::fprintf(traceFile, "\t%s", utf8(candidate).c_str());
+}
+
+// The trace line of a word: the two context tokens before it, the word, what was shown.
+void traceWord(Typed& typed, const std::u16string& word, const std::vector<std::u16string>& shown) {
+  traceContext(typed, word);
+  traceCandidates(shown);
   std::fprintf(traceFile, "\n");
 }
 
@@ -252,8 +284,7 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
     Typed typed;
     for (const std::u16string& word : saying) {
       if (!isWord(word)) {
-        typed.add(word, word == kSentenceEnd ? kTokenSentenceEnd : kTokenPunctuation);
-        typed.add(u" ", kTokenSpace);
+        addMark(typed, word);
         continue;
       }
       ++f.words;
@@ -270,64 +301,21 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
         f.keysWith += 1;
       }
       if (!taken) f.keysWith += 1;
-      typed.add(word, kTokenWord);
-      identify(core, typed.last());
-      typed.add(u" ", kTokenSpace);
+      addWord(core, typed, word);
     }
   }
   return f;
 }
 
-// Korean: the eojeol (space-separated units) of the held-out sentences, typed jamo by jamo as a
-// 2-set keyboard types them (hangulDecomposeSyllables gives the keys: a compound vowel or final
-// takes two, a double consonant one). Before each key the suggestions are asked for with the
-// jamo typed so far composed (hangulComposeJamo) as the word being typed. The eojeol is taken with
-// one key when it is offered; the longest dictionary word it begins with (its stem, before the
+// Korean: the eojeol of the sentences (read as KoreanEvalText.h says), typed jamo by jamo as a
+// 2-set keyboard user types them (TwoSetTyping). Before each key the suggestions are asked for with
+// the keys typed so far composed as the word being typed, and the sentence ends and punctuation
+// marks between eojeol stand in the context as the English ones do. The eojeol is taken with one
+// key when it is offered; the longest dictionary word it begins with (its stem, before the
 // particle or ending) is taken with one key when offered while taking it saves keys, and the rest
 // of the eojeol and a space are typed after it. Top-1 and top-3 recall count either before the
-// first key. A unit that is not all Hangul syllables (leading and trailing punctuation aside) is
-// not measured and ends the context.
+// first key. An empty unit (not all Hangul) is not measured and ends the context.
 constexpr uint8_t kKoreanLanguageId = 66;
-using KoreanSentence = std::vector<std::u16string>;  // empty: a unit that ends the context
-
-// ASCII punctuation and that of the General Punctuation and CJK Symbols blocks.
-bool isPunctuation(char16_t c) {
-  return (c < 0x80 && std::ispunct(c) != 0) || (c >= 0x2000 && c <= 0x206F) ||
-         (c >= 0x3000 && c <= 0x303F);
-}
-
-std::vector<KoreanSentence> readKoreanSentences(const std::string& path, size_t mostEojeol) {
-  std::vector<KoreanSentence> sentences;
-  std::ifstream in(path);
-  size_t eojeol = 0;
-  for (std::string line; eojeol < mostEojeol && std::getline(in, line);) {
-    KoreanSentence sentence;
-    const std::u16string text = cjktable::decodeUtf8(line).value_or(u"");
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find(u' ', start);
-      if (end == std::u16string::npos) end = text.size();
-      size_t first = start, last = end;
-      while (first < last && isPunctuation(text[first])) ++first;
-      while (last > first && isPunctuation(text[last - 1])) --last;
-      const std::u16string unit = text.substr(first, last - first);
-      const bool hangul = !unit.empty() && std::all_of(unit.begin(), unit.end(), hangulIsSyllable);
-      if (end > start) {
-        sentence.push_back(hangul ? unit : u"");
-        eojeol += hangul ? 1 : 0;
-      }
-      start = end + 1;
-    }
-    if (!sentence.empty()) sentences.push_back(sentence);
-  }
-  return sentences;
-}
-
-std::u16string composed(const std::u16string& jamo) {
-  std::u16string text(jamo.size() + 1, u'\0');
-  hangulComposeJamo(jamo.c_str(), text.data());
-  text.resize(std::char_traits<char16_t>::length(text.c_str()));
-  return text;
-}
 
 // The longest word of the dictionaries that the eojeol begins with in whole syllables, or "".
 std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
@@ -339,51 +327,75 @@ std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
   return u"";
 }
 
-Figures measureKorean(PredictionCore& core, const std::vector<KoreanSentence>& sentences) {
-  Figures f;
-  for (const KoreanSentence& sentence : sentences) {
-    auto typed = std::make_unique<Typed>();
-    for (const std::u16string& eojeol : sentence) {
-      if (eojeol.empty()) {
-        typed = std::make_unique<Typed>();
-        continue;
-      }
-      const std::u16string keys = navifile::jamoOf(eojeol);
-      const std::u16string stem = stemOf(core, eojeol);
-      const size_t stemKeys = navifile::jamoOf(stem).size();
-      ++f.words;
-      f.keysWithout += keys.size() + 1;
-      bool taken = false;
-      for (size_t typedKeys = 0; typedKeys < keys.size() && !taken; ++typedKeys) {
-        const std::vector<std::u16string> shown =
-            shownSuggestions(core, *typed, composed(keys.substr(0, typedKeys)));
-        const auto at = [&shown](const std::u16string& word) {
-          const auto found = std::find(shown.begin(), shown.end(), word);
-          return word.empty() || found == shown.end() ? -1
-                                                      : static_cast<int>(found - shown.begin());
-        };
-        const int whole = at(eojeol);
-        const int part = stem != eojeol && stemKeys > typedKeys + 1 ? at(stem) : -1;
-        if (typedKeys == 0) {
-          const int first = whole >= 0 && (part < 0 || whole < part) ? whole : part;
-          if (first == 0) ++f.top1;
-          if (first >= 0 && first < int(kRecallCandidates)) ++f.top3;
-        }
-        f.keysWith += 1;
-        if (whole >= 0) {
-          taken = true;
-        } else if (part >= 0) {
-          taken = true;
-          f.keysWith += keys.size() - stemKeys + 1;
-        }
-      }
-      if (!taken) f.keysWith += 1;
-      typed->add(eojeol, kTokenWord);
-      identify(core, typed->last());
-      typed->add(u" ", kTokenSpace);
+// The Korean trace line of an eojeol: the two context tokens before it, the eojeol, the keys it
+// took with prediction and without ("4/9"), what was shown before its first key, "|", and what was
+// shown once its first syllable was typed.
+void traceEojeol(Typed& typed, const std::u16string& eojeol, size_t keysWith, size_t keysWithout,
+                 const std::vector<std::u16string>& first,
+                 const std::vector<std::u16string>& afterSyllable) {
+  traceContext(typed, eojeol);
+  std::fprintf(traceFile, "\t%zu/%zu", keysWith, keysWithout);
+  traceCandidates(first);
+  std::fprintf(traceFile, "\t|");
+  traceCandidates(afterSyllable);
+  std::fprintf(traceFile, "\n");
+}
+
+// Types one eojeol after the text typed so far, adding its keys and recall to f.
+void typeEojeol(PredictionCore& core, Typed& typed, const std::u16string& eojeol, Figures* f) {
+  const predicteval::TwoSetTyping typing(eojeol);
+  const size_t keys = typing.keys().size();
+  const std::u16string stem = stemOf(core, eojeol);
+  const size_t stemKeys = predicteval::TwoSetTyping(stem).keys().size();
+  const size_t syllableKeys = predicteval::TwoSetTyping(eojeol.substr(0, 1)).keys().size();
+  const size_t keysBefore = f->keysWith;
+  std::vector<std::u16string> first, afterSyllable;
+  ++f->words;
+  f->keysWithout += keys + 1;
+  bool taken = false;
+  for (size_t typedKeys = 0; typedKeys < keys && !taken; ++typedKeys) {
+    const std::vector<std::u16string> shown =
+        shownSuggestions(core, typed, typing.shownAfter(typedKeys));
+    if (typedKeys == 0) first = shown;
+    if (typedKeys == syllableKeys) afterSyllable = shown;
+    const auto at = [&shown](const std::u16string& word) {
+      const auto found = std::find(shown.begin(), shown.end(), word);
+      return word.empty() || found == shown.end() ? -1 : static_cast<int>(found - shown.begin());
+    };
+    const int whole = at(eojeol);
+    const int part = stem != eojeol && stemKeys > typedKeys + 1 ? at(stem) : -1;
+    if (typedKeys == 0) {
+      const int best = whole >= 0 && (part < 0 || whole < part) ? whole : part;
+      if (best == 0) ++f->top1;
+      if (best >= 0 && best < int(kRecallCandidates)) ++f->top3;
+    }
+    f->keysWith += 1;
+    if (whole >= 0) {
+      taken = true;
+    } else if (part >= 0) {
+      taken = true;
+      f->keysWith += keys - stemKeys + 1;
     }
   }
-  return f;
+  if (!taken) f->keysWith += 1;
+  if (traceFile != nullptr)
+    traceEojeol(typed, eojeol, f->keysWith - keysBefore, keys + 1, first, afterSyllable);
+}
+
+void measureKorean(PredictionCore& core, const predicteval::KoreanSentence& sentence, Figures* f) {
+  auto typed = std::make_unique<Typed>();
+  for (const std::u16string& unit : sentence) {
+    if (unit.empty()) {
+      typed = std::make_unique<Typed>();
+      continue;
+    }
+    if (!isWord(unit)) {
+      addMark(*typed, unit);
+      continue;
+    }
+    typeEojeol(core, *typed, unit, f);
+    addWord(core, *typed, unit);
+  }
 }
 
 void report(const char* when, const Figures& f) {
@@ -406,6 +418,42 @@ std::vector<Saying> halfOf(const std::vector<Saying>& sayings, size_t first, siz
     words += static_cast<size_t>(std::count_if(sayings[i].begin(), sayings[i].end(), isWord));
   }
   return out;
+}
+
+Figures& operator+=(Figures& sum, const Figures& f) {
+  sum.words += f.words;
+  sum.keysWithout += f.keysWithout;
+  sum.keysWith += f.keysWith;
+  sum.top1 += f.top1;
+  sum.top3 += f.top3;
+  return sum;
+}
+
+// Reads a set of IME_PREDICTION_EVAL_DIR; false, said on stderr, when it cannot.
+bool readEverydaySet(const char* name, std::vector<predicteval::TopicSentence>* out) {
+  const std::string path = std::string(IME_PREDICTION_EVAL_DIR) + "/" + name;
+  std::ifstream in(path);
+  std::string error = "cannot read it";
+  if (!in || !predicteval::readTopicSentences(in, out, &error) || out->empty()) {
+    std::fprintf(stderr, "predict_eval: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The figures of a set of sentences on the whole and by topic.
+void reportKorean(PredictionCore& core, const std::string& set,
+                  const std::vector<predicteval::TopicSentence>& sentences) {
+  Figures all;
+  std::map<std::string, Figures> byTopic;
+  for (const predicteval::TopicSentence& sentence : sentences) {
+    Figures f;
+    measureKorean(core, sentence.units, &f);
+    all += f;
+    byTopic[sentence.topic] += f;
+  }
+  report(set.c_str(), all);
+  for (const auto& [topic, f] : byTopic) report(("  " + set + ", " + topic).c_str(), f);
 }
 
 }  // namespace
@@ -446,19 +494,25 @@ int main(int argc, char** argv) {
         stderr,
         "usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder> "
         "[<fortunes folder> [<measured words> [<learned words>]]]\n"
-        "       predict_eval [--shown N] --korean <sentences> <data folder> "
+        "       predict_eval [--shown N] [--trace FILE] --korean <sentences> <data folder> "
         "[<measured eojeol>]\n");
     return 2;
   }
   std::vector<Saying> sayings;
-  std::vector<KoreanSentence> koreanSentences;
+  std::vector<predicteval::KoreanSentence> helpSentences;
+  std::vector<predicteval::TopicSentence> everydayDev, everydayTest;
   if (!korean.empty()) {
-    koreanSentences =
-        readKoreanSentences(korean, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 3000);
+    std::ifstream in(korean);
+    helpSentences =
+        predicteval::readKoreanSentences(in, argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 3000);
+    if (!readEverydaySet("korean_everyday_dev.tsv", &everydayDev) ||
+        !readEverydaySet("korean_everyday_test.tsv", &everydayTest)) {
+      return 1;
+    }
   } else {
     sayings = readSayings(argc > 2 ? argv[2] : "/usr/share/games/fortunes");
   }
-  if (sayings.empty() && koreanSentences.empty()) {
+  if (sayings.empty() && helpSentences.empty()) {
     std::fprintf(stderr, "predict_eval: no text to measure on\n");
     return 1;
   }
@@ -491,13 +545,20 @@ int main(int argc, char** argv) {
     core.close();
     return 0;
   }
-  if (!koreanSentences.empty()) {
+  if (!helpSentences.empty()) {
     uint8_t koreanId = kKoreanLanguageId;
     if (prediction.setLanguageList(&koreanId, 1, 0) != kResultSuccess) {
       std::fprintf(stderr, "predict_eval: the data set has no Korean\n");
       return 1;
     }
-    report("fresh user data", measureKorean(prediction, koreanSentences));
+    reportKorean(prediction, "everyday dev", everydayDev);
+    if (traceFile != nullptr) std::fclose(traceFile);
+    traceFile = nullptr;
+    reportKorean(prediction, "everyday test", everydayTest);
+    Figures help;
+    for (const predicteval::KoreanSentence& sentence : helpSentences)
+      measureKorean(prediction, sentence, &help);
+    report("help pages", help);
     core.unloadLanguageData();
     core.close();
     return 0;

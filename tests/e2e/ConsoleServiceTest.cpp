@@ -8,6 +8,9 @@ namespace test {
 
 namespace {
 constexpr char kEndMarker[] = "getVersionInfo (2001): ";
+// Only a safety net: the sanitizer build takes seconds to load a language's tables, many more
+// on a machine busy with other tests.
+constexpr std::chrono::seconds kReplyWait{60};
 }  // namespace
 
 void ConsoleServiceTest::SetUp() {
@@ -21,7 +24,7 @@ void ConsoleServiceTest::startService() {
   service_ = std::make_unique<test::ServiceProcess>(
       serviceBinary_, std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
                                                          {"IME_IPC_DIR", ipcDir_}});
-  ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)))
+  ASSERT_TRUE(console_.waitForPackets(before + 1, kReplyWait))
       << "no start-up packet";
 }
 
@@ -32,7 +35,7 @@ ConsoleServiceTest::Lines ConsoleServiceTest::repliesTo(const std::string& line)
   EXPECT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
   Lines replies;
   for (size_t seen = before + 1;; ++seen) {
-    if (!console_.waitForPackets(seen, std::chrono::seconds(10))) {
+    if (!console_.waitForPackets(seen, kReplyWait)) {
       ADD_FAILURE() << "no end marker after " << line << "\n" << output();
       return replies;
     }

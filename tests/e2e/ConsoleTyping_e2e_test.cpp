@@ -552,6 +552,26 @@ TEST_F(ConsoleTypingTest, KanaWordOfTheStartLeavesTheRestAsTheSpelling) {
   EXPECT_EQ(spelling(), "からあめがふるそうです");
 }
 
+// A reading is taken up to its longest, 29 kana as the HMI builds after each key; the key beyond
+// it is refused with the error notification, as every refused key is (status 7, a value out of
+// range), and the reading stays as it was.
+TEST_F(ConsoleTypingTest, KanaKeyBeyondTheLongestReadingIsRefusedVisibly) {
+  initialize(1);
+  const std::vector<std::string> kana =
+      characters("あいうえおかきくけこさしすせそたちつてとなにぬねの");
+  std::string typed;
+  Lines refused;
+  for (int i = 0; i < 40 && refused.empty(); ++i) {
+    const std::string& key = kana[i % kana.size()];
+    refused = repliesTo("addSymbol " + key);
+    if (refused.empty()) typed += key;
+    repliesTo("buildCandidates");
+  }
+  EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
+  EXPECT_EQ(spelling(), typed);
+  EXPECT_EQ(characters(typed).size(), 29u);
+}
+
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after
 // a clear (とうきょう as 東京, not as とうき and a spelling ょう).
 TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {

@@ -257,8 +257,8 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchListsThePlaceName) {
 }
 
 // A place name of the Japanese navigation list is chosen and committed like any candidate, also
-// one the dictionaries know as a word (東京, ロンドン, パリ); a selection that is refused leaves the
-// typed reading as it was.
+// one the dictionaries know as a word (東京, ロンドン, パリ); a selection that is refused leaves
+// the typed reading as it was.
 TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
   initialize(1);
   const struct {
@@ -508,7 +508,8 @@ TEST_F(ConsoleTypingTest, JapanesePhrasesConvertPhraseByPhrase) {
 
 // The first candidate taken in turn, as a user of the HMI converts a kana sentence, commits the
 // whole reading: a phrase-by-phrase candidate covers all the kana it claims, and a word that
-// covers only the start of the reading leaves the rest as the spelling.
+// covers only the start of the reading leaves the rest as the spelling. Each selection answers 0:
+// a sentence that cannot be learned still stands committed.
 TEST_F(ConsoleTypingTest, KanaFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(1);
   const struct {
@@ -516,8 +517,8 @@ TEST_F(ConsoleTypingTest, KanaFirstCandidatesTakenInTurnConvertTheWholeReading) 
     std::string start;
     std::string end;
   } cases[] = {
-      {"ゆうがたからあめがふるそうです", "夕方から雨が降る", "です"},
       {"あしたのかいぎはなんじからですか", "明日の会議は", "からですか"},
+      {"ゆうがたからあめがふるそうです", "夕方から雨が降る", "です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reading);

@@ -143,12 +143,14 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments->segment[i];
     Segment& copy = window.segments.segment[i - start];
-    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length())) return kResultOutOfMemory;
+    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length()))
+      return kResultOutOfMemory;
     copy.flag = segment.flag;
     copy.value = segment.value;
     window.segments.index[i - start] = segment.text.length();
     ++window.segments.segmentCount;
-    if (!joined.append(segmentTextUnits(segment.text), segment.text.length())) return kResultTextTooLong;
+    if (!joined.append(segmentTextUnits(segment.text), segment.text.length()))
+      return kResultTextTooLong;
     if (size > 1 && i + 1 != inputCount && !completeSyllable(segment)) open = true;
   }
   window.segments.secondCount = window.segments.segmentCount;
@@ -235,20 +237,24 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     match->lastWordId = makeWordId(wordIdIndex(c.unitIds[c.unitCount - 1]), dictionaryId);
     return true;
   };
-  // Matches of single-character components: component m's first unit at unit m.
+  // Matches of single-character components: component m's first unit at unit m. A Japanese word
+  // is read by its kana, not a character per segment: cut to its first character it would claim
+  // the whole window and convert only the start of it, so such a candidate gives no match.
   const auto characterMatches = [&](WordCandidateList* table) -> EngineResult {
     for (const WordCandidate& c : *table) {
       if (*matchCount == kMaxMatches) break;
       if (c.unitCount > kMaxWindow) return kResultBadFileHeader;
       SegmentWord& match = matches[*matchCount];
       match.clear();
-      for (uint8_t m = 0; m < c.unitCount; ++m) {
+      bool cut = false;
+      for (uint8_t m = 0; m < c.unitCount && !cut; ++m) {
         char16_t part[kWordTextUnits] = {};
         uint8_t attribute = 0;
         words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
         match.text[m] = part[0];
+        cut = dictionaryId == kJapanese && textLength(part, kWordTextUnits) > 1;
       }
-      if (!isConvertiblePhraseText(match.text) || repeated()) continue;
+      if (cut || !isConvertiblePhraseText(match.text) || repeated()) continue;
       match.score = c.score;
       match.firstWordId = makeWordId(wordIdIndex(c.unitIds[0]), dictionaryId);
       match.lastWordId =

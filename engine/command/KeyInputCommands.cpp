@@ -23,6 +23,9 @@ constexpr CommandStatus kStatusSpellingUnmeasured =
     commandError(kCommandModuleKeyInput, 0x03);  // 0xC1060003
 constexpr CommandStatus kStatusSpellingNoMemory = kStatusKeyInputNoMemory;
 constexpr CommandStatus kStatusKeyResultNoMemory = kStatusResultNoMemory;  // 0xC113000A
+// A key refused because the reading is at its longest. A caller with a result handle learns it
+// from the handle's kind; one without it would never know that its key was dropped.
+constexpr CommandStatus kStatusReadingFull = 0x81060004;
 
 constexpr uint32_t kKeyFlagCallerLayout = 0x1;
 constexpr uint32_t kKeyFlagSelectionMode = 0x8;
@@ -231,7 +234,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
     }
     if (input_->segmentCount() >= (kana ? kMostKanaSegments : kMostSegments)) {
       setHandle(handle, kResultKindNotTaken, 0);
-      return kCommandSuccess;
+      return handle != nullptr ? kCommandSuccess : kStatusReadingFull;
     }
     setHandle(handle, kResultKindComposed, 0);
     if (voiced && handle != nullptr) {

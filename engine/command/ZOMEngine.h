@@ -9,7 +9,8 @@
  * caller meets: 2 unknown opcode or object not found, 4 value out of range, 5 null or bad
  * argument, 7 required engine state missing or a part not set up, 9 stale or unknown list or
  * candidate id, 10 out of memory, 16 engine already created, 36 file missing. ZOM_CMD_PROCESS_KEY
- * may also answer 0xFFFFFFFF: the key was processed and ended the word.
+ * may also answer 0xFFFFFFFF: the key was processed and ended the word; without a result handle it
+ * answers the warning 0x81060004 for a key not taken because the reading is at its longest.
  *
  * Every command needs the engine's language data (state bit 4) except ZOM_CMD_GET_CALL_MODE,
  * ZOM_CMD_SET_CALL_MODE, ZOM_CMD_SAVE_STATE, ZOM_CMD_SAVE_USER_DICTIONARY, the debug log commands

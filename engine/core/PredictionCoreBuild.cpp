@@ -345,8 +345,12 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   if (builders.findContextLanguage(*this, words.current, &words.contextLanguage) !=
           kResultSuccess ||
       words.contextLanguage == 0 || words.contextLanguage == current) {
-    words.contextLanguage =
-        words.current != nullptr && words.current->state() != 0 ? kContextLanguageOpen : current;
+    // A kana reading is typed apart from the text: the word a selection left at the cursor is
+    // committed, not open, and an open context language would send the reading to the Chinese
+    // conversion.
+    const bool open =
+        words.current != nullptr && words.current->state() != 0 && !isJapaneseType(type);
+    words.contextLanguage = open ? kContextLanguageOpen : current;
   }
   result = placeContextWords(node, offset, type, &words);
   if (result != kResultSuccess) return result;

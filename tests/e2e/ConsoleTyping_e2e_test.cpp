@@ -33,6 +33,27 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     EXPECT_EQ(repliesTo("selectCandidate " + index),
               (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
   }
+  // The spelling the service reports.
+  std::string spelling() {
+    const Lines replies = repliesTo("getSpelling");
+    const std::string prefix = "getSpelling (2003): spelling=\"";
+    if (replies.size() != 1 || replies[0].rfind(prefix, 0) != 0) {
+      ADD_FAILURE() << ::testing::PrintToString(replies);
+      return {};
+    }
+    return replies[0].substr(prefix.size(), replies[0].size() - prefix.size() - 1);
+  }
+  // Each UTF-8 character of `text` as one key.
+  static std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < text.size();) {
+      size_t length = 1;
+      while (i + length < text.size() && (text[i + length] & 0xC0) == 0x80) ++length;
+      keys.push_back(text.substr(i, length));
+      i += length;
+    }
+    return keys;
+  }
   // Switches the navigation search on with the data set's navigation lists.
   void useNavigationWords() {
     const std::string folder = (dataDir() / "Navi").string();
@@ -236,8 +257,8 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchListsThePlaceName) {
 }
 
 // A place name of the Japanese navigation list is chosen and committed like any candidate, also
-// one the dictionaries know as a word (東京, ロンドン, パリ); a selection that is refused leaves the
-// typed reading as it was.
+// one the dictionaries know as a word (東京, ロンドン, パリ); a selection that is refused leaves
+// the typed reading as it was.
 TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
   initialize(1);
   const struct {
@@ -483,6 +504,92 @@ TEST_F(ConsoleTypingTest, JapanesePhrasesConvertPhraseByPhrase) {
   type({"わ", "た", "し", "の", "な", "ま", "え"});
   const std::vector<std::string> words = candidates();
   EXPECT_NE(std::find(words.begin(), words.end(), "私の名前"), words.end());
+}
+
+// The first candidate taken in turn, as a user of the HMI converts a kana sentence, commits the
+// whole reading: a phrase-by-phrase candidate covers all the kana it claims, and a word that
+// covers only the start of the reading leaves the rest as the spelling. Each selection answers 0:
+// a sentence that cannot be learned still stands committed.
+TEST_F(ConsoleTypingTest, KanaFirstCandidatesTakenInTurnConvertTheWholeReading) {
+  initialize(1);
+  const struct {
+    std::string reading;
+    std::string start;
+    std::string end;
+  } cases[] = {
+      {"あしたのかいぎはなんじからですか", "明日の会議は", "からですか"},
+      {"ゆうがたからあめがふるそうです", "夕方から雨が降る", "です"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reading);
+    repliesTo("clear");
+    type(characters(c.reading));
+    std::string committed;
+    std::string left = spelling();
+    ASSERT_EQ(left, c.reading);
+    for (int taken = 0; taken < 16 && !left.empty(); ++taken) {
+      const std::vector<std::string> words = candidates();
+      ASSERT_FALSE(words.empty()) << committed;
+      EXPECT_EQ(repliesTo("selectCandidate 0"),
+                (Lines{"selectedCandidate (2014): index=0 result=0"}));
+      committed += words[0];
+      const std::string rest = spelling();
+      ASSERT_LT(rest.size(), left.size()) << words[0];
+      EXPECT_EQ(left.substr(left.size() - rest.size()), rest) << words[0];
+      left = rest;
+    }
+    EXPECT_TRUE(left.empty()) << committed;
+    EXPECT_EQ(committed.rfind(c.start, 0), 0u) << committed;
+    ASSERT_GE(committed.size(), c.end.size());
+    EXPECT_EQ(committed.substr(committed.size() - c.end.size()), c.end) << committed;
+  }
+}
+
+// A word that converts the start of the reading commits that start alone.
+TEST_F(ConsoleTypingTest, KanaWordOfTheStartLeavesTheRestAsTheSpelling) {
+  initialize(1);
+  type(characters("ゆうがたからあめがふるそうです"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "夕方"));
+  EXPECT_EQ(spelling(), "からあめがふるそうです");
+}
+
+// A reading is taken up to its longest, 29 kana as the HMI builds after each key; the key beyond
+// it is refused with the error notification, as every refused key is (status 7, a value out of
+// range), and the reading stays as it was.
+TEST_F(ConsoleTypingTest, KanaKeyBeyondTheLongestReadingIsRefusedVisibly) {
+  initialize(1);
+  const std::vector<std::string> kana =
+      characters("あいうえおかきくけこさしすせそたちつてとなにぬねの");
+  std::string typed;
+  Lines refused;
+  for (int i = 0; i < 40 && refused.empty(); ++i) {
+    const std::string& key = kana[i % kana.size()];
+    refused = repliesTo("addSymbol " + key);
+    if (refused.empty()) typed += key;
+    repliesTo("buildCandidates");
+  }
+  EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
+  EXPECT_EQ(spelling(), typed);
+  EXPECT_EQ(characters(typed).size(), 29u);
+}
+
+// A selection leaves nothing of its conversion behind: the next reading converts as it does after
+// a clear (とうきょう as 東京, not as とうき and a spelling ょう).
+TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
+  initialize(1);
+  type(characters("とうきょう"));
+  const std::vector<std::string> fresh = candidates();
+  ASSERT_FALSE(fresh.empty());
+  ASSERT_EQ(fresh[0], "東京");
+  repliesTo("clear");
+  type(characters("にほんご"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "日本語"));
+  type(characters("とうきょう"));
+  EXPECT_EQ(candidates(), fresh);
+  ASSERT_NO_FATAL_FAILURE(choose(fresh, "東京"));
+  EXPECT_EQ(spelling(), "");
+  type(characters("おおさか"));
+  EXPECT_EQ(spelling(), "おおさか");
 }
 
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {

@@ -458,9 +458,10 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
   for (size_t i = 0; i < kMaxKeyLengths && keyLengths[i] != 0; ++i) sum += keyLengths[i];
   uint64_t letters = 0;
   for (size_t i = 0; i < length; ++i) letters += spelling[i] != u'\'' ? 1 : 0;
-  if (always || ((flags & kCommitNoLearning) == 0 && letters == sum)) {
-    return addCjkUserWord(spelling, word, keyLengths);
-  }
+  // Kana keys are not counted into pieces: without key lengths a reading cannot be paired with its
+  // words, so nothing is learned and the commit stands.
+  const bool paired = always ? sum != 0 : (flags & kCommitNoLearning) == 0 && letters == sum;
+  if (paired) return addCjkUserWord(spelling, word, keyLengths);
   return learned;
 }
 

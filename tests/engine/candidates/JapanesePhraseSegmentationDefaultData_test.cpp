@@ -43,6 +43,25 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     EXPECT_EQ(prediction_->cjkBridge()->buildKanaReading(record.get(), 0, true), kResultSuccess);
     return record;
   }
+  // Matches the window that is the whole of a kana reading, a segment per kana as kana input makes
+  // them, into the texts of its matches.
+  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts) {
+    SegmentArray segments;
+    for (char16_t kana : reading) {
+      Segment& segment = segments.segment[segments.segmentCount];
+      EXPECT_TRUE(segment.text.assign(&kana, 1));
+      segment.flag = 1;
+      segments.index[segments.segmentCount++] = 1;
+    }
+    SegmentWord matches[5];
+    uint8_t whole = 0;
+    uint64_t count = 0;
+    const EngineResult result = prediction_->matchJapaneseWindow(
+        &segments, 0, segments.segmentCount, matches, kLanguageJapanese, &whole, &count, 1000.0);
+    texts->clear();
+    for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
+    return result;
+  }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
     for (const SuggestionEntry* entry : list_)
@@ -138,23 +157,29 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
 TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesAreDistinct) {
   for (const std::u16string reading : {u"みぎ", u"に", u"まがり", u"きょう"}) {
     SCOPED_TRACE(reading.size());
-    SegmentArray segments;
-    for (char16_t kana : reading) {
-      Segment& segment = segments.segment[segments.segmentCount];
-      ASSERT_TRUE(segment.text.assign(&kana, 1));
-      segment.flag = 1;
-      segments.index[segments.segmentCount++] = 1;
-    }
-    SegmentWord matches[5];
-    uint8_t whole = 0;
-    uint64_t count = 0;
-    ASSERT_EQ(prediction_->matchJapaneseWindow(&segments, 0, segments.segmentCount, matches,
-                                               kLanguageJapanese, &whole, &count, 1000.0),
-              kResultSuccess);
-    std::set<std::u16string> seen;
-    for (uint64_t m = 0; m < count; ++m) {
-      EXPECT_TRUE(seen.insert(matches[m].text).second) << "repeated match " << m;
-    }
+    std::vector<std::u16string> matches;
+    ASSERT_EQ(matchWindow(reading, &matches), kResultSuccess);
+    const std::set<std::u16string> seen(matches.begin(), matches.end());
+    EXPECT_EQ(seen.size(), matches.size());
+  }
+}
+
+// A match converts the whole reading of its window. A reading that no word spells takes the words
+// that begin with it; read one character per word, そうですね would keep only its そ for the
+// window そうです, and the phrase-by-phrase candidate that ends with it would commit the reading
+// all the same, its うです lost.
+TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesConvertItsWholeReading) {
+  ASSERT_EQ(session_->session().engineCore()->setInputMode(kInputTypeJapaneseKana), kResultSuccess);
+  const struct {
+    std::u16string reading;
+    std::u16string cut;
+  } cases[] = {{u"そうです", u"そ"}, {u"ですか", u"で"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reading.size());
+    std::vector<std::u16string> matches;
+    const EngineResult result = matchWindow(c.reading, &matches);
+    ASSERT_TRUE(result == kResultSuccess || result == kResultNotFound) << result;
+    for (const std::u16string& match : matches) EXPECT_NE(match, c.cut);
   }
 }
 

@@ -107,7 +107,8 @@ TEST_F(KeyInputCommandsTest, CallerLayoutKeysNeedAnActiveCallerLayout) {
   EXPECT_EQ(input_.text, u"a");
 }
 
-// Outside the alphabetic mode a key refused for length is reported in the handle, not as an error.
+// Outside the alphabetic mode a key refused for length is reported in the handle, not as an error;
+// a caller without a handle gets the warning of a key not taken.
 TEST_F(KeyInputCommandsTest, ComposingKeysRefusedForLengthAreNotTaken) {
   struct Case {
     const char* name;
@@ -132,6 +133,10 @@ TEST_F(KeyInputCommandsTest, ComposingKeysRefusedForLengthAreNotTaken) {
     EXPECT_EQ(handle.count, 0u) << c.name;
     EXPECT_FALSE(input_.called("processKey")) << c.name;
   }
+  input_.composition.clear();
+  input_.segments = 15;
+  EXPECT_EQ(key(u'a'), 0x81060004u);
+  EXPECT_FALSE(input_.called("processKey"));
 }
 
 // A kana reading takes a segment per syllable: a Japanese sentence goes on past 15 of them.
@@ -145,6 +150,7 @@ TEST_F(KeyInputCommandsTest, KanaInputTakesSentenceLengthReadings) {
     KeyResultHandle handle{};
     EXPECT_EQ(key(u'\u3042', &handle), kCommandSuccess) << segments;
     EXPECT_EQ(handle.kind == 0x20u, !taken) << segments;
+    EXPECT_EQ(key(u'\u3042'), taken ? kCommandSuccess : 0x81060004u) << segments;
   }
 }
 

@@ -294,6 +294,18 @@ TEST_F(CommitTest, AWholeJapaneseCommitTypesNoMoreThanItsText) {
   EXPECT_EQ(in.keyCount, 0u);
 }
 
+// A whole Japanese reading typed in kana has no key lengths to pair its keys with the words: it
+// is not learned, and the selection that committed it stands (the core refuses such a word).
+TEST_F(CommitTest, AJapaneseReadingWithoutKeyLengthsIsNotLearned) {
+  setKeys(kModeJapaneseRomaji, u"abcd");
+  script_.results["addCjkUserWord "] = kResultBadArgument;
+  auto entry = makeEntry(kSuggestionKeySequence, u"XY");
+  EXPECT_EQ(commit(entry.get(), 0x40 | 0x80), std::make_pair(kResultSuccess, kResultSuccess));
+  EXPECT_EQ(script_.count("learnCjkWord"), 1);
+  EXPECT_EQ(script_.count("addCjkUserWord "), 0);
+  EXPECT_EQ(typed(), u"XY");
+}
+
 // A kind-0 entry (a place name of the navigation list, a date) committed in Japanese is added as a
 // user word; one the dictionaries already know has nothing to add, and its commit stands.
 TEST_F(CommitTest, AJapaneseCommitOfAWordAlreadyKnownStands) {

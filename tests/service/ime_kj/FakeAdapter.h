@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct FakeAdapter {
   // One entry per call, such as "SetLanguage(1)" or "LoadKeymap(ja-JP,4)". The constant look-ups
   // GetLanguage, GetDictionaryTag and GetLanguageCode are not recorded.
   std::vector<std::string> calls;
+
+  // Called with each entry as it is recorded, on the calling thread.
+  std::function<void(const std::string& call)> onCall;
 
   int result(const std::string& operation) const;
   bool called(const std::string& operation) const;  // a call whose entry starts with it

@@ -75,15 +75,19 @@ int IME_Shutdown() {
 
 int IME_Init(int language) {
   const EngineHold hold(gEngineGuard);
-  ImeDataClass& data = ImeDataClass::getInstance();
-  data.setSelectIndex(-1);
-  data.setCurrentText("");
-  data.setConvertIsComplete(false);
-  data.setLanguage(language);
-  if (gEngineNotLoaded) createEngineLocked();  // whatever the outcome, go on
-  // A switch starts on an empty input: a composition or context left open in the previous
-  // language would otherwise be read as the first keys of the new one.
-  IMELib_RemoveAllSymbols();
+  // A language the service does not know is refused (by IMELib_Init) before anything changes:
+  // the language in force, the input and the engine stay as they are.
+  if (ime::isLanguage(language)) {
+    ImeDataClass& data = ImeDataClass::getInstance();
+    data.setSelectIndex(-1);
+    data.setCurrentText("");
+    data.setConvertIsComplete(false);
+    data.setLanguage(language);
+    if (gEngineNotLoaded) createEngineLocked();  // whatever the outcome, go on
+    // A switch starts on an empty input: a composition or context left open in the previous
+    // language would otherwise be read as the first keys of the new one.
+    IMELib_RemoveAllSymbols();
+  }
   int result = 0;
   const int r = IMELib_Init(language);
   if (r != 0) {

@@ -24,6 +24,7 @@ void IME_Load_ZOMengine();
 int IME_Shutdown();
 
 // Initialises the input method for `language` (0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US); 0 or 1.
+// Any other language is refused with 1 and changes nothing.
 int IME_Init(int language);
 
 // Int parameters: 1 input mode, 4 type on set and language on get; others are accepted and ignored.

@@ -62,9 +62,10 @@ int ZOMWrap_DestroyFramework() {
 }
 
 int ZOMWrap_SetLanguage(int32_t language) {
-  fakeAdapter().language = language;
   const int r = record("SetLanguage", language);
-  return isLanguage(language) ? r : -8;
+  if (!isLanguage(language)) return -8;
+  fakeAdapter().language = language;
+  return r;
 }
 
 const char* ZOMWrap_GetDictionaryTag(int32_t language) {

@@ -16,7 +16,8 @@ struct FakeAdapter {
   // Result by operation name without its prefix ("EnableDictionary"); 0 when not listed.
   std::map<std::string, int> results;
 
-  int32_t language = 250;  // the cached language: SetLanguage stores it, GetLanguage answers it
+  int32_t language = 250;  // the cached language: SetLanguage stores a valid one, GetLanguage
+                           // answers it
   int32_t inputMode = 0;   // SetInputMode stores it on success, GetInputMode answers it
   int32_t searchMode = 1;  // SetSearchMode stores it on success, GetSearchMode answers it
   std::string spelling;    // GetSpelling (zh-TW, ja-JP) and GetInlineText answer it

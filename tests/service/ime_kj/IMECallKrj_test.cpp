@@ -282,6 +282,24 @@ TEST_F(IMECallKrjTest, AStopWaitsForTheRequestInHand) {
   EXPECT_EQ(fake.calls.back(), "DestroyFramework()");
 }
 
+// A language the service does not know is refused and changes nothing: the language in force
+// stays, and so do the input and the engine.
+TEST_F(IMECallKrjTest, ARefusedLanguageLeavesTheCurrentOneInForce) {
+  ASSERT_EQ(IME_Init(2), 0);
+  data.setSelectIndex(1);
+  for (const int language : {7, -1, 4}) {
+    fake.calls.clear();
+    EXPECT_EQ(IME_Init(language), 1) << language;
+    EXPECT_EQ(fake.calls,
+              (Calls{"SetLanguage(" + std::to_string(language) + ")", "GetVersionInfo()"}));
+    EXPECT_EQ(data.getLanguage(), 2) << language;
+    EXPECT_EQ(data.getSelectIndex(), 1) << language;
+    int value = -5;
+    EXPECT_EQ(IME_GetIntParameter(4, &value), 0);
+    EXPECT_EQ(value, 2) << "after initialize " << language;
+  }
+}
+
 TEST_F(IMECallKrjTest, FactoryResetDestroysAndCreatesAndReportsEveryFailure) {
   const struct {
     const char* failing;

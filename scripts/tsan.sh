@@ -83,13 +83,13 @@ start_service() {
   await_line "$1" "[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"
 }
 
-# Sends one console command, stops the service once it handles that request ($3 seconds later)
-# and checks the stop.
+# Sends a stream of one console command, stops the service $3 seconds after it began to handle
+# them, so that the stop meets one of them in hand, and checks the stop.
 stop_during() {
   local command=$1 handled=$2 delay=$3 round=$4
   local seen
   seen=$(grep -cF -- "$handled" "$log" || true)
-  echo "$command" >&3
+  for _ in $(seq 20); do echo "$command"; done >&3
   await_line $((seen + 1)) "$handled"
   sleep "$delay"
   kill -TERM "$service_pid"
@@ -116,7 +116,7 @@ done
 
 rounds=${IME_TSAN_ROUNDS:-4}
 stops=0
-delays=(0 0.05 0.15 0.3)
+delays=(0.1 0.35 0.6 0.85 1.1 1.35 1.6 1.85)
 for round in $(seq "$rounds"); do
   delay=${delays[$(((round - 1) % ${#delays[@]}))]}
   for request in "initialize $(((round - 1) % 4))|appId 1000" \

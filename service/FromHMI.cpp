@@ -1,7 +1,8 @@
 // The request dispatcher and one handler per HMI request. A handler decodes its proto message
 // from the bytes behind the header, calls the IME call layer, logs the outcome and, where the
 // HMI expects one, answers through a reply sender. A failed set or get also sends the HMI an
-// error notification ahead of the reply. Nothing is kept between requests.
+// error notification ahead of the reply; a request whose message cannot be read gets that
+// notification alone. Nothing is kept between requests.
 #include "FromHMI.h"
 
 #include <cstdint>
@@ -15,65 +16,22 @@
 #include "LogText.h"
 #include "ServiceLog.h"
 #include "ime_kj/IMECallKrj.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "FromHMI";
 
 namespace {
 
-// The length of the leading run of whole fields of a serialised message: each a tag followed by
-// a varint, a 64-bit, a length-delimited or a 32-bit value that lies completely inside the data.
-// The run ends at the first field that is cut or of another wire type.
-int wholeFieldsLength(const uint8_t* data, int length) {
-  int end = 0;
-  int at = 0;
-  const auto readVarint = [&](uint64_t* value) {
-    *value = 0;
-    for (int shift = 0; at < length && shift < 64; shift += 7) {
-      const uint8_t byte = data[at++];
-      *value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-      if ((byte & 0x80) == 0) return true;
-    }
-    return false;
-  };
-  while (at < length) {
-    uint64_t tag = 0;
-    uint64_t value = 0;
-    if (!readVarint(&tag)) break;
-    switch (tag & 0x7) {
-      case 0:
-        if (!readVarint(&value)) return end;
-        break;
-      case 1:
-        if (length - at < 8) return end;
-        at += 8;
-        break;
-      case 2:
-        if (!readVarint(&value) || value > static_cast<uint64_t>(length - at)) return end;
-        at += static_cast<int>(value);
-        break;
-      case 5:
-        if (length - at < 4) return end;
-        at += 4;
-        break;
-      default:
-        return end;
-    }
-    end = at;
-  }
-  return end;
-}
-
-// A payload that does not decode is handled with the fields read before the fault, the others at
-// their defaults; a field cut short passes nothing on, not the part of it that was read.
+// Reads the request message behind the header into `message`. A message whose bytes do not
+// decode is refused with the error notification and goes no further: fields guessed from a cut or
+// garbled message would change the language, the input or the settings on the HMI's behalf.
 template <class Message>
-Message decode(const char* packet, int payloadLength) {
-  Message message;
-  const auto* payload = reinterpret_cast<const uint8_t*>(packet + hmi::kHeaderSize);
-  if (!message.ParseFromArray(payload, payloadLength)) {
-    message.Clear();
-    (void)message.ParseFromArray(payload, wholeFieldsLength(payload, payloadLength));
-  }
-  return message;
+bool decode(const char* packet, int payloadLength, Message* message) {
+  if (message->ParseFromArray(packet + hmi::kHeaderSize, payloadLength)) return true;
+  IME_LOG_WARNING("[IME-ASIA]%s refused: its %d bytes do not decode",
+                  message->GetTypeName().c_str(), payloadLength);
+  DSIAsiaInputIndicateErrorStatus(ime::kFailed);
+  return false;
 }
 
 int resultFlag(int result) { return result == 0 ? 0 : 1; }
@@ -83,7 +41,8 @@ void notifyOnFailure(int result) {
 }
 
 void DSIAsiaInputInitialize(const char* packet, int payloadLength) {
-  const auto request = decode<proto::initialize>(packet, payloadLength);
+  proto::initialize request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_Init(request.language());
   IME_LOG_AT(imeResultLevel(r, kImeLogInfo), "[IME-ASIA]DSIAsiaInputInitialize language %d ret %d",
              request.language(), r);
@@ -91,7 +50,8 @@ void DSIAsiaInputInitialize(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputAddSymbol(const char* packet, int payloadLength) {
-  const auto request = decode<proto::addSymbol>(packet, payloadLength);
+  proto::addSymbol request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_AddSymbol(request.symbol());
   notifyOnFailure(r);
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputAddSymbol symbol ret %d unicode:%s", r,
@@ -99,25 +59,29 @@ void DSIAsiaInputAddSymbol(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputRemoveSymbol(const char* packet, int payloadLength) {
-  decode<proto::removeSymbol>(packet, payloadLength);
+  proto::removeSymbol request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_RemoveSymbol();
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputRemoveSymbol ret %d", r);
 }
 
 void DSIAsiaInputRemoveAllSymbols(const char* packet, int payloadLength) {
-  decode<proto::removeAllSymbols>(packet, payloadLength);
+  proto::removeAllSymbols request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_RemoveAllSymbols();
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputRemoveAllSymbol ret %d", r);
 }
 
 void DSIAsiaInputClear(const char* packet, int payloadLength) {
-  decode<proto::clear>(packet, payloadLength);
+  proto::clear request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_Clear();
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClear ret %d", r);
 }
 
 void DSIAsiaInputBuildCandidates(const char* packet, int payloadLength) {
-  decode<proto::buildCandidates>(packet, payloadLength);
+  proto::buildCandidates request;
+  if (!decode(packet, payloadLength, &request)) return;
   int count = 0;
   const int r = IME_BuildCandidates(&count);
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputBuildCandidates  ret=%d, count %d", r, count);
@@ -125,21 +89,24 @@ void DSIAsiaInputBuildCandidates(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputGetspelling(const char* packet, int payloadLength) {
-  decode<proto::getSpelling>(packet, payloadLength);
+  proto::getSpelling request;
+  if (!decode(packet, payloadLength, &request)) return;
   const std::string spelling = IME_GetSpelling();
   IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputGetspelling  ret:string %s", logText(spelling).c_str());
   send_getSpelling(spelling);
 }
 
 void DSIAsiaInputGetCandidates(const char* packet, int payloadLength) {
-  const auto request = decode<proto::getCandidates>(packet, payloadLength);
+  proto::getCandidates request;
+  if (!decode(packet, payloadLength, &request)) return;
   const std::vector<std::string> candidates = IME_GetCandidates();
   IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputGetCandidates");
   send_getCandidates(candidates, request.count());
 }
 
 void DSIAsiaInputSelectCandidate(const char* packet, int payloadLength) {
-  const auto request = decode<proto::selectCandidate>(packet, payloadLength);
+  proto::selectCandidate request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_SelectCandidate(request.index());
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSelectCandidate index %d ret %d", request.index(), r);
   notifyOnFailure(r);
@@ -147,7 +114,8 @@ void DSIAsiaInputSelectCandidate(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputSetBooleanParameter(const char* packet, int payloadLength) {
-  const auto request = decode<proto::setBooleanParameter>(packet, payloadLength);
+  proto::setBooleanParameter request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_SetBooleanParameter(request.parameter(), request.value());
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetBooleanParameter parameter %d value %d ret %d",
                  request.parameter(), request.value() ? 1 : 0, r);
@@ -156,7 +124,8 @@ void DSIAsiaInputSetBooleanParameter(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputSetIntParameter(const char* packet, int payloadLength) {
-  const auto request = decode<proto::setIntParameter>(packet, payloadLength);
+  proto::setIntParameter request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_SetIntParameter(request.parameter(), request.value());
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputSetIntParameter parameter %d value %d ret %d",
                  request.parameter(), request.value(), r);
@@ -166,7 +135,8 @@ void DSIAsiaInputSetIntParameter(const char* packet, int payloadLength) {
 
 // The reply carries the value as the IME call left it, also when the call failed.
 void DSIAsiaInputGetBooleanParameter(const char* packet, int payloadLength) {
-  const auto request = decode<proto::getBooleanParameter>(packet, payloadLength);
+  proto::getBooleanParameter request;
+  if (!decode(packet, payloadLength, &request)) return;
   bool value = false;
   const int r = IME_GetBooleanParameter(request.parameter(), &value);
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputGetBooleanParameter parameter %d ret %d",
@@ -177,7 +147,8 @@ void DSIAsiaInputGetBooleanParameter(const char* packet, int payloadLength) {
 
 // The reply carries the value as the IME call left it, also when the call failed.
 void DSIAsiaInputGetIntParameter(const char* packet, int payloadLength) {
-  const auto request = decode<proto::getIntParameter>(packet, payloadLength);
+  proto::getIntParameter request;
+  if (!decode(packet, payloadLength, &request)) return;
   int value = 0;
   const int r = IME_GetIntParameter(request.parameter(), &value);
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputGetIntParameter parameter %d ret %d",
@@ -187,7 +158,8 @@ void DSIAsiaInputGetIntParameter(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputGetVersionInfo(const char* packet, int payloadLength) {
-  decode<proto::getVersionInfo>(packet, payloadLength);
+  proto::getVersionInfo request;
+  if (!decode(packet, payloadLength, &request)) return;
   std::string version;
   std::string dbVersion;
   const int r = IME_GetVersionInfo(&version, &dbVersion);
@@ -204,7 +176,8 @@ void DSIAsiaInputGetStringParameter(const char*, int) {
 }
 
 void DSIAsiaInputSetPredictionContext(const char* packet, int payloadLength) {
-  const auto request = decode<proto::setPredictionContext>(packet, payloadLength);
+  proto::setPredictionContext request;
+  if (!decode(packet, payloadLength, &request)) return;
   const std::string& text = request.predictioncontext();
   const int length = static_cast<int>(text.size());
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]strLen=%s, %d", logText(text).c_str(), length);
@@ -214,7 +187,8 @@ void DSIAsiaInputSetPredictionContext(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
-  decode<proto::clearPredictionContext>(packet, payloadLength);
+  proto::clearPredictionContext request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_ClearPredictionContext();
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
 }
@@ -223,7 +197,8 @@ void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
 // as a failure without calling the IME layer.
 void DSIAsiaInputSetAdditionalWordDatabases(const char* packet, int payloadLength) {
   IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
-  const auto request = decode<proto::setAdditionalWordDatabases>(packet, payloadLength);
+  proto::setAdditionalWordDatabases request;
+  if (!decode(packet, payloadLength, &request)) return;
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
   if (request.databases_size() == 0) {
     send_setAdditionalWordDatabasesResult(1);
@@ -243,7 +218,8 @@ void DSIAsiaInputAddUserDefinedEntry(const char*, int) {
 }
 
 void DSIAsiaInputSetUserDatabaseState(const char* packet, int payloadLength) {
-  const auto request = decode<proto::setUserDatabaseState>(packet, payloadLength);
+  proto::setUserDatabaseState request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_SetUserDatabaseState(request.databaseid(), request.databasestate());
   IME_LOG_RESULT(r,
                  "[IME-ASIA]DSIAsiaInputSetUserDatabaseState databaseId %d databaseState %d ret %d",
@@ -253,7 +229,8 @@ void DSIAsiaInputSetUserDatabaseState(const char* packet, int payloadLength) {
 }
 
 void DSIAsiaInputResetToFactorySettings(const char* packet, int payloadLength) {
-  decode<proto::resetToFactorySettings>(packet, payloadLength);
+  proto::resetToFactorySettings request;
+  if (!decode(packet, payloadLength, &request)) return;
   const int r = IME_ResetToFactorySettings();
   IME_LOG_AT(imeResultLevel(r, kImeLogInfo), "[IME-ASIA]DSIAsiaInputResetToFactorySettings ret %d",
              r);

@@ -8,5 +8,5 @@ void DSIAsiaInputHandler(char* packet, int payloadLength);
 // The error status that the HMI receives for a failed IME call's service result.
 int DSIAsiaInputMapErrorStatus(int result);
 
-// Sends the HMI the error notification (reply 3000) for a failed IME call.
+// Sends the HMI the error notification (reply 3000) for a failed IME call or a refused request.
 void DSIAsiaInputIndicateErrorStatus(int result);

@@ -26,13 +26,17 @@ constexpr int kParamType = 4;  // the type word on set, the language on get
 constexpr int kParamFirstSpeller = 0;
 constexpr int kParamNameInput = 2;
 
-// Start-up creates the engine on the main thread one second after packet delivery began, so an
-// early initialize or reset request can reach the creation on the receive thread at the same
-// moment. The lock covers every creation and the destroy-create pair of a reset.
-std::mutex gLoadMutex;
-bool gEngineNotLoaded = true;  // guarded by gLoadMutex
+// The engine's life and every use of it: start-up creates the engine on the main thread after
+// packet delivery began, requests use it on the receive thread, and a stop saves and destroys it
+// on the main thread. Each IME call holds the guard for its whole run, so no call reads memory of
+// an engine being destroyed and a stop waits for the request in hand. Recursive, since
+// initialize and the factory reset create the engine inside their own hold.
+std::recursive_mutex gEngineGuard;
+bool gEngineNotLoaded = true;  // guarded by gEngineGuard
 
-// The body of IME_Load_ZOMengine, and logged as it, for callers that hold gLoadMutex already.
+using EngineHold = std::lock_guard<std::recursive_mutex>;
+
+// The body of IME_Load_ZOMengine, and logged as it, for callers that hold gEngineGuard already.
 int createEngineLocked() {
   const std::string dataDir = ime::rootedPath(ime::kDataDir);
   const std::string backupDir = ime::rootedPath(ime::kBackupDir);
@@ -50,13 +54,18 @@ bool hasName(const PhoneBookEntry& entry) {
 
 }  // namespace
 
+// Whichever thread comes first creates the engine; the other finds it standing.
 void IME_Load_ZOMengine() {
-  std::lock_guard<std::mutex> lock(gLoadMutex);
-  createEngineLocked();
+  const EngineHold hold(gEngineGuard);
+  if (gEngineNotLoaded) {
+    createEngineLocked();
+  } else {
+    IME_LOG_INFO("[IME-ASIA][IME-CALL] IME_Load_ZOMengine: the engine stands already");
+  }
 }
 
 int IME_Shutdown() {
-  std::lock_guard<std::mutex> lock(gLoadMutex);
+  const EngineHold hold(gEngineGuard);
   const int saved = IMELib_SaveState();
   IME_LOG_AT(imeResultLevel(saved, kImeLogInfo, kImeLogError),
              "[IME-ASIA][IME-CALL]IME_Shutdown IMELib_SaveState iRst %d", saved);
@@ -68,18 +77,20 @@ int IME_Shutdown() {
 }
 
 int IME_Init(int language) {
-  ImeDataClass& data = ImeDataClass::getInstance();
-  data.setSelectIndex(-1);
-  data.setCurrentText("");
-  data.setConvertIsComplete(false);
-  data.setLanguage(language);
-  {
-    std::lock_guard<std::mutex> lock(gLoadMutex);
+  const EngineHold hold(gEngineGuard);
+  // A language the service does not know is refused (by IMELib_Init) before anything changes:
+  // the language in force, the input and the engine stay as they are.
+  if (ime::isLanguage(language)) {
+    ImeDataClass& data = ImeDataClass::getInstance();
+    data.setSelectIndex(-1);
+    data.setCurrentText("");
+    data.setConvertIsComplete(false);
+    data.setLanguage(language);
     if (gEngineNotLoaded) createEngineLocked();  // whatever the outcome, go on
+    // A switch starts on an empty input: a composition or context left open in the previous
+    // language would otherwise be read as the first keys of the new one.
+    IMELib_RemoveAllSymbols();
   }
-  // A switch starts on an empty input: a composition or context left open in the previous
-  // language would otherwise be read as the first keys of the new one.
-  IMELib_RemoveAllSymbols();
   int result = 0;
   const int r = IMELib_Init(language);
   if (r != 0) {
@@ -98,6 +109,7 @@ int IME_Init(int language) {
 }
 
 int IME_SetIntParameter(int parameter, int value) {
+  const EngineHold hold(gEngineGuard);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetIntParameter parameter:%d, value:%d", parameter, value);
   int r = 0;
   if (parameter == kParamType) {
@@ -115,6 +127,7 @@ int IME_SetIntParameter(int parameter, int value) {
 // The HMI relies on these results as they stand: input mode 0 (zh-TW) and languages 0 and 3
 // answer -1, with the value filled in all the same.
 int IME_GetIntParameter(int parameter, int* value) {
+  const EngineHold hold(gEngineGuard);
   if (value == nullptr) return ime::kFailed;
   int r = 0;
   if (parameter == kParamType) {
@@ -140,6 +153,7 @@ int IME_GetIntParameter(int parameter, int* value) {
 // The search mode follows the parameter, not the value: switching either option off still
 // selects its search mode (and name input reloads the phone book).
 int IME_SetBooleanParameter(int parameter, bool value) {
+  const EngineHold hold(gEngineGuard);
   ImeDataClass& data = ImeDataClass::getInstance();
   int r = ime::kFailed;
   if (parameter == kParamFirstSpeller) {
@@ -163,6 +177,7 @@ int IME_SetBooleanParameter(int parameter, bool value) {
 }
 
 int IME_GetBooleanParameter(int parameter, bool* value) {
+  const EngineHold hold(gEngineGuard);
   if (value == nullptr) return ime::kFailed;
   *value = false;
   int searchMode = ime::kSearchNormal;
@@ -182,12 +197,14 @@ int IME_GetBooleanParameter(int parameter, bool* value) {
 }
 
 int IME_AddSymbol(int symbol) {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_AddSymbol(symbol);
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
   return r;
 }
 
 int IME_RemoveSymbol() {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_RemoveSymbol();
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
   return r;
@@ -195,6 +212,7 @@ int IME_RemoveSymbol() {
 
 // The input the last list was built from is gone with the symbols: so is the list.
 int IME_RemoveAllSymbols() {
+  const EngineHold hold(gEngineGuard);
   ImeDataClass& data = ImeDataClass::getInstance();
   data.setSelectIndex(-1);
   data.setCandidateList({});
@@ -204,6 +222,7 @@ int IME_RemoveAllSymbols() {
 }
 
 int IME_Clear() {
+  const EngineHold hold(gEngineGuard);
   ImeDataClass::getInstance().setCandidateList({});
   const int r = IMELib_Clear();
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
@@ -213,6 +232,7 @@ int IME_Clear() {
 }
 
 int IME_BuildCandidates(int* count) {
+  const EngineHold hold(gEngineGuard);
   if (count == nullptr) return ime::kFailed;
   std::vector<std::string> list;
   const int r = IMELib_BuildCandidates(count, &list);
@@ -224,11 +244,13 @@ int IME_BuildCandidates(int* count) {
 }
 
 std::vector<std::string> IME_GetCandidates() {
+  const EngineHold hold(gEngineGuard);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetCandidates IMELib");
   return ImeDataClass::getInstance().getCandidateList();
 }
 
 std::string IME_GetSpelling() {
+  const EngineHold hold(gEngineGuard);
   std::string spelling = IMELib_GetSpelling();
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetSpelling IMELib_GetSpelling %s",
                 logText(spelling).c_str());
@@ -236,6 +258,7 @@ std::string IME_GetSpelling() {
 }
 
 int IME_SelectCandidate(int index) {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_SelectCandidate(index);
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
   ImeDataClass::getInstance().setSelectIndex(index < 0 ? -1 : index);
@@ -243,6 +266,7 @@ int IME_SelectCandidate(int index) {
 }
 
 int IME_SetPredictionContext(const char* text, int length) {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_SetPredictionContext(text, length);
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
   ImeDataClass& data = ImeDataClass::getInstance();
@@ -251,12 +275,14 @@ int IME_SetPredictionContext(const char* text, int length) {
 }
 
 int IME_ClearPredictionContext() {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_ClearPredictionContext();
   IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
   return r;
 }
 
 int IME_SetUserDatabaseState(int databaseId, int databaseState) {
+  const EngineHold hold(gEngineGuard);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetUserDatabaseState databaseId %d,databaseState=%d",
                 databaseId, databaseState);
   const int r = IMELib_SetUserDataBaseState(databaseState);
@@ -269,10 +295,10 @@ int IME_SetUserDatabaseState(int databaseId, int databaseState) {
 // The reset succeeded only when the engine was destroyed and stands again, so a failure of
 // either step is the answer.
 int IME_ResetToFactorySettings() {
+  const EngineHold hold(gEngineGuard);
   const int r = IMELib_ResetToFactorySettings();
   IME_LOG_AT(imeResultLevel(r, kImeLogInfo),
              "[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
-  std::lock_guard<std::mutex> lock(gLoadMutex);
   const int r1 = IMELib_DestroyFramework();
   IME_LOG_AT(imeResultLevel(r1, kImeLogInfo, kImeLogError),
              "[IME-ASIA][IME-CALL]IMELib_DestroyFramework MELib  iRst1 %d", r1);
@@ -283,6 +309,7 @@ int IME_ResetToFactorySettings() {
 }
 
 int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
+  const EngineHold hold(gEngineGuard);
   const ImeVersionInfo info = IMELib_GetVersionInfo();
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetVersionInfo IMELib Version %s, db_version %s",
                 info.version.c_str(), info.dbVersion.c_str());
@@ -292,6 +319,7 @@ int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
 }
 
 int IME_SetAdditionalWordDatabases(const char* name, int /*length*/, int /*priority*/) {
+  const EngineHold hold(gEngineGuard);
   const int navi = IMELib_SetNaviState(true);
   IME_LOG_RESULT(navi, "[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
   const int r = IMELib_LoadNaviDBFile(name);
@@ -303,6 +331,7 @@ int IME_SetAdditionalWordDatabases(const char* name, int /*length*/, int /*prior
 }
 
 void addDBfromPhoneBook() {
+  const EngineHold hold(gEngineGuard);
   std::vector<PhoneBookEntry> entries;
   const int count = getPhoneBookData(entries);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]phoneEntryCnt=%d", count);

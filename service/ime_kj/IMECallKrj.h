@@ -3,23 +3,28 @@
 // calls the IMELib layer and returns a service result: 0 success, a small negative number for a
 // failure (-14 while the engine does not exist); IME_Init alone answers 1 for any failure.
 //
-// Called only from the request handlers, one request at a time (IME_Load_ZOMengine also once
-// from the main thread at start-up).
+// Called from the request handlers, one request at a time, and from the main thread for the
+// start-up creation and the stop. Each function holds one engine guard for its whole run, so a
+// creation or a stop waits for the request in hand and no request meets an engine half made or
+// half destroyed.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Creates the engine with the fixed data and backup directories and remembers whether that
-// failed, so that the next initialize request tries again. Called on the main thread at start-up
-// and on the receive thread by an initialize request; the two never create at the same time.
+// Creates the engine with the fixed data and backup directories unless it stands, and remembers
+// whether that failed, so that the next initialize request tries again. Called on the main thread
+// at start-up and on the receive thread by an initialize request: whichever comes first creates
+// the engine, the other finds it standing.
 void IME_Load_ZOMengine();
 
-// The service's stop: saves what the engine learned and destroys the engine (which saves once
-// more); the next IME_Load_ZOMengine creates it again. 0 or the first failure.
+// The service's stop: once the request in hand is finished, saves what the engine learned and
+// destroys the engine (which saves once more); the next IME_Load_ZOMengine creates it again.
+// 0 or the first failure.
 int IME_Shutdown();
 
 // Initialises the input method for `language` (0 zh-TW, 1 ja-JP, 2 ko-KR, 3 en-US); 0 or 1.
+// Any other language is refused with 1 and changes nothing.
 int IME_Init(int language);
 
 // Int parameters: 1 input mode, 4 type on set and language on get; others are accepted and ignored.

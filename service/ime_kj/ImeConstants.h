@@ -28,6 +28,10 @@ inline constexpr int32_t kKoKr = 2;
 inline constexpr int32_t kEnUs = 3;
 inline constexpr int32_t kLanguageUnknown = 250;
 
+inline constexpr bool isLanguage(int32_t language) {
+  return language >= kZhTw && language <= kEnUs;
+}
+
 // Service input modes.
 inline constexpr int32_t kInputModeZhuyin = 0;     // zh-TW
 inline constexpr int32_t kInputModeJapanese8 = 8;  // ja-JP

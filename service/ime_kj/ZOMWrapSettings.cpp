@@ -58,8 +58,6 @@ constexpr uint64_t kUserDictionaryCapacity = 10000;
 // Start-up creation on the main thread resets it while requests may read it.
 std::atomic<int32_t> gCachedLanguage{ime::kZhTw};
 
-bool isLanguage(int32_t language) { return language >= ime::kZhTw && language <= ime::kEnUs; }
-
 bool composes(int32_t language) { return language == ime::kZhTw || language == ime::kJaJp; }
 
 // The service language whose dictionary tag is `tag`; unknown for any other text, including one
@@ -160,18 +158,19 @@ int ZOMWrap_DestroyFramework() {
   return ZOMWrap_MapStatus(ZOMEngine_Destroy());
 }
 
-// The invalid value is cached as well: it answers every later ZOMWrap_GetLanguage.
+// A language the service does not know is refused and leaves the cached one in force.
 int ZOMWrap_SetLanguage(int32_t language) {
+  if (!ime::isLanguage(language)) return ime::kInvalidLanguage;
   gCachedLanguage = language;
-  return isLanguage(language) ? ime::kOk : ime::kInvalidLanguage;
+  return ime::kOk;
 }
 
 const char* ZOMWrap_GetDictionaryTag(int32_t language) {
-  return isLanguage(language) ? kLanguages[language].dictionaryTag : "";
+  return ime::isLanguage(language) ? kLanguages[language].dictionaryTag : "";
 }
 
 const char* ZOMWrap_GetLanguageCode(int32_t language) {
-  return isLanguage(language) ? kLanguages[language].code : "";
+  return ime::isLanguage(language) ? kLanguages[language].code : "";
 }
 
 int32_t ZOMWrap_QueryLanguage() {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "EngineServiceTest.h"
 
@@ -35,6 +37,60 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   restart();  // which expects the engine created again on the files the first run wrote
   EXPECT_TRUE(fs::exists(dataDir() / "ConfigSettings.dat")) << "the stop saved the engine's state";
   ASSERT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
+}
+
+// A car stops its services at every ignition-off, whatever request is in hand: the stop waits for
+// the request, saves and ends cleanly, and the engine starts again on what it saved.
+TEST_F(EngineStartTest, AStopDuringARequestSavesAndEndsCleanly) {
+  const std::string naviFolder = (dataDir() / "Navi").string();
+  const struct {
+    std::string request;
+    const char* handled;  // the dispatcher's line: the request is in hand
+  } cases[] = {
+      {"initialize 1", "DSIAsiaInputHandler  appId 1000"},
+      {"setAdditionalWordDatabases " + naviFolder + " 0", "DSIAsiaInputHandler  appId 1024"},
+      {"initialize 0", "DSIAsiaInputHandler  appId 1000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    ASSERT_EQ(console_.execute(c.request), console::CommandResult::kDone);
+    ASSERT_TRUE(service_->waitForLine(c.handled));
+    EXPECT_EQ(service_->stop(SIGTERM, "IME - Stopped"), 0);
+    EXPECT_TRUE(service_->waitForLine("IME_Shutdown IMELib_SaveState iRst 0",
+                                      std::chrono::milliseconds(0)));
+    EXPECT_TRUE(service_->waitForLine("IME - Stopped, engine saved and destroyed ret 0",
+                                      std::chrono::milliseconds(0)));
+    startService();
+    ASSERT_TRUE(service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"));
+  }
+  initialize(2);
+  type({"ㅎ", "ㅏ", "ㄴ"});
+  EXPECT_FALSE(candidates().empty());
+}
+
+// Nothing waits for the start-up creation: the HMI's first requests can come before it.
+class EarlyRequestTest : public test::EngineServiceTest {
+ protected:
+  void SetUp() override { ConsoleServiceTest::SetUp(); }
+};
+
+// An initialize that comes before the start-up creation creates the engine; the start-up finds it
+// standing, and no later initialize creates it again.
+TEST_F(EarlyRequestTest, TheEngineIsCreatedOnceWhenAnInitializeComesFirst) {
+  initialize(2);  // the start-up creation comes one second after the greeting
+  ASSERT_TRUE(service_->waitForLine("IME_Load_ZOMengine: the engine stands already"));
+  initialize(1);
+  initialize(2);
+  type({"ㅎ", "ㅏ", "ㄴ"});
+  EXPECT_FALSE(candidates().empty());
+  std::vector<std::string> creations;
+  for (const test::ServiceLogLine& line : service_->lines()) {
+    if (line.text.rfind("[IME-ASIA][IME-CALL] IMELib_CreateFramework", 0) == 0) {
+      creations.push_back(line.text);
+    }
+  }
+  ASSERT_EQ(creations.size(), 1u) << ::testing::PrintToString(creations);
+  EXPECT_EQ(creations[0].rfind("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0", 0), 0u);
 }
 
 }  // namespace

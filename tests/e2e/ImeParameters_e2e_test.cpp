@@ -42,8 +42,9 @@ TEST_F(ImeParametersTest, IntParametersWhileTheEngineIsMissing) {
       // Languages 0 and 3 answer -1 on the get, their value filled in all the same.
       {"initialize 3", {"initialized (2000): result=1"}},
       {"getIntParameter 4", {failed_, "getIntParameter (2007): parameter=4 value=3"}},
+      // A language the service does not know is refused and leaves the one in force.
       {"initialize 9", {"initialized (2000): result=1"}},
-      {"getIntParameter 4", {failed_, "getIntParameter (2007): parameter=4 value=9"}},
+      {"getIntParameter 4", {failed_, "getIntParameter (2007): parameter=4 value=3"}},
   };
   for (const auto& [line, expected] : steps) {
     EXPECT_EQ(repliesTo(line), expected) << line;

@@ -93,6 +93,32 @@ TEST_F(LanguageSwitchTest, AnUnknownLanguageIsRefusedAndTheCurrentOneKeepsWorkin
   switchAndType(0);
 }
 
+// An initialize the service refuses, or one it cannot read, changes nothing: the language in force
+// still answers getIntParameter 4, and the input typed before it still gives its candidates.
+TEST_F(LanguageSwitchTest, ARefusedOrUnreadableInitializeLeavesTheLanguageInForce) {
+  const Lines refused{"initialized (2000): result=1"};
+  const Lines unreadable{"indicateErrorStatus (3000): errorStatus=0"};
+  const struct {
+    const char* request;
+    const Lines& replies;
+  } cases[] = {
+      {"initialize 7", refused},         {"initialize -1", refused},
+      {"req 1000 08", unreadable},        // the language field cut after its tag
+      {"req 1000 08 80", unreadable},     // cut inside its value
+      {"req 1000 ff ff ff", unreadable},  // no message at all
+  };
+  switchAndType(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    EXPECT_EQ(repliesTo(c.request), c.replies);
+    EXPECT_EQ(repliesTo("getIntParameter 4"),
+              (Lines{"getIntParameter (2007): parameter=4 value=2"}));
+    const std::vector<std::string> words = candidates();
+    EXPECT_NE(std::find(words.begin(), words.end(), "한국"), words.end())
+        << "first page: " << ::testing::PrintToString(words);
+  }
+}
+
 // A Zhuyin sentence of several syllables is open in the lattice when the language changes.
 TEST_F(LanguageSwitchTest, ASwitchInTheMiddleOfASentence) {
   initialize(0);

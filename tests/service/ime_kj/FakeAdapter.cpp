@@ -26,8 +26,10 @@ namespace {
 // Records the call and returns its forced result.
 template <class... Args>
 int record(const char* operation, const Args&... args) {
-  fakeAdapter().calls.push_back(test::callText(operation, args...));
-  return fakeAdapter().result(operation);
+  FakeAdapter& fake = fakeAdapter();
+  fake.calls.push_back(test::callText(operation, args...));
+  if (fake.onCall) fake.onCall(fake.calls.back());
+  return fake.result(operation);
 }
 
 const char* const kCodes[] = {"zh-TW", "ja-JP", "ko-KR", "en-US"};
@@ -60,9 +62,10 @@ int ZOMWrap_DestroyFramework() {
 }
 
 int ZOMWrap_SetLanguage(int32_t language) {
-  fakeAdapter().language = language;
   const int r = record("SetLanguage", language);
-  return isLanguage(language) ? r : -8;
+  if (!isLanguage(language)) return -8;
+  fakeAdapter().language = language;
+  return r;
 }
 
 const char* ZOMWrap_GetDictionaryTag(int32_t language) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct FakeAdapter {
   // Result by operation name without its prefix ("EnableDictionary"); 0 when not listed.
   std::map<std::string, int> results;
 
-  int32_t language = 250;  // the cached language: SetLanguage stores it, GetLanguage answers it
+  int32_t language = 250;  // the cached language: SetLanguage stores a valid one, GetLanguage
+                           // answers it
   int32_t inputMode = 0;   // SetInputMode stores it on success, GetInputMode answers it
   int32_t searchMode = 1;  // SetSearchMode stores it on success, GetSearchMode answers it
   std::string spelling;    // GetSpelling (zh-TW, ja-JP) and GetInlineText answer it
@@ -33,6 +35,9 @@ struct FakeAdapter {
   // One entry per call, such as "SetLanguage(1)" or "LoadKeymap(ja-JP,4)". The constant look-ups
   // GetLanguage, GetDictionaryTag and GetLanguageCode are not recorded.
   std::vector<std::string> calls;
+
+  // Called with each entry as it is recorded, on the calling thread.
+  std::function<void(const std::string& call)> onCall;
 
   int result(const std::string& operation) const;
   bool called(const std::string& operation) const;  // a call whose entry starts with it

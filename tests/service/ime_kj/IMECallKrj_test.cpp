@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeAdapter.h"
@@ -201,6 +206,7 @@ TEST_F(IMECallKrjTest, InitResetsTheInputStateAndInitialisesTheLanguage) {
 }
 
 TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
+  IME_Shutdown();
   fake.results["CreateFramework"] = -14;
   IME_Load_ZOMengine();  // the start-up creation failed
   fake.calls.clear();
@@ -232,16 +238,66 @@ TEST_F(IMECallKrjTest, InitCreatesTheEngineFirstWhileItIsMissing) {
   EXPECT_FALSE(fake.called("CreateFramework")) << "created: no more attempts";
 }
 
-// An initialize request created the engine before the start-up creation ran: that creation is
-// refused, the engine keeps serving, and each initialize request tries once more.
-TEST_F(IMECallKrjTest, AnEngineCreatedTwiceKeepsRetryingButServes) {
-  fake.results["CreateFramework"] = -99;
-  IME_Load_ZOMengine();
-  for (int round = 0; round < 2; ++round) {
+// An initialize request can come before the start-up creation on the main thread: whichever
+// comes first creates the engine, and neither the other nor a later initialize tries again.
+TEST_F(IMECallKrjTest, TheEngineIsCreatedOnceWhicheverThreadComesFirst) {
+  for (const bool requestFirst : {true, false}) {
+    SCOPED_TRACE(requestFirst ? "initialize first" : "start-up first");
+    IME_Shutdown();
     fake.calls.clear();
+    if (requestFirst) EXPECT_EQ(IME_Init(3), 0);
+    IME_Load_ZOMengine();
     EXPECT_EQ(IME_Init(3), 0);
-    EXPECT_EQ(fake.calls.front(), createCall());
-    EXPECT_EQ(fake.calls[2], "SetLanguage(3)");
+    EXPECT_EQ(IME_Init(1), 0);
+    EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), createCall()), 1);
+  }
+}
+
+// The stop comes on the main thread while a request is in hand: it saves and destroys only once
+// the request is finished, so the request never meets an engine being destroyed.
+TEST_F(IMECallKrjTest, AStopWaitsForTheRequestInHand) {
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool stopDone = false;
+  std::thread stop;
+  fake.onCall = [&](const std::string& call) {
+    if (call.rfind("LoadKeymap", 0) != 0 || stop.joinable()) return;
+    stop = std::thread([&] {
+      IME_Shutdown();
+      const std::lock_guard<std::mutex> lock(mutex);
+      stopDone = true;
+      stopped.notify_one();
+    });
+    // The stop has this long to overtake the request; it must not.
+    std::unique_lock<std::mutex> lock(mutex);
+    stopped.wait_for(lock, std::chrono::milliseconds(200), [&] { return stopDone; });
+  };
+  EXPECT_EQ(IME_Init(1), 0);
+  ASSERT_TRUE(stop.joinable());
+  stop.join();
+  fake.onCall = nullptr;
+  const auto save = std::find(fake.calls.begin(), fake.calls.end(), "SaveState()");
+  ASSERT_NE(save, fake.calls.end());
+  EXPECT_NE(std::find(fake.calls.begin(), save, "SetSearchMode(1)"), save)
+      << "the request ran to its end before the save";
+  EXPECT_EQ(fake.calls.back(), "DestroyFramework()");
+}
+
+// A language the service does not know is refused and changes nothing: the language in force
+// stays, and so do the input and the engine.
+TEST_F(IMECallKrjTest, ARefusedLanguageLeavesTheCurrentOneInForce) {
+  ASSERT_EQ(IME_Init(2), 0);
+  data.setSelectIndex(1);
+  for (const int language : {7, -1, 4}) {
+    fake.calls.clear();
+    EXPECT_EQ(IME_Init(language), 1) << language;
+    EXPECT_EQ(fake.calls,
+              (Calls{"SetLanguage(" + std::to_string(language) + ")", "GetVersionInfo()"}));
+    EXPECT_EQ(data.getLanguage(), 2) << language;
+    EXPECT_EQ(data.getSelectIndex(), 1) << language;
+    int value = -5;
+    EXPECT_EQ(IME_GetIntParameter(4, &value), 0);
+    EXPECT_EQ(value, 2) << "after initialize " << language;
   }
 }
 

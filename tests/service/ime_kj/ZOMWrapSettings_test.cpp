@@ -144,14 +144,14 @@ TEST_F(AdapterTest, ALanguageTheEngineCannotTellStaysUnknown) {
   }
 }
 
-TEST_F(AdapterTest, SetLanguageCachesEvenAnInvalidValue) {
+TEST_F(AdapterTest, SetLanguageRefusesAnInvalidValueAndKeepsTheCachedOne) {
   installDictionaries();
   EXPECT_EQ(ZOMWrap_SetLanguage(3), 0);
   EXPECT_EQ(ZOMWrap_GetLanguage(), 3);
-  EXPECT_EQ(ZOMWrap_SetLanguage(7), -8);
-  EXPECT_EQ(ZOMWrap_GetLanguage(), 7);
-  EXPECT_EQ(ZOMWrap_SetLanguage(-1), -8);
-  EXPECT_EQ(ZOMWrap_GetLanguage(), -1);
+  for (const int32_t language : {7, -1, 4, 250}) {
+    EXPECT_EQ(ZOMWrap_SetLanguage(language), -8) << language;
+    EXPECT_EQ(ZOMWrap_GetLanguage(), 3) << language;
+  }
   EXPECT_TRUE(fake.calls.empty());
 }
 

@@ -553,6 +553,29 @@ TEST_F(ConsoleTypingTest, KanaWordOfTheStartLeavesTheRestAsTheSpelling) {
   EXPECT_EQ(spelling(), "からあめがふるそうです");
 }
 
+// The rest of the reading converts as if typed anew, and each selection takes what it covers:
+// taking first candidates in turn empties the spelling.
+TEST_F(ConsoleTypingTest, KanaRestAfterAWordOfTheStartConvertsAndIsTakenInTurn) {
+  initialize(1);
+  type(characters("ゆうがたからあめがふるそうです"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "夕方"));
+  std::string rest = spelling();
+  ASSERT_EQ(rest, "からあめがふるそうです");
+  std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_TRUE(startsWith(words[0], "から") || startsWith(words[0], "空"))
+      << ::testing::PrintToString(words);
+  while (!rest.empty() && !words.empty()) {
+    ASSERT_NO_FATAL_FAILURE(choose(words, words[0]));
+    const std::string after = spelling();
+    ASSERT_LT(after.size(), rest.size()) << words[0];
+    ASSERT_TRUE(rest.ends_with(after)) << words[0] << " leaves " << after;
+    rest = after;
+    if (!rest.empty()) words = candidates();
+  }
+  EXPECT_EQ(rest, "");
+}
+
 // A reading is taken up to its longest, 29 kana as the HMI builds after each key; the key beyond
 // it is refused with the error notification, as every refused key is (status 7, a value out of
 // range), and the reading stays as it was.

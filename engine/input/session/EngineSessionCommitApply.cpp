@@ -173,12 +173,9 @@ EngineResult EngineSession::applyCommitToComposition(KeyInputResult* result,
       const uint64_t at = std::min<uint64_t>(in.compositionCursor, in.compositionText.length());
       if (!in.compositionText.insert(at, entry.text, 0)) return kResultOutOfMemory;
       in.compositionLength = in.compositionText.length();
-      // The key cursor follows the composition cursor to the end of the keys.
-      if (japanese) {
-        in.compositionCursor = std::min(in.keyCount, in.compositionLength);
-      } else {
-        setCompositionCursor(in.compositionLength);
-      }
+      // The key cursor follows the composition cursor to the end of the keys: the keys the
+      // selection left are the reading the next build converts.
+      setCompositionCursor(japanese ? in.keyCount : in.compositionLength);
       if (in.keyCount < 21) in.keepSegmentation = 0;
     }
   } else if (state == kCompositionFinished || whole) {

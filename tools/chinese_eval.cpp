@@ -46,6 +46,7 @@
 #include "cjk/ChineseEvalScore.h"
 #include "cjk/Utf16Text.h"
 #include "command/ZOMEngine.h"
+#include "dictionary/DictionaryDescription.h"
 #include "ime_kj/IMECallKrj.h"
 
 namespace {
@@ -163,7 +164,7 @@ std::string readingOf(const chineseeval::Item& item, Method method) {
   std::u16string joined;
   for (const std::u16string& syllable : syllables)
     joined += (joined.empty() ? u"" : u" ") + syllable;
-  return cjktable::encodeUtf8(joined);
+  return dictionaryfile::encodeUtf8(joined);
 }
 
 // Prints the figures of one typing of the set, and its first `show` misses and refusals.

@@ -42,26 +42,4 @@ std::optional<std::u16string> decodeUtf8(const std::string& text) {
   return out;
 }
 
-std::string encodeUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t code = text[i];
-    const bool high = code >= 0xD800 && code < 0xDC00;
-    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code < 0xE000) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    const size_t extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
-    static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(kLead[extra] | (code >> (6 * extra)));
-    for (size_t k = extra; k-- > 0;) out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace cjktable

@@ -8,7 +8,5 @@ namespace cjktable {
 
 // "a", "b" -> the UTF-16 text; nullopt when the bytes are not UTF-8.
 std::optional<std::u16string> decodeUtf8(const std::string& text);
-// The UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
-std::string encodeUtf8(const std::u16string& text);
 
 }  // namespace cjktable

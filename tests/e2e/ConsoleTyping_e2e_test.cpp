@@ -17,6 +17,7 @@
 namespace {
 
 using test::candidateWords;
+using test::characters;
 using Lines = std::vector<std::string>;
 
 bool startsWith(const std::string& word, const std::string& prefix) {
@@ -32,27 +33,6 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     const std::string index = std::to_string(at - words.begin());
     EXPECT_EQ(repliesTo("selectCandidate " + index),
               (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
-  }
-  // The spelling the service reports.
-  std::string spelling() {
-    const Lines replies = repliesTo("getSpelling");
-    const std::string prefix = "getSpelling (2003): spelling=\"";
-    if (replies.size() != 1 || replies[0].rfind(prefix, 0) != 0) {
-      ADD_FAILURE() << ::testing::PrintToString(replies);
-      return {};
-    }
-    return replies[0].substr(prefix.size(), replies[0].size() - prefix.size() - 1);
-  }
-  // Each UTF-8 character of `text` as one key.
-  static std::vector<std::string> characters(const std::string& text) {
-    std::vector<std::string> keys;
-    for (size_t i = 0; i < text.size();) {
-      size_t length = 1;
-      while (i + length < text.size() && (text[i + length] & 0xC0) == 0x80) ++length;
-      keys.push_back(text.substr(i, length));
-      i += length;
-    }
-    return keys;
   }
   // Switches the navigation search on with the data set's navigation lists.
   void useNavigationWords() {
@@ -125,7 +105,9 @@ TEST_F(ConsoleTypingTest, EnglishCandidatesTakeTheCaseOfTheirWordsTheSentenceAnd
     type(c.keys);
     const std::vector<std::string> words = candidates();
     EXPECT_TRUE(offered(words, c.word));
-    if (!c.notWord.empty()) EXPECT_FALSE(offered(words, c.notWord));
+    if (!c.notWord.empty()) {
+      EXPECT_FALSE(offered(words, c.notWord));
+    }
   }
 
   repliesTo("clear");

@@ -26,6 +26,17 @@ std::vector<std::string> candidateWords(const std::vector<std::string>& replies)
   return words;
 }
 
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < text.size();) {
+    size_t length = 1;
+    while (i + length < text.size() && (text[i + length] & 0xC0) == 0x80) ++length;
+    keys.push_back(text.substr(i, length));
+    i += length;
+  }
+  return keys;
+}
+
 EngineServiceTest::EngineServiceTest() {
   serviceBinary_ = IME_ENGINE_SERVICE_BINARY;
   installDataSet(IME_DEFAULT_DATA_DIR, root_.path());
@@ -50,6 +61,16 @@ std::vector<std::string> EngineServiceTest::candidates() {
   const Lines built = repliesTo("buildCandidates");
   EXPECT_EQ(built.size(), 1u);
   return candidateWords(repliesTo("getCandidates 10"));
+}
+
+std::string EngineServiceTest::spelling() {
+  const Lines replies = repliesTo("getSpelling");
+  const std::string prefix = "getSpelling (2003): spelling=\"";
+  if (replies.size() != 1 || replies[0].rfind(prefix, 0) != 0) {
+    ADD_FAILURE() << ::testing::PrintToString(replies);
+    return {};
+  }
+  return replies[0].substr(prefix.size(), replies[0].size() - prefix.size() - 1);
 }
 
 void EngineServiceTest::restart() {

@@ -13,6 +13,8 @@ namespace test {
 
 // The quoted words of a getCandidates reply, in order.
 std::vector<std::string> candidateWords(const std::vector<std::string>& replies);
+// Each UTF-8 character of `text` as one key.
+std::vector<std::string> characters(const std::string& text);
 
 class EngineServiceTest : public ConsoleServiceTest {
  protected:
@@ -26,6 +28,8 @@ class EngineServiceTest : public ConsoleServiceTest {
   void type(const std::vector<std::string>& symbols);
   // Builds the candidates of the input and returns the first page of ten.
   std::vector<std::string> candidates();
+  // The spelling the service reports.
+  std::string spelling();
   // Stops the service as the platform does and starts it again on the same root.
   void restart();
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "cjk/ChineseTableSet.h"
+#include "support/ChineseTableSet.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/cjk/ChineseFuzzyPinyin.h"
 #include "engine/input/session/SessionRecords.h"

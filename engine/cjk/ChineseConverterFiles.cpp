@@ -10,7 +10,7 @@
 
 #include "ChineseConverter.h"
 #include "EngineAllocation.h"
-#include "FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "PalFileCloser.h"
 
 namespace {

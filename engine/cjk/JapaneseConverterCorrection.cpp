@@ -9,7 +9,7 @@
 
 #include "CjkCorrection.h"
 #include "JapaneseConverter.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/CompressedDictionary.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "EngineAllocation.h"
-#include "FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "JapaneseConverter.h"
 #include "PalFileCloser.h"
 #include "engine/dictionary/DictionaryBase.h"

@@ -21,7 +21,7 @@
 #include "CjkTypes.h"
 #include "EngineAllocation.h"
 #include "EngineResult.h"
-#include "FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "NarrowString.h"
 #include "ZOMPal.h"
 #include "trie/SuccinctTrie.h"

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "EngineAllocation.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/UserDictionary.h"
 

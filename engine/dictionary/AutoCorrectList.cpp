@@ -18,7 +18,7 @@
 #include "EngineStatus.h"
 #include "ZOMPal.h"
 #include "engine/dictionary/DictionaryBase.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/FolderFiles.h"
 #include "input/KeyMapIndex.h"
 

@@ -26,7 +26,7 @@
 #include "ByteArray.h"
 #include "ZOMPal.h"
 #include "engine/dictionary/AutoTextStore.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/FolderFiles.h"
 
 namespace {

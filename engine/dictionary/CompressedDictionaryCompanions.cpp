@@ -3,7 +3,7 @@
 // counts.
 #include "EngineAllocation.h"
 #include "engine/dictionary/CompressedDictionary.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 #include "zomsystem/zomstrings.h"
 
 void CompressedDictionary::setPrefixIndex(WordPrefixIndex* index) { prefixIndex_.reset(index); }

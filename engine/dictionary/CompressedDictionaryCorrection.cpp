@@ -9,7 +9,7 @@
 // each further key only rescores them.
 #include <algorithm>
 
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "UnicodeCase.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"

@@ -7,7 +7,7 @@
 #include "Hangul.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryText.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 
 namespace {
 

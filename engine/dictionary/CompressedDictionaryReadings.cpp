@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/dictionary/CompressedDictionary.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 #include "zomsystem/zomstrings_case.h"
 #include "zomsystem/zomutf.h"
 

@@ -27,9 +27,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "CharacterKeyLookup.h"
-#include "FileOrderBytes.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
+#include "engine/base/FileOrderBytes.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "EngineAllocation.h"
 #include "UnicodeCase.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/FolderFiles.h"
 
 namespace {

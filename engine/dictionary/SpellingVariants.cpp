@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/dictionary/DictionaryBase.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "Hangul.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/KeyMapIndex.h"
 #include "input/KeyedToken.h"

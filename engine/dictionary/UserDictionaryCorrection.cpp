@@ -11,7 +11,7 @@
 
 #include "EditDistanceMatrix.h"
 #include "RankedList.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "zomsystem/zomstrings_case.h"
 

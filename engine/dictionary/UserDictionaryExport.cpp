@@ -17,7 +17,7 @@
 #include <new>
 
 #include "EngineAllocation.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {

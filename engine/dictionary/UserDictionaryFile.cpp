@@ -34,7 +34,7 @@
 #include "ByteArray.h"
 #include "EngineStatus.h"
 #include "ScramblingFileAdapter.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
 
 struct UserDictionary::FileHeader {

@@ -13,7 +13,7 @@
 
 #include "EngineAllocation.h"
 #include "Hangul.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {

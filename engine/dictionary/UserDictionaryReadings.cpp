@@ -32,8 +32,8 @@
 
 #include "ByteArray.h"
 #include "EngineAllocation.h"
-#include "RecordList.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/RecordList.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {

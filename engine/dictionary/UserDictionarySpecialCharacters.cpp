@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "EngineAllocation.h"
-#include "engine/dictionary/FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/UserDictionary.h"
 
 class UserDictionary::SpecialTableDraft {

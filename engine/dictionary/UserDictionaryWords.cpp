@@ -11,7 +11,7 @@
 #include "CharClass.h"
 #include "EngineAllocation.h"
 #include "Hangul.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "UnicodeCase.h"
 #include "engine/dictionary/UserDictionary.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 
 void WordCandidate::init() {
   std::memset(this, 0, sizeof *this);

@@ -10,7 +10,7 @@
 #include "EngineAllocation.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/RecordList.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <cstring>
 
 #include "EngineAllocation.h"
-#include "FileOrderBytes.h"
-#include "engine/dictionary/RecordList.h"
+#include "engine/base/FileOrderBytes.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "EngineAllocation.h"
 #include "NarrowString.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "TraceOutput.h"
 
 InputSequence::InputSequence() = default;

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CharacterKeyLookup.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 #include "EngineResult.h"
 #include "KeyMap.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 
 const void* KeyedToken::classTag() {
   static const char tag = 0;

@@ -1,7 +1,7 @@
 #include "input/MarkList.h"
 
 #include "EngineAllocation.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 #include "input/TokenNode.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "EngineAllocation.h"
-#include "FileOrderBytes.h"
-#include "RecordList.h"
+#include "engine/base/FileOrderBytes.h"
+#include "engine/base/RecordList.h"
 
 namespace {
 

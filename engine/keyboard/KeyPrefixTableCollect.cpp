@@ -10,7 +10,7 @@
 
 #include "CharClass.h"
 #include "KeyPrefixTable.h"
-#include "RecordList.h"
+#include "engine/base/RecordList.h"
 
 class KeyPrefixTable::Collection {
  public:

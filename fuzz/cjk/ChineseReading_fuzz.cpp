@@ -17,7 +17,7 @@
 
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
-#include "ChineseTableSet.h"
+#include "support/ChineseTableSet.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
 

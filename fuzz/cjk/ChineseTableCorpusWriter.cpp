@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../keyboard/FuzzTempFile.h"
-#include "ChineseTableSet.h"
+#include "support/ChineseTableSet.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

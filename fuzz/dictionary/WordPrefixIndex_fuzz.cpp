@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CharacterKeyLookup.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 #include "DictionaryFuzzSetup.h"
 #include "FileScrambler.h"
 #include "engine/dictionary/WordPrefixIndex.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "CharacterKeyLookup.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 
 class CharacterKeyTable : public CharacterKeyLookup {
  public:

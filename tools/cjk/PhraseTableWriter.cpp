@@ -39,7 +39,7 @@
 #include <functional>
 
 #include "ByteArray.h"
-#include "FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "FileOutput.h"
 
 namespace cjktable {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "FileOrderBytes.h"
+#include "engine/base/FileOrderBytes.h"
 #include "cjk/Utf16Text.h"
 #include "trie/SuccinctTrie.h"
 

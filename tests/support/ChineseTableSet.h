@@ -1,5 +1,6 @@
 // The small Zhuyin set the ".iv" fuzz target loads its inputs beside: its key tries stay, the
-// table file is each input. The corpus writer writes the same set's table file as the seeds.
+// table file is each input. The corpus writer writes the same set's table file as the seeds, and
+// the fuzzy Pinyin benchmark builds candidates over its Pinyin set.
 #pragma once
 
 #include <string>

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "support/ChineseTableSet.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/cjk/ChineseFuzzyPinyin.h"
 #include "engine/input/session/SessionRecords.h"
+#include "support/ChineseTableSet.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "ChineseConverter.h"
 #include "EngineAllocation.h"
-#include "engine/base/FileOrderBytes.h"
 #include "PalFileCloser.h"
+#include "engine/base/FileOrderBytes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "EngineAllocation.h"
-#include "engine/base/FileOrderBytes.h"
 #include "JapaneseConverter.h"
 #include "PalFileCloser.h"
+#include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/install/DictionarySetManager.h"
 

@@ -21,9 +21,9 @@
 #include "CjkTypes.h"
 #include "EngineAllocation.h"
 #include "EngineResult.h"
-#include "engine/base/FileOrderBytes.h"
 #include "NarrowString.h"
 #include "ZOMPal.h"
+#include "engine/base/FileOrderBytes.h"
 #include "trie/SuccinctTrie.h"
 
 inline constexpr uint32_t kMaxTableCount = 6;

@@ -17,8 +17,8 @@
 #include "ByteArray.h"
 #include "EngineStatus.h"
 #include "ZOMPal.h"
-#include "engine/dictionary/DictionaryBase.h"
 #include "engine/base/FileOrderBytes.h"
+#include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/FolderFiles.h"
 #include "input/KeyMapIndex.h"
 

@@ -25,8 +25,8 @@
 
 #include "ByteArray.h"
 #include "ZOMPal.h"
-#include "engine/dictionary/AutoTextStore.h"
 #include "engine/base/FileOrderBytes.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/FolderFiles.h"
 
 namespace {

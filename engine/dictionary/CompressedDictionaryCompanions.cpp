@@ -2,8 +2,8 @@
 // the companion file (".itn"), the CJK bridge of the engine core and the per-word character
 // counts.
 #include "EngineAllocation.h"
-#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/base/RecordList.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "zomsystem/zomstrings.h"
 
 void CompressedDictionary::setPrefixIndex(WordPrefixIndex* index) { prefixIndex_.reset(index); }

@@ -9,8 +9,8 @@
 // each further key only rescores them.
 #include <algorithm>
 
-#include "engine/base/RecordList.h"
 #include "UnicodeCase.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "input/KeyMapIndex.h"

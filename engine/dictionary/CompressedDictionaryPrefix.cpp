@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Hangul.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryText.h"
-#include "engine/base/RecordList.h"
 
 namespace {
 

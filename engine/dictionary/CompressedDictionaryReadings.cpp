@@ -8,8 +8,8 @@
 // sized from them, and a file replaces the readings only once it has been read whole.
 #include <cstring>
 
-#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/base/RecordList.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "zomsystem/zomstrings_case.h"
 #include "zomsystem/zomutf.h"
 

@@ -27,10 +27,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/keyboard/CharacterKeyLookup.h"
 #include "engine/base/FileOrderBytes.h"
 #include "engine/base/RecordList.h"
 #include "engine/dictionary/WordPrefixIndex.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 
 namespace {
 

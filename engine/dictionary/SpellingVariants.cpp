@@ -4,8 +4,8 @@
 // alternative may absorb the typed letters it stands for ("ae" typed for "æ").
 #include <cstring>
 
-#include "engine/dictionary/DictionaryBase.h"
 #include "engine/base/RecordList.h"
+#include "engine/dictionary/DictionaryBase.h"
 
 namespace {
 

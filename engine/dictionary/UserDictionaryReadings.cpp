@@ -32,8 +32,8 @@
 
 #include "ByteArray.h"
 #include "EngineAllocation.h"
-#include "engine/base/RecordList.h"
 #include "engine/base/FileOrderBytes.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "CharClass.h"
 #include "EngineAllocation.h"
 #include "Hangul.h"
-#include "engine/base/RecordList.h"
 #include "UnicodeCase.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {

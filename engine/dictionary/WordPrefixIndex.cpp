@@ -8,9 +8,9 @@
 #include <string>
 
 #include "EngineAllocation.h"
+#include "engine/base/RecordList.h"
 #include "engine/dictionary/CjkBridgeInterface.h"
 #include "engine/dictionary/CompressedDictionary.h"
-#include "engine/base/RecordList.h"
 #include "zomsystem/zomstrings.h"
 
 namespace {

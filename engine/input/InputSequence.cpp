@@ -5,8 +5,8 @@
 
 #include "EngineAllocation.h"
 #include "NarrowString.h"
-#include "engine/base/RecordList.h"
 #include "TraceOutput.h"
+#include "engine/base/RecordList.h"
 
 InputSequence::InputSequence() = default;
 

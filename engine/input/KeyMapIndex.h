@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/keyboard/CharacterKeyLookup.h"
 #include "EngineResult.h"
 #include "KeyMap.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 
 class LocaleRegistry;
 

@@ -17,9 +17,9 @@
 
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
-#include "support/ChineseTableSet.h"
 #include "engine/cjk/ChineseConverter.h"
 #include "engine/input/session/SessionRecords.h"
+#include "support/ChineseTableSet.h"
 
 namespace {
 

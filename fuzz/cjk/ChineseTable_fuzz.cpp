@@ -9,8 +9,8 @@
 
 #include "../keyboard/FuzzTempFile.h"
 #include "../zomsystem/FuzzCheck.h"
-#include "support/ChineseTableSet.h"
 #include "engine/cjk/ChineseConverter.h"
+#include "support/ChineseTableSet.h"
 
 namespace {
 

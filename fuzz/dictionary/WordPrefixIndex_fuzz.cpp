@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/keyboard/CharacterKeyLookup.h"
 #include "DictionaryFuzzSetup.h"
 #include "FileScrambler.h"
 #include "engine/dictionary/WordPrefixIndex.h"
+#include "engine/keyboard/CharacterKeyLookup.h"
 
 namespace {
 

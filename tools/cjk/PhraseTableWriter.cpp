@@ -39,8 +39,8 @@
 #include <functional>
 
 #include "ByteArray.h"
-#include "engine/base/FileOrderBytes.h"
 #include "FileOutput.h"
+#include "engine/base/FileOrderBytes.h"
 
 namespace cjktable {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/FileOrderBytes.h"
 #include "cjk/Utf16Text.h"
+#include "engine/base/FileOrderBytes.h"
 #include "trie/SuccinctTrie.h"
 
 namespace cjktable {

@@ -499,7 +499,7 @@ TEST_F(ConsoleTypingTest, KanaFirstCandidatesTakenInTurnConvertTheWholeReading) 
     std::string start;
     std::string end;
   } cases[] = {
-      {"あしたのかいぎはなんじからですか", "明日の会議は", "からですか"},
+      {"らいしゅうのよていをおしえてください", "来週の予定を", "ください"},
       {"ゆうがたからあめがふるそうです", "夕方から雨が降る", "です"},
   };
   for (const auto& c : cases) {

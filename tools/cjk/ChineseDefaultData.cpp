@@ -511,6 +511,25 @@ std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> ChineseSources::w
   return given;
 }
 
+std::map<char16_t, ChineseSources::SpokenTones> ChineseSources::spokenYiBuTones() const {
+  std::map<char16_t, SpokenTones> spoken;
+  for (const auto& [word, count] : keptWords()) {
+    if (word.find_first_of(u"一不") == std::u16string::npos) continue;
+    const auto readings = wordReadings(word);
+    if (readings.empty()) continue;
+    const std::vector<Syllable>& reading = readings.front();
+    const auto full = fullToneReading(word, reading).value_or(reading);
+    const auto said = yiBuReading(word, reading, full, YiBuTones::kSpoken);
+    for (size_t k = 0; k < said.size() && k < word.size(); ++k) {
+      if (word[k] != u'一' && word[k] != u'不') continue;
+      SpokenTones& tones = spoken[word[k]];
+      tones.counts[said[k].tone] += count;
+      tones.uses += count;
+    }
+  }
+  return spoken;
+}
+
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
   std::vector<std::pair<std::u16string, uint32_t>> kept;
   for (const auto& [word, count] : words_) {
@@ -548,6 +567,7 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
     }
   }
   const auto wordGiven = wordGivenReadings();
+  const auto spokenYiBu = spokenYiBuTones();
   for (const auto& [character, count] : offered) {
     const std::u16string phrase(1, character);
     for (const Reading& reading : characterReadings(character)) {
@@ -558,6 +578,17 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
         if (shared.count({syllable.letters, syllable.tone}) == 0) {
           addReading({syllable}, phrase, uses, false);
         }
+      }
+    }
+    // A single 一 or 不 is found in the tones it is spoken in too, as often as words speak it so,
+    // for the words sentence input meets it before.
+    if (const auto tones = spokenYiBu.find(character); tones != spokenYiBu.end()) {
+      const Syllable citation = character == u'一' ? Syllable{"yi", 1} : Syllable{"bu", 4};
+      for (const auto& [tone, uses] : tones->second.counts) {
+        if (tone == citation.tone) continue;
+        const uint64_t share = uint64_t{count} * uses / std::max<uint64_t>(tones->second.uses, 1);
+        addReading({{citation.letters, tone}}, phrase,
+                   static_cast<uint32_t>(std::max<uint64_t>(share, 1)), false);
       }
     }
     const Character& data = characters_.at(character);
@@ -579,6 +610,16 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
     const auto toned = fullToneReading(word, readings.front());
     if (toned && std::find(readings.begin(), readings.end(), *toned) == readings.end()) {
       readings.push_back(*toned);
+    }
+    // 一 and 不 are typed in the tones they are spoken in and in their citation tones alike.
+    for (size_t r = 0, listed = readings.size(); r < listed; ++r) {
+      const auto full = fullToneReading(word, readings[r]).value_or(readings[r]);
+      for (const YiBuTones tones : {YiBuTones::kCitation, YiBuTones::kSpoken}) {
+        auto typed = yiBuReading(word, readings[r], full, tones);
+        if (std::find(readings.begin(), readings.end(), typed) == readings.end()) {
+          readings.push_back(std::move(typed));
+        }
+      }
     }
     // Toneless Pinyin holds a word once under each spelling.
     std::set<std::string> spellings;

@@ -169,6 +169,13 @@ class ChineseSources {
   // nullopt when no syllable changes.
   std::optional<std::vector<Syllable>> fullToneReading(const std::u16string& word,
                                                        std::vector<Syllable> reading) const;
+  // The tones 一 and 不 are spoken in within the kept words' common readings, each with the
+  // count of the words that speak it so, and the count of all their uses in them.
+  struct SpokenTones {
+    std::map<uint8_t, uint64_t> counts;
+    uint64_t uses = 0;
+  };
+  std::map<char16_t, SpokenTones> spokenYiBuTones() const;
   // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
   // as well while Big5 does not hold it.
   bool isSimplifiedForm(char16_t c) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,42 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
   EXPECT_EQ(std::count_if(methods[1].rows.begin(), methods[1].rows.end(),
                           [](const auto& row) { return row.phrase == u"這個"; }),
             1);
+}
+
+// 一 and 不 are found in the tones they are spoken in and in their citation tones, whichever rime
+// writes (不對 in its citation tone, 不會 and 一樣 spoken), and the single characters under their
+// spoken tones as often as the words speak them so: 不 before a fourth tone in 不對 and 不會 (20
+// of 50 uses), 一 before a fourth tone in 一樣 (30 of 40) and before a first in 一天 (10 of 40).
+TEST(ChineseSources, YiAndBuAreFoundInTheirSpokenAndCitationTones) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("不 200 d\n一 400 m\n不對 10 a\n不會 10 v\n不好 30 a\n"
+                                "一樣 30 a\n一天 10 m\n",
+                                &error))
+      << error;
+  sources.readTerraPinyin(
+      "---\n...\n不\tbu4\t99%\n不\tbu2\t1%\n一\tyi1\t98%\n一\tyi2\t1%\n對\tdui4\n"
+      "會\thui4\n好\thao3\n樣\tyang4\n天\ttian1\n不會\tbu2 hui4\n一樣\tyi2 yang4\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_FALSE(methods.empty());
+  const MethodRows& zhuyin = methods[0];
+  for (const auto& [key, lengths, word] :
+       std::vector<std::tuple<std::string, std::vector<uint8_t>, std::u16string>>{
+           {"ㄅㄨˊㄉㄨㄟˋ", {3, 4}, u"不對"},
+           {"ㄅㄨˋㄉㄨㄟˋ", {3, 4}, u"不對"},
+           {"ㄅㄨˊㄏㄨㄟˋ", {3, 4}, u"不會"},
+           {"ㄅㄨˋㄏㄨㄟˋ", {3, 4}, u"不會"},
+           {"ㄧˊㄧㄤˋ", {2, 3}, u"一樣"},
+           {"ㄧㄧㄤˋ", {1, 3}, u"一樣"},
+           {"ㄧˋㄊㄧㄢ", {2, 3}, u"一天"},
+           {"ㄧㄊㄧㄢ", {1, 3}, u"一天"},
+       }) {
+    EXPECT_TRUE(hasRow(zhuyin, key, lengths, word, 10 * (word == u"一樣" ? 3 : 1))) << key;
+  }
+  EXPECT_TRUE(hasRow(zhuyin, "ㄅㄨˊ", {3}, u"不", 200 * 20 / 50));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄧˊ", {2}, u"一", 400 * 30 / 40));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄧˋ", {2}, u"一", 400 * 10 / 40));
+  EXPECT_FALSE(hasRow(zhuyin, "ㄅㄨˊㄏㄠˇ", {3, 3}, u"不好", 30));
 }
 
 // jieba lists rare and mis-decoded characters alone with the counts of common words (孴 437,

@@ -162,8 +162,18 @@ void ChineseSources::readUnihanBigFive(const std::string& text) {
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitFields(line, '\t');
     if (fields.size() != 3 || fields[1] != "kBigFive") continue;
-    if (const auto character = unihanCharacter(fields[0])) bigFive_.insert(*character);
+    const auto character = unihanCharacter(fields[0]);
+    if (!character) continue;
+    bigFive_.insert(*character);
+    const unsigned long code = std::strtoul(fields[2].c_str(), nullptr, 16);
+    if (code >= kCommonBigFiveFirst && code <= kCommonBigFiveLast) {
+      commonCharacters_.insert(*character);
+    }
   }
+}
+
+bool ChineseSources::isCommon(char16_t c) const {
+  return commonCharacters_.empty() || commonCharacters_.count(c) != 0;
 }
 
 bool ChineseSources::isSimplifiedForm(char16_t c) const {
@@ -375,6 +385,15 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
 }
 
 uint32_t ChineseSources::characterCount(char16_t character) const {
+  if (!commonCharacters_.empty() && !isCommon(character)) return 1;
+  return std::max(countAlone(character), leastCount(character));
+}
+
+uint32_t ChineseSources::leastCount(char16_t character) const {
+  return !commonCharacters_.empty() && isCommon(character) ? kLeastCommonCount : 1;
+}
+
+uint32_t ChineseSources::countAlone(char16_t character) const {
   const auto found = words_.find(std::u16string(1, character));
   if (found == words_.end() || usedCharacters_.count(character) == 0) return 1;
   return std::max<uint32_t>(found->second, 1);
@@ -386,7 +405,7 @@ uint32_t ChineseSources::commonReadingCount(char16_t character) const {
   if (found == characters_.end() || found->second.shares.empty()) return count;
   uint32_t largest = 0;
   for (const auto& [syllable, percent] : found->second.shares) largest = std::max(largest, percent);
-  return std::max<uint32_t>(1,
+  return std::max<uint32_t>(leastCount(character),
                             static_cast<uint32_t>(uint64_t{count} * std::min(largest, 100u) / 100));
 }
 
@@ -414,7 +433,8 @@ std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t 
   for (const auto& [syllable, percent] : found->second.shares) {
     if (percent < kMinSharePercent) continue;
     const uint64_t share = static_cast<uint64_t>(count) * percent / 100;
-    readings.push_back({{syllable}, static_cast<uint32_t>(std::max<uint64_t>(share, 1))});
+    readings.push_back(
+        {{syllable}, static_cast<uint32_t>(std::max<uint64_t>(share, leastCount(character)))});
   }
   if (readings.empty() && found->second.mandarin) {
     readings.push_back({{*found->second.mandarin}, count});
@@ -545,15 +565,24 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
   MethodRows quick{"_QCJ", {}};
   MethodRows stroke{"_BH", {}};
   auto addReading = [&](const std::vector<Syllable>& syllables, const std::u16string& phrase,
-                        uint32_t count, bool inPinyin = true) {
+                        uint32_t count, bool inPinyin = true, bool inZhuyin = true) {
     std::u16string pinyinKey;
     std::u16string zhuyinKey;
     std::vector<uint8_t> pinyinLengths;
     std::vector<uint8_t> zhuyinLengths;
     if (!phoneticKeys(syllables, &pinyinKey, &pinyinLengths, &zhuyinKey, &zhuyinLengths)) return;
     if (inPinyin) addKeyRow(&pinyin.rows, pinyinKey, std::move(pinyinLengths), phrase, count);
-    addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
+    if (inZhuyin) addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
   };
+  // The characters' own readings, held back until every character of common use has given its
+  // syllables.
+  struct CharacterReading {
+    char16_t character;
+    Syllable syllable;
+    uint32_t count;
+    bool inPinyin;
+  };
+  std::vector<CharacterReading> characterRows;
   // A Zhuyin syllable only rime's words read (the neutral ge5 of 這個 and 第一個) is given to
   // the characters those words read so, so that the syllable is one a key holds. A syllable rime
   // shares to some character is not, nor are toneless Pinyin syllables, which every reading of
@@ -571,12 +600,12 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
   for (const auto& [character, count] : offered) {
     const std::u16string phrase(1, character);
     for (const Reading& reading : characterReadings(character)) {
-      addReading(reading.syllables, phrase, reading.count);
+      characterRows.push_back({character, reading.syllables.front(), reading.count, true});
     }
     if (const auto given = wordGiven.find(character); given != wordGiven.end()) {
       for (const auto& [syllable, uses] : given->second) {
         if (shared.count({syllable.letters, syllable.tone}) == 0) {
-          addReading({syllable}, phrase, uses, false);
+          characterRows.push_back({character, syllable, uses, false});
         }
       }
     }
@@ -587,8 +616,8 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
       for (const auto& [tone, uses] : tones->second.counts) {
         if (tone == citation.tone) continue;
         const uint64_t share = uint64_t{count} * uses / std::max<uint64_t>(tones->second.uses, 1);
-        addReading({{citation.letters, tone}}, phrase,
-                   static_cast<uint32_t>(std::max<uint64_t>(share, 1)), false);
+        characterRows.push_back({character, {citation.letters, tone},
+                                 static_cast<uint32_t>(std::max<uint64_t>(share, 1)), false});
       }
     }
     const Character& data = characters_.at(character);
@@ -603,6 +632,22 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
       if (!strokes || strokes->size() >= 255) continue;
       addKeyRow(&stroke.rows, *strokes, {static_cast<uint8_t>(strokes->size())}, phrase, count);
     }
+  }
+  // A character outside common use stands alone under a syllable only where no character of
+  // common use does (in Pinyin: under its letters), so that a syllable's candidates are the
+  // characters of common use; the shape methods offer every character.
+  std::set<std::pair<std::string, uint8_t>> commonSyllables;
+  std::set<std::string> commonLetters;
+  for (const CharacterReading& row : characterRows) {
+    if (!isCommon(row.character)) continue;
+    commonSyllables.emplace(row.syllable.letters, row.syllable.tone);
+    commonLetters.insert(row.syllable.letters);
+  }
+  for (const CharacterReading& row : characterRows) {
+    const bool common = isCommon(row.character);
+    addReading({row.syllable}, std::u16string(1, row.character), row.count,
+               row.inPinyin && (common || commonLetters.count(row.syllable.letters) == 0),
+               common || commonSyllables.count({row.syllable.letters, row.syllable.tone}) == 0);
   }
   for (const auto& [word, count] : keptWords()) {
     auto readings = wordReadings(word);

@@ -72,6 +72,11 @@ inline constexpr uint64_t kLeastPhraseWeight = 4000;
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;
 inline constexpr size_t kMaxWordReadings = 4;
+// Big5 codes its frequently used characters (5,401, Taiwan's characters of common use) in this
+// range, stroke count by stroke count, before the less frequently used ones.
+inline constexpr uint32_t kCommonBigFiveFirst = 0xA440;
+inline constexpr uint32_t kCommonBigFiveLast = 0xC67E;
+inline constexpr uint32_t kLeastCommonCount = 2;
 
 enum class Script { kTraditional, kSimplified };
 
@@ -111,7 +116,8 @@ class ChineseSources {
   // is a simplified form, not offered on its own in Traditional Chinese.
   void readUnihanVariants(const std::string& text);
   // kBigFive (Unihan_OtherMappings.txt): the characters of Big5. A character outside it whose
-  // traditional forms include others is a simplified form.
+  // traditional forms include others is a simplified form; those of its frequently used part
+  // (kCommonBigFiveFirst to kCommonBigFiveLast) are the characters of common use.
   void readUnihanBigFive(const std::string& text);
   // Single characters of Big5 with their weights ("text\tweight" lines; the weights of every line
   // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
@@ -133,7 +139,9 @@ class ChineseSources {
   std::vector<MethodRows> makeRows() const;
   // A character's count: its count as a word of its own; 1 when not listed alone, or when no word
   // of two or more characters and no running text uses it (jieba lists such rare characters, and
-  // mis-decoded ones, with counts of common words).
+  // mis-decoded ones, with counts of common words). Where the characters of common use are known,
+  // one outside them counts 1 and one of them at least kLeastCommonCount, so that it never comes
+  // before a common character.
   uint32_t characterCount(char16_t character) const;
   // Its count in its common reading: the count times rime's largest share of it, so that a
   // character mostly read otherwise ranks below those that are always read so.
@@ -176,6 +184,13 @@ class ChineseSources {
     uint64_t uses = 0;
   };
   std::map<char16_t, SpokenTones> spokenYiBuTones() const;
+  // Of Big5's frequently used characters; every character when they are not known.
+  bool isCommon(char16_t c) const;
+  // The count as a word of its own that characterCount starts from.
+  uint32_t countAlone(char16_t character) const;
+  // The least count of a character, in any of its readings: kLeastCommonCount for a character of
+  // common use where those are known, else 1.
+  uint32_t leastCount(char16_t character) const;
   // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
   // as well while Big5 does not hold it.
   bool isSimplifiedForm(char16_t c) const;
@@ -191,6 +206,7 @@ class ChineseSources {
   // Characters that are their own traditional form and have others too (台: 臺, 檯, 颱; 乐: 樂).
   std::set<char16_t> sharedTraditionalForms_;
   std::set<char16_t> bigFive_;
+  std::set<char16_t> commonCharacters_;
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.
   std::map<std::u16string, uint64_t> runningSequences_;

@@ -331,6 +331,38 @@ TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
 // Traditional Chinese offers no character whose traditional forms are other characters (扪 is
 // 捫's simplified form), but one that is its own traditional form as well (台). A character's
 // cache count is its count in its common reading: 浜 is read bāng only half the time.
+// Big5's frequently used characters are those of common use: one outside them (婐, which jieba
+// counts more than 我 here) counts 1 and one of them at least kLeastCommonCount (沃, which nothing
+// uses), so that it comes after every common character; alone it is left out of the syllables
+// and Pinyin letters a common character has, but stays under those none has (轐 bu2) and in the
+// shape methods.
+TEST(ChineseSources, ACharacterOutsideCommonUseNeverComesBeforeACommonOne) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("我 50 r\n婐 90 n\n我們 10 r\n婐婐 10 n\n", &error)) << error;
+  sources.readUnihanReadings(
+      "U+6211\tkMandarin\twǒ\nU+5A50\tkMandarin\twǒ\nU+6C83\tkMandarin\twò\n"
+      "U+8F50\tkMandarin\tbú\n");
+  sources.readUnihanCangjie("U+5A50\tkCangjie\tVWD\n");
+  sources.readUnihanBigFive(
+      "U+6211\tkBigFive\tA7DA\nU+5A50\tkBigFive\tD4D6\nU+6C83\tkBigFive\tA87C\n"
+      "U+8F50\tkBigFive\tF359\n");
+  EXPECT_EQ(sources.characterCount(u'我'), 50u);
+  EXPECT_EQ(sources.characterCount(u'婐'), 1u);
+  EXPECT_EQ(sources.characterCount(u'沃'), kLeastCommonCount);
+  EXPECT_EQ(sources.commonReadingCount(u'沃'), kLeastCommonCount);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 5u);
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˇ", {3}, u"我", 50));
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˋ", {3}, u"沃", kLeastCommonCount));
+  EXPECT_FALSE(offers(methods[0], u"婐"));
+  EXPECT_FALSE(offers(methods[1], u"婐"));
+  EXPECT_TRUE(hasRow(methods[0], "ㄅㄨˊ", {3}, u"轐", 1));
+  EXPECT_TRUE(hasRow(methods[1], "bu", {2}, u"轐", 1));
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˇㄨㄛˇ", {3, 3}, u"婐婐", 10));
+  EXPECT_TRUE(hasRow(methods[2], "女田木", {3}, u"婐", 1));
+}
+
 TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading) {
   ChineseSources sources(Script::kTraditional);
   std::string error;

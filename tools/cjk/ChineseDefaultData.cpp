@@ -181,9 +181,8 @@ bool ChineseSources::isSimplifiedForm(char16_t c) const {
          (!bigFive_.empty() && bigFive_.count(c) == 0 && sharedTraditionalForms_.count(c) != 0);
 }
 
-std::map<std::u16string, uint32_t> ChineseSources::weightedWords(const std::string& text,
-                                                                 size_t shortest, size_t longest,
-                                                                 uint64_t least) const {
+ChineseSources::WeightedWords ChineseSources::weightedWords(const std::string& text,
+                                                          size_t shortest, size_t longest) const {
   std::map<std::u16string, uint64_t> weights;
   uint64_t whole = 0;
   std::istringstream in(text);
@@ -202,27 +201,38 @@ std::map<std::u16string, uint32_t> ChineseSources::weightedWords(const std::stri
   }
   uint64_t listWhole = 0;
   for (const auto& [word, count] : words_) listWhole += count;
-  std::map<std::u16string, uint32_t> scaled;
-  if (whole == 0) return scaled;
-  const double scale = static_cast<double>(listWhole) / static_cast<double>(whole);
-  for (const auto& [word, weight] : weights) {
-    if (weight < least) continue;
-    scaled[word] = static_cast<uint32_t>(std::min<double>(scale * static_cast<double>(weight),
-                                                          std::numeric_limits<uint32_t>::max()));
-  }
-  return scaled;
+  WeightedWords weighted;
+  if (whole == 0) return weighted;
+  weighted.weights = std::move(weights);
+  weighted.scale = static_cast<double>(listWhole) / static_cast<double>(whole);
+  return weighted;
+}
+
+uint32_t ChineseSources::WeightedWords::count(uint64_t weight) const {
+  return static_cast<uint32_t>(
+      std::min<double>(scale * static_cast<double>(weight), std::numeric_limits<uint32_t>::max()));
 }
 
 void ChineseSources::readCharacterCounts(const std::string& text) {
-  for (const auto& [character, count] : weightedWords(text, 1, 1, 0)) {
-    uint32_t& stored = words_[character];
-    stored = std::max(stored, count);
+  const WeightedWords weighted = weightedWords(text, 1, 1);
+  for (const auto& [character, weight] : weighted.weights) {
+    words_[character] = weighted.count(weight);
   }
 }
 
 void ChineseSources::readPhraseCounts(const std::string& text) {
-  for (const auto& [word, count] : weightedWords(text, 2, kMaxWordLength, kLeastPhraseWeight)) {
-    words_.emplace(word, count);
+  const WeightedWords weighted = weightedWords(text, 2, kMaxWordLength);
+  std::erase_if(words_, [&](const auto& entry) {
+    return entry.first.size() > 1 && entry.second <= kMostUnweighedWordCount &&
+           weighted.weights.count(entry.first) == 0;
+  });
+  for (const auto& [word, weight] : weighted.weights) {
+    const auto listed = words_.find(word);
+    if (listed != words_.end()) {
+      listed->second = weighted.count(weight);
+    } else if (weight >= kLeastPhraseWeight) {
+      words_.emplace(word, weighted.count(weight));
+    }
   }
 }
 
@@ -300,7 +310,8 @@ void ChineseSources::readRunningText(const std::string& text) {
   uint64_t listTotal = 0;
   for (const auto& [word, count] : words_) listTotal += count;
   if (runningTotal == 0) return;
-  const double scale = static_cast<double>(std::max<uint64_t>(listTotal, 1)) / runningTotal;
+  const double scale =
+      kRunningTextWeight * static_cast<double>(std::max<uint64_t>(listTotal, 1)) / runningTotal;
   for (const auto& [word, count] : counts) {
     const auto listed = words_.find(word);
     if (listed == words_.end() && (count < kLeastNewWordCount || word.size() < 2)) continue;

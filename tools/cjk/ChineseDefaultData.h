@@ -19,26 +19,33 @@
 // kMandarin reading when rime has none, and the other combinations of the readings rime gives a
 // character at least kAlternateSharePercent of the time). A word's count is jieba's; a
 // character's is its count as a word of its own (1 when jieba does not list it alone), shared out
-// by rime's reading shares. In Traditional Chinese a character of Big5 takes its essay weight,
-// scaled so that the essay weighs as much as the word list, where that is larger: the conversion of
-// jieba's Simplified words folds Taiwan's own forms into others (台 into 臺), and lists hardly any
-// (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
+// by rime's reading shares. In Traditional Chinese, where words and characters of Big5 have an
+// essay weight, that weight, scaled so that the essay weighs as much as the word list, is their
+// count: the essay weighs Taiwan's general usage, where jieba's Simplified list weighs the
+// mainland's and its conversion folds Taiwan's own forms into others (台 into 臺) and lists hardly
+// any (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
 // (乐 beside 樂). A Zhuyin syllable rime shares to no character but its words read
 // (the neutral ge5 of 這個) stands for the characters they read so, with those words' count.
-// Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
-// share no count (cjk/PhraseTableWriter.h).
+// A word with one or two 一 or 不 is found with them in their citation tones and in the tones
+// they are spoken in (yiBuReading), and the two characters alone under their spoken tones as well.
+// A character outside common use (isCommon) counts least and stands alone only under syllables no
+// common character has. Every word is kept but those of jieba's list the essay lacks that it counts
+// kMostUnweighedWordCount or less: where a length has more phrases than its usage-count table
+// holds, the rarest share no count (cjk/PhraseTableWriter.h).
 //
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
-// scaled so that the running text weighs as much as the whole word list, is added to its count;
+// scaled so that the running text weighs kRunningTextWeight of the whole word list, is added to
+// its count;
 // a word the list lacks is added when it occurs kLeastNewWordCount times, and so are two or
 // three words that follow one another kLeastWordPairCount times (two single characters
 // kLeastCharacterPairCount times). The characters that follow one another in it, across words,
 // give pair and triple counts on the same scale.
 //
 // Phrase counts (optional, Traditional): rime's essay in Taiwan's characters, the words of
-// running text rime weighs its phrases by. Those the word list lacks that weigh kLeastPhraseWeight
-// or more join it (就像, 我的), so that the everyday words jieba's list cuts in two are phrases.
+// running text rime weighs its phrases by. Their weights are the counts of the words the list
+// holds, and those it lacks that weigh kLeastPhraseWeight or more join it (就像, 我的, 休息站), so
+// that the everyday words jieba's list cuts in two or lacks are phrases.
 #pragma once
 
 #include <cstdint>
@@ -65,9 +72,17 @@ inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // Three words make a phrase of at most this many characters, set on the development set of the
 // evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
-// The least weight of essay's phrases the word list lacks that join it (about 300 do), set on the
-// development set of the evaluation.
-inline constexpr uint64_t kLeastPhraseWeight = 4000;
+// The least weight of essay's phrases the word list lacks that join it (about 20,000 do), set on
+// the everyday development set of the evaluation.
+inline constexpr uint64_t kLeastPhraseWeight = 500;
+// A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
+// names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
+inline constexpr uint32_t kMostUnweighedWordCount = 2;
+// The running text's share of the counts, against the word list's whole: the help pages' idiom
+// (常式, 新文件) must not outweigh general usage. Set on the everyday development set of the
+// evaluation, the help pages' own set no more than a point below its figure with the text at full
+// weight.
+inline constexpr double kRunningTextWeight = 0.5;
 // A word rime does not list is also offered under the readings of its characters that rime gives
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;
@@ -121,11 +136,13 @@ class ChineseSources {
   void readUnihanBigFive(const std::string& text);
   // Single characters of Big5 with their weights ("text\tweight" lines; the weights of every line
   // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
-  // scaled to the word list's whole where that is larger.
+  // scaled to the word list's whole.
   void readCharacterCounts(const std::string& text);
   // Words of 2 to kMaxWordLength characters of Big5 with their weights, in the same form, after
-  // readCharacterCounts: a word the list lacks that weighs kLeastPhraseWeight or more joins it
-  // with its weight scaled as the characters' (the weights of lines that read alike add up).
+  // readCharacterCounts: a listed word's count becomes its weight scaled as the characters', a
+  // word the list lacks that weighs kLeastPhraseWeight or more joins it so (the weights of lines
+  // that read alike add up), and a word of 2 or more characters the essay lacks that the list
+  // counts kMostUnweighedWordCount or less is left out.
   void readPhraseCounts(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
@@ -163,11 +180,16 @@ class ChineseSources {
     uint32_t count;
   };
 
-  // The words of `shortest` to `longest` characters of Big5 that weigh `least` or more in
-  // "text\tweight" lines, each with its weights' sum scaled so that the weights of every line
-  // weigh as much as the word list.
-  std::map<std::u16string, uint32_t> weightedWords(const std::string& text, size_t shortest,
-                                                   size_t longest, uint64_t least) const;
+  // The words of `shortest` to `longest` characters of Big5 in "text\tweight" lines, each with
+  // its weights' sum, and the scale that makes the weights of every line weigh as much as the
+  // word list.
+  struct WeightedWords {
+    std::map<std::u16string, uint64_t> weights;
+    double scale = 0;
+
+    uint32_t count(uint64_t weight) const;
+  };
+  WeightedWords weightedWords(const std::string& text, size_t shortest, size_t longest) const;
   // The characters offered on their own, each with its count.
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;

@@ -246,9 +246,9 @@ TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   EXPECT_TRUE(hasRow(simplified.makeRows()[0], "shei", {4}, u"誰", 10));
 }
 
-// Running text weighs as much as the whole list: its 8 words against the list's 320 counts scale
-// each of its words by 40. A word the list lacks joins it from its second time on; a lone
-// character never does.
+// Running text weighs kRunningTextWeight of the whole list: its 8 words against the list's 320
+// counts scale each of its words by 40 times that. A word the list lacks joins it from its second
+// time on; a lone character never does.
 TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   ChineseSources sources(Script::kSimplified);
   std::string error;
@@ -256,20 +256,21 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   sources.readRunningText(
       "中\t银行\t银行\n中国银行\t中国银行\t\t国中\t国\t国\nAT&T\t六个字的词语\n");
   sources.readUnihanReadings(kReadings);
-  EXPECT_EQ(sources.characterCount(u'中'), 50u + 40u);
+  const auto each = static_cast<uint32_t>(40 * kRunningTextWeight);
+  EXPECT_EQ(sources.characterCount(u'中'), 50u + each);
   EXPECT_EQ(sources.characterCount(u'国'), 1u);
   const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
-  EXPECT_EQ(countOf(u"银行"), 90u + 2u * 40u);
+  EXPECT_EQ(countOf(u"银行"), 90u + 2u * each);
   EXPECT_EQ(countOf(u"中国"), 100u);
-  EXPECT_EQ(countOf(u"中国银行"), 2u * 40u);
+  EXPECT_EQ(countOf(u"中国银行"), 2u * each);
   EXPECT_EQ(countOf(u"国中"), 0u);
   // Characters that follow one another across words count as pairs and triples, on the same
   // scale; a word that is not Han breaks the run.
   const auto& sequences = sources.runningSequences();
-  EXPECT_EQ(sequences.at(u"中银"), 40u);
-  EXPECT_EQ(sequences.at(u"银行"), 4u * 40u);
-  EXPECT_EQ(sequences.at(u"行中"), 40u);
-  EXPECT_EQ(sequences.at(u"中银行"), 40u);
+  EXPECT_EQ(sequences.at(u"中银"), each);
+  EXPECT_EQ(sequences.at(u"银行"), 4u * each);
+  EXPECT_EQ(sequences.at(u"行中"), each);
+  EXPECT_EQ(sequences.at(u"中银行"), each);
   EXPECT_EQ(sequences.count(u"行国"), 0u);
 }
 
@@ -300,8 +301,9 @@ TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
                        {"行\t中銀\n", kLeastWordPairCount - 1},
                        {"行\t中\n", kLeastCharacterPairCount},
                        {"中\t行\n", kLeastCharacterPairCount - 1}});
-  // The running text weighs as much as the word list's 160.
-  const double scale = 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
+  // The running text weighs kRunningTextWeight of the word list's 160.
+  const double scale =
+      kRunningTextWeight * 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
@@ -320,7 +322,7 @@ TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
                        {"銀行\t中\t銀行\n", kLeastWordPairCount},
                        {"中\t行\t中\n", kLeastWordPairCount - 1}});
   // The running text's words against the word list's 160.
-  const double scale = 160.0 / (3 * kLeastWordPairCount * 3 - 3);
+  const double scale = kRunningTextWeight * 160.0 / (3 * kLeastWordPairCount * 3 - 3);
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "xingzhongyinhang", {4, 5, 3, 4}, u"行中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
@@ -385,9 +387,9 @@ TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading)
 }
 
 // Taiwan's character set decides what the simplified forms are, and the essay's weights give the
-// characters of Big5 their counts where larger. The list's 1,000 counts against the essay's 2,000
-// weights halve them: 台 (kept as 臺 by the list's conversion) rises from 1 to 500, 臺 keeps its
-// larger count, and 乐, which is its own traditional form as well but outside Big5, is not offered.
+// characters of Big5 their counts. The list's 1,000 counts against the essay's 2,000 weights halve
+// them: 台 (kept as 臺 by the list's conversion) rises from 1 to 500, 臺 takes 300 in place of the
+// list's 850, and 乐, which is its own traditional form as well but outside Big5, is not offered.
 // A character outside Big5 takes no weight (楽, a Japanese form).
 TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
   ChineseSources sources(Script::kTraditional);
@@ -402,7 +404,7 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
       "U+53F0\tkBigFive\tA578\nU+81FA\tkBigFive\tBB4F\nU+6A02\tkBigFive\tBCD6\n");
   sources.readCharacterCounts("台\t1000\n臺\t600\n乐\t200\n楽\t100\n平台\t100\n");
   EXPECT_EQ(sources.characterCount(u'台'), 500u);
-  EXPECT_EQ(sources.characterCount(u'臺'), 850u);
+  EXPECT_EQ(sources.characterCount(u'臺'), 300u);
   EXPECT_EQ(sources.characterCount(u'楽'), 1u);
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
@@ -411,13 +413,19 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
 }
 
 // The essay's phrases the list lacks join it when they weigh enough, scaled as its characters
-// are: the list's 160 counts against the essay's 24,000 weights divide them by 150. Lines that
-// read alike add up (中銀); a listed word keeps its count (銀行), and a word with a character
-// outside Big5 is left out (中国).
+// are: the list's 166 counts against the essay's 24,000 weights. Lines that read alike add up
+// (中銀); a listed word takes its weight as its count (銀行, 中行), a word with a character
+// outside Big5 is left out (中国), and so is a word of the list the essay lacks that the list
+// counts kMostUnweighedWordCount or less (行銀, not 銀中).
 TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  const std::string unweighed = std::to_string(kMostUnweighedWordCount);
+  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n中行 1 n\n行銀 " + unweighed +
+                                    " n\n銀中 " + std::to_string(kMostUnweighedWordCount + 1) +
+                                    " n\n",
+                                &error))
+      << error;
   sources.readUnihanBigFive(
       "U+4E2D\tkBigFive\tA4A4\nU+884C\tkBigFive\tA6E6\nU+9280\tkBigFive\tBBC8\n");
   const uint64_t least = kLeastPhraseWeight;
@@ -429,12 +437,14 @@ TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
                            "\n中銀\t" + std::to_string(half) + "\n中国\t" + std::to_string(least) +
                            "\n銀行\t" + std::to_string(rest) + "\n");
   const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
-  const double scale = 160.0 / static_cast<double>(whole);
+  const double scale = (162.0 + 2 * kMostUnweighedWordCount) / static_cast<double>(whole);
   EXPECT_EQ(countOf(u"中行"), static_cast<uint32_t>(scale * static_cast<double>(least)));
   EXPECT_EQ(countOf(u"中銀"), static_cast<uint32_t>(scale * static_cast<double>(2 * half)));
   EXPECT_EQ(countOf(u"行中"), 0u);
   EXPECT_EQ(countOf(u"中国"), 0u);
-  EXPECT_EQ(countOf(u"銀行"), 80u);
+  EXPECT_EQ(countOf(u"銀行"), static_cast<uint32_t>(scale * static_cast<double>(rest)));
+  EXPECT_EQ(countOf(u"行銀"), 0u);
+  EXPECT_EQ(countOf(u"銀中"), kMostUnweighedWordCount + 1);
 }
 
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {

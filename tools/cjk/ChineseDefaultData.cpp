@@ -396,7 +396,7 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
 }
 
 uint32_t ChineseSources::characterCount(char16_t character) const {
-  if (!commonCharacters_.empty() && !isCommon(character)) return 1;
+  if (!isCommon(character)) return 1;
   return std::max(countAlone(character), leastCount(character));
 }
 

@@ -67,8 +67,15 @@ uint32_t cachedCount(uint64_t count) {
                                    std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()))));
 }
 
-// The pairs and triples of characters inside the kept words, each word weighing by its count,
-// and those of the running text with their counts.
+// A two-character phrase is scored by its characters' pair count: the pairs inside longer words
+// (部隊 of 部隊長, 特種部隊) weigh this share of their words' counts, so that the pair stays close
+// to the count of the word the two characters make. Set on the everyday development set of the
+// evaluation, where it changes nothing; the help pages' set gains 0.1 point, Pinyin 2.
+constexpr double kLongerWordNgramWeight = 0.2;
+
+// The pairs and triples of characters inside the kept words, each word weighing by its count
+// (a word of three or more characters by kLongerWordNgramWeight of it), and those of the running
+// text with their counts.
 contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
                                          const std::map<char16_t, uint16_t>& codes,
                                          uint8_t dictionaryId) {
@@ -86,7 +93,9 @@ contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
   std::vector<WordId> ids;
   for (const auto& [word, count] : sources.keptWords()) {
     if (!idsOf(word, &ids)) continue;
-    const uint64_t weight = std::min<uint32_t>(count, 100000);
+    const uint32_t capped = std::min<uint32_t>(count, 100000);
+    const auto weight = static_cast<uint64_t>(
+        ids.size() > 2 ? kLongerWordNgramWeight * static_cast<double>(capped) : capped);
     for (size_t i = 0; i + 1 < ids.size(); ++i) {
       pairs[{ids[i], ids[i + 1]}] += weight;
       if (i + 2 < ids.size()) triples[{ids[i], ids[i + 1], ids[i + 2]}] += weight;

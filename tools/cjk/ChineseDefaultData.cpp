@@ -162,8 +162,18 @@ void ChineseSources::readUnihanBigFive(const std::string& text) {
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitFields(line, '\t');
     if (fields.size() != 3 || fields[1] != "kBigFive") continue;
-    if (const auto character = unihanCharacter(fields[0])) bigFive_.insert(*character);
+    const auto character = unihanCharacter(fields[0]);
+    if (!character) continue;
+    bigFive_.insert(*character);
+    const unsigned long code = std::strtoul(fields[2].c_str(), nullptr, 16);
+    if (code >= kCommonBigFiveFirst && code <= kCommonBigFiveLast) {
+      commonCharacters_.insert(*character);
+    }
   }
+}
+
+bool ChineseSources::isCommon(char16_t c) const {
+  return commonCharacters_.empty() || commonCharacters_.count(c) != 0;
 }
 
 bool ChineseSources::isSimplifiedForm(char16_t c) const {
@@ -171,9 +181,8 @@ bool ChineseSources::isSimplifiedForm(char16_t c) const {
          (!bigFive_.empty() && bigFive_.count(c) == 0 && sharedTraditionalForms_.count(c) != 0);
 }
 
-std::map<std::u16string, uint32_t> ChineseSources::weightedWords(const std::string& text,
-                                                                 size_t shortest, size_t longest,
-                                                                 uint64_t least) const {
+ChineseSources::WeightedWords ChineseSources::weightedWords(const std::string& text,
+                                                          size_t shortest, size_t longest) const {
   std::map<std::u16string, uint64_t> weights;
   uint64_t whole = 0;
   std::istringstream in(text);
@@ -192,27 +201,38 @@ std::map<std::u16string, uint32_t> ChineseSources::weightedWords(const std::stri
   }
   uint64_t listWhole = 0;
   for (const auto& [word, count] : words_) listWhole += count;
-  std::map<std::u16string, uint32_t> scaled;
-  if (whole == 0) return scaled;
-  const double scale = static_cast<double>(listWhole) / static_cast<double>(whole);
-  for (const auto& [word, weight] : weights) {
-    if (weight < least) continue;
-    scaled[word] = static_cast<uint32_t>(std::min<double>(scale * static_cast<double>(weight),
-                                                          std::numeric_limits<uint32_t>::max()));
-  }
-  return scaled;
+  WeightedWords weighted;
+  if (whole == 0) return weighted;
+  weighted.weights = std::move(weights);
+  weighted.scale = static_cast<double>(listWhole) / static_cast<double>(whole);
+  return weighted;
+}
+
+uint32_t ChineseSources::WeightedWords::count(uint64_t weight) const {
+  return static_cast<uint32_t>(
+      std::min<double>(scale * static_cast<double>(weight), std::numeric_limits<uint32_t>::max()));
 }
 
 void ChineseSources::readCharacterCounts(const std::string& text) {
-  for (const auto& [character, count] : weightedWords(text, 1, 1, 0)) {
-    uint32_t& stored = words_[character];
-    stored = std::max(stored, count);
+  const WeightedWords weighted = weightedWords(text, 1, 1);
+  for (const auto& [character, weight] : weighted.weights) {
+    words_[character] = weighted.count(weight);
   }
 }
 
 void ChineseSources::readPhraseCounts(const std::string& text) {
-  for (const auto& [word, count] : weightedWords(text, 2, kMaxWordLength, kLeastPhraseWeight)) {
-    words_.emplace(word, count);
+  const WeightedWords weighted = weightedWords(text, 2, kMaxWordLength);
+  std::erase_if(words_, [&](const auto& entry) {
+    return entry.first.size() > 1 && entry.second <= kMostUnweighedWordCount &&
+           weighted.weights.count(entry.first) == 0;
+  });
+  for (const auto& [word, weight] : weighted.weights) {
+    const auto listed = words_.find(word);
+    if (listed != words_.end()) {
+      listed->second = weighted.count(weight);
+    } else if (weight >= kLeastPhraseWeight) {
+      words_.emplace(word, weighted.count(weight));
+    }
   }
 }
 
@@ -290,7 +310,8 @@ void ChineseSources::readRunningText(const std::string& text) {
   uint64_t listTotal = 0;
   for (const auto& [word, count] : words_) listTotal += count;
   if (runningTotal == 0) return;
-  const double scale = static_cast<double>(std::max<uint64_t>(listTotal, 1)) / runningTotal;
+  const double scale =
+      kRunningTextWeight * static_cast<double>(std::max<uint64_t>(listTotal, 1)) / runningTotal;
   for (const auto& [word, count] : counts) {
     const auto listed = words_.find(word);
     if (listed == words_.end() && (count < kLeastNewWordCount || word.size() < 2)) continue;
@@ -375,6 +396,15 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
 }
 
 uint32_t ChineseSources::characterCount(char16_t character) const {
+  if (!isCommon(character)) return 1;
+  return std::max(countAlone(character), leastCount(character));
+}
+
+uint32_t ChineseSources::leastCount(char16_t character) const {
+  return !commonCharacters_.empty() && isCommon(character) ? kLeastCommonCount : 1;
+}
+
+uint32_t ChineseSources::countAlone(char16_t character) const {
   const auto found = words_.find(std::u16string(1, character));
   if (found == words_.end() || usedCharacters_.count(character) == 0) return 1;
   return std::max<uint32_t>(found->second, 1);
@@ -386,7 +416,7 @@ uint32_t ChineseSources::commonReadingCount(char16_t character) const {
   if (found == characters_.end() || found->second.shares.empty()) return count;
   uint32_t largest = 0;
   for (const auto& [syllable, percent] : found->second.shares) largest = std::max(largest, percent);
-  return std::max<uint32_t>(1,
+  return std::max<uint32_t>(leastCount(character),
                             static_cast<uint32_t>(uint64_t{count} * std::min(largest, 100u) / 100));
 }
 
@@ -414,7 +444,8 @@ std::vector<ChineseSources::Reading> ChineseSources::characterReadings(char16_t 
   for (const auto& [syllable, percent] : found->second.shares) {
     if (percent < kMinSharePercent) continue;
     const uint64_t share = static_cast<uint64_t>(count) * percent / 100;
-    readings.push_back({{syllable}, static_cast<uint32_t>(std::max<uint64_t>(share, 1))});
+    readings.push_back(
+        {{syllable}, static_cast<uint32_t>(std::max<uint64_t>(share, leastCount(character)))});
   }
   if (readings.empty() && found->second.mandarin) {
     readings.push_back({{*found->second.mandarin}, count});
@@ -511,6 +542,25 @@ std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> ChineseSources::w
   return given;
 }
 
+std::map<char16_t, ChineseSources::SpokenTones> ChineseSources::spokenYiBuTones() const {
+  std::map<char16_t, SpokenTones> spoken;
+  for (const auto& [word, count] : keptWords()) {
+    if (word.find_first_of(u"一不") == std::u16string::npos) continue;
+    const auto readings = wordReadings(word);
+    if (readings.empty()) continue;
+    const std::vector<Syllable>& reading = readings.front();
+    const auto full = fullToneReading(word, reading).value_or(reading);
+    const auto said = yiBuReading(word, reading, full, YiBuTones::kSpoken);
+    for (size_t k = 0; k < said.size() && k < word.size(); ++k) {
+      if (word[k] != u'一' && word[k] != u'不') continue;
+      SpokenTones& tones = spoken[word[k]];
+      tones.counts[said[k].tone] += count;
+      tones.uses += count;
+    }
+  }
+  return spoken;
+}
+
 std::vector<std::pair<std::u16string, uint32_t>> ChineseSources::keptWords() const {
   std::vector<std::pair<std::u16string, uint32_t>> kept;
   for (const auto& [word, count] : words_) {
@@ -526,15 +576,24 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
   MethodRows quick{"_QCJ", {}};
   MethodRows stroke{"_BH", {}};
   auto addReading = [&](const std::vector<Syllable>& syllables, const std::u16string& phrase,
-                        uint32_t count, bool inPinyin = true) {
+                        uint32_t count, bool inPinyin = true, bool inZhuyin = true) {
     std::u16string pinyinKey;
     std::u16string zhuyinKey;
     std::vector<uint8_t> pinyinLengths;
     std::vector<uint8_t> zhuyinLengths;
     if (!phoneticKeys(syllables, &pinyinKey, &pinyinLengths, &zhuyinKey, &zhuyinLengths)) return;
     if (inPinyin) addKeyRow(&pinyin.rows, pinyinKey, std::move(pinyinLengths), phrase, count);
-    addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
+    if (inZhuyin) addKeyRow(&zhuyin.rows, zhuyinKey, std::move(zhuyinLengths), phrase, count);
   };
+  // The characters' own readings, held back until every character of common use has given its
+  // syllables.
+  struct CharacterReading {
+    char16_t character;
+    Syllable syllable;
+    uint32_t count;
+    bool inPinyin;
+  };
+  std::vector<CharacterReading> characterRows;
   // A Zhuyin syllable only rime's words read (the neutral ge5 of 這個 and 第一個) is given to
   // the characters those words read so, so that the syllable is one a key holds. A syllable rime
   // shares to some character is not, nor are toneless Pinyin syllables, which every reading of
@@ -548,16 +607,28 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
     }
   }
   const auto wordGiven = wordGivenReadings();
+  const auto spokenYiBu = spokenYiBuTones();
   for (const auto& [character, count] : offered) {
     const std::u16string phrase(1, character);
     for (const Reading& reading : characterReadings(character)) {
-      addReading(reading.syllables, phrase, reading.count);
+      characterRows.push_back({character, reading.syllables.front(), reading.count, true});
     }
     if (const auto given = wordGiven.find(character); given != wordGiven.end()) {
       for (const auto& [syllable, uses] : given->second) {
         if (shared.count({syllable.letters, syllable.tone}) == 0) {
-          addReading({syllable}, phrase, uses, false);
+          characterRows.push_back({character, syllable, uses, false});
         }
+      }
+    }
+    // A single 一 or 不 is found in the tones it is spoken in too, as often as words speak it so,
+    // for the words sentence input meets it before.
+    if (const auto tones = spokenYiBu.find(character); tones != spokenYiBu.end()) {
+      const Syllable citation = character == u'一' ? Syllable{"yi", 1} : Syllable{"bu", 4};
+      for (const auto& [tone, uses] : tones->second.counts) {
+        if (tone == citation.tone) continue;
+        const uint64_t share = uint64_t{count} * uses / std::max<uint64_t>(tones->second.uses, 1);
+        characterRows.push_back({character, {citation.letters, tone},
+                                 static_cast<uint32_t>(std::max<uint64_t>(share, 1)), false});
       }
     }
     const Character& data = characters_.at(character);
@@ -573,12 +644,38 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
       addKeyRow(&stroke.rows, *strokes, {static_cast<uint8_t>(strokes->size())}, phrase, count);
     }
   }
+  // A character outside common use stands alone under a syllable only where no character of
+  // common use does (in Pinyin: under its letters), so that a syllable's candidates are the
+  // characters of common use; the shape methods offer every character.
+  std::set<std::pair<std::string, uint8_t>> commonSyllables;
+  std::set<std::string> commonLetters;
+  for (const CharacterReading& row : characterRows) {
+    if (!isCommon(row.character)) continue;
+    commonSyllables.emplace(row.syllable.letters, row.syllable.tone);
+    commonLetters.insert(row.syllable.letters);
+  }
+  for (const CharacterReading& row : characterRows) {
+    const bool common = isCommon(row.character);
+    addReading({row.syllable}, std::u16string(1, row.character), row.count,
+               row.inPinyin && (common || commonLetters.count(row.syllable.letters) == 0),
+               common || commonSyllables.count({row.syllable.letters, row.syllable.tone}) == 0);
+  }
   for (const auto& [word, count] : keptWords()) {
     auto readings = wordReadings(word);
     if (readings.empty()) continue;
     const auto toned = fullToneReading(word, readings.front());
     if (toned && std::find(readings.begin(), readings.end(), *toned) == readings.end()) {
       readings.push_back(*toned);
+    }
+    // 一 and 不 are typed in the tones they are spoken in and in their citation tones alike.
+    for (size_t r = 0, listed = readings.size(); r < listed; ++r) {
+      const auto full = fullToneReading(word, readings[r]).value_or(readings[r]);
+      for (const YiBuTones tones : {YiBuTones::kCitation, YiBuTones::kSpoken}) {
+        auto typed = yiBuReading(word, readings[r], full, tones);
+        if (std::find(readings.begin(), readings.end(), typed) == readings.end()) {
+          readings.push_back(std::move(typed));
+        }
+      }
     }
     // Toneless Pinyin holds a word once under each spelling.
     std::set<std::string> spellings;

@@ -19,26 +19,32 @@
 // kMandarin reading when rime has none, and the other combinations of the readings rime gives a
 // character at least kAlternateSharePercent of the time). A word's count is jieba's; a
 // character's is its count as a word of its own (1 when jieba does not list it alone), shared out
-// by rime's reading shares. In Traditional Chinese a character of Big5 takes its essay weight,
-// scaled so that the essay weighs as much as the word list, where that is larger: the conversion of
-// jieba's Simplified words folds Taiwan's own forms into others (台 into 臺), and lists hardly any
-// (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
+// by rime's reading shares. In Traditional Chinese, where words and characters of Big5 have an
+// essay weight, that weight, scaled so that the essay weighs as much as the word list, is their
+// count: the essay weighs Taiwan's general usage, where jieba's Simplified list weighs the
+// mainland's and its conversion folds Taiwan's own forms into others (台 into 臺) and lists hardly
+// any (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
 // (乐 beside 樂). A Zhuyin syllable rime shares to no character but its words read
 // (the neutral ge5 of 這個) stands for the characters they read so, with those words' count.
-// Every word is kept: where a length has more phrases than its usage-count table holds, the rarest
-// share no count (cjk/PhraseTableWriter.h).
+// A word holding 一 or 不 is found with them in their citation tones and in the tones
+// they are spoken in (yiBuReading), and the two characters alone under their spoken tones as well.
+// A character outside common use (isCommon) counts least and stands alone only under syllables no
+// common character has. Every word is kept but those of jieba's list the essay lacks that it counts
+// kMostUnweighedWordCount or less: where a length has more phrases than its usage-count table
+// holds, the rarest share no count (cjk/PhraseTableWriter.h).
 //
 // Running text (optional): sentences already cut into words, tab-separated, one a line (the
 // Traditional Chinese LibreOffice help pages the build cuts with jieba). Each word's count there,
-// scaled so that the running text weighs as much as the whole word list, is added to its count;
-// a word the list lacks is added when it occurs kLeastNewWordCount times, and so are two or
-// three words that follow one another kLeastWordPairCount times (two single characters
+// scaled so that the running text weighs kRunningTextWeight of the whole word list, is added to
+// its count; a word the list lacks is added when it occurs kLeastNewWordCount times, and so are
+// two or three words that follow one another kLeastWordPairCount times (two single characters
 // kLeastCharacterPairCount times). The characters that follow one another in it, across words,
 // give pair and triple counts on the same scale.
 //
 // Phrase counts (optional, Traditional): rime's essay in Taiwan's characters, the words of
-// running text rime weighs its phrases by. Those the word list lacks that weigh kLeastPhraseWeight
-// or more join it (就像, 我的), so that the everyday words jieba's list cuts in two are phrases.
+// running text rime weighs its phrases by. Their weights are the counts of the words the list
+// holds, and those it lacks that weigh kLeastPhraseWeight or more join it (就像, 我的, 休息站), so
+// that the everyday words jieba's list cuts in two or lacks are phrases.
 #pragma once
 
 #include <cstdint>
@@ -65,13 +71,27 @@ inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // Three words make a phrase of at most this many characters, set on the development set of the
 // evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
-// The least weight of essay's phrases the word list lacks that join it (about 300 do), set on the
-// development set of the evaluation.
-inline constexpr uint64_t kLeastPhraseWeight = 4000;
+// The least weight of essay's phrases the word list lacks that join it (about 20,000 do), set on
+// the everyday development set of the evaluation.
+inline constexpr uint64_t kLeastPhraseWeight = 500;
+// A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
+// names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
+inline constexpr uint32_t kMostUnweighedWordCount = 2;
+// The running text's share of the counts, against the word list's whole: the help pages' idiom
+// (常式, 新文件) must not outweigh general usage. Set on the everyday development set of the
+// evaluation (93.0 % of Zhuyin conversions exact against 91.7 % at full weight), where the help
+// pages' own set keeps its figure.
+inline constexpr double kRunningTextWeight = 0.5;
 // A word rime does not list is also offered under the readings of its characters that rime gives
 // at least this share, in at most kMaxWordReadings combinations.
 inline constexpr uint32_t kAlternateSharePercent = 30;
 inline constexpr size_t kMaxWordReadings = 4;
+// Big5 codes its frequently used characters (5,401, Taiwan's characters of common use) in this
+// range, stroke count by stroke count, before the less frequently used ones.
+inline constexpr uint32_t kCommonBigFiveFirst = 0xA440;
+inline constexpr uint32_t kCommonBigFiveLast = 0xC67E;
+// A character of common use counts at least this, one outside them 1.
+inline constexpr uint32_t kLeastCommonCount = 2;
 
 enum class Script { kTraditional, kSimplified };
 
@@ -111,15 +131,18 @@ class ChineseSources {
   // is a simplified form, not offered on its own in Traditional Chinese.
   void readUnihanVariants(const std::string& text);
   // kBigFive (Unihan_OtherMappings.txt): the characters of Big5. A character outside it whose
-  // traditional forms include others is a simplified form.
+  // traditional forms include others is a simplified form; those of its frequently used part
+  // (kCommonBigFiveFirst to kCommonBigFiveLast) are the characters of common use.
   void readUnihanBigFive(const std::string& text);
   // Single characters of Big5 with their weights ("text\tweight" lines; the weights of every line
   // make the whole), after readWords and readUnihanBigFive: a character's count becomes its weight
-  // scaled to the word list's whole where that is larger.
+  // scaled to the word list's whole.
   void readCharacterCounts(const std::string& text);
   // Words of 2 to kMaxWordLength characters of Big5 with their weights, in the same form, after
-  // readCharacterCounts: a word the list lacks that weighs kLeastPhraseWeight or more joins it
-  // with its weight scaled as the characters' (the weights of lines that read alike add up).
+  // readCharacterCounts: a listed word's count becomes its weight scaled as the characters', a
+  // word the list lacks that weighs kLeastPhraseWeight or more joins it so (the weights of lines
+  // that read alike add up), and a word of 2 or more characters the essay lacks that the list
+  // counts kMostUnweighedWordCount or less is left out.
   void readPhraseCounts(const std::string& text);
   void readTerraPinyin(const std::string& text);
   void readStrokes(const std::string& text);
@@ -133,7 +156,9 @@ class ChineseSources {
   std::vector<MethodRows> makeRows() const;
   // A character's count: its count as a word of its own; 1 when not listed alone, or when no word
   // of two or more characters and no running text uses it (jieba lists such rare characters, and
-  // mis-decoded ones, with counts of common words).
+  // mis-decoded ones, with counts of common words). Where the characters of common use are known,
+  // one outside them counts 1 and one of them at least kLeastCommonCount, so that it never comes
+  // before a common character.
   uint32_t characterCount(char16_t character) const;
   // Its count in its common reading: the count times rime's largest share of it, so that a
   // character mostly read otherwise ranks below those that are always read so.
@@ -155,11 +180,16 @@ class ChineseSources {
     uint32_t count;
   };
 
-  // The words of `shortest` to `longest` characters of Big5 that weigh `least` or more in
-  // "text\tweight" lines, each with its weights' sum scaled so that the weights of every line
-  // weigh as much as the word list.
-  std::map<std::u16string, uint32_t> weightedWords(const std::string& text, size_t shortest,
-                                                   size_t longest, uint64_t least) const;
+  // The words of `shortest` to `longest` characters of Big5 in "text\tweight" lines, each with
+  // its weights' sum, and the scale that makes the weights of every line weigh as much as the
+  // word list.
+  struct WeightedWords {
+    std::map<std::u16string, uint64_t> weights;
+    double scale = 0;
+
+    uint32_t count(uint64_t weight) const;
+  };
+  WeightedWords weightedWords(const std::string& text, size_t shortest, size_t longest) const;
   // The characters offered on their own, each with its count.
   std::map<char16_t, uint32_t> offeredCharacters() const;
   std::vector<Reading> characterReadings(char16_t character) const;
@@ -169,6 +199,20 @@ class ChineseSources {
   // nullopt when no syllable changes.
   std::optional<std::vector<Syllable>> fullToneReading(const std::u16string& word,
                                                        std::vector<Syllable> reading) const;
+  // The tones 一 and 不 are spoken in within the kept words' common readings, each with the
+  // count of the words that speak it so, and the count of all their uses in them.
+  struct SpokenTones {
+    std::map<uint8_t, uint64_t> counts;
+    uint64_t uses = 0;
+  };
+  std::map<char16_t, SpokenTones> spokenYiBuTones() const;
+  // Of Big5's frequently used characters; every character when they are not known.
+  bool isCommon(char16_t c) const;
+  // The count as a word of its own that characterCount starts from.
+  uint32_t countAlone(char16_t character) const;
+  // The least count of a character, in any of its readings: kLeastCommonCount for a character of
+  // common use where those are known, else 1.
+  uint32_t leastCount(char16_t character) const;
   // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
   // as well while Big5 does not hold it.
   bool isSimplifiedForm(char16_t c) const;
@@ -184,6 +228,7 @@ class ChineseSources {
   // Characters that are their own traditional form and have others too (台: 臺, 檯, 颱; 乐: 樂).
   std::set<char16_t> sharedTraditionalForms_;
   std::set<char16_t> bigFive_;
+  std::set<char16_t> commonCharacters_;
   // Pairs and triples of characters that follow one another in the running text, across word
   // boundaries, with their counts scaled as the words'.
   std::map<std::u16string, uint64_t> runningSequences_;

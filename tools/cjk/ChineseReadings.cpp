@@ -139,6 +139,28 @@ std::optional<std::u16string> zhuyinKey(const Syllable& syllable) {
   return *letters + kToneMarks[syllable.tone];
 }
 
+std::vector<Syllable> yiBuReading(std::u16string_view word, std::vector<Syllable> reading,
+                                  const std::vector<Syllable>& fullTones, YiBuTones tones) {
+  for (size_t k = 0; k < reading.size() && k < word.size(); ++k) {
+    Syllable& syllable = reading[k];
+    const bool yi = word[k] == u'一' && syllable.letters == "yi" &&
+                    (syllable.tone == 1 || syllable.tone == 2 || syllable.tone == 4);
+    const bool bu = word[k] == u'不' && syllable.letters == "bu" &&
+                    (syllable.tone == 2 || syllable.tone == 4);
+    if (!yi && !bu) continue;
+    syllable.tone = yi ? 1 : 4;
+    const bool last = k + 1 == reading.size() || k + 1 == word.size();
+    if (tones == YiBuTones::kCitation || last) continue;
+    const uint8_t next = k + 1 < fullTones.size() ? fullTones[k + 1].tone : reading[k + 1].tone;
+    if (next == 4) {
+      syllable.tone = 2;
+    } else if (yi && next >= 1 && next <= 3) {
+      syllable.tone = 4;
+    }
+  }
+  return reading;
+}
+
 std::optional<std::u16string> cangjieRadicals(std::string_view letters) {
   // A 日 to Y 卜 in letter order; Unihan spells 難 X.
   static constexpr char16_t kRadicals[] = u"日月金木水火土竹戈十大中一弓人心手口尸廿山女田難卜";

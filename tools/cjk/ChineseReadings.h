@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cjkdata {
 
@@ -29,6 +30,18 @@ std::optional<Syllable> parseNumberedPinyin(std::string_view text);
 std::optional<std::u16string> zhuyinLetters(const std::string& letters);
 // The Zhuyin key of the syllable: its letters, then its tone mark (ˊ ˇ ˋ ˙; none for tone 1).
 std::optional<std::u16string> zhuyinKey(const Syllable& syllable);
+
+// How 一 and 不 are written in a reading: in their citation tones (yi1, bu4), or in the tones
+// Mandarin speaks them in before the next syllable (不 bu2 before a fourth tone; 一 yi2 before a
+// fourth tone, yi4 before a first, second or third), as Taiwan's dictionaries write them.
+enum class YiBuTones { kCitation, kSpoken };
+
+// `reading` of `word` (one syllable a character) with each 一 read yi1, yi2 or yi4 and each 不
+// read bu2 or bu4 in `tones`; a light-tone 一 or 不 stays. `fullTones` is the reading with each
+// light-tone syllable in its character's full tone (個 ge5 as ge4), which the tone of the next
+// syllable is taken from. A 一 or 不 that ends the word is spoken in its citation tone.
+std::vector<Syllable> yiBuReading(std::u16string_view word, std::vector<Syllable> reading,
+                                  const std::vector<Syllable>& fullTones, YiBuTones tones);
 
 // Unihan's kCangjie letters ("WIRM") as radicals ("田戈口一"); nullopt for any other letter.
 std::optional<std::u16string> cangjieRadicals(std::string_view letters);

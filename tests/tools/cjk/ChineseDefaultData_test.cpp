@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -171,6 +172,42 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
             1);
 }
 
+// 一 and 不 are found in the tones they are spoken in and in their citation tones, whichever rime
+// writes (不對 in its citation tone, 不會 and 一樣 spoken), and the single characters under their
+// spoken tones as often as the words speak them so: 不 before a fourth tone in 不對 and 不會 (20
+// of 50 uses), 一 before a fourth tone in 一樣 (30 of 40) and before a first in 一天 (10 of 40).
+TEST(ChineseSources, YiAndBuAreFoundInTheirSpokenAndCitationTones) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("不 200 d\n一 400 m\n不對 10 a\n不會 10 v\n不好 30 a\n"
+                                "一樣 30 a\n一天 10 m\n",
+                                &error))
+      << error;
+  sources.readTerraPinyin(
+      "---\n...\n不\tbu4\t99%\n不\tbu2\t1%\n一\tyi1\t98%\n一\tyi2\t1%\n對\tdui4\n"
+      "會\thui4\n好\thao3\n樣\tyang4\n天\ttian1\n不會\tbu2 hui4\n一樣\tyi2 yang4\n");
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_FALSE(methods.empty());
+  const MethodRows& zhuyin = methods[0];
+  for (const auto& [key, lengths, word] :
+       std::vector<std::tuple<std::string, std::vector<uint8_t>, std::u16string>>{
+           {"ㄅㄨˊㄉㄨㄟˋ", {3, 4}, u"不對"},
+           {"ㄅㄨˋㄉㄨㄟˋ", {3, 4}, u"不對"},
+           {"ㄅㄨˊㄏㄨㄟˋ", {3, 4}, u"不會"},
+           {"ㄅㄨˋㄏㄨㄟˋ", {3, 4}, u"不會"},
+           {"ㄧˊㄧㄤˋ", {2, 3}, u"一樣"},
+           {"ㄧㄧㄤˋ", {1, 3}, u"一樣"},
+           {"ㄧˋㄊㄧㄢ", {2, 3}, u"一天"},
+           {"ㄧㄊㄧㄢ", {1, 3}, u"一天"},
+       }) {
+    EXPECT_TRUE(hasRow(zhuyin, key, lengths, word, 10 * (word == u"一樣" ? 3 : 1))) << key;
+  }
+  EXPECT_TRUE(hasRow(zhuyin, "ㄅㄨˊ", {3}, u"不", 200 * 20 / 50));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄧˊ", {2}, u"一", 400 * 30 / 40));
+  EXPECT_TRUE(hasRow(zhuyin, "ㄧˋ", {2}, u"一", 400 * 10 / 40));
+  EXPECT_FALSE(hasRow(zhuyin, "ㄅㄨˊㄏㄠˇ", {3, 3}, u"不好", 30));
+}
+
 // jieba lists rare and mis-decoded characters alone with the counts of common words (孴 437,
 // 紝 11651): a character no longer word and no running text uses counts 1, and ranks below 妳,
 // which 妳們 uses, or 您, which the running text uses.
@@ -209,9 +246,9 @@ TEST(ChineseSources, TraditionalTakesTheSecondMandarinValue) {
   EXPECT_TRUE(hasRow(simplified.makeRows()[0], "shei", {4}, u"誰", 10));
 }
 
-// Running text weighs as much as the whole list: its 8 words against the list's 320 counts scale
-// each of its words by 40. A word the list lacks joins it from its second time on; a lone
-// character never does.
+// Running text weighs kRunningTextWeight of the whole list: its 8 words against the list's 320
+// counts scale each of its words by 40 times that. A word the list lacks joins it from its second
+// time on; a lone character never does.
 TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   ChineseSources sources(Script::kSimplified);
   std::string error;
@@ -219,20 +256,21 @@ TEST(ChineseSources, RunningTextCountsJoinTheListsAndKeepItsWords) {
   sources.readRunningText(
       "中\t银行\t银行\n中国银行\t中国银行\t\t国中\t国\t国\nAT&T\t六个字的词语\n");
   sources.readUnihanReadings(kReadings);
-  EXPECT_EQ(sources.characterCount(u'中'), 50u + 40u);
+  const auto each = static_cast<uint32_t>(40 * kRunningTextWeight);
+  EXPECT_EQ(sources.characterCount(u'中'), 50u + each);
   EXPECT_EQ(sources.characterCount(u'国'), 1u);
   const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
-  EXPECT_EQ(countOf(u"银行"), 90u + 2u * 40u);
+  EXPECT_EQ(countOf(u"银行"), 90u + 2u * each);
   EXPECT_EQ(countOf(u"中国"), 100u);
-  EXPECT_EQ(countOf(u"中国银行"), 2u * 40u);
+  EXPECT_EQ(countOf(u"中国银行"), 2u * each);
   EXPECT_EQ(countOf(u"国中"), 0u);
   // Characters that follow one another across words count as pairs and triples, on the same
   // scale; a word that is not Han breaks the run.
   const auto& sequences = sources.runningSequences();
-  EXPECT_EQ(sequences.at(u"中银"), 40u);
-  EXPECT_EQ(sequences.at(u"银行"), 4u * 40u);
-  EXPECT_EQ(sequences.at(u"行中"), 40u);
-  EXPECT_EQ(sequences.at(u"中银行"), 40u);
+  EXPECT_EQ(sequences.at(u"中银"), each);
+  EXPECT_EQ(sequences.at(u"银行"), 4u * each);
+  EXPECT_EQ(sequences.at(u"行中"), each);
+  EXPECT_EQ(sequences.at(u"中银行"), each);
   EXPECT_EQ(sequences.count(u"行国"), 0u);
 }
 
@@ -263,8 +301,9 @@ TEST(ChineseSources, FrequentWordPairsOfRunningTextArePhrases) {
                        {"行\t中銀\n", kLeastWordPairCount - 1},
                        {"行\t中\n", kLeastCharacterPairCount},
                        {"中\t行\n", kLeastCharacterPairCount - 1}});
-  // The running text weighs as much as the word list's 160.
-  const double scale = 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
+  // The running text weighs kRunningTextWeight of the word list's 160.
+  const double scale =
+      kRunningTextWeight * 160.0 / (4 * kLeastWordPairCount + 4 * kLeastCharacterPairCount - 4);
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "zhongyinhang", {5, 3, 4}, u"中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
@@ -283,7 +322,7 @@ TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
                        {"銀行\t中\t銀行\n", kLeastWordPairCount},
                        {"中\t行\t中\n", kLeastWordPairCount - 1}});
   // The running text's words against the word list's 160.
-  const double scale = 160.0 / (3 * kLeastWordPairCount * 3 - 3);
+  const double scale = kRunningTextWeight * 160.0 / (3 * kLeastWordPairCount * 3 - 3);
   const MethodRows& pinyin = methods[1];
   EXPECT_TRUE(hasRow(pinyin, "xingzhongyinhang", {4, 5, 3, 4}, u"行中銀行",
                      static_cast<uint32_t>(scale * kLeastWordPairCount)));
@@ -294,6 +333,38 @@ TEST(ChineseSources, FrequentShortWordTriplesOfRunningTextArePhrases) {
 // Traditional Chinese offers no character whose traditional forms are other characters (扪 is
 // 捫's simplified form), but one that is its own traditional form as well (台). A character's
 // cache count is its count in its common reading: 浜 is read bāng only half the time.
+// Big5's frequently used characters are those of common use: one outside them (婐, which jieba
+// counts more than 我 here) counts 1 and one of them at least kLeastCommonCount (沃, which nothing
+// uses), so that it comes after every common character; alone it is left out of the syllables
+// and Pinyin letters a common character has, but stays under those none has (轐 bu2) and in the
+// shape methods.
+TEST(ChineseSources, ACharacterOutsideCommonUseNeverComesBeforeACommonOne) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("我 50 r\n婐 90 n\n我們 10 r\n婐婐 10 n\n", &error)) << error;
+  sources.readUnihanReadings(
+      "U+6211\tkMandarin\twǒ\nU+5A50\tkMandarin\twǒ\nU+6C83\tkMandarin\twò\n"
+      "U+8F50\tkMandarin\tbú\n");
+  sources.readUnihanCangjie("U+5A50\tkCangjie\tVWD\n");
+  sources.readUnihanBigFive(
+      "U+6211\tkBigFive\tA7DA\nU+5A50\tkBigFive\tD4D6\nU+6C83\tkBigFive\tA87C\n"
+      "U+8F50\tkBigFive\tF359\n");
+  EXPECT_EQ(sources.characterCount(u'我'), 50u);
+  EXPECT_EQ(sources.characterCount(u'婐'), 1u);
+  EXPECT_EQ(sources.characterCount(u'沃'), kLeastCommonCount);
+  EXPECT_EQ(sources.commonReadingCount(u'沃'), kLeastCommonCount);
+  const std::vector<MethodRows> methods = sources.makeRows();
+  ASSERT_EQ(methods.size(), 5u);
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˇ", {3}, u"我", 50));
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˋ", {3}, u"沃", kLeastCommonCount));
+  EXPECT_FALSE(offers(methods[0], u"婐"));
+  EXPECT_FALSE(offers(methods[1], u"婐"));
+  EXPECT_TRUE(hasRow(methods[0], "ㄅㄨˊ", {3}, u"轐", 1));
+  EXPECT_TRUE(hasRow(methods[1], "bu", {2}, u"轐", 1));
+  EXPECT_TRUE(hasRow(methods[0], "ㄨㄛˇㄨㄛˇ", {3, 3}, u"婐婐", 10));
+  EXPECT_TRUE(hasRow(methods[2], "女田木", {3}, u"婐", 1));
+}
+
 TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
@@ -316,9 +387,9 @@ TEST(ChineseSources, TraditionalOffersNoSimplifiedFormAndCountsTheCommonReading)
 }
 
 // Taiwan's character set decides what the simplified forms are, and the essay's weights give the
-// characters of Big5 their counts where larger. The list's 1,000 counts against the essay's 2,000
-// weights halve them: 台 (kept as 臺 by the list's conversion) rises from 1 to 500, 臺 keeps its
-// larger count, and 乐, which is its own traditional form as well but outside Big5, is not offered.
+// characters of Big5 their counts. The list's 1,000 counts against the essay's 2,000 weights halve
+// them: 台 (kept as 臺 by the list's conversion) rises from 1 to 500, 臺 takes 300 in place of the
+// list's 850, and 乐, which is its own traditional form as well but outside Big5, is not offered.
 // A character outside Big5 takes no weight (楽, a Japanese form).
 TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
   ChineseSources sources(Script::kTraditional);
@@ -333,7 +404,7 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
       "U+53F0\tkBigFive\tA578\nU+81FA\tkBigFive\tBB4F\nU+6A02\tkBigFive\tBCD6\n");
   sources.readCharacterCounts("台\t1000\n臺\t600\n乐\t200\n楽\t100\n平台\t100\n");
   EXPECT_EQ(sources.characterCount(u'台'), 500u);
-  EXPECT_EQ(sources.characterCount(u'臺'), 850u);
+  EXPECT_EQ(sources.characterCount(u'臺'), 300u);
   EXPECT_EQ(sources.characterCount(u'楽'), 1u);
   const std::vector<MethodRows> methods = sources.makeRows();
   ASSERT_FALSE(methods.empty());
@@ -342,13 +413,19 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
 }
 
 // The essay's phrases the list lacks join it when they weigh enough, scaled as its characters
-// are: the list's 160 counts against the essay's 24,000 weights divide them by 150. Lines that
-// read alike add up (中銀); a listed word keeps its count (銀行), and a word with a character
-// outside Big5 is left out (中国).
+// are: the list's 166 counts against the essay's 24,000 weights. Lines that read alike add up
+// (中銀); a listed word takes its weight as its count (銀行, 中行), a word with a character
+// outside Big5 is left out (中国), and so is a word of the list the essay lacks that the list
+// counts kMostUnweighedWordCount or less (行銀, not 銀中).
 TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n", &error)) << error;
+  const std::string unweighed = std::to_string(kMostUnweighedWordCount);
+  ASSERT_TRUE(sources.readWords("銀行 80 n\n中 50 n\n行 30 v\n中行 1 n\n行銀 " + unweighed +
+                                    " n\n銀中 " + std::to_string(kMostUnweighedWordCount + 1) +
+                                    " n\n",
+                                &error))
+      << error;
   sources.readUnihanBigFive(
       "U+4E2D\tkBigFive\tA4A4\nU+884C\tkBigFive\tA6E6\nU+9280\tkBigFive\tBBC8\n");
   const uint64_t least = kLeastPhraseWeight;
@@ -360,12 +437,14 @@ TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
                            "\n中銀\t" + std::to_string(half) + "\n中国\t" + std::to_string(least) +
                            "\n銀行\t" + std::to_string(rest) + "\n");
   const auto countOf = [&](const std::u16string& word) { return keptCount(sources, word); };
-  const double scale = 160.0 / static_cast<double>(whole);
+  const double scale = (162.0 + 2 * kMostUnweighedWordCount) / static_cast<double>(whole);
   EXPECT_EQ(countOf(u"中行"), static_cast<uint32_t>(scale * static_cast<double>(least)));
   EXPECT_EQ(countOf(u"中銀"), static_cast<uint32_t>(scale * static_cast<double>(2 * half)));
   EXPECT_EQ(countOf(u"行中"), 0u);
   EXPECT_EQ(countOf(u"中国"), 0u);
-  EXPECT_EQ(countOf(u"銀行"), 80u);
+  EXPECT_EQ(countOf(u"銀行"), static_cast<uint32_t>(scale * static_cast<double>(rest)));
+  EXPECT_EQ(countOf(u"行銀"), 0u);
+  EXPECT_EQ(countOf(u"銀中"), kMostUnweighedWordCount + 1);
 }
 
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace cjkdata {
 namespace {
@@ -66,6 +68,49 @@ TEST(ChineseReadings, CangjieAndStrokeKeys) {
   EXPECT_EQ(strokeKey("hspnz"), u"一丨丿丶乛");
   EXPECT_FALSE(strokeKey("hx"));
   EXPECT_FALSE(strokeKey(""));
+}
+
+// 一 and 不 are spoken by the tone of the syllable after them, taken in its full tone where the
+// reading has a light one (個 ge5 is ge4); ending a word or read lightly they keep their tone.
+TEST(ChineseReadings, YiAndBuInTheirSpokenAndCitationTones) {
+  struct Case {
+    const char16_t* word;
+    const char* reading;    // numbered Pinyin, a space between syllables
+    const char* fullTones;  // the reading with light tones made full; empty: the reading
+    const char* spoken;
+    const char* citation;
+  };
+  const Case cases[] = {
+      {u"不對", "bu4 dui4", "", "bu2 dui4", "bu4 dui4"},
+      {u"不會", "bu2 hui4", "", "bu2 hui4", "bu4 hui4"},
+      {u"不好", "bu4 hao3", "", "bu4 hao3", "bu4 hao3"},
+      {u"一樣", "yi1 yang4", "", "yi2 yang4", "yi1 yang4"},
+      {u"一起", "yi1 qi3", "", "yi4 qi3", "yi1 qi3"},
+      {u"一天", "yi4 tian1", "", "yi4 tian1", "yi1 tian1"},
+      {u"一個", "yi2 ge5", "yi2 ge4", "yi2 ge5", "yi1 ge5"},
+      {u"統一", "tong3 yi1", "", "tong3 yi1", "tong3 yi1"},
+      {u"不一樣", "bu4 yi1 yang4", "", "bu4 yi2 yang4", "bu4 yi1 yang4"},
+      {u"一不小心", "yi1 bu4 xiao3 xin1", "", "yi2 bu4 xiao3 xin1", "yi1 bu4 xiao3 xin1"},
+      {u"對不起", "dui4 bu5 qi3", "dui4 bu4 qi3", "dui4 bu5 qi3", "dui4 bu5 qi3"},
+      {u"衣服", "yi1 fu2", "", "yi1 fu2", "yi1 fu2"},
+  };
+  const auto parse = [](const std::string& text) {
+    std::vector<Syllable> reading;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = std::min(text.find(' ', at), text.size());
+      reading.push_back(*parseNumberedPinyin(text.substr(at, end - at)));
+      at = end + 1;
+    }
+    return reading;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reading);
+    const auto reading = parse(c.reading);
+    const auto full = *c.fullTones ? parse(c.fullTones) : reading;
+    EXPECT_EQ(yiBuReading(c.word, reading, full, YiBuTones::kSpoken), parse(c.spoken));
+    EXPECT_EQ(yiBuReading(c.word, reading, full, YiBuTones::kCitation), parse(c.citation));
+  }
 }
 
 }  // namespace

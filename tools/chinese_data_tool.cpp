@@ -69,9 +69,10 @@ uint32_t cachedCount(uint64_t count) {
 
 // A two-character phrase is scored by its characters' pair count: the pairs inside longer words
 // (部隊 of 部隊長, 特種部隊) weigh this share of their words' counts, so that the pair stays close
-// to the count of the word the two characters make. Set on the everyday development set of the
-// evaluation, where it changes nothing; the help pages' set gains 0.1 point, Pinyin 2.
-constexpr double kLongerWordNgramWeight = 0.2;
+// to the count of the word the two characters make. At a tenth rather than a fifth 不對 comes
+// before 部隊 for ㄅㄨˋ ㄉㄨㄟˋ, for 0.2 point (one phrase) of the everyday development set; the
+// help pages' set is the same.
+constexpr double kLongerWordNgramWeight = 0.1;
 
 // The pairs and triples of characters inside the kept words, each word weighing by its count
 // (a word of three or more characters by kLongerWordNgramWeight of it), and those of the running

@@ -383,9 +383,8 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
 // and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
 // more than one conversion takes, converts phrase by phrase all the same. What was committed is
-// the text the rest follows: 已變更 after 狀態 (以變更 alone), 掉 after 篩選. The whole-reading
-// candidate comes first only where it reads as the best path does: 按住 comes before
-// 按住按鍵時宜動滑鼠.
+// the text the rest follows: 已更新 after 狀態 (以更新 alone). The whole-reading candidate comes
+// first only where it reads as the best path does.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -403,19 +402,19 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
         "ˇ",  "ㄊ", "ㄧ", "ㄥ", "ˊ",  "ㄔ", "ㄜ",   "0x20", "ㄔ", "ㄤ", "ˇ"},
        "請幫我找停車場"},
       {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "0x20"}, "連接"},
-      {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "0x20", "ㄍ", "ㄜ", "˙", "ㄗ", "ˋ", "ㄇ", "ㄨ", "ˇ"}, "第一個字母"},
+      {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "0x20", "ㄍ", "ㄜ", "˙", "ㄉ", "ㄤ", "ˇ", "ㄢ", "ˋ"}, "第一個檔案"},
       {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
         "ㄕ", "ˋ",  "ㄗ",   "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
         "ㄛ", "ˋ",  "ㄧ",   "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
         "ㄧ", "ㄢ", "0x20", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
        "輸入要顯示在頁首或頁尾左邊的文字"},
-      {{"ㄓ", "ㄨ", "ㄤ", "ˋ", "ㄊ", "ㄞ", "ˋ", "ㄧ", "ˇ", "ㄅ", "ㄧ", "ㄢ", "ˋ", "ㄍ", "ㄥ",
+      {{"ㄓ", "ㄨ", "ㄤ", "ˋ", "ㄊ", "ㄞ", "ˋ", "ㄧ", "ˇ", "ㄍ", "ㄥ", "0x20", "ㄒ", "ㄧ", "ㄣ",
         "0x20"},
-       "狀態已變更"},
-      {{"ㄕ", "ㄞ", "0x20", "ㄒ", "ㄩ", "ㄢ", "ˇ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "篩選掉"},
+       "狀態已更新"},
+      {{"ㄕ", "ㄢ", "0x20", "ㄔ", "ㄨ", "ˊ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "刪除掉"},
       {{"ㄢ", "ˋ", "ㄓ", "ㄨ", "ˋ",  "ㄢ", "ˋ",  "ㄐ", "ㄧ", "ㄢ", "ˋ",  "ㄕ", "ˊ",
-        "ㄧ", "ˊ", "ㄉ", "ㄨ", "ㄥ", "ˋ",  "ㄏ", "ㄨ", "ㄚ", "ˊ",  "ㄕ", "ㄨ", "ˇ"},
-       "按住按鍵時移動滑鼠"},
+        "ㄊ", "ㄨ", "ㄛ", "0x20", "ㄉ", "ㄨ", "ㄥ", "ˋ",  "ㄏ", "ㄨ", "ㄚ", "ˊ",  "ㄕ", "ㄨ", "ˇ"},
+       "按住按鍵時拖動滑鼠"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

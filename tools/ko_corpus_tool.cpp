@@ -8,10 +8,12 @@
 //     line) by the part of the corpus each page belongs to, split as the Japanese and Chinese
 //     corpora are (tools/corpus/HelpPageText.h); a sentence of the counted text is in neither
 //     set, so the two sets stay apart for evaluation.
-//   ko_corpus_tool counts <counts.tsv> <count.txt> <weighted counts.tsv> <pairs.tsv>
+//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <weighted counts.tsv> <pairs.tsv>
 //     counts.tsv is the Korean dictionary's count table (entry index, spelling, count, as
-//     dictionary_tool writes it). Writes the same table with each count weighed by how often the
-//     eojeol of count.txt begin with the word, for the word cache (context_tool build), and the
+//     dictionary_tool writes it), forms.tsv the inflected forms it holds (as forms writes them).
+//     Writes the same table with each count weighed by how often the eojeol of count.txt begin
+//     with the word (a form's also by whether they use its stem, KoreanText.h), for the word
+//     cache (context_tool build), and the
 //     table of counted adjacent pairs (first entry, next entry, count) for the pair cache
 //     (context_tool pairs).
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>
@@ -59,8 +61,8 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder) {
   return 0;
 }
 
-int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& weightedPath,
-           const fs::path& pairsPath) {
+int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& formsPath,
+           const fs::path& weightedPath, const fs::path& pairsPath) {
   std::string table;
   std::string text;
   if (!jacorpus::readTextFile(tablePath, table)) return fail("cannot read " + tablePath.string());
@@ -70,10 +72,17 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   if (!contextfile::parseCountTable(table, &rows, error)) {
     return fail(tablePath.string() + ": " + error);
   }
+  std::string formTable;
+  if (!jacorpus::readTextFile(formsPath, formTable))
+    return fail("cannot read " + formsPath.string());
+  std::set<std::string> forms;
+  std::istringstream formLines(formTable);
+  for (std::string line; std::getline(formLines, line);)
+    forms.insert(line.substr(0, line.find('\t')));
   kocorpus::KoreanWordCounter counter(rows);
   std::istringstream sentences(text);
   for (std::string sentence; std::getline(sentences, sentence);) counter.addSentence(sentence);
-  if (!jacorpus::writeTextAside(weightedPath, kocorpus::weightedCountTable(rows, counter))) {
+  if (!jacorpus::writeTextAside(weightedPath, kocorpus::weightedCountTable(rows, counter, forms))) {
     return fail("cannot write " + weightedPath.string());
   }
   const std::string pairs = kocorpus::pairTable(counter);
@@ -150,11 +159,12 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
-  if (args.size() == 5 && args[0] == "counts") return counts(args[1], args[2], args[3], args[4]);
+  if (args.size() == 6 && args[0] == "counts")
+    return counts(args[1], args[2], args[3], args[4], args[5]);
   if (args.size() == 4 && args[0] == "forms") return forms(args[1], args[2], args[3]);
   std::cerr << "usage: ko_corpus_tool extract <help text folder> <out folder>\n"
-               "       ko_corpus_tool counts <counts.tsv> <count.txt> <weighted counts.tsv> "
-               "<pairs.tsv>\n"
+               "       ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> "
+               "<weighted counts.tsv> <pairs.tsv>\n"
                "       ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>\n";
   return 2;
 }

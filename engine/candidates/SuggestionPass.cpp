@@ -361,6 +361,9 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
          language == kAnyLanguageId)) {
       const uint16_t before = *count;
       cache.noInput = noInput ? 1 : 0;
+      // Korean counts come from manuals: their most frequent words say nothing of what follows
+      // a word the pairs do not know, so only the user's own words fill the list then.
+      cache.userStoreOnly = isHangul(language) && noInput ? 1 : 0;
       const EngineResult added = addCacheCandidates(cache, candidates, capacityArg, count);
       if (!acceptable(added)) return added;
       secondGroup = *count - before;

@@ -234,6 +234,26 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
   }
 }
 
+// After a word the help text's pairs do not know, the list is not the help text's commonest
+// words (선택, 표시, 문서 ...), only what the user wrote: nothing on a fresh start, and the word
+// the user chose after it the next time.
+TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnUnknownWordAreTheUsersOwn) {
+  initialize(2);
+  const auto greet = [this] {
+    type({"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"});
+    choose(candidates(), "안녕하세요");
+    type({"0x20"});
+  };
+  ASSERT_NO_FATAL_FAILURE(greet());
+  EXPECT_EQ(candidates(), std::vector<std::string>{});
+  type({"ㅇ", "ㅕ", "ㄹ", "ㅓ", "ㅂ", "ㅜ", "ㄴ"});
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "여러분"));
+  type({"0x20"});
+  repliesTo("clear");
+  ASSERT_NO_FATAL_FAILURE(greet());
+  EXPECT_EQ(candidates(), std::vector<std::string>{"여러분"});
+}
+
 // Korean input activates the Korean layout, so that a jamo typed with the key beside the right
 // one is corrected: ㅁ stands left of ㄴ.
 TEST_F(ConsoleTypingTest, KoreanCorrectionFindsTheWordOfANeighbouringKey) {

@@ -13,8 +13,8 @@
 //       at its first start, --unigrams weighs the counts by a language model's unigram
 //       probabilities (ARPA text, dictionary/GlossFrequencies.h) in place of the description's
 //       "frequencies" source, --korean-forms adds the inflected forms ko_corpus_tool forms wrote
-//       to a hunspell-ko source (dictionary/DictionarySources.h), and --depfile a make-style list of the files read, for the build to
-//       run the tool again when one changes.
+//       to a hunspell-ko source (dictionary/DictionarySources.h), and --depfile a make-style list
+//       of the files read, for the build to run the tool again when one changes.
 //
 // OUTPUT is written scrambled with scheme 0, as the engine opens dictionaries. Every file is
 // written beside its final name and renamed into place, so a failed run never leaves a

@@ -10,30 +10,30 @@ namespace kocorpus {
 // Counts: the polite and formal endings of a statement, a question and a request first, then the
 // plain ones and the connecting ones; every one above a plain entry's kPlainEntryCount.
 const std::vector<Ending> kVerbEndings = {
-    {EndingJoin::kAfterA, U"요", 23},          {EndingJoin::kAfterEu, U"세요", 25},
-    {EndingJoin::kFormalEnd, U"니다", 24},     {EndingJoin::kAfterA, U"ㅆ어요", 22},
-    {EndingJoin::kAfterA, U"ㅆ습니다", 18},    {EndingJoin::kAfterEu, U"ㄹ게요", 18},
-    {EndingJoin::kAfterEu, U"ㄹ까요", 18},     {EndingJoin::kAfterEu, U"면", 18},
-    {EndingJoin::kDirect, U"고", 18},          {EndingJoin::kDirect, U"는", 18},
-    {EndingJoin::kAfterA, U"", 16},            {EndingJoin::kAfterA, U"서", 16},
-    {EndingJoin::kAfterEu, U"ㄴ", 16},         {EndingJoin::kAfterEu, U"ㄹ", 16},
-    {EndingJoin::kAfterEu, U"셨어요", 16},     {EndingJoin::kDirect, U"네요", 16},
-    {EndingJoin::kDirect, U"죠", 16},          {EndingJoin::kAfterA, U"ㅆ어", 14},
-    {EndingJoin::kFormalEnd, U"니까", 14},     {EndingJoin::kDirect, U"지", 14},
-    {EndingJoin::kDirect, U"는데", 14},        {EndingJoin::kDirect, U"는데요", 14},
-    {EndingJoin::kDirect, U"겠습니다", 14},    {EndingJoin::kAfterA, U"ㅆ다", 12},
-    {EndingJoin::kAfterA, U"도", 12},          {EndingJoin::kAfterA, U"야", 12},
-    {EndingJoin::kAfterEu, U"니까", 12},       {EndingJoin::kDirect, U"게", 12},
-    {EndingJoin::kDirect, U"기", 12},          {EndingJoin::kDirect, U"지만", 12},
-    {EndingJoin::kDirect, U"겠어요", 12},      {EndingJoin::kAfterA, U"ㅆ는데", 11},
-    {EndingJoin::kAfterEu, U"려고", 11},       {EndingJoin::kAfterEu, U"십시오", 11},
+    {EndingJoin::kAfterA, U"요", 23},       {EndingJoin::kAfterEu, U"세요", 25},
+    {EndingJoin::kFormalEnd, U"니다", 24},  {EndingJoin::kAfterA, U"ㅆ어요", 22},
+    {EndingJoin::kAfterA, U"ㅆ습니다", 18}, {EndingJoin::kAfterEu, U"ㄹ게요", 18},
+    {EndingJoin::kAfterEu, U"ㄹ까요", 18},  {EndingJoin::kAfterEu, U"면", 18},
+    {EndingJoin::kDirect, U"고", 18},       {EndingJoin::kDirect, U"는", 18},
+    {EndingJoin::kAfterA, U"", 16},         {EndingJoin::kAfterA, U"서", 16},
+    {EndingJoin::kAfterEu, U"ㄴ", 16},      {EndingJoin::kAfterEu, U"ㄹ", 16},
+    {EndingJoin::kAfterEu, U"셨어요", 16},  {EndingJoin::kDirect, U"네요", 16},
+    {EndingJoin::kDirect, U"죠", 16},       {EndingJoin::kAfterA, U"ㅆ어", 14},
+    {EndingJoin::kFormalEnd, U"니까", 14},  {EndingJoin::kDirect, U"지", 14},
+    {EndingJoin::kDirect, U"는데", 14},     {EndingJoin::kDirect, U"는데요", 14},
+    {EndingJoin::kDirect, U"겠습니다", 14}, {EndingJoin::kAfterA, U"ㅆ다", 12},
+    {EndingJoin::kAfterA, U"도", 12},       {EndingJoin::kAfterA, U"야", 12},
+    {EndingJoin::kAfterEu, U"니까", 12},    {EndingJoin::kDirect, U"게", 12},
+    {EndingJoin::kDirect, U"기", 12},       {EndingJoin::kDirect, U"지만", 12},
+    {EndingJoin::kDirect, U"겠어요", 12},   {EndingJoin::kAfterA, U"ㅆ는데", 11},
+    {EndingJoin::kAfterEu, U"려고", 11},    {EndingJoin::kAfterEu, U"십시오", 11},
 };
 
 const std::vector<Particle> kParticles = {
-    {U"가", U"이", 15},   {U"를", U"을", 15},     {U"는", U"은", 15},     {U"에", U"에", 14},
-    {U"에서", U"에서", 14}, {U"도", U"도", 13},   {U"로", U"으로", 13},   {U"의", U"의", 12},
-    {U"와", U"과", 12},   {U"하고", U"하고", 12}, {U"까지", U"까지", 12}, {U"부터", U"부터", 12},
-    {U"만", U"만", 12},   {U"랑", U"이랑", 12},
+    {U"가", U"이", 15},     {U"를", U"을", 15},     {U"는", U"은", 15},     {U"에", U"에", 14},
+    {U"에서", U"에서", 14}, {U"도", U"도", 13},     {U"로", U"으로", 13},   {U"의", U"의", 12},
+    {U"와", U"과", 12},     {U"하고", U"하고", 12}, {U"까지", U"까지", 12}, {U"부터", U"부터", 12},
+    {U"만", U"만", 12},     {U"랑", U"이랑", 12},
 };
 
 namespace {
@@ -41,13 +41,13 @@ namespace {
 constexpr char32_t kFirstSyllable = 0xAC00;
 constexpr int kVowels = 21, kFinals = 28;
 // Vowel indexes.
-constexpr int kA = 0, kAe = 1, kEo = 4, kE = 5, kYeo = 6, kO = 8, kWa = 9, kWae = 10, kOe = 11,
-              kU = 13, kWo = 14, kEu = 18, kI = 20;
+constexpr int kA = 0, kAe = 1, kYa = 2, kYae = 3, kEo = 4, kE = 5, kYeo = 6, kO = 8, kWa = 9,
+              kWae = 10, kOe = 11, kU = 13, kWo = 14, kEu = 18, kI = 20;
 // Final consonant indexes.
 constexpr int kNone = 0, kFinalN = 4, kFinalD = 7, kFinalL = 8, kFinalB = 17, kFinalS = 19,
               kFinalSs = 20, kFinalH = 27;
 // Initial consonant indexes.
-constexpr int kInitialL = 5, kInitialNg = 11;
+constexpr int kInitialN = 2, kInitialL = 5, kInitialB = 7, kInitialS = 9, kInitialNg = 11;
 
 struct Syllable {
   int initial, vowel, final;
@@ -59,7 +59,8 @@ Syllable split(char32_t c) {
 }
 
 char32_t join(Syllable s) {
-  return kFirstSyllable + static_cast<char32_t>((s.initial * kVowels + s.vowel) * kFinals + s.final);
+  return kFirstSyllable +
+         static_cast<char32_t>((s.initial * kVowels + s.vowel) * kFinals + s.final);
 }
 
 char32_t withFinal(char32_t c, int final) {
@@ -140,7 +141,8 @@ std::vector<std::u32string> aForms(std::u32string_view stem) {
       case kEu:
         merged.vowel = harmony;
         // 르: the ㄹ closes the syllable before (모르 → 몰라, 부르 → 불러).
-        if (last.initial == kInitialL && base.size() > 1 && split(base[base.size() - 2]).final == kNone) {
+        if (last.initial == kInitialL && base.size() > 1 &&
+            split(base[base.size() - 2]).final == kNone) {
           std::u32string irregular = base;
           irregular[irregular.size() - 2] = withFinal(irregular[irregular.size() - 2], kFinalL);
           irregular.back() = join({kInitialL, harmony, kNone});
@@ -163,15 +165,16 @@ std::vector<std::u32string> aForms(std::u32string_view stem) {
       out.push_back(dropped + bareVowel(harmony == kA && last.vowel == kO ? kWa : kWo));
       break;
     case kFinalD:  // 들어
-      out.push_back(std::u32string(stem.substr(0, stem.size() - 1)) + withFinal(stem.back(), kFinalL) +
-                    bareVowel(harmony));
+      out.push_back(std::u32string(stem.substr(0, stem.size() - 1)) +
+                    withFinal(stem.back(), kFinalL) + bareVowel(harmony));
       break;
     case kFinalS:  // 나아
       out.push_back(dropped + bareVowel(harmony));
       break;
-    case kFinalH: {  // 그래, 하얘
+    case kFinalH: {  // 그래, 하얘; 좋다 and 놓다 are regular
       Syllable s = split(dropped.back());
-      s.vowel = s.vowel == 2 ? 3 : kAe;  // ㅑ → ㅒ
+      if (s.vowel != kA && s.vowel != kEo && s.vowel != kYa) break;
+      s.vowel = s.vowel == kYa ? kYae : kAe;
       dropped.back() = join(s);
       out.push_back(dropped);
       break;
@@ -193,7 +196,9 @@ std::vector<std::u32string> euForms(std::u32string_view stem, std::u32string_vie
   if (last.final == kFinalL) {
     // ㄹ falls before ㄴ, ㅅ and a closing ㄴ/ㄹ (산, 살게요, 사세요), stays before 면 and 려.
     const char32_t first = body.empty() ? 0 : body.front();
-    const bool falls = finalOfMarker(first) >= 0 || (first >= U'가' && (split(first).initial == 2 || split(first).initial == 9));
+    const bool falls = finalOfMarker(first) >= 0 ||
+                       (isHangulSyllable(first) &&
+                        (split(first).initial == kInitialN || split(first).initial == kInitialS));
     return {falls ? append(dropped, body) : base + std::u32string(body)};
   }
   std::vector<std::u32string> out = {append(base + U'으', body)};
@@ -202,9 +207,9 @@ std::vector<std::u32string> euForms(std::u32string_view stem, std::u32string_vie
       out.push_back(append(dropped + U'우', body));
       break;
     case kFinalD:
-      out.push_back(append(std::u32string(stem.substr(0, stem.size() - 1)) +
-                               withFinal(stem.back(), kFinalL) + U'으',
-                           body));
+      out.push_back(append(
+          std::u32string(stem.substr(0, stem.size() - 1)) + withFinal(stem.back(), kFinalL) + U'으',
+          body));
       break;
     case kFinalS:
       out.push_back(append(dropped + U'으', body));
@@ -222,7 +227,8 @@ std::vector<std::u32string> euForms(std::u32string_view stem, std::u32string_vie
 std::u32string directForm(std::u32string_view stem, std::u32string_view body) {
   std::u32string base(stem);
   const int initial = split(body.front()).initial;
-  if (split(base.back()).final == kFinalL && (initial == 2 || initial == 7 || initial == 9))
+  if (split(base.back()).final == kFinalL &&
+      (initial == kInitialN || initial == kInitialB || initial == kInitialS))
     base.back() = withFinal(base.back(), kNone);
   return base + std::u32string(body);
 }
@@ -304,8 +310,7 @@ std::vector<std::vector<uint32_t>> readFlagAliases(std::string_view aff) {
   return aliases;
 }
 
-WordClasses wordClasses(std::string_view flags,
-                        const std::vector<std::vector<uint32_t>>& aliases) {
+WordClasses wordClasses(std::string_view flags, const std::vector<std::vector<uint32_t>>& aliases) {
   WordClasses classes;
   for (const uint32_t alias : numbers(flags)) {
     if (alias == 0 || alias >= aliases.size()) continue;

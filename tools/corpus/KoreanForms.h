@@ -33,9 +33,9 @@
 namespace kocorpus {
 
 enum class EndingJoin {
-  kAfterA,     // body after the 어-form: "요" → 해요, "ㅆ어요" → 했어요
-  kAfterEu,    // body after 으 (dropped after a vowel or ㄹ): "세요", "ㄹ게요" → 할게요
-  kDirect,     // body after the stem: "고", "는", "네요"
+  kAfterA,   // body after the 어-form: "요" → 해요, "ㅆ어요" → 했어요
+  kAfterEu,  // body after 으 (dropped after a vowel or ㄹ): "세요", "ㄹ게요" → 할게요
+  kDirect,   // body after the stem: "고", "는", "네요"
   kFormalEnd,  // ㅂ니다 after a vowel (or instead of ㄹ), 습니다 after a consonant: body "니다"
 };
 

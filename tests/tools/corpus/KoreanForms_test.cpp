@@ -65,6 +65,15 @@ TEST(KoreanForms, SpellsTheEndingsOfEachClassOfStem) {
   }
 }
 
+// ㅎ drops only after ㅏ ㅓ ㅑ (그래, 하얘): 좋다 keeps it, and no 재요 is spelt for it.
+TEST(KoreanForms, OnlyTheIrregularVowelsDropTheFinalH) {
+  const std::vector<std::u32string> forms = conjugate(U"좋", endingOf(U"요", EndingJoin::kAfterA));
+  EXPECT_EQ(forms, std::vector<std::u32string>{U"좋아요"});
+  const std::vector<std::u32string> white =
+      conjugate(U"하얗", endingOf(U"요", EndingJoin::kAfterA));
+  EXPECT_NE(std::find(white.begin(), white.end(), U"하얘요"), white.end());
+}
+
 TEST(KoreanForms, ParticlesFollowTheLastSound) {
   const Particle subject = kParticles[0];  // 가 / 이
   EXPECT_EQ(attachParticle(U"버스", subject), U"버스가");
@@ -90,10 +99,13 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
   EXPECT_FALSE(wordClasses("3", aliases).conjugates || wordClasses("3", aliases).takesParticles);
   EXPECT_FALSE(wordClasses("7", aliases).conjugates);
 
-  const std::map<std::u32string, uint32_t> forms = formCandidates(
-      {{U"가다", "1"}, {U"감사하다", "1"}, {U"밥", "2"}, {U"학교", "2"}, {U"바다", "3"},
-       {U"덕성스럽다", "1"}},
-      aliases);
+  const std::map<std::u32string, uint32_t> forms = formCandidates({{U"가다", "1"},
+                                                                   {U"감사하다", "1"},
+                                                                   {U"밥", "2"},
+                                                                   {U"학교", "2"},
+                                                                   {U"바다", "3"},
+                                                                   {U"덕성스럽다", "1"}},
+                                                                  aliases);
   const auto count = [&forms](const std::u32string& form) {
     const auto found = forms.find(form);
     return found == forms.end() ? 0u : found->second;

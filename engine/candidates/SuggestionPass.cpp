@@ -499,6 +499,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     placeTypedWordFirst(args.current, candidates, count,
                         static_cast<uint8_t>(typedWordParameters_.addUnknownWord),
                         pass_.transliterationMode != 0 ? 1 : 0, resultLimit);
+  if (typedToken != nullptr && isHangul(language))
+    keepTypedSyllablesFirst(*typedToken, candidates, *count);
   return kResultSuccess;
 }
 

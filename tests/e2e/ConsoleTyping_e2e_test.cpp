@@ -193,7 +193,7 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
     const char* word;
     size_t within;
   };
-  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "하는", 3}, Row{{"ㅅ", "ㅏ"}, "사용합니다", 3},
+  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용합니다", 3},
                          Row{{"ㅍ", "ㅏ"}, "파일", 3}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
@@ -216,7 +216,8 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
   EXPECT_EQ(next[0], "상자를");
 }
 
-// The polite and formal forms people type every day are offered as the stem is typed.
+// The polite and formal forms people type every day are offered as the stem is typed, and a
+// syllable shown with its final consonant (한) is completed before its jamo are split (하나).
 TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
   initialize(2);
   struct Row {
@@ -224,7 +225,8 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
     const char* word;
   };
   for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
-                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"}}) {
+                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
+                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
     const auto at = std::find(words.begin(), words.end(), row.word);

@@ -13,6 +13,7 @@ packages=(
   tzdata                # the countries of the navigation names' cities (zone.tab)
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
+  hunspell              # checks the Korean inflected forms the build spells against hunspell-ko
   wordnet-base          # the glosses the default English pair and three-word counts come from
   # The default English word counts: the unigram probabilities of pocketsphinx-en-us's language
   # model of US English and the pairs it expects, read through Debian's Python bindings of

@@ -3,7 +3,7 @@
 //
 //   dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] [--format N]
 //                         [--counts FILE] [--prefix-index FILE] [--unigrams FILE]
-//                         [--depfile FILE] DESCRIPTION OUTPUT
+//                         [--korean-forms FILE] [--depfile FILE] DESCRIPTION OUTPUT
 //       DESCRIPTION: see tools/dictionary/DictionaryDescription.h. FOLDER holds UnicodeData.txt
 //       for "rows decomposition" (default /usr/share/unicode). --codec TYPE codes every block
 //       with that type (0 leaves them uncoded) instead of the smallest of the description's
@@ -12,8 +12,9 @@
 //       the word prefix index (".itn") that the engine would otherwise build from the dictionary
 //       at its first start, --unigrams weighs the counts by a language model's unigram
 //       probabilities (ARPA text, dictionary/GlossFrequencies.h) in place of the description's
-//       "frequencies" source, and --depfile a make-style list of the files read, for the build to
-//       run the tool again when one changes.
+//       "frequencies" source, --korean-forms adds the inflected forms ko_corpus_tool forms wrote
+//       to a hunspell-ko source (dictionary/DictionarySources.h), and --depfile a make-style list
+//       of the files read, for the build to run the tool again when one changes.
 //
 // OUTPUT is written scrambled with scheme 0, as the engine opens dictionaries. Every file is
 // written beside its final name and renamed into place, so a failed run never leaves a
@@ -42,6 +43,7 @@ struct Options {
   std::string prefixIndexPath;
   std::string depfilePath;
   std::string unigramPath;
+  std::string koreanFormsPath;
   std::string descriptionPath;
   std::string outputPath;
 };
@@ -49,7 +51,8 @@ struct Options {
 int usage() {
   std::fprintf(stderr,
                "usage: dictionary_tool build [--unicode-data FOLDER] [--codec smallest|TYPE] "
-               "[--format N] [--counts FILE] [--prefix-index FILE] [--unigrams FILE] [--depfile FILE] "
+               "[--format N] [--counts FILE] [--prefix-index FILE] [--unigrams FILE] "
+               "[--korean-forms FILE] [--depfile FILE] "
                "DESCRIPTION OUTPUT\n");
   return 2;
 }
@@ -70,6 +73,8 @@ bool parseOption(const std::string& name, const std::string& value, Options* opt
     options->prefixIndexPath = value;
   } else if (name == "--unigrams") {
     options->unigramPath = value;
+  } else if (name == "--korean-forms") {
+    options->koreanFormsPath = value;
   } else if (name == "--depfile") {
     options->depfilePath = value;
   } else {
@@ -135,6 +140,7 @@ int main(int argc, char** argv) {
   if (options.forcedCodec) description.codecs = CodecRule::forced(*options.forcedCodec);
   if (options.formatVersion) description.header.formatVersion = *options.formatVersion;
   if (!options.unigramPath.empty()) description.unigramFile = options.unigramPath;
+  if (!options.koreanFormsPath.empty()) description.koreanFormsFile = options.koreanFormsPath;
 
   DefaultDictionary dictionary;
   if (!makeDefaultDictionary(description, options.unicodeFolder, &dictionary, error)) {

@@ -8,25 +8,39 @@
 //     line) by the part of the corpus each page belongs to, split as the Japanese and Chinese
 //     corpora are (tools/corpus/HelpPageText.h); a sentence of the counted text is in neither
 //     set, so the two sets stay apart for evaluation.
-//   ko_corpus_tool counts <counts.tsv> <count.txt> <weighted counts.tsv> <pairs.tsv>
+//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <weighted counts.tsv> <pairs.tsv>
 //     counts.tsv is the Korean dictionary's count table (entry index, spelling, count, as
-//     dictionary_tool writes it). Writes the same table with each count weighed by how often the
-//     eojeol of count.txt begin with the word, for the word cache (context_tool build), and the
+//     dictionary_tool writes it), forms.tsv the inflected forms it holds (as forms writes them).
+//     Writes the same table with each count weighed by how often the eojeol of count.txt begin
+//     with the word (a form's also by whether they use its stem, KoreanText.h), for the word
+//     cache (context_tool build), and the
 //     table of counted adjacent pairs (first entry, next entry, count) for the pair cache
 //     (context_tool pairs).
+//   ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>
+//     The common inflected forms of the hunspell-ko entries that conjugate or take particles
+//     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, that hunspell itself
+//     accepts with that dictionary (`hunspell -d <ko> -G`, which prints the correct words of its
+//     input): form TAB count, for dictionary_tool's --korean-forms. The candidates checked are
+//     kept beside the output as <forms.tsv>.candidates.
 //
 // Outputs are written aside and renamed over the old files; a failed run leaves them as they
 // were. Errors go to stderr with exit status 1, bad usage exits with 2.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "context/CountTable.h"
 #include "corpus/HelpCorpus.h"
+#include "corpus/JapaneseText.h"
+#include "corpus/KoreanForms.h"
 #include "corpus/KoreanText.h"
+#include "dictionary/ConjoiningJamo.h"
 
 namespace fs = std::filesystem;
 
@@ -47,8 +61,8 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder) {
   return 0;
 }
 
-int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& weightedPath,
-           const fs::path& pairsPath) {
+int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& formsPath,
+           const fs::path& weightedPath, const fs::path& pairsPath) {
   std::string table;
   std::string text;
   if (!jacorpus::readTextFile(tablePath, table)) return fail("cannot read " + tablePath.string());
@@ -58,10 +72,17 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   if (!contextfile::parseCountTable(table, &rows, error)) {
     return fail(tablePath.string() + ": " + error);
   }
+  std::string formTable;
+  if (!jacorpus::readTextFile(formsPath, formTable))
+    return fail("cannot read " + formsPath.string());
+  std::set<std::string> forms;
+  std::istringstream formLines(formTable);
+  for (std::string line; std::getline(formLines, line);)
+    forms.insert(line.substr(0, line.find('\t')));
   kocorpus::KoreanWordCounter counter(rows);
   std::istringstream sentences(text);
   for (std::string sentence; std::getline(sentences, sentence);) counter.addSentence(sentence);
-  if (!jacorpus::writeTextAside(weightedPath, kocorpus::weightedCountTable(rows, counter))) {
+  if (!jacorpus::writeTextAside(weightedPath, kocorpus::weightedCountTable(rows, counter, forms))) {
     return fail("cannot write " + weightedPath.string());
   }
   const std::string pairs = kocorpus::pairTable(counter);
@@ -73,14 +94,77 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   return 0;
 }
 
+// The words of a ".dic" file (composed) with their flags; the first line is the entry count.
+std::vector<std::pair<std::u32string, std::string>> dicEntries(const std::string& dic) {
+  std::vector<std::pair<std::u32string, std::string>> entries;
+  std::istringstream lines(dic);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    const size_t slash = line.find('/');
+    entries.emplace_back(
+        dictionaryfile::composeConjoiningJamo(jacorpus::decodeUtf8(line.substr(0, slash))),
+        slash == std::string::npos ? std::string() : line.substr(slash + 1));
+  }
+  return entries;
+}
+
+// The words hunspell accepts of those in the file, one a line.
+bool acceptedWords(const std::string& hunspell, const fs::path& dic, const fs::path& words,
+                   std::set<std::u32string>* accepted) {
+  const fs::path stem = dic.parent_path() / dic.stem();
+  const std::string command =
+      "'" + hunspell + "' -d '" + stem.string() + "' -G '" + words.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  if (pclose(pipe) != 0) return false;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) accepted->insert(jacorpus::decodeUtf8(line));
+  return true;
+}
+
+int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& outPath) {
+  std::string dic;
+  std::string aff;
+  fs::path affPath = dicPath;
+  affPath.replace_extension(".aff");
+  if (!jacorpus::readTextFile(dicPath, dic)) return fail("cannot read " + dicPath.string());
+  if (!jacorpus::readTextFile(affPath, aff)) return fail("cannot read " + affPath.string());
+  const std::map<std::u32string, uint32_t> candidates =
+      kocorpus::formCandidates(dicEntries(dic), kocorpus::readFlagAliases(aff));
+  std::string list;
+  for (const auto& [form, count] : candidates) list += jacorpus::encodeUtf8(form) + "\n";
+  const fs::path listPath = outPath.string() + ".candidates";
+  if (!jacorpus::writeTextAside(listPath, list)) return fail("cannot write " + listPath.string());
+  std::set<std::u32string> accepted;
+  if (!acceptedWords(hunspell, dicPath, listPath, &accepted))
+    return fail("cannot run " + hunspell + " on " + listPath.string());
+  std::string table;
+  size_t kept = 0;
+  for (const auto& [form, count] : candidates) {
+    if (!accepted.contains(form)) continue;
+    table += jacorpus::encodeUtf8(form) + "\t" + std::to_string(count) + "\n";
+    ++kept;
+  }
+  if (!jacorpus::writeTextAside(outPath, table)) return fail("cannot write " + outPath.string());
+  std::cout << candidates.size() << " candidate forms, " << kept << " accepted\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
-  if (args.size() == 5 && args[0] == "counts") return counts(args[1], args[2], args[3], args[4]);
+  if (args.size() == 6 && args[0] == "counts")
+    return counts(args[1], args[2], args[3], args[4], args[5]);
+  if (args.size() == 4 && args[0] == "forms") return forms(args[1], args[2], args[3]);
   std::cerr << "usage: ko_corpus_tool extract <help text folder> <out folder>\n"
-               "       ko_corpus_tool counts <counts.tsv> <count.txt> <weighted counts.tsv> "
-               "<pairs.tsv>\n";
+               "       ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> "
+               "<weighted counts.tsv> <pairs.tsv>\n"
+               "       ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>\n";
   return 2;
 }

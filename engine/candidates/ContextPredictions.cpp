@@ -321,7 +321,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     return kResultSuccess;
   };
 
-  for (size_t i = 0; i < languages.size(); ++i) {
+  for (size_t i = 0; i < languages.size() && request.userStoreOnly == 0; ++i) {
     const uint8_t id = languages[i];
     const bool fromList = !(i == 0 && request.languageId != 0);
     if (skipped(id, fromList)) continue;

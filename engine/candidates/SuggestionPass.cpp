@@ -361,6 +361,9 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
          language == kAnyLanguageId)) {
       const uint16_t before = *count;
       cache.noInput = noInput ? 1 : 0;
+      // Korean counts come from manuals: their most frequent words say nothing of what follows
+      // a word the pairs do not know, so only the user's own words fill the list then.
+      cache.userStoreOnly = isHangul(language) && noInput ? 1 : 0;
       const EngineResult added = addCacheCandidates(cache, candidates, capacityArg, count);
       if (!acceptable(added)) return added;
       secondGroup = *count - before;
@@ -496,6 +499,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     placeTypedWordFirst(args.current, candidates, count,
                         static_cast<uint8_t>(typedWordParameters_.addUnknownWord),
                         pass_.transliterationMode != 0 ? 1 : 0, resultLimit);
+  if (typedToken != nullptr && isHangul(language))
+    keepTypedSyllablesFirst(*typedToken, candidates, *count);
   return kResultSuccess;
 }
 

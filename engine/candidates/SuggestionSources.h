@@ -72,6 +72,8 @@ struct CacheCandidateRequest {
   uint8_t previousLanguage = 0;
   uint8_t noInput = 0;
   uint8_t userWordsOnly = 0;
+  // 1: the user's store alone, not the language dictionaries' caches.
+  uint8_t userStoreOnly = 0;
   uint32_t flags = 0;  // set on every candidate added
   const ContextFilter* filter = nullptr;
   uint8_t previousJoins = 0;

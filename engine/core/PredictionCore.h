@@ -478,6 +478,7 @@ class PredictionCore : public EngineObject {
                                  uint16_t* count, uint16_t limit);
   EngineResult placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array, uint16_t* count,
                                    uint8_t addUnknown, uint8_t fullList, uint16_t limit);
+  static void keepTypedSyllablesFirst(const Token& typed, RankedSuggestion** array, uint16_t count);
   EngineResult promoteBestCorrection(uint16_t count, RankedSuggestion** array);
   EngineResult promoteBestCorrectionKorean(uint16_t count, RankedSuggestion** array);
   EngineResult placeSecondaryDictionaryWord(const CacheCollectionArgs& context,

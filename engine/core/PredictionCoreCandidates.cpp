@@ -190,6 +190,29 @@ EngineResult PredictionCore::placeTypedWordFirst(TokenNode* typed, RankedSuggest
   return kResultSuccess;
 }
 
+// The syllable shown ends in a consonant (한), yet its jamo also begin words that carry that
+// consonant into the next syllable (하나, 하는). Those follow the words that keep the syllable as
+// shown (한국), each group in its order: the user sees 한 and reads the list from it.
+void PredictionCore::keepTypedSyllablesFirst(const Token& typed, RankedSuggestion** array,
+                                             uint16_t count) {
+  char16_t text[kWordTextUnits] = {};
+  const uint64_t units = std::min<uint64_t>(typed.textLength(), kLookupMaxUnits);
+  std::copy_n(typed.textData(), units, text);
+  char16_t composed[kWordTextUnits] = {};
+  if (hangulComposeJamo(text, composed) != 1) return;
+  const size_t length = std::char_traits<char16_t>::length(composed);
+  // A syllable's final is (its offset from 가) modulo 28, 0 for none.
+  constexpr char16_t kFirstSyllable = 0xAC00;
+  constexpr int kFinals = 28;
+  if (length == 0 || !hangulIsSyllable(composed[length - 1]) ||
+      (composed[length - 1] - kFirstSyllable) % kFinals == 0)
+    return;
+  std::stable_partition(array, array + count, [&](const RankedSuggestion* candidate) {
+    const WideString& word = candidate->word.text;
+    return word.length() >= length && std::equal(composed, composed + length, word.data());
+  });
+}
+
 EngineResult PredictionCore::promote(uint16_t count, RankedSuggestion** array, bool korean) {
   RankedList& corrections = tables_.correctionList;
   if (corrections.count == 0 || corrections.head == nullptr || array == nullptr)

@@ -166,8 +166,8 @@ TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
 }
 
-// Korean completions rank by how often the help text's eojeol begin with them, not in dictionary
-// order.
+// Korean completions, words and their inflected forms, rank by how often the help text's eojeol
+// begin with them, not in dictionary order.
 TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
   initialize(2);
   struct Row {
@@ -175,7 +175,7 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
     const char* word;
     size_t within;
   };
-  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용", 3},
+  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용합니다", 3},
                          Row{{"ㅍ", "ㅏ"}, "파일", 3}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
@@ -186,7 +186,8 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
   }
 }
 
-// After a chosen word and a space, the words that follow it in the help text come first.
+// After a chosen word and a space, the words that follow it in the help text come first, as the
+// text writes them (대화 상자를).
 TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
   initialize(2);
   type({"ㄷ", "ㅐ", "ㅎ", "ㅘ"});
@@ -194,7 +195,47 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsFollowTheChosenWord) {
   type({"0x20"});
   const std::vector<std::string> next = candidates();
   ASSERT_FALSE(next.empty());
-  EXPECT_EQ(next[0], "상자");
+  EXPECT_EQ(next[0], "상자를");
+}
+
+// The polite and formal forms people type every day are offered as the stem is typed, and a
+// syllable shown with its final consonant (한) is completed before its jamo are split (하나).
+TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
+  initialize(2);
+  struct Row {
+    std::vector<std::string> jamo;
+    const char* word;
+  };
+  for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
+                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
+                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
+    type(row.jamo);
+    const std::vector<std::string> words = candidates();
+    const auto at = std::find(words.begin(), words.end(), row.word);
+    EXPECT_LT(static_cast<size_t>(at - words.begin()), 3u)
+        << row.word << " among " << testing::PrintToString(words);
+    EXPECT_EQ(repliesTo("removeAllSymbols"), Lines{});
+  }
+}
+
+// After a word the help text's pairs do not know, the list is not the help text's commonest
+// words (선택, 표시, 문서 ...), only what the user wrote: nothing on a fresh start, and the word
+// the user chose after it the next time.
+TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnUnknownWordAreTheUsersOwn) {
+  initialize(2);
+  const auto greet = [this] {
+    type({"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"});
+    choose(candidates(), "안녕하세요");
+    type({"0x20"});
+  };
+  ASSERT_NO_FATAL_FAILURE(greet());
+  EXPECT_EQ(candidates(), std::vector<std::string>{});
+  type({"ㅇ", "ㅕ", "ㄹ", "ㅓ", "ㅂ", "ㅜ", "ㄴ"});
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "여러분"));
+  type({"0x20"});
+  repliesTo("clear");
+  ASSERT_NO_FATAL_FAILURE(greet());
+  EXPECT_EQ(candidates(), std::vector<std::string>{"여러분"});
 }
 
 // Korean input activates the Korean layout, so that a jamo typed with the key beside the right

@@ -90,6 +90,7 @@ KoreanWordCounter::KoreanWordCounter(const std::vector<contextfile::CountRow>& r
     std::u32string word = jacorpus::decodeUtf8(row.spelling);
     longestWord_ = std::max(longestWord_, word.size());
     lengthOf_.emplace(row.index, word.size());
+    textOf_.emplace(row.index, word);
     indexOf_.emplace(std::move(word), row.index);
   }
 }
@@ -129,12 +130,26 @@ uint32_t KoreanWordCounter::uses(uint32_t index) const {
   return found == uses_.end() ? 0 : found->second;
 }
 
+bool KoreanWordCounter::stemUsed(uint32_t index) const {
+  const auto text = textOf_.find(index);
+  if (text == textOf_.end()) return false;
+  const std::vector<uint32_t> words = prefixWords(text->second);
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    const size_t length = lengthOf_.at(*word);
+    if (length < text->second.size() && length >= kMinPrefixSyllables) return uses(*word) != 0;
+  }
+  return false;
+}
+
 std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
-                               const KoreanWordCounter& counter) {
+                               const KoreanWordCounter& counter,
+                               const std::set<std::string>& forms) {
   std::string table;
   for (const contextfile::CountRow& row : rows) {
     table += std::to_string(row.index) + "\t" + row.spelling + "\t" +
-             std::to_string(dictionaryfile::weightedCount(row.count, counter.uses(row.index))) +
+             std::to_string(dictionaryfile::weightedCount(
+                 row.count, counter.uses(row.index) +
+                                (forms.contains(row.spelling) && counter.stemUsed(row.index)))) +
              "\n";
   }
   return table;

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,9 @@ class KoreanWordCounter {
   uint64_t creditedEojeol() const { return credited_; }
   uint64_t eojeol() const { return eojeol_; }
   uint32_t uses(uint32_t index) const;
+  // Whether the text uses the longest shorter word of kMinPrefixSyllables syllables or more that
+  // the word begins with (감사 for 감사합니다, 학교 for 학교에서).
+  bool stemUsed(uint32_t index) const;
   const std::map<std::pair<uint32_t, uint32_t>, uint32_t>& pairs() const { return pairs_; }
 
  private:
@@ -77,6 +81,7 @@ class KoreanWordCounter {
 
   std::unordered_map<std::u32string, uint32_t> indexOf_;
   std::unordered_map<uint32_t, size_t> lengthOf_;  // in syllables
+  std::unordered_map<uint32_t, std::u32string> textOf_;
   size_t longestWord_ = 0;
   std::unordered_map<uint32_t, uint32_t> uses_;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> pairs_;
@@ -84,9 +89,14 @@ class KoreanWordCounter {
   uint64_t eojeol_ = 0;
 };
 
-// The count table again, each count made weightedCount(count, uses).
+// The count table again, each count made weightedCount(count, uses); an inflected form (a
+// spelling in forms) whose stem the text uses counts one use more, so that the forms of the
+// words the text knows come first among equals (감사합니다 before 감상합니다 when the text uses
+// 감사 and not 감상). Only one: a stem's uses are not its forms', and the forms of the manual's
+// commonest words would bury the rest.
 std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
-                               const KoreanWordCounter& counter);
+                               const KoreanWordCounter& counter,
+                               const std::set<std::string>& forms = {});
 
 // `first\tnext\tcount` for each pair counted kMinPairCount times or more, by entry index.
 std::string pairTable(const KoreanWordCounter& counter);

@@ -76,6 +76,10 @@ bool makeDefaultDictionary(const DictionaryDescription& description,
                            std::string& error) {
   SourceWords source;
   if (!readSource(description, &source, error)) return false;
+  if (!description.koreanFormsFile.empty() &&
+      !addKoreanForms(description.koreanFormsFile, &source, error)) {
+    return false;
+  }
   if (!description.frequencyFolder.empty() || !description.unigramFile.empty()) {
     WordFrequencies frequencies;
     if (!readFrequencies(description, &frequencies, &source.filesRead, error)) return false;

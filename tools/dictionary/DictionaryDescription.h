@@ -67,6 +67,9 @@ struct DictionaryDescription {
   // A language model's unigram section (ARPA text), in place of frequencyFolder: given on
   // dictionary_tool's command line (--unigrams), as the build writes it.
   std::string unigramFile;
+  // Inflected forms added to a hunspell-ko source (addKoreanForms), given on dictionary_tool's
+  // command line (--korean-forms), as the build writes them.
+  std::string koreanFormsFile;
   bool decompositionRows = false;
 };
 

@@ -10,6 +10,7 @@
 #include "CharClass.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "dictionary/ConjoiningJamo.h"
 
 namespace dictionaryfile {
 namespace {
@@ -17,12 +18,6 @@ namespace {
 constexpr char16_t kLigatures[][2] = {
     {u'\u00e6', u'a'}, {u'\u0153', u'o'}, {u'\u00c6', u'A'}, {u'\u0152', u'O'}};
 
-// Conjoining jamo: leading consonants, vowels and trailing consonants of the modern syllables.
-constexpr char16_t kFirstLeading = 0x1100, kLastLeading = 0x1112;
-constexpr char16_t kFirstVowel = 0x1161, kLastVowel = 0x1175;
-constexpr char16_t kFirstTrailing = 0x11A8, kLastTrailing = 0x11C2;
-constexpr char16_t kFirstSyllable = 0xAC00;
-constexpr uint32_t kSyllablesPerLeading = 588, kSyllablesPerVowel = 28;
 // hangulDecomposeSyllables writes at most five units per syllable.
 constexpr size_t kDecomposedUnitsPerSyllable = 5;
 
@@ -116,26 +111,6 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
   return true;
 }
 
-std::u16string composeConjoiningJamo(const std::u16string& text) {
-  std::u16string out;
-  for (size_t i = 0; i < text.size();) {
-    const char16_t leading = text[i];
-    if (leading < kFirstLeading || leading > kLastLeading || i + 1 >= text.size() ||
-        text[i + 1] < kFirstVowel || text[i + 1] > kLastVowel) {
-      out.push_back(text[i++]);
-      continue;
-    }
-    uint32_t syllable = kFirstSyllable + (leading - kFirstLeading) * kSyllablesPerLeading +
-                        (text[i + 1] - kFirstVowel) * kSyllablesPerVowel;
-    i += 2;
-    if (i < text.size() && text[i] >= kFirstTrailing && text[i] <= kLastTrailing) {
-      syllable += text[i++] - kFirstTrailing + 1;
-    }
-    out.push_back(static_cast<char16_t>(syllable));
-  }
-  return out;
-}
-
 }  // namespace
 
 uint8_t englishCaseAttribute(const std::u16string& spelling) {
@@ -202,6 +177,20 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
   return true;
 }
 
+namespace {
+
+// The stored (decomposed) text of a word of Hangul syllables, or "" when the word is not one or
+// is too long once stored.
+std::u16string storedHangul(const std::u16string& word) {
+  if (word.empty() || !std::all_of(word.begin(), word.end(), hangulIsSyllable)) return {};
+  std::u16string stored(word.size() * kDecomposedUnitsPerSyllable + 1, u'\0');
+  hangulDecomposeSyllables(word.c_str(), stored.data());
+  stored.resize(std::char_traits<char16_t>::length(stored.c_str()));
+  return stored.size() > kMaxWordUnits ? std::u16string() : stored;
+}
+
+}  // namespace
+
 bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWords* out,
                              std::string& error) {
   std::vector<std::string> lines;
@@ -215,18 +204,41 @@ bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWor
       return false;
     }
     const std::u16string word = composeConjoiningJamo(entry);
-    if (word.empty() || !std::all_of(word.begin(), word.end(), hangulIsSyllable)) {
-      ++out->skipped;
-      continue;
-    }
-    std::u16string stored(word.size() * kDecomposedUnitsPerSyllable + 1, u'\0');
-    hangulDecomposeSyllables(word.c_str(), stored.data());
-    stored.resize(std::char_traits<char16_t>::length(stored.c_str()));
-    if (stored.size() > kMaxWordUnits) {
+    const std::u16string stored = storedHangul(word);
+    if (stored.empty()) {
       ++out->skipped;
       continue;
     }
     if (seen.insert(stored).second) out->words.push_back({stored, word, 0, description.count});
+  }
+  return true;
+}
+
+bool addKoreanForms(const std::string& path, SourceWords* out, std::string& error) {
+  std::vector<std::string> lines;
+  if (!readSourceFile(path, out, &lines, error)) return false;
+  std::unordered_map<std::u16string, size_t> indexOf;
+  for (size_t i = 0; i < out->words.size(); ++i) indexOf.emplace(out->words[i].stored, i);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t tab = lines[i].find('\t');
+    std::u16string form;
+    uint32_t count = 0;
+    if (tab == std::string::npos || !decodeUtf8(lines[i].substr(0, tab), &form) ||
+        !parseNumber(lines[i].substr(tab + 1), UINT32_MAX, &count)) {
+      error = path + ": cannot read line " + std::to_string(i + 1);
+      return false;
+    }
+    const std::u16string stored = storedHangul(form);
+    if (stored.empty()) {
+      ++out->skipped;
+      continue;
+    }
+    const auto [found, added] = indexOf.try_emplace(stored, out->words.size());
+    if (added) {
+      out->words.push_back({stored, form, 0, count});
+    } else {
+      out->words[found->second].count = std::max(out->words[found->second].count, count);
+    }
   }
   return true;
 }

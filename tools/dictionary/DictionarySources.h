@@ -45,6 +45,12 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out, 
 bool readHunspellKoreanWords(const DictionaryDescription& description, SourceWords* out,
                              std::string& error);
 
+// Inflected forms of the Korean words (a ".tsv" file: form TAB count, the form in precomposed
+// syllables, as ko_corpus_tool forms writes it): each one a word of out, stored as the hunspell
+// words are, with its count; a form that is already a word raises that word's count to its own
+// where larger. False for a line without a count or not UTF-8.
+bool addKoreanForms(const std::string& path, SourceWords* out, std::string& error);
+
 // A plain word list (see "source words" in DictionaryDescription.h): each line's word stored as
 // it stands with its attribute and the description's count. False for a line that is not UTF-8
 // or whose attribute is no byte.

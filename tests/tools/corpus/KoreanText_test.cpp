@@ -75,6 +75,17 @@ TEST_F(KoreanWordCounterTest, CountsEachWordAnEojeolBeginsWith) {
             "7\t열기\t10\n8\t파일\t26\n");
 }
 
+// An inflected form counts one use more when the text uses its stem (한국 for 한국어), never more
+// than one; a form whose only shorter word is one syllable (한 for 한가득) has no stem.
+TEST_F(KoreanWordCounterTest, FormsOfAUsedStemCountOneUseMore) {
+  EXPECT_TRUE(counter_->stemUsed(4));
+  EXPECT_FALSE(counter_->stemUsed(2));
+  EXPECT_FALSE(counter_->stemUsed(3));
+  EXPECT_EQ(weightedCountTable(rows_, *counter_, {"한국어", "한가득", "파일"}),
+            "1\t한\t10\n2\t한가득\t10\n3\t한국\t26\n4\t한국어\t24\n5\t사용\t17\n6\t선택\t24\n"
+            "7\t열기\t10\n8\t파일\t26\n");
+}
+
 // A pair needs a first eojeol that is a whole dictionary word, nothing but a space before the
 // next, and two sightings: 파일 선택 twice; 한국어의 파일을 and 파일을 선택합니다 are no pairs.
 TEST_F(KoreanWordCounterTest, KeepsThePairsSeenTwice) {

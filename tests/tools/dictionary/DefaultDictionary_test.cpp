@@ -119,10 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                                66,
                                u"Korean",
                                u"korKR",
-                               95000,
-                               105000,
-                               {10, 1},  // the sentence-start marker counts 1
-                               {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C", "XXY"}}),
+                               280000,
+                               340000,
+                               {},
+                               // 한국, 사람, and the forms 안녕하세요, 감사합니다, 학교에서
+                               {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C", "XXY",
+                                "\xEC\x95\x88\xEB\x85\x95\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94",
+                                "\xEA\xB0\x90\xEC\x82\xAC\xED\x95\xA9\xEB\x8B\x88\xEB\x8B\xA4",
+                                "\xED\x95\x99\xEA\xB5\x90\xEC\x97\x90\xEC\x84\x9C"}}),
     [](const auto& info) { return info.param.id == 2 ? "English" : "Korean"; });
 
 TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {

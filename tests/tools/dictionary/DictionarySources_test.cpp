@@ -176,6 +176,31 @@ TEST(DictionarySourcesTest, KoreanWordsTooLongOnceDecomposedAreLeftOut) {
   EXPECT_EQ(words.skipped, 1u);
 }
 
+// Forms join the hunspell words stored as jamo with their own counts; a form that is an entry
+// already raises its count, never lowers it; a line without a count is refused.
+TEST(DictionarySourcesTest, KoreanFormsJoinTheWordsWithTheirCounts) {
+  test::TempDir dir;
+  SourceWords words;
+  words.words.push_back({u"\u314e\u314f\u3134\u3131\u315c\u3131", u"\ud55c\uad6d", 0, 10});
+  words.words.push_back({u"\u3131\u314f", u"\uac00", 0, 30});
+  // 한국에 (new), 한국 (raised to 20), 가 (kept at 30), ABC (not Hangul: skipped).
+  const std::string forms =
+      "\xED\x95\x9C\xEA\xB5\xAD\xEC\x97\x90\t13\n\xED\x95\x9C\xEA\xB5\xAD\t20\n"
+      "\xEA\xB0\x80\t12\nABC\t14\n";
+  std::string error;
+  ASSERT_TRUE(addKoreanForms(dir.write("forms.tsv", forms).string(), &words, error)) << error;
+  ASSERT_EQ(words.words.size(), 3u);
+  EXPECT_EQ(words.skipped, 1u);
+  EXPECT_EQ(words.words[0].count, 20u);
+  EXPECT_EQ(words.words[1].count, 30u);
+  EXPECT_EQ(words.words[2].stored, u"\u314e\u314f\u3134\u3131\u315c\u3131\u3147\u3154");
+  EXPECT_EQ(words.words[2].spelling, u"\ud55c\uad6d\uc5d0");
+  EXPECT_EQ(words.words[2].count, 13u);
+  for (const char* bad : {"\xEA\xB0\x80\n", "\xEA\xB0\x80\tx\n", "\xC3\t1\n"}) {
+    EXPECT_FALSE(addKoreanForms(dir.write("bad.tsv", bad).string(), &words, error)) << bad;
+  }
+}
+
 TEST(DictionarySourcesTest, PlainWordListsKeepTheirTextAndAttributes) {
   test::TempDir dir;
   DictionaryDescription description;

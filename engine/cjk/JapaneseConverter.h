@@ -63,6 +63,8 @@ class JapaneseConverter {
   EngineResult loadLanguage(uint32_t mode, uint8_t languageId);
   EngineResult attachDictionarySet(DictionarySetManager** manager, uint8_t languageId);
   EngineResult reloadFromFolder(uint32_t mode, const NarrowString& dataFolder);
+  // Whether the bound dictionary is the Japanese one, the only one with tables here.
+  bool servesBoundDictionary() const;
   void unloadData();
   uint8_t isLoadedFor(uint32_t mode) const { return mode == inputMode_ && loaded_ == 1 ? 1 : 0; }
   void close();

@@ -118,17 +118,19 @@ EngineResult JapaneseConverter::attachDictionarySet(DictionarySetManager** manag
   return bound == kResultNotFound ? kResultSuccess : bound;
 }
 
+bool JapaneseConverter::servesBoundDictionary() const {
+  uint8_t id = 0;
+  return dictionary_ != nullptr && dictionary_->getDictionaryId(&id) == kResultSuccess &&
+         id == kLanguageJapanese;
+}
+
 EngineResult JapaneseConverter::reloadFromFolder(uint32_t mode, const NarrowString& dataFolder) {
   if (!copyFolder(dataFolder)) return kResultFalse;
   if (loaded_ == 1) {
     close();
     unloadData();
   }
-  uint8_t id = 0;
-  if (dictionary_ == nullptr || dictionary_->getDictionaryId(&id) != kResultSuccess ||
-      id != kLanguageJapanese) {
-    return kResultNotServed;
-  }
+  if (!servesBoundDictionary()) return kResultNotServed;
   inputMode_ = mode;
   buildDataPaths();
   const EngineResult result = loadData();

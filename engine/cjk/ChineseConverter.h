@@ -573,6 +573,9 @@ class ChineseConverter {
   SuccinctTrie* tries_ = nullptr;                          // trieCount_ members
   std::vector<PhraseTableEntry>* phraseTables_ = nullptr;  // trieCount_ members
   std::vector<uint16_t>* usageCounts_ = nullptr;           // countTableCount_ members
+  // A count changed since the counts were read or written back; without one there is nothing
+  // to write.
+  bool usageCountsChanged_ = false;
   std::vector<PhraseTableEntry> extraTable_;
   uint8_t languageId_ = 0;
   StrokeLists* strokeIndex_ = nullptr;       // trieCount_ members

@@ -273,6 +273,8 @@ class JapaneseConverter {
   uint32_t inputMode_ = 0;
   SuccinctTrie* knTries_ = nullptr;
   std::vector<uint32_t>* usageCounts_ = nullptr;  // arrayCountTables_ members
+  // A count changed since the counts were read or saved; without one there is nothing to save.
+  bool usageCountsChanged_ = false;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   uint32_t kanaSectionEnds_[kMaxSectionCount] = {};
   uint16_t tableCount_ = 6;

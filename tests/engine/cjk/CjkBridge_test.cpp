@@ -1,6 +1,7 @@
 #include "engine/cjk/CjkBridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -288,6 +289,12 @@ TEST(CjkBridge, DataPathsFollowTheTypeAndEndWithThePrefixOtherwise) {
     EXPECT_EQ(bridge.chineseConverter()->basePath(), base + c.trie) << c.type;
     EXPECT_EQ(bridge.chineseConverter()->tablePath(), base + c.table) << c.type;
   }
+}
+
+// The file's inode: a file written aside and renamed into place is another one.
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 class LoadedBridgeTest : public testing::Test {
@@ -657,6 +664,23 @@ TEST_F(LoadedBridgeTest, SetUpTwiceKeepsTheDataAndCloseWritesCountsBack) {
   EXPECT_EQ(count, 8) << "7 seeded, one use";
 }
 
+// The usage counts are written back only when one changed: otherwise the whole table file would
+// be copied for nothing at every close.
+TEST_F(LoadedBridgeTest, CountsAreWrittenBackOnlyWhenOneChanged) {
+  const fs::path table = folder_.path() / "Dictionaries" / "chicn_PY.iv";
+  const ino_t loaded = inodeOf(table);
+  ASSERT_EQ(bridge_.saveUserData(), kResultSuccess);
+  bridge_.close();
+  EXPECT_EQ(inodeOf(table), loaded);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(bridge_.saveUserData(), kResultSuccess);
+  const ino_t saved = inodeOf(table);
+  EXPECT_NE(saved, loaded);
+  bridge_.close();
+  EXPECT_EQ(inodeOf(table), saved) << "written once";
+}
+
 }  // namespace
 
 namespace {
@@ -730,6 +754,19 @@ TEST_F(JapaneseBridgeTest, ALendToAChineseDictionaryKeepsTheTablesInUse) {
   bridge_.unloadTables();
   EXPECT_EQ(bridge_.dictionary(), data_.dictionary());
   EXPECT_TRUE(bridge_.isReadyForInputType(data_.dictionary()));
+}
+
+TEST_F(JapaneseBridgeTest, CountsAreSavedOnlyWhenOneChanged) {
+  const fs::path table = data_.folder() / "Dictionaries" / "jpnjp_KN.iv";
+  const ino_t loaded = inodeOf(table);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  EXPECT_EQ(inodeOf(table), loaded);
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  const ino_t saved = inodeOf(table);
+  EXPECT_NE(saved, loaded);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  EXPECT_EQ(inodeOf(table), saved) << "written once";
 }
 
 TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMissing) {

@@ -164,6 +164,9 @@ class ChineseConverter {
   EngineResult loadLanguage(uint32_t inputType, uint8_t languageId);
   EngineResult attachDictionarySet(DictionarySetManager** manager, uint8_t languageId);
   EngineResult reloadFromFolder(uint32_t inputType, const NarrowString& dataDirectory);
+  // Whether the bound dictionary has tables for the input type in the folder, the loaded tables
+  // left as they are: 1, 110 no Chinese data for its language, 2 its first key trie is missing.
+  EngineResult checkTablesPresent(uint32_t inputType, const NarrowString& dataDirectory) const;
   void close();
   void unloadData();
   bool isLoadedFor(uint32_t inputType) const { return inputMode_ == inputType && loaded_ == 1; }
@@ -485,6 +488,8 @@ class ChineseConverter {
   void freeBlocks();
   bool createTries();
   bool copyDirectory(const NarrowString& directory);
+  // The file prefix of the bound dictionary's data; null without one or for another language.
+  const char* boundFilePrefix() const;
   // The query's trie bytes: Pinyin keeps each unit's low byte, other types UTF-8. False when
   // the text does not fit kQueryByteCapacity or cannot be converted.
   bool queryBytes(const char16_t* text, uint64_t length, char* bytes, uint64_t* byteCount) const;
@@ -568,6 +573,9 @@ class ChineseConverter {
   SuccinctTrie* tries_ = nullptr;                          // trieCount_ members
   std::vector<PhraseTableEntry>* phraseTables_ = nullptr;  // trieCount_ members
   std::vector<uint16_t>* usageCounts_ = nullptr;           // countTableCount_ members
+  // A count changed since the counts were read or written back; without one there is nothing
+  // to write.
+  bool usageCountsChanged_ = false;
   std::vector<PhraseTableEntry> extraTable_;
   uint8_t languageId_ = 0;
   StrokeLists* strokeIndex_ = nullptr;       // trieCount_ members

@@ -102,6 +102,7 @@ EngineResult ChineseConverter::loadPhraseTables() {
   for (uint16_t k = 0; k < countTableCount_ && result == kResultSuccess; ++k) {
     result = readUsageTable(image, &position, sectionEnds_[tableCount_ + k], &usageCounts_[k]);
   }
+  usageCountsChanged_ = false;
   if (result != kResultSuccess) {
     unload();
     return result;
@@ -149,6 +150,8 @@ EngineResult ChineseConverter::writeUsageTable(ByteArray* out, const std::vector
 // keeps its length, and a failure at any step leaves the old file whole.
 EngineResult ChineseConverter::writeBackUsageCounts() {
   if (usageCounts_ == nullptr || tablePath_[0] == 0) return kResultFileOpenFailed;
+  // The file holds the counts already: rewriting it would copy the whole table for nothing.
+  if (!usageCountsChanged_) return kResultSuccess;
   ByteArray bytes;
   const uint16_t tables =
       countTableCount_ < arrayCountTables_ ? countTableCount_ : arrayCountTables_;
@@ -156,6 +159,8 @@ EngineResult ChineseConverter::writeBackUsageCounts() {
     const EngineResult written = writeUsageTable(&bytes, usageCounts_[k]);
     if (written != kResultSuccess) return written;
   }
-  return phrasefile::rewriteFileRange(tablePath_, sectionEnds_[tableCount_ - 1], bytes,
-                                      sectionEnds_[sectionCount_ - 1]);
+  const EngineResult result = phrasefile::rewriteFileRange(
+      tablePath_, sectionEnds_[tableCount_ - 1], bytes, sectionEnds_[sectionCount_ - 1]);
+  if (result == kResultSuccess) usageCountsChanged_ = false;
+  return result;
 }

@@ -253,7 +253,10 @@ EngineResult ChineseConverter::incrementPhraseCount(uint16_t usageIndex, uint8_t
   }
   std::vector<uint16_t>& table = usageCounts_[wordCount - 3];
   if (usageIndex < 1 || usageIndex >= table.size()) return kResultCountOutOfRange;
-  if (table[usageIndex] <= 0xFFFD) ++table[usageIndex];
+  if (table[usageIndex] <= 0xFFFD) {
+    ++table[usageIndex];
+    usageCountsChanged_ = true;
+  }
   return kResultSuccess;
 }
 

@@ -110,18 +110,36 @@ EngineResult ChineseConverter::attachDictionarySet(DictionarySetManager** manage
   return result;
 }
 
+const char* ChineseConverter::boundFilePrefix() const {
+  // Without a bound dictionary there is no language to choose the files by.
+  uint8_t id = 0;
+  if (dictionary_ == nullptr || dictionary_->getDictionaryId(&id) != kResultSuccess) {
+    return nullptr;
+  }
+  return id == kLanguageJapanese ? "jpnjp" : chineseFilePrefix(id);
+}
+
+EngineResult ChineseConverter::checkTablesPresent(uint32_t inputType,
+                                                  const NarrowString& dataDirectory) const {
+  const char* prefix = boundFilePrefix();
+  if (prefix == nullptr) return kResultNotServed;
+  char firstTrie[kZOMPalPathCapacity];
+  phrasefile::joinPath(firstTrie, {dataDirectory.cStr() != nullptr ? dataDirectory.cStr() : "", "/",
+                                   "Dictionaries", "/", prefix, methodSuffix(inputType), "1.dic"});
+  ZOMPalContext context;
+  return firstTrie[0] != 0 && ZOMPal_FileExists(&context, firstTrie) ? kResultSuccess
+                                                                     : kResultKeyTrieMissing;
+}
+
 EngineResult ChineseConverter::reloadFromFolder(uint32_t inputType,
                                                 const NarrowString& dataDirectory) {
   if (!copyDirectory(dataDirectory)) return kResultFalse;
-  // Without a bound dictionary there is no language to choose the files by.
   if (dictionary_ == nullptr) return kResultNotServed;
   if (loaded_ == 1) {
     close();
     unloadData();
   }
-  uint8_t id = 0;
-  if (dictionary_->getDictionaryId(&id) != kResultSuccess) return kResultNotServed;
-  const char* prefix = id == kLanguageJapanese ? "jpnjp" : chineseFilePrefix(id);
+  const char* prefix = boundFilePrefix();
   if (prefix == nullptr) return kResultNotServed;
   buildDataPaths(prefix, inputType);
   const EngineResult result = loadData();

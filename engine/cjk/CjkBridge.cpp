@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "EngineAllocation.h"
 #include "JapaneseConverter.h"
@@ -213,20 +214,36 @@ EngineResult CjkBridge::attachDictionary(DictionaryBase* dictionary) {
   return setDictionary(dictionary);
 }
 
+EngineResult CjkBridge::checkTablesPresent(const NarrowString& folder) const {
+  if (const ChineseConverter* chinese = servingChinese()) {
+    return chinese->checkTablesPresent(inputType_, folder);
+  }
+  const JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr) return kMissing;
+  return japanese->servesBoundDictionary() ? kResultSuccess : kResultNotServed;
+}
+
 EngineResult CjkBridge::loadForInputType(const char* dataFolder) {
   NarrowString folder;
   if (dataFolder == nullptr || !folder.assign(dataFolder)) return kResultOutOfMemory;
+  // A dictionary without tables for the input type is refused before the tables in use are
+  // dropped, so that giving the converter back costs nothing.
+  const EngineResult present = checkTablesPresent(folder);
+  if (present != kResultSuccess) return present;
+  lentTablesLoaded_ = true;
   return reloadFromFolder(inputType_, folder);
 }
 
 void CjkBridge::unloadTables() {
   if (!lent_) return;
   lent_ = false;
+  // Unless the lent dictionary's tables were loaded, those in use are still in place.
+  const bool replaced = std::exchange(lentTablesLoaded_, false);
   // The lent tables were only read: nothing of theirs is written back.
-  unloadData();
+  if (replaced) unloadData();
   setDictionary(lentFrom_);
   // The converter goes back to the tables it served before it was lent.
-  if (lentFromLoaded_ && lentFrom_ != nullptr &&
+  if (replaced && lentFromLoaded_ && lentFrom_ != nullptr &&
       reloadFromFolder(inputType_, setUpFolder_) != kResultSuccess) {
     dataReady_ = 0;
   }

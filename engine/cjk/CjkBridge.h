@@ -249,6 +249,9 @@ class CjkBridge final : public CjkBridgeInterface {
   uint32_t japaneseSet() const;
   // Whether any converter would serve a call for both engines.
   bool hasServingConverter() const;
+  // 1 when the bound dictionary has tables for the input type in the folder, else the refusal
+  // that loading them would give.
+  EngineResult checkTablesPresent(const NarrowString& folder) const;
   void dropChinese();
   void dropJapanese();
 
@@ -264,6 +267,7 @@ class CjkBridge final : public CjkBridgeInterface {
   bool lent_ = false;
   DictionaryBase* lentFrom_ = nullptr;
   bool lentFromLoaded_ = false;
+  bool lentTablesLoaded_ = false;  // the lent dictionary's tables replaced those in use
   // Phrases hold at most six words; what selectionKeyCounts hands out.
   static constexpr size_t kMaxPhraseWords = 6;
   uint8_t selectionCounts_[kMaxPhraseWords + 1] = {};

@@ -63,6 +63,8 @@ class JapaneseConverter {
   EngineResult loadLanguage(uint32_t mode, uint8_t languageId);
   EngineResult attachDictionarySet(DictionarySetManager** manager, uint8_t languageId);
   EngineResult reloadFromFolder(uint32_t mode, const NarrowString& dataFolder);
+  // Whether the bound dictionary is the Japanese one, the only one with tables here.
+  bool servesBoundDictionary() const;
   void unloadData();
   uint8_t isLoadedFor(uint32_t mode) const { return mode == inputMode_ && loaded_ == 1 ? 1 : 0; }
   void close();
@@ -271,6 +273,8 @@ class JapaneseConverter {
   uint32_t inputMode_ = 0;
   SuccinctTrie* knTries_ = nullptr;
   std::vector<uint32_t>* usageCounts_ = nullptr;  // arrayCountTables_ members
+  // A count changed since the counts were read or saved; without one there is nothing to save.
+  bool usageCountsChanged_ = false;
   DictionarySetManager* dictionarySetManager_ = nullptr;
   uint32_t kanaSectionEnds_[kMaxSectionCount] = {};
   uint16_t tableCount_ = 6;

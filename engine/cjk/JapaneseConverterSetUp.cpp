@@ -118,17 +118,19 @@ EngineResult JapaneseConverter::attachDictionarySet(DictionarySetManager** manag
   return bound == kResultNotFound ? kResultSuccess : bound;
 }
 
+bool JapaneseConverter::servesBoundDictionary() const {
+  uint8_t id = 0;
+  return dictionary_ != nullptr && dictionary_->getDictionaryId(&id) == kResultSuccess &&
+         id == kLanguageJapanese;
+}
+
 EngineResult JapaneseConverter::reloadFromFolder(uint32_t mode, const NarrowString& dataFolder) {
   if (!copyFolder(dataFolder)) return kResultFalse;
   if (loaded_ == 1) {
     close();
     unloadData();
   }
-  uint8_t id = 0;
-  if (dictionary_ == nullptr || dictionary_->getDictionaryId(&id) != kResultSuccess ||
-      id != kLanguageJapanese) {
-    return kResultNotServed;
-  }
+  if (!servesBoundDictionary()) return kResultNotServed;
   inputMode_ = mode;
   buildDataPaths();
   const EngineResult result = loadData();
@@ -254,6 +256,7 @@ EngineResult JapaneseConverter::readTableFile(bool kana, ZOMPalFile* file) {
                                            &usageCounts_[k]);
     if (result != kResultSuccess) return result;
   }
+  usageCountsChanged_ = false;
   return kResultSuccess;
 }
 
@@ -346,7 +349,10 @@ EngineResult JapaneseConverter::incrementPhraseCount(uint32_t index, uint8_t wor
   }
   std::vector<uint32_t>& table = usageCounts_[words - 3];
   if (index == 0 || index >= table.size()) return kResultCountOutOfRange;
-  if (table[index] < kLargestSavedCount) ++table[index];
+  if (table[index] < kLargestSavedCount) {
+    ++table[index];
+    usageCountsChanged_ = true;
+  }
   return kResultSuccess;
 }
 
@@ -367,12 +373,17 @@ EngineResult JapaneseConverter::phraseCount(uint32_t index, uint32_t* out, uint8
 EngineResult JapaneseConverter::saveUsageCounts() {
   if (usageCounts_ == nullptr || knTables_ == nullptr) return kResultFileOpenFailed;
   if (tableCount_ - 1u + countTableCount_ >= sectionCount_) return kResultNotInitialised;
+  // The file holds the counts already: rewriting it would copy the whole table for nothing.
+  if (!usageCountsChanged_) return kResultSuccess;
   ByteArray bytes;
   if (!encodeUsageCountTables<uint32_t>(usageCounts_, arrayCountTables_, &bytes)) {
     return kResultOutOfMemory;
   }
-  return phrasefile::rewriteFileRange(knTablePath_, kanaSectionEnds_[tableCount_ - 1], bytes,
-                                      kanaSectionEnds_[tableCount_ - 1 + countTableCount_]);
+  const EngineResult result =
+      phrasefile::rewriteFileRange(knTablePath_, kanaSectionEnds_[tableCount_ - 1], bytes,
+                                   kanaSectionEnds_[tableCount_ - 1 + countTableCount_]);
+  if (result == kResultSuccess) usageCountsChanged_ = false;
+  return result;
 }
 
 const SuccinctTrie* JapaneseConverter::trie(uint32_t set, size_t i) const {

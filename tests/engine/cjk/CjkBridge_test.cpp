@@ -1,6 +1,7 @@
 #include "engine/cjk/CjkBridge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -290,6 +291,12 @@ TEST(CjkBridge, DataPathsFollowTheTypeAndEndWithThePrefixOtherwise) {
   }
 }
 
+// The file's inode: a file written aside and renamed into place is another one.
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
 class LoadedBridgeTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -536,6 +543,38 @@ TEST(ZhuyinBridge, ALentConverterGoesBackToTheDictionaryItServed) {
   EXPECT_EQ(allKeys(bridge), traditionalKeys);
 }
 
+// A dictionary without tables for the input type is refused before the tables in use are
+// dropped: giving the converter back reads nothing again, and the tables stay served even when
+// their files are gone meanwhile.
+TEST(ZhuyinBridge, ALendRefusedForMissingTablesKeepsTheTablesInUse) {
+  TempFolder folder;
+  VersionDictionary traditional{kLanguageTraditionalChinese, 2};
+  VersionDictionary simplified{kLanguageSimplifiedChinese, 2};
+  // Korean: a language without Chinese data.
+  VersionDictionary korean{66, 2};
+  CjkBridge bridge;
+  loadZhuyinBridge(folder, kInputTypeZhuyin, &traditional, &bridge);
+  const std::vector<std::u16string> traditionalKeys = allKeys(bridge);
+  fs::remove_all(folder.path() / "Dictionaries");
+  fs::create_directories(folder.path() / "Dictionaries");
+
+  const struct {
+    const char* name;
+    DictionaryBase* dictionary;
+    EngineResult refusal;
+  } cases[] = {{"no Simplified Zhuyin tables", &simplified, kResultKeyTrieMissing},
+               {"no Chinese data for the language", &korean, kResultNotServed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(bridge.attachDictionary(c.dictionary), kResultSuccess);
+    EXPECT_EQ(bridge.loadForInputType(folder.path().c_str()), c.refusal);
+    bridge.unloadTables();
+    EXPECT_EQ(bridge.dictionary(), &traditional);
+    EXPECT_TRUE(bridge.isReadyForInputType(&traditional));
+    EXPECT_EQ(allKeys(bridge), traditionalKeys);
+  }
+}
+
 // The tone key of Zhuyin sentence input marks the syllable that ends at the key position, not
 // the whole input: after ㄓㄨㄥ the reading ㄍㄨㄛ takes ˊ, the first mark of the cycle that makes
 // a key, where the whole input would take the light tone of the phrase ㄓㄨㄥㄍㄨㄛˊ. A mark
@@ -625,6 +664,23 @@ TEST_F(LoadedBridgeTest, SetUpTwiceKeepsTheDataAndCloseWritesCountsBack) {
   EXPECT_EQ(count, 8) << "7 seeded, one use";
 }
 
+// The usage counts are written back only when one changed: otherwise the whole table file would
+// be copied for nothing at every close.
+TEST_F(LoadedBridgeTest, CountsAreWrittenBackOnlyWhenOneChanged) {
+  const fs::path table = folder_.path() / "Dictionaries" / "chicn_PY.iv";
+  const ino_t loaded = inodeOf(table);
+  ASSERT_EQ(bridge_.saveUserData(), kResultSuccess);
+  bridge_.close();
+  EXPECT_EQ(inodeOf(table), loaded);
+  ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(bridge_.saveUserData(), kResultSuccess);
+  const ino_t saved = inodeOf(table);
+  EXPECT_NE(saved, loaded);
+  bridge_.close();
+  EXPECT_EQ(inodeOf(table), saved) << "written once";
+}
+
 }  // namespace
 
 namespace {
@@ -686,6 +742,31 @@ TEST_F(JapaneseBridgeTest, ForwardsToTheJapaneseConverter) {
   EXPECT_EQ(japanese_->passThrough(), 1u);
   EXPECT_EQ(bridge_.isSymbolText(u"!?"), japanese_->isSymbolText(u"!?"));
   EXPECT_EQ(bridge_.isWideSymbolText(u"！"), japanese_->isWideSymbolText(u"！"));
+}
+
+// The Japanese converter has no tables for a Chinese dictionary: lending it one leaves the kana
+// and romaji tables loaded, without reading them again.
+TEST_F(JapaneseBridgeTest, ALendToAChineseDictionaryKeepsTheTablesInUse) {
+  VersionDictionary chinese{kLanguageTraditionalChinese, 2};
+  fs::remove_all(data_.folder() / "Dictionaries" / "jpnjp_RJ.iv");
+  ASSERT_EQ(bridge_.attachDictionary(&chinese), kResultSuccess);
+  EXPECT_EQ(bridge_.loadForInputType(data_.folder().c_str()), kResultNotServed);
+  bridge_.unloadTables();
+  EXPECT_EQ(bridge_.dictionary(), data_.dictionary());
+  EXPECT_TRUE(bridge_.isReadyForInputType(data_.dictionary()));
+}
+
+TEST_F(JapaneseBridgeTest, CountsAreSavedOnlyWhenOneChanged) {
+  const fs::path table = data_.folder() / "Dictionaries" / "jpnjp_KN.iv";
+  const ino_t loaded = inodeOf(table);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  EXPECT_EQ(inodeOf(table), loaded);
+  ASSERT_EQ(bridge_.incrementPhraseCount(1, 3), kResultSuccess);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  const ino_t saved = inodeOf(table);
+  EXPECT_NE(saved, loaded);
+  ASSERT_EQ(japanese_->saveUsageCounts(), kResultSuccess);
+  EXPECT_EQ(inodeOf(table), saved) << "written once";
 }
 
 TEST_F(JapaneseBridgeTest, UsageCountsReachTheConverterAndChineseCallsAnswerMissing) {

@@ -42,7 +42,7 @@ EngineResult ChineseConverter::entryHoldsCodes(const PhraseTableEntry& entry,
                                                const uint8_t* attributes, uint64_t length,
                                                const uint32_t* codes) const {
   if (entry.length > tableCount_) return kResultNotServed;
-  if (entry.length != length || entry.attributes == nullptr || entry.codes == nullptr ||
+  if (entry.length != length || entry.codes == nullptr ||
       std::memcmp(entry.attributes, attributes, length) != 0) {
     return kResultNotFound;
   }

@@ -1,16 +1,21 @@
 // The trace decoder's evaluation: words that the default English dictionary holds, drawn with a
 // seed from two pools of SCOWL lists (Debian's scowl package): 1,000 from the most common tier
 // (english-words.10) and 1,000 from the whole of the lists the dictionary is made from (English
-// and American words of levels 10 to 70). Each word is traced over the English layout at spreads
-// of 0, 0.15, 0.25 and 0.35 key widths and decoded in whole-trace mode without context. Prints
-// top-1 and top-3 by spread, overall and by word length, the decode time per trace (median and
-// 99th percentile), and the common words that missed the top 3 at spread 0.
+// and American words of levels 10 to 70); and 1,000 words of running text, drawn by position
+// (traceevaluation::drawRunningWords) from the licence texts every Debian system holds
+// (base-files' /usr/share/common-licenses), which no count of the data is taken from, each in the
+// case the dictionary gives it (a name with its capital). Each word is traced over the English
+// layout at spreads of 0, 0.15, 0.25 and 0.35 key widths and decoded in whole-trace mode without
+// context. Prints top-1 and top-3 by spread, overall and by word length, the decode time per
+// trace (median and 99th percentile), and the common and running-text words that missed the top
+// 3 at spread 0.
 //
-//   trace_evaluation [DATA_FOLDER [SCOWL_FOLDER [COUNT [SEED]]]]
+//   trace_evaluation [DATA_FOLDER [SCOWL_FOLDER [COUNT [SEED [TEXT_FOLDER]]]]]
 //
 // DATA_FOLDER defaults to the default data set the build makes; it is copied to a temporary
 // folder first, so the evaluation never changes it. SEED (default 58) draws the words and seeds
-// their traces; tune on another seed than the one reported.
+// their traces; the reported figures are seed 58's, the ranking is tuned on seed 7: tune on
+// another seed than the one reported.
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +32,10 @@ namespace {
 constexpr double kSpreads[] = {0.0, 0.15, 0.25, 0.35};
 constexpr size_t kLongest = 12;  // longer words are counted with these
 constexpr const char* kLevels[] = {"10", "20", "35", "40", "50", "55", "60", "70"};
+// The licence texts of the running-text pool (the others of the folder are older versions of
+// these or links to them).
+constexpr const char* kRunningTexts[] = {"Apache-2.0", "Artistic", "GFDL-1.3", "GPL-2",
+                                         "GPL-3",      "LGPL-2.1", "MPL-2.0"};
 
 std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
@@ -104,6 +113,7 @@ int main(int argc, char** argv) {
   const std::string scowl = argc > 2 ? argv[2] : "/usr/share/dict/scowl";
   const size_t count = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
   const uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 58;
+  const std::string texts = argc > 5 ? argv[5] : "/usr/share/common-licenses";
   const fs::path copy =
       fs::temp_directory_path() / ("trace_evaluation." + std::to_string(getpid()));
   std::error_code error;
@@ -136,6 +146,11 @@ int main(int argc, char** argv) {
           seed, true);
       evaluateDraw(core, "whole list",
                    traceevaluation::drawWords(whole, count, seed, core.english()), seed, false);
+      std::vector<std::string> running;
+      for (const char* name : kRunningTexts) running.push_back(texts + "/" + name);
+      evaluateDraw(core, "running text",
+                   traceevaluation::drawRunningWords(running, count, seed, core.english()), seed,
+                   true);
     }
   }
   fs::remove_all(copy, error);

@@ -12,6 +12,9 @@ EngineResult PredictionCore::decodeTrace(const BuildContext& context) {
   if (traceDecoder_ == nullptr || request == nullptr || request->trace == nullptr) {
     return kResultMissingObject;
   }
+  // The candidates take the case the request asks for, as typed suggestions do.
+  requestState_.copyFrom(request->flags,
+                         kRequestStoredCase | kRequestSentenceCase | kRequestCapitalise);
   TraceInput input = *request->trace;
   input.wanted = request->wantedCount;
   input.flags = request->flags;

@@ -14,6 +14,15 @@ constexpr float kLevelOneLimit = 0.1f;
 constexpr float kLevelTwoLimit = 0.31f;
 constexpr float kLevelTwoLimitOneRow = 0.21f;
 constexpr float kDropLimit = 0.51f;
+// The count weighs against the alignment cost in words of an alphabetic dictionary: a word
+// kTopCount or more costs nothing more, one without a count up to the weight more. The weight
+// grows with the best match's cost, so that the count decides among the words a loose trace fits
+// alike, while a precise trace that fits one word's key path far better than another's keeps
+// that word first.
+constexpr uint32_t kTopCount = 1000;
+constexpr float kCountWeight = 0.4f;
+constexpr float kCountWeightPerCost = 0.4f;
+constexpr float kCountCostCap = 2.0f;
 constexpr uint8_t kKoreanId = 'B';
 constexpr uint8_t kKoreanOtherId = 'S';
 constexpr uint32_t kUserSlot = 0xFF;
@@ -216,6 +225,14 @@ EngineResult TraceDecoder::storeMatch(int pass, WordId id, WordId prefixId, uint
   return kResultSuccess;
 }
 
+bool TraceDecoder::weighsCounts() const { return korean_ == 0 && !isCjkId(dictionaryId_); }
+
+float TraceDecoder::countPenalty(int pass, uint32_t frequency) const {
+  const float weight = kCountWeight + kCountWeightPerCost * std::min(bestRaw_[pass], kCountCostCap);
+  const float below = static_cast<float>(kTopCount - std::min(frequency, kTopCount));
+  return weight * below / static_cast<float>(kTopCount);
+}
+
 void TraceDecoder::rankMatch(int pass, const TraceMatch& given) {
   TraceMatch match = given;
   match.relativeScore = match.rawScore - bestRaw_[pass];
@@ -226,6 +243,10 @@ void TraceDecoder::rankMatch(int pass, const TraceMatch& given) {
     level = 1;
   } else if (match.relativeScore <= levelTwo) {
     level = 2;
+  }
+  if (weighsCounts() && match.group >= 2 && match.prefixWordId == 0) {
+    match.relativeScore += countPenalty(pass, match.frequency);
+    match.group = 2;
   }
   const uint64_t quota = pass == 0 ? quota0_ : quota1_;
   auto& set = ranked_[pass][level];
@@ -380,6 +401,7 @@ EngineResult TraceDecoder::emitPass(int pass, uint8_t kind, uint64_t limit) {
     if (one) ++added;
     return result;
   };
+  if (weighsCounts()) return emitMerged(pass, emit, limit, &added);
   auto& one = ranked_[pass][1];
   auto& two = ranked_[pass][2];
   auto a = one.begin();
@@ -405,6 +427,24 @@ EngineResult TraceDecoder::emitPass(int pass, uint8_t kind, uint64_t limit) {
   }
   for (auto c = ranked_[pass][3].begin(); c != ranked_[pass][3].end() && added < limit; ++c) {
     const EngineResult result = emit(*c);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
+}
+
+template <typename Emit>
+EngineResult TraceDecoder::emitMerged(int pass, Emit& emit, uint64_t limit, const uint64_t* added) {
+  using Iterator = std::set<TraceMatch, TraceMatchOrder>::const_iterator;
+  Iterator heads[3] = {ranked_[pass][1].begin(), ranked_[pass][2].begin(),
+                       ranked_[pass][3].begin()};
+  while (*added < limit) {
+    int next = -1;
+    for (int level = 0; level < 3; ++level) {
+      if (heads[level] == ranked_[pass][level + 1].end()) continue;
+      if (next < 0 || TraceMatchOrder()(*heads[level], *heads[next])) next = level;
+    }
+    if (next < 0) break;
+    const EngineResult result = emit(*heads[next]++);
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;

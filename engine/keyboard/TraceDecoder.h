@@ -4,7 +4,9 @@
 // by where the trace starts (word-start index, user words, CJK phrases, words after elided
 // prefixes), aligns each word's key path with the trace's anchors by dynamic time warping
 // (DtwMatrix; lower cost is better), ranks the matches by group and by their cost relative to
-// the best, and appends the best to the request's output list.
+// the best, and appends the best to the request's output list. In an alphabetic dictionary the
+// words the context does not predict form one group, ordered by their relative cost with their
+// count weighed in (more so the looser the best match fits), across the three levels.
 //
 // Three modes: whole trace (every candidate spans the trace), first-then-rest and
 // first-two-then-rest (the first candidates span the trace, the rest may cover only its start).
@@ -186,6 +188,13 @@ class TraceDecoder {
   // Ranking and emission (TraceDecoder.cpp).
   void rankPass(int pass, uint64_t quota);
   EngineResult emitPass(int pass, uint8_t kind, uint64_t limit);
+  // Whether matches of the decode's dictionary are ordered by their cost with their count
+  // weighed in (alphabetic dictionaries), not by count group first.
+  bool weighsCounts() const;
+  float countPenalty(int pass, uint32_t frequency) const;
+  // Emits the three levels of a pass merged in match order, until added reaches limit.
+  template <typename Emit>
+  EngineResult emitMerged(int pass, Emit& emit, uint64_t limit, const uint64_t* added);
   EngineResult emitMatch(const TraceMatch& match, uint8_t kind, bool* added);
   EngineResult emitText(const char16_t* text, uint64_t length, uint8_t kind, bool* added);
   EngineResult matchText(const TraceMatch& match, WordId id, char16_t text[255], uint8_t* attribute,

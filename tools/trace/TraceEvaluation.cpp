@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "engine/core/EngineCore.h"
 #include "engine/core/EngineCreateSettings.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/SuggestionEntry.h"
 #include "trace/TraceSynthesis.h"
@@ -121,6 +123,66 @@ std::vector<std::u16string> drawWords(const std::vector<std::string>& listPaths,
   return drawn;
 }
 
+namespace {
+
+// The word in the case the dictionary gives it; empty when the dictionary does not hold it.
+std::u16string dictionaryCase(std::u16string word, DictionaryBase* dictionary) {
+  for (char16_t& c : word) c = c >= u'A' && c <= u'Z' ? c + 32 : c;
+  WordId id = 0;
+  char16_t stored[kWordBufferUnits] = {};
+  uint8_t attribute = 0;
+  if (dictionary->findWord(word.c_str(), &id) != kResultSuccess ||
+      dictionary->getWord(id, stored, &attribute) != kResultSuccess) {
+    return u"";
+  }
+  if ((attribute & kWordCapitalWord) != 0) {
+    for (char16_t& c : word) c = c >= u'a' && c <= u'z' ? c - 32 : c;
+  } else if ((attribute & kWordForceFirstUpper) != 0) {
+    word[0] = word[0] >= u'a' && word[0] <= u'z' ? word[0] - 32 : word[0];
+  }
+  return word;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+std::vector<std::u16string> drawRunningWords(const std::vector<std::string>& textPaths,
+                                             size_t count, uint64_t seed,
+                                             DictionaryBase* dictionary) {
+  std::vector<std::string> running;
+  for (const std::string& path : textPaths) {
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t i = 0; i < text.size();) {
+      if (!isAsciiLetter(text[i]) && text[i] != '\'') {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      bool apostrophe = false;
+      while (end < text.size() && (isAsciiLetter(text[end]) || text[end] == '\'')) {
+        apostrophe = apostrophe || text[end] == '\'';
+        ++end;
+      }
+      const bool letters = end == text.size() || static_cast<unsigned char>(text[end]) < 0x80;
+      if (!apostrophe && letters) running.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+  std::mt19937_64 random(seed);
+  std::shuffle(running.begin(), running.end(), random);
+  std::vector<std::u16string> drawn;
+  std::set<std::u16string> seen;
+  for (const std::string& token : running) {
+    if (drawn.size() >= count || dictionary == nullptr) break;
+    const std::u16string word =
+        dictionaryCase(std::u16string(token.begin(), token.end()), dictionary);
+    if (!word.empty() && seen.insert(word).second) drawn.push_back(word);
+  }
+  return drawn;
+}
+
 std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
                                        double spread, uint64_t seed, uint64_t wanted,
                                        double* microseconds) {
@@ -133,7 +195,7 @@ std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16strin
   std::vector<SuggestionEntry*> list;
   CandidateRequest request;
   request.wantedCount = wanted;
-  request.flags = kTraceWholeTrace;
+  request.flags = kTraceWholeTrace | kRequestStoredCase;
   request.candidates = &list;
   request.trace = &points;
   BuildContext context;

@@ -51,6 +51,15 @@ inline std::vector<std::u16string> drawWords(const std::string& listPath, size_t
   return drawWords(std::vector<std::string>{listPath}, count, seed, dictionary);
 }
 
+// Up to count distinct words of running text (UTF-8 files), drawn by position in a seeded
+// shuffle of the text's words, so that a word the text uses often is likelier to be drawn, each
+// once. A word is a run of letters a-z and A-Z between characters that are not letters or
+// apostrophes (a word with an apostrophe is passed over); it is kept when the dictionary holds it,
+// in the case the dictionary gives it (London, I, the), whatever its case in the text.
+std::vector<std::u16string> drawRunningWords(const std::vector<std::string>& textPaths,
+                                             size_t count, uint64_t seed,
+                                             DictionaryBase* dictionary);
+
 // The candidates of the word's trace at the spread (in key widths), best first; the decode's
 // wall time in microseconds into *microseconds when given.
 std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
@@ -81,7 +90,8 @@ struct Report {
   std::vector<double> decodeMicroseconds;  // one a word, in the words' order
 };
 
-// Each word traced at the spread, its trace seeded by seed plus its position among the words.
+// The candidates are asked for in the case the dictionary stores (as the service asks for its
+// suggestions). Each word traced at the spread, its trace seeded by seed plus its position among the words.
 Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double spread,
                 uint64_t seed);
 

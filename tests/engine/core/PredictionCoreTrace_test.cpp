@@ -2,7 +2,9 @@
 // the decoder's matches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,34 @@ TEST_F(PredictionCoreTraceTest, CommonWordsWithoutNoiseAreInTheTopThree) {
     EXPECT_TRUE(miss.sharedKeyPath) << narrow(miss.word) << ": " << candidates;
   }
   EXPECT_GE(report.overall.top3, 90u);
+}
+
+// A trace that follows one word's key path closely puts that word first, before a more frequent
+// word of another path, and a name comes in the case the dictionary gives it.
+TEST_F(PredictionCoreTraceTest, PreciseTracesPutTheirWordFirstInTheDictionaryCase) {
+  EvaluationCore core(data_, kLayout);
+  ASSERT_EQ(core.failure(), "");
+  for (const std::u16string word : {u"hath", u"London"}) {
+    SCOPED_TRACE(narrow(word));
+    const std::vector<std::u16string> candidates =
+        traceevaluation::decodeWord(core, word, 0.0, 1, 3);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(narrow(candidates.front()), narrow(word));
+  }
+}
+
+// Running text gives each word once, in the dictionary's case, without the words that have an
+// apostrophe or that the dictionary does not hold.
+TEST_F(PredictionCoreTraceTest, RunningTextWordsComeInTheDictionaryCase) {
+  EvaluationCore core(data_, kLayout);
+  ASSERT_EQ(core.failure(), "");
+  const std::string text = dir_ / "text.txt";
+  std::ofstream(text) << "The bus to LONDON; don't stop.\nthe Bus xqzv london\n";
+  std::vector<std::u16string> words =
+      traceevaluation::drawRunningWords({text}, 100, 3, core.english());
+  std::sort(words.begin(), words.end());
+  EXPECT_EQ(words, (std::vector<std::u16string>{u"London", u"bus", u"stop", u"the", u"to"}));
+  EXPECT_EQ(traceevaluation::drawRunningWords({text}, 2, 3, core.english()).size(), 2u);
 }
 
 TEST_F(PredictionCoreTraceTest, MatchesAreGroupedByContextAndCount) {

@@ -235,16 +235,19 @@ TEST_F(TraceDecoderTest, LevelBoundaries) {
 TEST_F(TraceDecoderTest, RankedSetsKeepTheBestWithinQuota) {
   decoder_.setQuotas(2, 0, 0);
   decoder_.setBestRawScore(0, 0.0f);
+  // The groups below the context's follow the counts, which order them in an English dictionary.
   for (uint32_t id = 1; id <= 4; ++id) {
     TraceMatch match;
     match.wordId = id;
     match.group = static_cast<int32_t>(5 - id);
+    match.frequency = 300 * id;
     decoder_.rankMatch(0, match);
   }
   // Equal in all five keys: one entry.
   TraceMatch same;
   same.wordId = 4;
   same.group = 1;
+  same.frequency = 1200;
   decoder_.rankMatch(0, same);
   const auto& set = decoder_.rankedSet(0, 1);
   ASSERT_EQ(set.size(), 2u);

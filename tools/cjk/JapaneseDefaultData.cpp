@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 
 #include "PhraseTableWriter.h"
@@ -88,7 +89,8 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       const bool function = (fields[4] == "助詞" || fields[4] == "助動詞") && fields[6] != "連語";
       out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
                       static_cast<uint16_t>(rightId), function,
-                      base && !base->empty() && fields[10] != "*" ? *base : *surface});
+                      base && !base->empty() && fields[10] != "*" ? *base : *surface,
+                      fields[4] == "名詞" && fields[5] == "一般"});
     }
   }
   iconv_close(converter);
@@ -132,15 +134,31 @@ bool readEdictCommonWords(const std::string& path,
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries) {
-  std::set<std::u16string> known;
-  for (const IpadicEntry& entry : *entries) known.insert(entry.surface);
+  std::set<std::pair<std::u16string, std::u16string>> known;
+  std::map<std::u16string, const IpadicEntry*> cheapest;
+  const IpadicEntry* noun = nullptr;
+  for (const IpadicEntry& entry : *entries) {
+    known.insert({entry.surface, entry.reading});
+    const IpadicEntry*& slot = cheapest[entry.surface];
+    if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+    if (noun == nullptr && entry.generalNoun) noun = &entry;
+  }
+  std::vector<IpadicEntry> added;
   for (const auto& [surface, reading] : common) {
     const bool kanji = std::any_of(surface.begin(), surface.end(), [](char16_t c) {
       return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
     });
-    if (surface.size() < 2 || !kanji || known.count(surface) != 0) continue;
-    entries->push_back({surface, reading, kCommonCompoundCost, 0, false, surface});
+    if (surface.size() < 2 || !kanji || known.count({surface, reading}) != 0) continue;
+    const auto found = cheapest.find(surface);
+    const IpadicEntry* like = found != cheapest.end() ? found->second : noun;
+    IpadicEntry entry{surface, reading, kCommonCompoundCost, 0, false, surface};
+    if (like != nullptr) {
+      entry.rightId = like->rightId;
+      entry.generalNoun = like->generalNoun;
+    }
+    added.push_back(entry);
   }
+  entries->insert(entries->end(), added.begin(), added.end());
 }
 
 std::vector<std::u16string> fixedJapaneseWords() {

@@ -19,10 +19,11 @@ struct IpadicEntry {
   // A particle or an auxiliary, not a compound of them.
   bool function = false;
   std::u16string base;  // the dictionary form of an inflected word, else the surface
+  bool generalNoun = false;  // a common noun (名詞,一般)
 };
 
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
-// context id (field 3), cost (field 4), part of speech (fields 5 and 7), base form (field 11) and
+// context id (field 3), cost (field 4), part of speech (fields 5 to 7), base form (field 11) and
 // reading (field 12, katakana, turned into hiragana). Rows without a reading ("*") or with a field
 // that does not convert are skipped. False with a message when the folder holds no CSV or a file
 // cannot be read.
@@ -40,8 +41,9 @@ bool readEdictCommonWords(const std::string& path,
 // fairly frequent noun.
 inline constexpr int32_t kCommonCompoundCost = 6000;
 
-// Adds each common word whose surface IPADIC lacks and that holds a kanji, as a word of its own
-// (cost kCommonCompoundCost, no class).
+// Adds each common word of kanji whose surface and reading IPADIC lacks, as a word of its own
+// (cost kCommonCompoundCost): a reading of a known surface (何時 read なんじ beside IPADIC's いつ)
+// in the class of the surface's cheapest entry, a compound IPADIC lacks (目的地) as a common noun.
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries);
 

@@ -152,12 +152,16 @@ JapaneseCountModel::JapaneseCountModel(
     const auto found = surfaceText_.find(surface);
     most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
-  if (most > 0.0) scale_ = kMostCountedWord / most;
+  if (most > 0.0) most_ = most;
   countClassFollowers();
 }
 
+double JapaneseCountModel::scaled(double raw) const {
+  return kMostCountedWord * std::pow(raw / most_, kCountExponent);
+}
+
 uint32_t JapaneseCountModel::blended(uint64_t textCount, double prior) const {
-  const double count = scale_ * (static_cast<double>(textCount) + prior);
+  const double count = scaled(static_cast<double>(textCount) + prior);
   return static_cast<uint32_t>(
       std::clamp(std::round(count), 1.0, static_cast<double>(kMostCountedWord)));
 }
@@ -197,7 +201,16 @@ void JapaneseCountModel::countClassFollowers() {
 std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>>
 JapaneseCountModel::pairCounts() const {
   std::map<std::pair<std::u16string, std::u16string>, uint32_t> pairs;
-  for (const auto& [pair, count] : text_.pairs) pairs[pair] = blended(count, 0.0);
+  // A pair keeps its share of its first word's count.
+  for (const auto& [pair, count] : text_.pairs) {
+    const auto text = surfaceText_.find(pair.first);
+    const auto prior = surfacePrior_.find(pair.first);
+    const double raw = (text != surfaceText_.end() ? static_cast<double>(text->second) : 0.0) +
+                       (prior != surfacePrior_.end() ? prior->second : 0.0);
+    const double share = static_cast<double>(count) / std::max(raw, static_cast<double>(count));
+    pairs[pair] = static_cast<uint32_t>(std::clamp(std::round(share * wordCount(pair.first)), 1.0,
+                                                   static_cast<double>(kMostCountedWord)));
+  }
   addClassPairs(&pairs);
   return {pairs.begin(), pairs.end()};
 }
@@ -219,13 +232,13 @@ void JapaneseCountModel::addClassPairs(
       const double classPairs = static_cast<double>(classPairs_.at(rightId));
       for (const auto& [followed, next] : classFollowers_.at(rightId)) {
         const double chance = classShare * static_cast<double>(followed) / classPairs;
-        if (count * chance * 2 < 1.0) break;  // the rest are rarer still
+        if (count * chance < kLeastClassPair) break;  // the rest are rarer still
         chances[next] += chance;
       }
     }
     for (const auto& [next, chance] : chances) {
       const double pairCount = std::round(count * chance);
-      if (pairCount < 1.0) continue;
+      if (pairCount < kLeastClassPair) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }

@@ -21,7 +21,9 @@
 // kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,
 // 私, 交差点) ahead of their rare homophones (教派, 渡し).
 //
-// A pair count is its text count on the same scale, so that a pair count over its first word's
+// The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
+// while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
+// A pair count is its share of its first word's count, so that a pair count over its first word's
 // count is the chance of the second word after the first. Words of one class are followed alike by
 // function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
 // of the class gets a pair with each function word seen after the class, its count times the
@@ -48,6 +50,12 @@ inline constexpr double kUnseenClassWeight = 0.2;
 inline constexpr double kLeastFunctionClassShare = 0.002;
 inline constexpr double kCommonWordBonus = 3000.0;
 inline constexpr uint64_t kLeastClassFollowers = 50;
+// The least pair a class follower is given: rarer ones would grow the pair cache manyfold for
+// joins the word counts already weigh.
+inline constexpr double kLeastClassPair = 4.0;
+// The counts are the blended counts to this power, scaled: the help text's function words count
+// tens of thousands of times the everyday words, which would all round to the same few counts.
+inline constexpr double kCountExponent = 0.7;
 
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
@@ -74,6 +82,8 @@ class JapaneseCountModel {
   std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> pairCounts() const;
 
  private:
+  // A text count plus a prior share on the scale, before rounding.
+  double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
   // The text's function-word followers of each class, and the class's pairs in all.
@@ -88,7 +98,7 @@ class JapaneseCountModel {
   std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
-  double scale_ = 1.0;
+  double most_ = 1.0;  // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

@@ -74,6 +74,25 @@ TEST(JapaneseCountsTest, TextAndPriorOnOneScaleBelowTheCacheLimit) {
   EXPECT_EQ(model.readingCount(u"知らない", u"しらない"), 1u);
 }
 
+TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheirShare) {
+  JapaneseTextCounts counted = text();
+  counted.words[{u"は", u"は"}] = 200000;
+  counted.words[{u"本", u"ほん"}] = 40;
+  counted.words[{u"ぱん", u"ぱん"}] = 40;  // words of the text alone, without a prior
+  counted.words[{u"めし", u"めし"}] = 20;
+  const JapaneseCountModel model(entries(), counted, {});
+  // Ten thousand times rarer than は, yet well above the floor and apart from a word half as
+  // frequent.
+  EXPECT_GE(model.wordCount(u"めし"), 10u);
+  EXPECT_GT(model.wordCount(u"ぱん"), model.wordCount(u"めし"));
+  EXPECT_LT(model.wordCount(u"ぱん"), 2 * model.wordCount(u"めし"));
+  // 本 is followed by 私 in 10 of its 40 uses and its prior's: the pair keeps at most that share
+  // of the scaled count, not the scale of the text's own count.
+  const uint32_t pair = pairCount(model, u"本", u"私");
+  EXPECT_GE(pair, 1u);
+  EXPECT_LE(pair, model.wordCount(u"本") / 4 + 1);
+}
+
 TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   const JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();

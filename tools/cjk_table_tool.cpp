@@ -125,15 +125,17 @@ int makeJapanese(int argc, char** argv) {
   std::string error;
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
+  std::set<std::u16string> kanaWords;
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
       (!options["--common"].empty() &&
-       !cjktable::readEdictCommonWords(options["--common"], &common, error))) {
+       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
   cjktable::addCommonCompounds(common, &entries);
+  cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   const cjktable::JapaneseCountModel model(entries, text, common);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}

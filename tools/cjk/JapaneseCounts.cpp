@@ -92,6 +92,54 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text) {
+  const auto costOf = [&](const IpadicEntry& e) {
+    return e.cost - (isCommonWord(e, common) ? kCommonWordBonus : 0.0);
+  };
+  std::map<std::u16string, const IpadicEntry*> kana;  // each hiragana word's cheapest entry
+  std::set<std::u16string> kept;                      // written in kana as they are
+  std::map<std::pair<std::u16string, uint16_t>, const IpadicEntry*> kanji;  // {reading, class}
+  for (const IpadicEntry& entry : entries) {
+    const bool leaning = entry.function || entry.dependent;
+    if (entry.surface == entry.reading) {
+      if (leaning) kept.insert(entry.surface);
+      const IpadicEntry*& slot = kana[entry.surface];
+      if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+    } else if (!leaning && holdsKanji(entry.surface) && kanaWords.count(entry.base) == 0) {
+      const IpadicEntry*& slot = kanji[{entry.reading, entry.rightId}];
+      if (slot == nullptr || costOf(entry) < costOf(*slot)) slot = &entry;
+    }
+  }
+  std::map<std::u16string, std::u16string> spelling;
+  for (const auto& [word, count] : text->words) {
+    const auto entry = kana.find(word.first);
+    if (word.first != word.second || entry == kana.end() || kept.count(word.first) != 0 ||
+        !(entry->second->inflecting || entry->second->generalNoun)) {
+      continue;
+    }
+    const auto found = kanji.find({word.second, entry->second->rightId});
+    if (found != kanji.end()) spelling[word.first] = found->second->surface;
+  }
+  const auto spelt = [&](const std::u16string& surface) {
+    const auto found = spelling.find(surface);
+    return found != spelling.end() ? found->second : surface;
+  };
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;
+  for (const auto& [word, count] : text->words) {
+    if (spelling.count(word.first) != 0) words[{spelling[word.first], word.second}] += count;
+  }
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> pairs;
+  for (const auto& [pair, count] : text->pairs) {
+    const std::pair<std::u16string, std::u16string> kanjiPair{spelt(pair.first),
+                                                              spelt(pair.second)};
+    if (kanjiPair != pair) pairs[kanjiPair] += count;
+  }
+  for (const auto& [word, count] : words) text->words[word] += count;
+  for (const auto& [pair, count] : pairs) text->pairs[pair] += count;
+}
+
 JapaneseCountModel::JapaneseCountModel(
     const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& common)

@@ -67,6 +67,16 @@ struct JapaneseTextCounts {
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
 
+// Counts each hiragana word of the text for the word it spells in kanji as well, and each pair
+// that holds one for the pair of the kanji spellings: the help text writes everyday verbs in kana
+// (さがして) that a converter gives in kanji (探して). The kanji spelling is the entry of the same
+// reading and class that costs least (common words kCommonWordBonus less); a word is left as it is
+// where an entry of it is a function word or a dependent word (こと, いる), or where EDICT marks
+// every sense of the kanji spelling's dictionary form as usually written in kana (kanaWords: 居る).
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
+
 class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words

@@ -20,6 +20,10 @@ struct IpadicEntry {
   bool function = false;
   std::u16string base;  // the dictionary form of an inflected word, else the surface
   bool generalNoun = false;  // a common noun (名詞,一般)
+  // A word that leans on the word before it (非自立, 接尾: the こと of 読むこと, the いる of
+  // 読んでいる), which is written in kana.
+  bool dependent = false;
+  bool inflecting = false;  // a verb or an adjective (動詞, 形容詞)
 };
 
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
@@ -32,10 +36,12 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
 
 // The common words of EDICT (the lines marked "(P)", EUC-JP): each headword with its reading (in
 // hiragana; a kana headword is its own reading). Headwords usually written in kana ("(uk)") are
-// left out. False with a message when the file cannot be read.
+// left out. When kanaWords is given, it receives the headwords of every line whose senses are all
+// usually written in kana (居る, 沢山), common or not. False with a message when the file cannot
+// be read.
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error);
+                          std::string& error, std::set<std::u16string>* kanaWords = nullptr);
 
 // The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
 // fairly frequent noun.
@@ -46,6 +52,9 @@ inline constexpr int32_t kCommonCompoundCost = 6000;
 // in the class of the surface's cheapest entry, a compound IPADIC lacks (目的地) as a common noun.
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries);
+
+// Whether the text holds a CJK ideograph.
+bool holdsKanji(const std::u16string& text);
 
 // The kana of the romaji table, the half- and full-width digits, the numeral characters and the
 // grouping separators U+FF0C and U+201A.

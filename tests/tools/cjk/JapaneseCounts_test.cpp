@@ -134,6 +134,43 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   EXPECT_EQ(pairCount(fewer, u"嫁", u"は"), 0u);
 }
 
+TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
+  // Classes: verb stems (40), nouns (10), dependent nouns (11), pronouns (12), particles (20).
+  const std::vector<IpadicEntry> words = {
+      {u"探し", u"さがし", 7250, 40, false, u"探す", false, false, true},
+      {u"捜し", u"さがし", 7167, 40, false, u"捜す", false, false, true},
+      {u"さがし", u"さがし", 9066, 40, false, u"さがす", false, false, true},
+      {u"居", u"い", 6000, 40, false, u"居る", false, false, true},
+      {u"い", u"い", 9000, 40, false, u"いる", false, false, true},
+      {u"妻", u"つま", 4148, 10, false, u"妻", true},
+      {u"つま", u"つま", 7205, 10, false, u"つま", true},
+      {u"事", u"こと", 8812, 10, false, u"事", true},
+      {u"こと", u"こと", 9981, 10, false, u"こと", true},
+      {u"こと", u"こと", 5457, 11, false, u"こと", false, true},
+      {u"此れ", u"これ", 5000, 12, false, u"此れ"},
+      {u"これ", u"これ", 3000, 12, false, u"これ"},
+      {u"て", u"て", 3000, 20, true, u"て"}};
+  JapaneseTextCounts counted;
+  counted.words[{u"さがし", u"さがし"}] = 40;
+  counted.words[{u"い", u"い"}] = 50;
+  counted.words[{u"つま", u"つま"}] = 3;
+  counted.words[{u"こと", u"こと"}] = 90;
+  counted.words[{u"これ", u"これ"}] = 60;
+  counted.words[{u"探し", u"さがし"}] = 2;
+  counted.pairs[{u"さがし", u"て"}] = 30;
+  // 捜し costs less, but 探す is the common word; 居る is kana in every sense.
+  cjktable::addKanjiSpellings(words, Common{{u"探す", u"さがす"}}, {u"居る"}, &counted);
+  EXPECT_EQ((counted.words[{u"探し", u"さがし"}]), 42u);
+  EXPECT_EQ((counted.words[{u"さがし", u"さがし"}]), 40u) << "the kana spelling keeps its count";
+  EXPECT_EQ((counted.pairs[{u"探し", u"て"}]), 30u);
+  EXPECT_EQ((counted.words[{u"妻", u"つま"}]), 3u);
+  // Kept in kana: a word usually written so, a dependent noun, a pronoun.
+  EXPECT_EQ(counted.words.count({u"居", u"い"}), 0u);
+  EXPECT_EQ(counted.words.count({u"事", u"こと"}), 0u);
+  EXPECT_EQ(counted.words.count({u"此れ", u"これ"}), 0u);
+  EXPECT_EQ(counted.words.count({u"捜し", u"さがし"}), 0u);
+}
+
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {
   const std::vector<IpadicEntry> words = entries();
   const JapaneseTextCounts none;

@@ -168,7 +168,8 @@ JapaneseCountModel::JapaneseCountModel(
   double priorSum = 0.0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IpadicEntry& entry = entries[i];
-    priors[i] = priorOfCost(entry.cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
+    const double cost = std::max<double>(entry.cost, kLeastPriorCost);
+    priors[i] = priorOfCost(cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
     classPrior[entry.rightId] += priors[i];
     functionClass[entry.rightId] = functionClass[entry.rightId] || entry.function;
     priorSum += priors[i];

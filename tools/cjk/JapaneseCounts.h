@@ -44,6 +44,9 @@ namespace cjktable {
 
 inline constexpr uint32_t kMostCountedWord = 30000;
 inline constexpr double kPriorCostBase = 3000.0;
+// IPADIC gives a few compounds costs below any word's (市内 -2006, 協会 -5716) that only their
+// joins balance; a cost counts as at least this much, or しない would read as 市内.
+inline constexpr double kLeastPriorCost = 3000.0;
 inline constexpr double kPriorCostScale = 1600.0;
 inline constexpr double kPriorWeight = 3.0;
 inline constexpr double kUnseenClassWeight = 0.2;

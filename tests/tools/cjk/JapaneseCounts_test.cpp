@@ -106,6 +106,16 @@ TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   EXPECT_GT(model.wordCount(u"ね"), unlifted.wordCount(u"ね"));
 }
 
+TEST(JapaneseCountsTest, CostsBelowTheLeastCountAsTheLeast) {
+  // A compound's cost below every word's weighs no more than the least cost.
+  std::vector<IpadicEntry> words = entries();
+  words.push_back({u"市内", u"しない", -2006, 10, false, u"市内"});
+  words.push_back({u"肉", u"にく", static_cast<int32_t>(cjktable::kLeastPriorCost), 10, false,
+                   u"肉"});
+  const JapaneseCountModel model(words, text(), {});
+  EXPECT_EQ(model.wordCount(u"市内"), model.wordCount(u"肉"));
+}
+
 TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
   const JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();

@@ -23,7 +23,8 @@
 //       next entry index, count) from which context_tool makes the pair cache. WORDS and PAIRS
 //       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
-//       IPADIC lacks are added as words.
+//       IPADIC lacks are added as words; its words written in kana in every sense keep the
+//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings).
 //
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,

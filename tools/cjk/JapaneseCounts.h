@@ -15,7 +15,7 @@
 // that only their joins balance. The prior is therefore shared out by class, each class as large as
 // its share of the text's words (kUnseenClassWeight of it by the class's costs, for the classes
 // the text lacks), then over the class's entries by exp(-(cost - kPriorCostBase) /
-// kPriorCostScale). A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
+// kPriorCostScale), a cost counting as at least kLeastPriorCost. A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
 // so that one the text never uses (the sentence-final ね of speech) still counts as the frequent
 // word it is. A word that EDICT marks common, or an inflected form of one, costs
 // kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,

@@ -15,11 +15,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EngineServiceTest.h"
+#include "cjk/TextFields.h"
 
 namespace {
 
@@ -34,15 +34,6 @@ struct Row {
   std::string note;
 };
 
-std::vector<std::string> splitOn(const std::string& text, char separator) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(text);
-  while (std::getline(in, field, separator)) fields.push_back(field);
-  if (!text.empty() && text.back() == separator) fields.emplace_back();
-  return fields;
-}
-
 std::vector<Row> readTable(const std::string& path) {
   std::ifstream in(path);
   EXPECT_TRUE(in) << path;
@@ -50,7 +41,7 @@ std::vector<Row> readTable(const std::string& path) {
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     if (text.empty() || text[0] == '#') continue;
-    const std::vector<std::string> fields = splitOn(text, '\t');
+    const std::vector<std::string> fields = cjktable::splitFields(text, '\t');
     if (fields.size() < 3 || (fields.size() > 3 && !fields[3].empty() && fields[3] != "open")) {
       ADD_FAILURE() << path << ":" << number << " is not check, keys, expected, state, note";
       continue;
@@ -103,7 +94,7 @@ class QualityTableTest : public test::EngineServiceTest {
       return static_cast<size_t>(at - words.begin()) < within ? "" : "page " + page;
     }
     if (row.check == "none") {
-      for (const std::string& word : splitOn(row.expected, ' ')) {
+      for (const std::string& word : cjktable::splitFields(row.expected, ' ')) {
         if (std::find(words.begin(), words.end(), word) != words.end()) return "page " + page;
       }
       return "";

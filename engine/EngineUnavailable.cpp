@@ -1,7 +1,7 @@
 // The engine's entry points as they answer when no engine can be created: creation fails with
 // reason 7 (a part not set up), every command finds the engine state missing, destruction finds
 // no engine, no result block is ever handed out, and only the interface version is known.
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

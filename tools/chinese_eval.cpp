@@ -45,7 +45,7 @@
 #include "EvalServiceRoot.h"
 #include "cjk/ChineseEvalScore.h"
 #include "cjk/Utf16Text.h"
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "dictionary/DictionaryDescription.h"
 #include "ime_kj/IMECallKrj.h"
 

@@ -1,4 +1,4 @@
-// engine_console: drives the engine through its C entry points alone (engine/command/ZOMEngine.h),
+// engine_console: drives the engine through its C entry points alone (engine/api/ZOMEngine.h),
 // as a caller outside the engine would, on a data folder of the caller's choice. It reaches what
 // the service does not offer: any dictionary's language (zh-CN ...) and every input method
 // (2 Pinyin, 4 Zhuyin, 64 Pinyin sentence, 128 Zhuyin sentence ...).
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "dictionary/DictionaryDescription.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

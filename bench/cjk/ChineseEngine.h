@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace chinesebench {
 

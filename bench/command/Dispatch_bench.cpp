@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/CommandTable.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/components/InlineTextComponent.h"
 #include "support/TempDir.h"
 

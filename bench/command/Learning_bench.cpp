@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 class EngineFramework;
 

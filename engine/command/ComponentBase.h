@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/command/ConfigurationRecord.h"
 #include "engine/command/EngineOperations.h"
 

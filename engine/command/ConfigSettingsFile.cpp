@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/command/AsciiText.h"
+#include "engine/base/AsciiText.h"
 #include "engine/command/SharedResource.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomfilereplace.h"

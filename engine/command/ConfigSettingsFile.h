@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/command/ConfigurationRecord.h"
 
 inline constexpr CommandStatus kStatusConfigInvalidArgument =

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 struct ConfigurationRecord {
   ZOMSuggestionConfig suggestion;      // the record of the suggestion configuration commands

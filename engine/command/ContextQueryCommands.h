@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/command/ContextQueryRecords.h"
 #include "engine/command/components/ContextQueryComponent.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 class DataFolderSet {
  public:

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 inline constexpr uint8_t kCommandModuleDataRecords = 0x0B;
 

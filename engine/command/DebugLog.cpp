@@ -7,7 +7,7 @@
 #include "EngineStatus.h"
 #include "TraceOutput.h"
 #include "engine/command/LogMessageFormat.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomtextfile.h"
 #include "zomsystem/zomthread.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "zomsysmem/zomtime.h"
 
 // What the framework's status listener writes: one entry of category `category` whose message is

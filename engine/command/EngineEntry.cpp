@@ -8,7 +8,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/install/PackageRegistry.h"
 #include "zomsystem/zomdirmanager.h"
 #include "zomsystem/zomsysteminit.h"

@@ -11,7 +11,7 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/command/StatusReport.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/input/EngineFlags.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/command/ComponentBase.h"
 #include "engine/command/ConfigurationRecord.h"
 #include "engine/command/DataFolderSet.h"
@@ -30,7 +30,7 @@
 #include "engine/command/components/InlineTextComponent.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/SuggestionComponent.h"
-#include "engine/keyboard/KeyMapManager.h"
+#include "engine/command/components/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
 inline constexpr uint8_t kCommandModuleEngineState = 0x13;

@@ -9,7 +9,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/ResultBlock.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "engine/command/CommandTable.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 inline constexpr CommandStatus kStatusKeyEndedWord = 0xFFFFFFFFu;
 

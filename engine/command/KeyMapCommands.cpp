@@ -2,7 +2,7 @@
 
 #include "engine/command/EngineEntry.h"
 #include "engine/command/EngineFramework.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

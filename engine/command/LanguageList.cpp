@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/command/AsciiText.h"
+#include "engine/base/AsciiText.h"
 #include "engine/command/LanguageFileWriter.h"
 #include "engine/command/SharedResource.h"
 

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/LanguageTags.h"
-#include "engine/command/RecordArray.h"
+#include "engine/base/LanguageTags.h"
+#include "engine/base/RecordArray.h"
 
 // One language of "language.bin".
 struct LanguageEntry {

@@ -11,7 +11,7 @@
 #include "engine/command/EngineOperations.h"
 #include "engine/command/TextImport.h"
 #include "engine/command/TextScanning.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "input/TextScanner.h"
 #include "input/session/CommitRecords.h"
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/command/CommandTable.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 // What an installed list tells about the dictionary of an item (kind 2) that the engine's list
 // holds, followed by the language texts its information record points at.

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/base/CommandStatus.h"
+#include "engine/api/ZOMEngine.h"
 
 struct ResultBlock {
   uint64_t capacity;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/base/EngineStatus.h"
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 inline constexpr uint8_t kCommandModuleStatusReport = 0x05;
 

@@ -1,7 +1,7 @@
 #include "engine/command/SuggestionCommands.h"
 
 #include "engine/command/EngineFramework.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/command/CommandTable.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 struct TypographicMapping {
   char16_t from;

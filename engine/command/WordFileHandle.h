@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/base/ZOMPal.h"
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 inline constexpr uint8_t kCommandModuleWordFile = 0x16;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/command/CommandTable.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 inline constexpr uint32_t kOpSetWordLists = 0xC9;
 inline constexpr uint32_t kOpClearWordLists = 0xCA;

@@ -25,7 +25,7 @@
 #include "engine/core/CoreSettings.h"
 #include "engine/core/CoreTraceServices.h"
 #include "engine/core/EngineInterface.h"
-#include "engine/keyboard/KeyMapManager.h"
+#include "engine/keyboard/CustomKeyMapRecord.h"
 #include "input/AppCategoryMap.h"
 
 // The longest data folder, its NUL not counted; paths are built in 4096-byte buffers.

@@ -29,7 +29,7 @@
 #include "WideString.h"
 #include "WordId.h"
 #include "ZOMPal.h"
-#include "engine/command/RecordArray.h"
+#include "engine/base/RecordArray.h"
 #include "engine/context/NgramWeightTree.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"

@@ -28,7 +28,7 @@
 #include "EngineResult.h"
 #include "WideString.h"
 #include "WordId.h"
-#include "engine/command/RecordArray.h"
+#include "engine/base/RecordArray.h"
 #include "engine/core/WordLookupLimits.h"
 
 class AutoTextStore;

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 inline constexpr uint8_t kCommandModulePackages = 0x0E;
 inline constexpr uint8_t kCommandModuleEngineData = 0x13;

@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "EngineResult.h"
-#include "engine/command/RecordArray.h"
+#include "engine/base/RecordArray.h"
 
 // Edge flags of a KeyRect.
 inline constexpr uint32_t kKeyEdgeOpenLeft = 1;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/command/LanguageTags.h"
+#include "engine/base/LanguageTags.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <cstdint>
 
 #include "KeyMapStatus.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 // Blob codes are used in place, so the host must share the file's byte order.
 static_assert(std::endian::native == std::endian::little, "key map blobs are little-endian");

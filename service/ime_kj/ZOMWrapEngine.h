@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace zomwrap {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "support/ZOMTempDir.h"
 
 namespace {

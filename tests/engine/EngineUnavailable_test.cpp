@@ -1,7 +1,7 @@
 // The stand-in for a missing engine answers every entry point as the engine does without one.
 #include <gtest/gtest.h>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 extern "C" int zomEngineHeaderWorksFromC(void);
 

@@ -1,5 +1,5 @@
 /* Compiled as C, so that the engine's public header stays usable from C. */
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 int zomEngineHeaderWorksFromC(void) {
   static const char16_t text[] = {0x4E2D, 0};

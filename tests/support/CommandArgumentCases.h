@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/command/CommandStatus.h"
+#include "engine/base/CommandStatus.h"
 
 namespace test {
 

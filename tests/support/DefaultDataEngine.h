@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "engine/command/CommandStatus.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/base/CommandStatus.h"
+#include "engine/api/ZOMEngine.h"
 #include "support/TempDir.h"
 
 namespace test {

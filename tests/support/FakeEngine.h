@@ -1,4 +1,4 @@
-// A scripted stand-in for the engine behind its C entry points (engine/command/ZOMEngine.h).
+// A scripted stand-in for the engine behind its C entry points (engine/api/ZOMEngine.h).
 // Linking the fake_engine library gives a test, or a test build of the service, the five entry
 // points; the fake records every call with its arguments and answers from the small engine state
 // below, which a test sets directly or a script file fills (loadScript).
@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 
 namespace test {
 

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/dictionary/DictionaryStateTable.h"

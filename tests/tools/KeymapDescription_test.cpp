@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "DefaultKeyLayout.h"
+#include "engine/keyboard/DefaultKeyLayout.h"
 #include "KeyMap.h"
-#include "KeyMapContainer.h"
-#include "KeyMapManager.h"
-#include "TextKeyMapWriter.h"
+#include "engine/keyboard/KeyMapContainer.h"
+#include "engine/command/components/KeyMapManager.h"
+#include "engine/keyboard/TextKeyMapWriter.h"
 #include "support/ZOMTempDir.h"
 
 namespace {

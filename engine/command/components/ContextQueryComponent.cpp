@@ -7,7 +7,7 @@
 
 #include "engine/base/WideString.h"
 #include "engine/command/KeyInputCommands.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/core/WordQueryRecords.h"
 #include "engine/input/TextContext.h"
 

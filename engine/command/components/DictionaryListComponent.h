@@ -19,8 +19,8 @@
 #include "engine/dictionary/DictionaryInterface.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageList.h"
-#include "engine/command/RecordArray.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/base/RecordArray.h"
+#include "engine/api/ZOMEngine.h"
 
 inline constexpr uint8_t kCommandModuleDictionaryList = 0x04;
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "engine/command/ComponentBase.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/components/InputRevision.h"
 
 class ByteArray;

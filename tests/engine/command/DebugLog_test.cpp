@@ -12,7 +12,7 @@
 
 #include "EngineStatus.h"
 #include "TraceOutput.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/SuggestionCommands.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/dictionary/DictionaryStateTable.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

@@ -12,7 +12,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageFileWriter.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 

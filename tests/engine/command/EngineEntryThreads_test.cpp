@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineEntry.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"

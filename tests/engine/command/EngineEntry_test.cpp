@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/base/EngineCallbacks.h"
 #include "engine/base/EngineStatus.h"
 #include "engine/command/CommandTable.h"

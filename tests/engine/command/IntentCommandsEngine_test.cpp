@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/command/PackageCommands.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/install/PackageRegistry.h"
 #include "support/TempDir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/command/KeyInputCommands.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/components/InlineTextComponent.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/command/ZOMEngine.h"
-#include "engine/keyboard/KeyMapManager.h"
+#include "engine/api/ZOMEngine.h"
+#include "engine/command/components/KeyMapManager.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 

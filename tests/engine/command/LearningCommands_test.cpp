@@ -14,7 +14,7 @@
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/TextScanning.h"
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/input/session/EngineSession.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/ResultBlock.h"
 #include "engine/install/PackageRegistry.h"
 #include "engine/install/UpgradeFixtures.h"

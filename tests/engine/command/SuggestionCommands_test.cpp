@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/components/SuggestionComponent.h"
 #include "engine/dictionary/ReplacementPairTable.h"
 #include "navi/NaviDataWriter.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "ime_kj/ZOMWrap.h"
 #include "support/DefaultDataEngine.h"
 

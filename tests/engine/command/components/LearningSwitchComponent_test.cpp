@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "command/ZOMEngine.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/ConfigSettingsFile.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"

@@ -1,13 +1,13 @@
 // The key map manager: layout list, activation slots, key queries and component events.
-#include "KeyMapManager.h"
+#include "engine/command/components/KeyMapManager.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "DefaultKeyLayout.h"
-#include "KeyMapContainer.h"
-#include "TextKeyMapWriter.h"
-#include "ZOMPal.h"
+#include "engine/keyboard/DefaultKeyLayout.h"
+#include "engine/keyboard/KeyMapContainer.h"
+#include "engine/keyboard/TextKeyMapWriter.h"
+#include "engine/base/ZOMPal.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
 #include "zomsysmem/zomsystemcontext.h"

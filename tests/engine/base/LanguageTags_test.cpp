@@ -1,4 +1,4 @@
-#include "engine/command/LanguageTags.h"
+#include "LanguageTags.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "KeyMapManager.h"
+#include "engine/command/components/KeyMapManager.h"
 #include "engine/keyboard/KeyMapTestSupport.h"
 
 namespace {

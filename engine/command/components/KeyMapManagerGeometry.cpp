@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "KeyMapManager.h"
-#include "UnicodeCase.h"
+#include "engine/command/components/KeyMapManager.h"
+#include "engine/base/UnicodeCase.h"
 
 namespace {
 

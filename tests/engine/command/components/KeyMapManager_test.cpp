@@ -1,4 +1,4 @@
-#include "KeyMapManager.h"
+#include "engine/command/components/KeyMapManager.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "KeyMap.h"
-#include "KeyMapContainer.h"
+#include "engine/keyboard/KeyMap.h"
+#include "engine/keyboard/KeyMapContainer.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
 #include "engine/keyboard/KeyMapTestSupport.h"

@@ -1,6 +1,6 @@
-#include "engine/command/LanguageTags.h"
+#include "LanguageTags.h"
 
-#include "engine/command/AsciiText.h"
+#include "AsciiText.h"
 
 namespace {
 

@@ -32,8 +32,8 @@
  * Texts: engine texts are UTF-16 (char16_t units), paths and tags 8-bit. A length counts units and
  * never the terminating zero.
  */
-#ifndef ENGINE_COMMAND_ZOMENGINE_H
-#define ENGINE_COMMAND_ZOMENGINE_H
+#ifndef ENGINE_API_ZOMENGINE_H
+#define ENGINE_API_ZOMENGINE_H
 
 #include <stdint.h>
 #ifndef __cplusplus
@@ -873,4 +873,4 @@ ZOM_ENGINE_STATIC_ASSERT(sizeof(ZOMLearnFileRequest) == 40, "file learning reque
 }
 #endif
 
-#endif /* ENGINE_COMMAND_ZOMENGINE_H */
+#endif /* ENGINE_API_ZOMENGINE_H */

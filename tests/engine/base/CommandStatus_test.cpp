@@ -1,4 +1,4 @@
-#include "engine/command/CommandStatus.h"
+#include "CommandStatus.h"
 
 #include <gtest/gtest.h>
 

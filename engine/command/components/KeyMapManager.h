@@ -20,13 +20,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "KeyMapStatus.h"
-#include "KeyboardGeometry.h"
-#include "KeyboardGeometrySource.h"
-#include "KeyboardLayout.h"
+#include "engine/base/RecordArray.h"
 #include "engine/command/ComponentBase.h"
-#include "engine/command/RecordArray.h"
 #include "engine/command/ResultElements.h"
+#include "engine/keyboard/CustomKeyMapRecord.h"
+#include "engine/keyboard/KeyMapStatus.h"
+#include "engine/keyboard/KeyboardGeometry.h"
+#include "engine/keyboard/KeyboardGeometrySource.h"
+#include "engine/keyboard/KeyboardLayout.h"
 
 class LanguageList;
 
@@ -42,17 +43,6 @@ struct KeyboardLayoutWithGeometry {
 // Frees a description made by describeGeometry (its keys' characters, keys, row records and the
 // description itself); null is allowed.
 void releaseGeometryDescription(KeyboardGeometryDescription* description);
-
-// The value of session option 117: the key map file (without ".vqm") in the key map folder that
-// the core is to load.
-struct CustomKeyMapRecord {
-  int32_t requestedVariant;  // always 0
-  char name[4100];
-  uint64_t nameLength;
-};
-static_assert(sizeof(CustomKeyMapRecord) == 4112);
-
-inline constexpr uint32_t kOptionCustomKeyMapRecord = 117;
 
 // The optional second argument of a layout load.
 struct KeymapBuildRecord {

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/base/EngineAllocation.h"
+#include "EngineAllocation.h"
 
 template <typename T>
 class RecordArray {

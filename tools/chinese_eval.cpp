@@ -45,8 +45,8 @@
 #include "EvalServiceRoot.h"
 #include "cjk/ChineseEvalScore.h"
 #include "cjk/Utf16Text.h"
-#include "engine/api/ZOMEngine.h"
 #include "dictionary/DictionaryDescription.h"
+#include "engine/api/ZOMEngine.h"
 #include "ime_kj/IMECallKrj.h"
 
 namespace {

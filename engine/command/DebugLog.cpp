@@ -6,8 +6,8 @@
 
 #include "EngineStatus.h"
 #include "TraceOutput.h"
-#include "engine/command/LogMessageFormat.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/LogMessageFormat.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomtextfile.h"
 #include "zomsystem/zomthread.h"

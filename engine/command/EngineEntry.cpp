@@ -2,13 +2,13 @@
 
 #include <pthread.h>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/base/EngineAllocation.h"
 #include "engine/base/EngineStatus.h"
 #include "engine/command/CommandTable.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
-#include "engine/api/ZOMEngine.h"
 #include "engine/install/PackageRegistry.h"
 #include "zomsystem/zomdirmanager.h"
 #include "zomsystem/zomsysteminit.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/base/EngineAllocation.h"
 #include "engine/base/EngineCallbacks.h"
 #include "engine/base/TraceOutput.h"
@@ -11,7 +12,6 @@
 #include "engine/command/EngineState.h"
 #include "engine/command/SessionFactory.h"
 #include "engine/command/StatusReport.h"
-#include "engine/api/ZOMEngine.h"
 #include "engine/input/EngineFlags.h"
 
 namespace {

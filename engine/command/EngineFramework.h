@@ -28,9 +28,9 @@
 #include "engine/command/components/DictionaryEnableListComponent.h"
 #include "engine/command/components/DictionaryListComponent.h"
 #include "engine/command/components/InlineTextComponent.h"
+#include "engine/command/components/KeyMapManager.h"
 #include "engine/command/components/LearningSwitchComponent.h"
 #include "engine/command/components/SuggestionComponent.h"
-#include "engine/command/components/KeyMapManager.h"
 
 inline constexpr uint8_t kCommandModuleFramework = 0x02;
 inline constexpr uint8_t kCommandModuleEngineState = 0x13;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "TraceOutput.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/ResultBlock.h"
-#include "engine/api/ZOMEngine.h"
 
 namespace {
 

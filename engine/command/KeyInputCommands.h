@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandTable.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/CommandTable.h"
 
 inline constexpr CommandStatus kStatusKeyEndedWord = 0xFFFFFFFFu;
 

@@ -1,8 +1,8 @@
 #include "engine/command/KeyMapCommands.h"
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineEntry.h"
 #include "engine/command/EngineFramework.h"
-#include "engine/api/ZOMEngine.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "CountedWordList.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/TextImport.h"
 #include "engine/command/TextScanning.h"
-#include "engine/api/ZOMEngine.h"
 #include "input/TextScanner.h"
 #include "input/session/CommitRecords.h"
 

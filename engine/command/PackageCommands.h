@@ -4,8 +4,8 @@
 // folder query); a missing handle or path gives 0xC1010005.
 #pragma once
 
-#include "engine/command/CommandTable.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/CommandTable.h"
 
 // What an installed list tells about the dictionary of an item (kind 2) that the engine's list
 // holds, followed by the language texts its information record points at.

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "engine/base/CommandStatus.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/base/CommandStatus.h"
 
 struct ResultBlock {
   uint64_t capacity;

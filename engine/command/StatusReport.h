@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/base/EngineStatus.h"
 #include "engine/base/CommandStatus.h"
+#include "engine/base/EngineStatus.h"
 
 inline constexpr uint8_t kCommandModuleStatusReport = 0x05;
 

@@ -1,7 +1,7 @@
 #include "engine/command/SuggestionCommands.h"
 
-#include "engine/command/EngineFramework.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/EngineFramework.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/base/CommandStatus.h"
 #include "engine/command/CommandTable.h"
-#include "engine/api/ZOMEngine.h"
 
 struct TypographicMapping {
   char16_t from;

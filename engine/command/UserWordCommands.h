@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/base/CommandStatus.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/base/CommandStatus.h"
 #include "engine/core/UserWordRecords.h"
 
 class EngineFramework;

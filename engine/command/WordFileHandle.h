@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "engine/base/ZOMPal.h"
 #include "engine/base/CommandStatus.h"
+#include "engine/base/ZOMPal.h"
 
 inline constexpr uint8_t kCommandModuleWordFile = 0x16;
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/command/CommandTable.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/CommandTable.h"
 
 inline constexpr uint32_t kOpSetWordLists = 0xC9;
 inline constexpr uint32_t kOpClearWordLists = 0xCA;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <iterator>
 
-#include "engine/base/CommandStatus.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/base/CommandStatus.h"
 #include "support/TempDir.h"
 
 namespace test {

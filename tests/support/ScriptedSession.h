@@ -27,8 +27,8 @@
 #include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineOperations.h"
 #include "engine/command/SessionFactory.h"
-#include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/core/UserWordRecords.h"
+#include "engine/dictionary/DictionaryStateTable.h"
 #include "engine/intents/IntentResult.h"
 
 namespace test {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/keyboard/DefaultKeyLayout.h"
 #include "KeyMap.h"
-#include "engine/keyboard/KeyMapContainer.h"
 #include "engine/command/components/KeyMapManager.h"
+#include "engine/keyboard/DefaultKeyLayout.h"
+#include "engine/keyboard/KeyMapContainer.h"
 #include "engine/keyboard/TextKeyMapWriter.h"
 #include "support/ZOMTempDir.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/base/WideString.h"
 #include "engine/command/KeyInputCommands.h"
-#include "engine/api/ZOMEngine.h"
 #include "engine/core/WordQueryRecords.h"
 #include "engine/input/TextContext.h"
 

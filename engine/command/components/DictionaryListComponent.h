@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/api/ZOMEngine.h"
+#include "engine/base/RecordArray.h"
 #include "engine/command/ComponentBase.h"
 #include "engine/command/DataRecordTable.h"
-#include "engine/dictionary/DictionaryInterface.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/LanguageList.h"
-#include "engine/base/RecordArray.h"
-#include "engine/api/ZOMEngine.h"
+#include "engine/dictionary/DictionaryInterface.h"
 
 inline constexpr uint8_t kCommandModuleDictionaryList = 0x04;
 

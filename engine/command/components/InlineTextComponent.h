@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/ComponentBase.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/ComponentBase.h"
 #include "engine/command/components/InputRevision.h"
 
 class ByteArray;

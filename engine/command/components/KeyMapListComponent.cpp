@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/keyboard/KeyMapContainer.h"
-#include "engine/command/components/KeyMapManager.h"
 #include "engine/base/NarrowString.h"
 #include "engine/base/ZOMPal.h"
+#include "engine/command/components/KeyMapManager.h"
+#include "engine/keyboard/KeyMapContainer.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/keyboard/DefaultKeyLayout.h"
-#include "engine/keyboard/KeyMapContainer.h"
-#include "engine/keyboard/TextKeyMapWriter.h"
 #include "engine/base/ZOMPal.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
+#include "engine/keyboard/DefaultKeyLayout.h"
+#include "engine/keyboard/KeyMapContainer.h"
+#include "engine/keyboard/TextKeyMapWriter.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/command/components/KeyMapManager.h"
 #include "engine/base/UnicodeCase.h"
+#include "engine/command/components/KeyMapManager.h"
 
 namespace {
 

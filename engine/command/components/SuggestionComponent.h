@@ -29,9 +29,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/command/ComponentBase.h"
-#include "engine/base/RecordArray.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/base/RecordArray.h"
+#include "engine/command/ComponentBase.h"
 #include "engine/command/components/InputRevision.h"
 #include "engine/core/CandidateRequest.h"
 #include "engine/input/Tokenizer.h"

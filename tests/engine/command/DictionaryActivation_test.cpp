@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/DictionaryListCommands.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/KeyInputCommands.h"
 #include "engine/command/SuggestionCommands.h"
-#include "engine/api/ZOMEngine.h"
 #include "engine/dictionary/DictionaryStateTable.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

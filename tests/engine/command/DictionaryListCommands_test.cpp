@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/DataRecordCommands.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageFileWriter.h"
-#include "engine/api/ZOMEngine.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 

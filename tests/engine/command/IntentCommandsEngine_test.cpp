@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/PackageCommands.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/PackageCommands.h"
 #include "engine/install/PackageRegistry.h"
 #include "support/TempDir.h"
 

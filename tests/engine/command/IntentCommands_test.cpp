@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/ResultBlock.h"
-#include "engine/api/ZOMEngine.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
-#include "engine/api/ZOMEngine.h"
 #include "support/FakeSessionInput.h"
 #include "support/ScriptedSession.h"
 #include "support/TempDir.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/command/KeyInputCommands.h"
 #include "engine/api/ZOMEngine.h"
+#include "engine/command/KeyInputCommands.h"
 #include "engine/command/components/InlineTextComponent.h"
 #include "support/TempDir.h"
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "WideString.h"
+#include "engine/api/ZOMEngine.h"
 #include "engine/command/EngineFramework.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/TextScanning.h"
-#include "engine/api/ZOMEngine.h"
 #include "engine/input/session/EngineSession.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

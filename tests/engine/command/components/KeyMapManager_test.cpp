@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/keyboard/KeyMap.h"
-#include "engine/keyboard/KeyMapContainer.h"
 #include "engine/command/EngineState.h"
 #include "engine/command/LanguageList.h"
+#include "engine/keyboard/KeyMap.h"
+#include "engine/keyboard/KeyMapContainer.h"
 #include "engine/keyboard/KeyMapTestSupport.h"
 #include "support/IdleSession.h"
 #include "support/ZOMTempDir.h"

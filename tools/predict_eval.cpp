@@ -12,12 +12,15 @@
 // first word and one after a comma without the words before it; the prefix as the current word;
 // each word typed carries its WordId, as the engine's committed tokens do), and a word among the
 // shown candidates (the first six, or --shown N) is taken with one key (the selection types the
-// space after it). A word never offered costs its letters and a space.
+// space after it). A word never offered costs its letters and a space. Each word is learned as it
+// is committed (PredictionCore::learnCommittedWord, as the engine session does), so that what a
+// text said before helps predict the rest of it.
 //
 // Reported: keystroke savings = 1 - keys with prediction / keys without (letters and one space a
 // word), and top-1 and top-3 next-word recall = how often the word is the first (one of the first
-// three) candidate before its first letter is typed. Then the sayings of the learning half are
-// committed (PredictionCore::learnCommittedTokens) and the measuring half is measured again.
+// three) candidate before its first letter is typed. Then, on a second fresh copy of the data set,
+// the sayings of the learning half are committed with their sentence ends and punctuation marks
+// (PredictionCore::learnCommittedTokens) and the measuring half is measured again.
 //
 // usage: predict_eval [--shown N] [--test] [--trace FILE] [--list TEXT]... <data folder>
 //                     [<fortunes folder> [<measured words> [<learned sayings>]]]
@@ -302,9 +305,26 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
       }
       if (!taken) f.keysWith += 1;
       addWord(core, typed, word);
+      // The session learns each word as it is committed, so that a text teaches what follows in it.
+      core.learnCommittedWord(Typed::contextAtOrBefore(typed.last()));
     }
   }
   return f;
+}
+
+// Commits a saying as the session's text context holds it, sentence ends and punctuation marks
+// included, so that no pair is learned across them.
+void learnSaying(PredictionCore& core, const Saying& saying) {
+  Typed typed;
+  for (const std::u16string& entry : saying) {
+    if (isWord(entry)) {
+      typed.add(entry, kTokenWord);
+      typed.add(u" ", kTokenSpace);
+    } else {
+      addMark(typed, entry);
+    }
+  }
+  core.learnCommittedTokens(typed.first(), nullptr, 0, 0, 0);
 }
 
 // Korean: the eojeol of the sentences (read as KoreanEvalText.h says), typed jamo by jamo as a
@@ -456,6 +476,43 @@ void reportKorean(PredictionCore& core, const std::string& set,
   for (const auto& [topic, f] : byTopic) report(("  " + set + ", " + topic).c_str(), f);
 }
 
+// An engine core on a fresh copy of a data set, with the engine's candidate builders.
+class EvalEngine {
+ public:
+  ~EvalEngine() {
+    if (!opened_) return;
+    core_.unloadLanguageData();
+    core_.close();
+  }
+  // False, said on stderr, when the data set does not open.
+  bool open(const char* source, const char16_t (&language)[6]) {
+    fs::copy(source, data_, fs::copy_options::recursive);
+    std::memset(&settings_, 0, sizeof settings_);
+    settings_.version = 5;
+    std::memcpy(settings_.primaryLanguage, language, sizeof settings_.primaryLanguage);
+    settings_.keyMapFolder = lang_.c_str();
+    uint8_t flag = 0;
+    opened_ = core_.initialize(nullptr, data_.c_str(), &settings_) == kResultSuccess &&
+              core_.changeDataFolder(data_.c_str()) == kResultSuccess &&
+              core_.openLanguageData(&flag, 0) == kResultSuccess;
+    if (!opened_) {
+      std::fprintf(stderr, "predict_eval: the data set in %s does not open\n", source);
+      return false;
+    }
+    core_.predictionCore()->setCandidateBuilders(&engineCandidateBuilders());
+    return true;
+  }
+  PredictionCore& prediction() { return *core_.predictionCore(); }
+
+ private:
+  zomtest::TempDir dir_;
+  const std::string data_ = dir_ / "data";
+  const std::string lang_ = data_ + "/Lang";
+  EngineCreateSettings settings_;
+  EngineCore core_;
+  bool opened_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -519,30 +576,11 @@ int main(int argc, char** argv) {
   const size_t measured = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
   const size_t learned = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100000;
   zomtest::ScopedSystemContext context;
-  zomtest::TempDir dir;
-  const std::string data = dir / "data";
-  const std::string lang = data + "/Lang";
-  fs::copy(argv[1], data, fs::copy_options::recursive);
-  EngineCreateSettings settings;
-  std::memset(&settings, 0, sizeof settings);
-  settings.version = 5;
-  std::memcpy(settings.primaryLanguage, korean.empty() ? u"en-US" : u"ko-KR",
-              sizeof settings.primaryLanguage);
-  settings.keyMapFolder = lang.c_str();
-  EngineCore core;
-  uint8_t opened = 0;
-  if (core.initialize(nullptr, data.c_str(), &settings) != kResultSuccess ||
-      core.changeDataFolder(data.c_str()) != kResultSuccess ||
-      core.openLanguageData(&opened, 0) != kResultSuccess) {
-    std::fprintf(stderr, "predict_eval: the data set in %s does not open\n", argv[1]);
-    return 1;
-  }
-  PredictionCore& prediction = *core.predictionCore();
-  prediction.setCandidateBuilders(&engineCandidateBuilders());
+  EvalEngine engine;
+  if (!engine.open(argv[1], korean.empty() ? u"en-US" : u"ko-KR")) return 1;
+  PredictionCore& prediction = engine.prediction();
   if (!listed.empty()) {
     for (const std::string& text : listed) printSuggestions(prediction, text);
-    core.unloadLanguageData();
-    core.close();
     return 0;
   }
   if (!helpSentences.empty()) {
@@ -559,8 +597,6 @@ int main(int argc, char** argv) {
     for (const predicteval::KoreanSentence& sentence : helpSentences)
       measureKorean(prediction, sentence, &help);
     report("help pages", help);
-    core.unloadLanguageData();
-    core.close();
     return 0;
   }
   std::vector<Saying> measuring = halfOf(sayings, 1, measured);
@@ -569,17 +605,11 @@ int main(int argc, char** argv) {
   report("fresh user data", measure(prediction, measuring));
   if (traceFile != nullptr) std::fclose(traceFile);
   traceFile = nullptr;
-  for (const Saying& saying : halfOf(sayings, 0, learned)) {
-    Typed typed;
-    for (const std::u16string& word : saying) {
-      if (!isWord(word)) continue;
-      typed.add(word, kTokenWord);
-      typed.add(u" ", kTokenSpace);
-    }
-    prediction.learnCommittedTokens(typed.first(), nullptr, 0, 0, 0);
-  }
-  report("after learning", measure(prediction, measuring));
-  core.unloadLanguageData();
-  core.close();
+  // Measured on a second fresh copy: the first has learned the measured sayings as it typed them.
+  EvalEngine learning;
+  if (!learning.open(argv[1], u"en-US")) return 1;
+  for (const Saying& saying : halfOf(sayings, 0, learned))
+    learnSaying(learning.prediction(), saying);
+  report("after learning", measure(learning.prediction(), measuring));
   return 0;
 }

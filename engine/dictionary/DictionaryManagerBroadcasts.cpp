@@ -3,9 +3,7 @@
 // over, any answer other than 1 and 3 ends the walk and is returned. "First" operations end at the
 // first 1; "all" operations ask every cache.
 #include <algorithm>
-#include <memory>
 
-#include "EngineAllocation.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 
@@ -21,28 +19,29 @@ bool isPairOrTriple(uint16_t kind) {
   return kind == kContextKindPairs || kind == kContextKindTriples;
 }
 
-// The third words of the first word's three-word entries whose second word is second (those the
-// filter accepts, when one is given), added to the list with their counts.
+// The third words recorded after the pair in the three-word caches of the category (those the
+// filter accepts, when one is given), added to the list with their counts. The pair's own
+// followers are asked for, not the first word's: a first word's learned followers and shipped
+// three-word contexts together outnumber what one collection of its followers holds, and the
+// pair's would be cut off by those of other second words.
 EngineResult collectPairFollowers(DictionaryManager& manager, WordId first, WordId second,
                                   uint32_t category, uint16_t kind, const FollowerFilter* filter,
                                   BestNList* followers) {
   if (kind != kContextKindTriples) return kResultNotInitialised;
   if (followers == nullptr) return kResultBadArgument;
-  std::unique_ptr<FollowerRecord[]> records(new (kEngineAlloc) FollowerRecord[kMaxFollowers]);
-  if (!records) return kResultOutOfMemory;
-  uint16_t count = 0;
-  // The words recorded after the pair: those the users' learning put in the first word's lists
-  // and those of the three-word key trie the data set ships with.
-  const uint8_t withKeyTrie = 1;
+  if (filter == nullptr)
+    return manager.collectTriplePredictions(first, second, category, kind, followers);
+  BestNList found;
+  if (found.init(kMaxFollowers) != kResultSuccess) return kResultOutOfMemory;
+  found.reset(1);
   const EngineResult result =
-      manager.collectFollowingWords(first, category, records.get(), &count, kind, withKeyTrie);
-  if (result != kResultSuccess) return result;
-  for (uint16_t i = 0; i < count && i < kMaxFollowers; ++i) {
-    const FollowerRecord& record = records[i];
-    if (record.word1 != second || record.word2 == 0) continue;
-    if (filter != nullptr && !filter->accepts(record.word2)) continue;
-    followers->insert(record.word2, record.count, 0);
+      manager.collectTriplePredictions(first, second, category, kind, &found);
+  for (uint16_t i = 0; result == kResultSuccess && i < found.count; ++i) {
+    const BestNEntry& entry = found.entries[i];
+    if (filter->accepts(entry.id)) followers->insert(entry.id, entry.score, 0);
   }
+  found.release();
+  if (result != kResultSuccess && result != kResultNotFound) return result;
   return followers->count != 0 ? kResultSuccess : kResultNotFound;
 }
 

@@ -89,6 +89,27 @@ bool writeTable(const std::string& path, const std::string& text, std::string& e
   return true;
 }
 
+// A full follower list overwrites its follower of the smallest age when the user's learning adds
+// another. The ages a list is written with therefore follow its counts, the rarest follower the
+// oldest, so that learning pushes out the rarest pairs first and never a common one merely because
+// it was counted first. They lie within 1 to kShippedAgeSpan, so that the user's learning takes
+// younger ages for that many learning events before the list's clock wraps.
+constexpr uint32_t kShippedAgeSpan = 127;
+
+void stampAgesByCount(FollowerList<PairFollower>* list) {
+  std::vector<uint16_t> order(list->count);
+  for (uint16_t i = 0; i < list->count; ++i) order[i] = i;
+  const PairFollower* followers = list->followers;
+  std::stable_sort(order.begin(), order.end(), [followers](uint16_t a, uint16_t b) {
+    return followers[a].count < followers[b].count;
+  });
+  for (size_t rank = 0; rank < order.size(); ++rank) {
+    list->followers[order[rank]].age =
+        static_cast<uint16_t>(1 + rank * kShippedAgeSpan / order.size());
+  }
+  list->settleAges();
+}
+
 bool savePairs(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
                const NgramCounts& counts, const std::string& path, const std::string& tablePath,
                std::string& error) {
@@ -100,6 +121,10 @@ bool savePairs(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersio
     if (result != kResultSuccess) break;
     result = cache->addPairCount(words.first, words.second, kPairContext, count, 1);
     table += entryRow({wordIdIndex(words.first), wordIdIndex(words.second), count});
+  }
+  for (auto pair = counts.pairs.begin(); result == kResultSuccess && pair != counts.pairs.end();
+       pair = counts.pairs.upper_bound({pair->first.first, UINT32_MAX})) {
+    if (auto* list = cache->findPairList(pair->first.first, kPairContext)) stampAgesByCount(list);
   }
   if (result == kResultSuccess) result = cache->saveAs(path.c_str(), 0);
   if (result != kResultSuccess) {

@@ -570,6 +570,27 @@ TEST_F(JoiningWordPhraseTest, TheShippedThreeWordContextsFollowTheirPair) {
   EXPECT_EQ(count, 0) << "a pair the trie does not hold";
 }
 
+// The user's learning fills a first word's follower list with three-word contexts of other second
+// words; the trie's contexts of a pair still follow it, whatever the first word holds.
+TEST_F(JoiningWordPhraseTest, AFirstWordsLearnedContextsLeaveThePairsShippedOnes) {
+  ASSERT_NO_FATAL_FAILURE(start({{u"go", u"amour"}}, {{u"go", u"zz1282", u"amour"}}));
+  const WordId go = id(u"go");
+  for (uint32_t i = 0; i < kSpecialRecordCount - 1; ++i) {
+    const std::string word = "zz" + std::to_string(1000 + i);
+    const WordId second = id(std::u16string(word.begin(), word.end()).c_str());
+    for (const char16_t* third : {u"amour", u"l'"}) {
+      ASSERT_EQ(manager_->updateTripleCount(go, second, id(third), 1, kContextKindTriples, 2, 0),
+                kResultSuccess);
+    }
+  }
+  std::vector<NextWordPrediction> table(8);
+  uint16_t count = 0;
+  ASSERT_EQ(core_->applyNgramBoosts(1, go, id(u"zz1282"), 8, &count, nullptr, 1, table.data(), 0),
+            kResultSuccess);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(table[0].wordId, id(u"amour"));
+}
+
 // A predicted word that joins the next one ends the phrase unless a word was found to follow it;
 // then the two stand as one word of the phrase.
 TEST_F(JoiningWordPhraseTest, AJoiningWordEndsThePhraseUnlessItsNextWordIsFound) {

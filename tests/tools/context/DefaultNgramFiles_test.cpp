@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include "engine/context/ContextCache.h"
+#include "engine/dictionary/DictionaryFixtures.h"
+
 namespace {
 
 // Words of a tiny dictionary numbered by hand; any other word is unknown.
@@ -105,6 +108,50 @@ TEST(DefaultNgramFilesTest, SequenceTablesAddTheirKnownNgrams) {
         << c.table;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   }
+}
+
+// A full shipped follower list gives way to the user's learning rarest first: the pairs a new
+// follower pushes out are the least counted, never a common one, and what the user learned stays.
+TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
+  ContextCacheRegistry::instance().reset();
+  dictionarytest::Source source;
+  source.header = dictionarytest::header(2);
+  for (int i = 0; i < 400; ++i) {
+    const std::string word = "w" + std::to_string(1000 + i);
+    source.words.push_back({std::u16string(word.begin(), word.end()), 0});
+  }
+  dictionarytest::DictionaryFiles files;
+  const std::string dictionaryPath = files.write(dictionarytest::buildImage(source).bytes);
+  const auto word = [](uint32_t index) { return makeWordId(index, 2); };
+  // Follower i of the first word is counted 1000 - i: the later, the rarer.
+  contextfile::NgramCounts counts;
+  for (uint32_t i = 1; i <= kMaxFollowers; ++i) counts.pairs[{word(1), word(1 + i)}] = 1000 - i;
+  counts.triples[{word(1), word(2), word(3)}] = 2;
+  const std::string pairsPath = files.dir() / "test_1.vqc";
+  std::string error;
+  ASSERT_TRUE(contextfile::makeNgramFilesFromCounts(
+      dictionaryPath, counts, pairsPath, files.dir() / "test_2.vqc", files.dir() / "pairs.tsv",
+      files.dir() / "triples.tsv", error))
+      << error;
+  CompressedDictionary dictionary;
+  ASSERT_EQ(dictionary.open(dictionaryPath.c_str()), kResultSuccess);
+  ContextCache cache(nullptr, 0, 0, 0);
+  uint16_t kind = 0;
+  ASSERT_EQ(cache.load(pairsPath.c_str(), pairsPath.c_str(), &dictionary, &kind), kResultSuccess);
+  ASSERT_EQ(cache.findPairList(word(1), 1)->count, kMaxFollowers);
+
+  const uint32_t learned[] = {350, 351, 352};
+  for (uint32_t next : learned)
+    ASSERT_EQ(cache.learnPair(word(1), word(next), 1, 2, 0), kResultSuccess);
+  const auto holds = [&](uint32_t next) {
+    uint16_t count = 0;
+    return cache.getPairCount(word(1), word(next), 1, &count) == kResultSuccess;
+  };
+  for (uint32_t next : learned) EXPECT_TRUE(holds(next)) << "learned follower " << next;
+  for (uint32_t i = 1; i <= kMaxFollowers; ++i) {
+    EXPECT_EQ(holds(1 + i), i <= kMaxFollowers - 3) << "shipped follower counted " << 1000 - i;
+  }
+  ContextCacheRegistry::instance().reset();
 }
 
 }  // namespace

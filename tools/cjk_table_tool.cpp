@@ -23,7 +23,8 @@
 //       next entry index, count) from which context_tool makes the pair cache. WORDS and PAIRS
 //       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
-//       IPADIC lacks are added as words.
+//       IPADIC lacks are added as words; its words written in kana in every sense keep the
+//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings).
 //
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
@@ -125,15 +126,17 @@ int makeJapanese(int argc, char** argv) {
   std::string error;
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
+  std::set<std::u16string> kanaWords;
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
       (!options["--common"].empty() &&
-       !cjktable::readEdictCommonWords(options["--common"], &common, error))) {
+       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
   cjktable::addCommonCompounds(common, &entries);
+  cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   const cjktable::JapaneseCountModel model(entries, text, common);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}

@@ -92,6 +92,54 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text) {
+  const auto costOf = [&](const IpadicEntry& e) {
+    return e.cost - (isCommonWord(e, common) ? kCommonWordBonus : 0.0);
+  };
+  std::map<std::u16string, const IpadicEntry*> kana;  // each hiragana word's cheapest entry
+  std::set<std::u16string> kept;                      // written in kana as they are
+  std::map<std::pair<std::u16string, uint16_t>, const IpadicEntry*> kanji;  // {reading, class}
+  for (const IpadicEntry& entry : entries) {
+    const bool leaning = entry.function || entry.dependent;
+    if (entry.surface == entry.reading) {
+      if (leaning) kept.insert(entry.surface);
+      const IpadicEntry*& slot = kana[entry.surface];
+      if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+    } else if (!leaning && holdsKanji(entry.surface) && kanaWords.count(entry.base) == 0) {
+      const IpadicEntry*& slot = kanji[{entry.reading, entry.rightId}];
+      if (slot == nullptr || costOf(entry) < costOf(*slot)) slot = &entry;
+    }
+  }
+  std::map<std::u16string, std::u16string> spelling;
+  for (const auto& [word, count] : text->words) {
+    const auto entry = kana.find(word.first);
+    if (word.first != word.second || entry == kana.end() || kept.count(word.first) != 0 ||
+        !(entry->second->inflecting || entry->second->generalNoun)) {
+      continue;
+    }
+    const auto found = kanji.find({word.second, entry->second->rightId});
+    if (found != kanji.end()) spelling[word.first] = found->second->surface;
+  }
+  const auto spelt = [&](const std::u16string& surface) {
+    const auto found = spelling.find(surface);
+    return found != spelling.end() ? found->second : surface;
+  };
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;
+  for (const auto& [word, count] : text->words) {
+    if (spelling.count(word.first) != 0) words[{spelling[word.first], word.second}] += count;
+  }
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> pairs;
+  for (const auto& [pair, count] : text->pairs) {
+    const std::pair<std::u16string, std::u16string> kanjiPair{spelt(pair.first),
+                                                              spelt(pair.second)};
+    if (kanjiPair != pair) pairs[kanjiPair] += count;
+  }
+  for (const auto& [word, count] : words) text->words[word] += count;
+  for (const auto& [pair, count] : pairs) text->pairs[pair] += count;
+}
+
 JapaneseCountModel::JapaneseCountModel(
     const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& common)
@@ -120,7 +168,8 @@ JapaneseCountModel::JapaneseCountModel(
   double priorSum = 0.0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IpadicEntry& entry = entries[i];
-    priors[i] = priorOfCost(entry.cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
+    const double cost = std::max<double>(entry.cost, kLeastPriorCost);
+    priors[i] = priorOfCost(cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
     classPrior[entry.rightId] += priors[i];
     functionClass[entry.rightId] = functionClass[entry.rightId] || entry.function;
     priorSum += priors[i];
@@ -152,12 +201,16 @@ JapaneseCountModel::JapaneseCountModel(
     const auto found = surfaceText_.find(surface);
     most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
-  if (most > 0.0) scale_ = kMostCountedWord / most;
+  if (most > 0.0) most_ = most;
   countClassFollowers();
 }
 
+double JapaneseCountModel::scaled(double raw) const {
+  return kMostCountedWord * std::pow(raw / most_, kCountExponent);
+}
+
 uint32_t JapaneseCountModel::blended(uint64_t textCount, double prior) const {
-  const double count = scale_ * (static_cast<double>(textCount) + prior);
+  const double count = scaled(static_cast<double>(textCount) + prior);
   return static_cast<uint32_t>(
       std::clamp(std::round(count), 1.0, static_cast<double>(kMostCountedWord)));
 }
@@ -197,7 +250,16 @@ void JapaneseCountModel::countClassFollowers() {
 std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>>
 JapaneseCountModel::pairCounts() const {
   std::map<std::pair<std::u16string, std::u16string>, uint32_t> pairs;
-  for (const auto& [pair, count] : text_.pairs) pairs[pair] = blended(count, 0.0);
+  // A pair keeps its share of its first word's count.
+  for (const auto& [pair, count] : text_.pairs) {
+    const auto text = surfaceText_.find(pair.first);
+    const auto prior = surfacePrior_.find(pair.first);
+    const double raw = (text != surfaceText_.end() ? static_cast<double>(text->second) : 0.0) +
+                       (prior != surfacePrior_.end() ? prior->second : 0.0);
+    const double share = static_cast<double>(count) / std::max(raw, static_cast<double>(count));
+    pairs[pair] = static_cast<uint32_t>(std::clamp(std::round(share * wordCount(pair.first)), 1.0,
+                                                   static_cast<double>(kMostCountedWord)));
+  }
   addClassPairs(&pairs);
   return {pairs.begin(), pairs.end()};
 }
@@ -219,13 +281,13 @@ void JapaneseCountModel::addClassPairs(
       const double classPairs = static_cast<double>(classPairs_.at(rightId));
       for (const auto& [followed, next] : classFollowers_.at(rightId)) {
         const double chance = classShare * static_cast<double>(followed) / classPairs;
-        if (count * chance * 2 < 1.0) break;  // the rest are rarer still
+        if (count * chance < kLeastClassPair) break;  // the rest are rarer still
         chances[next] += chance;
       }
     }
     for (const auto& [next, chance] : chances) {
       const double pairCount = std::round(count * chance);
-      if (pairCount < 1.0) continue;
+      if (pairCount < kLeastClassPair) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }

@@ -15,13 +15,15 @@
 // that only their joins balance. The prior is therefore shared out by class, each class as large as
 // its share of the text's words (kUnseenClassWeight of it by the class's costs, for the classes
 // the text lacks), then over the class's entries by exp(-(cost - kPriorCostBase) /
-// kPriorCostScale). A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
+// kPriorCostScale), a cost counting as at least kLeastPriorCost. A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
 // so that one the text never uses (the sentence-final ね of speech) still counts as the frequent
 // word it is. A word that EDICT marks common, or an inflected form of one, costs
 // kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,
 // 私, 交差点) ahead of their rare homophones (教派, 渡し).
 //
-// A pair count is its text count on the same scale, so that a pair count over its first word's
+// The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
+// while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
+// A pair count is its share of its first word's count, so that a pair count over its first word's
 // count is the chance of the second word after the first. Words of one class are followed alike by
 // function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
 // of the class gets a pair with each function word seen after the class, its count times the
@@ -42,12 +44,21 @@ namespace cjktable {
 
 inline constexpr uint32_t kMostCountedWord = 30000;
 inline constexpr double kPriorCostBase = 3000.0;
+// IPADIC gives a few compounds costs below any word's (市内 -2006, 協会 -5716) that only their
+// joins balance; a cost counts as at least this much, or しない would read as 市内.
+inline constexpr double kLeastPriorCost = 3000.0;
 inline constexpr double kPriorCostScale = 1600.0;
 inline constexpr double kPriorWeight = 3.0;
 inline constexpr double kUnseenClassWeight = 0.2;
 inline constexpr double kLeastFunctionClassShare = 0.002;
 inline constexpr double kCommonWordBonus = 3000.0;
 inline constexpr uint64_t kLeastClassFollowers = 50;
+// The least pair a class follower is given: rarer ones would grow the pair cache manyfold for
+// joins the word counts already weigh.
+inline constexpr double kLeastClassPair = 4.0;
+// The counts are the blended counts to this power, scaled: the help text's function words count
+// tens of thousands of times the everyday words, which would all round to the same few counts.
+inline constexpr double kCountExponent = 0.7;
 
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
@@ -58,6 +69,16 @@ struct JapaneseTextCounts {
 // or a file that cannot be read. Readings of the pair table are not kept: pairs are of surfaces.
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
+
+// Counts each hiragana word of the text for the word it spells in kanji as well, and each pair
+// that holds one for the pair of the kanji spellings: the help text writes everyday verbs in kana
+// (さがして) that a converter gives in kanji (探して). The kanji spelling is the entry of the same
+// reading and class that costs least (common words kCommonWordBonus less); a word is left as it is
+// where an entry of it is a function word or a dependent word (こと, いる), or where EDICT marks
+// every sense of the kanji spelling's dictionary form as usually written in kana (kanaWords: 居る).
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
 
 class JapaneseCountModel {
  public:
@@ -74,6 +95,8 @@ class JapaneseCountModel {
   std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> pairCounts() const;
 
  private:
+  // A text count plus a prior share on the scale, before rounding.
+  double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
   // The text's function-word followers of each class, and the class's pairs in all.
@@ -88,7 +111,7 @@ class JapaneseCountModel {
   std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
-  double scale_ = 1.0;
+  double most_ = 1.0;  // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

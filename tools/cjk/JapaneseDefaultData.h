@@ -19,10 +19,15 @@ struct IpadicEntry {
   // A particle or an auxiliary, not a compound of them.
   bool function = false;
   std::u16string base;  // the dictionary form of an inflected word, else the surface
+  bool generalNoun = false;  // a common noun (名詞,一般)
+  // A word that leans on the word before it (非自立, 接尾: the こと of 読むこと, the いる of
+  // 読んでいる), which is written in kana.
+  bool dependent = false;
+  bool inflecting = false;  // a verb or an adjective (動詞, 形容詞)
 };
 
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
-// context id (field 3), cost (field 4), part of speech (fields 5 and 7), base form (field 11) and
+// context id (field 3), cost (field 4), part of speech (fields 5 to 7), base form (field 11) and
 // reading (field 12, katakana, turned into hiragana). Rows without a reading ("*") or with a field
 // that does not convert are skipped. False with a message when the folder holds no CSV or a file
 // cannot be read.
@@ -31,19 +36,25 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
 
 // The common words of EDICT (the lines marked "(P)", EUC-JP): each headword with its reading (in
 // hiragana; a kana headword is its own reading). Headwords usually written in kana ("(uk)") are
-// left out. False with a message when the file cannot be read.
+// left out. When kanaWords is given, it receives the headwords of every line whose senses are all
+// usually written in kana (居る, 沢山), common or not. False with a message when the file cannot
+// be read.
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error);
+                          std::string& error, std::set<std::u16string>* kanaWords = nullptr);
 
 // The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
 // fairly frequent noun.
 inline constexpr int32_t kCommonCompoundCost = 6000;
 
-// Adds each common word whose surface IPADIC lacks and that holds a kanji, as a word of its own
-// (cost kCommonCompoundCost, no class).
+// Adds each common word of kanji whose surface and reading IPADIC lacks, as a word of its own
+// (cost kCommonCompoundCost): a reading of a known surface (何時 read なんじ beside IPADIC's いつ)
+// in the class of the surface's cheapest entry, a compound IPADIC lacks (目的地) as a common noun.
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries);
+
+// Whether the text holds a CJK ideograph.
+bool holdsKanji(const std::u16string& text);
 
 // The kana of the romaji table, the half- and full-width digits, the numeral characters and the
 // grouping separators U+FF0C and U+201A.

@@ -74,6 +74,25 @@ TEST(JapaneseCountsTest, TextAndPriorOnOneScaleBelowTheCacheLimit) {
   EXPECT_EQ(model.readingCount(u"知らない", u"しらない"), 1u);
 }
 
+TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheirShare) {
+  JapaneseTextCounts counted = text();
+  counted.words[{u"は", u"は"}] = 200000;
+  counted.words[{u"本", u"ほん"}] = 40;
+  counted.words[{u"ぱん", u"ぱん"}] = 40;  // words of the text alone, without a prior
+  counted.words[{u"めし", u"めし"}] = 20;
+  const JapaneseCountModel model(entries(), counted, {});
+  // Ten thousand times rarer than は, yet well above the floor and apart from a word half as
+  // frequent.
+  EXPECT_GE(model.wordCount(u"めし"), 10u);
+  EXPECT_GT(model.wordCount(u"ぱん"), model.wordCount(u"めし"));
+  EXPECT_LT(model.wordCount(u"ぱん"), 2 * model.wordCount(u"めし"));
+  // 本 is followed by 私 in 10 of its 40 uses and its prior's: the pair keeps at most that share
+  // of the scaled count, not the scale of the text's own count.
+  const uint32_t pair = pairCount(model, u"本", u"私");
+  EXPECT_GE(pair, 1u);
+  EXPECT_LE(pair, model.wordCount(u"本") / 4 + 1);
+}
+
 TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   const JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();
@@ -85,6 +104,16 @@ TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   for (IpadicEntry& entry : notFunction) entry.function = entry.function && entry.surface != u"ね";
   const JapaneseCountModel unlifted(notFunction, counted, {});
   EXPECT_GT(model.wordCount(u"ね"), unlifted.wordCount(u"ね"));
+}
+
+TEST(JapaneseCountsTest, CostsBelowTheLeastCountAsTheLeast) {
+  // A compound's cost below every word's weighs no more than the least cost.
+  std::vector<IpadicEntry> words = entries();
+  words.push_back({u"市内", u"しない", -2006, 10, false, u"市内"});
+  words.push_back({u"肉", u"にく", static_cast<int32_t>(cjktable::kLeastPriorCost), 10, false,
+                   u"肉"});
+  const JapaneseCountModel model(words, text(), {});
+  EXPECT_EQ(model.wordCount(u"市内"), model.wordCount(u"肉"));
 }
 
 TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
@@ -113,6 +142,43 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   counted.pairs.erase({u"本", u"は"});
   const JapaneseCountModel fewer(words, counted, {});
   EXPECT_EQ(pairCount(fewer, u"嫁", u"は"), 0u);
+}
+
+TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
+  // Classes: verb stems (40), nouns (10), dependent nouns (11), pronouns (12), particles (20).
+  const std::vector<IpadicEntry> words = {
+      {u"探し", u"さがし", 7250, 40, false, u"探す", false, false, true},
+      {u"捜し", u"さがし", 7167, 40, false, u"捜す", false, false, true},
+      {u"さがし", u"さがし", 9066, 40, false, u"さがす", false, false, true},
+      {u"居", u"い", 6000, 40, false, u"居る", false, false, true},
+      {u"い", u"い", 9000, 40, false, u"いる", false, false, true},
+      {u"妻", u"つま", 4148, 10, false, u"妻", true},
+      {u"つま", u"つま", 7205, 10, false, u"つま", true},
+      {u"事", u"こと", 8812, 10, false, u"事", true},
+      {u"こと", u"こと", 9981, 10, false, u"こと", true},
+      {u"こと", u"こと", 5457, 11, false, u"こと", false, true},
+      {u"此れ", u"これ", 5000, 12, false, u"此れ"},
+      {u"これ", u"これ", 3000, 12, false, u"これ"},
+      {u"て", u"て", 3000, 20, true, u"て"}};
+  JapaneseTextCounts counted;
+  counted.words[{u"さがし", u"さがし"}] = 40;
+  counted.words[{u"い", u"い"}] = 50;
+  counted.words[{u"つま", u"つま"}] = 3;
+  counted.words[{u"こと", u"こと"}] = 90;
+  counted.words[{u"これ", u"これ"}] = 60;
+  counted.words[{u"探し", u"さがし"}] = 2;
+  counted.pairs[{u"さがし", u"て"}] = 30;
+  // 捜し costs less, but 探す is the common word; 居る is kana in every sense.
+  cjktable::addKanjiSpellings(words, Common{{u"探す", u"さがす"}}, {u"居る"}, &counted);
+  EXPECT_EQ((counted.words[{u"探し", u"さがし"}]), 42u);
+  EXPECT_EQ((counted.words[{u"さがし", u"さがし"}]), 40u) << "the kana spelling keeps its count";
+  EXPECT_EQ((counted.pairs[{u"探し", u"て"}]), 30u);
+  EXPECT_EQ((counted.words[{u"妻", u"つま"}]), 3u);
+  // Kept in kana: a word usually written so, a dependent noun, a pronoun.
+  EXPECT_EQ(counted.words.count({u"居", u"い"}), 0u);
+  EXPECT_EQ(counted.words.count({u"事", u"こと"}), 0u);
+  EXPECT_EQ(counted.words.count({u"此れ", u"これ"}), 0u);
+  EXPECT_EQ(counted.words.count({u"捜し", u"さがし"}), 0u);
 }
 
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {

@@ -250,16 +250,7 @@ void JapaneseCountModel::countClassFollowers() {
 std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>>
 JapaneseCountModel::pairCounts() const {
   std::map<std::pair<std::u16string, std::u16string>, uint32_t> pairs;
-  // A pair keeps its share of its first word's count.
-  for (const auto& [pair, count] : text_.pairs) {
-    const auto text = surfaceText_.find(pair.first);
-    const auto prior = surfacePrior_.find(pair.first);
-    const double raw = (text != surfaceText_.end() ? static_cast<double>(text->second) : 0.0) +
-                       (prior != surfacePrior_.end() ? prior->second : 0.0);
-    const double share = static_cast<double>(count) / std::max(raw, static_cast<double>(count));
-    pairs[pair] = static_cast<uint32_t>(std::clamp(std::round(share * wordCount(pair.first)), 1.0,
-                                                   static_cast<double>(kMostCountedWord)));
-  }
+  for (const auto& [pair, count] : text_.pairs) pairs[pair] = blended(count, 0.0);
   addClassPairs(&pairs);
   return {pairs.begin(), pairs.end()};
 }
@@ -281,12 +272,12 @@ void JapaneseCountModel::addClassPairs(
       const double classPairs = static_cast<double>(classPairs_.at(rightId));
       for (const auto& [followed, next] : classFollowers_.at(rightId)) {
         const double chance = classShare * static_cast<double>(followed) / classPairs;
-        if (count * chance < kLeastClassPair) break;  // the rest are rarer still
+        if (count * std::pow(chance, kCountExponent) < kLeastClassPair) break;  // the rest rarer
         chances[next] += chance;
       }
     }
     for (const auto& [next, chance] : chances) {
-      const double pairCount = std::round(count * chance);
+      const double pairCount = std::round(count * std::pow(chance, kCountExponent));
       if (pairCount < kLeastClassPair) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));

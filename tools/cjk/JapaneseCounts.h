@@ -23,12 +23,14 @@
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
-// A pair count is its share of its first word's count, so that a pair count over its first word's
-// count is the chance of the second word after the first. Words of one class are followed alike by
+// A pair count is on the same scale as the words, its text count raised to the same power, so
+// that a pair count over its first word's count is the chance of the second word after the first
+// raised to that power: a chain of frequent words (し ない) keeps its weight against a single rare
+// word (市内), which the power lifted as well. Words of one class are followed alike by
 // function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
 // of the class gets a pair with each function word seen after the class, its count times the
-// class's chance of that follower (ます after every verb stem the text has not met), unless the
-// text's own pair is higher. A pair under 1 is left out.
+// class's chance of that follower to the power (ます after every verb stem the text has not met),
+// unless the text's own pair is higher. A pair under 1 is left out.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -74,7 +75,7 @@ TEST(JapaneseCountsTest, TextAndPriorOnOneScaleBelowTheCacheLimit) {
   EXPECT_EQ(model.readingCount(u"知らない", u"しらない"), 1u);
 }
 
-TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheirShare) {
+TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheScale) {
   JapaneseTextCounts counted = text();
   counted.words[{u"は", u"は"}] = 200000;
   counted.words[{u"本", u"ほん"}] = 40;
@@ -86,11 +87,13 @@ TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheirShare)
   EXPECT_GE(model.wordCount(u"めし"), 10u);
   EXPECT_GT(model.wordCount(u"ぱん"), model.wordCount(u"めし"));
   EXPECT_LT(model.wordCount(u"ぱん"), 2 * model.wordCount(u"めし"));
-  // 本 is followed by 私 in 10 of its 40 uses and its prior's: the pair keeps at most that share
-  // of the scaled count, not the scale of the text's own count.
-  const uint32_t pair = pairCount(model, u"本", u"私");
-  EXPECT_GE(pair, 1u);
-  EXPECT_LE(pair, model.wordCount(u"本") / 4 + 1);
+  // A pair is on the words' scale: 本 私, met 10 times, counts as a word the text uses 10 times,
+  // so that its chance after 本 rises with the power as the rare words' chances do (し ない
+  // against the single rare word 市内).
+  counted.words[{u"ごはん", u"ごはん"}] = 10;
+  const JapaneseCountModel withRice(entries(), counted, {});
+  const uint32_t pair = pairCount(withRice, u"本", u"私");
+  EXPECT_EQ(pair, withRice.wordCount(u"ごはん"));
 }
 
 TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
@@ -134,9 +137,11 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   const JapaneseCountModel model(words, counted, {});
   // The text's own pairs, on the scale.
   EXPECT_GE(pairCount(model, u"私", u"は"), 1u);
-  // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs.
+  // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs: that chance,
+  // raised to the power of the scale.
   const uint32_t pair = pairCount(model, u"嫁", u"は");
-  EXPECT_NEAR(pair, model.wordCount(u"嫁") * 50.0 / 60.0, 1.0);
+  EXPECT_NEAR(pair, model.wordCount(u"嫁") * std::pow(50.0 / 60.0, cjktable::kCountExponent),
+              1.0);
   // Content words are no class followers; a class seen in few pairs gives none.
   EXPECT_EQ(pairCount(model, u"嫁", u"私"), 0u);
   counted.pairs.erase({u"本", u"は"});

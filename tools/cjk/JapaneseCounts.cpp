@@ -142,7 +142,8 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
 
 JapaneseCountModel::JapaneseCountModel(
     const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-    const std::set<std::pair<std::u16string, std::u16string>>& common)
+    const std::set<std::pair<std::u16string, std::u16string>>& common,
+    const ConnectionMatrix* matrix)
     : text_(text) {
   cheapest_ = cheapestBy(entries, [](const IpadicEntry& e) { return e.surface; });
   // The text's words by class, each read as its cheapest entry of that reading.
@@ -203,6 +204,48 @@ JapaneseCountModel::JapaneseCountModel(
   }
   if (most > 0.0) most_ = most;
   countClassFollowers();
+  if (matrix != nullptr) countMatrixFollowers(entries, *matrix);
+}
+
+void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                                              const ConnectionMatrix& matrix) {
+  // The chance of a word of left id l after right id r is exp(-(join(r, l) + cost) / scale)
+  // over the same sum for every word: the words' weights are summed by left id once.
+  const auto weight = [](double cost) { return std::exp(-cost / kConnectionCostScale); };
+  std::vector<double> leftWeight(matrix.lefts, 0.0);
+  std::set<uint16_t> rights;
+  for (const IpadicEntry& entry : entries) {
+    if (entry.leftId >= matrix.lefts || entry.rightId >= matrix.rights) continue;
+    leftWeight[entry.leftId] += weight(entry.cost);
+    rights.insert(entry.rightId);
+  }
+  for (const uint16_t right : rights) {
+    double all = 0.0;
+    for (uint16_t left = 0; left < matrix.lefts; ++left)
+      all += leftWeight[left] * weight(matrix.cost(right, left));
+    if (all <= 0.0) continue;
+    std::map<std::u16string, double> chances;
+    for (const IpadicEntry& entry : entries) {
+      if (!entry.function || entry.leftId >= matrix.lefts) continue;
+      chances[entry.surface] += weight(entry.cost + matrix.cost(right, entry.leftId)) / all;
+    }
+    std::erase_if(chances, [](const auto& item) { return item.second < kLeastJoinChance; });
+    if (!chances.empty()) matrixFollowers_[right] = std::move(chances);
+  }
+}
+
+std::map<std::u16string, double> JapaneseCountModel::followerChances(uint16_t rightId) const {
+  std::map<std::u16string, double> chances;
+  const auto joins = matrixFollowers_.find(rightId);
+  if (joins != matrixFollowers_.end()) chances = joins->second;
+  const auto text = classFollowers_.find(rightId);
+  if (text == classFollowers_.end()) return chances;
+  const double classPairs = static_cast<double>(classPairs_.at(rightId));
+  for (const auto& [followed, next] : text->second) {
+    double& chance = chances[next];
+    chance = std::max(chance, static_cast<double>(followed) / classPairs);
+  }
+  return chances;
 }
 
 double JapaneseCountModel::scaled(double raw) const {
@@ -259,8 +302,12 @@ void JapaneseCountModel::addClassPairs(
     std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const {
   // A surface's count is shared by its classes as their priors share it.
   std::map<std::u16string, std::vector<std::pair<uint16_t, double>>> classes;
+  std::map<uint16_t, std::map<std::u16string, double>> followers;
   for (const auto& [key, prior] : classShare_) {
-    if (classFollowers_.count(key.second) != 0) classes[key.first].push_back({key.second, prior});
+    auto found = followers.find(key.second);
+    if (found == followers.end())
+      found = followers.emplace(key.second, followerChances(key.second)).first;
+    if (!found->second.empty()) classes[key.first].push_back({key.second, prior});
   }
   for (const auto& [first, shares] : classes) {
     const double count = wordCount(first);
@@ -269,12 +316,7 @@ void JapaneseCountModel::addClassPairs(
     std::map<std::u16string, double> chances;
     for (const auto& [rightId, prior] : shares) {
       const double classShare = prior / surfacePrior;
-      const double classPairs = static_cast<double>(classPairs_.at(rightId));
-      for (const auto& [followed, next] : classFollowers_.at(rightId)) {
-        const double chance = classShare * static_cast<double>(followed) / classPairs;
-        if (count * std::pow(chance, kCountExponent) < kLeastClassPair) break;  // the rest rarer
-        chances[next] += chance;
-      }
+      for (const auto& [next, chance] : followers.at(rightId)) chances[next] += classShare * chance;
     }
     for (const auto& [next, chance] : chances) {
       const double pairCount = std::round(count * std::pow(chance, kCountExponent));

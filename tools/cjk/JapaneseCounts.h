@@ -15,11 +15,11 @@
 // that only their joins balance. The prior is therefore shared out by class, each class as large as
 // its share of the text's words (kUnseenClassWeight of it by the class's costs, for the classes
 // the text lacks), then over the class's entries by exp(-(cost - kPriorCostBase) /
-// kPriorCostScale), a cost counting as at least kLeastPriorCost. A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
-// so that one the text never uses (the sentence-final ね of speech) still counts as the frequent
-// word it is. A word that EDICT marks common, or an inflected form of one, costs
-// kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,
-// 私, 交差点) ahead of their rare homophones (教派, 渡し).
+// kPriorCostScale), a cost counting as at least kLeastPriorCost. A class of particles or
+// auxiliaries takes at least kLeastFunctionClassShare, so that one the text never uses (the
+// sentence-final ね of speech) still counts as the frequent word it is. A word that EDICT marks
+// common, or an inflected form of one, costs kCommonWordBonus less: the text is help pages, and the
+// common marks keep everyday words (今日, 私, 交差点) ahead of their rare homophones (教派, 渡し).
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
@@ -61,6 +61,10 @@ inline constexpr double kLeastClassPair = 4.0;
 // The counts are the blended counts to this power, scaled: the help text's function words count
 // tens of thousands of times the everyday words, which would all round to the same few counts.
 inline constexpr double kCountExponent = 0.7;
+// IPADIC's word and connection costs are log-chances times this factor (its cost-factor).
+inline constexpr double kConnectionCostScale = 800.0;
+// The least chance of a function word after a class by IPADIC's joins that is kept.
+inline constexpr double kLeastJoinChance = 0.001;
 
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
@@ -85,9 +89,11 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
 class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words
-  // (readEdictCommonWords), and may be empty.
+  // (readEdictCommonWords), and may be empty; with IPADIC's connection costs, every class is
+  // followed by the function words its joins favour.
   JapaneseCountModel(const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-                     const std::set<std::pair<std::u16string, std::u16string>>& common);
+                     const std::set<std::pair<std::u16string, std::u16string>>& common,
+                     const ConnectionMatrix* matrix = nullptr);
 
   // The count of a surface over all its readings.
   uint32_t wordCount(const std::u16string& surface) const;
@@ -103,6 +109,11 @@ class JapaneseCountModel {
   uint32_t blended(uint64_t textCount, double prior) const;
   // The text's function-word followers of each class, and the class's pairs in all.
   void countClassFollowers();
+  // Each class's function-word followers by IPADIC's joins.
+  void countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                            const ConnectionMatrix& matrix);
+  // A class's chance of each function word after it: the text's or the joins', the larger.
+  std::map<std::u16string, double> followerChances(uint16_t rightId) const;
   void addClassPairs(std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const;
 
   const JapaneseTextCounts& text_;
@@ -113,6 +124,7 @@ class JapaneseCountModel {
   std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
+  std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
   double most_ = 1.0;  // the most counted word's text count and prior
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "PhraseTableWriter.h"
 #include "RomajiTable.h"
@@ -98,9 +99,11 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       const auto reading = decodeUtf8(fields[11]);
       if (!surface || !reading || reading->empty()) continue;
       const auto base = decodeUtf8(fields[10]);
+      long leftId = 0;
       long rightId = 0;
       long cost = 0;
-      if (!parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
+      if (!parseNumber(fields[1], 0, UINT16_MAX, &leftId) ||
+          !parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
           !parseNumber(fields[3], INT32_MIN, INT32_MAX, &cost)) {
         continue;
       }
@@ -110,11 +113,61 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                       base && !base->empty() && fields[10] != "*" ? *base : *surface,
                       fields[4] == "名詞" && fields[5] == "一般",
                       fields[5] == "非自立" || fields[5] == "接尾",
-                      fields[4] == "動詞" || fields[4] == "形容詞"});
+                      fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId)});
     }
   }
   iconv_close(converter);
   return ok;
+}
+
+bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  const auto bad = [&](uint64_t number) {
+    error = path + ":" + std::to_string(number) + ": bad line";
+    return false;
+  };
+  std::string line;
+  long rights = 0;
+  long lefts = 0;
+  if (!std::getline(in, line)) return bad(1);
+  std::vector<std::string> fields = splitFields(line, ' ');
+  if (fields.size() != 2 || !parseNumber(fields[0], 1, UINT16_MAX, &rights) ||
+      !parseNumber(fields[1], 1, UINT16_MAX, &lefts)) {
+    return bad(1);
+  }
+  ConnectionMatrix matrix;
+  matrix.rights = static_cast<uint16_t>(rights);
+  matrix.lefts = static_cast<uint16_t>(lefts);
+  std::vector<bool> seen(size_t(rights) * size_t(lefts), false);
+  matrix.costs.assign(seen.size(), 0);
+  uint64_t number = 1;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    fields = splitFields(line, ' ');
+    long right = 0;
+    long left = 0;
+    long cost = 0;
+    if (fields.size() != 3 || !parseNumber(fields[0], 0, rights - 1, &right) ||
+        !parseNumber(fields[1], 0, lefts - 1, &left) ||
+        !parseNumber(fields[2], INT16_MIN, INT16_MAX, &cost)) {
+      return bad(number);
+    }
+    const size_t cell = size_t(right) * size_t(lefts) + size_t(left);
+    seen[cell] = true;
+    matrix.costs[cell] = static_cast<int16_t>(cost);
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+    error = path + ": cells missing";
+    return false;
+  }
+  *out = std::move(matrix);
+  return true;
 }
 
 bool readEdictCommonWords(const std::string& path,
@@ -158,6 +211,39 @@ bool readEdictCommonWords(const std::string& path,
   return true;
 }
 
+bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    error = "no EUC-JP converter";
+    return false;
+  }
+  std::set<std::string> seen;
+  std::string line;
+  std::string utf8;
+  while (std::getline(in, line)) {
+    if ((line.find("(exp") == std::string::npos && line.find("/(P)/") == std::string::npos) ||
+        !eucToUtf8(converter, line, &utf8)) {
+      continue;
+    }
+    const size_t space = utf8.find(' ');
+    if (space == std::string::npos || space == 0) continue;
+    std::string text = utf8.substr(0, space);
+    if (utf8.compare(space, 2, " [") == 0 && utf8.find("(uk)") != std::string::npos) {
+      const size_t close = utf8.find(']', space);
+      if (close == std::string::npos) continue;
+      text = utf8.substr(space + 2, close - space - 2);
+    }
+    if (!text.empty() && seen.insert(text).second) out->push_back(text);
+  }
+  iconv_close(converter);
+  return true;
+}
+
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries) {
   std::set<std::pair<std::u16string, std::u16string>> known;
@@ -171,7 +257,8 @@ void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>
   }
   std::vector<IpadicEntry> added;
   for (const auto& [surface, reading] : common) {
-    if (surface.size() < 2 || !holdsKanji(surface) || known.count({surface, reading}) != 0) continue;
+    if (surface.size() < 2 || !holdsKanji(surface) || known.count({surface, reading}) != 0)
+      continue;
     const auto found = cheapest.find(surface);
     const IpadicEntry* like = found != cheapest.end() ? found->second : noun;
     IpadicEntry entry{surface, reading, kCommonCompoundCost, 0, false, surface};

@@ -18,13 +18,29 @@ struct IpadicEntry {
   uint16_t rightId = 0;
   // A particle or an auxiliary, not a compound of them.
   bool function = false;
-  std::u16string base;  // the dictionary form of an inflected word, else the surface
+  std::u16string base;       // the dictionary form of an inflected word, else the surface
   bool generalNoun = false;  // a common noun (名詞,一般)
   // A word that leans on the word before it (非自立, 接尾: the こと of 読むこと, the いる of
   // 読んでいる), which is written in kana.
   bool dependent = false;
   bool inflecting = false;  // a verb or an adjective (動詞, 形容詞)
+  // The context id by which the word joins the word before it.
+  uint16_t leftId = 0;
 };
+
+// IPADIC's connection costs (matrix.def): what it costs a word of right id r to be followed by
+// a word of left id l. Its first line holds the number of right and of left ids, each later line
+// "r l cost".
+struct ConnectionMatrix {
+  uint16_t rights = 0;
+  uint16_t lefts = 0;
+  std::vector<int16_t> costs;  // rights x lefts, row by row
+  int cost(uint16_t right, uint16_t left) const { return costs[size_t{right} * lefts + left]; }
+};
+
+// Reads matrix.def; false with a message naming the line when a line is malformed, an id lies
+// outside the declared sizes or a cell is missing.
+bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error);
 
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
 // context id (field 3), cost (field 4), part of speech (fields 5 to 7), base form (field 11) and
@@ -42,6 +58,12 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
                           std::string& error, std::set<std::u16string>* kanaWords = nullptr);
+
+// EDICT's expressions (a line whose parts of speech name "exp") and common words ("(P)") as they
+// are usually written, one a line for mecab to analyse: the headword, or its reading where a sense
+// is usually written in kana ("(uk)"); once each, in the file's order (UTF-8). False with a
+// message when the file cannot be read.
+bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error);
 
 // The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
 // fairly frequent noun.

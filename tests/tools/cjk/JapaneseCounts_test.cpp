@@ -113,8 +113,8 @@ TEST(JapaneseCountsTest, CostsBelowTheLeastCountAsTheLeast) {
   // A compound's cost below every word's weighs no more than the least cost.
   std::vector<IpadicEntry> words = entries();
   words.push_back({u"市内", u"しない", -2006, 10, false, u"市内"});
-  words.push_back({u"肉", u"にく", static_cast<int32_t>(cjktable::kLeastPriorCost), 10, false,
-                   u"肉"});
+  words.push_back(
+      {u"肉", u"にく", static_cast<int32_t>(cjktable::kLeastPriorCost), 10, false, u"肉"});
   const JapaneseCountModel model(words, text(), {});
   EXPECT_EQ(model.wordCount(u"市内"), model.wordCount(u"肉"));
 }
@@ -140,13 +140,33 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs: that chance,
   // raised to the power of the scale.
   const uint32_t pair = pairCount(model, u"嫁", u"は");
-  EXPECT_NEAR(pair, model.wordCount(u"嫁") * std::pow(50.0 / 60.0, cjktable::kCountExponent),
-              1.0);
+  EXPECT_NEAR(pair, model.wordCount(u"嫁") * std::pow(50.0 / 60.0, cjktable::kCountExponent), 1.0);
   // Content words are no class followers; a class seen in few pairs gives none.
   EXPECT_EQ(pairCount(model, u"嫁", u"私"), 0u);
   counted.pairs.erase({u"本", u"は"});
   const JapaneseCountModel fewer(words, counted, {});
   EXPECT_EQ(pairCount(fewer, u"嫁", u"は"), 0u);
+}
+
+TEST(JapaneseCountsTest, FunctionWordsFollowEveryClassByIpadicJoins) {
+  // The text never shows a verb stem; IPADIC joins class 40 (曲がり) to たい (left id 7)
+  // cheaply, and to the particle は (left id 20) dearly.
+  std::vector<IpadicEntry> words = entries();
+  words.push_back({u"たい", u"たい", 4000, 50, true, u"たい"});
+  for (IpadicEntry& entry : words) entry.leftId = entry.surface == u"たい" ? 7 : entry.rightId;
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 51;
+  matrix.costs.assign(51 * 51, 3000);
+  matrix.costs[40 * 51 + 7] = -2000;
+  matrix.costs[40 * 51 + 20] = 9000;
+  const JapaneseTextCounts counted = text();
+  const JapaneseCountModel joined(words, counted, {}, &matrix);
+  EXPECT_GT(pairCount(joined, u"曲がり", u"たい"), 0u);
+  EXPECT_EQ(pairCount(joined, u"曲がり", u"は"), 0u);
+  // Content words are no followers; without the joins the verb stem has none.
+  EXPECT_EQ(pairCount(joined, u"曲がり", u"本"), 0u);
+  const JapaneseCountModel unjoined(words, counted, {});
+  EXPECT_EQ(pairCount(unjoined, u"曲がり", u"たい"), 0u);
 }
 
 TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {

@@ -1,5 +1,6 @@
 // The sources of the default Japanese data as the build reads them: mecab-ipadic's CSV rows and
-// EDICT's common words, both EUC-JP, and the common compounds IPADIC lacks.
+// connection costs, EDICT's common words and phrases (EUC-JP), and the common compounds IPADIC
+// lacks.
 #include "cjk/JapaneseDefaultData.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ TEST(JapaneseDefaultDataTest, IpadicRowsGiveClassFunctionAndDictionaryForm) {
   EXPECT_EQ(verb.reading, u"まがり");
   EXPECT_EQ(verb.cost, 7193);
   EXPECT_EQ(verb.rightId, 788);
+  EXPECT_EQ(verb.leftId, 788);
+  EXPECT_EQ(wa.leftId, 261);
   EXPECT_FALSE(verb.function);
   EXPECT_EQ(verb.base, u"曲がる");
   EXPECT_TRUE(verb.inflecting);
@@ -106,10 +109,9 @@ TEST(JapaneseDefaultDataTest, EdictCommonWordsAndTheCompoundsIpadicLacks) {
   EXPECT_EQ(kanaWords, (std::set<std::u16string>{u"為る", u"居る", u"沢山"}));
   EXPECT_EQ(fewer, (Words{{u"探す", u"さがす"}}));
 
-  std::vector<cjktable::IpadicEntry> entries = {
-      {u"今日", u"きょう", 4263, 1314, false, u"今日"},
-      {u"何時", u"いつ", 6540, 1306, false, u"何時"},
-      {u"駅", u"えき", 4500, 1285, false, u"駅", true}};
+  std::vector<cjktable::IpadicEntry> entries = {{u"今日", u"きょう", 4263, 1314, false, u"今日"},
+                                                {u"何時", u"いつ", 6540, 1306, false, u"何時"},
+                                                {u"駅", u"えき", 4500, 1285, false, u"駅", true}};
   cjktable::addCommonCompounds(common, &entries);
   ASSERT_EQ(entries.size(), 5u) << "only a word or a reading of kanji IPADIC lacks";
   // A common reading of a known word joins in the word's class.
@@ -122,6 +124,58 @@ TEST(JapaneseDefaultDataTest, EdictCommonWordsAndTheCompoundsIpadicLacks) {
   EXPECT_EQ(entries[4].cost, cjktable::kCommonCompoundCost);
   EXPECT_EQ(entries[4].rightId, 1285);
   EXPECT_TRUE(entries[4].generalNoun);
+}
+
+TEST(JapaneseDefaultDataTest, ConnectionMatrixWholeOrRefused) {
+  zomtest::TempDir dir;
+  const std::string path = dir / "matrix.def";
+  std::ofstream(path, std::ios::binary) << "2 3\n0 0 -434\n0 1 1\n0 2 7\n1 0 0\n1 1 -5\n1 2 90\n";
+  cjktable::ConnectionMatrix matrix;
+  std::string error;
+  ASSERT_TRUE(cjktable::readConnectionMatrix(path, &matrix, error)) << error;
+  EXPECT_EQ(matrix.rights, 2);
+  EXPECT_EQ(matrix.lefts, 3);
+  EXPECT_EQ(matrix.cost(0, 0), -434);
+  EXPECT_EQ(matrix.cost(1, 2), 90);
+
+  const struct {
+    const char* text;
+    const char* shows;
+  } bad[] = {
+      {"", "no sizes"},
+      {"2\n", "one size"},
+      {"1 1\n0 1 5\n", "a left id beyond the sizes"},
+      {"1 1\n0 0 40000\n", "a cost beyond 16 bits"},
+      {"1 1\n0 0 x\n", "a cost that is no number"},
+      {"1 2\n0 0 5\n", "a cell missing"},
+  };
+  for (const auto& c : bad) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+    cjktable::ConnectionMatrix refused;
+    EXPECT_FALSE(cjktable::readConnectionMatrix(path, &refused, error)) << c.shows;
+    EXPECT_TRUE(refused.costs.empty()) << c.shows;
+  }
+  EXPECT_FALSE(cjktable::readConnectionMatrix(dir / "none", &matrix, error));
+}
+
+TEST(JapaneseDefaultDataTest, EdictPhrasesAsTheyAreWritten) {
+  zomtest::TempDir dir;
+  const std::string path = dir / "edict";
+  std::ofstream(path, std::ios::binary) << eucJp(
+      "風邪を引く [かぜをひく] /(exp,v5k) to catch a cold/(P)/\n"
+      "お願いします [おねがいします] /(exp) (hum) please/(P)/\n"
+      "宜しくお願いします [よろしくおねがいします] /(exp) (uk) please/\n"
+      "教派 [きょうは] /(n) sect/denomination/\n"
+      "今日 [きょう] /(n-t) today/(P)/\n"
+      "今日 [こんにち] /(n-t) nowadays/(P)/\n"
+      "データ /(n) data/(P)/\n");
+  std::vector<std::string> phrases;
+  std::string error;
+  ASSERT_TRUE(cjktable::readEdictPhrases(path, &phrases, error)) << error;
+  // Rare words stay out; a word usually written in kana comes as its reading; each text once.
+  EXPECT_EQ(phrases, (std::vector<std::string>{"風邪を引く", "お願いします",
+                                               "よろしくおねがいします", "今日", "データ"}));
+  EXPECT_FALSE(cjktable::readEdictPhrases(dir / "none", &phrases, error));
 }
 
 }  // namespace

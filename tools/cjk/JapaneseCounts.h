@@ -27,10 +27,13 @@
 // that a pair count over its first word's count is the chance of the second word after the first
 // raised to that power: a chain of frequent words (し ない) keeps its weight against a single rare
 // word (市内), which the power lifted as well. Words of one class are followed alike by
-// function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
-// of the class gets a pair with each function word seen after the class, its count times the
-// class's chance of that follower to the power (ます after every verb stem the text has not met),
-// unless the text's own pair is higher. A pair under 1 is left out.
+// function words: each word of the class gets a pair with each function word that follows the
+// class, its count times the class's chance of that follower to the power (ます after every verb
+// stem the text has not met), unless the text's own pair is higher. The chance is the larger of
+// the text's, where its pairs after the class are many (kLeastClassFollowers), and that of
+// IPADIC's joins: exp(-(connection cost + word cost) / kConnectionCostScale) over the same for
+// every word (たい after 行き, which the help text never joins). A text pair under 1 and a class
+// pair under kLeastClassPair are left out.
 #pragma once
 
 #include <cstdint>

@@ -23,13 +23,19 @@
 //       next entry index, count) from which context_tool makes the pair cache. WORDS and PAIRS
 //       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
-//       IPADIC lacks are added as words.
+//       IPADIC lacks are added as words; its words written in kana in every sense keep the
+//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings).
+//
+//   cjk_table_tool edict-phrases EDICT OUTPUT
+//       EDICT's expressions and common words as they are usually written, one a line
+//       (readEdictPhrases), for mecab: a second counted text of everyday phrasing.
 //
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -63,7 +69,8 @@ int usage() {
       "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
-      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--depfile FILE] OUTPUT\n");
+      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--depfile FILE] OUTPUT\n"
+      "       cjk_table_tool edict-phrases EDICT OUTPUT\n");
   return 2;
 }
 
@@ -125,16 +132,22 @@ int makeJapanese(int argc, char** argv) {
   std::string error;
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
+  std::set<std::u16string> kanaWords;
+  cjktable::ConnectionMatrix matrix;
+  const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
+      !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
       !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
       (!options["--common"].empty() &&
-       !cjktable::readEdictCommonWords(options["--common"], &common, error))) {
+       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
+  filesRead.push_back(matrixPath);
   if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
   cjktable::addCommonCompounds(common, &entries);
-  const cjktable::JapaneseCountModel model(entries, text, common);
+  cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
+  const cjktable::JapaneseCountModel model(entries, text, common, &matrix);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
   for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});
@@ -217,10 +230,39 @@ int makeJapanese(int argc, char** argv) {
   return 0;
 }
 
+int writeEdictPhrases(const std::string& edict, const std::string& output) {
+  std::vector<std::string> phrases;
+  std::string error;
+  if (!cjktable::readEdictPhrases(edict, &phrases, error)) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
+    return 2;
+  }
+  const std::string aside = output + ".part";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    for (const std::string& phrase : phrases) out << phrase << '\n';
+    if (!out.flush()) {
+      std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", aside.c_str());
+      return 2;
+    }
+  }
+  std::error_code code;
+  std::filesystem::rename(aside, output, code);
+  if (code) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", output.c_str());
+    return 2;
+  }
+  std::printf("cjk_table_tool: %zu EDICT phrases\n", phrases.size());
+  return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
+  if (argc == 4 && std::string(argv[1]) == "edict-phrases") {
+    return writeEdictPhrases(argv[2], argv[3]);
+  }
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;
   int i = 2;

@@ -7,11 +7,11 @@
 //     line) by the part of the corpus each page belongs to. A sentence of the counted text is
 //     left out of the two sets, and a sentence only once in the sets (the help pages share
 //     paragraphs), so that no evaluated sentence was counted.
-//   ja_corpus_tool counts <count.mecab> <words.tsv> <pairs.tsv>
-//     From mecab's analysis of count.txt: `surface\treading\tcount` for each word and
-//     `surface1\treading1\tsurface2\treading2\tcount` for each pair of adjacent words, readings
-//     in hiragana, sorted by surface then reading (tools/corpus/MecabCorpus.h says which
-//     morphemes count).
+//   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> <pairs.tsv>
+//     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases):
+//     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
+//     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
+//     (tools/corpus/MecabCorpus.h says which morphemes count).
 //   ja_corpus_tool evalset <set.mecab> [<set second-best.mecab>] <set.tsv>
 //     The evaluation items `reading\tsurface` of mecab's analysis of dev.txt or test.txt, once
 //     each, in the order they first occur; with mecab's `-N 2` analysis of the same sentences,
@@ -54,14 +54,17 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder) {
   return 0;
 }
 
-int counts(const fs::path& analysisPath, const fs::path& wordsPath, const fs::path& pairsPath) {
-  std::ifstream in(analysisPath, std::ios::binary);
-  if (!in) return fail("cannot read " + analysisPath.string());
-  MecabReader reader(in);
+int counts(const std::vector<fs::path>& analysisPaths, const fs::path& wordsPath,
+           const fs::path& pairsPath) {
   CorpusCounts tally;
-  Analysis sentence;
-  while (reader.next(sentence)) tally.add(sentence);
-  if (!reader.error().empty()) return fail(analysisPath.string() + ": " + reader.error());
+  for (const fs::path& analysisPath : analysisPaths) {
+    std::ifstream in(analysisPath, std::ios::binary);
+    if (!in) return fail("cannot read " + analysisPath.string());
+    MecabReader reader(in);
+    Analysis sentence;
+    while (reader.next(sentence)) tally.add(sentence);
+    if (!reader.error().empty()) return fail(analysisPath.string() + ": " + reader.error());
+  }
 
   std::ostringstream words;
   for (const auto& [word, count] : tally.words) {
@@ -118,13 +121,16 @@ int evalset(const fs::path& analysisPath, const fs::path* secondPath, const fs::
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
-  if (args.size() == 4 && args[0] == "counts") return counts(args[1], args[2], args[3]);
+  if (args.size() >= 4 && args[0] == "counts") {
+    return counts({args.begin() + 1, args.end() - 2}, args[args.size() - 2], args.back());
+  }
   if ((args.size() == 3 || args.size() == 4) && args[0] == "evalset") {
     const fs::path second = args.size() == 4 ? fs::path(args[2]) : fs::path();
     return evalset(args[1], args.size() == 4 ? &second : nullptr, args.back());
   }
   std::cerr << "usage: ja_corpus_tool extract <help text folder> <out folder>\n"
-               "       ja_corpus_tool counts <count.mecab> <words.tsv> <pairs.tsv>\n"
+               "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> "
+               "<pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n";
   return 1;
 }

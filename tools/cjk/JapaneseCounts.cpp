@@ -92,9 +92,58 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text) {
+  const auto costOf = [&](const IpadicEntry& e) {
+    return e.cost - (isCommonWord(e, common) ? kCommonWordBonus : 0.0);
+  };
+  std::map<std::u16string, const IpadicEntry*> kana;  // each hiragana word's cheapest entry
+  std::set<std::u16string> kept;                      // written in kana as they are
+  std::map<std::pair<std::u16string, uint16_t>, const IpadicEntry*> kanji;  // {reading, class}
+  for (const IpadicEntry& entry : entries) {
+    const bool leaning = entry.function || entry.dependent;
+    if (entry.surface == entry.reading) {
+      if (leaning) kept.insert(entry.surface);
+      const IpadicEntry*& slot = kana[entry.surface];
+      if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+    } else if (!leaning && holdsKanji(entry.surface) && kanaWords.count(entry.base) == 0) {
+      const IpadicEntry*& slot = kanji[{entry.reading, entry.rightId}];
+      if (slot == nullptr || costOf(entry) < costOf(*slot)) slot = &entry;
+    }
+  }
+  std::map<std::u16string, std::u16string> spelling;
+  for (const auto& [word, count] : text->words) {
+    const auto entry = kana.find(word.first);
+    if (word.first != word.second || entry == kana.end() || kept.count(word.first) != 0 ||
+        !(entry->second->inflecting || entry->second->generalNoun)) {
+      continue;
+    }
+    const auto found = kanji.find({word.second, entry->second->rightId});
+    if (found != kanji.end()) spelling[word.first] = found->second->surface;
+  }
+  const auto spelt = [&](const std::u16string& surface) {
+    const auto found = spelling.find(surface);
+    return found != spelling.end() ? found->second : surface;
+  };
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;
+  for (const auto& [word, count] : text->words) {
+    if (spelling.count(word.first) != 0) words[{spelling[word.first], word.second}] += count;
+  }
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> pairs;
+  for (const auto& [pair, count] : text->pairs) {
+    const std::pair<std::u16string, std::u16string> kanjiPair{spelt(pair.first),
+                                                              spelt(pair.second)};
+    if (kanjiPair != pair) pairs[kanjiPair] += count;
+  }
+  for (const auto& [word, count] : words) text->words[word] += count;
+  for (const auto& [pair, count] : pairs) text->pairs[pair] += count;
+}
+
 JapaneseCountModel::JapaneseCountModel(
     const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-    const std::set<std::pair<std::u16string, std::u16string>>& common)
+    const std::set<std::pair<std::u16string, std::u16string>>& common,
+    const ConnectionMatrix* matrix)
     : text_(text) {
   cheapest_ = cheapestBy(entries, [](const IpadicEntry& e) { return e.surface; });
   // The text's words by class, each read as its cheapest entry of that reading.
@@ -120,7 +169,8 @@ JapaneseCountModel::JapaneseCountModel(
   double priorSum = 0.0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IpadicEntry& entry = entries[i];
-    priors[i] = priorOfCost(entry.cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
+    const double cost = std::max<double>(entry.cost, kLeastPriorCost);
+    priors[i] = priorOfCost(cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
     classPrior[entry.rightId] += priors[i];
     functionClass[entry.rightId] = functionClass[entry.rightId] || entry.function;
     priorSum += priors[i];
@@ -152,12 +202,58 @@ JapaneseCountModel::JapaneseCountModel(
     const auto found = surfaceText_.find(surface);
     most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
-  if (most > 0.0) scale_ = kMostCountedWord / most;
+  if (most > 0.0) most_ = most;
   countClassFollowers();
+  if (matrix != nullptr) countMatrixFollowers(entries, *matrix);
+}
+
+void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                                              const ConnectionMatrix& matrix) {
+  // The chance of a word of left id l after right id r is exp(-(join(r, l) + cost) / scale)
+  // over the same sum for every word: the words' weights are summed by left id once.
+  const auto weight = [](double cost) { return std::exp(-cost / kConnectionCostScale); };
+  std::vector<double> leftWeight(matrix.lefts, 0.0);
+  std::set<uint16_t> rights;
+  for (const IpadicEntry& entry : entries) {
+    if (entry.leftId >= matrix.lefts || entry.rightId >= matrix.rights) continue;
+    leftWeight[entry.leftId] += weight(entry.cost);
+    rights.insert(entry.rightId);
+  }
+  for (const uint16_t right : rights) {
+    double all = 0.0;
+    for (uint16_t left = 0; left < matrix.lefts; ++left)
+      all += leftWeight[left] * weight(matrix.cost(right, left));
+    if (all <= 0.0) continue;
+    std::map<std::u16string, double> chances;
+    for (const IpadicEntry& entry : entries) {
+      if (!entry.function || entry.leftId >= matrix.lefts) continue;
+      chances[entry.surface] += weight(entry.cost + matrix.cost(right, entry.leftId)) / all;
+    }
+    std::erase_if(chances, [](const auto& item) { return item.second < kLeastJoinChance; });
+    if (!chances.empty()) matrixFollowers_[right] = std::move(chances);
+  }
+}
+
+std::map<std::u16string, double> JapaneseCountModel::followerChances(uint16_t rightId) const {
+  std::map<std::u16string, double> chances;
+  const auto joins = matrixFollowers_.find(rightId);
+  if (joins != matrixFollowers_.end()) chances = joins->second;
+  const auto text = classFollowers_.find(rightId);
+  if (text == classFollowers_.end()) return chances;
+  const double classPairs = static_cast<double>(classPairs_.at(rightId));
+  for (const auto& [followed, next] : text->second) {
+    double& chance = chances[next];
+    chance = std::max(chance, static_cast<double>(followed) / classPairs);
+  }
+  return chances;
+}
+
+double JapaneseCountModel::scaled(double raw) const {
+  return kMostCountedWord * std::pow(raw / most_, kCountExponent);
 }
 
 uint32_t JapaneseCountModel::blended(uint64_t textCount, double prior) const {
-  const double count = scale_ * (static_cast<double>(textCount) + prior);
+  const double count = scaled(static_cast<double>(textCount) + prior);
   return static_cast<uint32_t>(
       std::clamp(std::round(count), 1.0, static_cast<double>(kMostCountedWord)));
 }
@@ -206,8 +302,12 @@ void JapaneseCountModel::addClassPairs(
     std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const {
   // A surface's count is shared by its classes as their priors share it.
   std::map<std::u16string, std::vector<std::pair<uint16_t, double>>> classes;
+  std::map<uint16_t, std::map<std::u16string, double>> followers;
   for (const auto& [key, prior] : classShare_) {
-    if (classFollowers_.count(key.second) != 0) classes[key.first].push_back({key.second, prior});
+    auto found = followers.find(key.second);
+    if (found == followers.end())
+      found = followers.emplace(key.second, followerChances(key.second)).first;
+    if (!found->second.empty()) classes[key.first].push_back({key.second, prior});
   }
   for (const auto& [first, shares] : classes) {
     const double count = wordCount(first);
@@ -216,16 +316,11 @@ void JapaneseCountModel::addClassPairs(
     std::map<std::u16string, double> chances;
     for (const auto& [rightId, prior] : shares) {
       const double classShare = prior / surfacePrior;
-      const double classPairs = static_cast<double>(classPairs_.at(rightId));
-      for (const auto& [followed, next] : classFollowers_.at(rightId)) {
-        const double chance = classShare * static_cast<double>(followed) / classPairs;
-        if (count * chance * 2 < 1.0) break;  // the rest are rarer still
-        chances[next] += chance;
-      }
+      for (const auto& [next, chance] : followers.at(rightId)) chances[next] += classShare * chance;
     }
     for (const auto& [next, chance] : chances) {
-      const double pairCount = std::round(count * chance);
-      if (pairCount < 1.0) continue;
+      const double pairCount = std::round(count * std::pow(chance, kCountExponent));
+      if (pairCount < kLeastClassPair) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }

@@ -15,18 +15,25 @@
 // that only their joins balance. The prior is therefore shared out by class, each class as large as
 // its share of the text's words (kUnseenClassWeight of it by the class's costs, for the classes
 // the text lacks), then over the class's entries by exp(-(cost - kPriorCostBase) /
-// kPriorCostScale). A class of particles or auxiliaries takes at least kLeastFunctionClassShare,
-// so that one the text never uses (the sentence-final ね of speech) still counts as the frequent
-// word it is. A word that EDICT marks common, or an inflected form of one, costs
-// kCommonWordBonus less: the text is help pages, and the common marks keep everyday words (今日,
-// 私, 交差点) ahead of their rare homophones (教派, 渡し).
+// kPriorCostScale), a cost counting as at least kLeastPriorCost. A class of particles or
+// auxiliaries takes at least kLeastFunctionClassShare, so that one the text never uses (the
+// sentence-final ね of speech) still counts as the frequent word it is. A word that EDICT marks
+// common, or an inflected form of one, costs kCommonWordBonus less: the text is help pages, and the
+// common marks keep everyday words (今日, 私, 交差点) ahead of their rare homophones (教派, 渡し).
 //
-// A pair count is its text count on the same scale, so that a pair count over its first word's
-// count is the chance of the second word after the first. Words of one class are followed alike by
-// function words: where the text's pairs after a class are many (kLeastClassFollowers), each word
-// of the class gets a pair with each function word seen after the class, its count times the
-// class's chance of that follower (ます after every verb stem the text has not met), unless the
-// text's own pair is higher. A pair under 1 is left out.
+// The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
+// while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
+// A pair count is on the same scale as the words, its text count raised to the same power, so
+// that a pair count over its first word's count is the chance of the second word after the first
+// raised to that power: a chain of frequent words (し ない) keeps its weight against a single rare
+// word (市内), which the power lifted as well. Words of one class are followed alike by
+// function words: each word of the class gets a pair with each function word that follows the
+// class, its count times the class's chance of that follower to the power (ます after every verb
+// stem the text has not met), unless the text's own pair is higher. The chance is the larger of
+// the text's, where its pairs after the class are many (kLeastClassFollowers), and that of
+// IPADIC's joins: exp(-(connection cost + word cost) / kConnectionCostScale) over the same for
+// every word (たい after 行き, which the help text never joins). A text pair under 1 and a class
+// pair under kLeastClassPair are left out.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +49,25 @@ namespace cjktable {
 
 inline constexpr uint32_t kMostCountedWord = 30000;
 inline constexpr double kPriorCostBase = 3000.0;
+// IPADIC gives a few compounds costs below any word's (市内 -2006, 協会 -5716) that only their
+// joins balance; a cost counts as at least this much, or しない would read as 市内.
+inline constexpr double kLeastPriorCost = 3000.0;
 inline constexpr double kPriorCostScale = 1600.0;
 inline constexpr double kPriorWeight = 3.0;
 inline constexpr double kUnseenClassWeight = 0.2;
 inline constexpr double kLeastFunctionClassShare = 0.002;
 inline constexpr double kCommonWordBonus = 3000.0;
 inline constexpr uint64_t kLeastClassFollowers = 50;
+// The least pair a class follower is given: rarer ones would grow the pair cache manyfold for
+// joins the word counts already weigh.
+inline constexpr double kLeastClassPair = 4.0;
+// The counts are the blended counts to this power, scaled: the help text's function words count
+// tens of thousands of times the everyday words, which would all round to the same few counts.
+inline constexpr double kCountExponent = 0.7;
+// IPADIC's word and connection costs are log-chances times this factor (its cost-factor).
+inline constexpr double kConnectionCostScale = 800.0;
+// The least chance of a function word after a class by IPADIC's joins that is kept.
+inline constexpr double kLeastJoinChance = 0.001;
 
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
@@ -59,12 +79,24 @@ struct JapaneseTextCounts {
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
 
+// Counts each hiragana word of the text for the word it spells in kanji as well, and each pair
+// that holds one for the pair of the kanji spellings: the help text writes everyday verbs in kana
+// (さがして) that a converter gives in kanji (探して). The kanji spelling is the entry of the same
+// reading and class that costs least (common words kCommonWordBonus less); a word is left as it is
+// where an entry of it is a function word or a dependent word (こと, いる), or where EDICT marks
+// every sense of the kanji spelling's dictionary form as usually written in kana (kanaWords: 居る).
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
+                       const std::set<std::pair<std::u16string, std::u16string>>& common,
+                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
+
 class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words
-  // (readEdictCommonWords), and may be empty.
+  // (readEdictCommonWords), and may be empty; with IPADIC's connection costs, every class is
+  // followed by the function words its joins favour.
   JapaneseCountModel(const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-                     const std::set<std::pair<std::u16string, std::u16string>>& common);
+                     const std::set<std::pair<std::u16string, std::u16string>>& common,
+                     const ConnectionMatrix* matrix = nullptr);
 
   // The count of a surface over all its readings.
   uint32_t wordCount(const std::u16string& surface) const;
@@ -74,10 +106,17 @@ class JapaneseCountModel {
   std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> pairCounts() const;
 
  private:
+  // A text count plus a prior share on the scale, before rounding.
+  double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
   // The text's function-word followers of each class, and the class's pairs in all.
   void countClassFollowers();
+  // Each class's function-word followers by IPADIC's joins.
+  void countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                            const ConnectionMatrix& matrix);
+  // A class's chance of each function word after it: the text's or the joins', the larger.
+  std::map<std::u16string, double> followerChances(uint16_t rightId) const;
   void addClassPairs(std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const;
 
   const JapaneseTextCounts& text_;
@@ -88,7 +127,8 @@ class JapaneseCountModel {
   std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
-  double scale_ = 1.0;
+  std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
+  double most_ = 1.0;  // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "PhraseTableWriter.h"
 #include "RomajiTable.h"
@@ -38,6 +40,24 @@ bool parseNumber(const std::string& field, long least, long most, long* value) {
   errno = 0;
   *value = std::strtol(field.c_str(), &end, 10);
   return errno == 0 && *end == '\0' && *value >= least && *value <= most;
+}
+
+// Whether "(uk)" marks each sense of an EDICT line: its senses are numbered "(1)", "(2)" ...
+// when there are several.
+bool everySenseUsuallyKana(const std::string& line) {
+  size_t senses = 0;
+  size_t marks = 0;
+  for (size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1)) {
+    const size_t close = line.find(')', at);
+    if (close == std::string::npos) break;
+    const std::string inside = line.substr(at + 1, close - at - 1);
+    if (inside == "uk") ++marks;
+    if (!inside.empty() &&
+        std::all_of(inside.begin(), inside.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      ++senses;
+    }
+  }
+  return marks != 0 && marks >= std::max<size_t>(senses, 1);
 }
 
 }  // namespace
@@ -79,25 +99,80 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       const auto reading = decodeUtf8(fields[11]);
       if (!surface || !reading || reading->empty()) continue;
       const auto base = decodeUtf8(fields[10]);
+      long leftId = 0;
       long rightId = 0;
       long cost = 0;
-      if (!parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
+      if (!parseNumber(fields[1], 0, UINT16_MAX, &leftId) ||
+          !parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
           !parseNumber(fields[3], INT32_MIN, INT32_MAX, &cost)) {
         continue;
       }
       const bool function = (fields[4] == "助詞" || fields[4] == "助動詞") && fields[6] != "連語";
       out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
                       static_cast<uint16_t>(rightId), function,
-                      base && !base->empty() && fields[10] != "*" ? *base : *surface});
+                      base && !base->empty() && fields[10] != "*" ? *base : *surface,
+                      fields[4] == "名詞" && fields[5] == "一般",
+                      fields[5] == "非自立" || fields[5] == "接尾",
+                      fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId)});
     }
   }
   iconv_close(converter);
   return ok;
 }
 
+bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  const auto bad = [&](uint64_t number) {
+    error = path + ":" + std::to_string(number) + ": bad line";
+    return false;
+  };
+  std::string line;
+  long rights = 0;
+  long lefts = 0;
+  if (!std::getline(in, line)) return bad(1);
+  std::vector<std::string> fields = splitFields(line, ' ');
+  if (fields.size() != 2 || !parseNumber(fields[0], 1, UINT16_MAX, &rights) ||
+      !parseNumber(fields[1], 1, UINT16_MAX, &lefts)) {
+    return bad(1);
+  }
+  ConnectionMatrix matrix;
+  matrix.rights = static_cast<uint16_t>(rights);
+  matrix.lefts = static_cast<uint16_t>(lefts);
+  std::vector<bool> seen(size_t(rights) * size_t(lefts), false);
+  matrix.costs.assign(seen.size(), 0);
+  uint64_t number = 1;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    fields = splitFields(line, ' ');
+    long right = 0;
+    long left = 0;
+    long cost = 0;
+    if (fields.size() != 3 || !parseNumber(fields[0], 0, rights - 1, &right) ||
+        !parseNumber(fields[1], 0, lefts - 1, &left) ||
+        !parseNumber(fields[2], INT16_MIN, INT16_MAX, &cost)) {
+      return bad(number);
+    }
+    const size_t cell = size_t(right) * size_t(lefts) + size_t(left);
+    seen[cell] = true;
+    matrix.costs[cell] = static_cast<int16_t>(cost);
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) {
+    error = path + ": cells missing";
+    return false;
+  }
+  *out = std::move(matrix);
+  return true;
+}
+
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error) {
+                          std::string& error, std::set<std::u16string>* kanaWords) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -111,7 +186,8 @@ bool readEdictCommonWords(const std::string& path,
   std::string line;
   std::string utf8;
   while (std::getline(in, line)) {
-    if (line.find("/(P)/") == std::string::npos || !eucToUtf8(converter, line, &utf8)) continue;
+    const bool common = line.find("/(P)/") != std::string::npos;
+    if ((!common && kanaWords == nullptr) || !eucToUtf8(converter, line, &utf8)) continue;
     // "headword [reading] /glosses/" or "kana /glosses/".
     const size_t space = utf8.find(' ');
     if (space == std::string::npos || space == 0) continue;
@@ -121,10 +197,48 @@ bool readEdictCommonWords(const std::string& path,
       const size_t close = utf8.find(']', space);
       if (close == std::string::npos) continue;
       reading = decodeUtf8(utf8.substr(space + 2, close - space - 2));
-      if (utf8.find("(uk)") != std::string::npos) continue;
+      if (utf8.find("(uk)") != std::string::npos) {
+        if (kanaWords != nullptr && headword && everySenseUsuallyKana(utf8)) {
+          kanaWords->insert(*headword);
+        }
+        continue;
+      }
     }
-    if (!headword || !reading || headword->empty() || reading->empty()) continue;
+    if (!common || !headword || !reading || headword->empty() || reading->empty()) continue;
     out->insert({*headword, toHiragana(*reading)});
+  }
+  iconv_close(converter);
+  return true;
+}
+
+bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    error = "no EUC-JP converter";
+    return false;
+  }
+  std::set<std::string> seen;
+  std::string line;
+  std::string utf8;
+  while (std::getline(in, line)) {
+    if ((line.find("(exp") == std::string::npos && line.find("/(P)/") == std::string::npos) ||
+        !eucToUtf8(converter, line, &utf8)) {
+      continue;
+    }
+    const size_t space = utf8.find(' ');
+    if (space == std::string::npos || space == 0) continue;
+    std::string text = utf8.substr(0, space);
+    if (utf8.compare(space, 2, " [") == 0 && utf8.find("(uk)") != std::string::npos) {
+      const size_t close = utf8.find(']', space);
+      if (close == std::string::npos) continue;
+      text = utf8.substr(space + 2, close - space - 2);
+    }
+    if (!text.empty() && seen.insert(text).second) out->push_back(text);
   }
   iconv_close(converter);
   return true;
@@ -132,15 +246,35 @@ bool readEdictCommonWords(const std::string& path,
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries) {
-  std::set<std::u16string> known;
-  for (const IpadicEntry& entry : *entries) known.insert(entry.surface);
-  for (const auto& [surface, reading] : common) {
-    const bool kanji = std::any_of(surface.begin(), surface.end(), [](char16_t c) {
-      return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
-    });
-    if (surface.size() < 2 || !kanji || known.count(surface) != 0) continue;
-    entries->push_back({surface, reading, kCommonCompoundCost, 0, false, surface});
+  std::set<std::pair<std::u16string, std::u16string>> known;
+  std::map<std::u16string, const IpadicEntry*> cheapest;
+  const IpadicEntry* noun = nullptr;
+  for (const IpadicEntry& entry : *entries) {
+    known.insert({entry.surface, entry.reading});
+    const IpadicEntry*& slot = cheapest[entry.surface];
+    if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
+    if (noun == nullptr && entry.generalNoun) noun = &entry;
   }
+  std::vector<IpadicEntry> added;
+  for (const auto& [surface, reading] : common) {
+    if (surface.size() < 2 || !holdsKanji(surface) || known.count({surface, reading}) != 0)
+      continue;
+    const auto found = cheapest.find(surface);
+    const IpadicEntry* like = found != cheapest.end() ? found->second : noun;
+    IpadicEntry entry{surface, reading, kCommonCompoundCost, 0, false, surface};
+    if (like != nullptr) {
+      entry.rightId = like->rightId;
+      entry.generalNoun = like->generalNoun;
+    }
+    added.push_back(entry);
+  }
+  entries->insert(entries->end(), added.begin(), added.end());
+}
+
+bool holdsKanji(const std::u16string& text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) {
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
+  });
 }
 
 std::vector<std::u16string> fixedJapaneseWords() {

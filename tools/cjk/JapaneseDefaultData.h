@@ -18,11 +18,32 @@ struct IpadicEntry {
   uint16_t rightId = 0;
   // A particle or an auxiliary, not a compound of them.
   bool function = false;
-  std::u16string base;  // the dictionary form of an inflected word, else the surface
+  std::u16string base;       // the dictionary form of an inflected word, else the surface
+  bool generalNoun = false;  // a common noun (名詞,一般)
+  // A word that leans on the word before it (非自立, 接尾: the こと of 読むこと, the いる of
+  // 読んでいる), which is written in kana.
+  bool dependent = false;
+  bool inflecting = false;  // a verb or an adjective (動詞, 形容詞)
+  // The context id by which the word joins the word before it.
+  uint16_t leftId = 0;
 };
 
+// IPADIC's connection costs (matrix.def): what it costs a word of right id r to be followed by
+// a word of left id l. Its first line holds the number of right and of left ids, each later line
+// "r l cost".
+struct ConnectionMatrix {
+  uint16_t rights = 0;
+  uint16_t lefts = 0;
+  std::vector<int16_t> costs;  // rights x lefts, row by row
+  int cost(uint16_t right, uint16_t left) const { return costs[size_t{right} * lefts + left]; }
+};
+
+// Reads matrix.def; false with a message naming the line when a line is malformed, an id lies
+// outside the declared sizes or a cell is missing.
+bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error);
+
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
-// context id (field 3), cost (field 4), part of speech (fields 5 and 7), base form (field 11) and
+// context id (field 3), cost (field 4), part of speech (fields 5 to 7), base form (field 11) and
 // reading (field 12, katakana, turned into hiragana). Rows without a reading ("*") or with a field
 // that does not convert are skipped. False with a message when the folder holds no CSV or a file
 // cannot be read.
@@ -31,19 +52,31 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
 
 // The common words of EDICT (the lines marked "(P)", EUC-JP): each headword with its reading (in
 // hiragana; a kana headword is its own reading). Headwords usually written in kana ("(uk)") are
-// left out. False with a message when the file cannot be read.
+// left out. When kanaWords is given, it receives the headwords of every line whose senses are all
+// usually written in kana (居る, 沢山), common or not. False with a message when the file cannot
+// be read.
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error);
+                          std::string& error, std::set<std::u16string>* kanaWords = nullptr);
+
+// EDICT's expressions (a line whose parts of speech name "exp") and common words ("(P)") as they
+// are usually written, one a line for mecab to analyse: the headword, or its reading where a sense
+// is usually written in kana ("(uk)"); once each, in the file's order (UTF-8). False with a
+// message when the file cannot be read.
+bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error);
 
 // The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
 // fairly frequent noun.
 inline constexpr int32_t kCommonCompoundCost = 6000;
 
-// Adds each common word whose surface IPADIC lacks and that holds a kanji, as a word of its own
-// (cost kCommonCompoundCost, no class).
+// Adds each common word of kanji whose surface and reading IPADIC lacks, as a word of its own
+// (cost kCommonCompoundCost): a reading of a known surface (何時 read なんじ beside IPADIC's いつ)
+// in the class of the surface's cheapest entry, a compound IPADIC lacks (目的地) as a common noun.
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries);
+
+// Whether the text holds a CJK ideograph.
+bool holdsKanji(const std::u16string& text);
 
 // The kana of the romaji table, the half- and full-width digits, the numeral characters and the
 // grouping separators U+FF0C and U+201A.

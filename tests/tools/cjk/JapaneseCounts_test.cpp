@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -74,6 +75,27 @@ TEST(JapaneseCountsTest, TextAndPriorOnOneScaleBelowTheCacheLimit) {
   EXPECT_EQ(model.readingCount(u"知らない", u"しらない"), 1u);
 }
 
+TEST(JapaneseCountsTest, RareWordsKeepTheirOrderAboveTheFloorAndPairsTheScale) {
+  JapaneseTextCounts counted = text();
+  counted.words[{u"は", u"は"}] = 200000;
+  counted.words[{u"本", u"ほん"}] = 40;
+  counted.words[{u"ぱん", u"ぱん"}] = 40;  // words of the text alone, without a prior
+  counted.words[{u"めし", u"めし"}] = 20;
+  const JapaneseCountModel model(entries(), counted, {});
+  // Ten thousand times rarer than は, yet well above the floor and apart from a word half as
+  // frequent.
+  EXPECT_GE(model.wordCount(u"めし"), 10u);
+  EXPECT_GT(model.wordCount(u"ぱん"), model.wordCount(u"めし"));
+  EXPECT_LT(model.wordCount(u"ぱん"), 2 * model.wordCount(u"めし"));
+  // A pair is on the words' scale: 本 私, met 10 times, counts as a word the text uses 10 times,
+  // so that its chance after 本 rises with the power as the rare words' chances do (し ない
+  // against the single rare word 市内).
+  counted.words[{u"ごはん", u"ごはん"}] = 10;
+  const JapaneseCountModel withRice(entries(), counted, {});
+  const uint32_t pair = pairCount(withRice, u"本", u"私");
+  EXPECT_EQ(pair, withRice.wordCount(u"ごはん"));
+}
+
 TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   const JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();
@@ -85,6 +107,16 @@ TEST(JapaneseCountsTest, ClassesTakeTheirShareOfTheText) {
   for (IpadicEntry& entry : notFunction) entry.function = entry.function && entry.surface != u"ね";
   const JapaneseCountModel unlifted(notFunction, counted, {});
   EXPECT_GT(model.wordCount(u"ね"), unlifted.wordCount(u"ね"));
+}
+
+TEST(JapaneseCountsTest, CostsBelowTheLeastCountAsTheLeast) {
+  // A compound's cost below every word's weighs no more than the least cost.
+  std::vector<IpadicEntry> words = entries();
+  words.push_back({u"市内", u"しない", -2006, 10, false, u"市内"});
+  words.push_back(
+      {u"肉", u"にく", static_cast<int32_t>(cjktable::kLeastPriorCost), 10, false, u"肉"});
+  const JapaneseCountModel model(words, text(), {});
+  EXPECT_EQ(model.wordCount(u"市内"), model.wordCount(u"肉"));
 }
 
 TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
@@ -105,14 +137,73 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   const JapaneseCountModel model(words, counted, {});
   // The text's own pairs, on the scale.
   EXPECT_GE(pairCount(model, u"私", u"は"), 1u);
-  // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs.
+  // 嫁 never meets は in the text, but its class is followed by は in 50 of 60 pairs: that chance,
+  // raised to the power of the scale.
   const uint32_t pair = pairCount(model, u"嫁", u"は");
-  EXPECT_NEAR(pair, model.wordCount(u"嫁") * 50.0 / 60.0, 1.0);
+  EXPECT_NEAR(pair, model.wordCount(u"嫁") * std::pow(50.0 / 60.0, cjktable::kCountExponent), 1.0);
   // Content words are no class followers; a class seen in few pairs gives none.
   EXPECT_EQ(pairCount(model, u"嫁", u"私"), 0u);
   counted.pairs.erase({u"本", u"は"});
   const JapaneseCountModel fewer(words, counted, {});
   EXPECT_EQ(pairCount(fewer, u"嫁", u"は"), 0u);
+}
+
+TEST(JapaneseCountsTest, FunctionWordsFollowEveryClassByIpadicJoins) {
+  // The text never shows a verb stem; IPADIC joins class 40 (曲がり) to たい (left id 7)
+  // cheaply, and to the particle は (left id 20) dearly.
+  std::vector<IpadicEntry> words = entries();
+  words.push_back({u"たい", u"たい", 4000, 50, true, u"たい"});
+  for (IpadicEntry& entry : words) entry.leftId = entry.surface == u"たい" ? 7 : entry.rightId;
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 51;
+  matrix.costs.assign(51 * 51, 3000);
+  matrix.costs[40 * 51 + 7] = -2000;
+  matrix.costs[40 * 51 + 20] = 9000;
+  const JapaneseTextCounts counted = text();
+  const JapaneseCountModel joined(words, counted, {}, &matrix);
+  EXPECT_GT(pairCount(joined, u"曲がり", u"たい"), 0u);
+  EXPECT_EQ(pairCount(joined, u"曲がり", u"は"), 0u);
+  // Content words are no followers; without the joins the verb stem has none.
+  EXPECT_EQ(pairCount(joined, u"曲がり", u"本"), 0u);
+  const JapaneseCountModel unjoined(words, counted, {});
+  EXPECT_EQ(pairCount(unjoined, u"曲がり", u"たい"), 0u);
+}
+
+TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
+  // Classes: verb stems (40), nouns (10), dependent nouns (11), pronouns (12), particles (20).
+  const std::vector<IpadicEntry> words = {
+      {u"探し", u"さがし", 7250, 40, false, u"探す", false, false, true},
+      {u"捜し", u"さがし", 7167, 40, false, u"捜す", false, false, true},
+      {u"さがし", u"さがし", 9066, 40, false, u"さがす", false, false, true},
+      {u"居", u"い", 6000, 40, false, u"居る", false, false, true},
+      {u"い", u"い", 9000, 40, false, u"いる", false, false, true},
+      {u"妻", u"つま", 4148, 10, false, u"妻", true},
+      {u"つま", u"つま", 7205, 10, false, u"つま", true},
+      {u"事", u"こと", 8812, 10, false, u"事", true},
+      {u"こと", u"こと", 9981, 10, false, u"こと", true},
+      {u"こと", u"こと", 5457, 11, false, u"こと", false, true},
+      {u"此れ", u"これ", 5000, 12, false, u"此れ"},
+      {u"これ", u"これ", 3000, 12, false, u"これ"},
+      {u"て", u"て", 3000, 20, true, u"て"}};
+  JapaneseTextCounts counted;
+  counted.words[{u"さがし", u"さがし"}] = 40;
+  counted.words[{u"い", u"い"}] = 50;
+  counted.words[{u"つま", u"つま"}] = 3;
+  counted.words[{u"こと", u"こと"}] = 90;
+  counted.words[{u"これ", u"これ"}] = 60;
+  counted.words[{u"探し", u"さがし"}] = 2;
+  counted.pairs[{u"さがし", u"て"}] = 30;
+  // 捜し costs less, but 探す is the common word; 居る is kana in every sense.
+  cjktable::addKanjiSpellings(words, Common{{u"探す", u"さがす"}}, {u"居る"}, &counted);
+  EXPECT_EQ((counted.words[{u"探し", u"さがし"}]), 42u);
+  EXPECT_EQ((counted.words[{u"さがし", u"さがし"}]), 40u) << "the kana spelling keeps its count";
+  EXPECT_EQ((counted.pairs[{u"探し", u"て"}]), 30u);
+  EXPECT_EQ((counted.words[{u"妻", u"つま"}]), 3u);
+  // Kept in kana: a word usually written so, a dependent noun, a pronoun.
+  EXPECT_EQ(counted.words.count({u"居", u"い"}), 0u);
+  EXPECT_EQ(counted.words.count({u"事", u"こと"}), 0u);
+  EXPECT_EQ(counted.words.count({u"此れ", u"これ"}), 0u);
+  EXPECT_EQ(counted.words.count({u"捜し", u"さがし"}), 0u);
 }
 
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {

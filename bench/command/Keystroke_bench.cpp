@@ -5,11 +5,13 @@
 // first, Korean types jamo with the Korean dictionary first.
 //
 // Counters: p50_us and p99_us = the middle and the 99th percentile of one keystroke's commands;
-// keys = keystrokes measured.
+// p50_cpu_us and p99_cpu_us the same in the thread's CPU time, which a busy machine does not
+// inflate; keys = keystrokes measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kOptionTag = 257;
+
+double threadMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 const std::vector<std::u16string>& englishWords() {
   static const std::vector<std::u16string> words = {
@@ -110,13 +118,16 @@ void typeWords(benchmark::State& state, uint32_t language,
     return;
   }
   std::vector<double> micros;
+  std::vector<double> cpuMicros;
   size_t word = 0;
   size_t letter = 0;
   for (auto _ : state) {
     const std::u16string& text = words[word];
+    const double cpuStart = threadMicros();
     const auto start = std::chrono::steady_clock::now();
     KeystrokeEngine::keystroke(text[letter]);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    cpuMicros.push_back(threadMicros() - cpuStart);
     state.SetIterationTime(took.count());
     micros.push_back(took.count() * 1e6);
     if (++letter == text.size()) {
@@ -125,12 +136,14 @@ void typeWords(benchmark::State& state, uint32_t language,
       word = (word + 1) % words.size();
     }
   }
-  std::sort(micros.begin(), micros.end());
-  const auto percentile = [&](double p) {
-    return micros.empty() ? 0.0 : micros[static_cast<size_t>(p * (micros.size() - 1))];
+  const auto percentile = [](std::vector<double>& times, double p) {
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : times[static_cast<size_t>(p * (times.size() - 1))];
   };
-  state.counters["p50_us"] = percentile(0.5);
-  state.counters["p99_us"] = percentile(0.99);
+  state.counters["p50_us"] = percentile(micros, 0.5);
+  state.counters["p99_us"] = percentile(micros, 0.99);
+  state.counters["p50_cpu_us"] = percentile(cpuMicros, 0.5);
+  state.counters["p99_cpu_us"] = percentile(cpuMicros, 0.99);
   state.counters["keys"] = static_cast<double>(micros.size());
 }
 

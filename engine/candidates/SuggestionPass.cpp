@@ -452,7 +452,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   SuggestionPassRequest preparation;
   preparation.contextNode = args.previous;
   preparation.firstOption = args.skipCache;
-  preparation.phraseCompletion = args.allowFollowing;
+  // Hangul words never elide, so none of them waits for a following word.
+  preparation.phraseCompletion = isHangul(language) ? 0 : args.allowFollowing;
   preparation.secondOption = language;
   preparation.typedToken = args.current;
   if (*count > 1) {

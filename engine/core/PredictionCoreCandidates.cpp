@@ -100,8 +100,11 @@ EngineResult PredictionCore::compactCandidates(const SuggestionPassRequest& requ
                                                uint16_t limit) {
   if (array == nullptr || count == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint16_t entered = *count;
+  // Without phrase completion a candidate past the limit is neither kept nor stored, and reading
+  // its text can cost the decoding of a whole dictionary sub-block.
+  const bool stopAtLimit = request.phraseCompletion == 0 && phrasePairCount_ == 0;
   uint16_t complete = 0;
-  for (uint16_t i = 0; i < entered; ++i) {
+  for (uint16_t i = 0; i < entered && !(stopAtLimit && complete == limit); ++i) {
     const EngineResult result = prepareCandidate(request, array[i]);
     if (preparationFailed(result)) return result;
     if (!isComplete(*array[i])) continue;

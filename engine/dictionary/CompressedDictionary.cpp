@@ -79,6 +79,7 @@ void CompressedDictionary::releaseTables() {
     slotEntryCounts_[i] = 0;
   }
   releaseRetired();
+  recentWords_.reset();
   elisionRanges_.clear();
   elisionRangesBuilt_ = 0;
   consonantRanges_.clear();

@@ -65,6 +65,11 @@ inline constexpr size_t kWordBufferUnits = 255;
 // jamo per syllable and a NUL).
 inline constexpr size_t kKoreanDecomposeUnits = 3072;
 inline constexpr size_t kKoreanMaxLookupUnits = (kKoreanDecomposeUnits - 1) / 5;
+// The words a Korean dictionary keeps once read: sets of four (the number of sets a power of two),
+// and the units of the longest word kept with its NUL (a longer one is read from its sub-block).
+inline constexpr uint32_t kRecentWordSets = 128;
+inline constexpr uint32_t kRecentWordWays = 4;
+inline constexpr size_t kRecentWordUnits = 24;
 
 // Filled by seekWord, completed by readCursorWord.
 struct WordCursor {
@@ -418,6 +423,21 @@ class CompressedDictionary : public DictionaryBase {
   std::vector<RetiredSubBlock> retired_;
   uint64_t retiredUnits_ = 0;  // text units the retired list holds
   uint64_t retiredClock_ = 0;
+  // The words of a Korean dictionary whose reading decoded their sub-block, in sets by WordId
+  // hash, the least recently read of a set replaced first (id 0: empty). Its words are stored as
+  // jamo, so a sub-block holds the words of one initial and vowel, thousands of them, and the
+  // list after a first letter shows words of many sub-blocks: the same ones whenever that letter
+  // is typed again, long after their sub-blocks have left the cache.
+  struct RecentWord {
+    WordId id;
+    uint8_t attribute;
+    uint64_t lastUse;
+    char16_t text[kRecentWordUnits];  // NUL-terminated
+  };
+  // The first of the id's set, nullptr for a dictionary that keeps none.
+  RecentWord* recentWordSet(WordId id);
+  std::unique_ptr<RecentWord[]> recentWords_;
+  uint64_t recentWordClock_ = 0;
   std::vector<WordIdRange> elisionRanges_;
   uint8_t elisionRangesBuilt_ = 0;
   uint32_t useClock_ = 0;

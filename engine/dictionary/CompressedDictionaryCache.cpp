@@ -111,7 +111,10 @@ EngineResult CompressedDictionary::writeSubBlockAttribute(uint32_t block, uint32
   // image sees it at once.
   const EngineResult result =
       ZOMPal_WriteAt(fileAdapter_.context(), file_, subBlocks(block)[subBlock].first, 1, &value);
-  if (result == kResultSuccess) modified_ = 1;
+  if (result == kResultSuccess) {
+    modified_ = 1;
+    recentWords_.reset();
+  }
   return result;
 }
 

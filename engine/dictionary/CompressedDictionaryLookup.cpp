@@ -1,10 +1,12 @@
 // Word lookups: the text of a WordId, the WordId of a text, a cursor over entries and the checks
 // callers make before they use a word. Texts are compared over their given length; a text need not
 // end in a NUL.
+#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "CharClass.h"
+#include "EngineAllocation.h"
 #include "Hangul.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryText.h"
@@ -191,10 +193,34 @@ EngineResult CompressedDictionary::copyEntry(uint32_t position, char16_t* text,
   return kResultSuccess;
 }
 
+CompressedDictionary::RecentWord* CompressedDictionary::recentWordSet(WordId id) {
+  if (!isKorean()) return nullptr;
+  if (!recentWords_) {
+    recentWords_.reset(new (kEngineAlloc) RecentWord[kRecentWordSets * kRecentWordWays]());
+  }
+  // Without the memory for them no word is kept, and every one is read from its sub-block.
+  if (!recentWords_) return nullptr;
+  // Fibonacci hashing: the high bits of the product spread neighbouring WordIds over the sets.
+  constexpr int kSetBits = std::countr_zero(kRecentWordSets);
+  const uint32_t set = static_cast<uint32_t>(id * 2654435761u) >> (32 - kSetBits);
+  return &recentWords_[set * kRecentWordWays];
+}
+
 EngineResult CompressedDictionary::getWord(WordId id, char16_t text[255], uint8_t* attribute) {
   EngineResult result = checkWordId(id);
   if (result != kResultSuccess) return result;
   if (text == nullptr) return kResultBadArgument;
+  RecentWord* const set = recentWordSet(id);
+  RecentWord* oldest = set;
+  for (uint32_t way = 0; set != nullptr && way < kRecentWordWays; ++way) {
+    if (set[way].id == id) {
+      set[way].lastUse = ++recentWordClock_;
+      copyEntryText(set[way].text, text, kRecentWordUnits);
+      if (attribute != nullptr) *attribute = set[way].attribute;
+      return kResultSuccess;
+    }
+    if (set[way].lastUse < oldest->lastUse) oldest = &set[way];
+  }
   const uint32_t index = wordIdIndex(id);
   uint32_t block = 0;
   uint32_t subBlock = 0;
@@ -206,9 +232,16 @@ EngineResult CompressedDictionary::getWord(WordId id, char16_t text[255], uint8_
     if (attribute != nullptr) *attribute = blockHeaders_[block].attribute;
     return kResultSuccess;
   }
+  const bool decodes = findSlot(block, subBlock, nullptr) == 0;
   result = loadSubBlock(block, subBlock);
   if (result != kResultSuccess) return result;
-  return copyEntry(index - subBlocks(block)[subBlock].second, text, attribute);
+  const uint32_t position = index - subBlocks(block)[subBlock].second;
+  if (set != nullptr && decodes && position < currentEntryCount() &&
+      entryTextLength(currentEntry(position).text) < kRecentWordUnits) {
+    *oldest = {id, currentEntry(position).attribute, ++recentWordClock_, {}};
+    copyEntryText(currentEntry(position).text, oldest->text, kRecentWordUnits);
+  }
+  return copyEntry(position, text, attribute);
 }
 
 // The entry is copied into a word buffer first: composing never lengthens a text, so the composed

@@ -41,6 +41,29 @@ TEST(CandidateArrayTest, CompactKeepsCompleteCandidatesInOrder) {
   EXPECT_EQ(count, 2) << "the limit cuts";
 }
 
+// Reading a text can decode a dictionary block: past the limit only phrase completion, which may
+// store the following words of a candidate cut from the list, reads one.
+TEST(CandidateArrayTest, CompactReadsNoTextPastTheLimitWithoutPhraseCompletion) {
+  for (const uint8_t phraseCompletion : {0, 1}) {
+    SCOPED_TRACE(phraseCompletion);
+    auto core = coreWithTables();
+    coretest::ScriptedBuilderServices services;
+    services.wordTexts = {{0x02000001, u"one", 0}, {0x02000002, u"two", 0},
+                          {0x02000003, u"three", 0}, {0x02000004, u"four", 0}};
+    core->setCandidateBuilders(&services);
+    RankedSuggestion** array = core->workingCandidates();
+    for (uint16_t i = 0; i < 4; ++i) array[i]->word.wordId = 0x02000001 + i;
+    uint16_t count = 4;
+    SuggestionPassRequest request;
+    request.phraseCompletion = phraseCompletion;
+    ASSERT_EQ(core->compactCandidates(request, array, &count, 2), kResultSuccess);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(texts(array, 2), (Texts{u"one", u"two"}));
+    EXPECT_EQ(array[3]->word.text.length() != 0, phraseCompletion != 0);
+    core->setCandidateBuilders(nullptr);
+  }
+}
+
 TEST(CandidateArrayTest, PreparingFillsEmptyTextsAndSearchesFollowingWordsOnce) {
   auto core = coreWithTables();
   coretest::ScriptedBuilderServices services;

@@ -3,6 +3,7 @@
 // suffix lengths announce are refused without writing past a slot.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 
@@ -424,6 +425,46 @@ TEST(KoreanLookupTest, SyllablesAreDecomposedAndComposedAgain) {
   EXPECT_EQ(dictionary->lookupWord(longest.data(), longest.size(), &id), kResultNotFound);
   const std::u16string tooLong(kKoreanMaxLookupUnits + 1, u'\uAD05');
   EXPECT_EQ(dictionary->lookupWord(tooLong.data(), tooLong.size(), &id), kResultNotFound);
+}
+
+// A Korean dictionary keeps the words whose reading decoded their sub-block: read again, they come
+// back as stored while the slot keeps the sub-block decoded since. Words too long to keep, and
+// more words than it keeps, still read whole and as written.
+TEST(KoreanLookupTest, WordsReadAgainDecodeNoSubBlock) {
+  DictionaryFiles files;
+  Source source;
+  source.header = header(kDictionaryKoreanB, u"korKR");
+  const std::u16string jamo = u"ㄱㄴㄷㄹㅁㅂㅅㅇㅈㅊ";
+  for (const char16_t* prefix : {u"ㄱㅏ", u"ㄱㅓ", u"ㄴㅏ", u"ㄴㅓ", u"ㄷㅏ", u"ㄷㅓ"}) {
+    for (const char16_t first : jamo) {
+      for (const char16_t second : jamo) source.words.push_back({prefix + std::u16string{first, second}, 0x02});
+    }
+  }
+  const std::u16string longWord = u"ㄱㅏ" + std::u16string(30, u'ㅎ');
+  source.words.push_back({longWord, 0x06});
+  Image image = buildImage(source);
+  auto dictionary = files.load(image.bytes, 1);
+  std::map<std::u16string, WordId> ids;
+  for (size_t i = 0; i < image.entries.size(); ++i)
+    ids[image.entries[i].text] = makeWordId(static_cast<uint32_t>(i + 1), kDictionaryKoreanB);
+  uint32_t block = 0;
+  uint32_t subBlock = 0;
+  ASSERT_EQ(dictionary->locateEntry(ids.at(u"ㄱㅏㄱㄱ"), &block, &subBlock), kResultSuccess);
+
+  EXPECT_EQ(wordAt(*dictionary, ids.at(u"ㄱㅏㄱㄱ")), u"ㄱㅏㄱㄱ");
+  EXPECT_EQ(wordAt(*dictionary, ids.at(u"ㄴㅏㄱㄱ")), u"ㄴㅏㄱㄱ");
+  EXPECT_EQ(wordAt(*dictionary, ids.at(u"ㄱㅏㄱㄱ")), u"ㄱㅏㄱㄱ");
+  EXPECT_EQ(dictionary->findSlot(block, subBlock, nullptr), 0) << "read again without decoding";
+
+  for (int round = 0; round < 2; ++round) {
+    uint8_t attribute = 0;
+    EXPECT_EQ(wordAt(*dictionary, ids.at(longWord), &attribute), longWord);
+    EXPECT_EQ(attribute, 0x06);
+    EXPECT_EQ(wordAt(*dictionary, ids.at(u"ㄷㅓㅊㅊ")), u"ㄷㅓㅊㅊ");
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [text, id] : ids) ASSERT_EQ(wordAt(*dictionary, id), text) << round;
+  }
 }
 
 // Turkic dictionaries try the spelling variants of a text: dotless and dotted i.

@@ -161,8 +161,8 @@ EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
         continue;
       }
     }
-    const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
-    if (entry == nullptr) continue;
+    const std::optional<PhraseTableEntry> entry = entryAt(match.trieIndex, match.keyId);
+    if (!entry) continue;
     const uint8_t whole = kind == kKindExact && match.toneComplete != 0 ? 1 : 0;
     EngineResult result = appendPhrases(*entry, match.keyId, whole, pass.length, pass, target);
     if (result != kResultSuccess) return result;
@@ -170,7 +170,7 @@ EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
         entry->extraIndex == 0xFFFF || entry->extraIndex >= extraTable_.size()) {
       continue;
     }
-    const PhraseTableEntry& extra = extraTable_[entry->extraIndex];
+    const PhraseTableEntry extra = extraTable_[entry->extraIndex];
     const int32_t extraTrie = static_cast<int32_t>(extra.length) - 1;
     int64_t extraId = -1;
     char bytes[kQueryByteCapacity];
@@ -183,10 +183,9 @@ EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
     if (extraId >= 0) {
       result = appendPhrases(extra, extraId, whole, pass.length, pass, target);
       if (result != kResultSuccess) return result;
-      const PhraseTableEntry* linked = entryAt(extraTrie, extraId);
-      if (linked != nullptr &&
-          (linked->length != extra.length ||
-           std::memcmp(linked->attributes, extra.attributes, extra.length) != 0)) {
+      const std::optional<PhraseTableEntry> linked = entryAt(extraTrie, extraId);
+      if (linked && (linked->length != extra.length ||
+                     std::memcmp(linked->attributes, extra.attributes, extra.length) != 0)) {
         result = appendPhrases(*linked, extraId, whole, pass.length, pass, target);
         if (result != kResultSuccess) return result;
       }
@@ -210,8 +209,8 @@ EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
     if (match.trieIndex < 0 || match.trieIndex >= trieCount_) return kResultFalse;
     const bool equal = match.length == effectiveCount;
     if (!equal && !(longerConsidered && match.length > effectiveCount)) continue;
-    const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
-    if (entry == nullptr) continue;
+    const std::optional<PhraseTableEntry> entry = entryAt(match.trieIndex, match.keyId);
+    if (!entry) continue;
     const char16_t* key = buffer.textOf(match);
     const bool appendHere = kind != kKindExact || i == 0;
     if (segmentsMatchKey(pass.reading, pass.length, key, match.textLength, match.syllableLengths,
@@ -232,7 +231,7 @@ EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
         entry->extraIndex >= extraTable_.size()) {
       continue;
     }
-    const PhraseTableEntry& extra = extraTable_[entry->extraIndex];
+    const PhraseTableEntry extra = extraTable_[entry->extraIndex];
     if (extra.length != effectiveCount ||
         !segmentsMatchKey(pass.reading, pass.length, key, match.textLength, extra.attributes,
                           extra.length, pass.segments, pass.keepReading)) {

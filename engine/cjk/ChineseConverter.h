@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ using SentenceCandidateList = std::vector<SentenceCandidate*>;
 
 // One key's phrase entry: u16 character codes.
 using PhraseTableEntry = PhraseEntry<uint16_t>;
+using PhraseTableSection = PhraseSection<uint16_t>;
 
 // Zhuyin tone marks (the first tone has none) and the two marks every Chinese reading may hold.
 inline constexpr char16_t kToneSecond = 0x02CA;
@@ -257,6 +259,7 @@ class ChineseConverter {
   // made the list.
   EngineResult listAllKeys(std::vector<char16_t*>* list, uint64_t* count);
   static void freeKeyList(std::vector<char16_t*>* list);
+  // The syllable lengths of a table phrase (valid until the next call) or of a user word.
   const uint8_t* phraseAttributes(int64_t keyId, uint32_t fromUser, int32_t trieIndex);
   EngineResult phraseEntry(int64_t keyId, int32_t trieIndex, PhraseTableEntry* out);
   EngineResult incrementPhraseCount(uint16_t usageIndex, uint8_t wordCount);
@@ -463,10 +466,10 @@ class ChineseConverter {
   const SuccinctTrie* trie(size_t i) const {
     return tries_ != nullptr && i < trieCount_ ? &tries_[i] : nullptr;
   }
-  const std::vector<PhraseTableEntry>* phraseTable(size_t i) const {
+  const PhraseTableSection* phraseTable(size_t i) const {
     return phraseTables_ != nullptr && i < trieCount_ ? &phraseTables_[i] : nullptr;
   }
-  const std::vector<PhraseTableEntry>& extraTable() const { return extraTable_; }
+  const PhraseTableSection& extraTable() const { return extraTable_; }
   const std::vector<uint16_t>* usageCounts(size_t k) const {
     return usageCounts_ != nullptr && k < countTableCount_ ? &usageCounts_[k] : nullptr;
   }
@@ -481,9 +484,8 @@ class ChineseConverter {
   using StrokeLists = std::vector<std::vector<uint32_t>>;  // 255 lists per trie
 
   EngineResult readSection(const uint8_t* image, size_t size, size_t* position,
-                           std::vector<PhraseTableEntry>* target, uint32_t sectionEnd,
-                           uint32_t entryCount, StrokeLists* strokeIndex,
-                           StrokeLists* strokeExtraIndex);
+                           PhraseTableSection* target, uint32_t sectionEnd, uint32_t entryCount,
+                           StrokeLists* strokeIndex, StrokeLists* strokeExtraIndex);
   void freeArrays();
   void freeBlocks();
   bool createTries();
@@ -523,7 +525,8 @@ class ChineseConverter {
   EngineResult appendPhrases(const PhraseTableEntry& entry, int64_t keyId, uint8_t wholeFlag,
                              uint64_t inputLength, const ChinesePassArgs& pass,
                              WordCandidateList* target) const;
-  const PhraseTableEntry* entryAt(int32_t trieIndex, int64_t keyId) const;
+  // The entry, decoded from the table; none when the trie or the key is out of range.
+  std::optional<PhraseTableEntry> entryAt(int32_t trieIndex, int64_t keyId) const;
   EngineResult entryHoldsCodes(const PhraseTableEntry& entry, const uint8_t* attributes,
                                uint64_t length, const uint32_t* codes) const;
   bool keyFitsTypedKeys(KeyedToken* token, const KeyMapIndex* keyMap, const char16_t* key,
@@ -570,13 +573,17 @@ class ChineseConverter {
   ZOMPalContext palContext_{};
   uint32_t englishMix_ = 0;
   char16_t textBuffer_[kPhraseTextCapacity] = {};
-  SuccinctTrie* tries_ = nullptr;                          // trieCount_ members
-  std::vector<PhraseTableEntry>* phraseTables_ = nullptr;  // trieCount_ members
-  std::vector<uint16_t>* usageCounts_ = nullptr;           // countTableCount_ members
+  SuccinctTrie* tries_ = nullptr;                 // trieCount_ members
+  PhraseTableSection* phraseTables_ = nullptr;    // trieCount_ members
+  std::vector<uint16_t>* usageCounts_ = nullptr;  // countTableCount_ members
   // A count changed since the counts were read or written back; without one there is nothing
   // to write.
   bool usageCountsChanged_ = false;
-  std::vector<PhraseTableEntry> extraTable_;
+  PhraseTableSection extraTable_;
+  // The table file, whose entry headers the sections read in place while the tables are loaded.
+  MappedImage tableImage_;
+  // The syllables phraseAttributes last answered, NUL-ended.
+  uint8_t attributesAnswer_[kMaxTableCount + 1] = {};
   uint8_t languageId_ = 0;
   StrokeLists* strokeIndex_ = nullptr;       // trieCount_ members
   StrokeLists* strokeExtraIndex_ = nullptr;  // trieCount_ members
@@ -594,7 +601,7 @@ class ChineseConverter {
   // Search scratch kept between requests, so that a request allocates nothing once warm.
   TrieCursor searchCursor_;
   TrieKeyBatch searchBatch_;
-  KeySearchCache keySearches_;          // cleared whenever the tries change
+  KeySearchCache keySearches_;  // cleared whenever the tries change
   uint64_t dataLoads_ = 0;
   KeySearchCache::Found zhuyinSearch_;  // a search that the cache could not keep
   EngineResult matchListResult_ = kResultSuccess;

@@ -10,7 +10,6 @@
 
 #include "ChineseConverter.h"
 #include "EngineAllocation.h"
-#include "PalFileCloser.h"
 #include "engine/base/FileOrderBytes.h"
 
 namespace {
@@ -34,13 +33,12 @@ EngineResult ChineseConverter::loadKeyTries() {
 
 EngineResult ChineseConverter::loadPhraseTables() {
   if (tries_ == nullptr || arrayTrieCount_ != trieCount_) return kResultNotInitialised;
-  PalFileCloser file{&palContext_, ZOMPal_OpenFileForRead(&palContext_, tablePath_)};
-  if (file.file == nullptr) {
+  if (tableImage_.map(tablePath_) != kResultSuccess) {
     unload();
     return kResultFileOpenFailed;
   }
-  const uint8_t* image = file.file->buffer;
-  const size_t size = image != nullptr ? file.file->size : 0;
+  const uint8_t* image = tableImage_.data();
+  const size_t size = tableImage_.size();
   FileOrderReader reader(image, size);
   const size_t headerBytes = 4u * sectionCount_ + kTableRecordBytes;
   EngineResult result = kResultSuccess;
@@ -52,7 +50,7 @@ EngineResult ChineseConverter::loadPhraseTables() {
     result = phrasefile::checkSectionEnds(sectionEnds_, sectionCount_, headerBytes, size);
   }
   if (result == kResultSuccess && phraseTables_ == nullptr) {
-    phraseTables_ = new (kEngineAlloc) std::vector<PhraseTableEntry>[arrayTrieCount_];
+    phraseTables_ = new (kEngineAlloc) PhraseTableSection[arrayTrieCount_];
     if (phraseTables_ == nullptr) result = kResultOutOfMemory;
   }
   if (result == kResultSuccess && inputMode_ == kInputTypeStroke && strokeIndex_ == nullptr) {
@@ -81,8 +79,7 @@ EngineResult ChineseConverter::loadPhraseTables() {
       result = kResultBadFileHeader;
       break;
     }
-    std::vector<PhraseTableEntry>* target = last ? &extraTable_ : &phraseTables_[trieNumber - 1];
-    target->assign(entryCount, PhraseTableEntry{});
+    PhraseTableSection* target = last ? &extraTable_ : &phraseTables_[trieNumber - 1];
     StrokeLists* strokes = nullptr;
     StrokeLists* strokeExtras = nullptr;
     if (inputMode_ == kInputTypeStroke && !last) {
@@ -107,24 +104,25 @@ EngineResult ChineseConverter::loadPhraseTables() {
     unload();
     return result;
   }
+  // Loading read every header; typing reads a few of them again.
+  tableImage_.dropResidentPages();
   loaded_ = 1;
   return kResultSuccess;
 }
 
 EngineResult ChineseConverter::readSection(const uint8_t* image, size_t size, size_t* position,
-                                           std::vector<PhraseTableEntry>* target,
-                                           uint32_t sectionEnd, uint32_t entryCount,
-                                           StrokeLists* strokeIndex,
+                                           PhraseTableSection* target, uint32_t sectionEnd,
+                                           uint32_t entryCount, StrokeLists* strokeIndex,
                                            StrokeLists* strokeExtraIndex) {
   SectionBlocks blocks;
-  uint32_t read = 0;
-  const EngineResult result = readPhraseSection(image, size, position, sectionEnd, entryCount,
-                                                tableCount_, target, &blocks, &read);
+  const EngineResult result =
+      target->read(image, size, position, sectionEnd, entryCount, tableCount_, &blocks);
   if (result != kResultSuccess) return result;
   sectionBlocks_.push_back(blocks);
   if (strokeIndex == nullptr) return kResultSuccess;
-  for (uint32_t i = 0; i < read; ++i) {
-    const PhraseTableEntry& entry = (*target)[i];
+  for (uint32_t i = 0; i < entryCount; ++i) {
+    const PhraseTableEntry entry = (*target)[i];
+    if (entry.length == 0) break;  // past the entries read
     uint32_t sum = 0;
     for (uint8_t s = 0; s < entry.length; ++s) sum += entry.attributes[s];
     if (sum >= kStrokeSumLimit) return kResultBadFileHeader;

@@ -73,11 +73,8 @@ EngineResult ChineseConverter::keyTextWithLength(int64_t keyId, int32_t trieInde
   }
   const EngineResult result = keyText(keyId, 0, text, capacity, length, trieIndex);
   if (result == kResultSuccess && phraseLength != nullptr) {
-    const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
-    const auto id = static_cast<uint64_t>(keyId);
-    if (id < table.size() && table[id].codes != nullptr && table[id].count > 0) {
-      *phraseLength = table[id].length;
-    }
+    const std::optional<PhraseTableEntry> entry = entryAt(trieIndex, keyId);
+    if (entry && entry->codes != nullptr && entry->count > 0) *phraseLength = entry->length;
   }
   return result;
 }
@@ -98,13 +95,11 @@ EngineResult ChineseConverter::keyTextForCode(int64_t keyId, uint32_t fromTrie, 
   TrieCursor cursor;
   cursor.setQueryId(static_cast<int32_t>(keyId));
   bool found = tries_[trieIndex].reverseLookup(cursor);
-  const auto id = static_cast<uint64_t>(keyId);
   if (fromTrie == 0) {
     bool hit = false;
-    const std::vector<PhraseTableEntry>& singles = phraseTables_[0];
-    if (found && id < singles.size() && singles[id].codes != nullptr) {
-      const PhraseTableEntry& entry = singles[id];
-      for (uint16_t i = 0; i < entry.count && !hit; ++i) hit = entry.codes[i] == code;
+    const std::optional<PhraseTableEntry> entry = found ? entryAt(0, keyId) : std::nullopt;
+    if (entry && entry->codes != nullptr) {
+      for (uint16_t i = 0; i < entry->count && !hit; ++i) hit = entry->codes[i] == code;
     }
     if (!found || !hit) {
       cursor.setQueryId(static_cast<int32_t>(keyId));
@@ -114,10 +109,8 @@ EngineResult ChineseConverter::keyTextForCode(int64_t keyId, uint32_t fromTrie, 
   }
   if (!found) return kResultFalse;
   if (fromTrie != 0) {
-    const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
-    if (id < table.size() && table[id].codes != nullptr && table[id].count > 0) {
-      *counter = table[id].length;
-    }
+    const std::optional<PhraseTableEntry> entry = entryAt(trieIndex, keyId);
+    if (entry && entry->codes != nullptr && entry->count > 0) *counter = entry->length;
   }
   return keyBytesToText(cursor.key().bytes(), cursor.key().length(), text, capacity, length);
 }
@@ -230,9 +223,10 @@ const uint8_t* ChineseConverter::phraseAttributes(int64_t keyId, uint32_t fromUs
   if (keyId == -1 || trieIndex < 0 || trieIndex >= trieCount_) return nullptr;
   if (fromUser == 1) return userWordSyllables(dictionaryManager_, keyId);
   if (phraseTables_ == nullptr || trieIndex >= arrayTrieCount_ || keyId < 0) return nullptr;
-  const std::vector<PhraseTableEntry>& table = phraseTables_[trieIndex];
-  if (static_cast<uint64_t>(keyId) >= table.size()) return nullptr;
-  return table[static_cast<size_t>(keyId)].attributes;
+  const std::optional<PhraseTableEntry> entry = entryAt(trieIndex, keyId);
+  if (!entry) return nullptr;
+  std::memcpy(attributesAnswer_, entry->attributes, sizeof entry->attributes);
+  return attributesAnswer_;
 }
 
 EngineResult ChineseConverter::phraseEntry(int64_t keyId, int32_t trieIndex,

@@ -250,6 +250,7 @@ EngineResult ChineseConverter::unload() {
   }
   extraTable_.clear();
   freeBlocks();
+  tableImage_.release();
   if (usageCounts_ != nullptr) {
     for (uint16_t k = 0; k < arrayCountTables_; ++k) usageCounts_[k].clear();
   }
@@ -260,6 +261,7 @@ void ChineseConverter::freeArrays() {
   keySearches_.clear();
   freeBlocks();
   extraTable_.clear();
+  tableImage_.release();
   delete[] tries_;
   delete[] phraseTables_;
   delete[] usageCounts_;

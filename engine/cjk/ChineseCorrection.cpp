@@ -82,8 +82,8 @@ EngineResult ChineseConverter::containsPhrase(const char16_t* reading, uint64_t 
       !tries_[trie].lookup(searchCursor_)) {
     return done(kResultNotFound);
   }
-  const PhraseTableEntry* entry = entryAt(trie, searchCursor_.key().id());
-  if (entry == nullptr) return done(kResultNotFound);
+  const std::optional<PhraseTableEntry> entry = entryAt(trie, searchCursor_.key().id());
+  if (!entry) return done(kResultNotFound);
   EngineResult result = entryHoldsCodes(*entry, attributes, phraseLength, codes);
   if (result == kResultNotFound && entry->hasExtra != 0 && entry->extraIndex != 0xFFFF &&
       entry->extraIndex < extraTable_.size()) {

@@ -95,8 +95,8 @@ EngineResult ChineseConverter::predictFollowingPhrases(const std::vector<uint64_
       const WorkItemList* items = buffer.lists[ConversionWorkBuffer::kPhraseCompletions];
       for (uint64_t i = 0; items != nullptr && i < items->count; ++i) {
         const ReadingMatch& match = items->items[i];
-        const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
-        if (entry == nullptr || entry->codes == nullptr || entry->length <= h) continue;
+        const std::optional<PhraseTableEntry> entry = entryAt(match.trieIndex, match.keyId);
+        if (!entry || entry->codes == nullptr || entry->length <= h) continue;
         if (entry->length >= tableCount_) return kResultBadFileHeader;
         const bool oneMore = entry->length == h + 1;
         if (oneMore && historyComplete == 0) continue;

@@ -167,8 +167,8 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
                                              units > length && isZhuyinToneMark(text[length]));
       const uint32_t which = matchListOf(exact, trie > 0);
       if (!roomForMatch(buffer, which, keys - k, exact)) break;
-      const PhraseTableEntry* entry = entryAt(trie, key.id());
-      if (entry == nullptr) continue;
+      const std::optional<PhraseTableEntry> entry = entryAt(trie, key.id());
+      if (!entry) continue;
       addReadingMatch(text, units, buffer, key.id(), static_cast<uint8_t>(trie + 1),
                       entry->attributes, exact ? 1 : 2, trie, length);
     }
@@ -257,8 +257,8 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
     }
     const uint32_t which = matchListOf(toExact, trie > 0);
     if (!roomForMatch(buffer, which, keys - k, toExact)) break;
-    const PhraseTableEntry* entry = entryAt(trie, id);
-    if (entry == nullptr) continue;
+    const std::optional<PhraseTableEntry> entry = entryAt(trie, id);
+    if (!entry) continue;
     addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), entry->attributes,
                     toExact ? 1 : 2, trie, length);
   }

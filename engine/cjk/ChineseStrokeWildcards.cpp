@@ -113,8 +113,8 @@ EngineResult ChineseConverter::strokesWithKnownStroke(const char16_t* reading, u
           !matchesPatternFrom(reading, key, 1, position, kUnknownStrokeMark)) {
         continue;
       }
-      const PhraseTableEntry* entry = entryAt(0, index);
-      if (entry == nullptr) continue;
+      const std::optional<PhraseTableEntry> entry = entryAt(0, index);
+      if (!entry) continue;
       const EngineResult result = appendStrokeEntry(*entry, index, pass.dictionaryId, target);
       if (result != kResultSuccess) return result;
     }
@@ -134,8 +134,8 @@ EngineResult ChineseConverter::strokesOfAnyShape(uint64_t length, const ChineseP
     const std::vector<uint32_t>* singles = strokeList(0, n);
     if (singles == nullptr || singles->empty()) continue;
     for (const uint32_t index : *singles) {
-      const PhraseTableEntry* entry = entryAt(0, index);
-      if (entry == nullptr) continue;
+      const std::optional<PhraseTableEntry> entry = entryAt(0, index);
+      if (!entry) continue;
       const EngineResult result = appendStrokeEntry(*entry, index, pass.dictionaryId, target);
       if (result != kResultSuccess) return result;
     }
@@ -194,8 +194,8 @@ EngineResult ChineseConverter::strokesWithInnerWildcard(const char16_t* reading,
                                   prefixLength, nullptr)) {
         continue;
       }
-      const PhraseTableEntry* entry = entryAt(match.trieIndex, match.keyId);
-      if (entry == nullptr) continue;
+      const std::optional<PhraseTableEntry> entry = entryAt(match.trieIndex, match.keyId);
+      if (!entry) continue;
       WordCandidateList* target = match.textLength == length ? pass.exact : pass.completions;
       const EngineResult result = appendStrokeEntry(*entry, match.keyId, pass.dictionaryId, target);
       if (result != kResultSuccess) return result;

@@ -107,20 +107,20 @@ bool compareZhuyinReading(const char16_t* typed, uint64_t n, const char16_t* key
   return false;
 }
 
-const PhraseTableEntry* ChineseConverter::entryAt(int32_t trieIndex, int64_t keyId) const {
+std::optional<PhraseTableEntry> ChineseConverter::entryAt(int32_t trieIndex, int64_t keyId) const {
   if (phraseTables_ == nullptr || trieIndex < 0 || trieIndex >= trieCount_ ||
       trieIndex >= arrayTrieCount_ || keyId < 0 ||
       static_cast<uint64_t>(keyId) >= phraseTables_[trieIndex].size()) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &phraseTables_[trieIndex][static_cast<size_t>(keyId)];
+  return phraseTables_[trieIndex][static_cast<size_t>(keyId)];
 }
 
 EngineResult ChineseConverter::candidateCodes(int32_t trieIndex, int64_t keyId,
                                               std::vector<CodeSequence>* list,
                                               const CodeSequence* reference, uint32_t mode) {
-  const PhraseTableEntry* entry = entryAt(trieIndex, keyId);
-  if (entry == nullptr || entry->codes == nullptr) return kResultNotFound;
+  const std::optional<PhraseTableEntry> entry = entryAt(trieIndex, keyId);
+  if (!entry || entry->codes == nullptr) return kResultNotFound;
   if (entry->length > tableCount_ || entry->length > kMaxTableCount) return kResultBadFileHeader;
   for (uint16_t c = 0; c < entry->count; ++c) {
     CodeSequence sequence;
@@ -156,8 +156,8 @@ EngineResult ChineseConverter::toneOfSingleCandidate(const char16_t* reading, ui
   if (reading == nullptr || mark == nullptr || trieIndex < 0 || trieIndex >= trieCount_) {
     return kResultMissingObject;
   }
-  const PhraseTableEntry* entry = entryAt(trieIndex, keyId);
-  if (entry == nullptr || entry->count == 0) return kResultNotFound;
+  const std::optional<PhraseTableEntry> entry = entryAt(trieIndex, keyId);
+  if (!entry || entry->count == 0) return kResultNotFound;
   if (entry->count >= 2) return kResultSuccess;
   if (length + 1 >= kPhraseTextCapacity) return kResultFalse;
   char16_t marked[kPhraseTextCapacity];

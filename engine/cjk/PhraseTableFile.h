@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "ByteArray.h"
@@ -57,10 +58,54 @@ struct SectionBlocks {
   }
 };
 
+// A file mapped read-only for as long as its reader needs it: its pages stay clean, shared with
+// every other reader of the file, and the system may drop them and read them again. An empty
+// file maps nothing (null data, size 0).
+class MappedImage {
+ public:
+  MappedImage() = default;
+  ~MappedImage() { release(); }
+  MappedImage(const MappedImage&) = delete;
+  MappedImage& operator=(const MappedImage&) = delete;
+
+  // 12 when the file cannot be opened or mapped.
+  EngineResult map(const char* path);
+  void release();
+  // Gives back the pages read so far: a page read again comes back from the file.
+  void dropResidentPages() const;
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 namespace phrasefile {
 
 inline bool readCell(FileOrderReader& reader, uint16_t* cell) { return reader.read16(cell); }
 inline bool readCell(FileOrderReader& reader, uint32_t* cell) { return reader.read32(cell); }
+
+// Reads one entry header into the entry's length, attributes, extra link and count; false when
+// it is cut short or names no syllable, more than the table count or more than an entry holds.
+template <typename Reader, typename Cell>
+bool readEntryHeader(Reader& reader, uint16_t tableCount, PhraseEntry<Cell>* entry) {
+  uint16_t length = 0;
+  if (!reader.read16(&length) || length == 0 || length > tableCount || length > kMaxTableCount) {
+    return false;
+  }
+  entry->length = static_cast<uint8_t>(length);
+  for (uint16_t s = 0; s < length; ++s) {
+    uint16_t attribute = 0;
+    if (!reader.read16(&attribute)) return false;
+    entry->attributes[s] = static_cast<uint8_t>(attribute);
+  }
+  uint8_t flag = 0;
+  if (!reader.read8(&flag)) return false;
+  entry->hasExtra = flag == 1 ? 1 : 0;
+  if (flag == 1 && !reader.read16(&entry->extraIndex)) return false;
+  return reader.read16(&entry->count);
+}
 
 template <typename Cell>
 Cell* allocateCells(uint64_t cells) {
@@ -155,23 +200,9 @@ EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* positi
   uint32_t n = 0;
   for (; n < entryCount && reader.position() != sectionEnd; ++n) {
     PhraseEntry<Cell>& entry = (*target)[n];
-    uint16_t length = 0;
-    if (!reader.read16(&length) || length == 0 || length > tableCount || length > kMaxTableCount) {
-      return kResultBadFileHeader;
-    }
-    entry.length = static_cast<uint8_t>(length);
-    for (uint16_t s = 0; s < length; ++s) {
-      uint16_t attribute = 0;
-      if (!reader.read16(&attribute)) return kResultBadFileHeader;
-      entry.attributes[s] = static_cast<uint8_t>(attribute);
-    }
-    uint8_t flag = 0;
-    if (!reader.read8(&flag)) return kResultBadFileHeader;
-    entry.hasExtra = flag == 1 ? 1 : 0;
-    if (flag == 1 && !reader.read16(&entry.extraIndex)) return kResultBadFileHeader;
-    if (!reader.read16(&entry.count)) return kResultBadFileHeader;
-    codeTotal += uint64_t{entry.count} * length;
-    if (length > 2) usageTotal += entry.count;
+    if (!phrasefile::readEntryHeader(reader, tableCount, &entry)) return kResultBadFileHeader;
+    codeTotal += uint64_t{entry.count} * entry.length;
+    if (entry.length > 2) usageTotal += entry.count;
   }
   if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
   if (codeTotal > 0 && (blocks->codes = phrasefile::allocateCells<Cell>(codeTotal)) == nullptr) {
@@ -204,6 +235,172 @@ EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* positi
     blocks->free();
     return kResultBadFileHeader;
   }
+  return kResultSuccess;
+}
+
+// One phrase section read in place: the entry headers stay in the mapped table file, where the
+// section keeps each entry's header offset, and an entry is decoded when asked for. Its first code
+// cell and usage index are found from the totals kept every kCheckpointSpacing entries and the
+// lengths and counts of the entries before it since then. The cells are the section's blocks, in
+// host order, which the converter owns. Entries are decoded from bytes checked at load; should a
+// header no longer agree with the blocks, the entry is empty, so it never points past them.
+template <typename Cell>
+class PhraseSection {
+ public:
+  static constexpr uint32_t kCheckpointSpacing = 8;
+
+  class Iterator {
+   public:
+    Iterator(const PhraseSection* section, size_t i) : section_(section), i_(i) {}
+    PhraseEntry<Cell> operator*() const { return (*section_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return i_ != other.i_; }
+
+   private:
+    const PhraseSection* section_;
+    size_t i_;
+  };
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
+  void clear() { *this = PhraseSection(); }
+
+  // The entry i; a zeroed entry (no codes, extra index 0xFFFF) past the entries read.
+  PhraseEntry<Cell> operator[](size_t i) const {
+    PhraseEntry<Cell> entry;
+    if (i + 1 >= headers_.size()) return entry;
+    HeaderReader reader{image_, headers_[i + 1], headers_[i], bigEndian_};
+    if (!phrasefile::readEntryHeader(reader, tableCount_, &entry)) return {};
+    const Totals& mark = totals_[i / kCheckpointSpacing];
+    uint64_t cell = mark.cell;
+    uint64_t usage = mark.usage;
+    for (size_t n = i - i % kCheckpointSpacing; n < i; ++n) {
+      // An entry's header starts with its length and ends with its count.
+      const uint16_t length = load16(headers_[n]);
+      const uint16_t count = load16(headers_[n + 1] - 2);
+      cell += uint64_t{count} * length;
+      if (length > 2) usage += count;
+    }
+    const uint64_t cells = uint64_t{entry.count} * entry.length;
+    const uint64_t indexes = entry.length > 2 ? entry.count : 0;
+    if (cell + cells > codeCells_ || usage + indexes > usageCells_) return {};
+    entry.codes = cells > 0 ? codes_ + cell : nullptr;
+    entry.usageIndexes = indexes > 0 ? usageIndexes_ + usage : nullptr;
+    return entry;
+  }
+
+  // Reads the section from `*position` up to `sectionEnd` with the checks and results of
+  // readPhraseSection, keeping its headers in `image`, which must outlive the section.
+  EngineResult read(const uint8_t* image, size_t size, size_t* position, uint32_t sectionEnd,
+                    uint32_t entryCount, uint16_t tableCount, SectionBlocks<Cell>* blocks);
+
+ private:
+  struct Totals {
+    uint32_t cell;
+    uint32_t usage;
+  };
+
+  // Reads the headers in the byte order that the load found, without a call for each number:
+  // entries are decoded on every keystroke.
+  struct HeaderReader {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+    bool bigEndian;
+
+    bool read8(uint8_t* value) {
+      if (size - position < 1) return false;
+      *value = data[position++];
+      return true;
+    }
+    bool read16(uint16_t* value) {
+      if (size - position < 2) return false;
+      *value = order16(data + position, bigEndian);
+      position += 2;
+      return true;
+    }
+  };
+
+  static uint16_t order16(const uint8_t* bytes, bool bigEndian) {
+    return static_cast<uint16_t>(bigEndian ? bytes[0] << 8 | bytes[1] : bytes[1] << 8 | bytes[0]);
+  }
+  uint16_t load16(uint32_t at) const { return order16(image_ + at, bigEndian_); }
+
+  const uint8_t* image_ = nullptr;
+  bool bigEndian_ = true;
+  uint16_t tableCount_ = 0;
+  size_t size_ = 0;  // the entry count; entries past those read are zeroed
+  // The header offset of each entry read, then the offset where the headers end.
+  std::vector<uint32_t> headers_;
+  std::vector<Totals> totals_;  // cells and usage indexes before every kCheckpointSpacing-th entry
+  const Cell* codes_ = nullptr;
+  const Cell* usageIndexes_ = nullptr;
+  uint64_t codeCells_ = 0;
+  uint64_t usageCells_ = 0;
+};
+
+template <typename Cell>
+EngineResult PhraseSection<Cell>::read(const uint8_t* image, size_t size, size_t* position,
+                                       uint32_t sectionEnd, uint32_t entryCount,
+                                       uint16_t tableCount, SectionBlocks<Cell>* blocks) {
+  clear();
+  size_ = entryCount;
+  if (entryCount == 0) return kResultSuccess;
+  if (*position > sectionEnd || sectionEnd > size) return kResultBadFileHeader;
+  FileOrderReader reader(image, sectionEnd);
+  reader.seek(*position);
+  uint64_t codeTotal = 0;
+  uint64_t usageTotal = 0;
+  uint32_t n = 0;
+  std::vector<uint32_t> headers;
+  std::vector<Totals> totals;
+  headers.reserve(entryCount + size_t{1});
+  totals.reserve((entryCount + kCheckpointSpacing - 1) / kCheckpointSpacing);
+  for (; n < entryCount && reader.position() != sectionEnd; ++n) {
+    if (n % kCheckpointSpacing == 0) {
+      totals.push_back({static_cast<uint32_t>(codeTotal), static_cast<uint32_t>(usageTotal)});
+    }
+    headers.push_back(static_cast<uint32_t>(reader.position()));
+    PhraseEntry<Cell> entry;
+    if (!phrasefile::readEntryHeader(reader, tableCount, &entry)) return kResultBadFileHeader;
+    codeTotal += uint64_t{entry.count} * entry.length;
+    if (entry.length > 2) usageTotal += entry.count;
+  }
+  headers.push_back(static_cast<uint32_t>(reader.position()));
+  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
+  if (codeTotal > 0 && (blocks->codes = phrasefile::allocateCells<Cell>(codeTotal)) == nullptr) {
+    return kResultOutOfMemory;
+  }
+  if (usageTotal > 0 &&
+      (blocks->usageIndexes = phrasefile::allocateCells<Cell>(usageTotal)) == nullptr) {
+    blocks->free();
+    return kResultOutOfMemory;
+  }
+  for (uint64_t c = 0; c < codeTotal; ++c) phrasefile::readCell(reader, &blocks->codes[c]);
+  for (uint64_t c = 0; c < usageTotal; ++c) phrasefile::readCell(reader, &blocks->usageIndexes[c]);
+  *position = reader.position();
+  if (reader.position() != sectionEnd) {
+    blocks->free();
+    return kResultBadFileHeader;
+  }
+  const uint8_t probe[2] = {1, 0};
+  uint16_t probed = 0;
+  FileOrderReader order(probe, sizeof probe);
+  order.read16(&probed);
+  bigEndian_ = probed != 1;
+  image_ = image;
+  tableCount_ = tableCount;
+  headers_ = std::move(headers);
+  totals_ = std::move(totals);
+  codes_ = blocks->codes;
+  usageIndexes_ = blocks->usageIndexes;
+  codeCells_ = codeTotal;
+  usageCells_ = usageTotal;
   return kResultSuccess;
 }
 

@@ -27,7 +27,7 @@ struct Setup {
 void readEverything(ChineseConverter& converter) {
   uint64_t checksum = 0;
   for (uint16_t t = 0; t < converter.trieCount(); ++t) {
-    const std::vector<PhraseTableEntry>* table = converter.phraseTable(t);
+    const PhraseTableSection* table = converter.phraseTable(t);
     CHECK(table != nullptr);
     for (const PhraseTableEntry& entry : *table) {
       CHECK(entry.length <= converter.tableCount());

@@ -30,6 +30,9 @@ packages=(
   # tries are measured on. Tests never need them.
   libmarisa-dev wamerican-insane rime-essay
   fortunes              # the English sayings tools/predict_eval types (run by hand)
+  # The Debian Reference in Japanese and Traditional Chinese: the outside evaluation sets of the
+  # targets kanji_reference_sets and chinese_reference_sets (made by hand, never counted).
+  debian-reference-ja debian-reference-zh-tw
 )
 # Installed without their recommended packages, which would bring in the whole office suite.
 lean_packages=(

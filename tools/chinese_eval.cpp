@@ -4,8 +4,10 @@
 //   chinese_eval <data folder> <set.tsv> [--show N] [--limit N]
 //
 // The set holds phrases and sentences (tools/cjk/ChineseEvalScore.h) of text the data is not
-// counted from: the help-page sets zh_corpus_tool writes, or the everyday sets written for
-// the evaluation (data/eval/chinese_everyday_dev.tsv, _test.tsv). The data folder is copied into a
+// counted from: the help-page sets zh_corpus_tool writes, the outside sets it writes from the
+// Debian Reference (chinese_eval/reference_dev.tsv, _test.tsv; the target chinese_reference_sets),
+// or the everyday sets written for the evaluation (data/eval/chinese_everyday_dev.tsv, _test.tsv).
+// The data folder is copied into a
 // temporary root, where the service's request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in
 // this process on the real engine as the HMI's requests reach it: Traditional Chinese is
 // initialised (initialize 0) in Zhuyin input (setIntParameter 1 0). Each item is measured in Zhuyin

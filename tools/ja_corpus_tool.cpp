@@ -1,5 +1,6 @@
 // ja_corpus_tool: the Japanese text corpus of the default data and of the kana-kanji evaluation
-// sets, from the LibreOffice help pages of Debian's libreoffice-help-ja (MPL-2.0).
+// sets, from the LibreOffice help pages of Debian's libreoffice-help-ja (MPL-2.0), and the outside
+// evaluation sets from the Debian Reference of debian-reference-ja (GPL-2+), which nothing counts.
 //
 //   ja_corpus_tool extract <help text folder> <out folder>
 //     The sentences of every .html page under the folder (tools/corpus/HelpPageText.h), in the
@@ -7,6 +8,11 @@
 //     line) by the part of the corpus each page belongs to. A sentence of the counted text is
 //     left out of the two sets, and a sentence only once in the sets (the help pages share
 //     paragraphs), so that no evaluated sentence was counted.
+//   ja_corpus_tool reference <manual folder> <out folder>
+//     The sentences of the Debian Reference's Japanese pages (*.ja.html) in the folder
+//     (tools/corpus/HelpPageText.h), split by block into <out>/dev.txt and test.txt
+//     (tools/corpus/HelpCorpus.h, readOutsideSet); evalset makes the sets from their analyses
+//     as it does from the help pages'.
 //   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
@@ -49,6 +55,16 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder) {
   std::string error;
   if (!readHelpCorpus(helpFolder, helpPageSentences, &corpus, &error) ||
       !writeHelpCorpus(corpus, outFolder, std::cout, &error)) {
+    return fail(error);
+  }
+  return 0;
+}
+
+int reference(const fs::path& manualFolder, const fs::path& outFolder) {
+  HelpCorpus corpus;
+  std::string error;
+  if (!readOutsideSet(manualFolder, ".ja.html", manualPageText, textSentences, &corpus, &error) ||
+      !writeOutsideSet(corpus, outFolder, std::cout, &error)) {
     return fail(error);
   }
   return 0;
@@ -121,6 +137,7 @@ int evalset(const fs::path& analysisPath, const fs::path* secondPath, const fs::
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "reference") return reference(args[1], args[2]);
   if (args.size() >= 4 && args[0] == "counts") {
     return counts({args.begin() + 1, args.end() - 2}, args[args.size() - 2], args.back());
   }
@@ -129,6 +146,7 @@ int main(int argc, char** argv) {
     return evalset(args[1], args.size() == 4 ? &second : nullptr, args.back());
   }
   std::cerr << "usage: ja_corpus_tool extract <help text folder> <out folder>\n"
+               "       ja_corpus_tool reference <manual folder> <out folder>\n"
                "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> "
                "<pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n";

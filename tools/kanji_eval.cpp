@@ -4,8 +4,10 @@
 //   kanji_eval <data folder> <set.tsv> [--show N] [--limit N]
 //
 // The set holds "reading<TAB>surface" lines (tools/cjk/KanjiEvalScore.h) of text the data is not
-// counted from: the help-page sets ja_corpus_tool writes, or the everyday sentences written for
-// the evaluation (data/eval/japanese_everyday_dev.tsv, _test.tsv). The data folder is copied into a
+// counted from: the help-page sets ja_corpus_tool writes, the outside sets it writes from the
+// Debian Reference (kanji_eval/reference_dev.tsv, _test.tsv; the target kanji_reference_sets), or
+// the everyday sentences written for the evaluation (data/eval/japanese_everyday_dev.tsv,
+// _test.tsv). The data folder is copied into a
 // temporary root, where the service's request layer (IME_*, service/ime_kj/IMECallKrj.h) runs in
 // this process on the real engine, exactly as the HMI's requests reach it (through the engine
 // adapter's C entry-point calls to the engine's command handlers and its input session; only the

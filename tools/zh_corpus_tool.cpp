@@ -1,6 +1,7 @@
 // zh_corpus_tool: the Chinese text corpus of the Chinese evaluation sets, from the LibreOffice
 // help pages of Debian's libreoffice-help-zh-tw and the translated interface of
-// libreoffice-l10n-zh-tw (both MPL-2.0).
+// libreoffice-l10n-zh-tw (both MPL-2.0), and the outside evaluation sets from the Debian Reference
+// of debian-reference-zh-tw (GPL-2+), which nothing counts.
 //
 //   zh_corpus_tool extract <help text folder> <out folder> [<message catalogue folder>]
 //     The sentences of every .html page under the folder (tools/corpus/ChineseText.h), in the
@@ -8,6 +9,10 @@
 //     line) by the part of the corpus each page belongs to (tools/corpus/HelpCorpus.h). The
 //     sentences of the translations of every .mo catalogue in the last folder, in the order of
 //     the files' names, join the counted text.
+//   zh_corpus_tool reference <manual folder> <out folder>
+//     The sentences of the Debian Reference's Traditional Chinese pages (*.zh-tw.html) in the
+//     folder (jacorpus::manualPageText, then kept as the help pages' sentences are), split by
+//     block into <out>/dev.txt and test.txt (tools/corpus/HelpCorpus.h, readOutsideSet).
 //   zh_corpus_tool evalset <terra_pinyin.dict.yaml> <set.words> <set.tsv>
 //     The evaluation items `kind\tzhuyin\tpinyin\ttext` of the sentences of dev.txt or test.txt
 //     as tools/zh_segment.py cut them into words (one sentence a line, words separated by tabs),
@@ -28,6 +33,7 @@
 #include "cjk/TextFields.h"
 #include "corpus/ChineseText.h"
 #include "corpus/HelpCorpus.h"
+#include "corpus/HelpPageText.h"
 #include "corpus/MessageCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -90,6 +96,17 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder, const fs::pat
   return 0;
 }
 
+int reference(const fs::path& manualFolder, const fs::path& outFolder) {
+  jacorpus::HelpCorpus corpus;
+  std::string error;
+  if (!jacorpus::readOutsideSet(manualFolder, ".zh-tw.html", jacorpus::manualPageText,
+                                zhcorpus::chineseSentences, &corpus, &error) ||
+      !jacorpus::writeOutsideSet(corpus, outFolder, std::cout, &error)) {
+    return fail(error);
+  }
+  return 0;
+}
+
 int evalset(const fs::path& terraPath, const fs::path& wordsPath, const fs::path& setPath) {
   std::string terra;
   if (!jacorpus::readTextFile(terraPath, terra)) return fail("cannot read " + terraPath.string());
@@ -130,9 +147,11 @@ int main(int argc, char** argv) {
   if ((args.size() == 3 || args.size() == 4) && args[0] == "extract") {
     return extract(args[1], args[2], args.size() == 4 ? fs::path(args[3]) : fs::path());
   }
+  if (args.size() == 3 && args[0] == "reference") return reference(args[1], args[2]);
   if (args.size() == 4 && args[0] == "evalset") return evalset(args[1], args[2], args[3]);
   std::cerr << "usage: zh_corpus_tool extract <help text folder> <out folder> "
                "[<message catalogue folder>]\n"
+               "       zh_corpus_tool reference <manual folder> <out folder>\n"
                "       zh_corpus_tool evalset <terra_pinyin.dict.yaml> <set.words> <set.tsv>\n";
   return 1;
 }

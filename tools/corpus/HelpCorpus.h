@@ -28,12 +28,29 @@ using SentencesOfPage = std::function<std::vector<std::string>(std::string_view 
 bool readHelpCorpus(const std::filesystem::path& folder, const SentencesOfPage& sentencesOf,
                     HelpCorpus* corpus, std::string* error);
 
+using TextOfPage = std::function<std::string(std::string_view html)>;
+using SentencesOfText = std::function<std::vector<std::string>(std::string_view text)>;
+
+// An outside set, text none of the data is counted from: the pages under `folder` whose names
+// end in `suffix`, in the order of their paths. Each page's lines (its blocks: paragraphs,
+// list items, table cells) that hold a kept sentence go in turn to the development set, the
+// development set again and the test set, so that a paragraph stays whole in one set; a sentence
+// is in the sets only once. False with a message when the folder cannot be listed, holds no such
+// page or a page cannot be read.
+bool readOutsideSet(const std::filesystem::path& folder, std::string_view suffix,
+                    const TextOfPage& textOf, const SentencesOfText& sentencesOf,
+                    HelpCorpus* corpus, std::string* error);
+
 // Adds the sentences of other text to the counted text and leaves them out of the two sets.
 void addCountedText(HelpCorpus* corpus, std::vector<std::string> sentences);
 
 // count.txt, dev.txt and test.txt in `folder` (made when missing), one sentence a line; each
 // file's sentence and character count goes to `log`.
 bool writeHelpCorpus(const HelpCorpus& corpus, const std::filesystem::path& folder,
+                     std::ostream& log, std::string* error);
+
+// dev.txt and test.txt alone, as writeHelpCorpus writes them.
+bool writeOutsideSet(const HelpCorpus& corpus, const std::filesystem::path& folder,
                      std::ostream& log, std::string* error);
 
 // Writes `text` beside `path` and renames it over `path`; a failed write leaves `path` as it was.

@@ -3,14 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
 
 #include "corpus/JapaneseText.h"
 
 namespace jacorpus {
 namespace {
 
-constexpr std::string_view kAreaStart = "<div id=\"DisplayArea\"";
-constexpr std::string_view kAreaEnd = "<div id=\"SearchFrame\">";
+// Where a kind of page keeps its text, and what of it is no running text.
+struct PageLayout {
+  std::string_view areaStart;  // the whole page when it is missing
+  std::string_view areaEnd;    // to the end of the page when it is empty or missing
+  bool dropsCode = false;      // <code> goes with its content
+  // Elements of these classes go with their content.
+  std::span<const std::string_view> droppedClasses;
+};
+
+constexpr PageLayout kHelpPage = {"<div id=\"DisplayArea\"", "<div id=\"SearchFrame\">", true, {}};
+// Inline program text stays: dropping it would join the words on either side of a command into
+// one phrase, where its Latin letters end the phrase.
+constexpr std::string_view kManualNavigation[] = {"navheader", "navfooter", "toc"};
+constexpr PageLayout kManualPage = {"<body", "", false, kManualNavigation};
 
 bool isBlockElement(std::string_view name) {
   static constexpr std::array<std::string_view, 14> kBlocks = {
@@ -184,12 +197,15 @@ std::string collapseSpaces(std::string_view text) {
   return encodeUtf8(out);
 }
 
-}  // namespace
+bool hasDroppedClass(const PageLayout& layout, std::string_view classes) {
+  return std::any_of(layout.droppedClasses.begin(), layout.droppedClasses.end(),
+                     [classes](std::string_view c) { return hasClass(classes, c); });
+}
 
-std::string helpPageText(std::string_view page) {
-  size_t start = page.find(kAreaStart);
+std::string pageText(std::string_view page, const PageLayout& layout) {
+  size_t start = page.find(layout.areaStart);
   if (start == std::string_view::npos) start = 0;
-  size_t stop = page.find(kAreaEnd, start);
+  size_t stop = layout.areaEnd.empty() ? std::string_view::npos : page.find(layout.areaEnd, start);
   if (stop == std::string_view::npos) stop = page.size();
   const std::string_view html = page.substr(start, stop - start);
 
@@ -247,13 +263,21 @@ std::string helpPageText(std::string_view page) {
     element.name = tag.name;
     const bool otherAlternative = !open.empty() && open.back().switchInline && tag.name == "span" &&
                                   !tag.id.starts_with("default");
-    element.dropped = parentDropped || tag.name == "pre" || tag.name == "code" || otherAlternative;
+    element.dropped = parentDropped || tag.name == "pre" ||
+                      (layout.dropsCode && tag.name == "code") || otherAlternative ||
+                      hasDroppedClass(layout, tag.className);
     element.switchInline = tag.name == "span" && hasClass(tag.className, "switchinline");
     if (!element.dropped && isBlockElement(tag.name)) text.push_back('\n');
     open.push_back(std::move(element));
   }
   return collapseSpaces(text);
 }
+
+}  // namespace
+
+std::string helpPageText(std::string_view html) { return pageText(html, kHelpPage); }
+
+std::string manualPageText(std::string_view html) { return pageText(html, kManualPage); }
 
 std::vector<std::string> textSentences(std::string_view text) {
   std::vector<std::string> sentences;

@@ -9,6 +9,10 @@
 // td, th, tr, table) and <br> end a line; every other tag goes, and the entities are decoded.
 // White space runs become one space. A line is cut into sentences after 。, ！ and ？; a
 // sentence is kept when it holds at least three hiragana.
+//
+// A page of a DocBook manual (Debian's debian-reference-ja and -zh-tw) is read the same way from
+// its <body>, less the navigation and the table of contents (the elements of class "navheader",
+// "navfooter" and "toc") and the program listings (<pre>); its inline program text (<code>) stays.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,9 @@ namespace jacorpus {
 
 // The visible text of a help page, one line for each block.
 std::string helpPageText(std::string_view html);
+
+// The visible text of a page of a DocBook manual, one line for each block.
+std::string manualPageText(std::string_view html);
 
 // The sentences of text as helpPageText gives it.
 std::vector<std::string> textSentences(std::string_view text);

@@ -64,6 +64,40 @@ TEST_F(HelpCorpusTest, SplitsPagesAndKeepsSetSentencesOnce) {
   EXPECT_FALSE(fs::exists(folder_ / "out" / "dev.txt.part"));
 }
 
+// An outside set: only the pages of its language, in the order of their names; every third block
+// that holds a sentence goes to the test set with all its sentences, blocks without one do not
+// count, and a sentence repeated later is left out.
+TEST_F(HelpCorpusTest, SplitsAnOutsideSetByBlock) {
+  std::ofstream(folder_ / "ch02.ja.html")
+      << "<body><p>四つ目の段落です。</p><p>五つ目の段落です。二つ目の文もあります。</p>"
+         "<p>六つ目の段落です。</p></body>";
+  std::ofstream(folder_ / "ch01.ja.html")
+      << "<body><p>最初の段落です。</p><p>English only.</p><p>二つ目の段落です。</p>"
+         "<p>三つ目の段落です。</p><p>最初の段落です。</p></body>";
+  std::ofstream(folder_ / "ch01.zh-tw.html") << "<body><p>別の言語のページです。</p></body>";
+  HelpCorpus corpus;
+  std::string error;
+  ASSERT_TRUE(readOutsideSet(folder_, ".ja.html", manualPageText, textSentences, &corpus, &error))
+      << error;
+  EXPECT_EQ(corpus.pages, 2u);
+  EXPECT_TRUE(corpus.counted.empty());
+  EXPECT_EQ(corpus.development,
+            (std::vector<std::string>{"最初の段落です。", "二つ目の段落です。",
+                                      "四つ目の段落です。", "六つ目の段落です。"}));
+  EXPECT_EQ(corpus.test, (std::vector<std::string>{"三つ目の段落です。", "五つ目の段落です。",
+                                                   "二つ目の文もあります。"}));
+
+  std::ostringstream log;
+  ASSERT_TRUE(writeOutsideSet(corpus, folder_ / "out", log, &error)) << error;
+  std::string test;
+  ASSERT_TRUE(readTextFile(folder_ / "out" / "test.txt", test));
+  EXPECT_EQ(test, "三つ目の段落です。\n五つ目の段落です。\n二つ目の文もあります。\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out" / "count.txt"));
+
+  EXPECT_FALSE(readOutsideSet(folder_, ".ko.html", manualPageText, textSentences, &corpus, &error));
+  EXPECT_NE(error.find("no .ko.html pages"), std::string::npos) << error;
+}
+
 TEST_F(HelpCorpusTest, RefusesAFolderWithoutPages) {
   HelpCorpus corpus;
   std::string error;

@@ -48,6 +48,23 @@ TEST(HelpPageText, KeepsSwitchTextOutsideTheAlternatives) {
   EXPECT_EQ(helpPageSentences(html), std::vector<std::string>{"メニューオプションを選びます。"});
 }
 
+// A DocBook manual's page: its body without navigation, table of contents or listings; inline
+// program text stays, so that a command ends the phrase around it instead of joining it.
+TEST(ManualPageText, KeepsInlineCodeAndDropsNavigation) {
+  const std::string html =
+      "<html><head><title>第2章 パッケージ管理のこと</title></head><body>"
+      "<div class=\"navheader\"><table><tr><th>第2章 パッケージ管理のこと</th></tr></table></div>"
+      "<div class=\"chapter\"><div class=\"toc\"><dl class=\"toc\"><dt><span class=\"section\">"
+      "<a href=\"#a\">2.1. 基本的なパッケージの操作について</a></span></dt></dl></div>"
+      "<p>本章はコード名 <code class=\"literal\">bookworm</code> を前提にしています。</p>"
+      "<pre class=\"screen\">$ これはコマンドの例です</pre>"
+      "<p>次のように入力します。</p></div>"
+      "<div class=\"navfooter\"><p>目次に戻ってください。</p></div></body></html>";
+  EXPECT_EQ(textSentences(manualPageText(html)),
+            (std::vector<std::string>{"本章はコード名 bookworm を前提にしています。",
+                                      "次のように入力します。"}));
+}
+
 TEST(CorpusSplit, SplitsPagesByTheHashOfTheirPath) {
   EXPECT_EQ(fnv1a32(""), 0x811c9dc5u);
   EXPECT_EQ(fnv1a32("a"), 0xe40c292cu);

@@ -11,6 +11,7 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
@@ -284,7 +285,8 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     const uint64_t length = input.sentenceReadingLength;
     if (length < kSentenceReadingRoom) std::copy_n(input.keyBuffer, length, reading);
     char16_t converted[kCandidateTextUnits] = {};
-    const EngineResult result = convertReadingToSentence(&input, reading, converted, 1);
+    const EngineResult result =
+        CoreSentenceConverter(*this).convertReadingToSentence(&input, reading, converted, 1);
     if (result != kResultSuccess || segments.segmentCount == 0) return kResultNotFound;
     if (segmentationWorthOffering(segments.segmentCount, state)) state.offerSegmentation = 1;
   } else if (!r.emptyReading) {

@@ -11,6 +11,7 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
@@ -335,11 +336,11 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
                           (input.sentenceSegmentation == 1 || input.latticeMarker == 1) &&
                           input.keepSegmentation == 0;
     const EngineResult converted =
-        sentence
-            ? convertSegmentPrefix(&state.primary(), &state.secondary(), &input, r.dictionaryId,
-                                   &r.firstFlag, &r.secondFlag, &r.thirdFlag, &length)
-            : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
-                                        &r.thirdFlag, &length);
+        sentence ? CoreSentenceConverter(*this).convertSegmentPrefix(
+                       &state.primary(), &state.secondary(), &input, r.dictionaryId, &r.firstFlag,
+                       &r.secondFlag, &r.thirdFlag, &length)
+                 : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
+                                             &r.thirdFlag, &length);
     if (converted != kResultSuccess && converted != kResultNotFound) break;
     if (converted == kResultSuccess) {
       if ((state.conversionFlags & kConversionFlagKana) != 0) {

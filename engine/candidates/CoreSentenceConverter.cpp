@@ -1,0 +1,19 @@
+#include "engine/candidates/CoreSentenceConverter.h"
+
+#include "engine/core/PredictionCore.h"
+
+CoreSentenceConverter::CoreSentenceConverter(PredictionCore& core)
+    : SentenceConverter({core.sentenceLattice(), core.sentenceMatchState(), core.conversionState()},
+                        {*this, core.cjkBridge(), core.dictionaryManager(), core.currentInputType(),
+                         core.words().currentLanguageId()}),
+      core_(core) {}
+
+EngineResult CoreSentenceConverter::scoreCandidatesWithContext(WordCandidateList* list,
+                                                               uint8_t languageId) {
+  return core_.scoreCandidatesWithContext(0, nullptr, list, languageId);
+}
+
+EngineResult CoreSentenceConverter::rankCandidatesByContextPairs(WordCandidateList* list,
+                                                                 uint8_t languageId) {
+  return core_.rankCandidatesByContextPairs(0, nullptr, list, languageId);
+}

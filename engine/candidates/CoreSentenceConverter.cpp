@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreSentenceConverter.h"
 
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/core/PredictionCore.h"
 
 CoreSentenceConverter::CoreSentenceConverter(PredictionCore& core)
@@ -10,10 +11,10 @@ CoreSentenceConverter::CoreSentenceConverter(PredictionCore& core)
 
 EngineResult CoreSentenceConverter::scoreCandidatesWithContext(WordCandidateList* list,
                                                                uint8_t languageId) {
-  return core_.scoreCandidatesWithContext(0, nullptr, list, languageId);
+  return conversionScoring(core_).scoreCandidatesWithContext(0, nullptr, list, languageId);
 }
 
 EngineResult CoreSentenceConverter::rankCandidatesByContextPairs(WordCandidateList* list,
                                                                  uint8_t languageId) {
-  return core_.rankCandidatesByContextPairs(0, nullptr, list, languageId);
+  return conversionScoring(core_).rankCandidatesByContextPairs(0, nullptr, list, languageId);
 }

@@ -14,6 +14,11 @@
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
+// Builders above the core work as views over the state it owns and the services it hands them:
+// the sentence converter (engine/cjk/SentenceConverter.h) over the lattice, the phrase matches
+// and the conversion state; the context-count scoring (engine/candidates/ConversionScoring.h)
+// over the conversion state's scoring settings.
+//
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
 
@@ -808,32 +813,6 @@ class PredictionCore : public EngineObject {
   bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
                            uint64_t typedLength) const;
 
-  // Context-count scoring of conversion lists (engine/candidates/ConversionScoring.cpp). Each
-  // writes both scores of every candidate of the list from the counts of the language's context
-  // caches: 1; 18 a null list or a missing or unloaded cache (list untouched); 23 a candidate of
-  // more than six components or a whole word of more than 20 reading keys (the candidates before
-  // it keep their new scores, no ordering follows).
-  EngineResult scoreCandidates(WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult scoreCandidatesWithoutContext(uint16_t contextCount, const WordId* context,
-                                             WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult scoreCandidatesWithContext(uint16_t contextCount, const WordId* context,
-                                          WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult rankCandidatesByContextPairs(uint16_t contextCount, const WordId* context,
-                                            WordCandidateList* list, uint8_t dictionaryId);
-  // 110 for no context, more than 18 context words or a null context or list.
-  EngineResult rankCandidatesBySequence(uint16_t contextCount, const WordId* context,
-                                        WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult pickBestCandidateByPairs(WordCandidateList* list, uint8_t dictionaryId);
-  // Removes each candidate equal in components to its kept neighbour, recording it under the
-  // kept one's components in the table when one is given; 1.
-  EngineResult removeDuplicateCandidates(WordCandidateList* list, KeySequenceTable* table);
-  // Removes from b every candidate whose components a candidate of a has (both sorted by their
-  // components); 110 for a null list, else 1.
-  EngineResult removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
-                                       KeySequenceTable* table);
-  // The best n by first, then second score (the greater first) to the front, ties in list order.
-  static void selectTopScoredCandidates(WordCandidateList* list, uint64_t n);
   ConversionCandidateState& conversionState() { return conversion_; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
@@ -96,7 +97,8 @@ class ChineseCore {
             &third, &more, 0) != kResultSuccess) {
       return false;
     }
-    prediction_->scoreCandidatesWithContext(0, nullptr, &state.primary(), kChinese);
+    conversionScoring(*prediction_)
+        .scoreCandidatesWithContext(0, nullptr, &state.primary(), kChinese);
     return nextPage(record, 0, output);
   }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/command/DictionaryListRecord.h"
@@ -72,7 +73,7 @@ void measure(benchmark::State& state, const std::u16string& sentence) {
       input->compositionText.assign(sentence.data(), n);
       input->compositionLength = n;
       const auto start = std::chrono::steady_clock::now();
-      prediction->extendSentenceLattice(input.get(), &list);
+      CoreSentenceConverter(*prediction).extendSentenceLattice(input.get(), &list);
       const auto stop = std::chrono::steady_clock::now();
       micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
       // The write-back capitalises the keys; the next key is typed over the plain reading.

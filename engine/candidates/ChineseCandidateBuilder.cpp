@@ -11,6 +11,8 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
@@ -284,7 +286,8 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     const uint64_t length = input.sentenceReadingLength;
     if (length < kSentenceReadingRoom) std::copy_n(input.keyBuffer, length, reading);
     char16_t converted[kCandidateTextUnits] = {};
-    const EngineResult result = convertReadingToSentence(&input, reading, converted, 1);
+    const EngineResult result =
+        CoreSentenceConverter(*this).convertReadingToSentence(&input, reading, converted, 1);
     if (result != kResultSuccess || segments.segmentCount == 0) return kResultNotFound;
     if (segmentationWorthOffering(segments.segmentCount, state)) state.offerSegmentation = 1;
   } else if (!r.emptyReading) {
@@ -340,21 +343,22 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
                                r.dictionaryId) == kResultSuccess) {
       // Each prediction list is ordered, cleaned of duplicates and ranked by the context words.
       using Rank =
-          EngineResult (PredictionCore::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
+          EngineResult (ConversionScoring::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
       const struct {
         WordCandidateList* list;
         ChineseListOrder order;
         Rank rank;
         uint16_t* remaining;
       } passes[] = {{&primary, ChineseListOrder::kFirstComponent,
-                     &PredictionCore::rankCandidatesByContextPairs, &state.primaryRemaining},
+                     &ConversionScoring::rankCandidatesByContextPairs, &state.primaryRemaining},
                     {&secondary, ChineseListOrder::kComponents,
-                     &PredictionCore::rankCandidatesBySequence, &state.secondaryRemaining}};
+                     &ConversionScoring::rankCandidatesBySequence, &state.secondaryRemaining}};
+      ConversionScoring scoring = conversionScoring(*this);
       for (const auto& pass : passes) {
         if (pass.list->empty()) continue;
         orderChineseList(pass.list, pass.order);
         removeDuplicateCandidates(pass.list, nullptr);
-        const EngineResult ranked = (this->*pass.rank)(
+        const EngineResult ranked = (scoring.*pass.rank)(
             static_cast<uint16_t>(input.contextWordCount), r.context, pass.list, r.dictionaryId);
         if (ranked != kResultSuccess) return ranked;
         *pass.remaining = static_cast<uint16_t>(pass.list->count());

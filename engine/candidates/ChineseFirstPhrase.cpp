@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/context/ContextCache.h"
 #include "engine/core/PredictionCore.h"
@@ -136,7 +137,7 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
   };
   std::vector<const WordCandidate*> fitting;
   for (WordCandidateList& list : lists) {
-    const EngineResult scored = scoreCandidates(&list, dictionaryId);
+    const EngineResult scored = conversionScoring(*this).scoreCandidates(&list, dictionaryId);
     if (scored != kResultSuccess) return scored;
     for (const WordCandidate& c : list) {
       if (c.unitCount == size && size <= kWordCandidateUnits) fitting.push_back(&c);

@@ -11,6 +11,8 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
@@ -226,10 +228,11 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
     if (r.delivered > r.firstCount && r.room > r.delivered) r.continuation = true;
     const auto left = static_cast<uint16_t>(r.room - r.delivered);
     if (!r.predictionLists) {
-      const EngineResult scored =
-          r.firstFlag != 0
-              ? scoreCandidatesWithoutContext(r.contextCount, r.context, &list, r.dictionaryId)
-              : scoreCandidatesWithContext(r.contextCount, r.context, &list, r.dictionaryId);
+      const EngineResult scored = r.firstFlag != 0
+                                      ? conversionScoring(*this).scoreCandidatesWithoutContext(
+                                            r.contextCount, r.context, &list, r.dictionaryId)
+                                      : conversionScoring(*this).scoreCandidatesWithContext(
+                                            r.contextCount, r.context, &list, r.dictionaryId);
       if (scored != kResultSuccess) return scored;
       if (remaining < left && remaining < list.count()) {
         if (list.count() > kLargeList && r.selectionLimit <= kSmallSelection) {
@@ -335,11 +338,11 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
                           (input.sentenceSegmentation == 1 || input.latticeMarker == 1) &&
                           input.keepSegmentation == 0;
     const EngineResult converted =
-        sentence
-            ? convertSegmentPrefix(&state.primary(), &state.secondary(), &input, r.dictionaryId,
-                                   &r.firstFlag, &r.secondFlag, &r.thirdFlag, &length)
-            : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
-                                        &r.thirdFlag, &length);
+        sentence ? CoreSentenceConverter(*this).convertSegmentPrefix(
+                       &state.primary(), &state.secondary(), &input, r.dictionaryId, &r.firstFlag,
+                       &r.secondFlag, &r.thirdFlag, &length)
+                 : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
+                                             &r.thirdFlag, &length);
     if (converted != kResultSuccess && converted != kResultNotFound) break;
     if (converted == kResultSuccess) {
       if ((state.conversionFlags & kConversionFlagKana) != 0) {

@@ -16,6 +16,7 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
@@ -134,7 +135,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   open = open || converted->segmentedFlag != 0;
   if (converted->phraseFlag != 0) {
     WordCandidateList* table = !whole.empty() || !(open || singleEnd) ? &whole : &partial;
-    const EngineResult scored = scoreCandidates(table, dictionaryId);
+    const EngineResult scored = conversionScoring(*this).scoreCandidates(table, dictionaryId);
     if (scored != kResultSuccess) return scored;
     // Twice the matches wanted, so that a repeated text gives way to the next phrase.
     selectTopCandidates(table, static_cast<int32_t>(2 * kMaxWindow));
@@ -161,7 +162,8 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   const bool first = !whole.empty();
   WordCandidateList lists[2];
   lists[0] = std::move(first ? whole : partial);
-  const EngineResult scored = scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
+  const EngineResult scored =
+      conversionScoring(*this).scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
   if (scored != kResultSuccess) return scored;
   selectTopCandidates(&lists[0], static_cast<int32_t>(kMaxWindow));
   const EngineResult created = createConversionCandidates();

@@ -13,6 +13,8 @@
 //
 // A candidate that cannot be scored (a reading in another language, a lookup the rules skip)
 // keeps the scores it had. The lists are changed in place; nothing else is.
+#include "engine/candidates/ConversionScoring.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -43,15 +45,15 @@ struct Components {
 
 enum class Fetch { kScored, kSkipped, kFailed };
 
-// What the scoring operations read: the core's caches, bridge and user dictionary for one
-// language.
+// What the scoring operations read: the caches, bridge and user dictionary for one language.
 class Counts {
  public:
-  Counts(PredictionCore& core, uint8_t id) : core_(core), id_(id) {}
+  Counts(const ConversionCandidateState& state, const ScoringServices& services, uint8_t id)
+      : state_(state), services_(services), id_(id) {}
 
   // 18 unless the word cache (and, when asked, the pair cache) is there and loaded.
   EngineResult open(bool needPairs) {
-    DictionaryManager* manager = core_.dictionaryManager();
+    DictionaryManager* manager = services_.dictionaries;
     if (manager == nullptr) return kResultMissingObject;
     words_ = manager->findWordCache(id_);
     if (words_ == nullptr || !words_->isLoaded()) return kResultMissingObject;
@@ -75,7 +77,7 @@ class Counts {
       for (uint32_t i = 0; i < out->k; ++i) out->entry[i] = wordIdIndex(c.unitIds[i]);
       return out->k == 0 ? Fetch::kSkipped : Fetch::kScored;
     }
-    auto* user = static_cast<UserDictionary*>(core_.userDictionary());
+    auto* user = static_cast<UserDictionary*>(services_.userDictionary);
     if (user == nullptr) return Fetch::kSkipped;
     int32_t keys[kUserReadingKeyCapacity] = {};
     uint32_t count = 0;  // all keys
@@ -88,7 +90,7 @@ class Counts {
       return Fetch::kFailed;
     }
     if (fetched != kResultSuccess || count == 0) return Fetch::kSkipped;
-    if (language != core_.conversionState().readingLanguage) return Fetch::kSkipped;
+    if (language != state_.readingLanguage) return Fetch::kSkipped;
     out->k = count;
     for (uint32_t i = 0; i < count; ++i) out->entry[i] = wordIdIndex(static_cast<WordId>(keys[i]));
     return Fetch::kScored;
@@ -96,12 +98,12 @@ class Counts {
 
   WordId word(const Components& c, uint32_t i) const { return makeWordId(c.entry[i], id_); }
 
-  // scoreCandidates takes the core's count overrides in place of what the cache holds.
+  // scoreCandidates takes the conversion state's count overrides in place of what the cache holds.
   void useOverrides() { overrides_ = true; }
 
   uint32_t n(const Components& c, uint32_t i) const {
     if (overrides_ && !c.wholeWord) {
-      for (const CountOverride& o : core_.conversionState().countOverrides) {
+      for (const CountOverride& o : state_.countOverrides) {
         if (o.entryIndex == c.entry[i]) return o.count;
       }
     }
@@ -120,22 +122,22 @@ class Counts {
   // The manager's pair count; *answer its result.
   uint64_t q(WordId a, WordId b, uint16_t kind, EngineResult* answer = nullptr) const {
     uint16_t count = 0;
-    const EngineResult result = core_.dictionaryManager()->findPairCount(
-        a, b, static_cast<uint32_t>(core_.appCategory()), kind, &count);
+    const EngineResult result = services_.dictionaries->findPairCount(
+        a, b, static_cast<uint32_t>(services_.appCategory), kind, &count);
     if (answer != nullptr) *answer = result;
     return result == kResultSuccess ? count : 0;
   }
 
   uint64_t wordCount(WordId word) const {
     uint32_t count = 0;
-    return core_.dictionaryManager()->getWordCount(word, &count) == kResultSuccess ? count : 0;
+    return services_.dictionaries->getWordCount(word, &count) == kResultSuccess ? count : 0;
   }
 
   // The phrase value of the candidate, the converter's table asked for a phrase of length words.
   bool phraseValue(const WordCandidate& c, const Components& comps, uint32_t length,
                    uint64_t* value) const {
     if (comps.wholeWord) {
-      auto* user = static_cast<UserDictionary*>(core_.userDictionary());
+      auto* user = static_cast<UserDictionary*>(services_.userDictionary);
       uint32_t stored = 0;
       if (user == nullptr || user->getReadingValue(c.value, &stored) != kResultSuccess) {
         return false;
@@ -143,7 +145,7 @@ class Counts {
       *value = stored;
       return true;
     }
-    CjkBridge* bridge = core_.cjkBridge();
+    CjkBridge* bridge = services_.bridge;
     uint16_t count = 0;
     if (bridge == nullptr ||
         bridge->phraseCount(static_cast<uint16_t>(c.value), &count, length) != kResultSuccess) {
@@ -197,7 +199,8 @@ class Counts {
   }
 
  private:
-  PredictionCore& core_;
+  const ConversionCandidateState& state_;
+  const ScoringServices& services_;
   uint8_t id_;
   ContextCache* words_ = nullptr;
   ContextCache* pairs_ = nullptr;
@@ -247,9 +250,15 @@ void sortByScore(WordCandidateList* list) {
 
 }  // namespace
 
-EngineResult PredictionCore::scoreCandidates(WordCandidateList* list, uint8_t dictionaryId) {
+ConversionScoring conversionScoring(PredictionCore& core) {
+  return ConversionScoring(core.conversionState(),
+                           {core.dictionaryManager(), core.userDictionary(), core.cjkBridge(),
+                            core.appCategory(), core.secondContextWeight()});
+}
+
+EngineResult ConversionScoring::scoreCandidates(WordCandidateList* list, uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(true);
   if (opened != kResultSuccess) return opened;
   counts.useOverrides();
@@ -307,15 +316,15 @@ EngineResult PredictionCore::scoreCandidates(WordCandidateList* list, uint8_t di
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreCandidatesWithoutContext(uint16_t, const WordId*,
-                                                           WordCandidateList* list,
-                                                           uint8_t dictionaryId) {
+EngineResult ConversionScoring::scoreCandidatesWithoutContext(uint16_t, const WordId*,
+                                                              WordCandidateList* list,
+                                                              uint8_t dictionaryId) {
   return scoreCandidates(list, dictionaryId);
 }
 
-EngineResult PredictionCore::pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId) {
+EngineResult ConversionScoring::pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(true);
   if (opened != kResultSuccess) return opened;
   std::vector<uint8_t> scored;
@@ -339,10 +348,10 @@ EngineResult PredictionCore::pickBestCandidate(WordCandidateList* list, uint8_t 
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::pickBestCandidateByPairs(WordCandidateList* list,
-                                                      uint8_t dictionaryId) {
+EngineResult ConversionScoring::pickBestCandidateByPairs(WordCandidateList* list,
+                                                         uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(true);
   if (opened != kResultSuccess) return opened;
   std::vector<uint8_t> scored;
@@ -358,12 +367,12 @@ EngineResult PredictionCore::pickBestCandidateByPairs(WordCandidateList* list,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreCandidatesWithContext(uint16_t contextCount,
-                                                        const WordId* context,
-                                                        WordCandidateList* list,
-                                                        uint8_t dictionaryId) {
+EngineResult ConversionScoring::scoreCandidatesWithContext(uint16_t contextCount,
+                                                           const WordId* context,
+                                                           WordCandidateList* list,
+                                                           uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(true);
   if (opened != kResultSuccess) return opened;
   const uint16_t m = context != nullptr ? contextCount : 0;
@@ -375,9 +384,9 @@ EngineResult PredictionCore::scoreCandidatesWithContext(uint16_t contextCount,
       uint16_t pair = 0;
       const EngineResult answer = counts.pair(context[0], counts.word(comps, 0), &pair);
       if (answer != kResultSuccess && answer != kResultNotFound) return false;
-      score = pair != 0 ? static_cast<double>(pair) : conversion_.zeroPairScore;
-      if (m >= 2 && dictionaryId != kJapanese && secondContextWeight() != 0) {
-        score *= secondContextWeight();
+      score = pair != 0 ? static_cast<double>(pair) : state_.zeroPairScore;
+      if (m >= 2 && dictionaryId != kJapanese && services_.secondContextWeight != 0) {
+        score *= services_.secondContextWeight;
       }
     }
     setScores(&c, score, static_cast<double>(base));
@@ -385,12 +394,12 @@ EngineResult PredictionCore::scoreCandidatesWithContext(uint16_t contextCount,
   });
 }
 
-EngineResult PredictionCore::rankCandidatesByContextPairs(uint16_t contextCount,
-                                                          const WordId* context,
-                                                          WordCandidateList* list,
-                                                          uint8_t dictionaryId) {
+EngineResult ConversionScoring::rankCandidatesByContextPairs(uint16_t contextCount,
+                                                             const WordId* context,
+                                                             WordCandidateList* list,
+                                                             uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(false);
   if (opened != kResultSuccess) return opened;
   const uint16_t m = context != nullptr ? contextCount : 0;
@@ -436,14 +445,15 @@ EngineResult PredictionCore::rankCandidatesByContextPairs(uint16_t contextCount,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::rankCandidatesBySequence(uint16_t contextCount, const WordId* context,
-                                                      WordCandidateList* list,
-                                                      uint8_t dictionaryId) {
+EngineResult ConversionScoring::rankCandidatesBySequence(uint16_t contextCount,
+                                                         const WordId* context,
+                                                         WordCandidateList* list,
+                                                         uint8_t dictionaryId) {
   const auto m = static_cast<int16_t>(contextCount);
   if (m <= 0 || m > kSequenceContextLimit || context == nullptr || list == nullptr) {
     return kResultNullText;
   }
-  Counts counts(*this, dictionaryId);
+  Counts counts(state_, services_, dictionaryId);
   const EngineResult opened = counts.open(false);
   if (opened != kResultSuccess) return opened;
   const WordId nearest = context[0];
@@ -481,8 +491,7 @@ EngineResult PredictionCore::rankCandidatesBySequence(uint16_t contextCount, con
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::removeDuplicateCandidates(WordCandidateList* list,
-                                                       KeySequenceTable* table) {
+EngineResult removeDuplicateCandidates(WordCandidateList* list, KeySequenceTable* table) {
   if (list == nullptr || list->count() < 2) return kResultSuccess;
   std::vector<uint8_t> removed(list->count(), 0);
   size_t kept = 0;
@@ -512,8 +521,8 @@ EngineResult PredictionCore::removeDuplicateCandidates(WordCandidateList* list,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
-                                                     KeySequenceTable* table) {
+EngineResult removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
+                                     KeySequenceTable* table) {
   if (a == nullptr || b == nullptr) return kResultNullText;
   uint64_t position = 0;
   for (size_t i = 0; i < a->count() && !b->empty(); ++i) {
@@ -530,7 +539,7 @@ EngineResult PredictionCore::removeCandidatesFoundIn(WordCandidateList* a, WordC
   return kResultSuccess;
 }
 
-void PredictionCore::selectTopScoredCandidates(WordCandidateList* list, uint64_t n) {
+void selectTopScoredCandidates(WordCandidateList* list, uint64_t n) {
   if (list == nullptr || list->count() < 2) return;
   const uint64_t wanted = std::min<uint64_t>(n, list->count());
   for (uint64_t i = 0; i < wanted; ++i) {

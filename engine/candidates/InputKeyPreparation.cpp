@@ -23,9 +23,6 @@ constexpr uint8_t kJapanese = 67;
 constexpr uint32_t kInputTypeStrokeKeys = 16;
 constexpr char16_t kWildcard = u'?';
 constexpr char16_t kSeparator = u'\'';
-// Segments the reset clears: Japanese input has more.
-constexpr size_t kJapaneseSegmentsCleared = 40;
-constexpr size_t kOtherSegmentsCleared = 20;
 constexpr uint64_t kMaxKeys = kInputBufferUnits - 1;
 
 bool contains(const CjkBridge* bridge, const char16_t* keys, uint64_t count, char16_t unit) {
@@ -43,19 +40,7 @@ uint8_t needsPhrases(uint32_t bridgeType, bool separator, uint64_t segmentCount)
 
 void PredictionCore::resetSegmentation(SegmentArray* segments, int32_t keep) {
   if (segments == nullptr || keep != 0) return;
-  const size_t cleared =
-      words_.currentLanguageId() == kJapanese || isJapaneseInputType(currentInputType())
-          ? kJapaneseSegmentsCleared
-          : kOtherSegmentsCleared;
-  for (size_t i = 0; i < cleared; ++i) {
-    segments->segment[i].text.release();
-    segments->segment[i].flag = 0;
-    segments->index[i] = 0;
-  }
-  std::memset(segments->text, 0, sizeof segments->text);
-  segments->segmentCount = 0;
-  segments->secondCount = 0;
-  segments->flag = 0;
+  clearSegments(segments, words_.currentLanguageId(), currentInputType());
 }
 
 EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needsConversion,

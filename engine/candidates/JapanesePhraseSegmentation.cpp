@@ -19,6 +19,7 @@
 #include "EngineAllocation.h"
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
@@ -286,7 +287,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   if (dictionaryId == kJapanese && phraseFlag != 0) {
     const bool usePartial = whole.empty() && singleEnd;
     WordCandidateList* table = usePartial ? &partial : &whole;
-    const EngineResult scored = scoreCandidates(table, kJapanese);
+    const EngineResult scored = conversionScoring(*this).scoreCandidates(table, kJapanese);
     if (scored != kResultSuccess) return scored;
     const EngineResult made = phraseMatches(table, kPhraseTextLimit, usePartial, true);
     if (made != kResultSuccess) return made;
@@ -295,7 +296,8 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     if (size == 1) {
       WordCandidateList lists[2];
       lists[0] = std::move(whole);
-      EngineResult result = scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
+      EngineResult result =
+          conversionScoring(*this).scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
       if (result == kResultSuccess) result = createConversionCandidates();
       if (result != kResultSuccess) return result;
       uint16_t ranked = 0;
@@ -331,7 +333,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         status = kResultSuccess;
       }
     } else if (!whole.empty()) {
-      const EngineResult scored = scoreCandidates(&whole, dictionaryId);
+      const EngineResult scored = conversionScoring(*this).scoreCandidates(&whole, dictionaryId);
       if (scored != kResultSuccess) return scored;
       const EngineResult made = dictionaryId == kJapanese
                                     ? phraseMatches(&whole, kLongerWindowTextUnits, false, false)
@@ -342,7 +344,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
                                  : singleEnd                                 ? &partial
                                                                              : nullptr;
       if (table != nullptr && !table->empty()) {
-        const EngineResult scored = scoreCandidates(table, dictionaryId);
+        const EngineResult scored = conversionScoring(*this).scoreCandidates(table, dictionaryId);
         if (scored != kResultSuccess) return scored;
         const EngineResult made = characterMatches(table);
         if (made != kResultSuccess) return made;

@@ -13,6 +13,7 @@
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/KanaBuildRequest.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/CjkBridge.h"
@@ -415,24 +416,25 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
       r.status = predictFromContextWord(r.contextNode, &input, &state.primary(), &state.secondary(),
                                         r.context[0], r.dictionaryId);
       if (r.status == kResultSuccess) {
-        using Rank =
-            EngineResult (PredictionCore::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
+        using Rank = EngineResult (ConversionScoring::*)(uint16_t, const WordId*,
+                                                         WordCandidateList*, uint8_t);
         const struct {
           WordCandidateList* list;
           ChineseListOrder order;
           Rank rank;
         } passes[] = {{&state.primary(), ChineseListOrder::kFirstComponent,
-                       &PredictionCore::rankCandidatesByContextPairs},
+                       &ConversionScoring::rankCandidatesByContextPairs},
                       {&state.secondary(), ChineseListOrder::kComponents,
-                       &PredictionCore::rankCandidatesBySequence}};
+                       &ConversionScoring::rankCandidatesBySequence}};
+        ConversionScoring scoring = conversionScoring(*this);
         for (const auto& pass : passes) {
           if (pass.list->empty()) continue;
           orderChineseList(pass.list, pass.order);
           removeDuplicateCandidates(pass.list, nullptr);
           r.contextPredicted = true;
           state.conversionFlags = kConversionFlagPredictions;
-          r.status = (this->*pass.rank)(static_cast<uint16_t>(input.contextWordCount & 0xFFFF),
-                                        r.context, pass.list, r.dictionaryId);
+          r.status = (scoring.*pass.rank)(static_cast<uint16_t>(input.contextWordCount & 0xFFFF),
+                                          r.context, pass.list, r.dictionaryId);
           if (r.status != kResultSuccess) return r.status;
         }
       } else {
@@ -507,9 +509,10 @@ EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
   KeySequenceTable* table = &state.duplicateKeyTable;
   EngineResult scored = kResultSuccess;
   auto score = [&](WordCandidateList* list, bool withContext) {
-    r.status = withContext
-                   ? scoreCandidatesWithContext(r.contextCount, r.context, list, r.dictionaryId)
-                   : scoreCandidatesWithoutContext(r.contextCount, r.context, list, r.dictionaryId);
+    r.status = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+                                 r.contextCount, r.context, list, r.dictionaryId)
+                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                                 r.contextCount, r.context, list, r.dictionaryId);
     return r.status;
   };
   if (r.flag1 == 0) {

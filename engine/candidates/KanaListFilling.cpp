@@ -14,6 +14,7 @@
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/KanaBuildRequest.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
@@ -140,7 +141,8 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
   if (!leading.empty()) {
     orderChineseList(&leading, ChineseListOrder::kFirstComponent);
     removeDuplicateCandidates(&leading, &state.duplicateKeyTable);
-    r.status = scoreCandidatesWithContext(r.contextCount, r.context, &leading, r.dictionaryId);
+    r.status = conversionScoring(*this).scoreCandidatesWithContext(r.contextCount, r.context,
+                                                                   &leading, r.dictionaryId);
     if (r.status != kResultSuccess) return r.status;
     const size_t before = primary.count();
     for (const WordCandidate& candidate : leading) {
@@ -441,19 +443,20 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
     const bool withContext = r.flag1 == 0;
     EngineResult scored = kResultSuccess;
     if (!primary.empty()) {
-      scored =
-          withContext
-              ? scoreCandidatesWithContext(r.contextCount, r.context, &primary, r.dictionaryId)
-              : scoreCandidatesWithoutContext(r.contextCount, r.context, &primary, r.dictionaryId);
+      scored = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+                                 r.contextCount, r.context, &primary, r.dictionaryId)
+                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                                 r.contextCount, r.context, &primary, r.dictionaryId);
     }
     for (WordCandidateList* list : {&state.leading(), &state.secondary()}) {
       if (scored != kResultSuccess || list->empty()) continue;
       orderChineseList(
           list, withContext ? ChineseListOrder::kFirstComponent : ChineseListOrder::kComponents);
       removeDuplicateCandidates(list, &state.duplicateKeyTable);
-      scored = withContext
-                   ? scoreCandidatesWithContext(r.contextCount, r.context, list, r.dictionaryId)
-                   : scoreCandidatesWithoutContext(r.contextCount, r.context, list, r.dictionaryId);
+      scored = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+                                 r.contextCount, r.context, list, r.dictionaryId)
+                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                                 r.contextCount, r.context, list, r.dictionaryId);
     }
     if (scored != kResultSuccess) return r.status = scored;
     r.status = converted;

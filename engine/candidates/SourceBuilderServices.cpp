@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UnicodeText.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
 #include "input/TokenNode.h"
@@ -200,6 +201,6 @@ void SourceBuilderServices::releaseCompletions(PredictionCore&) {
 EngineResult SourceBuilderServices::phraseScoreOfText(PredictionCore& core, const char16_t* text,
                                                       uint8_t languageId, double* score) {
   if (text == nullptr || score == nullptr) return kResultMissingObject;
-  return core.phraseScoreOfText(text, unicodeStringLengthWithin(text, kInputBufferUnits),
-                                languageId, score);
+  return CoreSentenceConverter(core).phraseScoreOfText(
+      text, unicodeStringLengthWithin(text, kInputBufferUnits), languageId, score);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "input/Token.h"
@@ -60,7 +61,7 @@ EngineResult SuggestionBuilders::prepareInputKeys(PredictionCore& core, InputRec
 
 EngineResult SuggestionBuilders::convertSentenceLattice(PredictionCore& core, InputRecord* input,
                                                         SentenceCandidateList* sentences) {
-  return core.extendSentenceLattice(input, sentences);
+  return CoreSentenceConverter(core).extendSentenceLattice(input, sentences);
 }
 
 // The sentences whose first syllable group spells the converted keys; a best sentence shorter
@@ -69,11 +70,11 @@ EngineResult SuggestionBuilders::reconvertSentence(PredictionCore& core, InputRe
   if (input == nullptr) return kResultMissingObject;
   SentenceCandidateList& sentences = core.sentenceList();
   const uint64_t length = std::min<uint64_t>(input->sentenceReadingLength, input->keyCount);
-  const EngineResult result = core.collectSentencesForReading(
+  const EngineResult result = CoreSentenceConverter(core).collectSentencesForReading(
       input, &sentences, input->keyBuffer, length, input->segments.segmentCount, 0, 1);
   if (!sentences.empty() && sentences.front() != nullptr &&
       sentences.front()->text.length() != input->keyCount) {
-    PredictionCore::clearSentenceList(&sentences);
+    clearSentenceList(&sentences);
   }
   return result;
 }
@@ -81,7 +82,7 @@ EngineResult SuggestionBuilders::reconvertSentence(PredictionCore& core, InputRe
 EngineResult SuggestionBuilders::convertReadingToSentence(PredictionCore& core, InputRecord* input,
                                                           const char16_t* reading,
                                                           char16_t* sentence, uint8_t apply) {
-  return core.convertReadingToSentence(input, reading, sentence, apply);
+  return CoreSentenceConverter(core).convertReadingToSentence(input, reading, sentence, apply);
 }
 
 EngineResult SuggestionBuilders::transliterateCandidates(PredictionCore& core,

@@ -17,9 +17,8 @@
 #include "EngineStatus.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/cjk/SentenceWords.h"
+#include "engine/cjk/SentenceConverter.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -104,39 +103,41 @@ void singleKeyMatch(const char16_t* key, SentenceMatchArray* matches) {
 
 }  // namespace
 
-EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const char16_t* reading,
-                                                      char16_t* sentence, uint8_t apply) {
-  return convertReadingToSentence(input, reading, sentence, apply, coreSentenceWordSource());
+EngineResult SentenceConverter::convertReadingToSentence(InputRecord* input,
+                                                         const char16_t* reading,
+                                                         char16_t* sentence, uint8_t apply) {
+  return convertReadingToSentence(input, reading, sentence, apply, *this);
 }
 
-EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const char16_t* reading,
-                                                      char16_t* sentence, uint8_t apply,
-                                                      SentenceWordSource& source) {
+EngineResult SentenceConverter::convertReadingToSentence(InputRecord* input,
+                                                         const char16_t* reading,
+                                                         char16_t* sentence, uint8_t apply,
+                                                         SentenceWordSource& source) {
   if (reading == nullptr || sentence == nullptr || input == nullptr) return kResultNullText;
   uint64_t r = 0;
   while (r < kSentenceUnits && reading[r] != 0) ++r;
   if (r == kSentenceUnits) return kResultFalse;
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   const bool pinyin = type == kInputTypePinyinSentence;
   char16_t q[kSentenceUnits] = {};
   std::copy_n(reading, r, q);
   if (pinyin && ZOMStrings_ToLower16(q, kSentenceUnits, q, 1) != 0) return kResultBadArgument;
 
-  SentenceCandidateList& list = conversion_.sentenceList;
+  SentenceCandidateList& list = state_.conversion.sentenceList;
   collectSentencesForReading(input, &list, q, r, input->segments.segmentCount, 0, 0);
   input->sentenceReadingLength = r;
   SentenceCandidate z;
   z.init();
   SentenceText out{sentence};
   sentence[0] = 0;
-  SegmentWriter writer(&input->segments, cjkBridge_);
+  SegmentWriter writer(&input->segments, services_.bridge);
 
   const SentenceCandidate* best = !list.empty() ? list.front() : nullptr;
   if (best != nullptr) {
     out.append(best->text.data(), best->text.length());
     if (apply != 0) {
       if (!z.assign(*best)) return kResultOutOfMemory;
-      resetSegmentation(&input->segments, 0);
+      clearSegments(&input->segments, services_.languageId, services_.inputType);
       writer.appendText(sentence, out.length);
     }
     uint64_t position = 0;
@@ -150,8 +151,8 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
     }
   } else {
     if (apply != 0) {
-      resetSegmentation(&input->segments, 0);
-      z.kind = r >= 2 && !twoLetterInitial(cjkBridge_, q, r) ? 1 : 2;
+      clearSegments(&input->segments, services_.languageId, services_.inputType);
+      z.kind = r >= 2 && !twoLetterInitial(services_.bridge, q, r) ? 1 : 2;
       // An empty prefix adds no empty segment (its zero length would end the syllable string):
       // the greedy steps make every segment.
       if (r > 0) {
@@ -184,7 +185,7 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
     if (input->keyBuffer[p] == kSeparator) {
       singleKeyMatch(&input->keyBuffer[p], &matches);
     } else {
-      source.findWords(*this, input, 1, &matches, 0);
+      source.findWords(input, 1, &matches, 0);
       if (matches.count == 0 && e == p + 1) singleKeyMatch(&input->keyBuffer[p], &matches);
     }
     const uint64_t length =
@@ -240,11 +241,11 @@ EngineResult PredictionCore::convertReadingToSentence(InputRecord* input, const 
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
-                                                  WordCandidateList* completions,
-                                                  InputRecord* input, uint8_t dictionaryId,
-                                                  uint8_t* phraseFlag, uint8_t* segmentedFlag,
-                                                  uint8_t* extraFlag, uint8_t* length) {
+EngineResult SentenceConverter::convertSegmentPrefix(WordCandidateList* exact,
+                                                     WordCandidateList* completions,
+                                                     InputRecord* input, uint8_t dictionaryId,
+                                                     uint8_t* phraseFlag, uint8_t* segmentedFlag,
+                                                     uint8_t* extraFlag, uint8_t* length) {
   if (input == nullptr || exact == nullptr || completions == nullptr || phraseFlag == nullptr ||
       segmentedFlag == nullptr || extraFlag == nullptr)
     return kResultMissingObject;
@@ -264,7 +265,7 @@ EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
   const uint64_t k = std::min<uint64_t>(segments.flag - 1u, segments.segmentCount);
   std::unique_ptr<InputRecord> work(new (std::nothrow) InputRecord());
   if (work == nullptr) return kResultOutOfMemory;
-  resetSegmentation(&work->segments, 0);
+  clearSegments(&work->segments, services_.languageId, services_.inputType);
   char16_t t[kSentenceUnits] = {};
   SentenceText reading{t};
   uint64_t position = 0;
@@ -294,7 +295,7 @@ EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
   std::copy_n(t, position + 1, work->keyBuffer);
   if (!work->keyText.assign(t, position)) return kResultOutOfMemory;
 
-  SentenceCandidateList& list = conversion_.sentenceList;
+  SentenceCandidateList& list = state_.conversion.sentenceList;
   if (input->compositionType == kSourceConvertedText) {
     const uint64_t converted = std::min<uint64_t>(input->sentenceReadingLength, position);
     collectSentencesForReading(work.get(), &list, t, converted, k, 1, 1);
@@ -302,9 +303,9 @@ EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
     const auto first = static_cast<uint64_t>(std::max<int32_t>(input->latticeStart, 0));
     collectLatticeSentences(first, position, &work->sentenceCandidates, &list, 0);
   }
-  conversion_.conversionInput.clear();
-  conversion_.conversionInputAlt.clear();
-  if (cjkBridge_ == nullptr) {
+  state_.conversion.conversionInput.clear();
+  state_.conversion.conversionInputAlt.clear();
+  if (services_.bridge == nullptr) {
     clearSentenceList(&list);
     return kResultMissingObject;
   }
@@ -316,15 +317,15 @@ EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
   args.dictionaryId = dictionaryId;
   args.phraseFlag = phraseFlag;
   args.segmentedFlag = segmentedFlag;
-  args.exactReading = conversion_.exactReading;
+  args.exactReading = state_.conversion.exactReading;
   args.extraFlag = extraFlag;
   args.record = work.get();
   args.fullReadingFlag = &fullReading;
-  const EngineResult result = cjkBridge_->buildSentenceCandidates(args);
+  const EngineResult result = services_.bridge->buildSentenceCandidates(args);
   clearSentenceList(&list);
   if (result != kResultSuccess) return result;
 
-  uint16_t flags = conversion_.conversionFlags;
+  uint16_t flags = state_.conversion.conversionFlags;
   const auto set = [&flags](uint16_t bit, bool on) {
     flags = static_cast<uint16_t>(on ? flags | bit : flags & ~bit);
   };
@@ -334,8 +335,9 @@ EngineResult PredictionCore::convertSegmentPrefix(WordCandidateList* exact,
   set(kConversionFlagThird, *extraFlag != 0);
   set(kConversionFlagRomaji, separated);
   set(kConversionFlagKana, !separated);
-  conversion_.conversionFlags = flags;
-  WideString& target = separated ? conversion_.conversionInputAlt : conversion_.conversionInput;
+  state_.conversion.conversionFlags = flags;
+  WideString& target =
+      separated ? state_.conversion.conversionInputAlt : state_.conversion.conversionInput;
   if (!target.append(t, position)) return kResultOutOfMemory;
   if (length != nullptr) *length = static_cast<uint8_t>(std::min<uint64_t>(position, 0xFF));
   return kResultSuccess;

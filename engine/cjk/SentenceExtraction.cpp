@@ -1,5 +1,5 @@
 // Sentences read out of the lattice: every path of the target column followed back to its start
-// is a whole sentence (the core's list), and the first syllable group of every path is a first
+// is a whole sentence (the sentence list), and the first syllable group of every path is a first
 // phrase (the input record's list). A path's syllable string is the syllable lengths of its chain
 // in reading order, cut at 255 bytes.
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 #include "EngineStatus.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/SentenceConverter.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -78,8 +78,8 @@ EngineResult addFirstPhrase(SentenceCandidateList* list, const PathReading& read
                             const LatticePath& p, bool wholeSingle) {
   if (reading.syllables.empty()) return kResultSuccess;
   const size_t first = std::min<size_t>(reading.syllables[0], reading.text.size());
-  if (PredictionCore::isDuplicateSentence(*list, nullptr, reading.text.data(), reading.text.size(),
-                                          first))
+  if (SentenceConverter::isDuplicateSentence(*list, nullptr, reading.text.data(),
+                                             reading.text.size(), first))
     return kResultSuccess;
   const uint8_t syllable = reading.syllables[0];
   SentenceCandidate* entry =
@@ -90,15 +90,15 @@ EngineResult addFirstPhrase(SentenceCandidateList* list, const PathReading& read
 
 // The syllable string and text of the path are already among the whole sentences.
 bool holdsSentence(const SentenceCandidateList& list, const PathReading& reading) {
-  return PredictionCore::isDuplicateSentence(list, reading.syllables.c_str(), reading.text.data(),
-                                             reading.text.size(), 0);
+  return SentenceConverter::isDuplicateSentence(list, reading.syllables.c_str(),
+                                                reading.text.data(), reading.text.size(), 0);
 }
 
 }  // namespace
 
-bool PredictionCore::isDuplicateSentence(const SentenceCandidateList& list,
-                                         const uint8_t* syllables, const char16_t* text,
-                                         uint64_t length, uint64_t prefix) {
+bool SentenceConverter::isDuplicateSentence(const SentenceCandidateList& list,
+                                            const uint8_t* syllables, const char16_t* text,
+                                            uint64_t length, uint64_t prefix) {
   static const uint8_t kNoSyllables[1] = {0};
   if (syllables == nullptr) syllables = kNoSyllables;
   const auto sameUnits = [text](const WideString& entry, uint64_t n) {
@@ -132,14 +132,14 @@ void sortSentenceCandidates(SentenceCandidateList* list) {
 
 }  // namespace
 
-EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t end,
-                                                     SentenceCandidateList* firstPhrases,
-                                                     SentenceCandidateList* sentences,
-                                                     uint8_t trailingSeparator) {
-  clearSentenceList(&conversion_.sentenceList);
+EngineResult SentenceConverter::collectLatticeSentences(uint64_t first, uint64_t end,
+                                                        SentenceCandidateList* firstPhrases,
+                                                        SentenceCandidateList* sentences,
+                                                        uint8_t trailingSeparator) {
+  clearSentenceList(&state_.conversion.sentenceList);
   clearSentenceList(firstPhrases);
   clearSentenceList(sentences);
-  SentenceLattice* lattice = sentenceLattice_;
+  SentenceLattice* lattice = state_.lattice;
   if (lattice == nullptr || lattice->columns == nullptr || firstPhrases == nullptr ||
       sentences == nullptr)
     return kResultMissingObject;
@@ -188,11 +188,11 @@ EngineResult PredictionCore::collectLatticeSentences(uint64_t first, uint64_t en
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::collectSentencesForReading(InputRecord* input,
-                                                        SentenceCandidateList* sentences,
-                                                        const char16_t* reading, uint64_t length,
-                                                        uint64_t syllables, uint8_t countMode,
-                                                        uint8_t fullLength) {
+EngineResult SentenceConverter::collectSentencesForReading(InputRecord* input,
+                                                           SentenceCandidateList* sentences,
+                                                           const char16_t* reading, uint64_t length,
+                                                           uint64_t syllables, uint8_t countMode,
+                                                           uint8_t fullLength) {
   if (input == nullptr || sentences == nullptr) return kResultMissingObject;
   clearSentenceList(sentences);
   clearSentenceList(&input->sentenceCandidates);
@@ -203,12 +203,12 @@ EngineResult PredictionCore::collectSentencesForReading(InputRecord* input,
   if (ZOMStrings_ToLower16(lowered, kInputBufferUnits, source, 1) != 0) return kResultBadArgument;
   const uint64_t keys = std::min<uint64_t>(input->keyCount, kInputBufferUnits - 1);
   std::u16string wanted(lowered, length);
-  if (currentInputType() == kInputTypeZhuyinSentence && keys > 0 &&
+  if (services_.inputType == kInputTypeZhuyinSentence && keys > 0 &&
       isToneMark(input->keyBuffer[keys - 1]) && input->toneState != 0 && length < keys &&
       (length == 0 || !isToneMark(lowered[length - 1]))) {
     wanted.append(input->keyBuffer + length, keys - length);
   }
-  SentenceLattice* lattice = sentenceLattice_;
+  SentenceLattice* lattice = state_.lattice;
   if (lattice == nullptr || lattice->columns == nullptr) return kResultSuccess;
   const bool separatorLast = keys > 0 && input->keyBuffer[keys - 1] == kSeparator;
   const uint64_t columns = std::min<uint64_t>(keys, lattice->columns[0].allocatedColumns);

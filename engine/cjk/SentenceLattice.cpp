@@ -18,8 +18,7 @@
 #include "EngineStatus.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/cjk/SentenceWords.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/SentenceConverter.h"
 
 namespace {
 
@@ -71,10 +70,10 @@ bool unfinishedInitial(CjkBridge* bridge, const char16_t* text, uint64_t length)
 }
 
 // Rule R: the phrase entry's syllable lengths, else one byte holding the match length.
-void syllablesOf(PredictionCore& core, SentenceWordSource& source, const SentencePhraseMatch& m,
+void syllablesOf(SentenceWordSource& source, const SentencePhraseMatch& m,
                  uint8_t (&out)[kSyllableStringRoom]) {
   std::memset(out, 0, sizeof out);
-  const uint8_t* attributes = m.hasEntry != 0 ? source.phraseAttributes(core, m) : nullptr;
+  const uint8_t* attributes = m.hasEntry != 0 ? source.phraseAttributes(m) : nullptr;
   if (attributes != nullptr) {
     uint64_t k = 0;
     while (k + 1 < kSyllableStringRoom && attributes[k] != 0) {
@@ -144,7 +143,7 @@ std::unique_ptr<InputRecord> workCopy(const InputRecord& input, uint64_t n) {
 
 }  // namespace
 
-LatticePath* PredictionCore::bestLatticePath(LatticeColumn* columns, uint64_t column) {
+LatticePath* SentenceConverter::bestLatticePath(LatticeColumn* columns, uint64_t column) {
   if (columns == nullptr || columns[column].paths == nullptr) return nullptr;
   LatticeColumn& c = columns[column];
   LatticePath* best = &c.paths[0];
@@ -154,8 +153,8 @@ LatticePath* PredictionCore::bestLatticePath(LatticeColumn* columns, uint64_t co
   return best;
 }
 
-uint8_t PredictionCore::findLatticeChange(InputRecord* input, uint64_t* position) {
-  SentenceLattice* lattice = sentenceLattice_;
+uint8_t SentenceConverter::findLatticeChange(InputRecord* input, uint64_t* position) {
+  SentenceLattice* lattice = state_.lattice;
   if (lattice == nullptr || lattice->columns == nullptr || lattice->usedColumns == 0 ||
       input == nullptr || position == nullptr)
     return 1;
@@ -168,7 +167,7 @@ uint8_t PredictionCore::findLatticeChange(InputRecord* input, uint64_t* position
       return 1;
     }
   }
-  if (j >= 1 && currentInputType() == kInputTypeZhuyinSentence && n > 0 &&
+  if (j >= 1 && services_.inputType == kInputTypeZhuyinSentence && n > 0 &&
       isToneMark(input->keyBuffer[n - 1]) && input->toneState != 0 && j == n) {
     *position = j - 1;
     return 1;
@@ -177,26 +176,26 @@ uint8_t PredictionCore::findLatticeChange(InputRecord* input, uint64_t* position
   return 0;
 }
 
-EngineResult PredictionCore::extendSentenceLattice(InputRecord* input,
-                                                   SentenceCandidateList* list) {
+EngineResult SentenceConverter::extendSentenceLattice(InputRecord* input,
+                                                      SentenceCandidateList* list) {
   // What the reading scorer keeps describes this keystroke's reading only; without the reset it
   // would grow by every keystroke's candidates.
-  sentenceMatches_.exact.clear();
-  sentenceMatches_.completions.clear();
-  return extendSentenceLattice(input, list, coreSentenceWordSource());
+  state_.matches.exact.clear();
+  state_.matches.completions.clear();
+  return extendSentenceLattice(input, list, *this);
 }
 
-EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRecord* work,
-                                             uint64_t s, uint64_t last,
-                                             const SentenceMatchArray& matches, uint8_t* first,
-                                             bool extension) {
-  LatticeColumn* columns = sentenceLattice_->columns;
+EngineResult SentenceConverter::addLatticePaths(SentenceWordSource& source, InputRecord* work,
+                                                uint64_t s, uint64_t last,
+                                                const SentenceMatchArray& matches, uint8_t* first,
+                                                bool extension) {
+  LatticeColumn* columns = state_.lattice->columns;
   LatticeColumn& column = columns[last];
   if (!ensurePaths(&column)) return reportedStatus(kResultOutOfMemory, __LINE__);
   column.keyCode = firstKeyCode(*work, last);
   column.keyCode2 = 0;
   column.index = static_cast<uint8_t>(last);
-  const uint8_t languageId = words_.currentLanguageId();
+  const uint8_t languageId = services_.languageId;
   const uint64_t n = work->keyCount;
   const int32_t count = std::min<int32_t>(matches.count, kSentenceMatchRoom);
 
@@ -207,9 +206,10 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
       clearLatticePath(&p);
       copyText(p.text, m.text, unitLength(m.text, kSentenceMatchTextUnits));
       p.score = m.score;
-      p.kind = m.length < 2 || unfinishedInitial(cjkBridge_, m.text, m.length) ? kLatticePartial
-                                                                               : kLatticeWhole;
-      syllablesOf(*this, source, m, p.syllableLengths);
+      p.kind = m.length < 2 || unfinishedInitial(services_.bridge, m.text, m.length)
+                   ? kLatticePartial
+                   : kLatticeWhole;
+      syllablesOf(source, m, p.syllableLengths);
       p.candidateFlag = m.userFlag == 1 ? 1 : 0;
     }
     return kResultSuccess;
@@ -252,7 +252,7 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
           Segment& segment = segments->segment[kept];
           if (!segment.text.assign(reading + at, l))
             return reportedStatus(kResultOutOfMemory, __LINE__);
-          segment.flag = l >= 2 && !unfinishedInitial(cjkBridge_, reading + at, l) ? 1 : 0;
+          segment.flag = l >= 2 && !unfinishedInitial(services_.bridge, reading + at, l) ? 1 : 0;
           segments->index[kept] = l;
           ++kept;
         }
@@ -268,7 +268,7 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
         score.moreFlag = 1;
         score.kind = kLatticeSeparated;
       } else {
-        scored = source.scoreReading(*this, reading, length, languageId, segments.get(),
+        scored = source.scoreReading(reading, length, languageId, segments.get(),
                                      extension ? *first : 0, &score);
       }
       if (!((kept <= segmentLimit && scored == kResultSuccess) || score.moreFlag != 0)) continue;
@@ -280,7 +280,7 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
       p.kind = score.kind;
       p.acceptFlag = score.moreFlag;
       p.candidateFlag = score.candidateFlag;
-      syllablesOf(*this, source, m, p.syllableLengths);
+      syllablesOf(source, m, p.syllableLengths);
     }
   }
 
@@ -300,15 +300,16 @@ EngineResult PredictionCore::addLatticePaths(SentenceWordSource& source, InputRe
           extension && best != nullptr ? best->score * usageShare(matches, count, k) : m.score;
       p.previous = best;
       p.kind = extension ? kLatticeUnscored : kLatticeWhole;
-      syllablesOf(*this, source, m, p.syllableLengths);
+      syllablesOf(source, m, p.syllableLengths);
     }
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillLatticeColumns(SentenceWordSource& source, const InputRecord& work,
-                                                uint64_t firstStart, uint64_t end) {
-  LatticeColumn* columns = sentenceLattice_->columns;
+EngineResult SentenceConverter::fillLatticeColumns(SentenceWordSource& source,
+                                                   const InputRecord& work, uint64_t firstStart,
+                                                   uint64_t end) {
+  LatticeColumn* columns = state_.lattice->columns;
   // The columns are built in the order the nested fills would build them: from the first empty
   // one before end - 1 up to end - 1.
   uint64_t from = end;
@@ -325,7 +326,7 @@ EngineResult PredictionCore::fillLatticeColumns(SentenceWordSource& source, cons
     for (uint64_t s = firstStart; s < e; ++s) {
       cut->prefixLength = s;
       matches->clear();
-      source.findWords(*this, cut.get(), kLatticeMatches, matches.get(), 0);
+      source.findWords(cut.get(), kLatticeMatches, matches.get(), 0);
       if (matches->count <= 0) continue;
       uint8_t first = 0;
       const EngineResult added =
@@ -336,9 +337,10 @@ EngineResult PredictionCore::fillLatticeColumns(SentenceWordSource& source, cons
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::extendSentenceLattice(InputRecord* input, SentenceCandidateList* list,
-                                                   SentenceWordSource& source) {
-  SentenceLattice* lattice = sentenceLattice_;
+EngineResult SentenceConverter::extendSentenceLattice(InputRecord* input,
+                                                      SentenceCandidateList* list,
+                                                      SentenceWordSource& source) {
+  SentenceLattice* lattice = state_.lattice;
   if (lattice == nullptr || lattice->columns == nullptr || input == nullptr || list == nullptr)
     return kResultNotFound;
   const uint64_t n = std::min<uint64_t>(input->keyCount, kInputBufferUnits - 1);
@@ -358,13 +360,14 @@ EngineResult PredictionCore::extendSentenceLattice(InputRecord* input, SentenceC
       (changed == 1 || latticeStart + n != stop) && !(stop == n - 1 && separatorLast);
   if (rebuild) {
     if (changed == 1) {
-      resetSentenceLattice(stop, &input->sentenceCandidates);
+      lattice->reset(stop);
+      clearSentenceList(&input->sentenceCandidates);
       input->prefixLength = 0;
     }
     lattice->usedColumns = n;
     std::unique_ptr<InputRecord> work = workCopy(*input, n);
     if (work == nullptr) return reportedStatus(kResultOutOfMemory, __LINE__);
-    const uint32_t type = currentInputType();
+    const uint32_t type = services_.inputType;
     const uint64_t window = type == kInputTypePinyinSentence   ? kPinyinWindow
                             : type == kInputTypeZhuyinSentence ? kZhuyinWindow
                                                                : n;
@@ -382,7 +385,7 @@ EngineResult PredictionCore::extendSentenceLattice(InputRecord* input, SentenceC
       if (s == last && input->keyBuffer[s] == kSeparator) {
         matches->append(u"'", 1, 1.0, kNoPhraseKey);
       } else {
-        source.findWords(*this, work.get(), kLatticeMatches, matches.get(), first);
+        source.findWords(work.get(), kLatticeMatches, matches.get(), first);
       }
       found = matches->count > 0;
       if (!found) continue;
@@ -397,9 +400,9 @@ EngineResult PredictionCore::extendSentenceLattice(InputRecord* input, SentenceC
           addLatticePaths(source, work.get(), s, last, *matches, &first, true);
       if (added != kResultSuccess) return added;
     }
-    clearSentenceList(&conversion_.sentenceList);
-    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates, &conversion_.sentenceList,
-                            separatorLast ? 1 : 0);
+    clearSentenceList(&state_.conversion.sentenceList);
+    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates,
+                            &state_.conversion.sentenceList, separatorLast ? 1 : 0);
   } else if (stop == n - 1 && separatorLast) {
     LatticeColumn& column = columns[stop];
     column.keyCode = kSeparator;
@@ -420,22 +423,23 @@ EngineResult PredictionCore::extendSentenceLattice(InputRecord* input, SentenceC
       }
     }
     if (changed == 1) {
-      resetSentenceLattice(stop + 1, &input->sentenceCandidates);
+      lattice->reset(stop + 1);
+      clearSentenceList(&input->sentenceCandidates);
       lattice->usedColumns = n;
     }
     lattice->usedColumns = std::max(lattice->usedColumns, n);
-    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates, &conversion_.sentenceList,
-                            1);
+    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates,
+                            &state_.conversion.sentenceList, 1);
   } else {
-    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates, &conversion_.sentenceList,
-                            separatorLast ? 1 : 0);
+    collectLatticeSentences(latticeStart, n, &input->sentenceCandidates,
+                            &state_.conversion.sentenceList, separatorLast ? 1 : 0);
   }
   return writeLatticeSentenceBack(input);
 }
 
-EngineResult PredictionCore::writeLatticeSentenceBack(InputRecord* input) {
+EngineResult SentenceConverter::writeLatticeSentenceBack(InputRecord* input) {
   const uint64_t n = std::min<uint64_t>(input->keyCount, kInputBufferUnits - 1);
-  const SentenceCandidateList& sentences = conversion_.sentenceList;
+  const SentenceCandidateList& sentences = state_.conversion.sentenceList;
   const SentenceCandidate* best = !sentences.empty() ? sentences.front() : nullptr;
   char16_t text[kInputBufferUnits] = {};
   uint64_t length = n;
@@ -445,7 +449,7 @@ EngineResult PredictionCore::writeLatticeSentenceBack(InputRecord* input) {
   } else {
     std::copy_n(input->keyBuffer, n, text);
   }
-  if (best != nullptr && currentInputType() == kInputTypePinyinSentence) {
+  if (best != nullptr && services_.inputType == kInputTypePinyinSentence) {
     uint64_t at = 0;
     for (uint64_t k = 0; k < kSyllableStringRoom && best->syllableLengths[k] != 0; ++k) {
       if (at >= length) break;

@@ -1,4 +1,4 @@
-// The prediction core's answers to the sentence lattice: the phrase readings of a start position
+// The sentence converter's answers to the lattice: the phrase readings of a start position
 // and their scores.
 //
 // The readings of a start position come from the dictionaries' key-sequence lookup, which for the
@@ -19,9 +19,8 @@
 #include "UnicodeCase.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/cjk/SentenceWords.h"
+#include "engine/cjk/SentenceConverter.h"
 #include "engine/context/ContextCache.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryInterface.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"
@@ -47,25 +46,6 @@ bool isTwoLetterInitial(CjkBridge& bridge, const char16_t* text, uint64_t n) {
   int32_t flag = 0;
   return bridge.isTwoLetterInitial(pair, &flag) == kResultSuccess && flag == 1;
 }
-
-class CoreSentenceWords final : public SentenceWordSource {
- public:
-  EngineResult findWords(PredictionCore& core, InputRecord* work, uint64_t maximum,
-                         SentenceMatchArray* matches, uint8_t first) override {
-    return core.findSentenceWords(work, maximum, matches, first);
-  }
-  EngineResult scoreReading(PredictionCore& core, const char16_t* reading, uint64_t length,
-                            uint8_t languageId, const SegmentArray* segments, uint8_t keep,
-                            ReadingScore* out) override {
-    return core.scoreSentenceReading(reading, length, languageId, segments, keep, 0, out);
-  }
-  const uint8_t* phraseAttributes(PredictionCore& core, const SentencePhraseMatch& m) override {
-    CjkBridge* bridge = core.cjkBridge();
-    if (bridge == nullptr) return nullptr;
-    return bridge->phraseAttributes(static_cast<int64_t>(m.id), m.userFlag != 0 ? 1 : 0,
-                                    m.trieIndex);
-  }
-};
 
 // A phrase key record of a word or key text (cut at 255 units).
 TraceKeyRecord keyRecord(uint32_t id, uint32_t flags, uint32_t user, const char16_t* text,
@@ -95,8 +75,8 @@ EngineResult loadedCaches(DictionaryManager* manager, uint8_t languageId, Contex
 // The highest usage count among the rows of a phrase entry of either converter (their cells are
 // entry indexes of the language dictionary), each row counted as a phrase of its length.
 template <typename Cell>
-double highestRowUsage(PredictionCore& core, const PhraseEntry<Cell>& entry, uint8_t languageId,
-                       ContextCache* words, ContextCache* pairs) {
+double highestRowUsage(SentenceConverter& converter, const PhraseEntry<Cell>& entry,
+                       uint8_t languageId, ContextCache* words, ContextCache* pairs) {
   double best = 0.0;
   if (entry.codes == nullptr || entry.length == 0) return best;
   ContextCache* cache = entry.length == 1 ? words : pairs;
@@ -107,7 +87,7 @@ double highestRowUsage(PredictionCore& core, const PhraseEntry<Cell>& entry, uin
     const uint16_t usage =
         entry.usageIndexes != nullptr ? static_cast<uint16_t>(entry.usageIndexes[c]) : 0;
     double count = 0.0;
-    core.phraseUsageCount(entry.length, leading, languageId, &count, cache, usage);
+    converter.phraseUsageCount(entry.length, leading, languageId, &count, cache, usage);
     best = std::max(best, count);
   }
   return best;
@@ -133,26 +113,38 @@ bool SentenceMatchArray::append(const char16_t* text, uint64_t length, double sc
   return true;
 }
 
-SentenceWordSource& coreSentenceWordSource() {
-  static CoreSentenceWords source;
-  return source;
+EngineResult SentenceConverter::findWords(InputRecord* work, uint64_t maximum,
+                                          SentenceMatchArray* matches, uint8_t first) {
+  return findSentenceWords(work, maximum, matches, first);
+}
+
+EngineResult SentenceConverter::scoreReading(const char16_t* reading, uint64_t length,
+                                             uint8_t languageId, const SegmentArray* segments,
+                                             uint8_t keep, ReadingScore* out) {
+  return scoreSentenceReading(reading, length, languageId, segments, keep, 0, out);
+}
+
+const uint8_t* SentenceConverter::phraseAttributes(const SentencePhraseMatch& m) {
+  if (services_.bridge == nullptr) return nullptr;
+  return services_.bridge->phraseAttributes(static_cast<int64_t>(m.id), m.userFlag != 0 ? 1 : 0,
+                                            m.trieIndex);
 }
 
 namespace {
 
 // The matches of a one-key rest: each code of the key (the typed unit without a key entry) that
 // begins a phrase key, digits skipped and a code that differs from an earlier one only in case
-// taken once; scored by usage counts when the core asks for it.
-EngineResult singleKeyWords(PredictionCore& core, CjkBridge& bridge, const InputRecord& input,
-                            uint64_t s, uint64_t maximum, uint8_t first,
-                            SentenceMatchArray* matches) {
+// taken once; scored by usage counts when the match state asks for it.
+EngineResult singleKeyWords(SentenceConverter& converter, SentenceMatchState& state,
+                            CjkBridge& bridge, const InputRecord& input, uint64_t s,
+                            uint64_t maximum, uint8_t first, SentenceMatchArray* matches) {
   const KeyMapIndexEntry* entry =
       s < input.keyAlternatives.size() ? input.keyAlternatives[s] : nullptr;
   const char16_t typed[1] = {input.keyBuffer[s]};
   const bool keyed = entry != nullptr && entry->key != nullptr && entry->key->codes != nullptr;
   const char16_t* codes = keyed ? entry->key->codes : typed;
   const uint64_t count = keyed ? entry->key->codeCount : 1;
-  uint16_t& counter = core.sentenceMatchState().counter;
+  uint16_t& counter = state.counter;
   counter = 0;
   for (uint64_t i = 0; i < count && static_cast<uint64_t>(matches->count) < maximum; ++i) {
     const char16_t code = codes[i];
@@ -168,12 +160,12 @@ EngineResult singleKeyWords(PredictionCore& core, CjkBridge& bridge, const Input
     }
     if (!twin && matches->append(&code, 1, 0.0, kNoPhraseKey)) ++counter;
   }
-  if (core.sentenceMatchState().scoreSingleKeys == 0) return kResultSuccess;
+  if (state.scoreSingleKeys == 0) return kResultSuccess;
   for (int32_t k = 0; k < matches->count; ++k) {
     SentencePhraseMatch& m = matches->match[k];
     ReadingScore score;
     const EngineResult scored =
-        core.scoreSentenceWord(m.text, 1, bridge.languageId(), first, 0, &score);
+        converter.scoreSentenceWord(m.text, 1, bridge.languageId(), first, 0, &score);
     m.score = score.score;
     if (scored != kResultSuccess) return scored;
   }
@@ -182,10 +174,10 @@ EngineResult singleKeyWords(PredictionCore& core, CjkBridge& bridge, const Input
 
 }  // namespace
 
-EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maximum,
-                                               SentenceMatchArray* matches, uint8_t first) {
-  CjkBridge* bridge = cjkBridge();
-  if (dictionaryManager() == nullptr || input == nullptr || input->keyCount == 0 ||
+EngineResult SentenceConverter::findSentenceWords(InputRecord* input, uint64_t maximum,
+                                                  SentenceMatchArray* matches, uint8_t first) {
+  CjkBridge* bridge = services_.bridge;
+  if (services_.dictionaries == nullptr || input == nullptr || input->keyCount == 0 ||
       bridge == nullptr || matches == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
@@ -196,7 +188,7 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   const uint8_t languageId = bridge->languageId();
   matches->clear();
 
-  if (currentInputType() == kInputTypeZhuyinSentence && isToneMark(rest[length - 1])) {
+  if (services_.inputType == kInputTypeZhuyinSentence && isToneMark(rest[length - 1])) {
     // The rest is the one match only when it is a key of the tries (a light tone typed last
     // matches the key without it, as the conversion does). Any toned rest would otherwise match:
     // one that starts inside a syllable (ˇㄏㄠˇ) took the place of the true last syllable, since
@@ -223,7 +215,7 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   }
   const int index = cjkLanguageIndex(languageId);
   if (index < 0) return kResultMissingObject;
-  std::vector<TraceKeyRecord>& list = sentenceMatches_.lists[static_cast<size_t>(index)];
+  std::vector<TraceKeyRecord>& list = state_.matches.lists[static_cast<size_t>(index)];
   list.clear();
 
   // The typed keys of the rest with their key entries (an entry not held yet is looked up when
@@ -246,8 +238,8 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
   EngineResult result = kResultSuccess;
   if (length > 1) {
     std::vector<uint32_t> words;
-    result = dictionaryManager()->collectKeySequenceWords(&token, 0, sentenceMatches_.lists.data(),
-                                                          &words, languageId, length, first, 1);
+    result = services_.dictionaries->collectKeySequenceWords(&token, 0, state_.matches.lists.data(),
+                                                             &words, languageId, length, first, 1);
     if (result != kResultSuccess && result != kResultOutOfMemory && list.empty()) {
       // Without key-prefix tables (or a Chinese dictionary of its own) the language corrects
       // nothing: the typed reading's own key is then its one phrase reading.
@@ -264,7 +256,7 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
       for (uint32_t word : words) {
         char16_t wordText[255] = {};
         uint8_t attribute = 0;
-        DictionaryBase* dictionary = dictionaryManager()->findDictionary(wordIdSlotByte(word));
+        DictionaryBase* dictionary = services_.dictionaries->findDictionary(wordIdSlotByte(word));
         if (dictionary == nullptr ||
             dictionary->getWord(word, wordText, &attribute) != kResultSuccess) {
           continue;
@@ -273,23 +265,23 @@ EngineResult PredictionCore::findSentenceWords(InputRecord* input, uint64_t maxi
         while (units < std::size(wordText) && wordText[units] != 0) ++units;
         list.push_back(keyRecord(word, kWordEntryFlag, 1, wordText, units, 0));
       }
-      result = collectSentenceWords(&list, maximum, &sentenceMatches_.counter, matches, first);
+      result = collectSentenceWords(&list, maximum, &state_.matches.counter, matches, first);
     }
   } else {
-    result = singleKeyWords(*this, *bridge, *input, s, maximum, first, matches);
+    result = singleKeyWords(*this, state_.matches, *bridge, *input, s, maximum, first, matches);
   }
-  sentenceMatches_.counter = 0;
+  state_.matches.counter = 0;
   return result;
 }
 
-EngineResult PredictionCore::collectSentenceWords(std::vector<TraceKeyRecord>* list,
-                                                  uint64_t maximum, uint16_t* count,
-                                                  SentenceMatchArray* matches, uint8_t first) {
-  CjkBridge* bridge = cjkBridge();
+EngineResult SentenceConverter::collectSentenceWords(std::vector<TraceKeyRecord>* list,
+                                                     uint64_t maximum, uint16_t* count,
+                                                     SentenceMatchArray* matches, uint8_t first) {
+  CjkBridge* bridge = services_.bridge;
   if (list == nullptr || count == nullptr || matches == nullptr || bridge == nullptr) {
     return kResultMissingObject;
   }
-  const bool pinyin = currentInputType() == kInputTypePinyinSentence;
+  const bool pinyin = services_.inputType == kInputTypePinyinSentence;
   auto initial = [&](const TraceKeyRecord& r) {
     return pinyin && isTwoLetterInitial(*bridge, r.text, r.textLength);
   };
@@ -322,9 +314,9 @@ EngineResult PredictionCore::collectSentenceWords(std::vector<TraceKeyRecord>* l
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreFirstSentenceWords(std::vector<TraceKeyRecord>* list,
-                                                     uint8_t first) {
-  CjkBridge* bridge = cjkBridge();
+EngineResult SentenceConverter::scoreFirstSentenceWords(std::vector<TraceKeyRecord>* list,
+                                                        uint8_t first) {
+  CjkBridge* bridge = services_.bridge;
   if (list == nullptr || bridge == nullptr) return kResultMissingObject;
   const uint8_t languageId = bridge->languageId();
   for (TraceKeyRecord& r : *list) {
@@ -355,19 +347,19 @@ EngineResult PredictionCore::scoreFirstSentenceWords(std::vector<TraceKeyRecord>
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreSentenceWord(const char16_t* reading, uint64_t length,
-                                               uint8_t languageId, uint8_t first, uint8_t exact,
-                                               ReadingScore* out) {
+EngineResult SentenceConverter::scoreSentenceWord(const char16_t* reading, uint64_t length,
+                                                  uint8_t languageId, uint8_t first, uint8_t exact,
+                                                  ReadingScore* out) {
   if (reading == nullptr || out == nullptr) return kResultMissingObject;
   if (first != 0) {
     return scoreSentenceReading(reading, length, languageId, nullptr, first, 0, out);
   }
   *out = ReadingScore();
-  CjkBridge* bridge = cjkBridge();
+  CjkBridge* bridge = services_.bridge;
   if (bridge == nullptr) return kResultMissingObject;
   ContextCache* words = nullptr;
   ContextCache* pairs = nullptr;
-  const EngineResult opened = loadedCaches(dictionaryManager(), languageId, &words, &pairs);
+  const EngineResult opened = loadedCaches(services_.dictionaries, languageId, &words, &pairs);
   if (opened != kResultSuccess) return opened;
   auto scoreEntry = [&](int64_t keyId, int32_t trieIndex) {
     PhraseTableEntry entry;
@@ -395,9 +387,9 @@ EngineResult PredictionCore::scoreSentenceWord(const char16_t* reading, uint64_t
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::phraseUsageCount(uint32_t wordCount, const uint32_t* codes,
-                                              uint8_t languageId, double* score,
-                                              ContextCache* cache, uint16_t usageIndex) {
+EngineResult SentenceConverter::phraseUsageCount(uint32_t wordCount, const uint32_t* codes,
+                                                 uint8_t languageId, double* score,
+                                                 ContextCache* cache, uint16_t usageIndex) {
   *score = 0.0;
   if (codes == nullptr || wordCount == 0) return kResultSuccess;
   auto word = [&](uint32_t k) { return makeWordId(codes[k], languageId); };
@@ -409,19 +401,20 @@ EngineResult PredictionCore::phraseUsageCount(uint32_t wordCount, const uint32_t
     if (cache != nullptr && cache->pairCount(word(0), word(1), &count) == kResultSuccess) {
       *score = count;
     }
-  } else if (CjkBridge* bridge = cjkBridge()) {
+  } else if (CjkBridge* bridge = services_.bridge) {
     uint16_t count = 0;
     if (bridge->phraseCount(usageIndex, &count, wordCount) == kResultSuccess) *score = count;
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreSentenceReading(const char16_t* reading, uint64_t length,
-                                                  uint8_t languageId, const SegmentArray* segments,
-                                                  uint8_t keep, uint8_t force, ReadingScore* out) {
+EngineResult SentenceConverter::scoreSentenceReading(const char16_t* reading, uint64_t length,
+                                                     uint8_t languageId,
+                                                     const SegmentArray* segments, uint8_t keep,
+                                                     uint8_t force, ReadingScore* out) {
   if (reading == nullptr || out == nullptr || length == 0) return kResultMissingObject;
   *out = ReadingScore();
-  CjkBridge* bridge = cjkBridge();
+  CjkBridge* bridge = services_.bridge;
   if (bridge == nullptr) return kResultMissingObject;
   length = std::min<uint64_t>(length, kInputBufferUnits - 1);
   auto work = std::make_unique<InputRecord>();
@@ -472,7 +465,7 @@ EngineResult PredictionCore::scoreSentenceReading(const char16_t* reading, uint6
               : !exacts.empty()          ? kLatticeWhole
                                          : kLatticePartial;
   if (keep != 0 && more == 0) {
-    SentenceMatchState& kept = sentenceMatches_;
+    SentenceMatchState& kept = state_.matches;
     for (const WordCandidate& c : exacts) {
       if (!kept.exact.append(c)) return kResultOutOfMemory;
     }
@@ -489,7 +482,7 @@ EngineResult PredictionCore::scoreSentenceReading(const char16_t* reading, uint6
   if (best.empty()) return kResultSuccess;
   EngineResult ranked = kResultSuccess;
   if (phraseFlag == 0) {
-    ranked = scoreCandidatesWithContext(0, nullptr, &best, languageId);
+    ranked = services_.ranking.scoreCandidatesWithContext(&best, languageId);
     if (ranked == kResultSuccess) {
       std::stable_sort(
           best.begin(), best.end(), [](const WordCandidate& a, const WordCandidate& b) {
@@ -499,15 +492,15 @@ EngineResult PredictionCore::scoreSentenceReading(const char16_t* reading, uint6
     out->score = best[0].secondaryScore;
   } else {
     out->phraseMode = 1;
-    ranked = rankCandidatesByContextPairs(0, nullptr, &best, languageId);
+    ranked = services_.ranking.rankCandidatesByContextPairs(&best, languageId);
     out->score = best[0].score;
   }
   out->candidateFlag = best[0].readingBacked != 0 ? 1 : 0;
   return ranked;
 }
 
-EngineResult PredictionCore::phraseScoreOfText(const char16_t* text, uint64_t length,
-                                               uint8_t languageId, double* score) {
+EngineResult SentenceConverter::phraseScoreOfText(const char16_t* text, uint64_t length,
+                                                  uint8_t languageId, double* score) {
   if (score == nullptr) return kResultMissingObject;
   *score = 0.0;
   if (text == nullptr) return kResultMissingObject;
@@ -520,14 +513,15 @@ EngineResult PredictionCore::phraseScoreOfText(const char16_t* text, uint64_t le
   return result;
 }
 
-EngineResult PredictionCore::japanesePhraseScore(const char16_t* text, uint64_t length,
-                                                 double* score) {
+EngineResult SentenceConverter::japanesePhraseScore(const char16_t* text, uint64_t length,
+                                                    double* score) {
   if (length == 0) return kResultSuccess;
-  CjkBridge* bridge = cjkBridge();
+  CjkBridge* bridge = services_.bridge;
   if (bridge == nullptr) return kResultMissingObject;
   ContextCache* words = nullptr;
   ContextCache* pairs = nullptr;
-  const EngineResult opened = loadedCaches(dictionaryManager(), kLanguageJapanese, &words, &pairs);
+  const EngineResult opened =
+      loadedCaches(services_.dictionaries, kLanguageJapanese, &words, &pairs);
   if (opened != kResultSuccess) return opened;
   PhraseEntry<uint32_t> entry;
   const EngineResult found = bridge->japanesePhraseEntry(text, length, &entry);

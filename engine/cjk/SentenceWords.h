@@ -1,7 +1,7 @@
 // What the sentence lattice asks for each start position and each candidate path: the phrase
 // readings that span the input from a start to its end, and the score of a whole sentence reading.
-// The prediction core's own source answers from the dictionaries, the converter's tries and the
-// context caches (SentenceMatches.cpp); the lattice only reads the records below.
+// The sentence converter's own source answers from the dictionaries, the converter's tries and
+// the context caches (SentenceMatches.cpp); the lattice only reads the records below.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,6 @@
 
 #include "EngineResult.h"
 
-class PredictionCore;
 struct InputRecord;
 struct SegmentArray;
 
@@ -49,17 +48,13 @@ class SentenceWordSource {
  public:
   virtual ~SentenceWordSource() = default;
   // The phrase readings from the work record's word start to its end, at most maximum, scored.
-  virtual EngineResult findWords(PredictionCore& core, InputRecord* work, uint64_t maximum,
-                                 SentenceMatchArray* matches, uint8_t first) = 0;
-  // The score of a sentence reading split into the given segments; keep asks the core to keep
-  // the converter's candidates of the whole reading.
-  virtual EngineResult scoreReading(PredictionCore& core, const char16_t* reading, uint64_t length,
-                                    uint8_t languageId, const SegmentArray* segments, uint8_t keep,
+  virtual EngineResult findWords(InputRecord* work, uint64_t maximum, SentenceMatchArray* matches,
+                                 uint8_t first) = 0;
+  // The score of a sentence reading split into the given segments; keep asks for the Chinese
+  // converter's candidates of the whole reading to be kept.
+  virtual EngineResult scoreReading(const char16_t* reading, uint64_t length, uint8_t languageId,
+                                    const SegmentArray* segments, uint8_t keep,
                                     ReadingScore* out) = 0;
   // The syllable lengths of a match's phrase entry (NUL-terminated), or null.
-  virtual const uint8_t* phraseAttributes(PredictionCore& core,
-                                          const SentencePhraseMatch& match) = 0;
+  virtual const uint8_t* phraseAttributes(const SentencePhraseMatch& match) = 0;
 };
-
-// The prediction core's own answers.
-SentenceWordSource& coreSentenceWordSource();

@@ -117,12 +117,12 @@ struct ConversionInput {
 // path array is allocated on first use and kept for reuse after a reset. The number of allocated
 // columns is kept in the first column only.
 inline constexpr uint64_t kLatticePathRoom = 20;
-inline constexpr size_t kLatticeTextUnits = 32;       // 31 units and NUL
-inline constexpr size_t kSyllableStringRoom = 256;    // 255 lengths and NUL
+inline constexpr size_t kLatticeTextUnits = 32;     // 31 units and NUL
+inline constexpr size_t kSyllableStringRoom = 256;  // 255 lengths and NUL
 
 // Path kinds.
-inline constexpr int32_t kLatticeWhole = 1;      // whole syllables
-inline constexpr int32_t kLatticePartial = 2;    // a one-key phrase, an unfinished initial, no exact
+inline constexpr int32_t kLatticeWhole = 1;    // whole syllables
+inline constexpr int32_t kLatticePartial = 2;  // a one-key phrase, an unfinished initial, no exact
 inline constexpr int32_t kLatticeSeparated = 4;  // a separator or a separated reading
 inline constexpr int32_t kLatticeUnscored = 5;   // default and fallback paths
 
@@ -146,12 +146,20 @@ struct LatticeColumn {
 };
 
 struct SentenceLattice {
+  // From the column on every column in use cleared; then none in use. Needs the columns.
+  void reset(uint64_t column);
+
   LatticeColumn* columns = nullptr;
   uint64_t usedColumns = 0;
 };
 
 // A cleared path: no text, no link, score 0, unscored.
 void clearLatticePath(LatticePath* path);
+// Deletes every sentence candidate of the list and empties it.
+void clearSentenceList(SentenceCandidateList* list);
+// The segments of a record cleared for a new reading: the first 40 of them for the Japanese
+// language or input types, the first 20 otherwise; the text, the counts and the flag byte.
+void clearSegments(SegmentArray* segments, uint8_t languageId, uint32_t inputType);
 
 // Counts the leading segment texts that equal the 64-unit text records (at most recordCount - 1
 // pairs): 1, or 0 when a comparison fails.

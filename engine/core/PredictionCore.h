@@ -14,6 +14,11 @@
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
+// Builders above the core work as views over the state it owns and the services it hands them:
+// the sentence converter (engine/cjk/SentenceConverter.h) over the lattice, the phrase matches
+// and the conversion state; the context-count scoring (engine/candidates/ConversionScoring.h)
+// over the conversion state's scoring settings.
+//
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
 
@@ -65,7 +70,6 @@
 
 class CjkBridge;
 class CjkBridgeInterface;
-class ContextCache;
 class CountedWordList;
 class DictionaryManager;
 class DictionarySetManager;
@@ -81,9 +85,6 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 struct ChineseBuildRequest;
 struct KanaBuildRequest;
-class SentenceWordSource;
-struct SentenceMatchArray;
-struct ReadingScore;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -812,32 +813,6 @@ class PredictionCore : public EngineObject {
   bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
                            uint64_t typedLength) const;
 
-  // Context-count scoring of conversion lists (engine/candidates/ConversionScoring.cpp). Each
-  // writes both scores of every candidate of the list from the counts of the language's context
-  // caches: 1; 18 a null list or a missing or unloaded cache (list untouched); 23 a candidate of
-  // more than six components or a whole word of more than 20 reading keys (the candidates before
-  // it keep their new scores, no ordering follows).
-  EngineResult scoreCandidates(WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult scoreCandidatesWithoutContext(uint16_t contextCount, const WordId* context,
-                                             WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult scoreCandidatesWithContext(uint16_t contextCount, const WordId* context,
-                                          WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult rankCandidatesByContextPairs(uint16_t contextCount, const WordId* context,
-                                            WordCandidateList* list, uint8_t dictionaryId);
-  // 110 for no context, more than 18 context words or a null context or list.
-  EngineResult rankCandidatesBySequence(uint16_t contextCount, const WordId* context,
-                                        WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult pickBestCandidate(WordCandidateList* list, uint8_t dictionaryId);
-  EngineResult pickBestCandidateByPairs(WordCandidateList* list, uint8_t dictionaryId);
-  // Removes each candidate equal in components to its kept neighbour, recording it under the
-  // kept one's components in the table when one is given; 1.
-  EngineResult removeDuplicateCandidates(WordCandidateList* list, KeySequenceTable* table);
-  // Removes from b every candidate whose components a candidate of a has (both sorted by their
-  // components); 110 for a null list, else 1.
-  EngineResult removeCandidatesFoundIn(WordCandidateList* a, WordCandidateList* b,
-                                       KeySequenceTable* table);
-  // The best n by first, then second score (the greater first) to the front, ties in list order.
-  static void selectTopScoredCandidates(WordCandidateList* list, uint64_t n);
   ConversionCandidateState& conversionState() { return conversion_; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
@@ -930,99 +905,15 @@ class PredictionCore : public EngineObject {
   EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
                                         uint8_t inputLength, SuggestionEntryList* output,
                                         uint16_t pageIndex);
-  // Whole-sentence conversion (engine/cjk/SentenceConversion.cpp). The reading prefix as the
-  // lattice's best sentence that spells it (else the reading itself), then the rest of the keys
-  // phrase by phrase, longest span first, into sentence (255 units, NUL-terminated). With apply
-  // the result also becomes the record's segments and the only entry of the sentence list. 110
-  // null reading, record or out buffer; 0 an unmeasurable reading or a sentence longer than the
-  // input; 13 the reading cannot be lower-cased; 16; else 1.
-  EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
-                                        char16_t* sentence, uint8_t apply);
-  EngineResult convertReadingToSentence(InputRecord* input, const char16_t* reading,
-                                        char16_t* sentence, uint8_t apply,
-                                        SentenceWordSource& source);
-  // Typed keys (count of them) converted as convertReadingToSentence without apply over a record
-  // of those keys, into sentence of capacity units: 13 when the sentence does not fit; 18 without
-  // the candidate builders' sentence conversion.
+  // Typed keys (count of them) converted as the sentence converter's convertReadingToSentence
+  // (engine/cjk/SentenceConverter.h) without apply over a record of those keys, into sentence of
+  // capacity units: 13 when the sentence does not fit; 18 without the candidate builders' sentence
+  // conversion.
   EngineResult convertKeysToSentence(const char16_t* keys, uint64_t count, char16_t* sentence,
                                      uint64_t capacity);
-  // Deletes every sentence candidate of the list and empties it.
-  static void clearSentenceList(SentenceCandidateList* list);
-  // The confirmed segments of the record (its segments' flag byte less one) converted into the
-  // two vectors through the sentence conversion; the flag byte counts down by one on every call.
-  // 3 when none are confirmed; else the converter's answer (18 without a bridge).
-  EngineResult convertSegmentPrefix(WordCandidateList* exact, WordCandidateList* completions,
-                                    InputRecord* input, uint8_t dictionaryId, uint8_t* phraseFlag,
-                                    uint8_t* segmentedFlag, uint8_t* extraFlag, uint8_t* length);
-
-  // The whole-sentence lattice of the sentence input types (engine/cjk/SentenceLattice.cpp and
-  // SentenceExtraction.cpp). Change detection: 1 with *position the first column whose key
-  // changed (or the tone-mark column to rebuild), 0 with *position the first new column.
-  uint8_t findLatticeChange(InputRecord* input, uint64_t* position);
-  // Brings the lattice up to the input's last key, reads its sentences and writes the best one
-  // back into the keys: 1; 3 no lattice, input or list, or a lone "'"; 16; 18 no path to continue.
-  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list);
-  EngineResult extendSentenceLattice(InputRecord* input, SentenceCandidateList* list,
-                                     SentenceWordSource& source);
-  // Builds column end - 1 from every start, first building every empty column before it.
-  EngineResult fillLatticeColumns(SentenceWordSource& source, const InputRecord& work,
-                                  uint64_t firstStart, uint64_t end);
-  // The column's path of highest score (the first of equal ones); null without a path array.
-  static LatticePath* bestLatticePath(LatticeColumn* columns, uint64_t column);
-  // Whole sentences of the columns [first, end) into sentences, first phrases into firstPhrases.
-  EngineResult collectLatticeSentences(uint64_t first, uint64_t end,
-                                       SentenceCandidateList* firstPhrases,
-                                       SentenceCandidateList* sentences, uint8_t trailingSeparator);
-  // The paths whose first syllable group spells the reading; 13 when it cannot be lower-cased.
-  EngineResult collectSentencesForReading(InputRecord* input, SentenceCandidateList* sentences,
-                                          const char16_t* reading, uint64_t length,
-                                          uint64_t syllables, uint8_t countMode,
-                                          uint8_t fullLength);
-  // Whether the list holds the sentence already: with a prefix length n, an entry whose first
-  // syllable is n units long and whose first n units are the text's; with n 0, an entry of the
-  // same syllable string (null: none) and the same text. The scan stops at the first null slot.
-  static bool isDuplicateSentence(const SentenceCandidateList& list, const uint8_t* syllables,
-                                  const char16_t* text, uint64_t length, uint64_t prefix);
-  // The whole sentences of the sentence input types, best first.
+  // What the sentence converter works on: the whole sentences of the sentence input types (best
+  // first), the lattice and the phrase matches.
   SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
-
-  // The phrase readings of the sentence input types and their scores
-  // (engine/cjk/SentenceMatches.cpp).
-  // The readings from the record's word start to its end, scored, into matches: 1; 18 without a
-  // dictionary manager or keys; 0 when the reading cannot be held; a lookup failure unchanged.
-  EngineResult findSentenceWords(InputRecord* input, uint64_t maximum, SentenceMatchArray* matches,
-                                 uint8_t first);
-  // Scores the list's records, orders them (longer reading first, then lower score) and copies up
-  // to maximum of them into matches; *count the records visited. 110 no language.
-  EngineResult collectSentenceWords(std::vector<TraceKeyRecord>* list, uint64_t maximum,
-                                    uint16_t* count, SentenceMatchArray* matches, uint8_t first);
-  // Scores each record with the reading scorer, its phrase entry's syllables as segments.
-  EngineResult scoreFirstSentenceWords(std::vector<TraceKeyRecord>* list, uint8_t first);
-  // With first: the reading scorer (keeping the candidates); else the highest usage count of the
-  // reading's phrase entries (exact: the reading's own key, else every key it begins). 18 without
-  // a reading or a loaded word and pair cache of the language.
-  EngineResult scoreSentenceWord(const char16_t* reading, uint64_t length, uint8_t languageId,
-                                 uint8_t first, uint8_t exact, ReadingScore* out);
-  // One phrase's usage count as a score: one word by the word cache, two by the pair cache, more
-  // by the converter's phrase counts under the usage index (codes: the phrase's entry indexes, of
-  // which only the first two are read). Always 1.
-  EngineResult phraseUsageCount(uint32_t wordCount, const uint32_t* codes, uint8_t languageId,
-                                double* score, ContextCache* cache, uint16_t usageIndex);
-  // The score of a text as a phrase of the language's converter, the count that the frequency
-  // class of a CJK word is read from: the highest usage count of the phrase entries under the
-  // text's own key (0 when the text is no key). 18 without a text or the language's caches; 3 for
-  // a language other than Chinese and Japanese.
-  EngineResult phraseScoreOfText(const char16_t* text, uint64_t length, uint8_t languageId,
-                                 double* score);
-  // phraseScoreOfText over the Japanese converter's phrase entries; 18 when the bridge serves
-  // another converter.
-  EngineResult japanesePhraseScore(const char16_t* text, uint64_t length, double* score);
-  // Runs the Chinese converter on a reading (one segment, or the given segments) and scores its
-  // best candidate by the context ranking; with keep the candidates of a complete conversion
-  // join the core's kept CJK candidates. 18 no reading; the converter's or ranking's failure.
-  EngineResult scoreSentenceReading(const char16_t* reading, uint64_t length, uint8_t languageId,
-                                    const SegmentArray* segments, uint8_t keep, uint8_t force,
-                                    ReadingScore* out);
   SentenceMatchState& sentenceMatchState() { return sentenceMatches_; }
 
   // Predictions from context for the conversion builders
@@ -1186,12 +1077,6 @@ class PredictionCore : public EngineObject {
 
   EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
                               uint16_t* count);
-
-  // Steps of the sentence lattice.
-  EngineResult addLatticePaths(SentenceWordSource& source, InputRecord* work, uint64_t start,
-                               uint64_t last, const SentenceMatchArray& matches, uint8_t* first,
-                               bool extension);
-  EngineResult writeLatticeSentenceBack(InputRecord* input);
 
   // Steps of the Chinese conversion builder.
   EngineResult findChineseContextWords(ChineseBuildRequest& r);

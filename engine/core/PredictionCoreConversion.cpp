@@ -6,6 +6,7 @@
 
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
+// Segments a new reading clears: Japanese input has more.
+constexpr size_t kJapaneseSegmentsCleared = 40;
+constexpr size_t kOtherSegmentsCleared = 20;
 
 void clearChineseSlot(PhraseSlot& slot) {
   if (slot.entries.chinese != nullptr) {
@@ -315,7 +319,7 @@ EngineResult PredictionCore::freeSentenceLattice() {
   return kResultSuccess;
 }
 
-void PredictionCore::clearSentenceList(SentenceCandidateList* list) {
+void clearSentenceList(SentenceCandidateList* list) {
   if (list == nullptr) return;
   for (SentenceCandidate*& sentence : *list) {
     delete sentence;
@@ -329,14 +333,35 @@ void clearLatticePath(LatticePath* path) {
   path->kind = kLatticeUnscored;
 }
 
+void clearSegments(SegmentArray* segments, uint8_t languageId, uint32_t inputType) {
+  const size_t cleared = languageId == kLanguageJapanese || isJapaneseInputType(inputType)
+                             ? kJapaneseSegmentsCleared
+                             : kOtherSegmentsCleared;
+  for (size_t i = 0; i < cleared; ++i) {
+    segments->segment[i].text.release();
+    segments->segment[i].flag = 0;
+    segments->index[i] = 0;
+  }
+  std::memset(segments->text, 0, sizeof segments->text);
+  segments->segmentCount = 0;
+  segments->secondCount = 0;
+  segments->flag = 0;
+}
+
 EngineResult PredictionCore::resetSentenceLattice(uint64_t column) {
   return resetSentenceLattice(column, nullptr);
 }
 
 EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandidateList* list) {
   if (sentenceLattice_ == nullptr || sentenceLattice_->columns == nullptr) return kResultSuccess;
-  for (uint64_t i = column; i < sentenceLattice_->usedColumns; ++i) {
-    LatticeColumn& c = sentenceLattice_->columns[i];
+  sentenceLattice_->reset(column);
+  if (list != nullptr) clearSentenceList(list);
+  return kResultSuccess;
+}
+
+void SentenceLattice::reset(uint64_t column) {
+  for (uint64_t i = column; i < usedColumns; ++i) {
+    LatticeColumn& c = columns[i];
     c.index = 0;
     c.keyCode = c.keyCode2 = 0;
     if (c.paths != nullptr) {
@@ -344,9 +369,7 @@ EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandi
     }
     c.pathCount = 0;
   }
-  sentenceLattice_->usedColumns = 0;
-  if (list != nullptr) clearSentenceList(list);
-  return kResultSuccess;
+  usedColumns = 0;
 }
 
 EngineResult PredictionCore::countMatchingSlotTexts(const SegmentArray& segments, uint64_t n,

@@ -129,7 +129,7 @@ class ChineseBuilderTest : public ConversionCore {
   // Sentence input of the type whose best sentence is the text with the syllable lengths.
   void bestSentence(uint32_t type, const std::u16string& text, const std::vector<uint8_t>& lengths) {
     ASSERT_NO_FATAL_FAILURE(useInputType(type));
-    PredictionCore::clearSentenceList(&core_.sentenceList());
+    clearSentenceList(&core_.sentenceList());
     auto* sentence = new SentenceCandidate();
     core_.sentenceList().push_back(sentence);
     ASSERT_TRUE(sentence->text.assign(text.data(), text.size()));

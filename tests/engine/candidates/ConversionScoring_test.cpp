@@ -1,3 +1,5 @@
+#include "engine/candidates/ConversionScoring.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +34,7 @@ class ConversionScoringTest : public ConversionCore {
   Scored scoreOne(const WordCandidate& candidate, uint8_t id = kChinese) {
     WordCandidateList list;
     list.append(candidate);
-    EXPECT_EQ(core_.scoreCandidates(&list, id), kResultSuccess);
+    EXPECT_EQ(conversionScoring(core_).scoreCandidates(&list, id), kResultSuccess);
     return {list[0].score, list[0].secondaryScore};
   }
 };
@@ -84,7 +86,7 @@ TEST_F(ConversionScoringTest, CountOverridesApplyOnlyToScoreCandidates) {
   EXPECT_EQ(scoreOne(phrase({199285})).secondary, 22);
   WordCandidateList list;
   list.append(special);
-  ASSERT_EQ(core_.pickBestCandidate(&list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).pickBestCandidate(&list, kChinese), kResultSuccess);
   EXPECT_EQ(list[0].score, 0) << "other operations count what the cache holds";
 }
 
@@ -92,22 +94,25 @@ TEST_F(ConversionScoringTest, MissingCachesAndLongCandidates) {
   WordCandidateList list;
   list.append(phrase({10}));
   list[0].score = 42;
-  EXPECT_EQ(core_.scoreCandidates(&list, 69), kResultMissingObject) << "no cache for 69";
-  EXPECT_EQ(core_.rankCandidatesByContextPairs(0, nullptr, &list, 69), kResultMissingObject);
+  EXPECT_EQ(conversionScoring(core_).scoreCandidates(&list, 69), kResultMissingObject)
+      << "no cache for 69";
+  EXPECT_EQ(conversionScoring(core_).rankCandidatesByContextPairs(0, nullptr, &list, 69),
+            kResultMissingObject);
   EXPECT_EQ(list[0].score, 42) << "list untouched";
-  EXPECT_EQ(core_.scoreCandidates(nullptr, kChinese), kResultMissingObject);
+  EXPECT_EQ(conversionScoring(core_).scoreCandidates(nullptr, kChinese), kResultMissingObject);
 
   WordCandidate tooLong = phrase({10, 11});
   tooLong.unitCount = 7;
   list.append(tooLong);
   list.append(phrase({11}));
   list[2].score = 9;
-  EXPECT_EQ(core_.scoreCandidatesWithContext(0, nullptr, &list, kChinese), kResultBadFileHeader);
+  EXPECT_EQ(conversionScoring(core_).scoreCandidatesWithContext(0, nullptr, &list, kChinese),
+            kResultBadFileHeader);
   EXPECT_EQ(list[0].score, 5) << "scored before the long one";
   EXPECT_EQ(list[2].score, 9) << "untouched after it";
 
   WordCandidateList empty;
-  EXPECT_EQ(core_.pickBestCandidate(&empty, kChinese), kResultSuccess);
+  EXPECT_EQ(conversionScoring(core_).pickBestCandidate(&empty, kChinese), kResultSuccess);
 }
 
 TEST_F(ConversionScoringTest, ContextScores) {
@@ -131,7 +136,8 @@ TEST_F(ConversionScoringTest, ContextScores) {
   for (const Case& c : cases) {
     WordCandidateList list;
     list.append(c.candidate);
-    ASSERT_EQ(core_.scoreCandidatesWithContext(c.m, context, &list, c.id), kResultSuccess);
+    ASSERT_EQ(conversionScoring(core_).scoreCandidatesWithContext(c.m, context, &list, c.id),
+              kResultSuccess);
     EXPECT_FLOAT_EQ(list[0].score, c.expected.score) << c.name;
     EXPECT_FLOAT_EQ(list[0].secondaryScore, c.expected.secondary) << c.name;
   }
@@ -142,8 +148,9 @@ TEST_F(ConversionScoringTest, ContextScores) {
     list->append(phrase({10, 11, 12}));
     list->append(phrase({12}));
   }
-  ASSERT_EQ(core_.scoreCandidatesWithoutContext(2, context, &with, kChinese), kResultSuccess);
-  ASSERT_EQ(core_.scoreCandidates(&without, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).scoreCandidatesWithoutContext(2, context, &with, kChinese),
+            kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).scoreCandidates(&without, kChinese), kResultSuccess);
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(with[i].score, without[i].score);
 }
 
@@ -153,7 +160,8 @@ TEST_F(ConversionScoringTest, RanksByContextPairs) {
   list.append(phrase({10, 11}));
   list.append(phrase({11}));
   list.append(phrase({12}));
-  ASSERT_EQ(core_.rankCandidatesByContextPairs(0, nullptr, &list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).rankCandidatesByContextPairs(0, nullptr, &list, kChinese),
+            kResultSuccess);
   const std::vector<uint32_t> byCount = {10, 12, 11};
   for (size_t i = 0; i < byCount.size(); ++i) {
     EXPECT_EQ(list[i].unitIds[0], byCount[i]) << i;
@@ -164,7 +172,8 @@ TEST_F(ConversionScoringTest, RanksByContextPairs) {
   const WordId one[] = {makeWordId(30, kChinese)};
   pair(30, 11, 3);
   pair(30, 12, 3);
-  ASSERT_EQ(core_.rankCandidatesByContextPairs(1, one, &list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).rankCandidatesByContextPairs(1, one, &list, kChinese),
+            kResultSuccess);
   const std::vector<std::pair<uint32_t, float>> expected = {{12, 3}, {11, 3}, {10, 0}};
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(list[i].unitIds[0], expected[i].first) << i;
@@ -176,7 +185,8 @@ TEST_F(ConversionScoringTest, RanksByContextPairs) {
   WordCandidateList two;
   two.append(phrase({10, 11}));
   two[0].score = 77;
-  ASSERT_EQ(core_.rankCandidatesByContextPairs(2, context, &two, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).rankCandidatesByContextPairs(2, context, &two, kChinese),
+            kResultSuccess);
   EXPECT_EQ(two[0].score, 77);
 }
 
@@ -184,15 +194,19 @@ TEST_F(ConversionScoringTest, RanksBySequence) {
   std::vector<WordId> context(19, makeWordId(30, kChinese));
   WordCandidateList list;
   list.append(phrase({10}));
-  EXPECT_EQ(core_.rankCandidatesBySequence(19, context.data(), &list, kChinese), kResultNullText);
-  EXPECT_EQ(core_.rankCandidatesBySequence(0, context.data(), &list, kChinese), kResultNullText);
-  EXPECT_EQ(core_.rankCandidatesBySequence(1, nullptr, &list, kChinese), kResultNullText);
+  EXPECT_EQ(conversionScoring(core_).rankCandidatesBySequence(19, context.data(), &list, kChinese),
+            kResultNullText);
+  EXPECT_EQ(conversionScoring(core_).rankCandidatesBySequence(0, context.data(), &list, kChinese),
+            kResultNullText);
+  EXPECT_EQ(conversionScoring(core_).rankCandidatesBySequence(1, nullptr, &list, kChinese),
+            kResultNullText);
 
   pair(30, 10, 4);
   list.append(phrase({10, 11}));
   list.append(phrase({10, 11, 12}));
   list.append(phrase({10, 11, 12}, kPhraseOfSeven));  // P asked for length m + 3 = 4: absent
-  ASSERT_EQ(core_.rankCandidatesBySequence(1, context.data(), &list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).rankCandidatesBySequence(1, context.data(), &list, kChinese),
+            kResultSuccess);
   // k = 2: A x B / n0 = 6 x 4 / 5 = 4; k = 3: q12 x A x B / (n0 x n1) = 8 x 6 x 4 / 15 = 12.
   const std::vector<float> expected = {12, 12, 4, 0};
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -200,7 +214,8 @@ TEST_F(ConversionScoringTest, RanksBySequence) {
     EXPECT_EQ(list[i].secondaryScore, 0) << i;
   }
   // A long context is taken whole: 18 words.
-  EXPECT_EQ(core_.rankCandidatesBySequence(18, context.data(), &list, kChinese), kResultSuccess);
+  EXPECT_EQ(conversionScoring(core_).rankCandidatesBySequence(18, context.data(), &list, kChinese),
+            kResultSuccess);
 }
 
 TEST_F(ConversionScoringTest, BestFirstKeepsTheFirstOfTies) {
@@ -210,19 +225,19 @@ TEST_F(ConversionScoringTest, BestFirstKeepsTheFirstOfTies) {
   list.append(phrase({12}));      // 4, 4
   list.append(phrase({10}));      // 5, 5
   list.append(phrase({10}));      // 5, 5: a tie stays behind
-  ASSERT_EQ(core_.pickBestCandidate(&list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).pickBestCandidate(&list, kChinese), kResultSuccess);
   EXPECT_EQ(list[0].unitIds[0], 10u);
   EXPECT_EQ(list[3].unitIds[0], 11u) << "exchanged with the first";
 
   WordCandidateList ties;
   ties.append(phrase({10}, 1));
   ties.append(phrase({10}, 2));
-  ASSERT_EQ(core_.pickBestCandidateByPairs(&ties, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).pickBestCandidateByPairs(&ties, kChinese), kResultSuccess);
   EXPECT_EQ(ties[0].value, 1u);
 
   WordCandidateList one;
   one.append(phrase({12}));
-  ASSERT_EQ(core_.pickBestCandidateByPairs(&one, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).pickBestCandidateByPairs(&one, kChinese), kResultSuccess);
   EXPECT_EQ(one[0].score, 4);
 }
 
@@ -237,7 +252,7 @@ TEST_F(ConversionScoringTest, RemovesDuplicatesOnlyAsNeighbours) {
   };
   WordCandidateList neighbours = list({phrase({1, 2}), phrase({1, 2}), phrase({3})});
   KeySequenceTable table;
-  ASSERT_EQ(core_.removeDuplicateCandidates(&neighbours, &table), kResultSuccess);
+  ASSERT_EQ(removeDuplicateCandidates(&neighbours, &table), kResultSuccess);
   ASSERT_EQ(neighbours.count(), 2u);
   EXPECT_EQ(neighbours[1].unitIds[0], 3u);
   ASSERT_EQ(table.size(), 1u);
@@ -246,12 +261,12 @@ TEST_F(ConversionScoringTest, RemovesDuplicatesOnlyAsNeighbours) {
   EXPECT_EQ(table[0].values, std::vector<uint64_t>{1});
 
   WordCandidateList apart = list({phrase({1, 2}), phrase({3}), phrase({1, 2})});
-  ASSERT_EQ(core_.removeDuplicateCandidates(&apart, nullptr), kResultSuccess);
+  ASSERT_EQ(removeDuplicateCandidates(&apart, nullptr), kResultSuccess);
   EXPECT_EQ(apart.count(), 3u);
 
   WordCandidateList whole = list({phrase({1, 2}), phrase({1, 2})});
   whole[0].readingBacked = whole[1].readingBacked = 1;
-  ASSERT_EQ(core_.removeDuplicateCandidates(&whole, nullptr), kResultSuccess);
+  ASSERT_EQ(removeDuplicateCandidates(&whole, nullptr), kResultSuccess);
   EXPECT_EQ(whole.count(), 2u);
 }
 
@@ -267,12 +282,12 @@ TEST_F(ConversionScoringTest, RemovesFromTheSecondListWhatTheFirstHolds) {
   std::sort(a.begin(), a.end(), compareCandidatesByUnits);
   std::sort(b.begin(), b.end(), compareCandidatesByUnits);
   KeySequenceTable table;
-  ASSERT_EQ(core_.removeCandidatesFoundIn(&a, &b, &table), kResultSuccess);
+  ASSERT_EQ(removeCandidatesFoundIn(&a, &b, &table), kResultSuccess);
   std::vector<uint32_t> left;
   for (const WordCandidate& c : b) left.push_back(c.unitIds[0]);
   EXPECT_EQ(left, (std::vector<uint32_t>{6, 4}));
   EXPECT_EQ(table.size(), 2u);
-  EXPECT_EQ(core_.removeCandidatesFoundIn(nullptr, &b, nullptr), kResultNullText);
+  EXPECT_EQ(removeCandidatesFoundIn(nullptr, &b, nullptr), kResultNullText);
 }
 
 TEST_F(ConversionScoringTest, SelectsTheTopScoredInOrder) {
@@ -284,7 +299,7 @@ TEST_F(ConversionScoringTest, SelectsTheTopScoredInOrder) {
     c.secondaryScore = scores[i][1];
     list.append(c);
   }
-  PredictionCore::selectTopScoredCandidates(&list, 3);
+  selectTopScoredCandidates(&list, 3);
   EXPECT_EQ(list[0].unitIds[0], 2u);
   EXPECT_EQ(list[1].unitIds[0], 4u);
   EXPECT_EQ(list[2].unitIds[0], 1u);
@@ -328,7 +343,7 @@ TEST_F(ConversionScoringTest, WholeWordReadingsLongerThanTheRecord) {
   whole.unitCount = 2;
   WordCandidateList list;
   list.append(whole);
-  ASSERT_EQ(core_.scoreCandidates(&list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).scoreCandidates(&list, kChinese), kResultSuccess);
   uint32_t uses = 0;
   ASSERT_EQ(user->getReadingValue(counters[0], &uses), kResultSuccess);
   ASSERT_NE(uses, 0u);
@@ -340,7 +355,7 @@ TEST_F(ConversionScoringTest, WholeWordReadingsLongerThanTheRecord) {
 
   core_.conversionState().readingLanguage = 1;
   list[0].score = 42;
-  ASSERT_EQ(core_.scoreCandidates(&list, kChinese), kResultSuccess);
+  ASSERT_EQ(conversionScoring(core_).scoreCandidates(&list, kChinese), kResultSuccess);
   EXPECT_EQ(list[0].score, 42) << "a reading of another language is skipped";
   core_.attachUserDictionary(&user_);
 }

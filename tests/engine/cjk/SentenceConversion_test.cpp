@@ -12,7 +12,7 @@
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/cjk/SentenceWords.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/CoreResults.h"
 
 namespace conversiontest {
@@ -22,8 +22,8 @@ namespace {
 // any one key, as the converter's one-key road finds them); every sentence reading scores 1 as
 // whole syllables.
 struct PhraseSet : SentenceWordSource {
-  EngineResult findWords(PredictionCore&, InputRecord* work, uint64_t maximum,
-                         SentenceMatchArray* matches, uint8_t) override {
+  EngineResult findWords(InputRecord* work, uint64_t maximum, SentenceMatchArray* matches,
+                         uint8_t) override {
     const uint64_t s = work->prefixLength < work->keyCount ? work->prefixLength : 0;
     const std::u16string rest(work->keyBuffer + s, work->keyCount - s);
     spans.push_back({s, work->keyCount});
@@ -32,16 +32,14 @@ struct PhraseSet : SentenceWordSource {
       matches->append(rest.data(), rest.size(), 1.0, kNoPhraseKey);
     return kResultSuccess;
   }
-  EngineResult scoreReading(PredictionCore&, const char16_t*, uint64_t, uint8_t,
-                            const SegmentArray*, uint8_t, ReadingScore* out) override {
+  EngineResult scoreReading(const char16_t*, uint64_t, uint8_t, const SegmentArray*, uint8_t,
+                            ReadingScore* out) override {
     *out = ReadingScore();
     out->score = 1.0;
     out->kind = 1;
     return kResultSuccess;
   }
-  const uint8_t* phraseAttributes(PredictionCore&, const SentencePhraseMatch&) override {
-    return nullptr;
-  }
+  const uint8_t* phraseAttributes(const SentencePhraseMatch&) override { return nullptr; }
   std::set<std::u16string> phrases;
   bool singleKeys = false;
   std::vector<std::pair<uint64_t, uint64_t>> spans;  // (start, end) of every lookup
@@ -74,12 +72,15 @@ class SentenceConversionTest : public ConversionCore {
   void typeIntoLattice(const std::u16string& typed) {
     for (size_t n = 1; n <= typed.size(); ++n) {
       keys(typed.substr(0, n));
-      ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &firstPhrases_, words_), kResultSuccess);
+      ASSERT_EQ(
+          CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &firstPhrases_, words_),
+          kResultSuccess);
     }
   }
   EngineResult convert(const std::u16string& reading, uint8_t apply) {
     out_[0] = u'?';
-    return core_.convertReadingToSentence(input_.get(), reading.c_str(), out_, apply, words_);
+    return CoreSentenceConverter(core_).convertReadingToSentence(input_.get(), reading.c_str(),
+                                                                 out_, apply, words_);
   }
   std::vector<std::u16string> segmentTexts() {
     std::vector<std::u16string> texts;
@@ -277,13 +278,14 @@ TEST_F(SentenceConversionTest, ARefusedConversionLeavesNoSentence) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
-    EXPECT_EQ(
-        core_.convertReadingToSentence(input_.get(), c.reading, c.out ? out_ : nullptr, 1, words_),
-        c.result);
+    EXPECT_EQ(CoreSentenceConverter(core_).convertReadingToSentence(
+                  input_.get(), c.reading, c.out ? out_ : nullptr, 1, words_),
+              c.result);
     EXPECT_TRUE(core_.sentenceList().empty());
   }
   std::u16string unmeasured(kInputBufferUnits + 5, u'a');
-  EXPECT_EQ(core_.convertReadingToSentence(input_.get(), unmeasured.data(), out_, 1, words_),
+  EXPECT_EQ(CoreSentenceConverter(core_).convertReadingToSentence(input_.get(), unmeasured.data(),
+                                                                  out_, 1, words_),
             kResultFalse);
 }
 
@@ -313,9 +315,10 @@ TEST_F(SentenceConversionTest, ConfirmedSegmentsConvertOneFewerEachCall) {
     uint8_t segmented = 0;
     uint8_t extra = 0;
     uint8_t length = 0;
-    EXPECT_EQ(core_.convertSegmentPrefix(&exact, &completions, input_.get(), kChinese, &phrase,
-                                         &segmented, &extra, &length),
-              c.result);
+    EXPECT_EQ(
+        CoreSentenceConverter(core_).convertSegmentPrefix(
+            &exact, &completions, input_.get(), kChinese, &phrase, &segmented, &extra, &length),
+        c.result);
     EXPECT_EQ(input_->segments.flag, c.flagAfter);
     EXPECT_EQ(length, c.length);
     EXPECT_TRUE(core_.sentenceList().empty());

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/cjk/SentenceWords.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 
 namespace conversiontest {
 namespace {
 
 // Phrase readings by the rest of the input they span; scores by the whole sentence reading.
 struct TableWords : SentenceWordSource {
-  EngineResult findWords(PredictionCore&, InputRecord* work, uint64_t, SentenceMatchArray* matches,
+  EngineResult findWords(InputRecord* work, uint64_t, SentenceMatchArray* matches,
                          uint8_t) override {
     const uint64_t s = work->prefixLength;
     const std::u16string rest(work->keyBuffer + s, work->keyCount - s);
@@ -33,7 +33,7 @@ struct TableWords : SentenceWordSource {
     }
     return kResultSuccess;
   }
-  EngineResult scoreReading(PredictionCore&, const char16_t* reading, uint64_t length, uint8_t,
+  EngineResult scoreReading(const char16_t* reading, uint64_t length, uint8_t,
                             const SegmentArray* segments, uint8_t, ReadingScore* out) override {
     *out = ReadingScore();
     if (failScoring || unscorable.count(segmented(reading, length, segments)) != 0)
@@ -44,7 +44,7 @@ struct TableWords : SentenceWordSource {
     return kResultSuccess;
   }
   // With long syllable strings every phrase entry lists 200 one-unit syllables.
-  const uint8_t* phraseAttributes(PredictionCore&, const SentencePhraseMatch&) override {
+  const uint8_t* phraseAttributes(const SentencePhraseMatch&) override {
     static const std::basic_string<uint8_t> kLong(200, 1);
     return longSyllables ? kLong.c_str() : nullptr;
   }
@@ -91,7 +91,7 @@ class SentenceLatticeTest : public ConversionCore {
       input_->keyCount = input_->keyCursor = n;
       EXPECT_TRUE(input_->compositionText.assign(keys.data(), n));
       input_->compositionLength = n;
-      result = core_.extendSentenceLattice(input_.get(), &list_, words_);
+      result = CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &list_, words_);
     }
     return result;
   }
@@ -125,15 +125,18 @@ TEST_F(SentenceLatticeTest, WriteBackStaysInsideAShortComposition) {
   input_->keyCount = input_->keyCursor = 2;
   ASSERT_TRUE(input_->compositionText.assign(u"n", 1));
   input_->compositionLength = 2;
-  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &list_, words_), kResultSuccess);
+  ASSERT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &list_, words_),
+            kResultSuccess);
   EXPECT_EQ(input_->compositionText.length(), 1u);
   EXPECT_EQ(input_->compositionText.data()[0], u'N');
 }
 
 TEST_F(SentenceLatticeTest, LoneSeparatorAndMissingPartsAnswerThree) {
   EXPECT_EQ(type(u"'"), kResultNotFound);
-  EXPECT_EQ(core_.extendSentenceLattice(nullptr, &list_, words_), kResultNotFound);
-  EXPECT_EQ(core_.extendSentenceLattice(input_.get(), nullptr, words_), kResultNotFound);
+  EXPECT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(nullptr, &list_, words_),
+            kResultNotFound);
+  EXPECT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), nullptr, words_),
+            kResultNotFound);
 }
 
 TEST_F(SentenceLatticeTest, TrailingSeparatorContinuesEveryPathAndMarksSentences) {
@@ -198,7 +201,8 @@ TEST_F(SentenceLatticeTest, ZhuyinWindowAndToneMarkRebuild) {
   for (const Case& c : {Case{0, 0, 3}, Case{1, 1, 2}}) {
     input_->toneState = c.toneState;
     uint64_t position = 0;
-    EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), c.changed) << c.toneState;
+    EXPECT_EQ(CoreSentenceConverter(core_).findLatticeChange(input_.get(), &position), c.changed)
+        << c.toneState;
     EXPECT_EQ(position, c.position) << c.toneState;
   }
 }
@@ -233,7 +237,8 @@ TEST_F(SentenceLatticeTest, UnscoredPiecesDoNotOutrankAScoredPhrase) {
   EXPECT_EQ(four.paths[0].kind, kLatticeUnscored) << "a|b|cd";
   EXPECT_EQ(four.paths[1].kind, kLatticeWhole) << "abc|d";
   EXPECT_LE(four.paths[0].score, four.paths[0].previous->score);
-  EXPECT_EQ(core_.bestLatticePath(core_.sentenceLattice()->columns, 3), &four.paths[1]);
+  EXPECT_EQ(SentenceConverter::bestLatticePath(core_.sentenceLattice()->columns, 3),
+            &four.paths[1]);
   ASSERT_FALSE(core_.sentenceList().empty());
   EXPECT_EQ(std::basic_string<uint8_t>(core_.sentenceList()[0]->syllableLengths),
             (std::basic_string<uint8_t>{3, 1, 1}));
@@ -244,16 +249,16 @@ TEST_F(SentenceLatticeTest, ChangeDetectionFindsTheFirstChangedKey) {
   ASSERT_EQ(type(u"nihao"), kResultSuccess);
   std::copy_n(u"nixao", 5, input_->keyBuffer);
   uint64_t position = 4;
-  EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), 1);
+  EXPECT_EQ(CoreSentenceConverter(core_).findLatticeChange(input_.get(), &position), 1);
   EXPECT_EQ(position, 2u);
   std::copy_n(u"nihao", 5, input_->keyBuffer);
   position = 4;
-  EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), 0);
+  EXPECT_EQ(CoreSentenceConverter(core_).findLatticeChange(input_.get(), &position), 0);
   EXPECT_EQ(position, 5u) << "every column still fits; new columns start after them";
   // The write-back leaves syllable capitals in the key buffer; they are the keys typed.
   std::copy_n(u"NiHao", 5, input_->keyBuffer);
   position = 4;
-  EXPECT_EQ(core_.findLatticeChange(input_.get(), &position), 0);
+  EXPECT_EQ(CoreSentenceConverter(core_).findLatticeChange(input_.get(), &position), 0);
   EXPECT_EQ(position, 5u);
 }
 

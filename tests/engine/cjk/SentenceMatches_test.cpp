@@ -11,8 +11,8 @@
 
 #include "ConversionFixtures.h"
 #include "CorrectionSetUp.h"
+#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/SuggestionBuilders.h"
-#include "engine/cjk/SentenceWords.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 #include "engine/input/KeyedToken.h"
 #include "engine/keyboard/KeyTable.h"
@@ -66,7 +66,8 @@ class SentenceMatchesTest : public ConversionCore {
 
   double usage(const std::u16string& reading, uint8_t exact, EngineResult expected = 1) {
     ReadingScore score;
-    EXPECT_EQ(core_.scoreSentenceWord(reading.data(), reading.size(), kChinese, 0, exact, &score),
+    EXPECT_EQ(CoreSentenceConverter(core_).scoreSentenceWord(reading.data(), reading.size(),
+                                                             kChinese, 0, exact, &score),
               expected)
         << std::string(reading.begin(), reading.end());
     return score.score;
@@ -111,7 +112,7 @@ class SentenceMatchesTest : public ConversionCore {
       input_->keyAlternatives[start] = key;
     }
     matches_.clear();
-    found_ = core_.findSentenceWords(input_.get(), 10, &matches_, first);
+    found_ = CoreSentenceConverter(core_).findSentenceWords(input_.get(), 10, &matches_, first);
     std::vector<std::u16string> texts;
     for (int32_t i = 0; i < matches_.count; ++i) texts.emplace_back(matches_.match[i].text);
     return texts;
@@ -145,7 +146,8 @@ TEST_F(SentenceMatchesTest, UsageScoresComeFromCachesAndPhraseCounts) {
         << " exact " << int{c.exact};
   }
   ReadingScore score;
-  EXPECT_EQ(core_.scoreSentenceWord(u"xian", 4, kLanguageTraditionalChinese, 0, 1, &score),
+  EXPECT_EQ(CoreSentenceConverter(core_).scoreSentenceWord(u"xian", 4, kLanguageTraditionalChinese,
+                                                           0, 1, &score),
             kResultMissingObject)
       << "a language without loaded caches";
   EXPECT_EQ(score.score, 0);
@@ -189,7 +191,8 @@ TEST_F(SentenceMatchesTest, JapaneseFrequencyClassesComeFromThePhraseUsage) {
       kJapanese);
   double score = 1;
   core_.setCjkBridge(&bridge_);
-  EXPECT_EQ(core_.phraseScoreOfText(u"とう", 2, kJapanese, &score), kResultMissingObject)
+  EXPECT_EQ(CoreSentenceConverter(core_).phraseScoreOfText(u"とう", 2, kJapanese, &score),
+            kResultMissingObject)
       << "the Chinese converter holds no Japanese phrases";
   EXPECT_EQ(score, 0);
 }
@@ -220,7 +223,9 @@ TEST_F(SentenceMatchesTest, ListIsOrderedAndInitialsUseUpRoom) {
     }
     uint16_t visited = 0;
     matches_.clear();
-    ASSERT_EQ(core_.collectSentenceWords(&list, c.maximum, &visited, &matches_, 0), kResultSuccess);
+    ASSERT_EQ(
+        CoreSentenceConverter(core_).collectSentenceWords(&list, c.maximum, &visited, &matches_, 0),
+        kResultSuccess);
     std::vector<std::u16string> texts;
     for (int32_t i = 0; i < matches_.count; ++i) texts.emplace_back(matches_.match[i].text);
     EXPECT_EQ(texts, c.matches) << c.maximum;
@@ -270,9 +275,11 @@ TEST_F(SentenceMatchesTest, LongerRestIsItsOwnKeyWithoutCorrectionTables) {
   EXPECT_EQ(found_, kResultNotFound);
   EXPECT_EQ(core_.sentenceMatchState().counter, 0) << "the counter is spent after each lookup";
 
-  EXPECT_EQ(core_.findSentenceWords(nullptr, 10, &matches_, 0), kResultMissingObject);
+  EXPECT_EQ(CoreSentenceConverter(core_).findSentenceWords(nullptr, 10, &matches_, 0),
+            kResultMissingObject);
   input_->keyCount = 0;
-  EXPECT_EQ(core_.findSentenceWords(input_.get(), 10, &matches_, 0), kResultMissingObject);
+  EXPECT_EQ(CoreSentenceConverter(core_).findSentenceWords(input_.get(), 10, &matches_, 0),
+            kResultMissingObject);
 }
 
 // The reading scorer's kinds and what it keeps for the candidate building.
@@ -297,8 +304,8 @@ TEST_F(SentenceMatchesTest, ReadingScorerKindsAndKeptCandidates) {
     }
     segments->secondCount = segments->segmentCount;
     ReadingScore score;
-    ASSERT_EQ(core_.scoreSentenceReading(reading.data(), reading.size(), kChinese, segments.get(),
-                                         0, 0, &score),
+    ASSERT_EQ(CoreSentenceConverter(core_).scoreSentenceReading(
+                  reading.data(), reading.size(), kChinese, segments.get(), 0, 0, &score),
               kResultSuccess)
         << std::string(reading.begin(), reading.end());
     EXPECT_EQ(score.kind, c.kind) << std::string(reading.begin(), reading.end());
@@ -309,15 +316,18 @@ TEST_F(SentenceMatchesTest, ReadingScorerKindsAndKeptCandidates) {
 
   kept.resultFlags = kCjkResultWhole | kCjkResultSixth;
   ReadingScore score;
-  ASSERT_EQ(core_.scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0, &score),
+  ASSERT_EQ(CoreSentenceConverter(core_).scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0,
+                                                              &score),
             kResultSuccess);
   EXPECT_FALSE(kept.exact.empty());
   EXPECT_EQ(kept.resultFlags & (kCjkResultWhole | kCjkResultSixth), 0) << "bits 3 to 5 cleared";
   const size_t exact = kept.exact.count();
-  ASSERT_EQ(core_.scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0, &score),
+  ASSERT_EQ(CoreSentenceConverter(core_).scoreSentenceReading(u"xian", 4, kChinese, nullptr, 1, 0,
+                                                              &score),
             kResultSuccess);
   EXPECT_EQ(kept.exact.count(), 2 * exact) << "appended, not replaced";
-  EXPECT_EQ(core_.scoreSentenceReading(nullptr, 4, kChinese, nullptr, 1, 0, &score),
+  EXPECT_EQ(CoreSentenceConverter(core_).scoreSentenceReading(nullptr, 4, kChinese, nullptr, 1, 0,
+                                                              &score),
             kResultMissingObject);
 }
 
@@ -330,14 +340,16 @@ TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
   input_->keyCount = input_->keyCursor = keys.size();
   ASSERT_TRUE(input_->compositionText.assign(keys.data(), keys.size()));
   input_->compositionLength = keys.size();
-  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  ASSERT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &sentences),
+            kResultSuccess);
   const size_t kept = core_.sentenceMatchState().exact.count();
   EXPECT_NE(kept, 0u) << "the whole reading's candidates are kept";
   ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
   std::copy(keys.begin(), keys.end(), input_->keyBuffer);  // the write-back capitalised them
-  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  ASSERT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &sentences),
+            kResultSuccess);
   EXPECT_EQ(core_.sentenceMatchState().exact.count(), kept);
-  PredictionCore::clearSentenceList(&sentences);
+  clearSentenceList(&sentences);
 }
 
 // Zhuyin sentence input: a rest ending in a tone mark is the one match, the whole rest, when it is
@@ -448,12 +460,13 @@ TEST_F(SentenceKeyPrefixTest, LongerRestFoundThroughTheTables) {
   ASSERT_TRUE(input_->compositionText.assign(keys.data(), keys.size()));
   input_->compositionLength = keys.size();
   SentenceCandidateList sentences;
-  ASSERT_EQ(core_.extendSentenceLattice(input_.get(), &sentences), kResultSuccess);
+  ASSERT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &sentences),
+            kResultSuccess);
   ASSERT_FALSE(core_.sentenceList().empty());
   const WideString& best = core_.sentenceList().front()->text;
   EXPECT_EQ(std::u16string(best.data(), best.length()), u"xian");
   EXPECT_EQ(std::u16string(input_->keyBuffer, keys.size()), u"Xian");
-  PredictionCore::clearSentenceList(&sentences);
+  clearSentenceList(&sentences);
 }
 
 }  // namespace

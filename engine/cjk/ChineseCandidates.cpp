@@ -209,7 +209,7 @@ EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
     if (match.trieIndex < 0 || match.trieIndex >= trieCount_) return kResultFalse;
     const bool equal = match.length == effectiveCount;
     if (!equal && !(longerConsidered && match.length > effectiveCount)) continue;
-    const std::optional<PhraseTableEntry> entry = entryAt(match.trieIndex, match.keyId);
+    const std::optional<PhraseTableEntry> entry = entryHeaderAt(match.trieIndex, match.keyId);
     if (!entry) continue;
     const char16_t* key = buffer.textOf(match);
     const bool appendHere = kind != kKindExact || i == 0;
@@ -217,8 +217,8 @@ EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
                          sizeof match.syllableLengths, pass.segments, pass.keepReading)) {
       if (equal) {
         if (appendHere) {
-          const EngineResult result =
-              appendPhrases(*entry, match.keyId, 0, inputLength, pass, target);
+          const EngineResult result = appendPhrases(*entryAt(match.trieIndex, match.keyId),
+                                                    match.keyId, 0, inputLength, pass, target);
           if (result != kResultSuccess) return result;
         }
         *pass.moreFlag = 0;

@@ -527,6 +527,10 @@ class ChineseConverter {
                              WordCandidateList* target) const;
   // The entry, decoded from the table; none when the trie or the key is out of range.
   std::optional<PhraseTableEntry> entryAt(int32_t trieIndex, int64_t keyId) const;
+  // The same without its cells, which cost more to find.
+  std::optional<PhraseTableEntry> entryHeaderAt(int32_t trieIndex, int64_t keyId) const;
+  // The trie's section when it holds the key; null otherwise.
+  const PhraseTableSection* sectionHolding(int32_t trieIndex, int64_t keyId) const;
   EngineResult entryHoldsCodes(const PhraseTableEntry& entry, const uint8_t* attributes,
                                uint64_t length, const uint32_t* codes) const;
   bool keyFitsTypedKeys(KeyedToken* token, const KeyMapIndex* keyMap, const char16_t* key,

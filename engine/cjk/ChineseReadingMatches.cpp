@@ -167,7 +167,7 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
                                              units > length && isZhuyinToneMark(text[length]));
       const uint32_t which = matchListOf(exact, trie > 0);
       if (!roomForMatch(buffer, which, keys - k, exact)) break;
-      const std::optional<PhraseTableEntry> entry = entryAt(trie, key.id());
+      const std::optional<PhraseTableEntry> entry = entryHeaderAt(trie, key.id());
       if (!entry) continue;
       addReadingMatch(text, units, buffer, key.id(), static_cast<uint8_t>(trie + 1),
                       entry->attributes, exact ? 1 : 2, trie, length);
@@ -257,7 +257,7 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
     }
     const uint32_t which = matchListOf(toExact, trie > 0);
     if (!roomForMatch(buffer, which, keys - k, toExact)) break;
-    const std::optional<PhraseTableEntry> entry = entryAt(trie, id);
+    const std::optional<PhraseTableEntry> entry = entryHeaderAt(trie, id);
     if (!entry) continue;
     addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), entry->attributes,
                     toExact ? 1 : 2, trie, length);

@@ -107,13 +107,26 @@ bool compareZhuyinReading(const char16_t* typed, uint64_t n, const char16_t* key
   return false;
 }
 
-std::optional<PhraseTableEntry> ChineseConverter::entryAt(int32_t trieIndex, int64_t keyId) const {
+const PhraseTableSection* ChineseConverter::sectionHolding(int32_t trieIndex, int64_t keyId) const {
   if (phraseTables_ == nullptr || trieIndex < 0 || trieIndex >= trieCount_ ||
       trieIndex >= arrayTrieCount_ || keyId < 0 ||
       static_cast<uint64_t>(keyId) >= phraseTables_[trieIndex].size()) {
-    return std::nullopt;
+    return nullptr;
   }
-  return phraseTables_[trieIndex][static_cast<size_t>(keyId)];
+  return &phraseTables_[trieIndex];
+}
+
+std::optional<PhraseTableEntry> ChineseConverter::entryAt(int32_t trieIndex, int64_t keyId) const {
+  const PhraseTableSection* section = sectionHolding(trieIndex, keyId);
+  if (section == nullptr) return std::nullopt;
+  return (*section)[static_cast<size_t>(keyId)];
+}
+
+std::optional<PhraseTableEntry> ChineseConverter::entryHeaderAt(int32_t trieIndex,
+                                                                int64_t keyId) const {
+  const PhraseTableSection* section = sectionHolding(trieIndex, keyId);
+  if (section == nullptr) return std::nullopt;
+  return section->header(static_cast<size_t>(keyId));
 }
 
 EngineResult ChineseConverter::candidateCodes(int32_t trieIndex, int64_t keyId,

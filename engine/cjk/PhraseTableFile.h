@@ -272,10 +272,8 @@ class PhraseSection {
 
   // The entry i; a zeroed entry (no codes, extra index 0xFFFF) past the entries read.
   PhraseEntry<Cell> operator[](size_t i) const {
-    PhraseEntry<Cell> entry;
-    if (i + 1 >= headers_.size()) return entry;
-    HeaderReader reader{image_, headers_[i + 1], headers_[i], bigEndian_};
-    if (!phrasefile::readEntryHeader(reader, tableCount_, &entry)) return {};
+    PhraseEntry<Cell> entry = header(i);
+    if (entry.length == 0) return entry;
     const Totals& mark = totals_[i / kCheckpointSpacing];
     uint64_t cell = mark.cell;
     uint64_t usage = mark.usage;
@@ -291,6 +289,16 @@ class PhraseSection {
     if (cell + cells > codeCells_ || usage + indexes > usageCells_) return {};
     entry.codes = cells > 0 ? codes_ + cell : nullptr;
     entry.usageIndexes = indexes > 0 ? usageIndexes_ + usage : nullptr;
+    return entry;
+  }
+
+  // The entry i without its cells (codes and usage indexes null), for the loops that look at
+  // syllables alone and run on every keystroke; zeroed as operator[] is past the entries read.
+  PhraseEntry<Cell> header(size_t i) const {
+    PhraseEntry<Cell> entry;
+    if (i + 1 >= headers_.size()) return entry;
+    HeaderReader reader{image_, headers_[i + 1], headers_[i], bigEndian_};
+    if (!phrasefile::readEntryHeader(reader, tableCount_, &entry)) return {};
     return entry;
   }
 

@@ -183,6 +183,15 @@ TEST(ChineseConverter, EveryEntryOfLongSectionsReadsBackAfterTheFileIsReplaced) 
     ASSERT_NE(attributes, nullptr);
     EXPECT_EQ(attributes[entry.length - 1], 2);
     EXPECT_EQ(attributes[entry.length], 0);
+    // The header alone, as the reading matches take it, agrees with the whole entry.
+    const PhraseTableEntry header =
+        converter.phraseTable(found.trie)->header(static_cast<size_t>(found.id));
+    EXPECT_EQ(header.codes, nullptr);
+    EXPECT_EQ(header.usageIndexes, nullptr);
+    EXPECT_EQ(header.count, entry.count);
+    EXPECT_EQ(header.extraIndex, entry.extraIndex);
+    EXPECT_EQ(std::vector<uint8_t>(header.attributes, header.attributes + header.length),
+              rows[r].syllables);
   }
 }
 

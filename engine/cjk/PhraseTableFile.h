@@ -114,6 +114,22 @@ Cell* allocateCells(uint64_t cells) {
   return block;
 }
 
+// The code and usage-index blocks of a section whose headers total these cells: 23 when the
+// cells do not fit in the `left` bytes after the headers, 16 without memory (nothing kept).
+template <typename Cell>
+EngineResult allocateSectionBlocks(uint64_t codeTotal, uint64_t usageTotal, size_t left,
+                                   SectionBlocks<Cell>* blocks) {
+  if ((codeTotal + usageTotal) * sizeof(Cell) > left) return kResultBadFileHeader;
+  if (codeTotal > 0 && (blocks->codes = allocateCells<Cell>(codeTotal)) == nullptr) {
+    return kResultOutOfMemory;
+  }
+  if (usageTotal > 0 && (blocks->usageIndexes = allocateCells<Cell>(usageTotal)) == nullptr) {
+    blocks->free();
+    return kResultOutOfMemory;
+  }
+  return kResultSuccess;
+}
+
 // Checks that the section end offsets rise from the header's end and stay inside the file.
 EngineResult checkSectionEnds(const uint32_t* ends, uint16_t count, size_t headerBytes,
                               size_t fileSize);
@@ -204,15 +220,9 @@ EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* positi
     codeTotal += uint64_t{entry.count} * entry.length;
     if (entry.length > 2) usageTotal += entry.count;
   }
-  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
-  if (codeTotal > 0 && (blocks->codes = phrasefile::allocateCells<Cell>(codeTotal)) == nullptr) {
-    return kResultOutOfMemory;
-  }
-  if (usageTotal > 0 &&
-      (blocks->usageIndexes = phrasefile::allocateCells<Cell>(usageTotal)) == nullptr) {
-    blocks->free();
-    return kResultOutOfMemory;
-  }
+  const EngineResult allocated =
+      phrasefile::allocateSectionBlocks(codeTotal, usageTotal, reader.left(), blocks);
+  if (allocated != kResultSuccess) return allocated;
   Cell* codes = blocks->codes;
   for (uint32_t i = 0; i < n; ++i) {
     PhraseEntry<Cell>& entry = (*target)[i];
@@ -380,15 +390,9 @@ EngineResult PhraseSection<Cell>::read(const uint8_t* image, size_t size, size_t
     if (entry.length > 2) usageTotal += entry.count;
   }
   headers.push_back(static_cast<uint32_t>(reader.position()));
-  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
-  if (codeTotal > 0 && (blocks->codes = phrasefile::allocateCells<Cell>(codeTotal)) == nullptr) {
-    return kResultOutOfMemory;
-  }
-  if (usageTotal > 0 &&
-      (blocks->usageIndexes = phrasefile::allocateCells<Cell>(usageTotal)) == nullptr) {
-    blocks->free();
-    return kResultOutOfMemory;
-  }
+  const EngineResult allocated =
+      phrasefile::allocateSectionBlocks(codeTotal, usageTotal, reader.left(), blocks);
+  if (allocated != kResultSuccess) return allocated;
   for (uint64_t c = 0; c < codeTotal; ++c) phrasefile::readCell(reader, &blocks->codes[c]);
   for (uint64_t c = 0; c < usageTotal; ++c) phrasefile::readCell(reader, &blocks->usageIndexes[c]);
   *position = reader.position();

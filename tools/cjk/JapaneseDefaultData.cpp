@@ -33,6 +33,32 @@ bool eucToUtf8(iconv_t converter, const std::string& line, std::string* out) {
   return true;
 }
 
+// Hands `use` each line of the EUC-JP file at `path` that `wanted` keeps as it was read (the
+// markers it looks for are ASCII, the same in both encodings), converted to UTF-8 and without a
+// trailing CR; a line that does not convert is passed over. False with the error said when the
+// file or the converter cannot be opened.
+template <typename Wanted, typename Use>
+bool forEachEucLine(const std::string& path, std::string& error, Wanted wanted, Use use) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read " + path;
+    return false;
+  }
+  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    error = "no EUC-JP converter";
+    return false;
+  }
+  std::string line;
+  std::string utf8;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (wanted(line) && eucToUtf8(converter, line, &utf8)) use(utf8);
+  }
+  iconv_close(converter);
+  return true;
+}
+
 // A whole decimal field within [least, most].
 bool parseNumber(const std::string& field, long least, long most, long* value) {
   if (field.empty()) return false;
@@ -74,30 +100,14 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
     return false;
   }
   std::sort(files.begin(), files.end());
-  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    error = "no EUC-JP converter";
-    return false;
-  }
-  bool ok = true;
   for (const auto& path : files) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "cannot read " + path.string();
-      ok = false;
-      break;
-    }
     filesRead->push_back(path.string());
-    std::string line;
-    std::string utf8;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!eucToUtf8(converter, line, &utf8)) continue;
+    const auto addEntry = [&](const std::string& utf8) {
       const std::vector<std::string> fields = splitFields(utf8, ',');
-      if (fields.size() < 12 || fields[11] == "*" || fields[0].empty()) continue;
+      if (fields.size() < 12 || fields[11] == "*" || fields[0].empty()) return;
       const auto surface = decodeUtf8(fields[0]);
       const auto reading = decodeUtf8(fields[11]);
-      if (!surface || !reading || reading->empty()) continue;
+      if (!surface || !reading || reading->empty()) return;
       const auto base = decodeUtf8(fields[10]);
       long leftId = 0;
       long rightId = 0;
@@ -105,7 +115,7 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
       if (!parseNumber(fields[1], 0, UINT16_MAX, &leftId) ||
           !parseNumber(fields[2], 0, UINT16_MAX, &rightId) ||
           !parseNumber(fields[3], INT32_MIN, INT32_MAX, &cost)) {
-        continue;
+        return;
       }
       const bool function = (fields[4] == "助詞" || fields[4] == "助動詞") && fields[6] != "連語";
       out->push_back({*surface, toHiragana(*reading), static_cast<int32_t>(cost),
@@ -114,10 +124,13 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                       fields[4] == "名詞" && fields[5] == "一般",
                       fields[5] == "非自立" || fields[5] == "接尾",
                       fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId)});
+    };
+    if (!forEachEucLine(
+            path.string(), error, [](const std::string&) { return true; }, addEntry)) {
+      return false;
     }
   }
-  iconv_close(converter);
-  return ok;
+  return true;
 }
 
 bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error) {
@@ -173,75 +186,52 @@ bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::s
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
                           std::string& error, std::set<std::u16string>* kanaWords) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    error = "no EUC-JP converter";
-    return false;
-  }
-  std::string line;
-  std::string utf8;
-  while (std::getline(in, line)) {
-    const bool common = line.find("/(P)/") != std::string::npos;
-    if ((!common && kanaWords == nullptr) || !eucToUtf8(converter, line, &utf8)) continue;
-    // "headword [reading] /glosses/" or "kana /glosses/".
-    const size_t space = utf8.find(' ');
-    if (space == std::string::npos || space == 0) continue;
-    const auto headword = decodeUtf8(utf8.substr(0, space));
-    std::optional<std::u16string> reading = headword;
-    if (utf8.compare(space, 2, " [") == 0) {
-      const size_t close = utf8.find(']', space);
-      if (close == std::string::npos) continue;
-      reading = decodeUtf8(utf8.substr(space + 2, close - space - 2));
-      if (utf8.find("(uk)") != std::string::npos) {
-        if (kanaWords != nullptr && headword && everySenseUsuallyKana(utf8)) {
-          kanaWords->insert(*headword);
+  const auto isCommon = [](const std::string& line) {
+    return line.find("/(P)/") != std::string::npos;
+  };
+  return forEachEucLine(
+      path, error, [&](const std::string& line) { return isCommon(line) || kanaWords != nullptr; },
+      [&](const std::string& utf8) {
+        const bool common = isCommon(utf8);
+        // "headword [reading] /glosses/" or "kana /glosses/".
+        const size_t space = utf8.find(' ');
+        if (space == std::string::npos || space == 0) return;
+        const auto headword = decodeUtf8(utf8.substr(0, space));
+        std::optional<std::u16string> reading = headword;
+        if (utf8.compare(space, 2, " [") == 0) {
+          const size_t close = utf8.find(']', space);
+          if (close == std::string::npos) return;
+          reading = decodeUtf8(utf8.substr(space + 2, close - space - 2));
+          if (utf8.find("(uk)") != std::string::npos) {
+            if (kanaWords != nullptr && headword && everySenseUsuallyKana(utf8)) {
+              kanaWords->insert(*headword);
+            }
+            return;
+          }
         }
-        continue;
-      }
-    }
-    if (!common || !headword || !reading || headword->empty() || reading->empty()) continue;
-    out->insert({*headword, toHiragana(*reading)});
-  }
-  iconv_close(converter);
-  return true;
+        if (!common || !headword || !reading || headword->empty() || reading->empty()) return;
+        out->insert({*headword, toHiragana(*reading)});
+      });
 }
 
 bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  iconv_t converter = iconv_open("UTF-8", "EUC-JP");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    error = "no EUC-JP converter";
-    return false;
-  }
   std::set<std::string> seen;
-  std::string line;
-  std::string utf8;
-  while (std::getline(in, line)) {
-    if ((line.find("(exp") == std::string::npos && line.find("/(P)/") == std::string::npos) ||
-        !eucToUtf8(converter, line, &utf8)) {
-      continue;
-    }
-    const size_t space = utf8.find(' ');
-    if (space == std::string::npos || space == 0) continue;
-    std::string text = utf8.substr(0, space);
-    if (utf8.compare(space, 2, " [") == 0 && utf8.find("(uk)") != std::string::npos) {
-      const size_t close = utf8.find(']', space);
-      if (close == std::string::npos) continue;
-      text = utf8.substr(space + 2, close - space - 2);
-    }
-    if (!text.empty() && seen.insert(text).second) out->push_back(text);
-  }
-  iconv_close(converter);
-  return true;
+  return forEachEucLine(
+      path, error,
+      [](const std::string& line) {
+        return line.find("(exp") != std::string::npos || line.find("/(P)/") != std::string::npos;
+      },
+      [&](const std::string& utf8) {
+        const size_t space = utf8.find(' ');
+        if (space == std::string::npos || space == 0) return;
+        std::string text = utf8.substr(0, space);
+        if (utf8.compare(space, 2, " [") == 0 && utf8.find("(uk)") != std::string::npos) {
+          const size_t close = utf8.find(']', space);
+          if (close == std::string::npos) return;
+          text = utf8.substr(space + 2, close - space - 2);
+        }
+        if (!text.empty() && seen.insert(text).second) out->push_back(text);
+      });
 }
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,

@@ -49,6 +49,9 @@ bool readTable(const std::string& path, size_t n, Take take, std::string& error)
   return true;
 }
 
+// A cost of IPADIC's as a weight: its costs are log-chances times kConnectionCostScale.
+double joinWeight(double cost) { return std::exp(-cost / kConnectionCostScale); }
+
 double priorOfCost(double cost) { return std::exp(-(cost - kPriorCostBase) / kPriorCostScale); }
 
 // Each key's cheapest entry.
@@ -204,33 +207,57 @@ JapaneseCountModel::JapaneseCountModel(
   }
   if (most > 0.0) most_ = most;
   countClassFollowers();
-  if (matrix != nullptr) countMatrixFollowers(entries, *matrix);
+  if (matrix != nullptr) countMatrixFollowers(entries, common, *matrix);
 }
 
-void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& entries,
-                                              const ConnectionMatrix& matrix) {
+void JapaneseCountModel::countMatrixFollowers(
+    const std::vector<IpadicEntry>& entries,
+    const std::set<std::pair<std::u16string, std::u16string>>& common,
+    const ConnectionMatrix& matrix) {
   // The chance of a word of left id l after right id r is exp(-(join(r, l) + cost) / scale)
   // over the same sum for every word: the words' weights are summed by left id once.
-  const auto weight = [](double cost) { return std::exp(-cost / kConnectionCostScale); };
   std::vector<double> leftWeight(matrix.lefts, 0.0);
   std::set<uint16_t> rights;
+  std::set<uint16_t> closing;
+  std::vector<const IpadicEntry*> particles;  // the sentence-final particles of everyday use
   for (const IpadicEntry& entry : entries) {
     if (entry.leftId >= matrix.lefts || entry.rightId >= matrix.rights) continue;
-    leftWeight[entry.leftId] += weight(entry.cost);
+    leftWeight[entry.leftId] += joinWeight(entry.cost);
     rights.insert(entry.rightId);
+    if (entry.closesClause) closing.insert(entry.rightId);
+    if (entry.sentenceFinal && isCommonWord(entry, common)) particles.push_back(&entry);
   }
   for (const uint16_t right : rights) {
     double all = 0.0;
     for (uint16_t left = 0; left < matrix.lefts; ++left)
-      all += leftWeight[left] * weight(matrix.cost(right, left));
+      all += leftWeight[left] * joinWeight(matrix.cost(right, left));
     if (all <= 0.0) continue;
     std::map<std::u16string, double> chances;
     for (const IpadicEntry& entry : entries) {
       if (!entry.function || entry.leftId >= matrix.lefts) continue;
-      chances[entry.surface] += weight(entry.cost + matrix.cost(right, entry.leftId)) / all;
+      chances[entry.surface] += joinWeight(entry.cost + matrix.cost(right, entry.leftId)) / all;
     }
     std::erase_if(chances, [](const auto& item) { return item.second < kLeastJoinChance; });
+    if (closing.count(right) != 0) addClosingParticles(particles, matrix, right, &chances);
     if (!chances.empty()) matrixFollowers_[right] = std::move(chances);
+  }
+}
+
+void JapaneseCountModel::addClosingParticles(const std::vector<const IpadicEntry*>& particles,
+                                             const ConnectionMatrix& matrix, uint16_t right,
+                                             std::map<std::u16string, double>* chances) {
+  // Where the clause closes, the sentence-final particles share its end with the end of the
+  // sentence as the joins weigh them.
+  std::map<std::u16string, double> weights;
+  double all = joinWeight(matrix.cost(right, kSentenceEndId));
+  for (const IpadicEntry* particle : particles) {
+    const double weight = joinWeight(particle->cost + matrix.cost(right, particle->leftId));
+    weights[particle->surface] += weight;
+    all += weight;
+  }
+  for (const auto& [surface, weight] : weights) {
+    double& chance = (*chances)[surface];
+    chance = std::max(chance, weight / all);
   }
 }
 

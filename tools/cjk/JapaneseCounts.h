@@ -32,7 +32,11 @@
 // stem the text has not met), unless the text's own pair is higher. The chance is the larger of
 // the text's, where its pairs after the class are many (kLeastClassFollowers), and that of
 // IPADIC's joins: exp(-(connection cost + word cost) / kConnectionCostScale) over the same for
-// every word (たい after 行き, which the help text never joins). A text pair under 1 and a class
+// every word (たい after 行き, which the help text never joins). After a class that closes a clause
+// (the て of 帰って, 行く, ます), the sentence-final particles that EDICT marks common (ね, よ,
+// not the dialects' べ) take the chance IPADIC's joins give them over the end of the sentence and
+// the other particles: the help text seldom ends a sentence as speech does (帰ってね, 行くよ), and
+// IPADIC's chance over every word sets them below the least kept. A text pair under 1 and a class
 // pair under kLeastClassPair are left out.
 #pragma once
 
@@ -114,7 +118,12 @@ class JapaneseCountModel {
   void countClassFollowers();
   // Each class's function-word followers by IPADIC's joins.
   void countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                            const std::set<std::pair<std::u16string, std::u16string>>& common,
                             const ConnectionMatrix& matrix);
+  // Gives the particles their chance after a class that closes a clause.
+  static void addClosingParticles(const std::vector<const IpadicEntry*>& particles,
+                                  const ConnectionMatrix& matrix, uint16_t right,
+                                  std::map<std::u16string, double>* chances);
   // A class's chance of each function word after it: the text's or the joins', the larger.
   std::map<std::u16string, double> followerChances(uint16_t rightId) const;
   void addClassPairs(std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const;

@@ -86,6 +86,14 @@ bool everySenseUsuallyKana(const std::string& line) {
   return marks != 0 && marks >= std::max<size_t>(senses, 1);
 }
 
+// Whether a clause can close after the word of these CSV fields: a conjunctive particle, or a
+// verb, adjective or auxiliary in its final form.
+bool closesClause(const std::vector<std::string>& fields) {
+  if (fields[4] == "助詞") return fields[5] == "接続助詞";
+  return (fields[4] == "動詞" || fields[4] == "形容詞" || fields[4] == "助動詞") &&
+         fields[9] == "基本形";
+}
+
 }  // namespace
 
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
@@ -123,7 +131,8 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                       base && !base->empty() && fields[10] != "*" ? *base : *surface,
                       fields[4] == "名詞" && fields[5] == "一般",
                       fields[5] == "非自立" || fields[5] == "接尾",
-                      fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId)});
+                      fields[4] == "動詞" || fields[4] == "形容詞", static_cast<uint16_t>(leftId),
+                      fields[4] == "助詞" && fields[5] == "終助詞", closesClause(fields)});
     };
     if (!forEachEucLine(
             path.string(), error, [](const std::string&) { return true; }, addEntry)) {

@@ -26,11 +26,16 @@ struct IpadicEntry {
   bool inflecting = false;  // a verb or an adjective (動詞, 形容詞)
   // The context id by which the word joins the word before it.
   uint16_t leftId = 0;
+  bool sentenceFinal = false;  // a sentence-final particle (助詞,終助詞: ね, よ)
+  // A word after which a clause can close: a conjunctive particle (the て of 帰って), or a verb,
+  // adjective or auxiliary in its final form (行く, 寒い, ます).
+  bool closesClause = false;
 };
 
 // IPADIC's connection costs (matrix.def): what it costs a word of right id r to be followed by
-// a word of left id l. Its first line holds the number of right and of left ids, each later line
-// "r l cost".
+// a word of left id l; left id kSentenceEndId stands for the end of the sentence. Its first line
+// holds the number of right and of left ids, each later line "r l cost".
+inline constexpr uint16_t kSentenceEndId = 0;
 struct ConnectionMatrix {
   uint16_t rights = 0;
   uint16_t lefts = 0;
@@ -42,11 +47,11 @@ struct ConnectionMatrix {
 // outside the declared sizes or a cell is missing.
 bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::string& error);
 
-// Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), right
-// context id (field 3), cost (field 4), part of speech (fields 5 to 7), base form (field 11) and
-// reading (field 12, katakana, turned into hiragana). Rows without a reading ("*") or with a field
-// that does not convert are skipped. False with a message when the folder holds no CSV or a file
-// cannot be read.
+// Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), left
+// and right context ids (fields 2 and 3), cost (field 4), part of speech (fields 5 to 7),
+// inflection form (field 10), base form (field 11) and reading (field 12, katakana, turned into
+// hiragana). Rows without a reading ("*") or with a field that does not convert are skipped. False
+// with a message when the folder holds no CSV or a file cannot be read.
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                 std::vector<std::string>* filesRead, std::string& error);
 

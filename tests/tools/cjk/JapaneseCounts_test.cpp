@@ -169,6 +169,43 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryClassByIpadicJoins) {
   EXPECT_EQ(pairCount(unjoined, u"曲がり", u"たい"), 0u);
 }
 
+TEST(JapaneseCountsTest, CommonSentenceFinalParticlesFollowTheClassesThatCloseAClause) {
+  // The te-form particle (50) closes a clause, the case particle (51) does not; ね is a common
+  // sentence-final particle, べ a dialect's. After either particle IPADIC's joins favour the noun
+  // (10) so much that a final particle's chance over every word is below the least kept.
+  std::vector<IpadicEntry> words = {{u"本", u"ほん", 0, 10, false, u"本"},
+                                    {u"て", u"て", 5000, 50, true, u"て"},
+                                    {u"が", u"が", 5000, 51, true, u"が"},
+                                    {u"ね", u"ね", 4000, 21, true, u"ね"},
+                                    {u"べ", u"べ", 4000, 22, true, u"べ"}};
+  for (IpadicEntry& entry : words) {
+    entry.leftId = entry.rightId;
+    entry.sentenceFinal = entry.rightId == 21 || entry.rightId == 22;
+    entry.closesClause = entry.surface == u"て";
+  }
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 52;
+  matrix.costs.assign(52 * 52, 3000);
+  for (const uint16_t right : {50, 51}) {
+    matrix.costs[right * 52 + cjktable::kSentenceEndId] = 0;
+    matrix.costs[right * 52 + 10] = -3000;
+  }
+  JapaneseTextCounts counted;
+  counted.words[{u"て", u"て"}] = 500;
+  counted.words[{u"が", u"が"}] = 500;
+  counted.words[{u"本", u"ほん"}] = 500;
+  const Common common{{u"ね", u"ね"}};
+  const JapaneseCountModel model(words, counted, common, &matrix);
+  // ね takes its share of the clause's end: exp(-(4000 + 3000) / 800) over that and the end's 1.
+  const double share = std::exp(-7000.0 / 800.0) / (1.0 + std::exp(-7000.0 / 800.0));
+  EXPECT_NEAR(pairCount(model, u"て", u"ね"),
+              model.wordCount(u"て") * std::pow(share, cjktable::kCountExponent), 1.0);
+  EXPECT_EQ(pairCount(model, u"て", u"べ"), 0u) << "not a common word";
+  EXPECT_EQ(pairCount(model, u"が", u"ね"), 0u) << "a class that does not close a clause";
+  const JapaneseCountModel uncommon(words, counted, {}, &matrix);
+  EXPECT_EQ(pairCount(uncommon, u"て", u"ね"), 0u);
+}
+
 TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
   // Classes: verb stems (40), nouns (10), dependent nouns (11), pronouns (12), particles (20).
   const std::vector<IpadicEntry> words = {

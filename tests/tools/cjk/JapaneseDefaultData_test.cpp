@@ -38,17 +38,20 @@ TEST(JapaneseDefaultDataTest, IpadicRowsGiveClassFunctionAndDictionaryForm) {
       "東京,1293,1293,3000,名詞,固有名詞,地域,一般,*,*,東京,トウキョウ,トーキョー\n");
   std::ofstream(dir / "Postp.csv", std::ios::binary) << eucJp(
       "は,261,261,3865,助詞,係助詞,*,*,*,*,は,ハ,ワ\n"
-      "について,234,234,3900,助詞,格助詞,連語,*,*,*,について,ニツイテ,ニツイテ\n");
+      "について,234,234,3900,助詞,格助詞,連語,*,*,*,について,ニツイテ,ニツイテ\n"
+      "ね,279,279,5665,助詞,終助詞,*,*,*,*,ね,ネ,ネ\n"
+      "て,307,307,5170,助詞,接続助詞,*,*,*,*,て,テ,テ\n");
   std::ofstream(dir / "Verb.csv", std::ios::binary) << eucJp(
       "曲がり,788,788,7193,動詞,自立,*,*,五段・ラ行,連用形,曲がる,マガリ,マガリ\n"
       "いる,1,1,notanumber,動詞,非自立,*,*,一段,基本形,いる,イル,イル\n"
-      "ある,1,99999,3000,動詞,自立,*,*,五段・ラ行,基本形,ある,アル,アル\n");
+      "ある,1,99999,3000,動詞,自立,*,*,五段・ラ行,基本形,ある,アル,アル\n"
+      "曲がる,786,786,7000,動詞,自立,*,*,五段・ラ行,基本形,曲がる,マガル,マガル\n");
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> files;
   std::string error;
   ASSERT_TRUE(cjktable::readIpadic(dir.path(), &entries, &files, error)) << error;
   EXPECT_EQ(files.size(), 3u);
-  ASSERT_EQ(entries.size(), 6u) << "rows with a bad number are skipped";
+  ASSERT_EQ(entries.size(), 9u) << "rows with a bad number are skipped";
   EXPECT_TRUE(entries[0].generalNoun);
   EXPECT_FALSE(entries[0].dependent);
   EXPECT_FALSE(entries[0].inflecting);
@@ -61,7 +64,14 @@ TEST(JapaneseDefaultDataTest, IpadicRowsGiveClassFunctionAndDictionaryForm) {
   EXPECT_EQ(wa.rightId, 261);
   EXPECT_TRUE(wa.function);
   EXPECT_FALSE(entries[1].function) << "a compound of particles";
-  const auto& verb = entries[2];
+  // Sentence-final particles, and the words after which a clause closes.
+  EXPECT_TRUE(entries[2].sentenceFinal);
+  EXPECT_FALSE(wa.sentenceFinal);
+  EXPECT_TRUE(entries[3].closesClause) << "a conjunctive particle";
+  EXPECT_TRUE(entries[5].closesClause) << "a verb in its final form";
+  EXPECT_FALSE(entries[4].closesClause) << "a verb stem";
+  EXPECT_FALSE(wa.closesClause);
+  const auto& verb = entries[4];
   EXPECT_EQ(verb.reading, u"まがり");
   EXPECT_EQ(verb.cost, 7193);
   EXPECT_EQ(verb.rightId, 788);

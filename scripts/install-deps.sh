@@ -22,6 +22,7 @@ packages=(
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time
   edict                 # its "(P)" marks: the common words of the default Japanese data
+  skkdic                # SKK-JISYO.L's candidate order: the most used spelling of a reading
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev

@@ -11,7 +11,7 @@
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
-//                           [--depfile FILE] OUTPUT
+//                           [--usage SKK] [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -25,6 +25,8 @@
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
 //       IPADIC lacks are added as words; its words written in kana in every sense keep the
 //       text's hiragana words from counting for their kanji spelling (addKanjiSpellings).
+//       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
+//       usage gives first (markUsualSpellings), and the counts follow it.
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -69,7 +71,8 @@ int usage() {
       "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
-      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--depfile FILE] OUTPUT\n"
+      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--usage SKK]\n"
+      "                               [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n");
   return 2;
 }
@@ -114,8 +117,8 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""}, {"--pairs", ""},
-      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""}};
+      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""},  {"--pairs", ""},
+      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""}, {"--usage", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -124,7 +127,8 @@ int makeJapanese(int argc, char** argv) {
   }
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
-    if (value.empty() && name != "--depfile" && name != "--common") return usage();
+    const bool optional = name == "--depfile" || name == "--common" || name == "--usage";
+    if (value.empty() && !optional) return usage();
   }
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
@@ -133,19 +137,25 @@ int makeJapanese(int argc, char** argv) {
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
   std::set<std::u16string> kanaWords;
+  std::map<std::u16string, std::vector<std::u16string>> candidates;
   cjktable::ConnectionMatrix matrix;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
       !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
       (!options["--common"].empty() &&
-       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords))) {
+       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords)) ||
+      (!options["--usage"].empty() &&
+       !cjktable::readSkkCandidates(options["--usage"], &candidates, error))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   filesRead.push_back(matrixPath);
-  if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
+  for (const char* source : {"--common", "--usage"}) {
+    if (!options[source].empty()) filesRead.push_back(options[source]);
+  }
   cjktable::addCommonCompounds(common, &entries);
+  cjktable::markUsualSpellings(candidates, &entries);
   cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.

@@ -206,6 +206,7 @@ JapaneseCountModel::JapaneseCountModel(
     most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
   if (most > 0.0) most_ = most;
+  raiseUsualSpellings(entries, common);
   countClassFollowers();
   if (matrix != nullptr) countMatrixFollowers(entries, common, *matrix);
 }
@@ -288,8 +289,10 @@ uint32_t JapaneseCountModel::blended(uint64_t textCount, double prior) const {
 uint32_t JapaneseCountModel::wordCount(const std::u16string& surface) const {
   const auto text = surfaceText_.find(surface);
   const auto prior = surfacePrior_.find(surface);
-  return blended(text != surfaceText_.end() ? text->second : 0,
-                 prior != surfacePrior_.end() ? prior->second : 0.0);
+  const uint32_t count = blended(text != surfaceText_.end() ? text->second : 0,
+                                 prior != surfacePrior_.end() ? prior->second : 0.0);
+  const auto floor = usualFloors_.find(surface);
+  return floor != usualFloors_.end() ? std::max(count, floor->second) : count;
 }
 
 uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
@@ -298,6 +301,27 @@ uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
   const auto prior = readingPrior_.find({surface, reading});
   return blended(text != text_.words.end() ? text->second : 0,
                  prior != readingPrior_.end() ? prior->second : 0.0);
+}
+
+void JapaneseCountModel::raiseUsualSpellings(
+    const std::vector<IpadicEntry>& entries,
+    const std::set<std::pair<std::u16string, std::u16string>>& common) {
+  std::map<std::u16string, const IpadicEntry*> first;  // by reading
+  for (const IpadicEntry& entry : entries) {
+    if (entry.usage == SpellingUsage::kFirst && isCommonWord(entry, common))
+      first.emplace(entry.reading, &entry);
+  }
+  // From the counts before any floor, so that no floor raises another.
+  std::map<std::u16string, uint32_t> floors;
+  for (const IpadicEntry& entry : entries) {
+    const auto found = first.find(entry.reading);
+    if (entry.usage != SpellingUsage::kListed || found == first.end()) continue;
+    const std::u16string& usual = found->second->surface;
+    if (readingCount(entry.surface, entry.reading) > readingCount(usual, entry.reading)) continue;
+    uint32_t& floor = floors[usual];
+    floor = std::max(floor, std::min(wordCount(entry.surface) + 1, kMostCountedWord));
+  }
+  usualFloors_ = std::move(floors);
 }
 
 void JapaneseCountModel::countClassFollowers() {

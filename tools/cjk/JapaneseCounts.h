@@ -20,6 +20,10 @@
 // sentence-final ね of speech) still counts as the frequent word it is. A word that EDICT marks
 // common, or an inflected form of one, costs kCommonWordBonus less: the text is help pages, and the
 // common marks keep everyday words (今日, 私, 交差点) ahead of their rare homophones (教派, 渡し).
+// The spelling that general usage gives first for a reading (SKK's first candidate), where EDICT
+// marks it common, counts at least one more than each later candidate that its own reading uses
+// no more, for the counts are of spellings, and a spelling's other readings (役 read やく) would
+// otherwise decide the homophones of one reading (駅 for えき).
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
@@ -114,6 +118,12 @@ class JapaneseCountModel {
   double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
+  // Puts each reading's most used spelling, where EDICT marks it common, above each later listed
+  // spelling of the reading that counts no more than it under that reading: such a word's count
+  // comes from its other readings (役 read やく against 駅 for えき). A homophone the text uses
+  // more under the same reading (講演 beside 公園) keeps its count, and the sentence decides.
+  void raiseUsualSpellings(const std::vector<IpadicEntry>& entries,
+                           const std::set<std::pair<std::u16string, std::u16string>>& common);
   // The text's function-word followers of each class, and the class's pairs in all.
   void countClassFollowers();
   // Each class's function-word followers by IPADIC's joins.
@@ -137,7 +147,8 @@ class JapaneseCountModel {
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
-  double most_ = 1.0;  // the most counted word's text count and prior
+  std::map<std::u16string, uint32_t> usualFloors_;  // a most used spelling's least count
+  double most_ = 1.0;                               // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

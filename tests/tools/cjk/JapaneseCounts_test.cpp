@@ -131,6 +131,31 @@ TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
   EXPECT_GT(marked.readingCount(u"渡し", u"わたし"), marked.readingCount(u"嫁", u"よめ"));
 }
 
+TEST(JapaneseCountsTest, TheUsualSpellingOfAReadingPassesThoseCountedUnderOtherReadings) {
+  // 役 is counted often read やく, 講演 read こうえん; 駅 and 公園 come first for their readings.
+  std::vector<IpadicEntry> words = {{u"駅", u"えき", 5000, 10, false, u"駅"},
+                                    {u"役", u"えき", 9000, 10, false, u"役"},
+                                    {u"役", u"やく", 4000, 10, false, u"役"},
+                                    {u"公園", u"こうえん", 5000, 10, false, u"公園"},
+                                    {u"講演", u"こうえん", 5000, 10, false, u"講演"},
+                                    {u"は", u"は", 3865, 20, true, u"は"}};
+  words[0].usage = words[3].usage = cjktable::SpellingUsage::kFirst;
+  words[1].usage = words[4].usage = cjktable::SpellingUsage::kListed;
+  JapaneseTextCounts counted;
+  counted.words[{u"は", u"は"}] = 2000;
+  counted.words[{u"役", u"やく"}] = 1500;
+  counted.words[{u"講演", u"こうえん"}] = 300;
+  const Common parks{{u"公園", u"こうえん"}, {u"講演", u"こうえん"}};
+  Common common = parks;
+  common.insert({u"駅", u"えき"});
+  const JapaneseCountModel model(words, counted, common);
+  EXPECT_GT(model.wordCount(u"駅"), model.wordCount(u"役"));
+  EXPECT_GT(model.wordCount(u"講演"), model.wordCount(u"公園"));
+  // Only a common word is raised.
+  const JapaneseCountModel rare(words, counted, parks);
+  EXPECT_LT(rare.wordCount(u"駅"), rare.wordCount(u"役"));
+}
+
 TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();

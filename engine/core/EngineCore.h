@@ -406,9 +406,9 @@ class EngineCore : public EngineInterface {
   // index's tables and attaches it to the dictionaries.
   EngineResult installKeyMapIndex(KeyMapIndex* fresh, const char* path);
   EngineResult attachKeyMapToDictionaries();
-  // Every dictionary of the set opened again with its correction rules (and, when forced, their
-  // files written again); the set's own options are restored afterwards.
-  EngineResult openDictionariesWithCorrectionRules(bool forceFiles);
+  // Every dictionary of the set opened again with its correction rules (and, with refreshFiles,
+  // stale files built again for the current key map); the set's options restored afterwards.
+  EngineResult openDictionariesWithCorrectionRules(bool refreshFiles);
   // Options by id (EngineCoreOptions.cpp).
   EngineResult applyOption(uint32_t id, const void* value);
   EngineResult applyTextOption(uint32_t id, uint32_t size, const void* value);

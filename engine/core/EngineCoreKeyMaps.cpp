@@ -159,12 +159,13 @@ EngineResult EngineCore::resetKeyMapFolder(const char* folder, bool useLang) {
 
 // Loading a key map unloads every dictionary's correction rules, which are derived from it: the
 // dictionaries reopen with their rules for the new key map, or the correction search finds none.
-EngineResult EngineCore::openDictionariesWithCorrectionRules(bool forceFiles) {
+EngineResult EngineCore::openDictionariesWithCorrectionRules(bool refreshFiles) {
   const uint8_t rules = dictionarySetManager_->setLoadCorrectionRules(1);
-  const uint8_t force = forceFiles ? dictionarySetManager_->setForceCorrectionFiles(1) : uint8_t{0};
+  const uint8_t refresh =
+      refreshFiles ? dictionarySetManager_->setRefreshCorrectionFiles(1) : uint8_t{0};
   const EngineResult result = dictionarySetManager_->openAllDictionaries();
   dictionarySetManager_->setLoadCorrectionRules(rules);
-  if (forceFiles) dictionarySetManager_->setForceCorrectionFiles(force);
+  if (refreshFiles) dictionarySetManager_->setRefreshCorrectionFiles(refresh);
   return result;
 }
 

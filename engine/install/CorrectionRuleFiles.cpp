@@ -18,7 +18,15 @@
 // A build commits the correction file to the disk and hands the record the file opened for
 // reading; a load takes that file, or opens the file of the path when no build ran since the
 // last load.
+//
+// Beside each file it builds, the manager keeps a sources record, "<correction file>.src": the
+// u32 checksum of what the file was made from (its path, the prefix index's path, the dictionary's
+// id and data version, the keyboard type and the keys of every character of the key map), then
+// the u32 CRC-32 of the file's bytes, both in host order. A key map activation asks for a refresh
+// rather than a forced build: a file whose record matches is loaded as it is, since a build would
+// write the same bytes. A missing, short or stale record, or a file changed since, means a build.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "EngineAllocation.h"
@@ -27,6 +35,7 @@
 #include "engine/install/DictionarySetManager.h"
 #include "engine/install/SetReports.h"
 #include "input/KeyMapIndex.h"
+#include "zomcode/zomcrc32.h"
 
 using dictionaryset::checkJoinedPath;
 using dictionaryset::joinPath;
@@ -45,6 +54,8 @@ constexpr InputSuffix kPrefixIndexSuffixes[] = {{2, "_PY"},   {64, "_PY"},  {4, 
                                                 {32, "_QCJ"}, {256, "_KN"}, {512, "_RJ"}};
 
 constexpr uint32_t kAlphabeticInput = 1;
+constexpr char kSourcesRecordExtension[] = ".src";
+constexpr uint32_t kSourcesRecordBytes = 8;
 
 const char* prefixIndexSuffix(uint32_t inputType) {
   for (const InputSuffix& entry : kPrefixIndexSuffixes) {
@@ -71,6 +82,40 @@ EngineResult buildPrefixIndex(WordPrefixIndex* index, CompressedDictionary* dict
   const EngineResult result = index->build(dictionary);
   if (lend) bridge->unloadTables();
   return result;
+}
+
+uint32_t sourcesChecksum(const DictionaryInfo& record, const NarrowString& correctionPath,
+                         const NarrowString& indexPath, const KeyMapIndex& keyMap) {
+  ZOMCrc32Context crc;
+  ZOMCrc32_InitDefault(&crc);
+  ZOMCrc32_Update(&crc, correctionPath.cStr(), correctionPath.length() + 1);
+  ZOMCrc32_Update(&crc, indexPath.cStr(), indexPath.length() + 1);
+  ZOMCrc32_Update(&crc, &record.dictionaryId, sizeof record.dictionaryId);
+  ZOMCrc32_Update(&crc, &record.dataVersion, sizeof record.dataVersion);
+  const uint16_t keyboardType = keyMap.keyboardType();
+  ZOMCrc32_Update(&crc, &keyboardType, sizeof keyboardType);
+  const KeyMapIndexTable& characters = keyMap.characterTable();
+  for (uint64_t i = 0; i < characters.count; ++i) {
+    const KeyMapIndexEntry& entry = characters.entries[i];
+    ZOMCrc32_Update(&crc, &entry.character, sizeof entry.character);
+    ZOMCrc32_Update(&crc, &entry.keyCode, sizeof entry.keyCode);
+  }
+  return ZOMCrc32_GetValue(&crc);
+}
+
+uint32_t recordValue(const uint8_t* bytes) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+uint32_t contentChecksum(const ZOMPalFile& file) {
+  return ZOMCrc32_ComputeDefault(file.buffer, file.buffer != nullptr ? file.size : 0);
+}
+
+bool sourcesRecordPath(const NarrowString& correctionPath, NarrowString* path) {
+  return path->assign(correctionPath.cStr()) && path->append(kSourcesRecordExtension) &&
+         path->length() <= dictionaryset::kMaxPathLength;
 }
 
 CompressedDictionary* compressedOf(const DictionaryInfo* record) {
@@ -129,7 +174,8 @@ EngineResult DictionarySetManager::loadCorrectionRules(DictionaryInfo* record) {
   NarrowString correctionPath;
   EngineResult result = correctionFilePath(record, &correctionPath);
   if (result != kResultSuccess) return result;
-  const bool built = forceCorrectionFiles_ || !ZOMPal_FileExists(&context_, correctionPath.cStr());
+  bool built = forceCorrectionFiles_ || !ZOMPal_FileExists(&context_, correctionPath.cStr());
+  if (!built && refreshCorrectionFiles_) built = !takeCurrentCorrectionFile(record, correctionPath);
   if (built) {
     bool skip = false;
     result = buildCorrectionFileFor(record, correctionPath, &skip);
@@ -155,9 +201,59 @@ EngineResult DictionarySetManager::buildCorrectionFileFor(DictionaryInfo* record
                                                           const NarrowString& correctionPath,
                                                           bool* skip) {
   NarrowString indexPath;
-  const EngineResult result = prefixIndexPath(record, &indexPath, skip);
+  EngineResult result = prefixIndexPath(record, &indexPath, skip);
   if (result != kResultSuccess || *skip) return result;
-  return buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr(), skip);
+  result = buildCorrectionFile(record, correctionPath.cStr(), indexPath.cStr(), skip);
+  if (result == kResultSuccess && !*skip) writeSourcesRecord(record, correctionPath, indexPath);
+  return result;
+}
+
+bool DictionarySetManager::takeCurrentCorrectionFile(DictionaryInfo* record,
+                                                     const NarrowString& correctionPath) {
+  NarrowString indexPath;
+  NarrowString recordPath;
+  bool skip = false;
+  if (prefixIndexPath(record, &indexPath, &skip) != kResultSuccess || skip ||
+      !sourcesRecordPath(correctionPath, &recordPath) ||
+      !ZOMPal_FileExists(&context_, recordPath.cStr())) {
+    return false;
+  }
+  uint8_t bytes[kSourcesRecordBytes];
+  ZOMPalFile* sources = ZOMPal_OpenFileForRead(&context_, recordPath.cStr());
+  uint32_t size = 0;
+  const bool read = sources != nullptr &&
+                    ZOMPal_GetFileSize(&context_, sources, &size) == kResultSuccess &&
+                    size == kSourcesRecordBytes &&
+                    ZOMPal_Read(&context_, sources, kSourcesRecordBytes, bytes) == kResultSuccess;
+  if (sources != nullptr) ZOMPal_CloseFileNoCommit(&context_, sources);
+  if (!read || recordValue(bytes) != sourcesChecksum(*record, correctionPath, indexPath, *keyMap_))
+    return false;
+  ZOMPalFile* file = ZOMPal_OpenFileForRead(&context_, correctionPath.cStr());
+  if (file == nullptr || recordValue(bytes + 4) != contentChecksum(*file)) {
+    if (file != nullptr) ZOMPal_CloseFileNoCommit(&context_, file);
+    return false;
+  }
+  record->dropCorrectionFile();
+  record->correctionFile = file;
+  return true;
+}
+
+// A record that cannot be written costs a build at the next refresh, nothing more.
+void DictionarySetManager::writeSourcesRecord(const DictionaryInfo* record,
+                                              const NarrowString& correctionPath,
+                                              const NarrowString& indexPath) {
+  NarrowString recordPath;
+  if (record->correctionFile == nullptr || !sourcesRecordPath(correctionPath, &recordPath)) return;
+  const uint32_t values[] = {sourcesChecksum(*record, correctionPath, indexPath, *keyMap_),
+                             contentChecksum(*record->correctionFile)};
+  static_assert(sizeof values == kSourcesRecordBytes);
+  ZOMPalFile* file = ZOMPal_CreateFile(&context_, recordPath.cStr());
+  if (file == nullptr) return;
+  if (ZOMPal_Write(&context_, file, kSourcesRecordBytes, values) == kResultSuccess) {
+    ZOMPal_CloseFile(&context_, file);
+  } else {
+    ZOMPal_CloseFileNoCommit(&context_, file);
+  }
 }
 
 EngineResult DictionarySetManager::loadCorrectionFile(DictionaryInfo* record,

@@ -111,6 +111,10 @@ uint8_t DictionarySetManager::setForceCorrectionFiles(uint8_t value) {
   return std::exchange(forceCorrectionFiles_, value);
 }
 
+uint8_t DictionarySetManager::setRefreshCorrectionFiles(uint8_t value) {
+  return std::exchange(refreshCorrectionFiles_, value);
+}
+
 uint8_t DictionarySetManager::setPerKeyMapCorrectionFiles(uint8_t value) {
   return std::exchange(perKeyMapCorrectionFiles_, value);
 }

@@ -88,6 +88,9 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   // Each sets its option and returns the previous value.
   uint8_t setLoadCorrectionRules(uint8_t value);
   uint8_t setForceCorrectionFiles(uint8_t value);
+  // Build a present correction file again unless its sources record shows it was built from the
+  // current key map and paths.
+  uint8_t setRefreshCorrectionFiles(uint8_t value);
   uint8_t setPerKeyMapCorrectionFiles(uint8_t value);
 
   // Records and dictionaries of the language list (and of the translation list, which never
@@ -253,6 +256,11 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   const DictionaryInfo* recordWithId(uint8_t id) const;
   bool hasRecordWithId(uint8_t id) const { return recordWithId(id) != nullptr; }
   EngineResult prefixIndexPath(const DictionaryInfo* record, NarrowString* path, bool* skip) const;
+  // When the record beside the correction file shows it built from the current sources and the
+  // file unchanged since, hands the read file to the record and answers true.
+  bool takeCurrentCorrectionFile(DictionaryInfo* record, const NarrowString& correctionPath);
+  void writeSourcesRecord(const DictionaryInfo* record, const NarrowString& correctionPath,
+                          const NarrowString& indexPath);
   // Builds the record's correction file from its prefix index; skip says there is nothing to
   // build for it.
   EngineResult buildCorrectionFileFor(DictionaryInfo* record, const NarrowString& correctionPath,
@@ -266,6 +274,7 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
 
   uint8_t useDefaultProfile_ = 0;
   uint8_t forceCorrectionFiles_ = 0;
+  uint8_t refreshCorrectionFiles_ = 0;
   uint8_t perKeyMapCorrectionFiles_ = 0;
   std::unique_ptr<uint8_t[]> profileOrder_;
   uint16_t profileOrderCount_ = 0;

@@ -356,6 +356,7 @@ TEST_F(CoreDefaultDataTest, AKeyMapChangeReloadsTheCorrectionRulesOfTheLanguageD
     }
     uint8_t force = set->setForceCorrectionFiles(0);
     EXPECT_EQ(force, 0) << "the set's own options are restored";
+    EXPECT_EQ(set->setRefreshCorrectionFiles(0), 0);
     EXPECT_EQ(set->setLoadCorrectionRules(0), 0);
   }
 }

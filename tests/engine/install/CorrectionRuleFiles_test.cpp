@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -138,7 +139,8 @@ TEST_F(CorrectionFilesTest, PathCarriesTheLayoutNameAndNumber) {
 
 TEST_F(CorrectionFilesTest, BuiltOnFirstOpenAndLoadedFromTheFileOnTheNext) {
   auto keyMap = loadKeyMap(folder_.dir(), "qwerty.vqm");
-  const std::set<std::string> built = {"engUS.vqd", "engUS.itn", "engUS001.vqn"};
+  const std::set<std::string> built = {"engUS.vqd", "engUS.itn", "engUS001.vqn",
+                                       "engUS001.vqn.src"};
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     auto manager = openWithRules(keyMap.get());
@@ -227,6 +229,58 @@ TEST_F(CorrectionFilesTest, ForcedRebuildReusesAMatchingIndexAndRebuildsAnother)
   WordPrefixIndex saved;
   ASSERT_EQ(saved.loadFile(index.c_str()), kResultSuccess);
   EXPECT_EQ(saved.dictionaryId(), 2);
+}
+
+// A key map activation asks for a refresh: a present file is made again only when the keys it was
+// made for, or the file itself, changed since its build, also across a restart.
+TEST_F(CorrectionFilesTest, ARefreshRemakesTheFileOnlyWhenItsSourcesChanged) {
+  const std::string rules = folder_.file("engUS001.vqn");
+  const std::string sources = rules + ".src";
+  // Opens the set as a start does, under the key map; whether the file was written.
+  const auto activate = [&](KeyMapIndex* keyMap) {
+    const struct utimbuf old = {1000000, 1000000};
+    utime(rules.c_str(), &old);
+    auto manager = folder_.open();
+    manager->setLoadCorrectionRules(1);
+    manager->setRefreshCorrectionFiles(1);
+    EXPECT_EQ(manager->attachKeyMap(keyMap), kResultSuccess);
+    EXPECT_EQ(manager->openAllDictionaries(), kResultSuccess);
+    EXPECT_EQ(record(*manager)->correctionRulesLoaded, 1);
+    struct stat info {};
+    stat(rules.c_str(), &info);
+    return info.st_mtime != 1000000;
+  };
+  auto qwerty = loadKeyMap(folder_.dir(), "qwerty.vqm");
+  EXPECT_TRUE(activate(qwerty.get()));
+  const std::string built = zomtest::readFile(rules);
+  EXPECT_TRUE(folder_.exists("engUS001.vqn.src"));
+
+  auto sameKeys = loadKeyMap(folder_.dir(), "qwerty.vqm");
+  EXPECT_FALSE(activate(sameKeys.get()));
+  // The same layout name and number with other keys: the same path, other rules.
+  auto otherKeys = loadKeyMap(folder_.dir(), "qwerty.vqm", 1, {u"azertyuiop", u"qsdfghjklm"});
+  EXPECT_TRUE(activate(otherKeys.get()));
+  const std::string other = zomtest::readFile(rules);
+  EXPECT_NE(other, built);
+  EXPECT_TRUE(activate(sameKeys.get()));
+  EXPECT_EQ(zomtest::readFile(rules), built);
+  EXPECT_FALSE(activate(sameKeys.get()));
+
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+      {"file replaced", [&] { zomtest::writeFile(rules, other); }},
+      {"record short", [&] { zomtest::writeFile(sources, "src"); }},
+      {"record gone", [&] { std::filesystem::remove(sources); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    EXPECT_TRUE(activate(sameKeys.get()));
+    EXPECT_EQ(zomtest::readFile(rules), built);
+    EXPECT_FALSE(activate(sameKeys.get()));
+  }
 }
 
 TEST_F(CorrectionFilesTest, DeleteFlags) {

@@ -97,9 +97,10 @@ inline std::vector<int> profileOrderOf(DictionarySetManager& manager) {
 
 // A QWERTY-like key map of the letters, from a file whose name gives the layout name.
 inline std::unique_ptr<KeyMapIndex> loadKeyMap(const zomtest::TempDir& dir,
-                                               const std::string& fileName, int layoutNumber = 1) {
-  std::string text = keymapfiles::keyMapText(
-      5, keymapfiles::letterRows({u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"}));
+                                               const std::string& fileName, int layoutNumber = 1,
+                                               const std::vector<std::u16string>& rows = {
+                                                   u"qwertyuiop", u"asdfghjkl", u"zxcvbnm"}) {
+  std::string text = keymapfiles::keyMapText(5, keymapfiles::letterRows(rows));
   // The fourth line of the text is the layout number.
   const size_t third = text.find('\n', text.find('\n', text.find('\n') + 1) + 1);
   const size_t fourth = text.find('\n', third + 1);

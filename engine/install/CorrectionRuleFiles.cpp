@@ -54,7 +54,6 @@ constexpr InputSuffix kPrefixIndexSuffixes[] = {{2, "_PY"},   {64, "_PY"},  {4, 
                                                 {32, "_QCJ"}, {256, "_KN"}, {512, "_RJ"}};
 
 constexpr uint32_t kAlphabeticInput = 1;
-constexpr char kSourcesRecordExtension[] = ".src";
 constexpr uint32_t kSourcesRecordBytes = 8;
 
 const char* prefixIndexSuffix(uint32_t inputType) {
@@ -114,7 +113,8 @@ uint32_t contentChecksum(const ZOMPalFile& file) {
 }
 
 bool sourcesRecordPath(const NarrowString& correctionPath, NarrowString* path) {
-  return path->assign(correctionPath.cStr()) && path->append(kSourcesRecordExtension) &&
+  return path->assign(correctionPath.cStr()) &&
+         path->append(DictionarySetManager::kSourcesRecordSuffix) &&
          path->length() <= dictionaryset::kMaxPathLength;
 }
 
@@ -345,8 +345,7 @@ EngineResult DictionarySetManager::deleteCorrectionFiles(DictionaryInfo* record,
   if (record == nullptr || record->name.isEmpty()) return report(kResultMissingObject, __LINE__);
   EngineResult result = kResultSuccess;
   if (deleteCorrection) {
-    result =
-        transferCompanionFiles(dictionariesFolder(), nullptr, record->name.cStr(), 1, 0, ".vqn");
+    result = transferCorrectionFiles(dictionariesFolder(), nullptr, record->name.cStr(), 1, 0);
   }
   if (result == kResultSuccess && deleteIndex) {
     NarrowString indexPath;

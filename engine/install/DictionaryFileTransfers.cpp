@@ -182,14 +182,24 @@ EngineResult DictionarySetManager::transferCompanionFiles(const char* fromFolder
   return kResultSuccess;
 }
 
+EngineResult DictionarySetManager::transferCorrectionFiles(const char* fromFolder,
+                                                           const char* toFolder, const char* name,
+                                                           uint8_t deleteFiles, uint8_t copy) {
+  const EngineResult result =
+      transferCompanionFiles(fromFolder, toFolder, name, deleteFiles, copy, ".vqn");
+  if (result != kResultSuccess) return result;
+  return transferCompanionFiles(fromFolder, toFolder, name, deleteFiles, copy,
+                                kCorrectionSourcesExtension);
+}
+
 EngineResult DictionarySetManager::copyCorrectionFiles(const char* name, const char* fromFolder,
                                                        const char* toFolder) {
-  return transferCompanionFiles(fromFolder, toFolder, name, 0, 1, ".vqn");
+  return transferCorrectionFiles(fromFolder, toFolder, name, 0, 1);
 }
 
 EngineResult DictionarySetManager::moveCorrectionFiles(const char* name, const char* fromFolder,
                                                        const char* toFolder) {
-  return transferCompanionFiles(fromFolder, toFolder, name, 0, 0, ".vqn");
+  return transferCorrectionFiles(fromFolder, toFolder, name, 0, 0);
 }
 
 EngineResult DictionarySetManager::moveTrnFiles(const char* name, const char* fromFolder,

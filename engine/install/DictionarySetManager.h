@@ -186,6 +186,10 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   // is built and the answer is 1.
   EngineResult buildCorrectionFile(DictionaryInfo* record, const char* correctionPath,
                                    const char* prefixIndexPath, bool* noTables = nullptr);
+  // The sources record beside a correction file "<name>.vqn" is "<name>.vqn.src".
+  static constexpr char kSourcesRecordSuffix[] = ".src";
+  static constexpr char kCorrectionSourcesExtension[] = ".vqn.src";
+  // The correction files go with the sources records beside them.
   EngineResult deleteCorrectionFiles(DictionaryInfo* record, uint8_t deleteIndex,
                                      uint8_t deleteCorrection);
   // folder/name[_layout][NNN].vqn; 16, 33, 18 without record or key map.
@@ -210,6 +214,9 @@ class DictionarySetManager : public EngineObject, public LinkDictionarySet {
   EngineResult transferCompanionFiles(const char* fromFolder, const char* toFolder,
                                       const char* name, uint8_t deleteFiles, uint8_t copy,
                                       const char* extension);
+  // name*.vqn and the sources records beside them.
+  EngineResult transferCorrectionFiles(const char* fromFolder, const char* toFolder,
+                                       const char* name, uint8_t deleteFiles, uint8_t copy);
   // Every per-input-method dictionary (".dic") and index (".iv") and every conversion table
   // (".trn") of the name, whatever the input methods: copied or moved over files of the same name.
   EngineResult transferConverterTables(const char* name, const char* fromFolder,

@@ -289,15 +289,16 @@ TEST_F(CorrectionFilesTest, DeleteFlags) {
     uint8_t deleteCorrection;
     std::set<std::string> left;
   } cases[] = {
-      {1, 1, {"engUS.vqd", "engUS_ZY.itn", "eng.vqn", "engUSx.vqn"}},
-      {0, 1, {"engUS.vqd", "engUS.itn", "engUS_ZY.itn", "eng.vqn", "engUSx.vqn"}},
+      {1, 1, {"engUS.vqd", "engUS_ZY.itn", "eng.vqn", "eng.vqn.src", "engUSx.vqn"}},
+      {0, 1, {"engUS.vqd", "engUS.itn", "engUS_ZY.itn", "eng.vqn", "eng.vqn.src", "engUSx.vqn"}},
       {1,
        0,
-       {"engUS.vqd", "engUS.vqn", "engUS_qwerty001.vqn", "engUS_ZY.itn", "eng.vqn", "engUSx.vqn"}},
+       {"engUS.vqd", "engUS.vqn", "engUS.vqn.src", "engUS_qwerty001.vqn", "engUS_ZY.itn", "eng.vqn",
+        "eng.vqn.src", "engUSx.vqn"}},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"engUS.vqn", "engUS_qwerty001.vqn", "engUS.itn", "engUS_ZY.itn",
-                             "eng.vqn", "engUSx.vqn"}) {
+    for (const char* name : {"engUS.vqn", "engUS.vqn.src", "engUS_qwerty001.vqn", "engUS.itn",
+                             "engUS_ZY.itn", "eng.vqn", "eng.vqn.src", "engUSx.vqn"}) {
       folder_.writeText(name, "x");
     }
     auto manager = folder_.open();

@@ -106,18 +106,20 @@ TEST_F(TransfersTest, IndexFilesMoveOverAndCopyBesideExistingOnes) {
 
 TEST_F(TransfersTest, CompanionFilesBelongToTheirOwnName) {
   put(from_,
-      {"engUS.vqn", "engUS_qwerty001.vqn", "engUSx.vqn", "eng.vqn", "eng_azerty.vqn", "engUS.itn"},
+      {"engUS.vqn", "engUS.vqn.src", "engUS_qwerty001.vqn", "engUSx.vqn", "eng.vqn",
+       "eng_azerty.vqn", "engUS.itn"},
       "new");
   put(to_, {"engUS.vqn"}, "old");
   ASSERT_EQ(manager_.moveCorrectionFiles("eng", from(), to()), kResultSuccess);
   EXPECT_EQ(namesIn(to_), (Names{"eng.vqn", "eng_azerty.vqn", "engUS.vqn"}));
   ASSERT_EQ(manager_.moveCorrectionFiles("engUS", from(), to()), kResultSuccess);
-  EXPECT_EQ(namesIn(to_), (Names{"eng.vqn", "eng_azerty.vqn", "engUS.vqn", "engUS_qwerty001.vqn"}));
+  EXPECT_EQ(namesIn(to_), (Names{"eng.vqn", "eng_azerty.vqn", "engUS.vqn", "engUS.vqn.src",
+                                 "engUS_qwerty001.vqn"}));
   EXPECT_EQ(zomtest::readFile(to_ / "engUS.vqn"), "new");
   EXPECT_EQ(namesIn(from_), (Names{"engUS.itn", "engUSx.vqn"}));
   // Deleting eng's files leaves engUS's.
-  ASSERT_EQ(manager_.transferCompanionFiles(to(), nullptr, "eng", 1, 0, ".vqn"), kResultSuccess);
-  EXPECT_EQ(namesIn(to_), (Names{"engUS.vqn", "engUS_qwerty001.vqn"}));
+  ASSERT_EQ(manager_.transferCorrectionFiles(to(), nullptr, "eng", 1, 0), kResultSuccess);
+  EXPECT_EQ(namesIn(to_), (Names{"engUS.vqn", "engUS.vqn.src", "engUS_qwerty001.vqn"}));
   EXPECT_EQ(manager_.moveCorrectionFiles("none", from(), to()), kResultSuccess);
 }
 

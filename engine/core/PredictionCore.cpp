@@ -35,8 +35,8 @@ PredictionCore::~PredictionCore() {
   committedWords_.deleteWordTree();
   releaseConversionState();
   releasePhrasePairs();
-  releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
-  releaseTables(&tables_);
+  releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
+  releaseTables(&state_.tables);
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);
@@ -112,8 +112,8 @@ bool PredictionCore::suppressesSuggestions(uint8_t id) {
 }
 
 void PredictionCore::topJapaneseCandidate(uint64_t* count, WordId* word) const {
-  if (count != nullptr) *count = topJapaneseCount_;
-  if (word != nullptr) *word = topJapaneseWordId_;
+  if (count != nullptr) *count = state_.topJapaneseCount;
+  if (word != nullptr) *word = state_.topJapaneseWordId;
 }
 
 EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {

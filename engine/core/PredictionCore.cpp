@@ -25,8 +25,13 @@ PredictionCore::PredictionCore() {
   const bool prepared = words_.prepare();
   resetWordPredictionState();
   mixedCasePatterns_ = createMixedCasePatternTable();
-  // A core without its stores would fail on the first auto-text word, so it is not made at all.
-  if (!prepared || mixedCasePatterns_ == nullptr) gConstructionFailed = 1;
+  const CandidateBuildersMaker maker = candidateBuildersMaker();
+  if (maker != nullptr) builders_.reset(maker());
+  candidateBuilders_ = ownBuilders();
+  // A core without its stores would fail on the first auto-text word, and one without the
+  // builders the program installed would build nothing, so neither is made at all.
+  if (!prepared || mixedCasePatterns_ == nullptr || (maker != nullptr && builders_ == nullptr))
+    gConstructionFailed = 1;
 }
 
 PredictionCore::~PredictionCore() {

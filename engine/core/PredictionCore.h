@@ -338,9 +338,9 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
   // The builders the requests, the set-up and the ranking hand their work to; null restores the
-  // set a new core starts with (defaultCandidateBuilders()).
+  // core's own set (made by the installed maker, else the built-in one).
   void setCandidateBuilders(CandidateBuilders* builders) {
-    candidateBuilders_ = builders != nullptr ? builders : &defaultCandidateBuilders();
+    candidateBuilders_ = builders != nullptr ? builders : ownBuilders();
   }
   CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
 
@@ -1129,7 +1129,11 @@ class PredictionCore : public EngineObject {
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
-  CandidateBuilders* candidateBuilders_ = &defaultCandidateBuilders();
+  CandidateBuilders* ownBuilders() {
+    return builders_ != nullptr ? builders_.get() : &builtInCandidateBuilders();
+  }
+  std::unique_ptr<CandidateBuilders> builders_;  // made by the installed maker
+  CandidateBuilders* candidateBuilders_ = &builtInCandidateBuilders();
   CandidateRequestState requestState_;
 
   // Learning steps (PredictionCoreLearning.cpp).

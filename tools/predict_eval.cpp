@@ -499,7 +499,7 @@ class EvalEngine {
       std::fprintf(stderr, "predict_eval: the data set in %s does not open\n", source);
       return false;
     }
-    core_.predictionCore()->setCandidateBuilders(&engineCandidateBuilders());
+    core_.predictionCore()->setCandidateBuilders(&builders_);
     return true;
   }
   PredictionCore& prediction() { return *core_.predictionCore(); }
@@ -509,6 +509,7 @@ class EvalEngine {
   const std::string data_ = dir_ / "data";
   const std::string lang_ = data_ + "/Lang";
   EngineCreateSettings settings_;
+  SuggestionBuilders builders_;
   EngineCore core_;
   bool opened_ = false;
 };

@@ -26,13 +26,14 @@ constexpr const char16_t* kWords[] = {u"understand", u"government", u"everything
                                       u"difference", u"discussion", u"generation", u"commercial"};
 
 void measure(benchmark::State& state, bool cold) {
+  SuggestionBuilders builders;
   candidatebench::DefaultDataCore core;
   if (!core.ready()) {
     state.SkipWithError("the default data set does not open");
     return;
   }
   PredictionCore* prediction = core.prediction();
-  prediction->setCandidateBuilders(&engineCandidateBuilders());
+  prediction->setCandidateBuilders(&builders);
   std::vector<double> micros;
   SuggestionEntryList output;
   for (auto _ : state) {

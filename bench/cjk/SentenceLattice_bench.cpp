@@ -49,6 +49,7 @@ void measure(benchmark::State& state, const std::u16string& sentence) {
   EngineCreateSettings settings = coretest::creationSettings();
   settings.keyMapFolder = lang.c_str();
   settings.flatLayout = 0;
+  SuggestionBuilders builders;
   EngineCore core;
   uint8_t opened = 0;
   if (core.initialize(nullptr, data.c_str(), &settings) != kResultSuccess ||
@@ -59,7 +60,7 @@ void measure(benchmark::State& state, const std::u16string& sentence) {
     return;
   }
   PredictionCore* prediction = core.predictionCore();
-  prediction->setCandidateBuilders(&engineCandidateBuilders());
+  prediction->setCandidateBuilders(&builders);
   auto input = std::make_unique<InputRecord>();
   SentenceCandidateList list;
   std::vector<double> micros;

@@ -29,19 +29,20 @@ EngineResult PredictionCore::addAutoCorrectCandidates(KeyedToken* token, const c
                                                       uint16_t* count) {
   if (count == nullptr || candidates == nullptr) return kResultMissingObject;
   if (*count >= limit) return kResultSuccess;
-  const AutoCorrectKey key{sources_.keyMapIndex, token, typed, length, keyed};
+  const AutoCorrectKey key{state_.sources.keyMapIndex, token, typed, length, keyed};
   const ReplacementPairTable& list = replacementPairs_;
   const uint16_t room = std::min(limit, candidateCapacity());
   for (uint64_t i = 0; i < list.count() && *count < room; ++i) {
     const ReplacementPair& entry = list.at(i);
-    if (!sources_.groupFilter.empty() && !inGroupFilter(sources_.groupFilter, entry.group))
+    if (!state_.sources.groupFilter.empty() &&
+        !inGroupFilter(state_.sources.groupFilter, entry.group))
       continue;
     if (!startsWithTypedText(entry, key)) continue;
     RankedSuggestion* candidate = candidates[*count];
     if (candidate == nullptr) return kResultMissingObject;
     const ReplacementPair* shown = &entry;
     uint64_t position = 0;
-    if (list.find(sources_.autoCorrectGroup, entry.item, &position) == 1)
+    if (list.find(state_.sources.autoCorrectGroup, entry.item, &position) == 1)
       shown = &list.at(position);
     SuggestionWord& word = candidate->word;
     word.wordId = entry.item;
@@ -75,7 +76,7 @@ bool PredictionCore::startsWithTypedText(const ReplacementPair& entry, const Aut
 
 EngineResult PredictionCore::collectLocaleStringCandidates(
     KeyedToken* token, std::vector<const LocaleStringItem*>* list) {
-  const KeyMapIndex* keys = sources_.keyMapIndex;
+  const KeyMapIndex* keys = state_.sources.keyMapIndex;
   if (localeRegistry_ == nullptr || keys == nullptr) return kResultSuccess;
   uint64_t stringCount = 0;
   const LocaleStringItem* strings = localeRegistry_->stringTable(&stringCount);
@@ -84,14 +85,14 @@ EngineResult PredictionCore::collectLocaleStringCandidates(
     reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
     return kResultMissingObject;
   }
-  WideString& lowered = sources_.loweredTyped;
+  WideString& lowered = state_.sources.loweredTyped;
   if (!lowered.assignLower(token->textData(), token->textLength())) {
     reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
     return kResultOutOfMemory;
   }
   const size_t n = lowered.length();
-  std::vector<int32_t>& codes = sources_.localeKeyCodes;
-  std::vector<int32_t>& boundaries = sources_.localeBoundaries;
+  std::vector<int32_t>& codes = state_.sources.localeKeyCodes;
+  std::vector<int32_t>& boundaries = state_.sources.localeBoundaries;
   try {
     codes.assign(n, 0);
     boundaries.assign(n, 0);
@@ -128,16 +129,17 @@ bool PredictionCore::localeStringMatches(const char16_t* entry, uint64_t entryLe
                                          const char16_t* typed, uint64_t typedLength) const {
   if (typedLength == 0) return true;
   if (entry == nullptr || typed == nullptr) return false;
-  const std::vector<int32_t>& boundaries = sources_.localeBoundaries;
+  const std::vector<int32_t>& boundaries = state_.sources.localeBoundaries;
   // A string shorter than the typed text must end where the typed character at its end is a
   // boundary.
   if (entryLength < boundaries.size() && boundaries[entryLength] == 0) return false;
   const uint64_t common = std::min(entryLength, typedLength);
   for (uint64_t i = 0; i < common; ++i) {
     if (entry[i] == typed[i]) continue;
-    const int32_t code = i < sources_.localeKeyCodes.size() ? sources_.localeKeyCodes[i] : 0;
-    if (sources_.keyMapIndex == nullptr ||
-        !sources_.keyMapIndex->characterHasKeyCode(entry[i], static_cast<uint32_t>(code)))
+    const int32_t code =
+        i < state_.sources.localeKeyCodes.size() ? state_.sources.localeKeyCodes[i] : 0;
+    if (state_.sources.keyMapIndex == nullptr ||
+        !state_.sources.keyMapIndex->characterHasKeyCode(entry[i], static_cast<uint32_t>(code)))
       return false;
   }
   return true;

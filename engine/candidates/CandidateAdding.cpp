@@ -137,7 +137,7 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
     }
     return kResultFalse;
   }
-  if (!startPage(sources_, samePage) || !recordOnPage(sources_, std::move(record))) {
+  if (!startPage(state_.sources, samePage) || !recordOnPage(state_.sources, std::move(record))) {
     if (appended) {
       delete list->back();
       list->pop_back();
@@ -153,7 +153,8 @@ EngineResult PredictionCore::collectCacheCandidates(const CacheCollection& colle
   CacheCollection bounded = collection;
   bounded.capacity =
       static_cast<uint16_t>(std::min<uint64_t>(collection.capacity, kNextWordTableSize));
-  return collectCacheCandidatesInto(bounded, count, &tables_.bestWords, tables_.nextWords);
+  return collectCacheCandidatesInto(bounded, count, &state_.tables.bestWords,
+                                    state_.tables.nextWords);
 }
 
 EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& collection,
@@ -163,9 +164,9 @@ EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& c
   *count = 0;
   list->reset(0);
   uint16_t limit = std::min(collection.capacity, list->capacity);
-  if (sources_.cacheCandidateLimit > 0 &&
-      static_cast<uint16_t>(sources_.cacheCandidateLimit) < limit)
-    limit = static_cast<uint16_t>(sources_.cacheCandidateLimit);
+  if (state_.sources.cacheCandidateLimit > 0 &&
+      static_cast<uint16_t>(state_.sources.cacheCandidateLimit) < limit)
+    limit = static_cast<uint16_t>(state_.sources.cacheCandidateLimit);
   list->limit = limit;
   if (dictionaryManager() == nullptr) return kResultSuccess;
 
@@ -202,7 +203,7 @@ EngineResult PredictionCore::prepareTypedVariants(const InputRecord* input) {
   const size_t length = unicodeStringLengthWithin(typed, kInputBufferUnits);
   if (length >= kTypedVariantMaxUnits) return kResultSuccess;
 
-  TypedVariant* variants = sources_.typedVariants;
+  TypedVariant* variants = state_.sources.typedVariants;
   for (int i = 0; i < kTypedVariantCount; ++i) {
     std::memset(variants[i].text, 0, sizeof variants[i].text);
     variants[i].used = 0;
@@ -230,18 +231,18 @@ const char16_t* PredictionCore::nextTypedVariant(int* index) {
   if (index == nullptr) return nullptr;
   if (*index == 0) {
     for (int i = 0; i < kTypedVariantCount; ++i) {
-      if (sources_.typedVariants[i].used == 0) {
+      if (state_.sources.typedVariants[i].used == 0) {
         *index = i;
         break;
       }
     }
   }
   if (*index < 0 || *index >= kTypedVariantCount) return nullptr;
-  return sources_.typedVariants[*index].text;
+  return state_.sources.typedVariants[*index].text;
 }
 
 void PredictionCore::markTypedVariantUsed(int index) {
-  if (index >= 0 && index < kTypedVariantCount) sources_.typedVariants[index].used = 1;
+  if (index >= 0 && index < kTypedVariantCount) state_.sources.typedVariants[index].used = 1;
 }
 
 namespace {
@@ -260,7 +261,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
 
   // The words found for the input wait here until they are delivered, so that a later page
   // continues where the last one stopped instead of offering the first words again.
-  std::vector<uint32_t>& words = sources_.pendingUserWords;
+  std::vector<uint32_t>& words = state_.sources.pendingUserWords;
   const bool fresh = words.empty();
   auto collect = [&](const char16_t* text) {
     if (!fresh) return;
@@ -286,7 +287,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
 
   if (!words.empty()) {
     const uint64_t wanted = std::min<uint64_t>(limit, words.size());
-    if (!startPage(sources_, samePage)) return kResultOutOfMemory;
+    if (!startPage(state_.sources, samePage)) return kResultOutOfMemory;
     while (*added < wanted && !words.empty()) {
       const WordId word = words.front();
       char16_t text[kWordTextUnits] = {};
@@ -310,13 +311,13 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
         record.candidate.unitIds[0] = word;
         record.candidate.unitCount = 1;
         record.kind = 1;
-        if (!recordOnPage(sources_, std::move(record))) return kResultOutOfMemory;
+        if (!recordOnPage(state_.sources, std::move(record))) return kResultOutOfMemory;
       }
       words.erase(words.begin());
       ++*added;
     }
   }
-  if (words.empty()) sources_.requestFlags |= kRequestUserWordsExhausted;
+  if (words.empty()) state_.sources.requestFlags |= kRequestUserWordsExhausted;
   return kResultSuccess;
 }
 

@@ -222,8 +222,9 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
     return reported(kResultOutOfMemory, __LINE__);
   wordNode.embedded().setWordId(candidate->word.wordId);
   wordNode.linkAside(request.contextNode, nullptr);
-  if (phraseCandidates_ == nullptr) {
-    const EngineResult made = createRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
+  if (state_.phraseCandidates == nullptr) {
+    const EngineResult made =
+        createRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
     if (made != kResultSuccess) return made;
   }
 
@@ -232,8 +233,8 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
   rest.setHeapFlag(0);
   SuggestionPassArgs args;
   args.previous = &wordNode;
-  args.candidates = phraseCandidates_;
-  args.capacity = tables_.capacity;
+  args.candidates = state_.phraseCandidates;
+  args.capacity = state_.tables.capacity;
   args.skipCache = request.firstOption;
   args.languageId = request.secondOption;
   const bool longer = typed != nullptr && typed->textLength() > text.length();
@@ -251,35 +252,35 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
     if (!filled) return reported(kResultOutOfMemory, __LINE__);
     rest.linkAside(&wordNode, nullptr);
     args.current = &rest;
-    args.resultLimit = tables_.capacity;
+    args.resultLimit = state_.tables.capacity;
     candidate->freeFollowingWord = 0;
   } else {
     candidate->freeFollowingWord = 1;
     const bool exact = typed != nullptr && typed->textLength() == text.length();
-    args.resultLimit = exact ? tables_.capacity : 1;
+    args.resultLimit = exact ? state_.tables.capacity : 1;
   }
   uint16_t found = 0;
   const EngineResult result = runSuggestionPass(args, &found);
   if (result == kResultSuccess) {
-    if (args.resultLimit == tables_.capacity && found > 1) {
-      const uint64_t first = phrasePairCount_;
+    if (args.resultLimit == state_.tables.capacity && found > 1) {
+      const uint64_t first = state_.phrasePairCount;
       const EngineResult grown = growPhrasePairs(first + found - 1);
       if (grown != kResultSuccess) {
         resetPhraseCompletionCandidates();
         return grown;
       }
       for (uint16_t k = 1; k < found; ++k) {
-        PhraseCompletionPair& pair = phrasePairs_[first + k - 1];
+        PhraseCompletionPair& pair = state_.phrasePairs[first + k - 1];
         if (!pair.word.assign(candidate->word) ||
-            !pair.followingWord.assign(phraseCandidates_[k]->word)) {
+            !pair.followingWord.assign(state_.phraseCandidates[k]->word)) {
           resetPhraseCompletionCandidates();
           return reported(kResultOutOfMemory, __LINE__);
         }
       }
     }
     if (found >= 1) {
-      candidate->followingWord.swap(phraseCandidates_[0]->word);
-      phraseCandidates_[0]->word.reset();
+      candidate->followingWord.swap(state_.phraseCandidates[0]->word);
+      state_.phraseCandidates[0]->word.reset();
     }
   }
   resetPhraseCompletionCandidates();

@@ -151,7 +151,7 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   r.request = request;
   r.pageSize = static_cast<uint16_t>(request->listLimit);
   r.selectionLimit = r.room = r.pageSize;
-  if (r.pageSize > tables_.capacity) {
+  if (r.pageSize > state_.tables.capacity) {
     const EngineResult resized = resizeCandidateTables(r.pageSize);
     if (resized != kResultSuccess) return resized;
   }
@@ -184,7 +184,7 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   if (!r.emptyReading) r.dictionaryId = words_.currentLanguageId();
 
   bool deliver = true;
-  if (sources_.candidatePageCount == 0) {
+  if (state_.sources.candidatePageCount == 0) {
     bool convert = true;
     if (request->page == 0) {
       const EngineResult prepared = prepareChineseInput(r);
@@ -209,7 +209,7 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   }
   if (deliver) {
     r.result =
-        sources_.candidatePageCount > 0 ? deliverCachedChinesePage(r) : deliverChinesePage(r);
+        state_.sources.candidatePageCount > 0 ? deliverCachedChinesePage(r) : deliverChinesePage(r);
   }
   endChineseRequest(r);
   return r.result;
@@ -246,7 +246,7 @@ EngineResult PredictionCore::findChineseContextWords(ChineseBuildRequest& r) {
 
 EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
   InputRecord& input = *r.input;
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   const uint32_t type = currentInputType();
   const bool sentence = sentenceType(type);
   SegmentArray& segments = input.segments;
@@ -301,7 +301,7 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
 }
 
 EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   char16_t lowered[kCandidateTextUnits] = {};
   const uint64_t length = input.compositionText.length();
@@ -333,7 +333,7 @@ EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
 
 EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   InputRecord& input = *r.input;
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   WordCandidateList& primary = state.primary();
   WordCandidateList& secondary = state.secondary();
 

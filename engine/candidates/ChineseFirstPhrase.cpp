@@ -192,10 +192,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   // The best paths that end at each position, best first.
   struct Path {
     double score = 0;
-    const std::u16string* text = nullptr;   // the text of its last phrase
-    WordId last = 0;                        // its last character
-    uint64_t start = 0;                     // where its last phrase starts
-    size_t before = 0;                      // the path it extends among those ending there
+    const std::u16string* text = nullptr;  // the text of its last phrase
+    WordId last = 0;                       // its last character
+    uint64_t start = 0;                    // where its last phrase starts
+    size_t before = 0;                     // the path it extends among those ending there
   };
   std::vector<std::vector<Path>> reach(n + 1);
   // The text before the cursor joins the first phrase as a phrase before it would.
@@ -206,11 +206,11 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   // the texts of the kept phrases, which stay until the search ends.
   uint64_t revision = 0;
   std::u16string owner = chineseWindowOwner(input.segments, dictionaryId, &revision);
-  if (owner != windowPhrasesOwner_ || revision != windowPhrasesRevision_ ||
-      windowPhrases_.size() > kWindowsKept) {
-    windowPhrases_.clear();
-    windowPhrasesOwner_ = std::move(owner);
-    windowPhrasesRevision_ = revision;
+  if (owner != state_.windowPhrasesOwner || revision != state_.windowPhrasesRevision ||
+      state_.windowPhrases.size() > kWindowsKept) {
+    state_.windowPhrases.clear();
+    state_.windowPhrasesOwner = std::move(owner);
+    state_.windowPhrasesRevision = revision;
   }
   ContextCache* pairs =
       dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;
@@ -225,8 +225,8 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
       const uint64_t keysEnd = spans[end - 1].end;
       std::u16string windowKeys(keys + spans[start].begin, keys + keysEnd);
       windowKeys.push_back(keysEnd < input.keyText.length() ? keys[keysEnd] : u'\0');
-      auto cached = windowPhrases_.find(windowKeys);
-      if (cached == windowPhrases_.end()) {
+      auto cached = state_.windowPhrases.find(windowKeys);
+      if (cached == state_.windowPhrases.end()) {
         // A window converted alone takes a syllable without mark in any tone, or as the start of
         // a longer one. Where the user gave every syllable its tone, a phrase must stand under the
         // keys as typed, and no phrase of several syllables does when they are no key; where
@@ -252,7 +252,7 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
                             typed ? &*typed : nullptr, &phrases);
           if (found != kResultSuccess && found != kResultNotFound) return found;
         }
-        cached = windowPhrases_.emplace(std::move(windowKeys), std::move(phrases)).first;
+        cached = state_.windowPhrases.emplace(std::move(windowKeys), std::move(phrases)).first;
       }
       for (const WindowPhrase& phrase : cached->second) {
         for (size_t b = 0; b < reach[start].size(); ++b) {
@@ -314,8 +314,8 @@ EngineResult PredictionCore::putBestFirstPhraseFirst(const InputRecord& input, u
   if (entry == output->end()) return kResultNotFound;
   std::rotate(entries, entry, entry + 1);
   // The recorded page replays in the order delivered.
-  if (!sources_.candidatePages.empty()) {
-    std::vector<CandidateWithText>& page = sources_.candidatePages[0];
+  if (!state_.sources.candidatePages.empty()) {
+    std::vector<CandidateWithText>& page = state_.sources.candidatePages[0];
     const auto recorded = std::find_if(page.begin(), page.end(), [&](const CandidateWithText& c) {
       return holdsPhrase(c.text, phrase);
     });

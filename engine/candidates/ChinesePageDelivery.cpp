@@ -99,7 +99,7 @@ EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* wor
       return kResultOutOfMemory;
     }
     entry->flags |= static_cast<uint32_t>(kind);
-    if (i + 1 == n) entry->entryFlag = conversion_.lastPageReached;
+    if (i + 1 == n) entry->entryFlag = state_.conversion.lastPageReached;
     // A text record naming the English word: a replayed page fetches the word's text from the
     // English sub-dictionary again. Recorded as split components, the WordId would be read as an
     // entry of the page's Chinese dictionary and replay another word.
@@ -117,13 +117,13 @@ EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* wor
   }
   *count = n;
   if (records.empty()) return kResultSuccess;
-  CandidatePages& pages = sources_.candidatePages;
+  CandidatePages& pages = state_.sources.candidatePages;
   try {
     if (pageIndex < pages.size() && !pages[pageIndex].empty()) {
       pages[pageIndex].insert(pages[pageIndex].end(), records.begin(), records.end());
     } else {
       pages.push_back(std::move(records));
-      ++sources_.candidatePageCount;
+      ++state_.sources.candidatePageCount;
     }
   } catch (...) {
     return kResultOutOfMemory;
@@ -137,7 +137,7 @@ EngineResult PredictionCore::deliverNextWordCandidates(ChineseBuildRequest& r, u
   fill.node = r.walkStart;
   fill.context = r.context;
   fill.contextCount = r.contextCount;
-  fill.capacity = tables_.capacity;
+  fill.capacity = state_.tables.capacity;
   fill.wanted = wanted;
   fill.dictionaryId = r.dictionaryId;
   fill.slot = r.nearestSlot;
@@ -147,17 +147,17 @@ EngineResult PredictionCore::deliverNextWordCandidates(ChineseBuildRequest& r, u
   uint16_t count = 0;
   EngineResult result = candidateBuilders().addNextWordCandidates(*this, fill, &count);
   if (result != kResultSuccess) return result;
-  count = std::min(count, std::min(wanted, tables_.capacity));
+  count = std::min(count, std::min(wanted, state_.tables.capacity));
   r.delivered = static_cast<uint16_t>(r.delivered + count);
-  result = appendSuggestionEntries(tables_.working, count, 1, r.inputLength, r.request->candidates,
-                                   nullptr);
+  result = appendSuggestionEntries(state_.tables.working, count, 1, r.inputLength,
+                                   r.request->candidates, nullptr);
   resetCandidates();
   return result;
 }
 
 EngineResult PredictionCore::deliverCachedChinesePage(ChineseBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
-  const uint32_t pages = sources_.candidatePageCount;
+  ConversionCandidateState& state = state_.conversion;
+  const uint32_t pages = state_.sources.candidatePageCount;
   const uint16_t index = r.request->page;
   if (index == pages) {
     if (r.emptyReading && state.lists[0].empty() && state.lists[1].empty()) {
@@ -182,8 +182,8 @@ EngineResult PredictionCore::deliverCachedChinesePage(ChineseBuildRequest& r) {
   const size_t firstEntry = output->size();
   uint16_t count = 0;
   const EngineResult replayed = emitCachedCandidates(
-      r.input, &sources_.candidatePages[index], tables_.working, r.dictionaryId, &count, output,
-      index, static_cast<uint16_t>(r.request->wantedCount));
+      r.input, &state_.sources.candidatePages[index], state_.tables.working, r.dictionaryId, &count,
+      output, index, static_cast<uint16_t>(r.request->wantedCount));
   if (replayed != kResultSuccess || index != 0) return replayed;
   return headWithBestFirstPhrase(r, pageStart, firstEntry);
 }
@@ -199,7 +199,7 @@ EngineResult PredictionCore::headWithBestFirstPhrase(ChineseBuildRequest& r, siz
 }
 
 EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   WordCandidateList& list = state.lists[which];
   uint16_t& remaining = which == 0 ? state.primaryRemaining : state.secondaryRemaining;
   const uint32_t type = currentInputType();
@@ -253,7 +253,7 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
     uint16_t taken = 0;
     PageCollection page;
     page.keys = keys;
-    page.candidates = tables_.working;
+    page.candidates = state_.tables.working;
     page.lists = state.lists;
     page.selector = which + 1;
     page.kind = static_cast<uint16_t>(r.kind);
@@ -271,7 +271,7 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
     remaining = static_cast<uint16_t>(remaining - std::min(remaining, taken));
     r.delivered = static_cast<uint16_t>(r.delivered + taken);
     const EngineResult appended = appendSuggestionEntries(
-        tables_.working, taken, r.kind, r.inputLength, r.request->candidates, nullptr);
+        state_.tables.working, taken, r.kind, r.inputLength, r.request->candidates, nullptr);
     resetCandidates();
     if (appended != kResultSuccess) return appended;
     if (r.predictionLists) r.emptyReading = true;
@@ -281,7 +281,7 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
 }
 
 EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   const uint32_t type = currentInputType();

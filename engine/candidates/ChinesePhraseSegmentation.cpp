@@ -48,7 +48,7 @@ EngineResult PredictionCore::prepareSlot(PhraseSlot* slot, const SegmentArray& s
 
 EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
                                         const PhraseMatch* matches, uint64_t count) {
-  PhraseSlot* slot = &chinesePhraseSlots_[end - 1];
+  PhraseSlot* slot = &state_.chinesePhraseSlots[end - 1];
   const EngineResult prepared = prepareSlot(slot, segments, end - 1);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
@@ -56,7 +56,7 @@ EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t s
       insertPath(slot, matches[m].score, nullptr, matches[m].text);
     return kResultSuccess;
   }
-  PhraseSlot& before = chinesePhraseSlots_[start - 1];
+  PhraseSlot& before = state_.chinesePhraseSlots[start - 1];
   for (uint64_t e = 0; e < before.entryCount && before.entries.chinese != nullptr; ++e) {
     ChineseSlotEntry* path = &before.entries.chinese[e];
     for (uint64_t m = 0; m < count; ++m) {
@@ -69,14 +69,15 @@ EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t s
 EngineResult PredictionCore::chineseWindowRecord(const SegmentArray& segments, uint64_t start,
                                                  uint64_t end, const char16_t* keys,
                                                  uint64_t length, InputRecord** window) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& record = *state.windowRecord;
   record.reset();
   for (uint64_t i = start; i < end; ++i) {
     const Segment& segment = segments.segment[i];
     Segment& copy = record.segments.segment[i - start];
-    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length())) return kResultOutOfMemory;
+    if (!copy.text.assign(segmentTextUnits(segment.text), segment.text.length()))
+      return kResultOutOfMemory;
     copy.flag = segment.flag;
     copy.value = segment.value;
     record.segments.index[i - start] = segment.text.length();
@@ -116,7 +117,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
     });
   };
 
-  if (dictionaryId != 0) sources_.languageCandidateLists[dictionaryId - 1].clear();
+  if (dictionaryId != 0) state_.sources.languageCandidateLists[dictionaryId - 1].clear();
   if (open && std::find(joined.text, joined.text + joined.length, kSeparator) ==
                   joined.text + joined.length) {
     return kResultNotFound;
@@ -170,7 +171,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   if (created != kResultSuccess) return created;
   uint16_t ranked = 0;
   PageCollection page;
-  page.candidates = conversionCandidates_;
+  page.candidates = state_.conversionCandidates;
   page.lists = lists;
   page.dictionaryId = dictionaryId;
   page.wanted = static_cast<uint16_t>(kMaxWindow);
@@ -180,7 +181,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
       first ? collectConversionCandidatesUnsorted(page) : collectConversionCandidates(page);
   if (collected != kResultSuccess) return collected;
   for (uint16_t i = 0; i < ranked && *matchCount < kMaxWindow; ++i) {
-    const RankedSuggestion* r = conversionCandidates_[i];
+    const RankedSuggestion* r = state_.conversionCandidates[i];
     PhraseMatch& match = matches[*matchCount];
     match.reset();
     std::fill(std::begin(match.text), std::end(match.text), u'\0');
@@ -198,7 +199,7 @@ EngineResult PredictionCore::fillChinesePhraseSlots(SegmentArray* segments, uint
                                                     uint64_t end, uint8_t dictionaryId,
                                                     uint64_t firstRebuilt, double normaliser) {
   return fillPhraseWindows<PhraseMatch, kMaxWindow>(
-      chinesePhraseSlots_, kChinesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
+      state_.chinesePhraseSlots, kChinesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
       [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
         return matchChineseWindow(segments, i, end, matches, dictionaryId, whole, count,
                                   normaliser);
@@ -224,7 +225,7 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
 
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<PhraseMatch, kMaxWindow>(
-      chinesePhraseSlots_, n, kMaxWindow, reusable,
+      state_.chinesePhraseSlots, n, kMaxWindow, reusable,
       [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
         return matchChineseWindow(&segments, i, n, matches, dictionaryId, whole, count, normaliser);
       },
@@ -237,11 +238,11 @@ EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint
       &last);
   if (searched != kResultSuccess) return searched;
   if (last == 0) return kResultNotFound;
-  phraseSlotCount_ = n;
+  state_.phraseSlotCount = n;
 
   // The best path, followed back from its last phrase.
   std::u16string text;
-  const PhraseSlot& end = chinesePhraseSlots_[last];
+  const PhraseSlot& end = state_.chinesePhraseSlots[last];
   for (const ChineseSlotEntry* e = end.entryCount != 0 ? &end.entries.chinese[0] : nullptr;
        e != nullptr; e = e->previous) {
     text.insert(0, e->text, std::char_traits<char16_t>::length(e->text));

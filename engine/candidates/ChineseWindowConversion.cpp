@@ -43,7 +43,7 @@ EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, 
   if (cjkBridge_ == nullptr) return kResultMissingObject;
   uint64_t revision = 0;
   const std::u16string owner = chineseWindowOwner(segments, dictionaryId, &revision);
-  convertedWindows_.keepOnlyFor(owner, revision);
+  state_.convertedWindows.keepOnlyFor(owner, revision);
 
   // The window record holds nothing else of the input: the segments and the keys are the window.
   std::u16string key;
@@ -55,7 +55,7 @@ EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, 
     key.append(segmentTextUnits(segment.text), segment.text.length());
   }
   key.append(keys, length);
-  *converted = convertedWindows_.find(key);
+  *converted = state_.convertedWindows.find(key);
   if (*converted != nullptr) return kResultSuccess;
 
   InputRecord* window = nullptr;
@@ -68,6 +68,6 @@ EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, 
   if (conversion.result != kResultSuccess && conversion.result != kResultNotFound) {
     return conversion.result;
   }
-  *converted = convertedWindows_.keep(key, std::move(conversion));
+  *converted = state_.convertedWindows.keep(key, std::move(conversion));
   return kResultSuccess;
 }

@@ -136,7 +136,7 @@ EngineResult PredictionCore::addContextPredictions(const ContextPredictionReques
   const EngineResult result = predictContextWords(request, &tableCount);
   if (result != kResultSuccess) return result;
   const uint16_t end = std::min({request.limit, tableCount, capacity, candidateCapacity()});
-  const NextWordPrediction* table = tables_.nextWords;
+  const NextWordPrediction* table = state_.tables.nextWords;
   for (uint16_t i = first; i < end; ++i) {
     RankedSuggestion* candidate = candidates != nullptr ? candidates[i] : nullptr;
     if (candidate == nullptr) {
@@ -159,7 +159,7 @@ EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRe
   if (count == nullptr || candidates == nullptr) return kResultMissingObject;
   // The core's auto-text list, and no auto-text key ids.
   ContextPredictionRequest own = request;
-  own.autoTextIds = &sources_.autoTextIds;
+  own.autoTextIds = &state_.sources.autoTextIds;
   ContextFilter filter;
   if (own.filter != nullptr) {
     filter = *own.filter;
@@ -170,7 +170,7 @@ EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRe
   const EngineResult result = predictContextWords(own, &found);
   if (result != kResultSuccess) return result;
   const uint16_t end = std::min(request.limit, found);
-  const NextWordPrediction* table = tables_.nextWords;
+  const NextWordPrediction* table = state_.tables.nextWords;
   for (uint16_t i = 0; i < end && *count < candidateCapacity(); ++i) {
     if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
     RankedSuggestion* candidate = candidates[*count];
@@ -189,8 +189,8 @@ EngineResult PredictionCore::predictContextWords(const ContextPredictionRequest&
   // The core's table has kNextWordTableSize entries, whatever limit the caller names.
   ContextPredictionRequest bounded = request;
   bounded.limit = static_cast<uint16_t>(std::min<uint64_t>(request.limit, kNextWordTableSize));
-  return mergeContextPredictions(bounded, candidateCapacity(), &tables_.bestWords,
-                                 tables_.nextWords, count, 1);
+  return mergeContextPredictions(bounded, candidateCapacity(), &state_.tables.bestWords,
+                                 state_.tables.nextWords, count, 1);
 }
 
 EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequest& request,
@@ -200,7 +200,7 @@ EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequ
   if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
   ContextPredictionRequest words = request;
   const bool sentenceStart = wordIdIndex(sentenceStartWordId_) != 0;
-  if (sources_.noContextWords != 0 && sentenceStart) {
+  if (state_.sources.noContextWords != 0 && sentenceStart) {
     if (request.previousJoins != 0) {
       words.twoBack = sentenceStartWordId_;
     } else {
@@ -293,7 +293,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     const EngineResult result = collectCacheCandidates(collection, &n);
     if (result != kResultSuccess) return result;
     const uint16_t firstAdded = *count;
-    const NextWordPrediction* table = tables_.nextWords;
+    const NextWordPrediction* table = state_.tables.nextWords;
     for (uint16_t i = 0; i < n && *count < room; ++i) {
       if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
       RankedSuggestion* candidate = candidates[*count];
@@ -311,7 +311,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     // rather than making an infinite or undefined score.
     const double own = candidates[firstAdded]->word.score;
     if (scaling && haveReference && own != 0.0) {
-      const double factor = sources_.languageScoreFactor * reference / own;
+      const double factor = state_.sources.languageScoreFactor * reference / own;
       if (std::isfinite(factor)) {
         for (uint16_t i = firstAdded; i < *count; ++i) candidates[i]->word.score *= factor;
       }

@@ -121,7 +121,7 @@ EngineResult PredictionCore::findContextLanguage(TokenNode* node, uint8_t* dicti
       const EngineResult result = checkLanguageSwitch(at->previous(), at, nullptr, slot, &switched);
       if (result != kResultSuccess) return result;
       if (switched != 0) {
-        sources_.languageSwitchPending = 1;
+        state_.sources.languageSwitchPending = 1;
         *dictionaryId = words_.currentLanguageId();
       }
       return kResultSuccess;
@@ -175,12 +175,12 @@ EngineResult PredictionCore::checkLanguageSwitch(TokenNode* previous, TokenNode*
   }
   if (!walk) return kResultSuccess;
   // Each walk starts one token further back, so the recursion through findContextLanguage ends.
-  sources_.languageSwitchPending = 0;
+  state_.sources.languageSwitchPending = 0;
   uint8_t language = dictionaryId;
   const EngineResult result = findContextLanguage(previous, &language);
   if (result != kResultSuccess) return result;
-  if (language != dictionaryId && sources_.languageSwitchPending != 0) *switched = 1;
-  sources_.languageSwitchPending = 0;
+  if (language != dictionaryId && state_.sources.languageSwitchPending != 0) *switched = 1;
+  state_.sources.languageSwitchPending = 0;
   return kResultSuccess;
 }
 

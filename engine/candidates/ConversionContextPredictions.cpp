@@ -52,9 +52,9 @@ EngineResult PredictionCore::collectContextPredictions(
 
   uint16_t n = 0;
   if (slots[0] != 0 && dictionaryManager() != nullptr) {
-    BestNList& best = tables_.bestWords;
+    BestNList& best = state_.tables.bestWords;
     best.reset(1);
-    const uint16_t wanted = currentInputType() == 1 ? tables_.capacity : capacity;
+    const uint16_t wanted = currentInputType() == 1 ? state_.tables.capacity : capacity;
     best.limit = std::min(wanted, best.capacity);
     EngineResult collected = kResultNotFound;
     if (predict != 0 && typedLookup == 0) {
@@ -68,7 +68,8 @@ EngineResult PredictionCore::collectContextPredictions(
           slots[0], 1, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
           filter.autoTextKeyIds, &best);
     }
-    const auto limit = static_cast<uint16_t>(std::max<int16_t>(sources_.cacheCandidateLimit, 0));
+    const auto limit =
+        static_cast<uint16_t>(std::max<int16_t>(state_.sources.cacheCandidateLimit, 0));
     for (uint16_t i = 0; collected == kResultSuccess && i < best.count && n < limit && n < capacity;
          ++i) {
       NextWordPrediction& p = table[n++];
@@ -102,8 +103,8 @@ EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint1
   const uint16_t start = *position;
   uint16_t collected = start;
   const uint16_t room = static_cast<uint16_t>(std::min<uint64_t>(end, kNextWordTableSize));
-  const EngineResult result = collectContextPredictions(context, count, predict, room, &collected,
-                                                        tables_.nextWords, typed, typedLookup);
+  const EngineResult result = collectContextPredictions(
+      context, count, predict, room, &collected, state_.tables.nextWords, typed, typedLookup);
   if (result != kResultSuccess) return result;
   const uint16_t stop = std::min(end, collected);
   for (uint16_t i = start; i < stop; ++i) {
@@ -112,7 +113,7 @@ EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint1
       return kResultMissingObject;
     }
     SuggestionWord& word = candidates[i]->word;
-    const NextWordPrediction& p = tables_.nextWords[i];
+    const NextWordPrediction& p = state_.tables.nextWords[i];
     word.wordId = p.wordId;
     word.flags = kCandidateFromContext;
     word.textLength = static_cast<uint64_t>(static_cast<int64_t>(p.value));
@@ -161,7 +162,7 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
 
   std::vector<uint64_t> keys;
   const auto selected = static_cast<uint64_t>(input->selectedSegment);
-  for (const KeySequenceEntry& entry : conversion_.duplicateKeyTable) {
+  for (const KeySequenceEntry& entry : state_.conversion.duplicateKeyTable) {
     if (entry.data != selected) continue;
     keys.assign(entry.keys, entry.keys + entry.keyCount);
     break;

@@ -112,7 +112,7 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
     entry->sourceFlag = c.readingBacked;
     entry->selectionValue = static_cast<int32_t>(static_cast<uint32_t>(c.wordId));
     entry->producerValue = c.value;
-    entry->entryFlag = n + 1 == count ? conversion_.lastPageReached : 0;
+    entry->entryFlag = n + 1 == count ? state_.conversion.lastPageReached : 0;
     if (!appendEntry(output, entry)) {
       reportEngineStatus(kResultOutOfMemory, kStatusModulePredictionCore, __LINE__);
       return kResultOutOfMemory;
@@ -149,7 +149,7 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
                                static_cast<uint16_t>(c.value), keys, &count, &language);
       if (fetched != kResultSuccess) return fetched;
       if (count > kReadingKeyLimit) return kResultBadFileHeader;
-      if (language != conversion_.readingLanguage) return kResultSuccess;
+      if (language != state_.conversion.readingLanguage) return kResultSuccess;
       k = count;
       for (uint32_t i = 0; i < k; ++i) entries[i] = wordIdIndex(static_cast<WordId>(keys[i]));
     } else {
@@ -235,9 +235,9 @@ EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
                                                   uint16_t* outCount, SuggestionEntryList* output,
                                                   uint16_t pageIndex, uint16_t limit) {
   if (page == nullptr || working == nullptr || output == nullptr) return kResultMissingObject;
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   const size_t n = std::min<size_t>(page->size(), limit);
-  const uint16_t capacity = tables_.capacity;
+  const uint16_t capacity = state_.tables.capacity;
   EngineResult result = kResultSuccess;
   EngineResult firstFailure = kResultSuccess;
   uint16_t used = 0;
@@ -287,9 +287,9 @@ EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
 
 EngineResult PredictionCore::emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
                                                    SuggestionEntryList* output) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   const uint32_t type = currentInputType();
-  const bool letters = type == 2 && pass_.transliterationMode == 1;
+  const bool letters = type == 2 && state_.pass.transliterationMode == 1;
   const bool sentences = type == 64 || type == 128;
   if (!letters && !sentences) return kResultSuccess;
   if (letters) {

@@ -27,7 +27,7 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   if (collection.candidates == nullptr || collection.count == nullptr) {
     return kResultMissingObject;
   }
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   RankedSuggestion** candidates = collection.candidates;
   uint16_t& count = *collection.count;
   // The working array holds candidateCapacity() records; no more are ever addressed.
@@ -72,7 +72,7 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   preparation.contextNode = collection.contextNode;
   if (count >= 2) {
     EngineResult ranked =
-        rerankByLength(pass_.typedSettings, 0, count, candidates, predicted, cached);
+        rerankByLength(state_.pass.typedSettings, 0, count, candidates, predicted, cached);
     if (ranked == kResultSuccess) {
       ranked = avoidRepeatedContinuation(collection.contextNode, count, candidates);
     }
@@ -100,7 +100,7 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   const EngineResult texts = fillTextsFromWordIds(candidates, count);
   if (texts != kResultSuccess) return texts;
 
-  CandidatePages& pages = sources_.candidatePages;
+  CandidatePages& pages = state_.sources.candidatePages;
   const bool intoPage = collection.recordIntoPage != 0 && collection.pageIndex < pages.size();
   std::vector<CandidateWithText> taken;
   uint16_t found = 0;
@@ -126,7 +126,7 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
     }
     if (!taken.empty()) {
       pages.push_back(std::move(taken));
-      ++sources_.candidatePageCount;
+      ++state_.sources.candidatePageCount;
     }
   } catch (...) {
     return kResultOutOfMemory;

@@ -44,13 +44,13 @@ bool appendRecord(std::vector<CandidateWithText>* page, const CandidateWithText&
 }  // namespace
 
 void PredictionCore::updateLastPageMarker() {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   const bool empty = std::all_of(std::begin(state.lists), std::begin(state.lists) + 2,
                                  [](const WordCandidateList& l) { return l.empty(); }) &&
                      state.extraLists[0].empty() && state.extraLists[1].empty();
   if (empty && state.pendingPredictions <= 0 && state.conversionExhausted != 0) {
     state.lastPageReached = 1;
-    state.lastPageNumber = static_cast<uint16_t>(sources_.candidatePageCount);
+    state.lastPageNumber = static_cast<uint16_t>(state_.sources.candidatePageCount);
   } else {
     state.lastPageReached = 0;
     state.lastPageNumber = 0xFFFF;
@@ -60,7 +60,7 @@ void PredictionCore::updateLastPageMarker() {
 void PredictionCore::clearContextCaches() {
   for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
     const uint8_t id = words_.languageIds()[i];
-    if (id != 0) sources_.languageCandidateLists[id - 1].clear();
+    if (id != 0) state_.sources.languageCandidateLists[id - 1].clear();
   }
 }
 
@@ -100,7 +100,7 @@ EngineResult PredictionCore::appendCandidatesWithText(RankedSuggestion** candida
                                                       uint8_t sort,
                                                       std::vector<CandidateWithText>* out,
                                                       uint16_t kind, uint8_t inputLength) {
-  if (sort != 0 && count > 1 && conversion_.keepOrder != 1) sortByOrderKey(candidates, count);
+  if (sort != 0 && count > 1 && state_.conversion.keepOrder != 1) sortByOrderKey(candidates, count);
   if (out == nullptr || candidates == nullptr) return kResultSuccess;
   for (uint16_t i = 0; i < count; ++i) {
     CandidateWithText record;
@@ -135,7 +135,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
   if (list == nullptr || list->empty()) return kResultNullText;
   if (candidates == nullptr || outCount == nullptr) return kResultMissingObject;
   const bool japanese = isJapaneseInputType(currentInputType());
-  const uint16_t limit = std::min<uint16_t>(wanted, tables_.capacity);
+  const uint16_t limit = std::min<uint16_t>(wanted, state_.tables.capacity);
   // The candidates looked at leave the list together when the fill ends, not one by one: a long
   // list would otherwise move its whole tail once per candidate.
   size_t consumed = 0;
@@ -166,7 +166,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
               : user->getReadingKeys(wordIdIndex(static_cast<WordId>(c.wordId)),
                                      static_cast<uint16_t>(c.value), keys, &count, &language);
       if (fetched == kResultBadFileHeader || count > kReadingKeyLimit) return kResultBadFileHeader;
-      if (fetched != kResultSuccess || language != conversion_.readingLanguage) {
+      if (fetched != kResultSuccess || language != state_.conversion.readingLanguage) {
         ++consumed;
         continue;
       }
@@ -247,7 +247,7 @@ EngineResult PredictionCore::convertWordCandidates(WordCandidateList* list,
 }
 
 EngineResult PredictionCore::collectPageCandidates(const PageCollection& page) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   if (page.lists == nullptr) return kResultNullText;
   if (page.selector != 1 && page.selector != 2) return kResultMissingObject;
   WordCandidateList* list = &page.lists[page.selector - 1];
@@ -259,7 +259,7 @@ EngineResult PredictionCore::collectPageCandidates(const PageCollection& page) {
   uint16_t ignored = 0;
   if (count == nullptr) count = &ignored;
 
-  CandidatePages& pages = sources_.candidatePages;
+  CandidatePages& pages = state_.sources.candidatePages;
   std::vector<CandidateWithText> taken;
   const bool appendToPage = page.append != 0 && page.pageIndex < pages.size();
   convertWordCandidates(list, page.candidates, count, page.dictionaryId, limit, page.kind,
@@ -299,7 +299,7 @@ EngineResult PredictionCore::collectPageCandidates(const PageCollection& page) {
       } catch (...) {
         return kResultOutOfMemory;
       }
-      ++sources_.candidatePageCount;
+      ++state_.sources.candidatePageCount;
     }
   }
   state.lastCollectedCount = *count;
@@ -312,8 +312,8 @@ EngineResult PredictionCore::collectConversionCandidates(const PageCollection& p
 }
 
 EngineResult PredictionCore::collectConversionCandidatesUnsorted(const PageCollection& page) {
-  conversion_.keepOrder = 1;
+  state_.conversion.keepOrder = 1;
   const EngineResult result = collectPageCandidates(page);
-  conversion_.keepOrder = 0;
+  state_.conversion.keepOrder = 0;
   return result;
 }

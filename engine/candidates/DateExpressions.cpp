@@ -115,7 +115,7 @@ EngineResult PredictionCore::addRelativeDateCandidates(const InputRecord* input,
   if (found == table->end() || found->second > kLastRelativeCode) return kResultSuccess;
 
   ZOMDateTime now{};
-  if (pass_.clock(&now) != 0) return kResultSuccess;
+  if (state_.pass.clock(&now) != 0) return kResultSuccess;
   int32_t y = now.year, m = now.month, d = now.day;
   switch (found->second) {
     case 1:

@@ -179,9 +179,9 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     first.flags |= kCandidateCorrection;
     first.textLength = length + 1;
     if (typedWordParameters_.addUnknownWord != 0 && newWord &&
-        pass_.preferredCorrectionMarked == 0) {
+        state_.pass.preferredCorrectionMarked == 0) {
       first.flags |= kCandidateBestCorrectionShown;
-      pass_.preferredCorrectionMarked = 1;
+      state_.pass.preferredCorrectionMarked = 1;
     }
     second.wordId = remainderWord;
     if (!second.text.assign(texts.remainder, n - length))
@@ -190,7 +190,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     second.textLength = n - length;
     record.followingWordTried = 1;
     record.freeFollowingWord = 0;
-    pass_.splitCandidateAdded = 1;
+    state_.pass.splitCandidateAdded = 1;
     ++*count;
     break;
   }
@@ -228,10 +228,10 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
                              texts.remainder, &nodes.remainder);
     if (result != kResultSuccess) break;
 
-    pass_.nestedPass = 1;
-    if (pass_.lastLength == 0 || pass_.lastLength > length ||
-        !std::equal(pass_.lastInput, pass_.lastInput + pass_.lastLength, typed))
-      pass_.spareState = 0;
+    state_.pass.nestedPass = 1;
+    if (state_.pass.lastLength == 0 || state_.pass.lastLength > length ||
+        !std::equal(state_.pass.lastInput, state_.pass.lastInput + state_.pass.lastLength, typed))
+      state_.pass.spareState = 0;
     nodes.prefix->token()->setKind(kJoiningKind);
     SuggestionPassArgs args;
     args.earlier = previous;
@@ -243,7 +243,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     args.languageId = language;
     args.completionOption = 0;
     result = runSuggestionPass(args, count);
-    pass_.nestedPass = 0;
+    state_.pass.nestedPass = 0;
     nodes.prefix->token()->setKind(kWordKind);
     if (result != kResultSuccess) break;
     if (*count == 0) continue;
@@ -280,11 +280,11 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     if (typedWordParameters_.addUnknownWord != 0 && newWord != 0 &&
         completionWithinThird(cut + 1, second.textLength, length)) {
       first.flags |= kCandidateBestCorrectionShown;
-      pass_.preferredCorrectionMarked = 1;
+      state_.pass.preferredCorrectionMarked = 1;
     }
     record.followingWordTried = 1;
     record.freeFollowingWord = 0;
-    pass_.splitCandidateAdded = 1;
+    state_.pass.splitCandidateAdded = 1;
     // Every record behind the first was reset: only the first stands for a candidate.
     *count = 1;
   }

@@ -111,7 +111,7 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
 EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId,
                                                        uint8_t* first, uint8_t* second,
                                                        uint8_t* third, uint8_t* length) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.reducedRecord)) return kResultOutOfMemory;
   InputRecord& reduced = *state.reducedRecord;
   resetSegmentation(&reduced.segments, 0);

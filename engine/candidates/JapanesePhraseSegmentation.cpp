@@ -133,7 +133,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
                                                  uint64_t* matchCount, double normaliser) {
   (void)normaliser;
   *matchCount = 0;
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& window = *state.windowRecord;
   window.reset();
@@ -159,7 +159,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   if (!window.keyText.assign(joined.text, joined.length)) return kResultOutOfMemory;
   window.keyCount = window.keyCursor = joined.length;
   bool singleEnd = size >= 2 && end == inputCount && segments->segment[end - 1].text.length() == 1;
-  if (dictionaryId != 0) sources_.languageCandidateLists[dictionaryId - 1].clear();
+  if (dictionaryId != 0) state_.sources.languageCandidateLists[dictionaryId - 1].clear();
 
   const bool wideSymbolStart =
       joined.length != 0 && (unicodeCharClass(joined.text[0]) & kCharClassWideSymbol) != 0;
@@ -302,7 +302,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
       if (result != kResultSuccess) return result;
       uint16_t ranked = 0;
       PageCollection page;
-      page.candidates = conversionCandidates_;
+      page.candidates = state_.conversionCandidates;
       page.lists = lists;
       page.dictionaryId = dictionaryId;
       page.wanted = static_cast<uint16_t>(kMaxMatches);
@@ -313,7 +313,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         return result;
       }
       for (uint16_t i = 0; i < ranked && *matchCount < kMaxMatches; ++i) {
-        const RankedSuggestion* r = conversionCandidates_[i];
+        const RankedSuggestion* r = state_.conversionCandidates[i];
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
         if (words_.getWordText(r->word.wordId, text, &attribute) != kResultSuccess) continue;
@@ -397,7 +397,7 @@ EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uin
                                                      uint64_t firstRebuilt, double normaliser) {
   const uint32_t context = static_cast<uint32_t>(appCategory_);
   return fillPhraseWindows<SegmentWord, kMaxMatches>(
-      japanesePhraseSlots_, kJapanesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
+      state_.japanesePhraseSlots, kJapanesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
       [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
         return matchJapaneseWindow(segments, i, end, matches, dictionaryId, whole, count,
                                    normaliser);
@@ -407,11 +407,11 @@ EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uin
       },
       [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
         PhraseSlot* joined = nullptr;
-        const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, end, matches,
-                                               count, kFillerTextUnits, &joined);
+        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
+                                               matches, count, kFillerTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager(), context, &japanesePhraseSlots_[end - 1], *joined,
-                          matches, count, kFillerTextUnits, normaliser);
+        joinJapanesePaths(dictionaryManager(), context, &state_.japanesePhraseSlots[end - 1],
+                          *joined, matches, count, kFillerTextUnits, normaliser);
         return kResultSuccess;
       });
 }
@@ -443,7 +443,7 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   const uint32_t context = static_cast<uint32_t>(appCategory_);
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
-      japanesePhraseSlots_, n, kMaxWindow, reusable,
+      state_.japanesePhraseSlots, n, kMaxWindow, reusable,
       [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
         return matchJapaneseWindow(segments, i, n, matches, dictionaryId, whole, count, normaliser);
       },
@@ -452,10 +452,10 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
       },
       [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
         PhraseSlot* joined = nullptr;
-        const EngineResult started = startJoin(japanesePhraseSlots_, *segments, i, n, matches,
+        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, n, matches,
                                                count, kSlotEntryTextUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager(), context, &japanesePhraseSlots_[n - 1], *joined,
+        joinJapanesePaths(dictionaryManager(), context, &state_.japanesePhraseSlots[n - 1], *joined,
                           matches, count, kSlotEntryTextUnits, normaliser);
         return kResultSuccess;
       },
@@ -467,18 +467,19 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
 EngineResult PredictionCore::offerJapanesePaths(InputRecord* input, uint64_t positions,
                                                 SuggestionEntryList* output, uint16_t room) {
   if (output == nullptr) return kResultNullText;
-  if (positions < 2 || positions > kJapanesePhraseSlotCount || japanesePhraseSlots_ == nullptr) {
+  if (positions < 2 || positions > kJapanesePhraseSlotCount ||
+      state_.japanesePhraseSlots == nullptr) {
     return kResultNotFound;
   }
   const uint64_t n = positions;
-  const PhraseSlot& end = japanesePhraseSlots_[n - 1];
+  const PhraseSlot& end = state_.japanesePhraseSlots[n - 1];
   uint64_t added = 0;
   for (uint64_t e = 0; e < end.entryCount && e < room && e < kPhraseSlotEntriesUsed &&
                        added < kMaxAdded && end.entries.japanese != nullptr;
        ++e) {
     const JapaneseSlotEntry& entry = end.entries.japanese[e];
     if (entry.score == 0.0) continue;
-    phraseSlotCount_ = n;
+    state_.phraseSlotCount = n;
     std::u16string text;
     for (const JapaneseSlotEntry* p = &entry; p != nullptr; p = p->previous) {
       text.insert(0, p->text, textLength(p->text, kSlotEntryTextUnits));
@@ -487,7 +488,7 @@ EngineResult PredictionCore::offerJapanesePaths(InputRecord* input, uint64_t pos
       continue;
     }
     const size_t before = output->size();
-    const uint8_t samePage = !output->empty() && sources_.candidatePageCount != 0 ? 1 : 0;
+    const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
     const EngineResult result =
         addCandidate(text.c_str(), output, input, kKindSegmentation, samePage, 0, -1);
     if (result != kResultSuccess) return result;

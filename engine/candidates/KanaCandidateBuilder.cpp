@@ -121,8 +121,9 @@ EngineResult PredictionCore::buildKanaCandidates(TokenNode* olderContext, TokenN
   if (!r.linksTaken) return r.status;
   bool fill = false;
   if (setUp == kResultSuccess) {
-    const EngineResult routed = sources_.candidatePageCount == 0 ? convertKanaInput(r, &fill)
-                                                                 : deliverStoredKanaPage(r, &fill);
+    const EngineResult routed = state_.sources.candidatePageCount == 0
+                                    ? convertKanaInput(r, &fill)
+                                    : deliverStoredKanaPage(r, &fill);
     if (routed != kResultSuccess) fill = false;
   }
   if (fill) fillKanaPage(r);
@@ -167,7 +168,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   r.remaining = room.remaining;
   r.conversionTarget = room.conversionTarget;
   checkKanaSegments(r, false);
-  if (tables_.capacity < r.remaining) {
+  if (state_.tables.capacity < r.remaining) {
     const EngineResult resized = resizeCandidateTables(r.remaining);
     if (resized != kResultSuccess) {
       r.status = resized;
@@ -194,8 +195,8 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   // A failing walk keeps the context words found so far; its status stands until a later step.
   const EngineResult walked = findKanaContextWords(r);
   if (walked != kResultSuccess) r.status = walked;
-  tables_.bestWords.reservedA = 0;
-  tables_.bestWords.reservedB = 255;
+  state_.tables.bestWords.reservedA = 0;
+  state_.tables.bestWords.reservedB = 255;
   clearContextCaches();
 
   r.emptyReading = input->keyCursor == 0;
@@ -290,7 +291,7 @@ void PredictionCore::checkKanaSegments(KanaBuildRequest& r, bool firstConversion
   const SegmentArray& segments = input.segments;
   const uint64_t count = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
   r.singleReadingCheck = false;
-  if (r.inputType == kRomajiType && conversion_.letterPredictionEnabled != 0 &&
+  if (r.inputType == kRomajiType && state_.conversion.letterPredictionEnabled != 0 &&
       input.compositionType == 1 && count >= 2 && count <= 10) {
     const WideString& last = segments.segment[count - 1].text;
     const bool punctuation = last.length() == 1 && (unicodeCharClass(last.data()[0]) & 0x400) != 0;
@@ -360,10 +361,10 @@ EngineResult PredictionCore::addKanaNextWords(KanaBuildRequest& r, uint16_t want
   fill.fromPredictionLists = r.contextPredicted ? 1 : 0;
   uint16_t count = 0;
   r.status = candidateBuilders().addNextWordCandidates(*this, fill, &count);
-  count = std::min(count, std::min(wanted, tables_.capacity));
+  count = std::min(count, std::min(wanted, state_.tables.capacity));
   r.added += count;
   const EngineResult appended =
-      appendSuggestionEntries(tables_.working, count, 1, r.lengthStamp, r.request->candidates,
+      appendSuggestionEntries(state_.tables.working, count, 1, r.lengthStamp, r.request->candidates,
                               withInput ? r.input : nullptr);
   if (r.status == kResultSuccess) r.status = appended;
   resetCandidates();
@@ -373,13 +374,14 @@ EngineResult PredictionCore::addKanaNextWords(KanaBuildRequest& r, uint16_t want
 // Steps of a new input (no page recorded yet). *fill tells whether the page filling follows.
 EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
   InputRecord& input = *r.input;
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   const uint16_t page = r.request->page;
   if (page == 0) {
     r.status = prepareInputKeys(&input, &state.offerSegmentation, kRomajiType);
     if (input.segments.segmentCount == 0 && !r.emptyReading) {
       SuggestionEntryList* output = r.request->candidates;
-      if (output->size() < r.request->listLimit && (sources_.requestFlags & kUserWordsDone) == 0) {
+      if (output->size() < r.request->listLimit &&
+          (state_.sources.requestFlags & kUserWordsDone) == 0) {
         uint64_t count = 0;
         addUserWordCompletions(output, &input, &count, 3, 0);
         r.added += count;
@@ -392,23 +394,24 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
 
   // The keyed token's own suggestions, once per input: a later page of the same input has them
   // on the page they were delivered with.
-  if (r.keyed != nullptr && input.keyCount == 0 && (sources_.requestFlags & kKeyedPassDone) == 0) {
+  if (r.keyed != nullptr && input.keyCount == 0 &&
+      (state_.sources.requestFlags & kKeyedPassDone) == 0) {
     resetCandidates();
     SuggestionPassArgs args;
     args.previous = r.walkStart;
     args.current = r.keyed;
     args.resultLimit = r.wordLimit;
-    args.candidates = tables_.working;
+    args.candidates = state_.tables.working;
     args.capacity = r.remaining;
     args.languageId = r.dictionaryId;
     uint16_t count = 0;
     r.status = runSuggestionPass(args, &count);
     count = std::min(count, r.remaining);
-    fillTextsFromWordIds(tables_.working, count);
-    contextPassCount_ = count;
-    appendSuggestionEntries(tables_.working, count, 1, 0, r.request->candidates, r.input);
+    fillTextsFromWordIds(state_.tables.working, count);
+    state_.contextPassCount = count;
+    appendSuggestionEntries(state_.tables.working, count, 1, 0, r.request->candidates, r.input);
     resetCandidates();
-    sources_.requestFlags |= kKeyedPassDone;
+    state_.sources.requestFlags |= kKeyedPassDone;
   }
 
   if (r.emptyReading) {
@@ -438,10 +441,10 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
           if (r.status != kResultSuccess) return r.status;
         }
       } else {
-        addKanaNextWords(r, r.remaining, tables_.capacity, 0, false);
+        addKanaNextWords(r, r.remaining, state_.tables.capacity, 0, false);
       }
     } else {
-      addKanaNextWords(r, r.remaining, tables_.capacity, 0, true);
+      addKanaNextWords(r, r.remaining, state_.tables.capacity, 0, true);
     }
     *fill = true;
     return kResultSuccess;
@@ -503,7 +506,7 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
 // clear) or without them, duplicates removed, and with flag 1 the two best secondary entries
 // merged into the first primary places by score.
 EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   WordCandidateList& primary = state.primary();
   WordCandidateList& secondary = state.secondary();
   KeySequenceTable* table = &state.duplicateKeyTable;
@@ -590,14 +593,14 @@ EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
 }
 
 void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
-  const WordId keptWord = topJapaneseWordId_;
-  const uint32_t keptCount = topJapaneseCount_;
-  topJapaneseWordId_ = 0;
-  topJapaneseCount_ = 0;
+  ConversionCandidateState& state = state_.conversion;
+  const WordId keptWord = state_.topJapaneseWordId;
+  const uint32_t keptCount = state_.topJapaneseCount;
+  state_.topJapaneseWordId = 0;
+  state_.topJapaneseCount = 0;
   if (r.request->page != 0) {
-    topJapaneseWordId_ = keptWord;
-    topJapaneseCount_ = keptCount;
+    state_.topJapaneseWordId = keptWord;
+    state_.topJapaneseCount = keptCount;
     return;
   }
   if (dictionaryManager() == nullptr) return;
@@ -612,19 +615,19 @@ void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
   WordId word = 0;
   uint32_t count = 0;
   if (countOf(state.primary(), &word, &count)) {
-    topJapaneseWordId_ = word;
-    topJapaneseCount_ = count;
+    state_.topJapaneseWordId = word;
+    state_.topJapaneseCount = count;
   }
-  if (countOf(state.secondary(), &word, &count) && count > topJapaneseCount_) {
-    topJapaneseWordId_ = word;
-    topJapaneseCount_ = count;
+  if (countOf(state.secondary(), &word, &count) && count > state_.topJapaneseCount) {
+    state_.topJapaneseWordId = word;
+    state_.topJapaneseCount = count;
   }
 }
 
 // A page recorded earlier is replayed; the page after the last recorded one continues the lists.
 EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fill) {
-  ConversionCandidateState& state = conversion_;
-  const uint32_t pages = sources_.candidatePageCount;
+  ConversionCandidateState& state = state_.conversion;
+  const uint32_t pages = state_.sources.candidatePageCount;
   const uint16_t index = r.request->page;
   if (!r.contextPredicted && r.emptyReading && index == pages && state.primary().empty() &&
       state.leading().empty() && state.secondary().empty()) {
@@ -632,9 +635,9 @@ EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fi
   } else if (index != pages) {
     if (index < pages) {
       uint16_t count = 0;
-      r.status =
-          emitCachedCandidates(r.input, &sources_.candidatePages[index], tables_.working,
-                               r.dictionaryId, &count, r.request->candidates, index, r.wordLimit);
+      r.status = emitCachedCandidates(r.input, &state_.sources.candidatePages[index],
+                                      state_.tables.working, r.dictionaryId, &count,
+                                      r.request->candidates, index, r.wordLimit);
       r.added = count;
     } else {
       r.status = kResultNotFound;

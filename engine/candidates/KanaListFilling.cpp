@@ -65,9 +65,10 @@ bool sameText(const char16_t* a, const char16_t* b) {
 void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  uint32_t& done = sources_.requestFlags;
+  uint32_t& done = state_.sources.requestFlags;
   const auto continuing = [&]() -> uint8_t {
-    return !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+    return !output->empty() && r.pageSize > output->size() &&
+           state_.sources.candidatePageCount != 0;
   };
 
   if (output->size() < r.request->listLimit && (done & kUserWordsDone) == 0) {
@@ -80,16 +81,16 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
   if (input.keyCount != 0 && output->size() < r.request->listLimit && wideKeys)
     addKanaWidthForms(r);
 
-  const uint16_t flags = conversion_.conversionFlags;
+  const uint16_t flags = state_.conversion.conversionFlags;
   if ((flags & kConversionFlagKana) != 0) {
     r.deliveryKind = kKanaType;
-    r.lengthStamp = static_cast<uint8_t>(conversion_.conversionInput.length() & 0xFF);
+    r.lengthStamp = static_cast<uint8_t>(state_.conversion.conversionInput.length() & 0xFF);
   } else if ((flags & kConversionFlagRomaji) != 0) {
     r.deliveryKind = kRomajiType;
-    r.lengthStamp = static_cast<uint8_t>(conversion_.conversionInputAlt.length() & 0xFF);
+    r.lengthStamp = static_cast<uint8_t>(state_.conversion.conversionInputAlt.length() & 0xFF);
   } else {
     r.deliveryKind = (flags & kConversionFlagSecond) != 0 ? kSegmentedKind : 1;
-    r.lengthStamp = conversion_.conversionInputLength;
+    r.lengthStamp = state_.conversion.conversionInputLength;
   }
   if (r.status == kResultSuccess && r.autoText != 0 && r.request->page == 0 &&
       (done & kAutoTextDone) == 0)
@@ -121,10 +122,10 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
   addKanaDigitForm(r);
   if (r.added < r.remaining && r.emptyReading) {
     const uint8_t continuation =
-        r.added != 0 && r.added < r.pageSize && sources_.candidatePageCount != 0;
+        r.added != 0 && r.added < r.pageSize && state_.sources.candidatePageCount != 0;
     addKanaNextWords(r, static_cast<uint16_t>(r.remaining - r.added), r.wordLimit, continuation,
                      true);
-    if (r.added < r.remaining) conversion_.pendingPredictions = 0;
+    if (r.added < r.remaining) state_.conversion.pendingPredictions = 0;
   }
   addKanaLetterPredictions(r);
 }
@@ -132,7 +133,7 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
 // The leading list goes in front of the primary list; then both delivery loops. 1 to go on; any
 // other answer ends the build with r.status.
 EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   WordCandidateList& primary = state.primary();
@@ -168,11 +169,11 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
     }
     uint16_t count = 0;
     const uint8_t append =
-        !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+        !output->empty() && r.pageSize > output->size() && state_.sources.candidatePageCount != 0;
     r.status = collectKanaPage(r, selector, wanted, keys, append, &count);
     if (r.status != kResultSuccess) return false;
     r.added += count;
-    r.status = appendSuggestionEntries(tables_.working, count, r.deliveryKind, r.lengthStamp,
+    r.status = appendSuggestionEntries(state_.tables.working, count, r.deliveryKind, r.lengthStamp,
                                        output, &input);
     resetCandidates();
     if (r.contextPredicted) r.emptyReading = true;
@@ -183,13 +184,13 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
     const bool taken = collect(1, static_cast<uint16_t>(r.conversionTarget - r.added));
     if (r.status != kResultSuccess) return r.status;
     if (r.request->page == 0 && input.keyCursor != 0 &&
-        (sources_.requestFlags & kRelativeDatesDone) == 0) {
+        (state_.sources.requestFlags & kRelativeDatesDone) == 0) {
       const size_t before = output->size();
-      r.status = addRelativeDateCandidates(
-          &input, output,
-          !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0);
+      r.status = addRelativeDateCandidates(&input, output,
+                                           !output->empty() && r.pageSize > output->size() &&
+                                               state_.sources.candidatePageCount != 0);
       r.added += output->size() - std::min(before, output->size());
-      sources_.requestFlags |= kRelativeDatesDone;
+      state_.sources.requestFlags |= kRelativeDatesDone;
     }
     if (!taken) break;
   }
@@ -211,8 +212,8 @@ EngineResult PredictionCore::collectKanaPage(KanaBuildRequest& r, int selector, 
                                              uint16_t* count) {
   PageCollection page;
   page.keys = keys;
-  page.candidates = tables_.working;
-  page.lists = conversion_.lists;
+  page.candidates = state_.tables.working;
+  page.lists = state_.conversion.lists;
   page.selector = selector;
   page.kind = static_cast<uint16_t>(r.deliveryKind);
   page.inputLength = r.lengthStamp;
@@ -231,7 +232,7 @@ EngineResult PredictionCore::collectKanaPage(KanaBuildRequest& r, int selector, 
 void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  uint32_t& done = sources_.requestFlags;
+  uint32_t& done = state_.sources.requestFlags;
   const uint64_t freeRoom =
       r.request->listLimit - std::min<uint64_t>(r.request->listLimit, output->size());
   char16_t toggled[kInputBufferUnits] = {};
@@ -247,7 +248,8 @@ void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
     second = input.mappedReading;
   }
   const auto continuing = [&]() -> uint8_t {
-    return !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+    return !output->empty() && r.pageSize > output->size() &&
+           state_.sources.candidatePageCount != 0;
   };
   const struct {
     const char16_t* text;
@@ -297,15 +299,15 @@ void PredictionCore::addKanaAutoText(KanaBuildRequest& r) {
     const SuggestionEntry* entry = output->back();
     const std::u16string text(entry->text.data(), entry->text.length());
     const uint8_t continuation =
-        r.pageSize > output->size() && sources_.candidatePageCount != 0 ? 1 : 0;
+        r.pageSize > output->size() && state_.sources.candidatePageCount != 0 ? 1 : 0;
     const size_t before = output->size();
     if (addCandidate(text.c_str(), output, &input, entry->kind, continuation, 1, -1) ==
         kResultSuccess) {
-      sources_.requestFlags |= kAutoTextDone;
+      state_.sources.requestFlags |= kAutoTextDone;
       r.added += output->size() - std::min(before, output->size());
     }
   }
-  sources_.autoTextIds.clear();
+  state_.sources.autoTextIds.clear();
 }
 
 void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
@@ -320,8 +322,8 @@ void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
         r.phraseAllowed = false;
     }
   }
-  if (!r.phraseAllowed || conversion_.offerSegmentation == 0 || r.added + 3 >= r.pageSize ||
-      (sources_.requestFlags & kSegmentationDone) != 0)
+  if (!r.phraseAllowed || state_.conversion.offerSegmentation == 0 || r.added + 3 >= r.pageSize ||
+      (state_.sources.requestFlags & kSegmentationDone) != 0)
     return;
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
@@ -330,7 +332,7 @@ void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
                                                r.listsSeen ? 1 : 0);
   if (r.status == kResultSuccess && output->size() > before) {
     r.added += output->size() - before;
-    sources_.requestFlags |= kSegmentationDone;
+    state_.sources.requestFlags |= kSegmentationDone;
   }
 }
 
@@ -365,7 +367,8 @@ void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
       cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return;
   const auto continuing = [&]() -> uint8_t {
-    return !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+    return !output->empty() && r.pageSize > output->size() &&
+           state_.sources.candidatePageCount != 0;
   };
   const struct {
     WordId word;
@@ -377,13 +380,13 @@ void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
       {r.displayReadingWordId, kDisplayReadingDone, input.displayReading,
        input.displayReading[0] != 0 && !sameText(input.displayReading, input.kanaReading)}};
   for (const auto& reading : readings) {
-    if (r.added >= r.pageSize || reading.word != 0 || (sources_.requestFlags & reading.bit) != 0 ||
-        !reading.offered)
+    if (r.added >= r.pageSize || reading.word != 0 ||
+        (state_.sources.requestFlags & reading.bit) != 0 || !reading.offered)
       continue;
     const size_t before = output->size();
     if (addCandidate(reading.text, output, &input, kReadingKind, continuing(), 0, -1) ==
         kResultSuccess) {
-      sources_.requestFlags |= reading.bit;
+      state_.sources.requestFlags |= reading.bit;
       r.added += output->size() - std::min(before, output->size());
     }
   }
@@ -392,7 +395,7 @@ void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
 void PredictionCore::addKanaTypedVariants(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  uint32_t& done = sources_.requestFlags;
+  uint32_t& done = state_.sources.requestFlags;
   if (r.inputType != kRomajiType || cjkBridge_ == nullptr ||
       cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess ||
       input.compositionState == kCompositionDrop || input.compositionState == kCompositionEmptied ||
@@ -408,7 +411,7 @@ void PredictionCore::addKanaTypedVariants(KanaBuildRequest& r) {
   while (index < kTypedVariantTries && r.added < r.pageSize) {
     const char16_t* text = nextTypedVariant(&index);
     const uint8_t continuation =
-        !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+        !output->empty() && r.pageSize > output->size() && state_.sources.candidatePageCount != 0;
     const size_t before = output->size();
     if (text != nullptr &&
         addCandidate(text, output, &input, kWidthFormKind, continuation, 0, -1) == kResultSuccess) {
@@ -423,7 +426,7 @@ void PredictionCore::addKanaTypedVariants(KanaBuildRequest& r) {
 // Shorter conversions of the reading, one pending segment fewer each time, until the page is one
 // short of full. 1 to go on; another answer ends the build with r.status.
 EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
-  ConversionCandidateState& state = conversion_;
+  ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   SegmentArray& segments = input.segments;
@@ -481,7 +484,7 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
         r.lengthStamp = stamp;
       }
       const uint8_t continuation =
-          r.added != 0 && r.added < r.pageSize && sources_.candidatePageCount != 0;
+          r.added != 0 && r.added < r.pageSize && state_.sources.candidatePageCount != 0;
       auto deliver = [&](int selector, uint16_t wanted) {
         uint16_t count = 0;
         const EngineResult collected =
@@ -491,7 +494,7 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
         if (r.added + count >= r.remaining && count != 0) --count;
         r.added += count;
         const EngineResult appended = appendSuggestionEntries(
-            tables_.working, count, r.deliveryKind, r.lengthStamp, output, &input);
+            state_.tables.working, count, r.deliveryKind, r.lengthStamp, output, &input);
         resetCandidates();
         return appended;
       };
@@ -524,7 +527,7 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   if (input.keyCursor == 0 || r.added >= r.pageSize ||
-      (sources_.requestFlags & kDisplayWidthDone) != 0 || cjkBridge_ == nullptr ||
+      (state_.sources.requestFlags & kDisplayWidthDone) != 0 || cjkBridge_ == nullptr ||
       cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return kResultSuccess;
   char16_t toggled[kInputBufferUnits] = {};
@@ -574,19 +577,19 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
     return kResultSuccess;
   }
   const uint8_t continuation =
-      !output->empty() && r.pageSize > output->size() && sources_.candidatePageCount != 0;
+      !output->empty() && r.pageSize > output->size() && state_.sources.candidatePageCount != 0;
   const size_t before = output->size();
   if (addCandidate(toggled, output, &input, kDigitFormKind, continuation, 0, -1) ==
       kResultSuccess) {
     r.added += output->size() - std::min(before, output->size());
-    sources_.requestFlags |= kDisplayWidthDone;
+    state_.sources.requestFlags |= kDisplayWidthDone;
   }
   return kResultSuccess;
 }
 
 void PredictionCore::addKanaLetterPredictions(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
-  if (r.inputType != kRomajiType || conversion_.letterPredictionEnabled == 0 ||
+  if (r.inputType != kRomajiType || state_.conversion.letterPredictionEnabled == 0 ||
       input.keyCursor == 0)
     return;
   if (input.keyCursor == 1 && cjkBridge_ != nullptr) {

@@ -79,13 +79,13 @@ bool letterNodeText(CjkBridge* bridge, DictionaryBase* user, const RankedListNod
 
 EngineResult PredictionCore::addLetterPredictions(InputRecord* input, int32_t spellToken,
                                                   uint8_t dictionaryId, CandidateRequest* request) {
-  if (conversion_.letterPredictionEnabled == 0) return kResultFalse;
+  if (state_.conversion.letterPredictionEnabled == 0) return kResultFalse;
   if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr ||
       request->candidates == nullptr || input == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
   if (input->keyCount == 0 || input->keyCursor == 0) return kResultSuccess;
-  conversion_.letterPredictions.clear();
+  state_.conversion.letterPredictions.clear();
   const uint64_t typed = std::min<uint64_t>(input->keyCursor, kInputBufferUnits - 1);
   uint16_t count = 0;
   const EngineResult status = collectLetterPredictions(
@@ -100,7 +100,7 @@ EngineResult PredictionCore::appendLetterPredictionEntries(const char16_t* typed
                                                            uint64_t typedLength,
                                                            SuggestionEntryList* output) {
   if (output == nullptr) return kResultMissingObject;
-  for (const LetterPrediction& prediction : conversion_.letterPredictions) {
+  for (const LetterPrediction& prediction : state_.conversion.letterPredictions) {
     const WideString& text = prediction.text;
     const char16_t* units = text.data() != nullptr ? text.data() : u"";
     if (typed != nullptr && text.length() == typedLength &&
@@ -133,7 +133,7 @@ EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint
   uint64_t trimmed = length;
   while (trimmed > 1 && unicodeIsPunctuation(lowered[trimmed - 1])) --trimmed;
 
-  SuggestionPassState& s = pass_;
+  SuggestionPassState& s = state_.pass;
   const uint8_t nested = s.nestedPass;
   s.nestedPass = 0;
   prepareSearchBuffers(s, lowered.data(), trimmed);
@@ -199,7 +199,7 @@ EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
     return (ceiling - static_cast<double>(node.primaryKey)) / ceiling * kCostWeight;
   };
   forEachNode(completions, [&](RankedListNode& node) { node.score += costBonus(node); });
-  const int32_t mode = conversion_.correctionScoreMode;
+  const int32_t mode = state_.conversion.correctionScoreMode;
   forEachNode(corrections, [&](RankedListNode& node) {
     if (mode == 0) {
       node.score += average;
@@ -218,7 +218,7 @@ EngineResult PredictionCore::mergeLetterPredictions(const char16_t* lowered,
                                                     uint64_t trimmedLength, uint16_t limit,
                                                     uint16_t* count) {
   (void)trimmedLength;
-  std::vector<LetterPrediction>& results = conversion_.letterPredictions;
+  std::vector<LetterPrediction>& results = state_.conversion.letterPredictions;
   if (*count >= limit) return kResultSuccess;
   RankedList& completions = letterCompletionList();
   RankedList& corrections = letterCorrectionList();

@@ -118,7 +118,7 @@ EngineResult PredictionCore::mergeFollowerScores(BestNList* followers, uint16_t 
   for (uint16_t p = 0; p < *count && left != 0; ++p) {
     for (uint16_t i = 0; i < n; ++i) {
       if (entries[i].id == 0 || entries[i].id != table[p].wordId) continue;
-      if (sources_.boostExistingPredictions != 0) table[p].score += scoreOf(entries[i]);
+      if (state_.sources.boostExistingPredictions != 0) table[p].score += scoreOf(entries[i]);
       consume(entries[i]);
       break;
     }

@@ -299,7 +299,7 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
 EngineResult PredictionCore::addNumberReadingCandidates(const char16_t* reading,
                                                         SuggestionEntryList* output, int32_t kind,
                                                         uint64_t limit, uint8_t samePage) {
-  if ((sources_.requestFlags & kFormKanjiDigits) != 0) return kResultSuccess;
+  if ((state_.sources.requestFlags & kFormKanjiDigits) != 0) return kResultSuccess;
   if (reading == nullptr || output == nullptr) return kResultNullText;
   if (limit == 0) return kResultNotANumber;
   const uint64_t length = unicodeStringLengthWithin(reading, kLongestNumberReading + 1);

@@ -131,7 +131,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
     }
     output->push_back(entry);
   }
-  sources_.autoTextIds.clear();
+  state_.sources.autoTextIds.clear();
   resetWordPredictionCandidates();
   resetTurkishCasing();
   return result;
@@ -142,8 +142,8 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
                                                      KeySuggestionRequest* request) {
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  pass_.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
-  pass_.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
+  state_.pass.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
+  state_.pass.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
   const auto n = static_cast<uint16_t>(request->wantedCount);
   if ((request->flags & kRequestWithoutCurrentWord) == 0 && current == nullptr)
     return kResultSuccess;
@@ -215,7 +215,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
   resetSecondPassCandidates();
   resetCandidates();
   resetWordPredictionCandidates();
-  sources_.autoTextIds.clear();
+  state_.sources.autoTextIds.clear();
   resetTurkishCasing();
   return result;
 }

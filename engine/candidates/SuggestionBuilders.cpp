@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "EngineAllocation.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
@@ -155,9 +156,10 @@ EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, Inpu
   return core.addLetterPredictions(input, spellToken, dictionaryId, request);
 }
 
-CandidateBuilders& engineCandidateBuilders() {
-  static SuggestionBuilders builders;
-  return builders;
-}
+namespace {
 
-void installCandidateBuilders() { setDefaultCandidateBuilders(&engineCandidateBuilders()); }
+CandidateBuilders* makeSuggestionBuilders() { return new (kEngineAlloc) SuggestionBuilders(); }
+
+}  // namespace
+
+void installCandidateBuilders() { installCandidateBuildersMaker(makeSuggestionBuilders); }

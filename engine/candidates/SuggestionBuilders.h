@@ -1,7 +1,7 @@
 // The builder set of a running engine: the suggestion sources' context-word helpers and services,
 // the suggestion generation with its phrase completion, the conversion builders with their
 // segmentation, paging and transliteration steps. A program that creates engines installs it once
-// (installCandidateBuilders) so that every new prediction core starts with it.
+// (installCandidateBuilders) so that every new prediction core owns one.
 #pragma once
 
 #include "engine/candidates/SourceCandidateBuilders.h"
@@ -49,7 +49,5 @@ class SuggestionBuilders : public SourceCandidateBuilders {
                                     uint8_t dictionaryId, CandidateRequest* request) override;
 };
 
-// The one builder set of the engine.
-CandidateBuilders& engineCandidateBuilders();
-// Makes engineCandidateBuilders() the set of every prediction core created afterwards.
+// Gives every prediction core created afterwards a SuggestionBuilders set of its own.
 void installCandidateBuilders();

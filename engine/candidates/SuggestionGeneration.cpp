@@ -92,8 +92,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   for (TokenNode* node : {current, previous, earlier}) {
     if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
   }
-  pass_.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
-  pass_.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
+  state_.pass.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
+  state_.pass.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
 
   // Counts.
   auto n = static_cast<uint16_t>(request->wantedCount);
@@ -150,7 +150,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   args.completionOption = 1;
   EngineResult result = kResultSuccess;
   const auto endRequest = [&](EngineResult code) {
-    sources_.autoTextIds.clear();
+    state_.sources.autoTextIds.clear();
     resetTurkishCasing();
     return code;
   };
@@ -159,11 +159,11 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     result = runReadingSuggestionPass(args, request->readingKeys, &count);
   } else {
     const uint8_t flat = completionOptionA_;
-    if (pass_.transliterationMode == 1) completionOptionA_ = 1;
+    if (state_.pass.transliterationMode == 1) completionOptionA_ = 1;
     result = runSuggestionPass(args, &count);
     completionOptionA_ = flat;
     const Token* word = current != nullptr ? current->token() : nullptr;
-    if (result == kResultSuccess && pass_.transliterationMode == 1 &&
+    if (result == kResultSuccess && state_.pass.transliterationMode == 1 &&
         words_.transliterationTable() != nullptr &&
         words_.transliterationTable()->languageId() == words_.currentLanguageId() &&
         word != nullptr && word->hasText()) {
@@ -176,12 +176,12 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
 
   // Stored suggestions (further following words of phrase candidates).
   RankedSuggestion** working = workingCandidates();
-  const uint64_t j = std::max<uint64_t>(count, phrasePairsKept_);
-  if (phrasePairCount_ != 0 && candidateCapacity() > j) {
+  const uint64_t j = std::max<uint64_t>(count, state_.phrasePairsKept);
+  if (state_.phrasePairCount != 0 && candidateCapacity() > j) {
     uint64_t placed = 0;
-    for (uint64_t k = 0; k < phrasePairCount_ && j + k < candidateCapacity(); ++k, ++placed) {
-      if (!working[j + k]->word.assign(phrasePairs_[k].word) ||
-          !working[j + k]->followingWord.assign(phrasePairs_[k].followingWord)) {
+    for (uint64_t k = 0; k < state_.phrasePairCount && j + k < candidateCapacity(); ++k, ++placed) {
+      if (!working[j + k]->word.assign(state_.phrasePairs[k].word) ||
+          !working[j + k]->followingWord.assign(state_.phrasePairs[k].followingWord)) {
         releasePhrasePairs();
         return endRequest(reported(kResultOutOfMemory, __LINE__));
       }
@@ -197,7 +197,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
 
   // The typed run read as two words seen together.
   uint8_t dropPreferred = 0;
-  if (pass_.requestFlag29 != 0) {
+  if (state_.pass.requestFlag29 != 0) {
     uint64_t costLimit = 0;
     for (uint16_t i = 0; i < count; ++i) {
       if ((working[i]->word.flags & kEntryPreferred) != 0) {
@@ -209,8 +209,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
                               &dropPreferred, costLimit, &output);
     if (result != kResultSuccess) return endRequest(result);
   }
-  pass_.preferredCorrectionMarked = 0;
-  pass_.splitCandidateAdded = 0;
+  state_.pass.preferredCorrectionMarked = 0;
+  state_.pass.splitCandidateAdded = 0;
 
   // Transliterations, each marked like a preferred correction.
   for (const TrnCandidate& each : transliterations) {
@@ -235,7 +235,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       RankedSuggestion& candidate = *working[m];
       SuggestionWord& first = candidate.word;
       if (typedWordId != 0 && first.wordId == typedWordId && first.textLength != typed.size() &&
-          pass_.transliterationMode == 0)
+          state_.pass.transliterationMode == 0)
         continue;
       words_.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
@@ -351,7 +351,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // Auto-texts.
   if (result == kResultSuccess && autoText != 0)
     result = addAutoTextSuggestions(typed.c_str(), typed.size(), n, &output);
-  sources_.autoTextIds.clear();
+  state_.sources.autoTextIds.clear();
 
   // Number forms of typed digits, led by the number as it was typed: the other forms only add
   // separators to it.
@@ -389,7 +389,7 @@ EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint6
                                                     SuggestionEntryList* output) {
   AutoTextStore* store = words_.autoTexts();
   if (store == nullptr || output == nullptr || typed == nullptr) return kResultSuccess;
-  std::vector<uint32_t>& ids = sources_.autoTextIds;
+  std::vector<uint32_t>& ids = state_.sources.autoTextIds;
   std::vector<char16_t> lowered(typed, typed + length);
   lowered.push_back(0);
   for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);

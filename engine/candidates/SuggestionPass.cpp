@@ -115,7 +115,7 @@ bool shiftPastJoiningWord(TokenNode** earlier, TokenNode** previous, TokenNode**
 // "helot"), and lifting such a completion would put a word nobody meant before the one intended.
 EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return kResultBadArgument;
-  const uint16_t allowance = pass_.splitCandidateAdded != 0 ? 2 : 1;
+  const uint16_t allowance = state_.pass.splitCandidateAdded != 0 ? 2 : 1;
   uint16_t corrections = 0;
   for (uint16_t i = 0; i < 3 && i < count; ++i) {
     const SuggestionWord& correction = candidates[i]->word;
@@ -251,9 +251,10 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     keyedToken = const_cast<KeyedToken*>(static_cast<const KeyedToken*>(typedToken));
   const bool keyed = keyedToken != nullptr;
   const LengthRankingSettings keyedSettings = keyedLengthSettings();
-  sources_.languageScoreFactor = keyed && length != 0      ? keyedSettings.languageFactor
-                                 : completionOptionA_ != 0 ? kFlatLanguageFactor
-                                                           : pass_.typedSettings.languageFactor;
+  state_.sources.languageScoreFactor = keyed && length != 0 ? keyedSettings.languageFactor
+                                       : completionOptionA_ != 0
+                                           ? kFlatLanguageFactor
+                                           : state_.pass.typedSettings.languageFactor;
   const bool noInput = length == 0;
   if (isHangul(language) && noInput) restore.arm();
 
@@ -285,7 +286,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   // Dictionary stage.
   uint16_t firstGroup = 0, secondGroup = 0;
   uint8_t exactCompletions = 0, exactWord = 0;
-  RangeLists& ranges = sources_.languageCandidateLists;
+  RangeLists& ranges = state_.sources.languageCandidateLists;
   std::vector<uint32_t> autoTextKeyIds;
   std::vector<uint32_t> userIds;
   WordIdRangeTable rangeTable;  // the completion ranges as the context caches take them
@@ -348,7 +349,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       context.filter = noInput && !previousJoins ? nullptr : &filter;
       context.previousJoins = previousJoins ? 1 : 0;
       context.limit = passLimit;
-      context.autoTextIds = &sources_.autoTextIds;
+      context.autoTextIds = &state_.sources.autoTextIds;
       const EngineResult predicted = addContextPredictions(context, candidates, passLimit, count);
       if (!acceptable(predicted)) return predicted;
       for (uint16_t i = 0; i < *count; ++i) candidates[i]->word.valueB = 1;
@@ -389,7 +390,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     uint64_t searched = length;
     while (searched > 0 && unicodeIsPunctuation(lowered[searched - 1])) --searched;
     const uint64_t trimmed = length - searched;
-    SuggestionPassState& s = pass_;
+    SuggestionPassState& s = state_.pass;
     prepareSearchBuffers(s, lowered.data(), searched);
     PhraseKeyLists& currentBuffer = s.nestedPass != 0 ? s.spareBuffer : s.buffers[s.current];
     PhraseKeyLists& previousBuffer = s.nestedPass != 0 ? s.spareBuffer : s.buffers[s.previous];
@@ -420,7 +421,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       merge.firstLanguage = language;
       EngineResult result = mergeCorrectionLists(merge, &exactCompletions);
       if (result != kResultSuccess) return result;
-      if (!(pass_.transliterationMode != 0 && length == 1 && !isAsciiLetter(typed[0]))) {
+      if (!(state_.pass.transliterationMode != 0 && length == 1 && !isAsciiLetter(typed[0]))) {
         CorrectionFill fill;
         fill.typed = typed;
         fill.typedLength = length;
@@ -431,7 +432,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
         if (result != kResultSuccess) return result;
       }
       if (exactCompletions == 0 && exactWord == 0 && requestState_.flag20000 == 0 &&
-          pass_.preferredCorrectionMarked == 0 && typedWordParameters_.addUnknownWord != 0) {
+          state_.pass.preferredCorrectionMarked == 0 && typedWordParameters_.addUnknownWord != 0) {
         result = isHangul(language) ? promoteBestCorrectionKorean(*count, candidates)
                                     : promoteBestCorrection(*count, candidates);
         if (result != kResultSuccess) return result;
@@ -457,7 +458,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   preparation.secondOption = language;
   preparation.typedToken = args.current;
   if (*count > 1) {
-    const LengthRankingSettings& settings = keyed && !noInput ? keyedSettings : pass_.typedSettings;
+    const LengthRankingSettings& settings =
+        keyed && !noInput ? keyedSettings : state_.pass.typedSettings;
     EngineResult result =
         rerankByLength(settings, length, *count, candidates, firstGroup, secondGroup);
     if (result == kResultSuccess)
@@ -499,7 +501,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   if (typedToken != nullptr && !typedToken->isAllDigits())
     placeTypedWordFirst(args.current, candidates, count,
                         static_cast<uint8_t>(typedWordParameters_.addUnknownWord),
-                        pass_.transliterationMode != 0 ? 1 : 0, resultLimit);
+                        state_.pass.transliterationMode != 0 ? 1 : 0, resultLimit);
   if (typedToken != nullptr && isHangul(language))
     keepTypedSyllablesFirst(*typedToken, candidates, *count);
   return kResultSuccess;

@@ -142,7 +142,7 @@ void restoreList(const std::vector<RankedListNode>& stored, RankedList* list) {
 
 EngineResult PredictionCore::clearSplitSlot(uint64_t index) {
   if (index >= kSplitSlotCount) return kResultIndexOutOfRange;
-  split_.slots[index] = SplitSlot{};
+  state_.split.slots[index] = SplitSlot{};
   return kResultSuccess;
 }
 
@@ -452,7 +452,7 @@ EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
 EngineResult PredictionCore::restoreCachedCompletions(const char16_t* text, uint64_t length) {
   if (text == nullptr) return kResultMissingObject;
   const uint64_t n = std::min<uint64_t>(length, kSplitTextUnits);
-  for (const RecentInputSlot& slot : split_.recentInputs) {
+  for (const RecentInputSlot& slot : state_.split.recentInputs) {
     if (slot.age == 0 || slot.length != n || !std::equal(text, text + n, slot.text)) continue;
     restoreList(slot.completions, &correctionList());
     restoreList(slot.corrections, &contextList());
@@ -493,7 +493,7 @@ EngineResult PredictionCore::claimRecentInputSlot(const char16_t* text, uint64_t
                                                   uint64_t* slot) {
   if (text == nullptr || slot == nullptr) return kResultMissingObject;
   if (length == 2) return kResultNotFound;
-  RecentInputSlot* slots = split_.recentInputs;
+  RecentInputSlot* slots = state_.split.recentInputs;
   const uint64_t n = std::min<uint64_t>(length, kSplitTextUnits);
   uint64_t chosen = kSplitSlotCount;
   for (uint64_t i = 0; i < kSplitSlotCount && chosen == kSplitSlotCount; ++i)
@@ -523,7 +523,7 @@ EngineResult PredictionCore::claimRecentInputSlot(const char16_t* text, uint64_t
 EngineResult PredictionCore::releaseRecentInputSlot(const char16_t* text) {
   if (text == nullptr) return kResultMissingObject;
   const uint64_t n = std::min<uint64_t>(std::char_traits<char16_t>::length(text), kSplitTextUnits);
-  RecentInputSlot* slots = split_.recentInputs;
+  RecentInputSlot* slots = state_.split.recentInputs;
   for (uint64_t i = 0; i < kSplitSlotCount; ++i) {
     RecentInputSlot& slot = slots[i];
     if (slot.age == 0 || slot.length != n || !std::equal(text, text + n, slot.text)) continue;
@@ -542,7 +542,7 @@ EngineResult PredictionCore::releaseRecentInputSlot(const char16_t* text) {
 }
 
 void PredictionCore::clearRecentInputSlots() {
-  for (RecentInputSlot& slot : split_.recentInputs) {
+  for (RecentInputSlot& slot : state_.split.recentInputs) {
     slot.age = 0;
     slot.length = 0;
     slot.text[0] = 0;

@@ -63,11 +63,11 @@ bool PredictionCore::containsDigit(const char16_t* text, uint64_t count) {
 EngineResult PredictionCore::restoreSplitState(TokenNode* previous, uint64_t keptLength,
                                                uint64_t end) {
   if (keptLength > kLongestSplitWord || end > kSplitHistoryCount) return kResultLengthOutOfRange;
-  for (uint64_t e = keptLength; e < end; ++e) split_.history[e] = SplitHistoryEntry{};
+  for (uint64_t e = keptLength; e < end; ++e) state_.split.history[e] = SplitHistoryEntry{};
   clearSplitSlots();
   if (keptLength == 0) return kResultSuccess;
-  return unpackSplitSlots(previous, split_.slots, split_.history[keptLength - 1], split_.typedText,
-                          keptLength);
+  return unpackSplitSlots(previous, state_.split.slots, state_.split.history[keptLength - 1],
+                          state_.split.typedText, keptLength);
 }
 
 EngineResult PredictionCore::unpackSplitSlots(TokenNode* previous, SplitSlot* slots,
@@ -250,39 +250,40 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
       wordsplit::isHangul(language) ? kLongestHangulSplitWord : kLongestSplitWord;
   if (n > longest || n == 0 || typed == nullptr) return kResultSuccess;
   if (language == kLanguageWithoutSplits || containsDigit(typed, n) || correctionParameter_ == 0) {
-    if (split_.typedLength != 0) {
-      split_.typedLength = 0;
-      std::fill(std::begin(split_.typedText), std::end(split_.typedText), u'\0');
-      std::fill(std::begin(split_.seenText), std::end(split_.seenText), u'\0');
+    if (state_.split.typedLength != 0) {
+      state_.split.typedLength = 0;
+      std::fill(std::begin(state_.split.typedText), std::end(state_.split.typedText), u'\0');
+      std::fill(std::begin(state_.split.seenText), std::end(state_.split.seenText), u'\0');
       clearSplitSlots();
     }
     return kResultSuccess;
   }
   bool unchanged = false;
   int32_t best = -1;
-  SplitRecord* records = split_.records;
+  SplitRecord* records = state_.split.records;
   std::fill(records, records + kSplitRecordCount, SplitRecord{});
 
   // Where the stored readings stand against the typed word.
-  const SplitHistoryEntry& entry = split_.history[n - 1];
+  const SplitHistoryEntry& entry = state_.split.history[n - 1];
   const bool hasEntry = entry.slots[0].currentWordId != 0 ||
                         ((n == 1 || n == 2) && entry.slots[n - 1].currentWordId != 0);
   EngineResult result = kResultSuccess;
   if (hasEntry) {
-    if (sameUnits(typed, split_.seenText, n)) {
+    if (sameUnits(typed, state_.split.seenText, n)) {
       unchanged = true;
       best = 0;
-    } else if (split_.typedLength != 0) {
-      if (split_.typedLength <= n && sameUnits(typed, split_.typedText, split_.typedLength)) {
-        result = restoreSplitState(previous, split_.typedLength, kSplitHistoryCount);
+    } else if (state_.split.typedLength != 0) {
+      if (state_.split.typedLength <= n &&
+          sameUnits(typed, state_.split.typedText, state_.split.typedLength)) {
+        result = restoreSplitState(previous, state_.split.typedLength, kSplitHistoryCount);
         if (result != kResultSuccess) return result;
       } else {
         resetWordPredictionState();
       }
     }
   } else {
-    const uint64_t compared = std::min<uint64_t>(split_.typedLength, n);
-    if (split_.typedLength > n || !sameUnits(typed, split_.seenText, compared))
+    const uint64_t compared = std::min<uint64_t>(state_.split.typedLength, n);
+    if (state_.split.typedLength > n || !sameUnits(typed, state_.split.seenText, compared))
       resetWordPredictionState();
   }
 
@@ -303,7 +304,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
   }
 
   if (!unchanged) {
-    const uint64_t kept = split_.typedLength;
+    const uint64_t kept = state_.split.typedLength;
     uint32_t count = 0;
     if (kept + 1 == n) {
       result = extendSplitSlots(word, n, language, records, &count);
@@ -323,9 +324,9 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
       }
     }
   }
-  std::copy_n(word, n + 1, split_.seenText);
+  std::copy_n(word, n + 1, state_.split.seenText);
 
-  if (best >= 0 && !knownWord && split_.history[n - 1].seenPair == 1 && allowed != 0 &&
+  if (best >= 0 && !knownWord && state_.split.history[n - 1].seenPair == 1 && allowed != 0 &&
       (unchanged ||
        (records[best].slot.current.wordId != 0 && records[best].slot.previous.wordId != 0))) {
     char16_t text[kWordTextUnits] = {};
@@ -340,7 +341,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
         value = slot.current.wordId;
       }
     } else {
-      const PackedSplitSlot& packed = split_.history[n - 1].slots[0];
+      const PackedSplitSlot& packed = state_.split.history[n - 1].slots[0];
       cost = kCostUnit *
              (static_cast<uint64_t>(packed.currentCost) + packed.previousCost + packed.earlierCost);
       if (costLimit == 0 || cost < costLimit) {
@@ -360,14 +361,14 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
         entry->flags |= kEntryPreferred;
         if (anchor != nullptr) *anchor = 1;
       }
-      if (pass_.requestFlag29 != 0 && length == n + 1 && output != nullptr) {
+      if (state_.pass.requestFlag29 != 0 && length == n + 1 && output != nullptr) {
         output->push_back(entry);
       } else {
         delete entry;
       }
     }
   }
-  std::copy_n(typed, n, split_.typedText);
-  split_.typedLength = static_cast<uint32_t>(n);
+  std::copy_n(typed, n, state_.split.typedText);
+  state_.split.typedLength = static_cast<uint32_t>(n);
   return kResultSuccess;
 }

@@ -115,13 +115,13 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
   if (!hangul)
     for (uint64_t i = 0; i < searched; ++i) source[i] = unicodeToLowerChar(source[i]);
 
-  for (PhraseKeyLists& buffer : split_.searchBuffers)
+  for (PhraseKeyLists& buffer : state_.split.searchBuffers)
     for (auto& list : buffer) list.clear();
   ResultIdRecord user;
   uint8_t state = 0;
   const EngineResult searchedResult = dictionaryManager()->collectCompletions(
-      source, searched, 0, editDistanceMatrix_, 0, language, &split_.searchBuffers[0],
-      &split_.searchBuffers[1], &user, &correctionList(), &contextList(), &state, 1, 0);
+      source, searched, 0, editDistanceMatrix_, 0, language, &state_.split.searchBuffers[0],
+      &state_.split.searchBuffers[1], &user, &correctionList(), &contextList(), &state, 1, 0);
   if (searchedResult == kResultNotFound) return kResultSuccess;
   if (searchedResult != kResultSuccess) return reported(searchedResult, __LINE__);
 
@@ -166,8 +166,8 @@ EngineResult PredictionCore::extendSplitSlots(const char16_t* typed, uint64_t le
   if (length > kSplitTextUnits || length == 0) return kResultSuccess;
   const char16_t last = typed[length - 1];
   uint32_t r = 0;
-  for (uint64_t j = 0; j < kSplitSlotCount && split_.slots[j].current.typedLength != 0; ++j) {
-    const SplitSlot& slot = split_.slots[j];
+  for (uint64_t j = 0; j < kSplitSlotCount && state_.split.slots[j].current.typedLength != 0; ++j) {
+    const SplitSlot& slot = state_.split.slots[j];
     SplitRecord& record = records[r];
     SplitWordPart& current = record.slot.current;
     SplitWordPart& previous = record.slot.previous;
@@ -297,8 +297,8 @@ EngineResult PredictionCore::scoreSplitRecords(TokenNode* previous, const char16
     uint64_t copied = 0;
     for (; copied < kSplitSlotCount && ranking[copied].index >= 0; ++copied) {
       const SplitRecord& record = records[ranking[copied].index];
-      split_.slots[copied].current = record.slot.current;
-      split_.slots[copied].previous = record.slot.previous;
+      state_.split.slots[copied].current = record.slot.current;
+      state_.split.slots[copied].previous = record.slot.previous;
     }
     *best = ranking[0].index;
     slotIndex = copied == kSplitSlotCount ? kSplitSlotCount - 1 : copied;
@@ -321,7 +321,7 @@ EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char1
   uint8_t id = languageId;
   EngineResult result = words_.lookupWordIdInDictionary(whole, &word, &id);
   if (!acceptable(result)) return result;
-  SplitSlot& slot = split_.slots[slotIndex];
+  SplitSlot& slot = state_.split.slots[slotIndex];
   slot.current = SplitWordPart{};
   wordsplit::setTyped(slot.current, whole, length);
   slot.previous = SplitWordPart{};
@@ -355,9 +355,9 @@ EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char1
   }
   if (best >= 0 && best < static_cast<int32_t>(kSplitSlotCount) &&
       records[best].slot.current.pairCount != 0)
-    split_.history[length - 1].seenPair = 1;
+    state_.split.history[length - 1].seenPair = 1;
   for (uint64_t k = 0; k <= slotIndex; ++k)
-    packSplitSlot(split_.history, split_.slots[k], length - 1, k);
+    packSplitSlot(state_.split.history, state_.split.slots[k], length - 1, k);
   return kResultSuccess;
 }
 

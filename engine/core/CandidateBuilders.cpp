@@ -75,11 +75,9 @@ CandidateBuilders& builtInCandidateBuilders() {
 }
 
 namespace {
-CandidateBuilders* gDefaultBuilders = nullptr;
+CandidateBuildersMaker gMaker = nullptr;
 }  // namespace
 
-CandidateBuilders& defaultCandidateBuilders() {
-  return gDefaultBuilders != nullptr ? *gDefaultBuilders : builtInCandidateBuilders();
-}
+void installCandidateBuildersMaker(CandidateBuildersMaker maker) { gMaker = maker; }
 
-void setDefaultCandidateBuilders(CandidateBuilders* builders) { gDefaultBuilders = builders; }
+CandidateBuildersMaker candidateBuildersMaker() { return gMaker; }

@@ -288,7 +288,9 @@ class CandidateBuilders {
 
 // The built-in answers: a core without builders.
 CandidateBuilders& builtInCandidateBuilders();
-// The set a new prediction core starts with: the one installed last, else the built-in set. A
-// program installs its builders once, before it creates an engine.
-CandidateBuilders& defaultCandidateBuilders();
-void setDefaultCandidateBuilders(CandidateBuilders* builders);
+// Makes the builder set that a new prediction core owns, or null when memory runs out. A program
+// installs its maker once, before it creates an engine; without one a core answers with the
+// built-in set. Each core owns its own set, so no two engines share a builder's working state.
+using CandidateBuildersMaker = CandidateBuilders* (*)();
+void installCandidateBuildersMaker(CandidateBuildersMaker maker);
+CandidateBuildersMaker candidateBuildersMaker();

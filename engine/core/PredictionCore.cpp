@@ -25,8 +25,13 @@ PredictionCore::PredictionCore() {
   const bool prepared = words_.prepare();
   resetWordPredictionState();
   mixedCasePatterns_ = createMixedCasePatternTable();
-  // A core without its stores would fail on the first auto-text word, so it is not made at all.
-  if (!prepared || mixedCasePatterns_ == nullptr) gConstructionFailed = 1;
+  const CandidateBuildersMaker maker = candidateBuildersMaker();
+  if (maker != nullptr) builders_.reset(maker());
+  candidateBuilders_ = ownBuilders();
+  // A core without its stores would fail on the first auto-text word, and one without the
+  // builders the program installed would build nothing, so neither is made at all.
+  if (!prepared || mixedCasePatterns_ == nullptr || (maker != nullptr && builders_ == nullptr))
+    gConstructionFailed = 1;
 }
 
 PredictionCore::~PredictionCore() {
@@ -35,8 +40,8 @@ PredictionCore::~PredictionCore() {
   committedWords_.deleteWordTree();
   releaseConversionState();
   releasePhrasePairs();
-  releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
-  releaseTables(&tables_);
+  releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
+  releaseTables(&state_.tables);
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);
@@ -112,8 +117,8 @@ bool PredictionCore::suppressesSuggestions(uint8_t id) {
 }
 
 void PredictionCore::topJapaneseCandidate(uint64_t* count, WordId* word) const {
-  if (count != nullptr) *count = topJapaneseCount_;
-  if (word != nullptr) *word = topJapaneseWordId_;
+  if (count != nullptr) *count = state_.topJapaneseCount;
+  if (word != nullptr) *word = state_.topJapaneseWordId;
 }
 
 EngineResult PredictionCore::importAutoTextFiles(const char* folder, const char* prefix) {

@@ -1,7 +1,9 @@
 // PredictionCore: the engine's working object between typed input and candidates. It holds the
-// application context and learning options that scoring and learning read, the candidate tables
-// and the builders' working state, and owns the concerns that stand on their own, each in its own
-// header for the files that need only that one:
+// application context and learning options that scoring and learning read, and owns the concerns
+// that stand on their own, each in its own header for the files that need only that one:
+//   builderState()    BuilderState.h    the working state the candidate builders share (candidate
+//                                       tables, conversion pages and slots, sentence lattice,
+//                                       suggestion sources and paging marks);
 //   words()           WordLookup.h      the session's view of the dictionaries (language
 //                                       dictionaries and list, user dictionary, auto-text store)
 //                                       and every lookup between a word and its WordId;
@@ -36,16 +38,12 @@
 #include "ZOMPal.h"
 #include "engine/base/RecordArray.h"
 #include "engine/context/NgramWeightTree.h"
+#include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
-#include "engine/core/CandidateTables.h"
-#include "engine/core/ChinesePhraseWindows.h"
 #include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
-#include "engine/core/ConversionCandidates.h"
-#include "engine/core/ConversionState.h"
-#include "engine/core/ConvertedWindows.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiFinder.h"
 #include "engine/core/LanguageTables.h"
@@ -53,15 +51,11 @@
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
-#include "engine/core/SentenceMatchState.h"
 #include "engine/core/SuggestionOutputList.h"
-#include "engine/core/SuggestionPassState.h"
-#include "engine/core/SuggestionSourceState.h"
 #include "engine/core/UserWords.h"
 #include "engine/core/WordLookup.h"
 #include "engine/core/WordLookupLimits.h"
 #include "engine/core/WordQueryRecords.h"
-#include "engine/core/WordSplitState.h"
 #include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/ReplacementPairTable.h"
@@ -118,6 +112,9 @@ class PredictionCore : public EngineObject {
   PredictionCore(const PredictionCore&) = delete;
   PredictionCore& operator=(const PredictionCore&) = delete;
 
+  // The working state the candidate builders share.
+  BuilderState& builderState() { return state_; }
+
   // The dictionaries and every word lookup.
   WordLookup& words() { return words_; }
   const WordLookup& words() const { return words_; }
@@ -148,8 +145,8 @@ class PredictionCore : public EngineObject {
   // Another bridge, or the same one set up anew, converts afresh.
   void setCjkBridge(CjkBridge* bridge) {
     cjkBridge_ = bridge;
-    convertedWindows_.clear();
-    windowPhrases_.clear();
+    state_.convertedWindows.clear();
+    state_.windowPhrases.clear();
   }
   CjkBridge* cjkBridge() const { return cjkBridge_; }
   // WordLookup::setLanguageModules, then the language tables rebuilt.
@@ -196,18 +193,18 @@ class PredictionCore : public EngineObject {
   // 1; 13 (reported) for 0 or above kMaxCandidateCapacity; 16 when the new tables cannot be made,
   // the old ones then staying in use.
   EngineResult resizeCandidateTables(uint16_t capacity);
-  uint16_t candidateCapacity() const { return tables_.capacity; }
-  uint16_t halfCapacity(int which) const { return tables_.halfCapacity[which != 0 ? 1 : 0]; }
-  uint16_t combinedCount() const { return tables_.combinedCount; }
-  RankedSuggestion** workingCandidates() const { return tables_.working; }
-  RankedSuggestion** secondPassCandidates() const { return tables_.secondPass; }
-  RankedSuggestion** wordPredictionCandidates() const { return tables_.wordPrediction; }
-  RankedSuggestion** phraseCandidates() const { return phraseCandidates_; }
-  BestNList& bestWords() { return tables_.bestWords; }
-  CacheCandidate* cacheCandidates() const { return tables_.cacheCandidates; }
-  NextWordPrediction* nextWordTable() const { return tables_.nextWords; }
-  RankedList& correctionList() { return tables_.correctionList; }
-  RankedList& contextList() { return tables_.contextList; }
+  uint16_t candidateCapacity() const { return state_.tables.capacity; }
+  uint16_t halfCapacity(int which) const { return state_.tables.halfCapacity[which != 0 ? 1 : 0]; }
+  uint16_t combinedCount() const { return state_.tables.combinedCount; }
+  RankedSuggestion** workingCandidates() const { return state_.tables.working; }
+  RankedSuggestion** secondPassCandidates() const { return state_.tables.secondPass; }
+  RankedSuggestion** wordPredictionCandidates() const { return state_.tables.wordPrediction; }
+  RankedSuggestion** phraseCandidates() const { return state_.phraseCandidates; }
+  BestNList& bestWords() { return state_.tables.bestWords; }
+  CacheCandidate* cacheCandidates() const { return state_.tables.cacheCandidates; }
+  NextWordPrediction* nextWordTable() const { return state_.tables.nextWords; }
+  RankedList& correctionList() { return state_.tables.correctionList; }
+  RankedList& contextList() { return state_.tables.contextList; }
   EditDistanceMatrix* editDistanceMatrix() const { return editDistanceMatrix_; }
   EngineResult resetCandidates();
   EngineResult resetSecondPassCandidates();
@@ -341,9 +338,9 @@ class PredictionCore : public EngineObject {
   uint8_t oneContextWord() const { return oneContextWord_; }
   CandidateRequestState& requestState() { return requestState_; }
   // The builders the requests, the set-up and the ranking hand their work to; null restores the
-  // set a new core starts with (defaultCandidateBuilders()).
+  // core's own set (made by the installed maker, else the built-in one).
   void setCandidateBuilders(CandidateBuilders* builders) {
-    candidateBuilders_ = builders != nullptr ? builders : &defaultCandidateBuilders();
+    candidateBuilders_ = builders != nullptr ? builders : ownBuilders();
   }
   CandidateBuilders& candidateBuilders() { return *candidateBuilders_; }
 
@@ -490,9 +487,9 @@ class PredictionCore : public EngineObject {
   EngineResult rescoreByPairs(RankedSuggestion** array, uint16_t count);
   EngineResult growPhrasePairs(uint64_t count);
   void releasePhrasePairs();
-  PhraseCompletionPair* phrasePairs() const { return phrasePairs_; }
-  uint64_t phrasePairCount() const { return phrasePairCount_; }
-  uint64_t phrasePairsKept() const { return phrasePairsKept_; }
+  PhraseCompletionPair* phrasePairs() const { return state_.phrasePairs; }
+  uint64_t phrasePairCount() const { return state_.phrasePairCount; }
+  uint64_t phrasePairsKept() const { return state_.phrasePairsKept; }
   void setAllContexts(uint8_t value) { allContexts_ = value; }
 
   // Conversion working state (PredictionCoreConversion.cpp).
@@ -525,15 +522,15 @@ class PredictionCore : public EngineObject {
   // Frees the slot set that does not suit the current input and makes the one that does.
   EngineResult matchPhraseSlotsToInput();
   bool japaneseInput();
-  PhraseSlot* chinesePhraseSlots() const { return chinesePhraseSlots_; }
-  PhraseSlot* japanesePhraseSlots() const { return japanesePhraseSlots_; }
-  uint64_t phraseSlotCount() const { return phraseSlotCount_; }
-  void setPhraseSlotCount(uint64_t count) { phraseSlotCount_ = count; }
-  RankedSuggestion** conversionCandidates() const { return conversionCandidates_; }
-  RankedSuggestion** sentenceCandidates() const { return sentenceCandidates_; }
-  uint16_t sentenceCandidateCount() const { return sentenceCandidateCount_; }
-  SentenceLattice* sentenceLattice() const { return sentenceLattice_; }
-  ConversionInput& conversionInput() { return conversionInput_; }
+  PhraseSlot* chinesePhraseSlots() const { return state_.chinesePhraseSlots; }
+  PhraseSlot* japanesePhraseSlots() const { return state_.japanesePhraseSlots; }
+  uint64_t phraseSlotCount() const { return state_.phraseSlotCount; }
+  void setPhraseSlotCount(uint64_t count) { state_.phraseSlotCount = count; }
+  RankedSuggestion** conversionCandidates() const { return state_.conversionCandidates; }
+  RankedSuggestion** sentenceCandidates() const { return state_.sentenceCandidates; }
+  uint16_t sentenceCandidateCount() const { return state_.sentenceCandidateCount; }
+  SentenceLattice* sentenceLattice() const { return state_.sentenceLattice; }
+  ConversionInput& conversionInput() { return state_.conversionInput; }
 
   // Suggestion sources (engine/candidates).
   // Token kind sets of the context walks.
@@ -561,7 +558,7 @@ class PredictionCore : public EngineObject {
   EngineResult clearRecentWords();
   // The input type the CJK bridge reports; alphabetic without a bridge.
   uint32_t currentInputType() const;
-  void setKeyMapIndex(const KeyMapIndex* index) { sources_.keyMapIndex = index; }
+  void setKeyMapIndex(const KeyMapIndex* index) { state_.sources.keyMapIndex = index; }
 
   // Appending to a request's output list, with the page-cache record.
   EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
@@ -650,7 +647,7 @@ class PredictionCore : public EngineObject {
   // key 0) and removes their WordIds from every context cache; *kept the candidates left.
   EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
                                        uint16_t* kept);
-  SuggestionPassState& passState() { return pass_; }
+  SuggestionPassState& passState() { return state_.pass; }
 
   // Word-split readings (engine/candidates/WordSplitReadings.cpp): one typed unit more extends
   // the split slots into records, which are scored into the slots and the history entry of the
@@ -702,7 +699,7 @@ class PredictionCore : public EngineObject {
   EngineResult packedSplitText(uint8_t languageId, TokenNode* previous, const PackedSplitSlot& slot,
                                char16_t text[kWordTextUnits]);
   static bool containsDigit(const char16_t* text, uint64_t count);
-  WordSplitState& wordSplitState() { return split_; }
+  WordSplitState& wordSplitState() { return state_.split; }
 
   // Elided prefixes (engine/candidates/ElisionSplit.cpp): a typed run that reads as a prefix of
   // the locale record with its apostrophe or hyphen and a following word becomes one two-word
@@ -764,7 +761,7 @@ class PredictionCore : public EngineObject {
   // count.
   int32_t dumpSamData(const NextWordPrediction* entries, int32_t count, const char* label);
   int32_t dumpSuggestions(RankedSuggestion* const* candidates, int32_t count, const char* label);
-  void setStoredSuggestionsKept(uint64_t kept) { phrasePairsKept_ = kept; }
+  void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
   // N-gram context scoring.
@@ -813,7 +810,7 @@ class PredictionCore : public EngineObject {
   bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
                            uint64_t typedLength) const;
 
-  ConversionCandidateState& conversionState() { return conversion_; }
+  ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
   // Conversion pages (engine/candidates/ConversionPages.cpp).
@@ -892,7 +889,7 @@ class PredictionCore : public EngineObject {
   // Whether the first page of a romaji reading of one plain word looks the reading up when the
   // converter finds nothing.
   void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
-  uint16_t contextPassCount() const { return contextPassCount_; }
+  uint16_t contextPassCount() const { return state_.contextPassCount; }
 
   // One temporary node for the last converted character before the reading, a second one for the
   // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
@@ -913,8 +910,8 @@ class PredictionCore : public EngineObject {
                                      uint64_t capacity);
   // What the sentence converter works on: the whole sentences of the sentence input types (best
   // first), the lattice and the phrase matches.
-  SentenceCandidateList& sentenceList() { return conversion_.sentenceList; }
-  SentenceMatchState& sentenceMatchState() { return sentenceMatches_; }
+  SentenceCandidateList& sentenceList() { return state_.conversion.sentenceList; }
+  SentenceMatchState& sentenceMatchState() { return state_.sentenceMatches; }
 
   // Predictions from context for the conversion builders
   // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
@@ -992,7 +989,7 @@ class PredictionCore : public EngineObject {
                                     uint64_t* revision);
   // The kept phrases of the first-phrase search carry the context scores of their time: learning
   // and forgetting, which change the counts, forget them.
-  void forgetScoredWindows() { windowPhrases_.clear(); }
+  void forgetScoredWindows() { state_.windowPhrases.clear(); }
   // Up to five conversions of the segments [start, end): 1; 3 an open window without an
   // apostrophe; 23 a conversion of more than five characters; the converter's failure.
   EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
@@ -1047,8 +1044,8 @@ class PredictionCore : public EngineObject {
   // The letter predictions whose text is not the typed text, as kind-14 entries; 16.
   EngineResult appendLetterPredictionEntries(const char16_t* typed, uint64_t typedLength,
                                              SuggestionEntryList* output);
-  RankedList& letterCompletionList() { return tables_.correctionList; }
-  RankedList& letterCorrectionList() { return tables_.contextList; }
+  RankedList& letterCompletionList() { return state_.tables.correctionList; }
+  RankedList& letterCorrectionList() { return state_.tables.contextList; }
 
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);
@@ -1056,7 +1053,7 @@ class PredictionCore : public EngineObject {
   EngineResult convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId, uint8_t* first,
                                          uint8_t* second, uint8_t* third, uint8_t* length);
 
-  SuggestionSourceState& sourceState() { return sources_; }
+  SuggestionSourceState& sourceState() { return state_.sources; }
 
   // State read by tests and by the engine core.
   DictionaryManager* dictionaryManager() const { return words_.dictionaryManager(); }
@@ -1132,7 +1129,11 @@ class PredictionCore : public EngineObject {
   EngineResult writeReadingBack(InputRecord* input, const SuggestionEntry& entry);
   void updatePaging(EngineResult built, const BuildContext& context);
   EngineResult appendSentenceEntries(InputRecord* input, CandidateRequest* request);
-  CandidateBuilders* candidateBuilders_ = &defaultCandidateBuilders();
+  CandidateBuilders* ownBuilders() {
+    return builders_ != nullptr ? builders_.get() : &builtInCandidateBuilders();
+  }
+  std::unique_ptr<CandidateBuilders> builders_;  // made by the installed maker
+  CandidateBuilders* candidateBuilders_ = &builtInCandidateBuilders();
   CandidateRequestState requestState_;
 
   // Learning steps (PredictionCoreLearning.cpp).
@@ -1190,12 +1191,10 @@ class PredictionCore : public EngineObject {
 
   ZOMPalContext palContext_;
 
-  // Candidate tables and their settings.
-  CandidateTables tables_;
-  RankedSuggestion** phraseCandidates_ = nullptr;
-  PhraseCompletionPair* phrasePairs_ = nullptr;
-  uint64_t phrasePairCount_ = 0;
-  uint64_t phrasePairsKept_ = 0;
+  // The builders' working state.
+  BuilderState state_;
+
+  // Candidate settings.
   AutoCorrectList autoCorrectList_;
   ReplacementPairTable replacementPairs_;
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
@@ -1241,25 +1240,6 @@ class PredictionCore : public EngineObject {
 
   uint64_t longestLocaleText_ = kWordTextUnits;
 
-  // Conversion working state.
-  PhraseSlot* chinesePhraseSlots_ = nullptr;
-  // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
-  // window's keys and the key after them; emptied when the windows' owner or the user
-  // dictionary's revision changes (chineseWindowOwner), and by learning (forgetScoredWindows).
-  std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases_;
-  std::u16string windowPhrasesOwner_;
-  uint64_t windowPhrasesRevision_ = 0;
-  // The windows the phrase segmentation and the first-phrase search converted lately.
-  ConvertedWindows convertedWindows_;
-  PhraseSlot* japanesePhraseSlots_ = nullptr;
-  uint64_t phraseSlotCount_ = 0;
-  RankedSuggestion** conversionCandidates_ = nullptr;
-  RankedSuggestion** sentenceCandidates_ = nullptr;
-  uint16_t sentenceCandidatesCapacity_ = 0;
-  uint16_t sentenceCandidateCount_ = 0;
-  SentenceLattice* sentenceLattice_ = nullptr;
-  ConversionInput conversionInput_;
-
   // Dictionaries and services (not owned unless marked).
   WordLookup words_;
   CommittedWords committedWords_{words_};
@@ -1285,10 +1265,7 @@ class PredictionCore : public EngineObject {
   uint8_t learnNumbers_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
-  uint32_t topJapaneseCount_ = 0;
-  WordId topJapaneseWordId_ = 0;
   uint8_t singleReadingOption_ = 0;
-  uint16_t contextPassCount_ = 0;  // the keyed token's suggestion pass, kept for later pages
 
   // Sentence-start context.
   uint8_t atSentenceStart_ = 0;
@@ -1297,11 +1274,4 @@ class PredictionCore : public EngineObject {
 
   std::vector<Token*> intentTokens_;  // of the last intents collection
   EmojiFinder emoji_;
-
-  // The suggestion sources' working state.
-  SuggestionSourceState sources_;
-  SuggestionPassState pass_;
-  ConversionCandidateState conversion_;
-  SentenceMatchState sentenceMatches_;
-  WordSplitState split_;
 };

@@ -145,7 +145,7 @@ EngineResult PredictionCore::updateSentenceStartContext(TokenNode* previous, Tok
   sentenceStartWordId_ = 0;
   atSentenceStart_ = previous == nullptr && earlier == nullptr ? 1 : 0;
   oneContextWord_ = previous != nullptr && earlier == nullptr ? 1 : 0;
-  sources_.noContextWords = atSentenceStart_;
+  state_.sources.noContextWords = atSentenceStart_;
   if (atSentenceStart_ == 0 && oneContextWord_ == 0) return kResultSuccess;
   DictionaryBase* dictionary = words_.currentLanguageDictionary();
   if (dictionary == nullptr) return kResultSuccess;
@@ -326,9 +326,9 @@ EngineResult PredictionCore::buildCandidates(InputRecord* input, TokenNode** nod
   if (!converting && words.current != nullptr && words.current->kind() == kTokenEmoji)
     return kResultSuccess;
   requestState_.copyFrom(request->flags, ~0u);
-  sources_.groupFilter = requestDictionaryIds(request->restrictIdCount, request->restrictIds);
+  state_.sources.groupFilter = requestDictionaryIds(request->restrictIdCount, request->restrictIds);
   // Auto-text words met among the cache predictions belong to the request that met them.
-  sources_.autoTextIds.clear();
+  state_.sources.autoTextIds.clear();
 
   if (words.current != nullptr && words.current->state() == kWordStateProcessed &&
       type == kInputTypeAlphabetic) {
@@ -488,7 +488,7 @@ void PredictionCore::updatePaging(EngineResult built, const BuildContext& contex
   CandidateRequest* request = context.request;
   SuggestionEntryList* output = request->candidates;
   CandidateBuilders& builders = candidateBuilders();
-  ConversionCandidateState& marks = conversion_;
+  ConversionCandidateState& marks = state_.conversion;
   const bool japanese = context.contextLanguage == kLanguageJapanese;
   const bool lastMarked = output != nullptr && !output->empty() && output->back() != nullptr &&
                           output->back()->entryFlag != 0;
@@ -605,7 +605,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
       request->candidates->push_back(entry);
     }
     if (!temporary.list.empty() && request->candidates->back() != nullptr)
-      request->candidates->back()->entryFlag = conversion_.lastPageReached;
+      request->candidates->back()->entryFlag = state_.conversion.lastPageReached;
   }
   return result;
 }

@@ -102,7 +102,7 @@ EngineResult PredictionCore::compactCandidates(const SuggestionPassRequest& requ
   const uint16_t entered = *count;
   // Without phrase completion a candidate past the limit is neither kept nor stored, and reading
   // its text can cost the decoding of a whole dictionary sub-block.
-  const bool stopAtLimit = request.phraseCompletion == 0 && phrasePairCount_ == 0;
+  const bool stopAtLimit = request.phraseCompletion == 0 && state_.phrasePairCount == 0;
   uint16_t complete = 0;
   for (uint16_t i = 0; i < entered && !(stopAtLimit && complete == limit); ++i) {
     const EngineResult result = prepareCandidate(request, array[i]);
@@ -111,10 +111,11 @@ EngineResult PredictionCore::compactCandidates(const SuggestionPassRequest& requ
     moveBack(array, i, complete);
     ++complete;
   }
-  if (request.typedToken != nullptr && phrasePairCount_ != 0 && entered < tables_.capacity)
-    sortPhrasePairs(phrasePairs_, phrasePairCount_);
+  if (request.typedToken != nullptr && state_.phrasePairCount != 0 &&
+      entered < state_.tables.capacity)
+    sortPhrasePairs(state_.phrasePairs, state_.phrasePairCount);
   *count = std::min(complete, limit);
-  phrasePairsKept_ = complete;
+  state_.phrasePairsKept = complete;
   return kResultSuccess;
 }
 
@@ -166,7 +167,7 @@ EngineResult PredictionCore::placeTypedWordFirst(TokenNode* typed, RankedSuggest
     moveBack(array, i, 0);
     return kResultSuccess;
   }
-  if (*count >= tables_.capacity && fullList == 0) return kResultSuccess;
+  if (*count >= state_.tables.capacity && fullList == 0) return kResultSuccess;
   WordId word = 0;
   uint8_t id = words_.currentLanguageId();
   const EngineResult result = words_.lookupWordIdInDictionary(text, &word, &id);
@@ -181,7 +182,7 @@ EngineResult PredictionCore::placeTypedWordFirst(TokenNode* typed, RankedSuggest
     target = *count;
   }
   if (!found && addUnknown == 0) return kResultSuccess;
-  if (target >= tables_.capacity) return kResultSuccess;
+  if (target >= state_.tables.capacity) return kResultSuccess;
   SuggestionWord& entry = array[target]->word;
   entry.wordId = found ? word : 0;
   if (!entry.text.assign(typedText)) return reported(kResultOutOfMemory, __LINE__);
@@ -217,7 +218,7 @@ void PredictionCore::keepTypedSyllablesFirst(const Token& typed, RankedSuggestio
 }
 
 EngineResult PredictionCore::promote(uint16_t count, RankedSuggestion** array, bool korean) {
-  RankedList& corrections = tables_.correctionList;
+  RankedList& corrections = state_.tables.correctionList;
   if (corrections.count == 0 || corrections.head == nullptr || array == nullptr)
     return kResultSuccess;
   const int32_t mode = typedWordParameters_.promotionMode;
@@ -259,15 +260,15 @@ EngineResult PredictionCore::placeSecondaryDictionaryWord(const CacheCollectionA
     if (i >= 2) moveBack(array, i, 1);
     return kResultSuccess;
   }
-  const uint16_t target = *count < tables_.capacity ? *count : *count - 1;
+  const uint16_t target = *count < state_.tables.capacity ? *count : *count - 1;
   uint64_t filled = 0;
-  if (tables_.cacheCandidates == nullptr ||
+  if (state_.tables.cacheCandidates == nullptr ||
       candidateBuilders_->collectCacheCandidates(
-          *this, context, kDictionaryIntents, kCollectBestWords, tables_.cacheCandidates,
-          tables_.combinedCount, &filled) != kResultSuccess ||
+          *this, context, kDictionaryIntents, kCollectBestWords, state_.tables.cacheCandidates,
+          state_.tables.combinedCount, &filled) != kResultSuccess ||
       filled == 0)
     return kResultSuccess;
-  const WordId best = tables_.cacheCandidates[0].wordId;
+  const WordId best = state_.tables.cacheCandidates[0].wordId;
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
   if (words_.getWordText(best, text, &attribute) != kResultSuccess) return kResultSuccess;
@@ -285,7 +286,7 @@ EngineResult PredictionCore::placeSecondaryDictionaryWord(const CacheCollectionA
   candidate->word.textLength = bestText.length();
   candidate->word.attribute = attribute;
   moveBack(array, target, 1);
-  if (*count < tables_.capacity) ++*count;
+  if (*count < state_.tables.capacity) ++*count;
   return kResultSuccess;
 }
 
@@ -374,21 +375,21 @@ EngineResult PredictionCore::growPhrasePairs(uint64_t count) {
   }
   auto* grown = new (kEngineAlloc) PhraseCompletionPair[count];
   if (grown == nullptr) return kResultOutOfMemory;
-  const uint64_t moved = std::min(count, phrasePairCount_);
+  const uint64_t moved = std::min(count, state_.phrasePairCount);
   for (uint64_t i = 0; i < moved; ++i) {
-    grown[i].word.swap(phrasePairs_[i].word);
-    grown[i].followingWord.swap(phrasePairs_[i].followingWord);
+    grown[i].word.swap(state_.phrasePairs[i].word);
+    grown[i].followingWord.swap(state_.phrasePairs[i].followingWord);
   }
-  delete[] phrasePairs_;
-  phrasePairs_ = grown;
-  phrasePairCount_ = count;
-  phrasePairsKept_ = std::min(phrasePairsKept_, count);
+  delete[] state_.phrasePairs;
+  state_.phrasePairs = grown;
+  state_.phrasePairCount = count;
+  state_.phrasePairsKept = std::min(state_.phrasePairsKept, count);
   return kResultSuccess;
 }
 
 void PredictionCore::releasePhrasePairs() {
-  delete[] phrasePairs_;
-  phrasePairs_ = nullptr;
-  phrasePairCount_ = 0;
-  phrasePairsKept_ = 0;
+  delete[] state_.phrasePairs;
+  state_.phrasePairs = nullptr;
+  state_.phrasePairCount = 0;
+  state_.phrasePairsKept = 0;
 }

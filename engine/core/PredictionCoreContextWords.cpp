@@ -187,7 +187,7 @@ EngineResult PredictionCore::collectContextWords(TokenNode* node, ContextWordLis
 EngineResult PredictionCore::fillWordList(WordListRequest* request) {
   if (request == nullptr || request->candidates == nullptr || dictionaryManager() == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  BestNList& best = tables_.bestWords;
+  BestNList& best = state_.tables.bestWords;
   best.reset(0);
   best.limit = std::min<uint16_t>(kWordListLimit, best.capacity);
   const EngineResult result =
@@ -197,7 +197,7 @@ EngineResult PredictionCore::fillWordList(WordListRequest* request) {
 }
 
 EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineResult result) {
-  BestNList& best = tables_.bestWords;
+  BestNList& best = state_.tables.bestWords;
   best.sortBy(0);
   const uint64_t wanted = std::min<uint64_t>(kWordListLimit, best.count);
   for (uint16_t i = 0; i < best.count && request->candidates->size() < wanted; ++i) {

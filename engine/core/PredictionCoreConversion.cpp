@@ -112,19 +112,20 @@ bool PredictionCore::japaneseInput() {
 }
 
 EngineResult PredictionCore::createConversionCandidates() {
-  if (conversionCandidates_ != nullptr) return kResultSuccess;
-  return createRankedSuggestionArray(&conversionCandidates_, kConversionCandidateCount);
+  if (state_.conversionCandidates != nullptr) return kResultSuccess;
+  return createRankedSuggestionArray(&state_.conversionCandidates, kConversionCandidateCount);
 }
 
 EngineResult PredictionCore::createPhraseSlots() {
-  if (chinesePhraseSlots_ != nullptr || japanesePhraseSlots_ != nullptr) return kResultSuccess;
+  if (state_.chinesePhraseSlots != nullptr || state_.japanesePhraseSlots != nullptr)
+    return kResultSuccess;
   const bool japanese = japaneseInput();
   const uint64_t count = japanese ? kJapanesePhraseSlotCount : kChinesePhraseSlotCount;
   auto* slots = static_cast<PhraseSlot*>(engineMalloc(count * sizeof(PhraseSlot)));
   if (slots == nullptr) return reported(kResultOutOfMemory, __LINE__);
   std::memset(static_cast<void*>(slots), 0, count * sizeof(PhraseSlot));
-  (japanese ? japanesePhraseSlots_ : chinesePhraseSlots_) = slots;
-  phraseSlotCount_ = 0;
+  (japanese ? state_.japanesePhraseSlots : state_.chinesePhraseSlots) = slots;
+  state_.phraseSlotCount = 0;
   return kResultSuccess;
 }
 
@@ -132,16 +133,16 @@ EngineResult PredictionCore::createPhraseSlots() {
 // between Japanese and other input replaces the set.
 EngineResult PredictionCore::matchPhraseSlotsToInput() {
   const bool japanese = japaneseInput();
-  if (japanese && chinesePhraseSlots_ != nullptr) {
-    freeSlotSet(&chinesePhraseSlots_, kChinesePhraseSlotCount);
-  } else if (!japanese && japanesePhraseSlots_ != nullptr) {
-    freeSlotSet(&japanesePhraseSlots_, kJapanesePhraseSlotCount);
+  if (japanese && state_.chinesePhraseSlots != nullptr) {
+    freeSlotSet(&state_.chinesePhraseSlots, kChinesePhraseSlotCount);
+  } else if (!japanese && state_.japanesePhraseSlots != nullptr) {
+    freeSlotSet(&state_.japanesePhraseSlots, kJapanesePhraseSlotCount);
   }
   return createPhraseSlots();
 }
 
 EngineResult PredictionCore::resetConversionInput() {
-  ConversionInput& in = conversionInput_;
+  ConversionInput& in = state_.conversionInput;
   in.keyPosition = 0;
   in.keyCount = 0;
   in.selectedSegment = -1;
@@ -150,7 +151,7 @@ EngineResult PredictionCore::resetConversionInput() {
   in.partial = 0;
   in.committed = 0;
   in.segmentCount = 0;
-  sources_.cacheCandidateLimit = kDefaultCacheCandidateLimit;
+  state_.sources.cacheCandidateLimit = kDefaultCacheCandidateLimit;
   in.englishMix = 0;
   in.focusedCandidate = -1;
   return kResultSuccess;
@@ -171,21 +172,21 @@ EngineResult PredictionCore::initConversionState() {
 }
 
 EngineResult PredictionCore::resetPhraseSlots(uint64_t first) {
-  if (japanesePhraseSlots_ != nullptr) {
+  if (state_.japanesePhraseSlots != nullptr) {
     if (!japaneseInput()) return kResultSuccess;
     for (uint64_t i = first; i < kJapanesePhraseSlotCount; ++i)
-      clearJapaneseSlot(japanesePhraseSlots_[i]);
+      clearJapaneseSlot(state_.japanesePhraseSlots[i]);
     return kResultSuccess;
   }
-  if (chinesePhraseSlots_ == nullptr) return kResultSuccess;
+  if (state_.chinesePhraseSlots == nullptr) return kResultSuccess;
   for (uint64_t i = first; i < kChinesePhraseSlotCount; ++i)
-    clearChineseSlot(chinesePhraseSlots_[i]);
-  phraseSlotCount_ = first;
+    clearChineseSlot(state_.chinesePhraseSlots[i]);
+  state_.phraseSlotCount = first;
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::resetConversionState() {
-  ConversionInput& in = conversionInput_;
+  ConversionInput& in = state_.conversionInput;
   for (SegmentWord& record : in.records) record.clear();
   in.records.clear();
   in.keyPosition = 0;
@@ -209,10 +210,10 @@ EngineResult PredictionCore::resetConversionState() {
   for (SegmentationTables& tables : in.tables) tables.clear();
   std::fill(std::begin(in.counters), std::end(in.counters), uint16_t{0});
   std::fill(std::begin(in.weights), std::end(in.weights), uint32_t{1});
-  sources_.resetForNewInput();
-  conversion_.resetForNewInput();
+  state_.sources.resetForNewInput();
+  state_.conversion.resetForNewInput();
   resetSentenceCandidates();
-  sentenceCandidateCount_ = 0;
+  state_.sentenceCandidateCount = 0;
   return kResultSuccess;
 }
 
@@ -226,17 +227,17 @@ EngineResult PredictionCore::freeSlotSet(PhraseSlot** slots, uint64_t count) {
   }
   std::free(*slots);
   *slots = nullptr;
-  phraseSlotCount_ = 0;
+  state_.phraseSlotCount = 0;
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::freePhraseSlots() {
-  freeSlotSet(&chinesePhraseSlots_, kChinesePhraseSlotCount);
-  return freeSlotSet(&japanesePhraseSlots_, kJapanesePhraseSlotCount);
+  freeSlotSet(&state_.chinesePhraseSlots, kChinesePhraseSlotCount);
+  return freeSlotSet(&state_.japanesePhraseSlots, kJapanesePhraseSlotCount);
 }
 
 EngineResult PredictionCore::freeAlphabeticPhraseSlots(uint64_t count) {
-  return freeSlotSet(&chinesePhraseSlots_, std::min(count, kChinesePhraseSlotCount));
+  return freeSlotSet(&state_.chinesePhraseSlots, std::min(count, kChinesePhraseSlotCount));
 }
 
 EngineResult PredictionCore::releaseConversionState() {
@@ -264,37 +265,39 @@ EngineResult PredictionCore::releaseConversionStateKeepingJapaneseSlots(uint64_t
 }
 
 EngineResult PredictionCore::releaseConversionCandidates() {
-  releaseRankedSuggestionArray(&conversionCandidates_, kConversionCandidateCount);
+  releaseRankedSuggestionArray(&state_.conversionCandidates, kConversionCandidateCount);
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::resetConversionCandidates() {
-  return resetRankedSuggestions(conversionCandidates_,
-                                conversionCandidates_ != nullptr ? kConversionCandidateCount : 0);
+  return resetRankedSuggestions(state_.conversionCandidates, state_.conversionCandidates != nullptr
+                                                                 ? kConversionCandidateCount
+                                                                 : 0);
 }
 
 EngineResult PredictionCore::createSentenceCandidates() {
-  if (sentenceCandidates_ != nullptr) return kResultSuccess;
-  const EngineResult result = createRankedSuggestionArray(&sentenceCandidates_, tables_.capacity);
+  if (state_.sentenceCandidates != nullptr) return kResultSuccess;
+  const EngineResult result =
+      createRankedSuggestionArray(&state_.sentenceCandidates, state_.tables.capacity);
   if (result != kResultSuccess) return result;
-  sentenceCandidatesCapacity_ = tables_.capacity;
-  sentenceCandidateCount_ = 0;
+  state_.sentenceCandidatesCapacity = state_.tables.capacity;
+  state_.sentenceCandidateCount = 0;
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::releaseSentenceCandidates() {
-  releaseRankedSuggestionArray(&sentenceCandidates_, sentenceCandidatesCapacity_);
-  sentenceCandidatesCapacity_ = 0;
-  sentenceCandidateCount_ = 0;
+  releaseRankedSuggestionArray(&state_.sentenceCandidates, state_.sentenceCandidatesCapacity);
+  state_.sentenceCandidatesCapacity = 0;
+  state_.sentenceCandidateCount = 0;
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::resetSentenceCandidates() {
-  return resetRankedSuggestions(sentenceCandidates_, sentenceCandidatesCapacity_);
+  return resetRankedSuggestions(state_.sentenceCandidates, state_.sentenceCandidatesCapacity);
 }
 
 EngineResult PredictionCore::createSentenceLattice() {
-  if (sentenceLattice_ != nullptr) return kResultSuccess;
+  if (state_.sentenceLattice != nullptr) return kResultSuccess;
   auto* lattice = new (kEngineAlloc) SentenceLattice();
   if (lattice == nullptr) return reported(kResultOutOfMemory, __LINE__);
   lattice->columns =
@@ -304,18 +307,18 @@ EngineResult PredictionCore::createSentenceLattice() {
     return reported(kResultOutOfMemory, __LINE__);
   }
   lattice->columns[0].allocatedColumns = kSentenceLatticeColumns;
-  sentenceLattice_ = lattice;
+  state_.sentenceLattice = lattice;
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::freeSentenceLattice() {
-  if (sentenceLattice_ != nullptr && sentenceLattice_->columns != nullptr) {
-    const uint64_t allocated = sentenceLattice_->columns[0].allocatedColumns;
-    for (uint64_t i = 0; i < allocated; ++i) std::free(sentenceLattice_->columns[i].paths);
-    std::free(sentenceLattice_->columns);
+  if (state_.sentenceLattice != nullptr && state_.sentenceLattice->columns != nullptr) {
+    const uint64_t allocated = state_.sentenceLattice->columns[0].allocatedColumns;
+    for (uint64_t i = 0; i < allocated; ++i) std::free(state_.sentenceLattice->columns[i].paths);
+    std::free(state_.sentenceLattice->columns);
   }
-  delete sentenceLattice_;
-  sentenceLattice_ = nullptr;
+  delete state_.sentenceLattice;
+  state_.sentenceLattice = nullptr;
   return kResultSuccess;
 }
 
@@ -353,8 +356,9 @@ EngineResult PredictionCore::resetSentenceLattice(uint64_t column) {
 }
 
 EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandidateList* list) {
-  if (sentenceLattice_ == nullptr || sentenceLattice_->columns == nullptr) return kResultSuccess;
-  sentenceLattice_->reset(column);
+  if (state_.sentenceLattice == nullptr || state_.sentenceLattice->columns == nullptr)
+    return kResultSuccess;
+  state_.sentenceLattice->reset(column);
   if (list != nullptr) clearSentenceList(list);
   return kResultSuccess;
 }
@@ -374,12 +378,12 @@ void SentenceLattice::reset(uint64_t column) {
 
 EngineResult PredictionCore::countMatchingSlotTexts(const SegmentArray& segments, uint64_t n,
                                                     uint64_t* count) {
-  return countReusable(segments, n, std::min(phraseSlotCount_, kChinesePhraseSlotCount),
-                       chinesePhraseSlots_, count);
+  return countReusable(segments, n, std::min(state_.phraseSlotCount, kChinesePhraseSlotCount),
+                       state_.chinesePhraseSlots, count);
 }
 
 EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const SegmentArray& segments,
                                                             uint64_t n, uint64_t* count) {
-  return countReusable(segments, n, std::min(phraseSlotCount_, kJapanesePhraseSlotCount),
-                       japanesePhraseSlots_, count);
+  return countReusable(segments, n, std::min(state_.phraseSlotCount, kJapanesePhraseSlotCount),
+                       state_.japanesePhraseSlots, count);
 }

@@ -270,13 +270,13 @@ EngineResult PredictionCore::addShortInputCacheWords(const CorrectionMergeReques
   for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
     if (words_.languageIds()[i] != request.firstLanguage) order.push_back(words_.languageIds()[i]);
   }
-  CacheCandidate* table = tables_.cacheCandidates;
+  CacheCandidate* table = state_.tables.cacheCandidates;
   for (size_t l = 0; l < order.size() && table != nullptr; ++l) {
     if (!skipsCacheLanguage(request, order[l])) {
       uint64_t found = 0;
       const EngineResult result = candidateBuilders().collectCacheCandidates(
-          *this, request.collection, order[l], kCollectCacheWords, table, tables_.combinedCount,
-          &found);
+          *this, request.collection, order[l], kCollectCacheWords, table,
+          state_.tables.combinedCount, &found);
       if (result != kResultSuccess && result != kResultNotFound) return result;
       for (uint64_t e = 0; e < found && context.count < context.capacity; ++e) {
         const int32_t item = static_cast<int32_t>(table[e].wordId);
@@ -382,11 +382,11 @@ void PredictionCore::scoreContextNodes(CorrectionTotals* totals) {
 
 EngineResult PredictionCore::liftPredictedWords(const CorrectionMergeRequest& request,
                                                 uint64_t largestCount) {
-  CacheCandidate* table = tables_.cacheCandidates;
+  CacheCandidate* table = state_.tables.cacheCandidates;
   if (table == nullptr) return kResultSuccess;
   uint64_t found = 0;
   const EngineResult result = candidateBuilders().collectNextWordsIntoCacheTable(
-      *this, request.previous, request.beforePrevious, table, tables_.combinedCount, &found);
+      *this, request.previous, request.beforePrevious, table, state_.tables.combinedCount, &found);
   if (result != kResultSuccess && result != kResultNotFound) return result;
   for (uint64_t u = 0; u < found; ++u) {
     const uint64_t lift = largestCount + found - u;

@@ -32,7 +32,7 @@ EngineResult PredictionCore::applyStoredCase(WordId word, char16_t out[kWordText
 }
 
 EngineResult PredictionCore::clearRecentWords() {
-  sources_.recentWords.clear();
+  state_.sources.recentWords.clear();
   return kResultSuccess;
 }
 

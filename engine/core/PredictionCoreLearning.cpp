@@ -370,8 +370,8 @@ EngineResult PredictionCore::learnCommittedWord(TokenNode* node) {
   uint32_t increment = kDefaultIncrement;
   if (words_.currentLanguageId() == 67) {
     option = static_cast<uint32_t>(appCategory_);
-    if (topJapaneseCount_ != 0 && token->wordId() != topJapaneseWordId_)
-      increment = topJapaneseCount_ + 1;
+    if (state_.topJapaneseCount != 0 && token->wordId() != state_.topJapaneseWordId)
+      increment = state_.topJapaneseCount + 1;
   }
   return learnWordInContext(token, tokenOf(previous), tokenOf(earlier), option, increment);
 }

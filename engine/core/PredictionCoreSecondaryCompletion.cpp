@@ -132,11 +132,12 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
     services.addContextPredictions(*this, previous, beforePrevious, wanted, &filled);
   if (filled < wanted)
     services.addDictionaryCompletions(*this, completionLanguage, wanted, &filled);
-  if (filled > tables_.capacity) filled = tables_.capacity;
+  if (filled > state_.tables.capacity) filled = state_.tables.capacity;
 
   const uint64_t present = output->count();
   for (uint16_t i = 0; i < filled && !output->full(); ++i) {
-    RankedSuggestion* candidate = tables_.working != nullptr ? tables_.working[i] : nullptr;
+    RankedSuggestion* candidate =
+        state_.tables.working != nullptr ? state_.tables.working[i] : nullptr;
     if (candidate == nullptr) continue;
     char16_t word[kWordTextUnits];
     uint8_t attribute = 0;

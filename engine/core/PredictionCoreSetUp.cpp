@@ -105,7 +105,7 @@ void PredictionCore::releaseTables(CandidateTables* tables) {
 }
 
 EngineResult PredictionCore::createCandidateTables() {
-  EngineResult result = createTables(&tables_);
+  EngineResult result = createTables(&state_.tables);
   if (result != kResultSuccess) return result;
   autoCorrectList_.init();
   if (editDistanceMatrix_ == nullptr) {
@@ -122,7 +122,7 @@ EngineResult PredictionCore::createCandidateTables() {
 EngineResult PredictionCore::resizeCandidateTables(uint16_t capacity) {
   if (capacity == 0 || capacity > kMaxCandidateCapacity)
     return reported(kResultBadArgument, __LINE__);
-  if (capacity == tables_.capacity) return kResultSuccess;
+  if (capacity == state_.tables.capacity) return kResultSuccess;
   CandidateTables fresh;
   fresh.capacity = capacity;
   fresh.halfCapacity[0] = fresh.halfCapacity[1] = capacity / 2;
@@ -132,31 +132,33 @@ EngineResult PredictionCore::resizeCandidateTables(uint16_t capacity) {
     releaseTables(&fresh);
     return result;
   }
-  releaseRankedSuggestionArray(&phraseCandidates_, tables_.capacity);
+  releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
   releaseConversionCandidates();
   releaseSentenceCandidates();
-  tables_.swap(fresh);
+  state_.tables.swap(fresh);
   releaseTables(&fresh);
   return kResultSuccess;
 }
 
 EngineResult PredictionCore::resetCandidates() {
-  return resetRankedSuggestions(tables_.working, tables_.working != nullptr ? tables_.capacity : 0);
+  return resetRankedSuggestions(state_.tables.working,
+                                state_.tables.working != nullptr ? state_.tables.capacity : 0);
 }
 
 EngineResult PredictionCore::resetSecondPassCandidates() {
-  return resetRankedSuggestions(tables_.secondPass,
-                                tables_.secondPass != nullptr ? tables_.capacity : 0);
+  return resetRankedSuggestions(state_.tables.secondPass,
+                                state_.tables.secondPass != nullptr ? state_.tables.capacity : 0);
 }
 
 EngineResult PredictionCore::resetWordPredictionCandidates() {
-  return resetRankedSuggestions(tables_.wordPrediction,
-                                tables_.wordPrediction != nullptr ? tables_.capacity : 0);
+  return resetRankedSuggestions(
+      state_.tables.wordPrediction,
+      state_.tables.wordPrediction != nullptr ? state_.tables.capacity : 0);
 }
 
 EngineResult PredictionCore::resetPhraseCompletionCandidates() {
-  return resetRankedSuggestions(phraseCandidates_,
-                                phraseCandidates_ != nullptr ? tables_.capacity : 0);
+  return resetRankedSuggestions(state_.phraseCandidates,
+                                state_.phraseCandidates != nullptr ? state_.tables.capacity : 0);
 }
 
 EngineResult PredictionCore::setKeyMap(const KeyMap* keyMap) {
@@ -357,9 +359,9 @@ EngineResult PredictionCore::addTransliterations(const char16_t* text, uint64_t 
   }
   std::vector<TrnSuggestion> suggestions;
   const uint64_t working =
-      tables_.working != nullptr ? std::min<uint64_t>(*count, tables_.capacity) : 0;
+      state_.tables.working != nullptr ? std::min<uint64_t>(*count, state_.tables.capacity) : 0;
   for (uint64_t i = 0; i < working; ++i) {
-    const RankedSuggestion* s = tables_.working[i];
+    const RankedSuggestion* s = state_.tables.working[i];
     if (s == nullptr) break;
     suggestions.push_back(
         {s->word.text.data(), s->word.text.length(), s->word.wordId, s->word.flags});

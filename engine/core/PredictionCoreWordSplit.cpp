@@ -6,17 +6,17 @@
 #include "engine/core/PredictionCore.h"
 
 void PredictionCore::clearSplitSlots() {
-  std::fill(std::begin(split_.slots), std::end(split_.slots), SplitSlot{});
+  std::fill(std::begin(state_.split.slots), std::end(state_.split.slots), SplitSlot{});
 }
 
 void PredictionCore::clearSplitHistory() {
-  std::fill(std::begin(split_.history), std::end(split_.history), SplitHistoryEntry{});
+  std::fill(std::begin(state_.split.history), std::end(state_.split.history), SplitHistoryEntry{});
 }
 
 void PredictionCore::resetWordPredictionState() {
-  split_.typedLength = 0;
-  std::fill(std::begin(split_.typedText), std::end(split_.typedText), u'\0');
-  std::fill(std::begin(split_.seenText), std::end(split_.seenText), u'\0');
+  state_.split.typedLength = 0;
+  std::fill(std::begin(state_.split.typedText), std::end(state_.split.typedText), u'\0');
+  std::fill(std::begin(state_.split.seenText), std::end(state_.split.seenText), u'\0');
   clearSplitSlots();
   clearSplitHistory();
 }

@@ -280,7 +280,7 @@ TEST_F(LetterPredictionsTest, TheEngineBuildersReachTheCore) {
   // The built-in answer of a core without builders is 0; the engine's set asks the core, which
   // answers 1 for a request without keys and 18 without an output list.
   auto empty = keys(u"");
-  CandidateBuilders& builders = engineCandidateBuilders();
+  SuggestionBuilders builders;
   EXPECT_EQ(builders.addLetterPredictions(core_, empty.get(), 0, kChinese, &request_),
             kResultSuccess);
   CandidateRequest noList;

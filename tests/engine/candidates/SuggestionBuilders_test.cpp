@@ -1,6 +1,7 @@
 // The engine's builder set hands the prediction core's navigation words to the request: after
 // what the list already holds, owned by the list, counted as produced. Around a conversion build
-// its paging, transliteration and segmentation steps run on the real prediction core.
+// its paging, transliteration and segmentation steps run on the real prediction core. Every core
+// owns a set of its own, so two engines in one process share no builder's working state.
 #include "engine/candidates/SuggestionBuilders.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST_F(ConversionStepsTest, ATracedWordStartsWithEmptySegments) {
   input_.segments.segment[0].text.assign(u"ab", 2);
   EXPECT_EQ(builders_.resetSegmentation(core_, &input_, 1), 1);
   EXPECT_EQ(input_.segments.segment[0].text.length(), 2u) << "a held segmentation stays";
+}
+
+// Installs the engine's builders for the test's cores and removes them again.
+class InstalledBuildersTest : public testing::Test {
+ protected:
+  InstalledBuildersTest() { installCandidateBuilders(); }
+  ~InstalledBuildersTest() override { installCandidateBuildersMaker(nullptr); }
+};
+
+TEST_F(InstalledBuildersTest, EachCoreOwnsABuilderSetOfItsOwn) {
+  PredictionCore first;
+  PredictionCore second;
+  EXPECT_NE(dynamic_cast<SuggestionBuilders*>(&first.candidateBuilders()), nullptr);
+  EXPECT_NE(dynamic_cast<SuggestionBuilders*>(&second.candidateBuilders()), nullptr);
+  EXPECT_NE(&first.candidateBuilders(), &second.candidateBuilders());
+  // Builders lent for a while give way to the core's own set again.
+  CandidateBuilders& own = first.candidateBuilders();
+  first.setCandidateBuilders(&builtInCandidateBuilders());
+  first.setCandidateBuilders(nullptr);
+  EXPECT_EQ(&first.candidateBuilders(), &own);
+}
+
+TEST_F(InstalledBuildersTest, ACoreWhoseBuildersCannotBeMadeIsNotMade) {
+  installCandidateBuildersMaker([]() -> CandidateBuilders* { return nullptr; });
+  EXPECT_EQ(PredictionCore::create(), nullptr);
+}
+
+TEST(CandidateBuildersTest, WithoutAMakerACoreAnswersWithTheBuiltInSet) {
+  PredictionCore core;
+  EXPECT_EQ(&core.candidateBuilders(), &builtInCandidateBuilders());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class SuggestionDefaultDataTest : public testing::Test {
     uint8_t opened = 0;
     ASSERT_EQ(core_.openLanguageData(&opened, 0), kResultSuccess);
     prediction_ = core_.predictionCore();
-    prediction_->setCandidateBuilders(&engineCandidateBuilders());
+    prediction_->setCandidateBuilders(&builders_);
   }
   void TearDown() override {
     for (SuggestionEntry* entry : output_) delete entry;
@@ -70,6 +70,7 @@ class SuggestionDefaultDataTest : public testing::Test {
   std::string lang_ = data_ + "/Lang";
   EngineCreateSettings settings_ = coretest::creationSettings();
   LocaleRegistry registry_;
+  SuggestionBuilders builders_;
   EngineCore core_;
   PredictionCore* prediction_ = nullptr;
   SuggestionEntryList output_;

@@ -495,7 +495,7 @@ class JoiningWordPhraseTest : public testing::Test {
           << name;
     }
     core_ = std::make_unique<PredictionCore>();
-    core_->setCandidateBuilders(&engineCandidateBuilders());
+    core_->setCandidateBuilders(&builders_);
     ASSERT_EQ(core_->attachDictionaryManager(manager_.get()), kResultSuccess);
     ASSERT_EQ(core_->attachUserDictionary(user_.get()), kResultSuccess);
     DictionaryBase* languages[] = {dictionary_.get()};
@@ -528,6 +528,7 @@ class JoiningWordPhraseTest : public testing::Test {
   std::string dictionaryPath_;
   std::unique_ptr<CompressedDictionary> dictionary_;
   std::unique_ptr<DictionaryManager> manager_;
+  SuggestionBuilders builders_;
   std::unique_ptr<PredictionCore> core_;
   SuggestionEntryList output_;
 };

@@ -131,7 +131,7 @@ class SplitWorld {
     EXPECT_EQ(core_.setKeyMap(&setup_.keyMap()), kResultSuccess);
     core_.correctionParameters() = 1;
     core_.passState().requestFlag29 = 1;
-    core_.setCandidateBuilders(&engineCandidateBuilders());
+    core_.setCandidateBuilders(&builders_);
   }
   ~SplitWorld() {
     core_.setCandidateBuilders(nullptr);
@@ -245,6 +245,7 @@ class SplitWorld {
   std::unique_ptr<DictionaryManager> manager_;
   LocaleRegistry registry_;
   test::MemoryUserDictionary user_{kDictionaryUser};
+  SuggestionBuilders builders_;
   PredictionCore core_;
 };
 

@@ -80,7 +80,7 @@ class SentenceMatchesTest : public ConversionCore {
     uint32_t frequency;
   };
   void expectFrequencyClasses(const std::vector<FrequencyCase>& cases, uint8_t languageId) {
-    core_.setCandidateBuilders(&engineCandidateBuilders());
+    core_.setCandidateBuilders(&builders_);
     const uint32_t thresholds[2] = {40, 9};
     for (const FrequencyCase& c : cases) {
       const std::u16string text(c.text);
@@ -122,6 +122,7 @@ class SentenceMatchesTest : public ConversionCore {
   std::unique_ptr<InputRecord> input_ = std::make_unique<InputRecord>();
   SentenceMatchArray matches_;
   EngineResult found_ = 0;
+  SuggestionBuilders builders_;
 };
 
 // One character by the word cache, two by the pair cache, three or more by the converter's

@@ -1,0 +1,69 @@
+// The working state the candidate builders share across the calls of one input: the candidate
+// tables with their correction and context lists, the phrase candidates and pairs, the conversion
+// pages and phrase slots of the segments, the windows converted lately, the sentence candidates and
+// lattice, and the state of the suggestion sources, the suggestion pass and the word split with
+// their paging marks. The prediction core owns one, creates and releases its arrays, and hands it
+// to the builders; nothing in it outlives the core.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WordId.h"
+#include "engine/core/CandidateTables.h"
+#include "engine/core/ChinesePhraseWindows.h"
+#include "engine/core/ConversionCandidates.h"
+#include "engine/core/ConversionState.h"
+#include "engine/core/ConvertedWindows.h"
+#include "engine/core/SentenceMatchState.h"
+#include "engine/core/SuggestionPassState.h"
+#include "engine/core/SuggestionSourceState.h"
+#include "engine/core/WordSplitState.h"
+
+struct PhraseCompletionPair;
+struct RankedSuggestion;
+
+struct BuilderState {
+  BuilderState() = default;
+  BuilderState(const BuilderState&) = delete;
+  BuilderState& operator=(const BuilderState&) = delete;
+
+  // Candidate arrays, sized by the tables' capacity.
+  CandidateTables tables;
+  RankedSuggestion** phraseCandidates = nullptr;
+  PhraseCompletionPair* phrasePairs = nullptr;
+  uint64_t phrasePairCount = 0;
+  uint64_t phrasePairsKept = 0;
+
+  // Conversion: the phrase slots of the segments, the candidates and sentences of the pages.
+  PhraseSlot* chinesePhraseSlots = nullptr;
+  PhraseSlot* japanesePhraseSlots = nullptr;
+  uint64_t phraseSlotCount = 0;
+  // The phrases of the windows of the readings converted lately (ChineseFirstPhrase.cpp), by the
+  // window's keys and the key after them; emptied when the windows' owner or the user
+  // dictionary's revision changes (chineseWindowOwner), and by learning (forgetScoredWindows).
+  std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases;
+  std::u16string windowPhrasesOwner;
+  uint64_t windowPhrasesRevision = 0;
+  // The windows the phrase segmentation and the first-phrase search converted lately.
+  ConvertedWindows convertedWindows;
+  RankedSuggestion** conversionCandidates = nullptr;
+  RankedSuggestion** sentenceCandidates = nullptr;
+  uint16_t sentenceCandidatesCapacity = 0;
+  uint16_t sentenceCandidateCount = 0;
+  SentenceLattice* sentenceLattice = nullptr;
+  ConversionInput conversionInput;
+  ConversionCandidateState conversion;
+  SentenceMatchState sentenceMatches;
+  // The best Japanese conversion of the last kana build.
+  uint32_t topJapaneseCount = 0;
+  WordId topJapaneseWordId = 0;
+
+  // Suggestions: the sources, the pass and the word split.
+  SuggestionSourceState sources;
+  SuggestionPassState pass;
+  WordSplitState split;
+  uint16_t contextPassCount = 0;  // the keyed token's suggestion pass, kept for later pages
+};

@@ -33,8 +33,9 @@
 // words: report it, never tune on it. --trace FILE writes a line for each measured word of the
 // fresh data: the two context tokens before it ("-" for none), the word, and the suggestions shown
 // before its first letter, tab-separated.
-// --korean measures Korean (see measureKorean) on fresh data: the everyday sentences written for
-// it, data/prediction/eval/korean_everyday_dev.tsv and then korean_everyday_test.tsv (report the
+// --korean measures Korean (see measureKorean), each set on its own fresh copy of the data set,
+// learning each eojeol as it is committed: the everyday sentences written for it,
+// data/prediction/eval/korean_everyday_dev.tsv and then korean_everyday_test.tsv (report the
 // test set, never tune on it), each on the whole and by topic, and then <sentences>, the help
 // pages' held-out sentences, one a line, up to the measured eojeol. There --trace FILE writes a
 // line for each eojeol of the development set (see traceEojeol).
@@ -415,6 +416,7 @@ void measureKorean(PredictionCore& core, const predicteval::KoreanSentence& sent
     }
     typeEojeol(core, *typed, unit, f);
     addWord(core, *typed, unit);
+    core.learnCommittedWord(Typed::contextAtOrBefore(typed->last()));
   }
 }
 
@@ -577,27 +579,40 @@ int main(int argc, char** argv) {
   const size_t measured = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000;
   const size_t learned = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 100000;
   zomtest::ScopedSystemContext context;
+  if (!helpSentences.empty()) {
+    // Fresh data for each set: the engine learns what it types.
+    const auto onFreshData = [&](const auto& measureSet) {
+      EvalEngine engine;
+      if (!engine.open(argv[1], u"ko-KR")) return false;
+      uint8_t koreanId = kKoreanLanguageId;
+      if (engine.prediction().setLanguageList(&koreanId, 1, 0) != kResultSuccess) {
+        std::fprintf(stderr, "predict_eval: the data set has no Korean\n");
+        return false;
+      }
+      measureSet(engine.prediction());
+      return true;
+    };
+    const bool allMeasured = onFreshData([&](PredictionCore& core) {
+                               reportKorean(core, "everyday dev", everydayDev);
+                             }) &&
+                             onFreshData([&](PredictionCore& core) {
+                               if (traceFile != nullptr) std::fclose(traceFile);
+                               traceFile = nullptr;
+                               reportKorean(core, "everyday test", everydayTest);
+                             }) &&
+                             onFreshData([&](PredictionCore& core) {
+                               Figures help;
+                               for (const predicteval::KoreanSentence& sentence : helpSentences)
+                                 measureKorean(core, sentence, &help);
+                               report("help pages", help);
+                             });
+    return allMeasured ? 0 : 1;
+  }
   EvalEngine engine;
-  if (!engine.open(argv[1], korean.empty() ? u"en-US" : u"ko-KR")) return 1;
+  if (!engine.open(argv[1], u"en-US")) return 1;
   PredictionCore& prediction = engine.prediction();
   if (!listed.empty()) {
     for (const std::string& text : listed) printSuggestions(prediction, text);
-    return 0;
-  }
-  if (!helpSentences.empty()) {
-    uint8_t koreanId = kKoreanLanguageId;
-    if (prediction.setLanguageList(&koreanId, 1, 0) != kResultSuccess) {
-      std::fprintf(stderr, "predict_eval: the data set has no Korean\n");
-      return 1;
-    }
-    reportKorean(prediction, "everyday dev", everydayDev);
-    if (traceFile != nullptr) std::fclose(traceFile);
-    traceFile = nullptr;
-    reportKorean(prediction, "everyday test", everydayTest);
-    Figures help;
-    for (const predicteval::KoreanSentence& sentence : helpSentences)
-      measureKorean(prediction, sentence, &help);
-    report("help pages", help);
     return 0;
   }
   std::vector<Saying> measuring = halfOf(sayings, 1, measured);

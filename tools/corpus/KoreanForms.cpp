@@ -261,6 +261,13 @@ std::vector<uint32_t> numbers(std::string_view text) {
   return out;
 }
 
+// The endings with the honorific -으시- (하세요, 하셨어요, 하십시오).
+bool honorific(const Ending& ending) {
+  if (ending.body.empty()) return false;
+  const char32_t first = ending.body.front();
+  return first == U'세' || first == U'셨' || first == U'십';
+}
+
 }  // namespace
 
 std::vector<std::u32string> conjugate(std::u32string_view stem, const Ending& ending) {
@@ -339,9 +346,14 @@ std::map<std::u32string, uint32_t> formCandidates(
     const WordClasses classes = wordClasses(flags, aliases);
     if (classes.conjugates && word.size() >= 2 && word.back() == U'다') {
       const std::u32string_view stem(word.data(), word.size() - 1);
-      for (const Ending& ending : kVerbEndings)
+      // The passives in 되다 are hardly said with -으시- (확인되세요, but 되세요 itself is):
+      // those forms would only push aside the ones people type after the same noun.
+      const bool passive = stem.size() >= 2 && stem.back() == U'되';
+      for (const Ending& ending : kVerbEndings) {
+        if (passive && honorific(ending)) continue;
         for (const std::u32string& form : conjugate(stem, ending))
           add(form, ending.count, stem.size());
+      }
     }
     if (classes.takesParticles) {
       for (const Particle& particle : kParticles)

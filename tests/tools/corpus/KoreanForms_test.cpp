@@ -104,7 +104,9 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
                                                                    {U"밥", "2"},
                                                                    {U"학교", "2"},
                                                                    {U"바다", "3"},
-                                                                   {U"덕성스럽다", "1"}},
+                                                                   {U"덕성스럽다", "1"},
+                                                                   {U"되다", "1"},
+                                                                   {U"확인되다", "1"}},
                                                                   aliases);
   const auto count = [&forms](const std::u32string& form) {
     const auto found = forms.find(form);
@@ -119,6 +121,10 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
   EXPECT_EQ(count(U"바다가"), 0u);
   EXPECT_EQ(count(U"바세요"), 0u);
   EXPECT_LT(count(U"덕성스러우세요"), count(U"감사하세요"));
+  // A passive in 되다 takes no -으시-; 되다 itself does.
+  EXPECT_EQ(count(U"확인되세요"), 0u);
+  EXPECT_GT(count(U"확인돼요"), kPlainEntryCount);
+  EXPECT_EQ(count(U"되세요"), polite);
   for (const auto& [form, n] : forms) EXPECT_GT(n, kPlainEntryCount);
 }
 

@@ -172,6 +172,8 @@ void ContextStore::mapStoredFollowers(const char* path, int32_t scheme, const ui
     storedFollowers_.release();
     return;
   }
+  // The comparison read every page; only those of lists asked for are needed again.
+  storedFollowers_.dropResidentPages();
   storedScheme_ = scheme;
 }
 

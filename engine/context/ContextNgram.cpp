@@ -388,10 +388,10 @@ void ContextStore::copyFollowers(WordId first, uint32_t context, bool take, Foll
     const int index = group.find(first);
     if (index < 0) continue;
     FollowerList<F>& list = group.lists[static_cast<size_t>(index)];
-    F scratch[kMaxFollowers];
-    const F* followers = viewFollowers(list, scratch);
-    for (uint16_t i = 0; followers != nullptr && i < list.count && *count < kMaxFollowers; ++i) {
-      records[(*count)++] = recordOf(followers[i]);
+    // Scoring asks for the same words' followers keystroke after keystroke.
+    if (ownFollowers(&list) != kResultSuccess) continue;
+    for (uint16_t i = 0; i < list.count && *count < kMaxFollowers; ++i) {
+      records[(*count)++] = recordOf(list.followers[i]);
     }
     if (take && list.count != 0) {
       list.clear();

@@ -1,5 +1,7 @@
 #include "FileScrambler.h"
 
+#include <cmath>
+
 #include "ScramblerKeys.h"
 
 void FileScrambler::reset() {
@@ -19,6 +21,51 @@ void FileScrambler::rollingXor(uint8_t* buffer, size_t length) {
     const bool edge = countdown_ == periodCounter_ || countdown_ == 1;
     buffer[i] ^= edge ? keyByteA_ : keyByteB_;
     --countdown_;
+  }
+}
+
+void FileScrambler::resetAndSkip(uint64_t count) {
+  reset();
+  const auto start = static_cast<uint64_t>(countdown_);
+  if (count <= start) {
+    countdown_ = static_cast<int32_t>(start - count);
+    return;
+  }
+  // After the first run come runs of first + 1, first + 2, ... bytes: k whole runs take
+  // k (first + 1) + k (k - 1) / 2 bytes.
+  const uint64_t left = count - start;
+  const auto first = static_cast<uint64_t>(periodCounter_);
+  const auto wholeRuns = [first](uint64_t k) { return k * (first + 1) + k * (k - 1) / 2; };
+  const double b = 2.0 * static_cast<double>(first) + 1.0;
+  auto k = static_cast<uint64_t>((std::sqrt(b * b + 8.0 * static_cast<double>(left)) - b) / 2.0);
+  while (k > 0 && wholeRuns(k) > left) --k;
+  while (wholeRuns(k + 1) <= left) ++k;
+  const uint64_t into = left - wholeRuns(k);
+  if (into == 0) {
+    periodCounter_ = static_cast<int32_t>(first + k);
+    countdown_ = 0;
+  } else {
+    periodCounter_ = static_cast<int32_t>(first + k + 1);
+    countdown_ = static_cast<int32_t>(first + k + 1 - into);
+  }
+}
+
+void FileScrambler::applyAt(int32_t scheme, uint8_t* bytes, size_t length, uint64_t offset,
+                            uint64_t fileSize) {
+  if (scheme == 0) {
+    FileScrambler scrambler;
+    scrambler.resetAndSkip(offset);
+    scrambler.rollingXor(bytes, length);
+  } else if (scheme == 1) {
+    const uint32_t word = scrambler_keys::kWordKeys[0];
+    const uint8_t key[4] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                            static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+    // Whole groups end here; a file shorter than a group has none.
+    const uint64_t groups = fileSize < 4 ? 0 : fileSize - fileSize % 4;
+    for (size_t i = 0; i < length; ++i) {
+      const uint64_t at = offset + i;
+      bytes[i] ^= at < groups ? key[at % 4] : scrambler_keys::kByteKeys[(at - groups) & 1];
+    }
   }
 }
 

@@ -20,6 +20,13 @@ class FileScrambler {
   void reset();
   // Scheme 0 over the buffer, continuing from the current state.
   void rollingXor(uint8_t* buffer, size_t length);
+  // The state of scheme 0 after a reset and count bytes, found without passing over them.
+  void resetAndSkip(uint64_t count);
+  // The scheme over length bytes that lie at offset of a file of fileSize bytes which the scheme
+  // covers whole: they end as they would if the whole file were scrambled or descrambled at once.
+  // Schemes other than 0 and 1 leave the bytes as they are.
+  static void applyAt(int32_t scheme, uint8_t* bytes, size_t length, uint64_t offset,
+                      uint64_t fileSize);
   // The bytes from offset to length XORed with the two key bytes in turn, starting with key
   // byte startIndex (0 or 1).
   static void xorBytes(uint8_t* buffer, size_t length, size_t offset, uint32_t startIndex);

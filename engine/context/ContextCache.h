@@ -275,7 +275,8 @@ class ContextCache : public ContextStore, public ContextWordStore {
   EngineResult readWordSection(const uint8_t* image, uint32_t size, uint32_t offset);
   // Appends the check value of everything written to the file so far: 1 or 10.
   EngineResult writeCheckValue(ZOMPalFile* file);
-  EngineResult readFollowerSection(ZOMPalFile* file, uint32_t offset);
+  EngineResult readFollowerSection(ZOMPalFile* file, uint32_t offset, const char* path,
+                                   int32_t scheme);
   // Follower lists name their first word by its whole WordId (else by its entry index).
   bool hasFullWordIds() const;
   // Follower lists carry their capacity (else the capacity rule precedes the groups).

@@ -219,9 +219,13 @@ bool ContextCache::hasFullWordIds() const {
 
 bool ContextCache::hasExplicitCapacities() const { return hasFullWordIds() || isUserStore(); }
 
-EngineResult ContextCache::readFollowerSection(ZOMPalFile* file, uint32_t offset) {
-  ImageCursor cursor(file->size != 0 ? file->buffer : nullptr, file->size, byteOrder_);
+EngineResult ContextCache::readFollowerSection(ZOMPalFile* file, uint32_t offset, const char* path,
+                                               int32_t scheme) {
+  const uint8_t* image = file->size != 0 ? file->buffer : nullptr;
+  ImageCursor cursor(image, file->size, byteOrder_);
   releaseFollowers();
+  // The lists of the current layout stay in the file until they are asked for.
+  if (version_ == kContextFileVersion) mapStoredFollowers(path, scheme, image, file->size);
   uint32_t groupCount = 0;
   EngineResult result = cursor.seek(offset) ? cursor.u32(&groupCount) : kResultBadData;
   if (result != kResultSuccess) return result;
@@ -331,7 +335,7 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
     } else if (kind_ == kContextKindWords) {
       result = readWordSection(image, file->size, isUserStore() ? 15 : 12);
     } else {
-      result = readFollowerSection(file, isUserStore() ? 15 : 12);
+      result = readFollowerSection(file, isUserStore() ? 15 : 12, sourcePath, scheme);
     }
   }
   ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);

@@ -44,6 +44,7 @@ void ContextStore::releaseFollowers() {
   }
   pairGroups_.clear();
   tripleGroups_.clear();
+  storedFollowers_.release();
   for (AppContextSlot& slot : appContexts_) slot = {};
   tripleKeys_.clear();
   tripleKeyCounts_.clear();
@@ -61,7 +62,9 @@ FollowerList<F>* ContextStore::listOf(WordId first, uint32_t context) {
   }
   ContextGroup<F>& group = groups[static_cast<size_t>(slot.groupIndex)];
   const int index = group.find(first);
-  return index < 0 ? nullptr : &group.lists[static_cast<size_t>(index)];
+  if (index < 0) return nullptr;
+  FollowerList<F>& list = group.lists[static_cast<size_t>(index)];
+  return ownFollowers(&list) == kResultSuccess ? &list : nullptr;
 }
 
 FollowerList<PairFollower>* ContextStore::findPairList(WordId first, uint32_t context) {
@@ -99,6 +102,8 @@ EngineResult ContextStore::createList(WordId first, uint32_t context, uint8_t fo
       groups.push_back(std::move(added));
       appContexts_[context - 1] = {1, static_cast<int64_t>(groups.size() - 1)};
     } else {
+      // The list is there but its stored followers could not be read.
+      if (group->find(first) >= 0) return kResultOutOfMemory;
       auto at = std::find_if(group->lists.begin(), group->lists.end(),
                              [&](const FollowerList<F>& l) { return l.first > first; });
       group->lists.insert(at, list);
@@ -383,6 +388,8 @@ void ContextStore::copyFollowers(WordId first, uint32_t context, bool take, Foll
     const int index = group.find(first);
     if (index < 0) continue;
     FollowerList<F>& list = group.lists[static_cast<size_t>(index)];
+    // Scoring asks for the same words' followers keystroke after keystroke.
+    if (ownFollowers(&list) != kResultSuccess) continue;
     for (uint16_t i = 0; i < list.count && *count < kMaxFollowers; ++i) {
       records[(*count)++] = recordOf(list.followers[i]);
     }
@@ -526,6 +533,16 @@ EngineResult ContextStore::replaceTripleFollowers(WordId first, uint32_t context
   return kResultSuccess;
 }
 
+template <typename F, typename Test>
+EngineResult ContextStore::ownFollowersIf(FollowerList<F>* list, Test test) {
+  if (!list->isStored()) return kResultSuccess;
+  F scratch[kMaxFollowers];
+  const F* followers = viewFollowers(*list, scratch);
+  if (followers == nullptr) return kResultBadData;
+  return std::any_of(followers, followers + list->count, test) ? ownFollowers(list)
+                                                               : kResultSuccess;
+}
+
 template <typename F>
 EngineResult ContextStore::removeWordFrom(WordId word) {
   for (auto& group : groupsOf<F>()) {
@@ -538,6 +555,10 @@ EngineResult ContextStore::removeWordFrom(WordId word) {
     }
     // Every follower that holds the word goes, so that a forgotten word stays out of the caches.
     for (auto& list : group.lists) {
+      const EngineResult owned =
+          ownFollowersIf(&list, [word](const F& f) { return holdsWord(f, word); });
+      if (owned != kResultSuccess) return owned;
+      if (list.isStored()) continue;
       for (int i = list.count == 0 ? -1 : list.findHolding(word); i >= 0;
            i = list.count == 0 ? -1 : list.findHolding(word)) {
         list.remove(static_cast<uint16_t>(i));
@@ -560,7 +581,10 @@ template <typename F>
 EngineResult ContextStore::purgeDictionaryOf(uint8_t id) {
   for (auto& group : groupsOf<F>()) {
     for (auto& list : group.lists) {
-      if (list.count != 0 && list.purgeDictionary(id)) changed_ = 1;
+      const EngineResult owned =
+          ownFollowersIf(&list, [id](const F& f) { return holdsDictionary(f, id); });
+      if (owned != kResultSuccess) return owned;
+      if (list.count != 0 && !list.isStored() && list.purgeDictionary(id)) changed_ = 1;
     }
   }
   return kResultSuccess;

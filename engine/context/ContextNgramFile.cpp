@@ -25,8 +25,11 @@
 // of order or repeated give 23, and every count is checked against the bytes left before anything
 // is allocated.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "FileScrambler.h"
 #include "engine/context/ContextCache.h"
 #include "engine/context/ContextFileImage.h"
 
@@ -124,17 +127,92 @@ EngineResult ContextStore::loadList(ImageCursor& in, uint8_t fullWordIds,
     return kResultBadData;
   }
   if (count == 0) return kResultSuccess;
-  list->followers = static_cast<F*>(std::calloc(count, sizeof(F)));
-  if (list->followers == nullptr) return kResultOutOfMemory;
-  list->count = static_cast<uint16_t>(count);
-  for (uint16_t i = 0; i < count; ++i) {
-    result = readFollower(in, legacyCounts, &list->followers[i]);
+  const uint32_t at = in.offset();
+  F read[kMaxFollowers];
+  for (uint32_t i = 0; i < count; ++i) {
+    result = readFollower(in, legacyCounts, &read[i]);
     if (result != kResultSuccess) return result;
   }
-  if (!inOrder(list->followers, list->count)) return kResultBadFileHeader;
+  if (!inOrder(read, static_cast<uint16_t>(count))) return kResultBadFileHeader;
+  list->followers = read;
+  list->count = static_cast<uint16_t>(count);
   list->settleAges();
+  list->followers = nullptr;
+  // A save leaves out followers counted 0, so only a list without one is written as it is read.
+  if (storedFollowers_.data() != nullptr &&
+      std::none_of(read, read + count, [](const F& f) { return f.count == 0; })) {
+    list->stored = at;
+    return kResultSuccess;
+  }
+  auto* own = static_cast<F*>(std::malloc(count * sizeof(F)));
+  if (own == nullptr) {
+    list->count = 0;
+    return kResultOutOfMemory;
+  }
+  std::memcpy(own, read, count * sizeof(F));
+  list->followers = own;
   return kResultSuccess;
 }
+
+void ContextStore::mapStoredFollowers(const char* path, int32_t scheme, const uint8_t* image,
+                                      uint32_t size) {
+  storedFollowers_.release();
+  if (image == nullptr || storedFollowers_.map(path) != kResultSuccess) return;
+  // The file read may not be the one mapped when it was replaced in between.
+  const size_t fileSize = storedFollowers_.size();
+  bool same = fileSize >= size;
+  uint8_t chunk[4096];
+  for (uint32_t at = 0; same && at < size; at += sizeof chunk) {
+    const uint32_t n = std::min<uint32_t>(sizeof chunk, size - at);
+    std::memcpy(chunk, storedFollowers_.data() + at, n);
+    FileScrambler::applyAt(scheme, chunk, n, at, fileSize);
+    same = std::memcmp(chunk, image + at, n) == 0;
+  }
+  if (!same) {
+    storedFollowers_.release();
+    return;
+  }
+  // The comparison read every page; only those of lists asked for are needed again.
+  storedFollowers_.dropResidentPages();
+  storedScheme_ = scheme;
+}
+
+template <typename F>
+const F* ContextStore::viewFollowers(const FollowerList<F>& list, F* scratch) const {
+  if (!list.isStored()) return list.followers;
+  const uint32_t bytes = list.count * followerBytes<F>(false);
+  const uint64_t fileSize = storedFollowers_.size();
+  if (list.count > kMaxFollowers || list.stored + uint64_t{bytes} > fileSize) return nullptr;
+  uint8_t raw[kMaxFollowers * sizeof(TripleFollower)];
+  std::memcpy(raw, storedFollowers_.data() + list.stored, bytes);
+  FileScrambler::applyAt(storedScheme_, raw, bytes, list.stored, fileSize);
+  ImageCursor in(raw, bytes, byteOrder_);
+  for (uint16_t i = 0; i < list.count; ++i) {
+    if (readFollower(in, false, &scratch[i]) != kResultSuccess) return nullptr;
+  }
+  return inOrder(scratch, list.count) ? scratch : nullptr;
+}
+
+template <typename F>
+EngineResult ContextStore::ownFollowers(FollowerList<F>* list) {
+  if (!list->isStored()) return kResultSuccess;
+  F scratch[kMaxFollowers];
+  const F* followers = viewFollowers(*list, scratch);
+  if (followers == nullptr) return kResultBadData;
+  auto* own = static_cast<F*>(std::malloc(list->count * sizeof(F)));
+  if (own == nullptr) return kResultOutOfMemory;
+  std::memcpy(own, followers, list->count * sizeof(F));
+  list->followers = own;
+  list->stored = 0;
+  return kResultSuccess;
+}
+
+template const PairFollower* ContextStore::viewFollowers(const FollowerList<PairFollower>&,
+                                                         PairFollower*) const;
+template const TripleFollower* ContextStore::viewFollowers(const FollowerList<TripleFollower>&,
+                                                           TripleFollower*) const;
+template EngineResult ContextStore::ownFollowers(FollowerList<PairFollower>*);
+template EngineResult ContextStore::ownFollowers(FollowerList<TripleFollower>*);
 
 template <typename F>
 EngineResult ContextStore::loadGroups(ImageCursor& in, uint8_t fullWordIds,
@@ -229,6 +307,7 @@ EngineResult ContextStore::saveGroups(ImageWriter& out, uint8_t fullWordIds,
   for (const auto& group : groups) {
     out.u32(static_cast<uint32_t>(group.context));
     const auto written = [](const FollowerList<F>& list) {
+      if (list.isStored()) return list.count;
       return static_cast<uint16_t>(std::count_if(list.followers, list.followers + list.count,
                                                  [](const F& f) { return f.count != 0; }));
     };
@@ -248,8 +327,11 @@ EngineResult ContextStore::saveGroups(ImageWriter& out, uint8_t fullWordIds,
       } else {
         out.u16(n);
       }
+      F scratch[kMaxFollowers];
+      const F* followers = viewFollowers(list, scratch);
+      if (followers == nullptr) return kResultBadData;
       for (uint16_t i = 0; i < list.count; ++i) {
-        const F& f = list.followers[i];
+        const F& f = followers[i];
         if (f.count == 0) continue;
         const FollowerRecord words = recordOf(f);
         out.u32(words.word1);

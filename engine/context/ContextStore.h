@@ -32,6 +32,7 @@
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
+#include "MappedImage.h"
 #include "ScramblingFileAdapter.h"
 #include "WordId.h"
 #include "ZOMPal.h"
@@ -206,6 +207,10 @@ class ContextStore : public ContextStoreBase {
                            uint32_t groupCount);
   // The key trie section at the file's position (the cursor's offset), which moves behind it.
   EngineResult loadTripleKeyTrie(ZOMPalFile* file, ImageCursor& in);
+  // Maps the file that the image was read from, so that its follower lists can stay stored: only
+  // when the mapping starts with the image's size bytes, scrambled with the scheme (else nothing
+  // is mapped).
+  void mapStoredFollowers(const char* path, int32_t scheme, const uint8_t* image, uint32_t size);
   EngineResult saveTripleKeyTrie(ZOMPalFile* file);
 
   // The rows of the store's dump (ContextStoreDump.h): 1, or the writer's first failure.
@@ -259,6 +264,17 @@ class ContextStore : public ContextStoreBase {
   template <typename F>
   EngineResult loadList(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
                         FollowerList<F>* list);
+  // The followers of a list: its own, or a stored list's read into scratch (room for
+  // kMaxFollowers); null when the stored bytes no longer read as followers.
+  template <typename F>
+  const F* viewFollowers(const FollowerList<F>& list, F* scratch) const;
+  // Gives a stored list its followers in an array of its own; 16 without memory, 11 when the
+  // stored bytes no longer read as followers (the list then stays stored).
+  template <typename F>
+  EngineResult ownFollowers(FollowerList<F>* list);
+  // ownFollowers for a stored list of which a follower passes the test.
+  template <typename F, typename Test>
+  EngineResult ownFollowersIf(FollowerList<F>* list, Test test);
   // The capacity a new follower list of the first word gets.
   uint16_t newListCapacity(WordId first);
   bool tripleKeyId(WordId a, WordId b, WordId c, uint64_t* id) const;
@@ -273,6 +289,9 @@ class ContextStore : public ContextStoreBase {
   uint8_t changed_ = 0;
   std::vector<ContextGroup<PairFollower>> pairGroups_;
   std::vector<ContextGroup<TripleFollower>> tripleGroups_;
+  // The file that the stored lists lie in, and its scheme.
+  MappedImage storedFollowers_;
+  int32_t storedScheme_ = 0;
   AppContextSlot appContexts_[kApplicationContextCount] = {};
   uint8_t keyTrieLoaded_ = 0;
   uint8_t threeWordModel_ = 0;

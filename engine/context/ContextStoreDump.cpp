@@ -62,8 +62,11 @@ EngineResult ContextStore::writeFollowerRows(const std::vector<ContextGroup<F>>&
                                              TextFileWriter* writer) const {
   for (const ContextGroup<F>& group : groups) {
     for (const FollowerList<F>& list : group.lists) {
+      F scratch[kMaxFollowers];
+      const F* followers = viewFollowers(list, scratch);
+      if (followers == nullptr) return kResultBadData;
       for (uint16_t i = 0; i < list.count; ++i) {
-        const F& follower = list.followers[i];
+        const F& follower = followers[i];
         DumpRow row;
         row.number("%lld\t", group.context);
         wordId(&row, "%lld\t", list.first);

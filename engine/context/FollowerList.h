@@ -5,7 +5,8 @@
 // Invariants of a FollowerList:
 // - followers[0 .. count) are in ascending order of their first following word (unsigned), a
 //   PairFollower unique by next word, a TripleFollower unique by (second, third);
-// - count <= capacity <= kMaxFollowers, and followers is null exactly when count is 0;
+// - count <= capacity <= kMaxFollowers, and followers is null exactly when count is 0 or the
+//   list is stored;
 // - replacementIndex < count while the list is not empty: the follower that the next insertion
 //   into a full list overwrites.
 //
@@ -17,6 +18,11 @@
 //
 // Arrays come from malloc/realloc and grow by one follower per new follower; a list that cannot
 // grow keeps its followers and the caller gets 16.
+//
+// A list loaded from a file may stay stored: its followers are left in the store's mapped file,
+// at the offset stored, until the store reads them into an array of their own (the first time
+// the list is looked up or changed), so that lists nobody asks for take no heap. Every operation
+// below but clear works on a list that is not stored.
 #pragma once
 
 #include <algorithm>
@@ -103,6 +109,8 @@ template <typename F>
 struct FollowerList {
   F* followers = nullptr;
   WordId first = 0;
+  // The file offset of the first follower of a stored list; 0 once the followers are its own.
+  uint32_t stored = 0;
   uint16_t replacementIndex = 0;
   int16_t capacity = 0;
   uint16_t count = 0;
@@ -110,10 +118,12 @@ struct FollowerList {
   uint8_t wrap = 0;
 
   bool isFull() const { return count >= static_cast<uint16_t>(capacity); }
+  bool isStored() const { return stored != 0; }
 
   void clear() {
     std::free(followers);
     followers = nullptr;
+    stored = 0;
     count = replacementIndex = 0;
     clock = wrap = 0;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,33 @@ TEST(FileScramblerTest, SchemeOneUsesTheWordForWholeGroupsOnly) {
   std::vector<uint8_t> shifted = zeros(3);
   FileScrambler::xorBytes(shifted.data(), shifted.size(), 1, 1);
   EXPECT_EQ(shifted, (std::vector<uint8_t>{0, t1, t0}));
+}
+
+// Every slice of a file, taken at run edges, inside long runs and in a short file's tail, reads
+// as the same slice of the whole file descrambled at once.
+TEST(FileScramblerTest, ASliceDescrambledAtItsOffsetMatchesTheWholeFile) {
+  std::vector<uint8_t> plain(40000);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  for (const size_t fileSize : {size_t{3}, size_t{7}, size_t{40000}, size_t{39999}}) {
+    for (const int32_t scheme : {0, 1, 2}) {
+      std::vector<uint8_t> whole(plain.begin(), plain.begin() + static_cast<long>(fileSize));
+      FileScrambler scrambler;
+      scrambler.reset();
+      if (scheme == 0) scrambler.rollingXor(whole.data(), whole.size());
+      if (scheme == 1) FileScrambler::xorWords(whole.data(), whole.size(), 0, 0);
+      const size_t cuts[][2] = {{0, 3},  {1, 2},     {2, 5},       {3, 4},     {5, 9},    {6, 1},
+                                {7, 10}, {1000, 61}, {19999, 300}, {39990, 9}, {0, 39999}};
+      for (const auto& [offset, wanted] : cuts) {
+        if (offset >= fileSize) continue;
+        const size_t length = std::min(wanted, fileSize - offset);
+        std::vector<uint8_t> slice(plain.begin() + static_cast<long>(offset),
+                                   plain.begin() + static_cast<long>(offset + length));
+        FileScrambler::applyAt(scheme, slice.data(), slice.size(), offset, fileSize);
+        EXPECT_EQ(0, std::memcmp(slice.data(), whole.data() + offset, length))
+            << "scheme " << scheme << ", file " << fileSize << ", at " << offset;
+      }
+    }
+  }
 }
 
 class ScramblingFileAdapterTest : public ::testing::Test {

@@ -120,6 +120,54 @@ TEST_F(ContextNgramFileTest, AKeyTrieTravelsWithTheFile) {
   EXPECT_EQ(count, 2);
 }
 
+// The followers of a loaded file stay in it until they are asked for: they are read as they were
+// loaded after the file is replaced, a removal or a purge reaches only the lists that hold the
+// word, and a save writes the lists nobody asked for as they were read.
+TEST_F(ContextNgramFileTest, FollowersLeftInTheFileReadAsLoaded) {
+  const auto loadAs = [this](const std::string& file, int32_t scheme) {
+    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
+    EXPECT_EQ(cache->loadWithInfo(file.c_str(), &userWords_, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, scheme),
+              kResultSuccess);
+    return cache;
+  };
+  for (const int32_t scheme : {0, 1}) {
+    auto pairs = userCache(kContextKindPairs);
+    ASSERT_EQ(pairs->learnPair(kA, user(4), 1, 3, 0), kResultSuccess);
+    ASSERT_EQ(pairs->learnPair(kA, user(7), 1, 2, 0), kResultSuccess);
+    ASSERT_EQ(pairs->learnPair(user(2), user(6), 1, 5, 0), kResultSuccess);
+    ASSERT_EQ(pairs->learnPair(user(3), makeWordId(9, 125), 2, 4, 0), kResultSuccess);
+    ASSERT_EQ(pairs->learnPair(user(3), user(8), 2, 1, 0), kResultSuccess);
+    const std::string file = path("User_1.vqc");
+    const std::string untouched = path("Untouched_1.vqc");
+    ASSERT_EQ(pairs->saveAs(file.c_str(), scheme), kResultSuccess);
+    const std::vector<uint8_t> written = readUnscrambled(file, scheme);
+
+    CachePtr loaded = loadAs(file, scheme);
+    // Another cache replaces the file under the loaded one.
+    auto other = userCache(kContextKindPairs);
+    ASSERT_EQ(other->learnPair(kA, user(5), 1, 9, 0), kResultSuccess);
+    ASSERT_EQ(other->saveAs(file.c_str(), scheme), kResultSuccess);
+
+    ASSERT_EQ(loaded->saveAs(untouched.c_str(), scheme), kResultSuccess);
+    EXPECT_EQ(readUnscrambled(untouched, scheme), written) << "scheme " << scheme;
+    FollowerRecord records[kMaxFollowers];
+    uint16_t count = 0;
+    ASSERT_EQ(loaded->collectFollowers(kA, 1, records, &count, 0), kResultSuccess);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(records[1].word1, user(7));
+    EXPECT_EQ(records[1].count, 2);
+
+    ASSERT_EQ(loaded->removeWord(user(7)), kResultSuccess);
+    ASSERT_EQ(loaded->purgeDictionary(125), kResultSuccess);
+    ASSERT_EQ(loaded->saveAs(file.c_str(), scheme), kResultSuccess);
+    CachePtr reloaded = loadAs(file, scheme);
+    EXPECT_EQ(pairsOf(*reloaded, kA, 1), (std::vector<std::vector<uint32_t>>{{user(4), 3}}));
+    EXPECT_EQ(pairsOf(*reloaded, user(2), 1), (std::vector<std::vector<uint32_t>>{{user(6), 5}}));
+    EXPECT_EQ(pairsOf(*reloaded, user(3), 2), (std::vector<std::vector<uint32_t>>{{user(8), 1}}));
+  }
+}
+
 // A version-4 pair file of dictionary 3 (full WordIds, explicit capacities) with the groups given.
 std::vector<uint8_t> smsPairs(const std::vector<std::vector<uint32_t>>& groups) {
   std::vector<uint8_t> image = followerFileHeader(4, 3, kContextKindPairs);

@@ -92,18 +92,26 @@ Cell* allocateCells(uint64_t cells) {
   return block;
 }
 
-// The code and usage-index blocks of a section whose headers total these cells: 23 when the
-// cells do not fit in the `left` bytes after the headers, 16 without memory (nothing kept).
+// Reads the code and usage-index blocks that follow a section's headers, which total these
+// cells, and moves *position behind them: 23 when the cells do not fit before the section's end
+// or the section does not end right after them, 16 without memory (nothing kept on failure).
 template <typename Cell>
-EngineResult allocateSectionBlocks(uint64_t codeTotal, uint64_t usageTotal, size_t left,
-                                   SectionBlocks<Cell>* blocks) {
-  if ((codeTotal + usageTotal) * sizeof(Cell) > left) return kResultBadFileHeader;
+EngineResult readSectionBlocks(FileOrderReader& reader, uint64_t codeTotal, uint64_t usageTotal,
+                               uint32_t sectionEnd, size_t* position, SectionBlocks<Cell>* blocks) {
+  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
   if (codeTotal > 0 && (blocks->codes = allocateCells<Cell>(codeTotal)) == nullptr) {
     return kResultOutOfMemory;
   }
   if (usageTotal > 0 && (blocks->usageIndexes = allocateCells<Cell>(usageTotal)) == nullptr) {
     blocks->free();
     return kResultOutOfMemory;
+  }
+  for (uint64_t c = 0; c < codeTotal; ++c) readCell(reader, &blocks->codes[c]);
+  for (uint64_t c = 0; c < usageTotal; ++c) readCell(reader, &blocks->usageIndexes[c]);
+  *position = reader.position();
+  if (reader.position() != sectionEnd) {
+    blocks->free();
+    return kResultBadFileHeader;
   }
   return kResultSuccess;
 }
@@ -198,31 +206,21 @@ EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* positi
     codeTotal += uint64_t{entry.count} * entry.length;
     if (entry.length > 2) usageTotal += entry.count;
   }
-  const EngineResult allocated =
-      phrasefile::allocateSectionBlocks(codeTotal, usageTotal, reader.left(), blocks);
-  if (allocated != kResultSuccess) return allocated;
+  const EngineResult result =
+      phrasefile::readSectionBlocks(reader, codeTotal, usageTotal, sectionEnd, position, blocks);
+  if (result != kResultSuccess) return result;
   Cell* codes = blocks->codes;
-  for (uint32_t i = 0; i < n; ++i) {
-    PhraseEntry<Cell>& entry = (*target)[i];
-    const uint64_t cells = uint64_t{entry.count} * entry.length;
-    for (uint64_t c = 0; c < cells; ++c) phrasefile::readCell(reader, &codes[c]);
-    entry.codes = cells > 0 ? codes : nullptr;
-    codes += cells;
-  }
   Cell* indexes = blocks->usageIndexes;
   for (uint32_t i = 0; i < n; ++i) {
     PhraseEntry<Cell>& entry = (*target)[i];
+    const uint64_t cells = uint64_t{entry.count} * entry.length;
+    entry.codes = cells > 0 ? codes : nullptr;
+    codes += cells;
     if (entry.length <= 2) continue;
-    for (uint16_t c = 0; c < entry.count; ++c) phrasefile::readCell(reader, &indexes[c]);
     entry.usageIndexes = entry.count > 0 ? indexes : nullptr;
     indexes += entry.count;
   }
-  *position = reader.position();
   *read = n;
-  if (reader.position() != sectionEnd) {
-    blocks->free();
-    return kResultBadFileHeader;
-  }
   return kResultSuccess;
 }
 
@@ -368,16 +366,9 @@ EngineResult PhraseSection<Cell>::read(const uint8_t* image, size_t size, size_t
     if (entry.length > 2) usageTotal += entry.count;
   }
   headers.push_back(static_cast<uint32_t>(reader.position()));
-  const EngineResult allocated =
-      phrasefile::allocateSectionBlocks(codeTotal, usageTotal, reader.left(), blocks);
-  if (allocated != kResultSuccess) return allocated;
-  for (uint64_t c = 0; c < codeTotal; ++c) phrasefile::readCell(reader, &blocks->codes[c]);
-  for (uint64_t c = 0; c < usageTotal; ++c) phrasefile::readCell(reader, &blocks->usageIndexes[c]);
-  *position = reader.position();
-  if (reader.position() != sectionEnd) {
-    blocks->free();
-    return kResultBadFileHeader;
-  }
+  const EngineResult result =
+      phrasefile::readSectionBlocks(reader, codeTotal, usageTotal, sectionEnd, position, blocks);
+  if (result != kResultSuccess) return result;
   const uint8_t probe[2] = {1, 0};
   uint16_t probed = 0;
   FileOrderReader order(probe, sizeof probe);

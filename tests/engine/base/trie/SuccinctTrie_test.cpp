@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/trie/TrieTestSupport.h"
@@ -56,9 +57,7 @@ std::vector<std::string> makeQueries(const PropertyCase& c, const Model& model) 
   return queries;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 
 // Weight order puts, at every branching, the subtree of larger total weight first (equal
 // weights in byte order); label order is byte order. In both a key comes before its extensions.
@@ -71,7 +70,7 @@ bool inSearchOrder(const std::string& earlier, const std::string& later, const M
   const auto first = static_cast<uint8_t>(earlier[common]);
   const auto second = static_cast<uint8_t>(later[common]);
   if (!weightOrder) return first < second;
-  auto subtreeWeight = [&model](const std::string& prefix) {
+  auto subtreeWeight = [&model](std::string_view prefix) {
     double sum = 0;
     for (auto it = model.weights.lower_bound(prefix);
          it != model.weights.end() && startsWith(it->first, prefix); ++it) {
@@ -79,8 +78,8 @@ bool inSearchOrder(const std::string& earlier, const std::string& later, const M
     }
     return static_cast<float>(sum);
   };
-  const float a = subtreeWeight(earlier.substr(0, common + 1));
-  const float b = subtreeWeight(later.substr(0, common + 1));
+  const float a = subtreeWeight(std::string_view(earlier).substr(0, common + 1));
+  const float b = subtreeWeight(std::string_view(later).substr(0, common + 1));
   return a > b || (a == b && first < second);
 }
 
@@ -112,8 +111,8 @@ void expectAnswers(const SuccinctTrie& trie, const Model& model,
 
     std::vector<std::string> expected;
     for (size_t length = 0; length <= query.size(); ++length) {
-      if (model.ids.count(query.substr(0, length)) == 1)
-        expected.push_back(query.substr(0, length));
+      const std::string_view prefix = std::string_view(query).substr(0, length);
+      if (model.ids.count(prefix) == 1) expected.emplace_back(prefix);
     }
     std::vector<std::string> found;
     ASSERT_TRUE(cursor.setQuery(query.data(), query.size()));
@@ -124,10 +123,12 @@ void expectAnswers(const SuccinctTrie& trie, const Model& model,
     EXPECT_EQ(found, expected) << "common-prefix search, by increasing length";
     EXPECT_FALSE(trie.commonPrefixSearch(cursor));
 
-    std::set<std::string> completions;
+    // The model's keys are unique and in byte order, so each completion found once is the same
+    // list as the model's once the found ones are sorted.
+    std::vector<std::string> completions;
     for (auto it = model.ids.lower_bound(query);
          it != model.ids.end() && startsWith(it->first, query); ++it) {
-      completions.insert(it->first);
+      completions.push_back(it->first);
     }
     found.clear();
     ASSERT_TRUE(cursor.setQuery(query.data(), query.size()));
@@ -137,12 +138,12 @@ void expectAnswers(const SuccinctTrie& trie, const Model& model,
       EXPECT_EQ(cursor.key().id(), model.ids.at(found.back()));
     }
     EXPECT_FALSE(trie.predictiveSearch(cursor)) << "an ended search stays ended";
-    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), completions);
-    EXPECT_EQ(found.size(), completions.size()) << "each completion once";
     for (size_t i = 1; i < found.size(); ++i) {
       EXPECT_TRUE(inSearchOrder(found[i - 1], found[i], model, weightOrder))
           << "predictive search out of order at result " << i;
     }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, completions) << "each completion once";
   }
 }
 

@@ -56,9 +56,10 @@ inline std::vector<WeightedKey> makeKeys(const KeySetSpec& spec) {
 }
 
 // The distinct keys with their summed weights and the id the build gave them.
+// Transparent order, so that prefixes are looked up as views without copies.
 struct Model {
-  std::map<std::string, double> weights;
-  std::map<std::string, uint32_t> ids;
+  std::map<std::string, double, std::less<>> weights;
+  std::map<std::string, uint32_t, std::less<>> ids;
 };
 
 // Builds trie from keys; fills model with the ids read back from the batch.

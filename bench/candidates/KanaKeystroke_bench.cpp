@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
+#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -70,8 +71,9 @@ class JapaneseCore {
     request.listLimit = kPageSize;
     request.wantedCount = kPageSize;
     request.candidates = output;
-    benchmark::DoNotOptimize(prediction_->buildKanaCandidates(nullptr, nullptr, nullptr, &record,
-                                                              kJapanese, &request, 0));
+    benchmark::DoNotOptimize(
+        CoreKanaCandidateBuilder(*prediction_)
+            .buildKanaCandidates(nullptr, nullptr, nullptr, &record, kJapanese, &request, 0));
   }
 
  private:

@@ -7,14 +7,12 @@
 
 #include "EngineResult.h"
 #include "WordId.h"
+#include "engine/candidates/ConversionContext.h"
 #include "engine/dictionary/WordCandidate.h"
 
 class TokenNode;
 struct CandidateRequest;
 struct InputRecord;
-
-// Room for three context words, at most two of which are filled.
-inline constexpr int kChineseContextRoom = 3;
 
 struct ChineseBuildRequest {
   TokenNode* beforeContext = nullptr;  // the node before the context word
@@ -30,7 +28,7 @@ struct ChineseBuildRequest {
   TokenNode* walkStart = nullptr;
   TokenNode* savedNext = nullptr;
 
-  WordId context[kChineseContextRoom] = {};
+  WordId context[kConversionContextRoom] = {};
   uint16_t contextCount = 0;
   WordId nearest = 0;
   uint8_t nearestSlot = 0;

@@ -11,12 +11,12 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/PredictionCore.h"
-#include "engine/core/TurkishCasing.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -29,8 +29,6 @@ constexpr uint64_t kMaxSegments = 15;
 constexpr uint64_t kSentenceSegmentRoom = 20;
 // The reading handed to the whole-sentence conversion: at most six keys and its NUL.
 constexpr uint64_t kSentenceReadingRoom = 7;
-constexpr uint8_t kPrefixTokenKind = 8;
-constexpr uint8_t kJapanesePrefixTokenKind = 10;
 constexpr char16_t kSeparator = u'\'';
 constexpr int32_t kEnglishWordKind = 25;
 
@@ -46,86 +44,7 @@ bool segmentationWorthOffering(uint64_t segmentCount, const ConversionCandidateS
          state.lists[1].empty();
 }
 
-// The converter's three result flags replace the list marks of the last conversion.
-void storeResultFlags(uint16_t* flags, uint8_t first, uint8_t second, uint8_t third) {
-  constexpr uint16_t kReplaced = kConversionFlagFirst | kConversionFlagSecond |
-                                 kConversionFlagThird | kConversionFlagKana |
-                                 kConversionFlagRomaji | kConversionFlagPredictions;
-  *flags = static_cast<uint16_t>((*flags & ~kReplaced) | (first != 0 ? kConversionFlagFirst : 0) |
-                                 (second != 0 ? kConversionFlagSecond : 0) |
-                                 (third != 0 ? kConversionFlagThird : 0));
-}
-
-// Releases a temporary node with its token, once.
-void releaseNode(TokenNode** node) {
-  if (*node != nullptr) (*node)->release();
-  *node = nullptr;
-}
-
 }  // namespace
-
-EngineResult PredictionCore::addPrefixContextNodes(InputRecord* input, TokenNode* contextNode,
-                                                   TokenNode** first, TokenNode** second,
-                                                   uint16_t* nodeCount, uint16_t prefixLength) {
-  if (input == nullptr || first == nullptr || second == nullptr || nodeCount == nullptr)
-    return reported(kResultMissingObject, __LINE__);
-  *first = *second = nullptr;
-  const uint64_t length =
-      std::min<uint64_t>({prefixLength, input->compositionText.length(), kCandidateTextUnits - 1});
-  if (length == 0) return kResultSuccess;
-  const char16_t* text = input->compositionText.data();
-  const uint8_t kind =
-      isJapaneseInputType(currentInputType()) ? kJapanesePrefixTokenKind : kPrefixTokenKind;
-
-  // A node holding one character and its WordId.
-  auto makeNode = [&](char16_t character, TokenNode** out) -> EngineResult {
-    WordId word = 0;
-    EngineResult looked = words_.lookupWordId(&character, 1, &word);
-    if (looked == kResultSuccess && word == 0) looked = kResultNotFound;
-    if (looked != kResultSuccess) {
-      if ((looked != kResultNotFound && looked != 4) || word != 0) return looked;
-      const char16_t single[2] = {character, 0};
-      uint8_t id = 0;
-      looked = words_.lookupWordIdInDictionary(single, &word, &id);
-      if (looked != kResultSuccess) return looked;
-    }
-    Token* token = createEngineObject<Token>();
-    if (token == nullptr || !token->assignCharacter(kind, character)) {
-      delete token;
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-    token->setWordId(word);
-    *out = newTokenNode(token);
-    if (*out == nullptr) {
-      delete token;
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-    ++*nodeCount;
-    return kResultSuccess;
-  };
-
-  TokenNode* last = nullptr;
-  EngineResult result = makeNode(text[length - 1], &last);
-  if (result != kResultSuccess) return result;
-  if (length == 1) {
-    last->linkAside(contextNode, nullptr);
-    if (contextNode != nullptr) contextNode->linkAside(contextNode->previous(), last);
-    *first = last;
-    return kResultSuccess;
-  }
-  TokenNode* before = nullptr;
-  result = makeNode(text[length - 2], &before);
-  if (result != kResultSuccess) {
-    releaseNode(&last);
-    --*nodeCount;
-    return result;
-  }
-  before->linkAside(contextNode, last);
-  last->linkAside(before, nullptr);
-  *first = last;
-  *second = before;
-  return kResultSuccess;
-}
 
 EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
                                                     TokenNode* contextNode, TokenNode* current,
@@ -161,13 +80,20 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   if (prefix > 0) {
     uint16_t nodes = 0;
     const EngineResult made =
-        addPrefixContextNodes(input, contextNode, &r.prefixFirst, &r.prefixSecond, &nodes, prefix);
+        addPrefixContextNodes(words_, currentInputType(), input, contextNode, &r.prefixFirst,
+                              &r.prefixSecond, &nodes, prefix);
     if (made != kResultSuccess) return made;
   }
   r.walkStart = r.prefixFirst != nullptr ? r.prefixFirst : contextNode;
   // A failing walk keeps the context words found so far; its status stands unless a later step
   // overwrites it.
-  r.result = findChineseContextWords(r);
+  ConversionContextWords found;
+  r.result =
+      findConversionContextWords(candidateBuilders(), *this, r.walkStart, &r.dictionaryId, &found);
+  std::copy(std::begin(found.context), std::end(found.context), std::begin(r.context));
+  r.contextCount = found.contextCount;
+  r.nearest = found.nearest;
+  r.nearestSlot = found.nearestSlot;
   if (r.dictionaryId == 0) {
     uint8_t id = 0;
     TokenNode* earlier = beforeContext != nullptr ? beforeContext->previous() : nullptr;
@@ -213,35 +139,6 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   }
   endChineseRequest(r);
   return r.result;
-}
-
-EngineResult PredictionCore::findChineseContextWords(ChineseBuildRequest& r) {
-  CandidateBuilders& builders = candidateBuilders();
-  TokenNode* node = r.walkStart;
-  const Token* previousToken = nullptr;
-  EngineResult result = kResultSuccess;
-  for (int step = 0; step < 2 && node != nullptr; ++step) {
-    const Token* token = node->token();
-    if (token != nullptr && builders.isWordTokenKind(token->kind(), false)) {
-      if (step == 0) {
-        r.context[0] = token->wordId();
-        r.nearest = token->wordId();
-        r.nearestSlot = wordIdSlot(token->wordId());
-        ++r.contextCount;
-      } else if (builders.isContextToken(previousToken, false)) {
-        r.context[1] = token->wordId();
-        ++r.contextCount;
-      }
-    }
-    previousToken = token;
-    if (node->previous() == nullptr) break;
-    WordId word = 0;
-    TokenNode* found = nullptr;
-    result = builders.findPreviousWord(*this, node->previous(), &word, &r.dictionaryId, &found);
-    if (result != kResultSuccess) break;
-    node = found;
-  }
-  return result;
 }
 
 EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
@@ -477,8 +374,5 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
 }
 
 void PredictionCore::endChineseRequest(ChineseBuildRequest& r) {
-  if (r.contextNode != nullptr) r.contextNode->linkAside(r.contextNode->previous(), r.savedNext);
-  releaseNode(&r.prefixFirst);
-  releaseNode(&r.prefixSecond);
-  resetTurkishCasing();
+  endConversionRequest(r.contextNode, r.savedNext, &r.prefixFirst, &r.prefixSecond);
 }

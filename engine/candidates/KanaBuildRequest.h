@@ -1,19 +1,18 @@
 // The per-request values of the Japanese conversion builder: what one build call was given, the
 // page arithmetic, the context words before the cursor and the running status. They live from the
-// entry of PredictionCore::buildKanaCandidates to its common end and never outlast the request.
+// entry of KanaCandidateBuilder::buildKanaCandidates to its common end and never outlast the
+// request.
 #pragma once
 
 #include <cstdint>
 
 #include "EngineResult.h"
 #include "WordId.h"
+#include "engine/candidates/ConversionContext.h"
 
 class TokenNode;
 struct CandidateRequest;
 struct InputRecord;
-
-// Room for three context words, at most two of which are filled.
-inline constexpr int kKanaContextRoom = 3;
 
 struct KanaBuildRequest {
   TokenNode* olderContext = nullptr;  // the word before the previous one
@@ -40,7 +39,7 @@ struct KanaBuildRequest {
   uint16_t conversionTarget = 0;
   uint64_t added = 0;
 
-  WordId context[kKanaContextRoom] = {};
+  WordId context[kConversionContextRoom] = {};
   uint16_t contextCount = 0;
   uint8_t firstSlot = 0;
 

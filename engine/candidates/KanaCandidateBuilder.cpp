@@ -6,6 +6,8 @@
 // Invariants of a request: once the context node's link is taken, every return passes through
 // endKanaRequest, so the caller's context node never keeps a link to a temporary node that is gone;
 // the running status (r.status) is overwritten by each step and returned at the end.
+#include "engine/candidates/KanaCandidateBuilder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,14 +15,15 @@
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/KanaBuildRequest.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/core/CoreServices.h"
-#include "engine/core/PredictionCore.h"
-#include "engine/core/TurkishCasing.h"
+#include "engine/cjk/NaviWordDatabase.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/NaviWords.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -68,21 +71,6 @@ bool equalIgnoringCase(const char16_t* a, uint64_t aLength, const char16_t* b, u
   return ZOMStrings_CompareNoCaseN16(a, b, aLength, 1, &difference) == 0 && difference == 0;
 }
 
-// The converter's three result flags replace the list marks of the last conversion.
-uint16_t storedFlags(uint16_t flags, uint8_t first, uint8_t second, uint8_t third) {
-  constexpr uint16_t kReplaced = kConversionFlagFirst | kConversionFlagSecond |
-                                 kConversionFlagThird | kConversionFlagKana |
-                                 kConversionFlagRomaji | kConversionFlagPredictions;
-  return static_cast<uint16_t>((flags & ~kReplaced) | (first != 0 ? kConversionFlagFirst : 0) |
-                               (third != 0 ? kConversionFlagThird : 0) |
-                               (second != 0 ? kConversionFlagSecond : 0));
-}
-
-void releaseNode(TokenNode** node) {
-  if (*node != nullptr) (*node)->release();
-  *node = nullptr;
-}
-
 }  // namespace
 
 KanaPageRoom kanaPageRoom(uint16_t pageSize, int16_t naviCount) {
@@ -95,10 +83,11 @@ KanaPageRoom kanaPageRoom(uint16_t pageSize, int16_t naviCount) {
   return room;
 }
 
-EngineResult PredictionCore::buildKanaCandidates(TokenNode* olderContext, TokenNode* contextNode,
-                                                 TokenNode* keyed, InputRecord* input,
-                                                 uint8_t dictionaryId, CandidateRequest* request,
-                                                 uint8_t autoText) {
+EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
+                                                       TokenNode* contextNode, TokenNode* keyed,
+                                                       InputRecord* input, uint8_t dictionaryId,
+                                                       CandidateRequest* request,
+                                                       uint8_t autoText) {
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   KanaBuildRequest r;
@@ -111,7 +100,7 @@ EngineResult PredictionCore::buildKanaCandidates(TokenNode* olderContext, TokenN
   r.autoText = autoText;
   r.pageSize = static_cast<uint16_t>(std::min<uint32_t>(request->listLimit, UINT16_MAX));
   r.wordLimit = static_cast<uint16_t>(request->wantedCount & 0xFFFF);
-  if (searchMode_ != 0) {
+  if (services_.searchMode != 0) {
     r.pageSize = std::min(r.pageSize, kSearchPageLimit);
     r.wordLimit = std::min(r.wordLimit, kSearchPageLimit);
   }
@@ -133,16 +122,16 @@ EngineResult PredictionCore::buildKanaCandidates(TokenNode* olderContext, TokenN
 
 // Steps up to the reading WordIds. Answers 1 to go on; any other answer ends the build with
 // r.status (the context node's link is given back when it was taken).
-EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::setUpKanaBuild(KanaBuildRequest& r) {
   InputRecord* input = r.input;
   if (r.request->page == 0 && input != nullptr) {
     input->kanaReading[0] = input->displayReading[0] = input->mappedReading[0] = 0;
-    if (input->keyCount == 0 && cjkBridge_ != nullptr) {
-      if (auto* cache = cjkBridge_->readingChunkCache()) cache->clear();
+    if (input->keyCount == 0 && services_.bridge != nullptr) {
+      if (auto* cache = services_.bridge->readingChunkCache()) cache->clear();
     }
   }
   r.status = kResultSuccess;
-  uint32_t type = currentInputType();
+  uint32_t type = services_.inputType;
   if (type == kServiceRomajiType) type = kRomajiType;
   if ((type != kRomajiType && type != kKanaType) || input == nullptr) {
     r.status = kResultFalse;
@@ -151,17 +140,18 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   r.inputType = type;
   r.dictionaryId = kJapanese;
 
-  const bool navigation = navigation_.naviEnabled() != 0 && navigation_.naviDatabaseLoaded() != 0 &&
-                          navigation_.database() != nullptr;
+  const bool navigation = services_.navigation.naviEnabled() != 0 &&
+                          services_.navigation.naviDatabaseLoaded() != 0 &&
+                          services_.navigation.database() != nullptr;
   if (navigation) {
     const EngineResult navi = addKanaNaviWords(r);
     if (navi != kResultSuccess) {
       r.status = navi;
       return navi;
     }
-  } else if (input->keyCount != 0 && navigation_.database() != nullptr) {
-    navigation_.database()->clearSelection();
-    navigation_.database()->clearSelections();
+  } else if (input->keyCount != 0 && services_.navigation.database() != nullptr) {
+    services_.navigation.database()->clearSelection();
+    services_.navigation.database()->clearSelections();
   }
 
   const KanaPageRoom room = kanaPageRoom(r.pageSize, r.naviCount);
@@ -169,7 +159,7 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   r.conversionTarget = room.conversionTarget;
   checkKanaSegments(r, false);
   if (state_.tables.capacity < r.remaining) {
-    const EngineResult resized = resizeCandidateTables(r.remaining);
+    const EngineResult resized = steps_.resizeCandidateTables(r.remaining);
     if (resized != kResultSuccess) {
       r.status = resized;
       return resized;
@@ -181,9 +171,9 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   const auto prefix = static_cast<int16_t>(input->compositionLength - input->keyCount);
   if (prefix > 0) {
     uint16_t nodes = 0;
-    const EngineResult made =
-        addPrefixContextNodes(input, r.contextNode, &r.prefixFirst, &r.prefixSecond, &nodes,
-                              static_cast<uint16_t>(prefix));
+    const EngineResult made = addPrefixContextNodes(services_.words, services_.inputType, input,
+                                                    r.contextNode, &r.prefixFirst, &r.prefixSecond,
+                                                    &nodes, static_cast<uint16_t>(prefix));
     if (made != kResultSuccess) {
       r.status = made;
       return made;
@@ -191,18 +181,18 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
   }
   r.walkStart = r.prefixFirst != nullptr ? r.prefixFirst : r.contextNode;
 
-  updateSentenceStartContext(r.contextNode, r.olderContext);
+  steps_.updateSentenceStartContext(r.contextNode, r.olderContext);
   // A failing walk keeps the context words found so far; its status stands until a later step.
   const EngineResult walked = findKanaContextWords(r);
   if (walked != kResultSuccess) r.status = walked;
   state_.tables.bestWords.reservedA = 0;
   state_.tables.bestWords.reservedB = 255;
-  clearContextCaches();
+  steps_.clearContextCaches();
 
   r.emptyReading = input->keyCursor == 0;
   if (input->segments.segmentCount != 0 && r.request->page == 0 && !r.emptyReading &&
-      cjkBridge_ != nullptr) {
-    r.status = cjkBridge_->buildKanaReading(input, 1, true);
+      services_.bridge != nullptr) {
+    r.status = services_.bridge->buildKanaReading(input, 1, true);
   }
   r.readingLength = unitsOf(input->displayReading, kInputBufferUnits - 1);
   if (navigation && r.readingLength != 0 && r.naviCount != 0) {
@@ -224,14 +214,14 @@ EngineResult PredictionCore::setUpKanaBuild(KanaBuildRequest& r) {
     for (const Lookup& lookup : lookups) {
       if (lookup.reading[0] == 0) continue;
       uint8_t id = r.dictionaryId;
-      words_.lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
+      services_.words.lookupWordIdInDictionary(lookup.reading, lookup.out, &id);
       if (id != kJapanese) *lookup.out = 0;
     }
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::addKanaNaviWords(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   char16_t older[kInputBufferUnits];
@@ -244,16 +234,16 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
     const uint64_t keys = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
     std::copy_n(input.keyBuffer, keys, reading);
     const EngineResult found =
-        navigation_.database()->findJapanese(older, previous, reading, output);
+        services_.navigation.database()->findJapanese(older, previous, reading, output);
     if (found != kResultSuccess && found != kResultFalse) return found;
-    navigation_.database()->clearSelection();
+    services_.navigation.database()->clearSelection();
     if (!input.keyText.assign(input.keyBuffer, keys)) return reported(kResultOutOfMemory, __LINE__);
   } else if (r.contextNode != nullptr && r.contextNode->token() != nullptr) {
     const uint64_t previousLength = unitsOf(previous, kInputBufferUnits - 1);
-    int32_t id = navigation_.database()->selectedIndex();
+    int32_t id = services_.navigation.database()->selectedIndex();
     if (id == -1) {
       std::vector<NaviSelectionEntry> selections;
-      const EngineResult copied = navigation_.database()->copySelections(&selections);
+      const EngineResult copied = services_.navigation.database()->copySelections(&selections);
       if (copied != kResultSuccess) return copied;
       if (!selections.empty() && selections.back().id != -1 &&
           selections.back().length == previousLength) {
@@ -268,13 +258,13 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
       } else {
         std::vector<uint32_t> longer;
         const EngineResult looked =
-            navigation_.database()->japaneseReadingIds(previous, &id, &longer, true);
+            services_.navigation.database()->japaneseReadingIds(previous, &id, &longer, true);
         if (looked != kResultSuccess) id = -1;
       }
     }
     if (id != -1) {
       const EngineResult followed =
-          navigation_.database()->predictJapaneseNextWords(older, previous, id, output);
+          services_.navigation.database()->predictJapaneseNextWords(older, previous, id, output);
       if (followed != kResultSuccess) return followed;
     }
   }
@@ -286,7 +276,7 @@ EngineResult PredictionCore::addKanaNaviWords(KanaBuildRequest& r) {
 
 // The single reading check and the count of segments that are not plain. With firstConversion the
 // check also needs nothing converted in front of the reading.
-void PredictionCore::checkKanaSegments(KanaBuildRequest& r, bool firstConversion) {
+void KanaCandidateBuilder::checkKanaSegments(KanaBuildRequest& r, bool firstConversion) {
   const InputRecord& input = *r.input;
   const SegmentArray& segments = input.segments;
   const uint64_t count = std::min<uint64_t>(segments.segmentCount, kSegmentCapacity);
@@ -296,8 +286,8 @@ void PredictionCore::checkKanaSegments(KanaBuildRequest& r, bool firstConversion
     const WideString& last = segments.segment[count - 1].text;
     const bool punctuation = last.length() == 1 && (unicodeCharClass(last.data()[0]) & 0x400) != 0;
     if (!punctuation) {
-      r.singleReadingCheck =
-          r.request->page == 0 && singleReadingOption_ != 0 && input.keyCursor == input.keyCount;
+      r.singleReadingCheck = r.request->page == 0 && services_.singleReadingOption != 0 &&
+                             input.keyCursor == input.keyCount;
       if (firstConversion && input.compositionLength != input.keyCount)
         r.singleReadingCheck = false;
     }
@@ -313,21 +303,19 @@ void PredictionCore::checkKanaSegments(KanaBuildRequest& r, bool firstConversion
   if (notPlain > kMostSegmentsForSingleCheck) r.singleReadingCheck = false;
 }
 
-// The same walk as the Chinese builder's: at most two context words before the walk start.
-EngineResult PredictionCore::findKanaContextWords(KanaBuildRequest& r) {
-  ChineseBuildRequest walk;
-  walk.walkStart = r.walkStart;
-  walk.dictionaryId = r.dictionaryId;
-  const EngineResult result = findChineseContextWords(walk);
-  std::copy(std::begin(walk.context), std::end(walk.context), std::begin(r.context));
-  r.contextCount = walk.contextCount;
-  r.firstSlot = walk.nearestSlot;
+// The same walk as the Chinese builder's, keeping the request's dictionary.
+EngineResult KanaCandidateBuilder::findKanaContextWords(KanaBuildRequest& r) {
+  ConversionContextWords found;
+  const EngineResult result = steps_.findContextWords(r.walkStart, r.dictionaryId, &found);
+  std::copy(std::begin(found.context), std::end(found.context), std::begin(r.context));
+  r.contextCount = found.contextCount;
+  r.firstSlot = found.nearestSlot;
   return result;
 }
 
 // The display reading after the navigation words, unless an entry already spells it; a full list
 // of 48 gives up its last entry for it.
-EngineResult PredictionCore::addKanaReadingEntry(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::addKanaReadingEntry(KanaBuildRequest& r) {
   SuggestionEntryList* output = r.request->candidates;
   const char16_t* reading = r.input->displayReading;
   for (const SuggestionEntry* entry : *output) {
@@ -345,9 +333,9 @@ EngineResult PredictionCore::addKanaReadingEntry(KanaBuildRequest& r) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::addKanaNextWords(KanaBuildRequest& r, uint16_t wanted,
-                                              uint16_t capacity, uint8_t continuation,
-                                              bool withInput) {
+EngineResult KanaCandidateBuilder::addKanaNextWords(KanaBuildRequest& r, uint16_t wanted,
+                                                    uint16_t capacity, uint8_t continuation,
+                                                    bool withInput) {
   NextWordFill fill;
   fill.node = r.walkStart;
   fill.context = r.context;
@@ -360,30 +348,30 @@ EngineResult PredictionCore::addKanaNextWords(KanaBuildRequest& r, uint16_t want
   fill.continuation = continuation;
   fill.fromPredictionLists = r.contextPredicted ? 1 : 0;
   uint16_t count = 0;
-  r.status = candidateBuilders().addNextWordCandidates(*this, fill, &count);
+  r.status = steps_.addNextWordCandidates(fill, &count);
   count = std::min(count, std::min(wanted, state_.tables.capacity));
   r.added += count;
   const EngineResult appended =
-      appendSuggestionEntries(state_.tables.working, count, 1, r.lengthStamp, r.request->candidates,
-                              withInput ? r.input : nullptr);
+      steps_.appendSuggestionEntries(state_.tables.working, count, 1, r.lengthStamp,
+                                     r.request->candidates, withInput ? r.input : nullptr);
   if (r.status == kResultSuccess) r.status = appended;
-  resetCandidates();
+  steps_.resetCandidates();
   return r.status;
 }
 
 // Steps of a new input (no page recorded yet). *fill tells whether the page filling follows.
-EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
+EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* fill) {
   InputRecord& input = *r.input;
   ConversionCandidateState& state = state_.conversion;
   const uint16_t page = r.request->page;
   if (page == 0) {
-    r.status = prepareInputKeys(&input, &state.offerSegmentation, kRomajiType);
+    r.status = steps_.prepareInputKeys(&input, &state.offerSegmentation, kRomajiType);
     if (input.segments.segmentCount == 0 && !r.emptyReading) {
       SuggestionEntryList* output = r.request->candidates;
       if (output->size() < r.request->listLimit &&
           (state_.sources.requestFlags & kUserWordsDone) == 0) {
         uint64_t count = 0;
-        addUserWordCompletions(output, &input, &count, 3, 0);
+        steps_.addUserWordCompletions(output, &input, &count, 3, 0);
         r.added += count;
       }
       r.status = kResultNotFound;
@@ -396,7 +384,7 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
   // on the page they were delivered with.
   if (r.keyed != nullptr && input.keyCount == 0 &&
       (state_.sources.requestFlags & kKeyedPassDone) == 0) {
-    resetCandidates();
+    steps_.resetCandidates();
     SuggestionPassArgs args;
     args.previous = r.walkStart;
     args.current = r.keyed;
@@ -405,19 +393,20 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
     args.capacity = r.remaining;
     args.languageId = r.dictionaryId;
     uint16_t count = 0;
-    r.status = runSuggestionPass(args, &count);
+    r.status = steps_.runSuggestionPass(args, &count);
     count = std::min(count, r.remaining);
-    fillTextsFromWordIds(state_.tables.working, count);
+    steps_.fillTextsFromWordIds(state_.tables.working, count);
     state_.contextPassCount = count;
-    appendSuggestionEntries(state_.tables.working, count, 1, 0, r.request->candidates, r.input);
-    resetCandidates();
+    steps_.appendSuggestionEntries(state_.tables.working, count, 1, 0, r.request->candidates,
+                                   r.input);
+    steps_.resetCandidates();
     state_.sources.requestFlags |= kKeyedPassDone;
   }
 
   if (r.emptyReading) {
     if (r.contextCount != 0 && r.walkStart != nullptr && r.walkStart->next() == nullptr) {
-      r.status = predictFromContextWord(r.contextNode, &input, &state.primary(), &state.secondary(),
-                                        r.context[0], r.dictionaryId);
+      r.status = steps_.predictFromContextWord(r.contextNode, &input, &state.primary(),
+                                               &state.secondary(), r.context[0], r.dictionaryId);
       if (r.status == kResultSuccess) {
         using Rank = EngineResult (ConversionScoring::*)(uint16_t, const WordId*,
                                                          WordCandidateList*, uint8_t);
@@ -429,7 +418,7 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
                        &ConversionScoring::rankCandidatesByContextPairs},
                       {&state.secondary(), ChineseListOrder::kComponents,
                        &ConversionScoring::rankCandidatesBySequence}};
-        ConversionScoring scoring = conversionScoring(*this);
+        ConversionScoring scoring = conversionScoring();
         for (const auto& pass : passes) {
           if (pass.list->empty()) continue;
           orderChineseList(pass.list, pass.order);
@@ -464,8 +453,8 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
   segments.flag = static_cast<uint8_t>(segments.segmentCount & 0xFF);
   input.converterFlag = 0;
   EngineResult converted = kResultMissingObject;
-  if (cjkBridge_ != nullptr) {
-    converted = cjkBridge_->buildJapaneseCandidates(
+  if (services_.bridge != nullptr) {
+    converted = services_.bridge->buildJapaneseCandidates(
         &input, &state.secondary(), &state.primary(), &state.leading(), &r.flag1, 1, 0,
         r.dictionaryId, input.keyCursor < input.keyCount ? 1 : 0, &r.flag2, 1, 0, 1, 1, 1, 250);
   }
@@ -473,10 +462,10 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
   if (converted == kResultNotFound || (reading != 0 && input.keyBuffer[reading - 1] == kApostrophe))
     segments.flag = static_cast<uint8_t>(segments.flag + 1);
   if (r.singleReadingCheck && state.primary().empty() && state.secondary().empty() &&
-      cjkBridge_->isWideSymbolText(input.keyText.data()) != kResultSuccess &&
-      dictionaryManager() != nullptr) {
-    if (DictionaryBase* dictionary =
-            dictionaryManager()->findDictionary(words_.currentLanguageId())) {
+      services_.bridge->isWideSymbolText(input.keyText.data()) != kResultSuccess &&
+      services_.words.dictionaryManager() != nullptr) {
+    if (DictionaryBase* dictionary = services_.words.dictionaryManager()->findDictionary(
+            services_.words.currentLanguageId())) {
       WordId found = 0;
       dictionary->findWord(input.kanaReading, &found);
       r.status = dictionary->findWord(input.displayReading, &found);
@@ -496,7 +485,7 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
     return r.status = reported(kResultOutOfMemory, __LINE__);
   state.pendingPredictions = 0;
   if (input.converterFlag == 0 && r.flag4 != 0) input.converterFlag = 1;
-  state.conversionFlags = storedFlags(state.conversionFlags, r.flag1, r.flag4, r.flag2);
+  storeResultFlags(&state.conversionFlags, r.flag1, r.flag4, r.flag2);
   state.conversionInputLength = static_cast<uint8_t>(input.keyCursor & 0xFF);
   *fill = true;
   return kResultSuccess;
@@ -505,16 +494,16 @@ EngineResult PredictionCore::convertKanaInput(KanaBuildRequest& r, bool* fill) {
 // The conversion lists in their delivery order: scored with the context words (converter flag 1
 // clear) or without them, duplicates removed, and with flag 1 the two best secondary entries
 // merged into the first primary places by score.
-EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   WordCandidateList& primary = state.primary();
   WordCandidateList& secondary = state.secondary();
   KeySequenceTable* table = &state.duplicateKeyTable;
   EngineResult scored = kResultSuccess;
   auto score = [&](WordCandidateList* list, bool withContext) {
-    r.status = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+    r.status = withContext ? conversionScoring().scoreCandidatesWithContext(
                                  r.contextCount, r.context, list, r.dictionaryId)
-                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                           : conversionScoring().scoreCandidatesWithoutContext(
                                  r.contextCount, r.context, list, r.dictionaryId);
     return r.status;
   };
@@ -592,7 +581,7 @@ EngineResult PredictionCore::orderKanaLists(KanaBuildRequest& r) {
   return kResultSuccess;
 }
 
-void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
+void KanaCandidateBuilder::noteTopKanaCandidate(KanaBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   const WordId keptWord = state_.topJapaneseWordId;
   const uint32_t keptCount = state_.topJapaneseCount;
@@ -603,13 +592,13 @@ void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
     state_.topJapaneseCount = keptCount;
     return;
   }
-  if (dictionaryManager() == nullptr) return;
+  if (services_.words.dictionaryManager() == nullptr) return;
   auto countOf = [&](const WordCandidateList& list, WordId* word, uint32_t* count) {
     *word = 0;
     *count = 0;
     if (list.empty() || list[0].unitCount == 0) return false;
     *word = makeWordId(list[0].unitIds[0], r.dictionaryId);
-    dictionaryManager()->getWordCount(*word, count);
+    services_.words.dictionaryManager()->getWordCount(*word, count);
     return true;
   };
   WordId word = 0;
@@ -625,7 +614,7 @@ void PredictionCore::noteTopKanaCandidate(KanaBuildRequest& r) {
 }
 
 // A page recorded earlier is replayed; the page after the last recorded one continues the lists.
-EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fill) {
+EngineResult KanaCandidateBuilder::deliverStoredKanaPage(KanaBuildRequest& r, bool* fill) {
   ConversionCandidateState& state = state_.conversion;
   const uint32_t pages = state_.sources.candidatePageCount;
   const uint16_t index = r.request->page;
@@ -635,9 +624,9 @@ EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fi
   } else if (index != pages) {
     if (index < pages) {
       uint16_t count = 0;
-      r.status = emitCachedCandidates(r.input, &state_.sources.candidatePages[index],
-                                      state_.tables.working, r.dictionaryId, &count,
-                                      r.request->candidates, index, r.wordLimit);
+      r.status = steps_.emitCachedCandidates(r.input, &state_.sources.candidatePages[index],
+                                             state_.tables.working, r.dictionaryId, &count,
+                                             r.request->candidates, index, r.wordLimit);
       r.added = count;
     } else {
       r.status = kResultNotFound;
@@ -653,9 +642,6 @@ EngineResult PredictionCore::deliverStoredKanaPage(KanaBuildRequest& r, bool* fi
   return kResultSuccess;
 }
 
-void PredictionCore::endKanaRequest(KanaBuildRequest& r) {
-  if (r.contextNode != nullptr) r.contextNode->linkAside(r.contextNode->previous(), r.savedNext);
-  releaseNode(&r.prefixFirst);
-  releaseNode(&r.prefixSecond);
-  resetTurkishCasing();
+void KanaCandidateBuilder::endKanaRequest(KanaBuildRequest& r) {
+  endConversionRequest(r.contextNode, r.savedNext, &r.prefixFirst, &r.prefixSecond);
 }

@@ -15,9 +15,10 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/KanaBuildRequest.h"
+#include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/NaviWordDatabase.h"
+#include "engine/core/NaviWords.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 #include "zomsystem/zomstrings_case.h"
@@ -62,7 +63,7 @@ bool sameText(const char16_t* a, const char16_t* b) {
 
 }  // namespace
 
-void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
+void KanaCandidateBuilder::fillKanaPage(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   uint32_t& done = state_.sources.requestFlags;
@@ -73,11 +74,11 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
 
   if (output->size() < r.request->listLimit && (done & kUserWordsDone) == 0) {
     uint64_t count = 0;
-    r.status = addUserWordCompletions(output, &input, &count, 3, continuing());
+    r.status = steps_.addUserWordCompletions(output, &input, &count, 3, continuing());
     r.added += count;
   }
-  const bool wideKeys =
-      cjkBridge_ != nullptr && cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess;
+  const bool wideKeys = services_.bridge != nullptr &&
+                        services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess;
   if (input.keyCount != 0 && output->size() < r.request->listLimit && wideKeys)
     addKanaWidthForms(r);
 
@@ -98,21 +99,21 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
 
   if (deliverKanaLists(r) != kResultSuccess) return;
 
-  if (inputTypeOption_ != 0) {
+  if (services_.inputTypeOption != 0) {
     addKanaLetterPredictions(r);
     if (output->empty())
-      r.status = addCandidate(input.mappedReading, output, &input, kReadingKind, 1, 0, -1);
+      r.status = steps_.addCandidate(input.mappedReading, output, &input, kReadingKind, 1, 0, -1);
     return;
   }
   {
     const size_t before = output->size();
     const uint64_t room = r.pageSize > r.added ? r.pageSize - r.added : 0;
-    if (addNumberReadingCandidates(input.kanaReading, output, kKanaNumeralKind, room,
-                                   continuing()) == kResultSuccess)
+    if (steps_.addNumberReadingCandidates(input.kanaReading, output, kKanaNumeralKind, room,
+                                          continuing()) == kResultSuccess)
       r.added += output->size() - std::min(before, output->size());
   }
   addKanaSegmentation(r);
-  if (searchMode_ != 0) {
+  if (services_.searchMode != 0) {
     endKanaSearchPage(r);
     return;
   }
@@ -132,7 +133,7 @@ void PredictionCore::fillKanaPage(KanaBuildRequest& r) {
 
 // The leading list goes in front of the primary list; then both delivery loops. 1 to go on; any
 // other answer ends the build with r.status.
-EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::deliverKanaLists(KanaBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
@@ -142,8 +143,8 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
   if (!leading.empty()) {
     orderChineseList(&leading, ChineseListOrder::kFirstComponent);
     removeDuplicateCandidates(&leading, &state.duplicateKeyTable);
-    r.status = conversionScoring(*this).scoreCandidatesWithContext(r.contextCount, r.context,
-                                                                   &leading, r.dictionaryId);
+    r.status = conversionScoring().scoreCandidatesWithContext(r.contextCount, r.context, &leading,
+                                                              r.dictionaryId);
     if (r.status != kResultSuccess) return r.status;
     const size_t before = primary.count();
     for (const WordCandidate& candidate : leading) {
@@ -173,9 +174,9 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
     r.status = collectKanaPage(r, selector, wanted, keys, append, &count);
     if (r.status != kResultSuccess) return false;
     r.added += count;
-    r.status = appendSuggestionEntries(state_.tables.working, count, r.deliveryKind, r.lengthStamp,
-                                       output, &input);
-    resetCandidates();
+    r.status = steps_.appendSuggestionEntries(state_.tables.working, count, r.deliveryKind,
+                                              r.lengthStamp, output, &input);
+    steps_.resetCandidates();
     if (r.contextPredicted) r.emptyReading = true;
     return r.status == kResultSuccess && count != 0;
   };
@@ -186,9 +187,9 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
     if (r.request->page == 0 && input.keyCursor != 0 &&
         (state_.sources.requestFlags & kRelativeDatesDone) == 0) {
       const size_t before = output->size();
-      r.status = addRelativeDateCandidates(&input, output,
-                                           !output->empty() && r.pageSize > output->size() &&
-                                               state_.sources.candidatePageCount != 0);
+      r.status = steps_.addRelativeDateCandidates(&input, output,
+                                                  !output->empty() && r.pageSize > output->size() &&
+                                                      state_.sources.candidatePageCount != 0);
       r.added += output->size() - std::min(before, output->size());
       state_.sources.requestFlags |= kRelativeDatesDone;
     }
@@ -207,9 +208,9 @@ EngineResult PredictionCore::deliverKanaLists(KanaBuildRequest& r) {
 
 // One collection from the primary (selector 1, in list order) or the secondary list (2, sorted)
 // into the working candidates, recorded for the request's page.
-EngineResult PredictionCore::collectKanaPage(KanaBuildRequest& r, int selector, uint16_t wanted,
-                                             const char16_t* keys, uint8_t append,
-                                             uint16_t* count) {
+EngineResult KanaCandidateBuilder::collectKanaPage(KanaBuildRequest& r, int selector,
+                                                   uint16_t wanted, const char16_t* keys,
+                                                   uint8_t append, uint16_t* count) {
   PageCollection page;
   page.keys = keys;
   page.candidates = state_.tables.working;
@@ -225,11 +226,11 @@ EngineResult PredictionCore::collectKanaPage(KanaBuildRequest& r, int selector, 
   page.record = 1;
   page.pageIndex = r.request->page;
   page.append = append;
-  return selector == 1 ? collectConversionCandidatesUnsorted(page)
-                       : collectConversionCandidates(page);
+  return selector == 1 ? steps_.collectConversionCandidatesUnsorted(page)
+                       : steps_.collectConversionCandidates(page);
 }
 
-void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaWidthForms(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   uint32_t& done = state_.sources.requestFlags;
@@ -259,7 +260,7 @@ void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
   for (const auto& form : forms) {
     if (r.added >= r.pageSize || (done & form.bit) != 0) continue;
     const size_t before = output->size();
-    if (addCandidate(form.text, output, &input, kWidthFormKind, continuing(), 0, -1) ==
+    if (steps_.addCandidate(form.text, output, &input, kWidthFormKind, continuing(), 0, -1) ==
         kResultSuccess) {
       r.added += output->size() - std::min(before, output->size());
       done |= form.bit | form.also;
@@ -279,17 +280,17 @@ void PredictionCore::addKanaWidthForms(KanaBuildRequest& r) {
   }
   uint8_t samePage = continuing();
   const size_t before = output->size();
-  r.status = addNumberFormCandidates(output, typed.get(), freeRoom, &samePage, 0);
+  r.status = steps_.addNumberFormCandidates(output, typed.get(), freeRoom, &samePage, 0);
   r.added += output->size() - std::min(before, output->size());
 }
 
-void PredictionCore::addKanaAutoText(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaAutoText(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   EngineResult last = kResultFalse;
   auto offer = [&](const char16_t* reading) {
     const size_t before = output->size();
-    last = addAutoTextSuggestions(reading, unitsOf(reading), r.remaining, output);
+    last = steps_.addAutoTextSuggestions(reading, unitsOf(reading), r.remaining, output);
     r.added += output->size() - std::min(before, output->size());
   };
   if (r.inputType == kRomajiType) offer(input.mappedReading);
@@ -301,7 +302,7 @@ void PredictionCore::addKanaAutoText(KanaBuildRequest& r) {
     const uint8_t continuation =
         r.pageSize > output->size() && state_.sources.candidatePageCount != 0 ? 1 : 0;
     const size_t before = output->size();
-    if (addCandidate(text.c_str(), output, &input, entry->kind, continuation, 1, -1) ==
+    if (steps_.addCandidate(text.c_str(), output, &input, entry->kind, continuation, 1, -1) ==
         kResultSuccess) {
       state_.sources.requestFlags |= kAutoTextDone;
       r.added += output->size() - std::min(before, output->size());
@@ -310,9 +311,9 @@ void PredictionCore::addKanaAutoText(KanaBuildRequest& r) {
   state_.sources.autoTextIds.clear();
 }
 
-void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaSegmentation(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
-  if (searchMode_ != 0 && (r.added != 0 || input.keyCount > kSearchSegmentationKeys))
+  if (services_.searchMode != 0 && (r.added != 0 || input.keyCount > kSearchSegmentationKeys))
     r.phraseAllowed = false;
   if (r.inputType == kKanaType) {
     const uint64_t keys = std::min<uint64_t>(input.keyCount, kInputBufferUnits - 1);
@@ -327,9 +328,9 @@ void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
     return;
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
-  r.status = addJapaneseSegmentationCandidates(&input, r.dictionaryId, output,
-                                               static_cast<uint16_t>(r.pageSize - r.added),
-                                               r.listsSeen ? 1 : 0);
+  r.status = steps_.addJapaneseSegmentationCandidates(&input, r.dictionaryId, output,
+                                                      static_cast<uint16_t>(r.pageSize - r.added),
+                                                      r.listsSeen ? 1 : 0);
   if (r.status == kResultSuccess && output->size() > before) {
     r.added += output->size() - before;
     state_.sources.requestFlags |= kSegmentationDone;
@@ -338,7 +339,7 @@ void PredictionCore::addKanaSegmentation(KanaBuildRequest& r) {
 
 // Search mode ends every page with the display reading, unless this build added entries and the
 // list already holds it exactly; a full page gives up its last entry for it.
-EngineResult PredictionCore::endKanaSearchPage(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::endKanaSearchPage(KanaBuildRequest& r) {
   const char16_t* reading = r.input->displayReading;
   const uint64_t length = unitsOf(reading);
   SuggestionEntryList* output = r.request->candidates;
@@ -360,11 +361,11 @@ EngineResult PredictionCore::endKanaSearchPage(KanaBuildRequest& r) {
   return r.status;
 }
 
-void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaPlainReadings(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  if (input.keyCursor == 0 || cjkBridge_ == nullptr ||
-      cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess)
+  if (input.keyCursor == 0 || services_.bridge == nullptr ||
+      services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return;
   const auto continuing = [&]() -> uint8_t {
     return !output->empty() && r.pageSize > output->size() &&
@@ -384,7 +385,7 @@ void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
         (state_.sources.requestFlags & reading.bit) != 0 || !reading.offered)
       continue;
     const size_t before = output->size();
-    if (addCandidate(reading.text, output, &input, kReadingKind, continuing(), 0, -1) ==
+    if (steps_.addCandidate(reading.text, output, &input, kReadingKind, continuing(), 0, -1) ==
         kResultSuccess) {
       state_.sources.requestFlags |= reading.bit;
       r.added += output->size() - std::min(before, output->size());
@@ -392,30 +393,30 @@ void PredictionCore::addKanaPlainReadings(KanaBuildRequest& r) {
   }
 }
 
-void PredictionCore::addKanaTypedVariants(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaTypedVariants(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   uint32_t& done = state_.sources.requestFlags;
-  if (r.inputType != kRomajiType || cjkBridge_ == nullptr ||
-      cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess ||
+  if (r.inputType != kRomajiType || services_.bridge == nullptr ||
+      services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess ||
       input.compositionState == kCompositionDrop || input.compositionState == kCompositionEmptied ||
       r.added >= r.pageSize)
     return;
   if ((done & kTypedVariantsPrepared) == 0) {
-    prepareTypedVariants(&input);
+    steps_.prepareTypedVariants(&input);
     done |= kTypedVariantsPrepared;
   }
   if ((done & kTypedVariantsTried) != 0) return;
   int index = 0;
   // The index is in and out: from 0 the next variant is the first one not yet used.
   while (index < kTypedVariantTries && r.added < r.pageSize) {
-    const char16_t* text = nextTypedVariant(&index);
+    const char16_t* text = steps_.nextTypedVariant(&index);
     const uint8_t continuation =
         !output->empty() && r.pageSize > output->size() && state_.sources.candidatePageCount != 0;
     const size_t before = output->size();
-    if (text != nullptr &&
-        addCandidate(text, output, &input, kWidthFormKind, continuation, 0, -1) == kResultSuccess) {
-      markTypedVariantUsed(index);
+    if (text != nullptr && steps_.addCandidate(text, output, &input, kWidthFormKind, continuation,
+                                               0, -1) == kResultSuccess) {
+      steps_.markTypedVariantUsed(index);
       r.added += output->size() - std::min(before, output->size());
     }
     ++index;
@@ -425,7 +426,7 @@ void PredictionCore::addKanaTypedVariants(KanaBuildRequest& r) {
 
 // Shorter conversions of the reading, one pending segment fewer each time, until the page is one
 // short of full. 1 to go on; another answer ends the build with r.status.
-EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::convertKanaBySegments(KanaBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
@@ -434,21 +435,21 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
   char16_t none[1] = {0};
   while (r.added + 1 < r.remaining && !r.contextPredicted && !r.emptyReading &&
          segments.flag != 0) {
-    if (input.keyCount >= 2 && cjkBridge_ != nullptr &&
-        (cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess ||
-         cjkBridge_->isSymbolText(input.keyText.data()) == kResultSuccess))
+    if (input.keyCount >= 2 && services_.bridge != nullptr &&
+        (services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess ||
+         services_.bridge->isSymbolText(input.keyText.data()) == kResultSuccess))
       break;
     const uint8_t pending = segments.flag;
     uint8_t stamp = 0;
-    r.status =
-        convertWithoutLastSegment(&input, r.dictionaryId, &r.flag1, &r.flag4, &r.flag2, &stamp);
+    r.status = steps_.convertWithoutLastSegment(&input, r.dictionaryId, &r.flag1, &r.flag4,
+                                                &r.flag2, &stamp);
     const EngineResult converted = r.status;
     const bool withContext = r.flag1 == 0;
     EngineResult scored = kResultSuccess;
     if (!primary.empty()) {
-      scored = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+      scored = withContext ? conversionScoring().scoreCandidatesWithContext(
                                  r.contextCount, r.context, &primary, r.dictionaryId)
-                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                           : conversionScoring().scoreCandidatesWithoutContext(
                                  r.contextCount, r.context, &primary, r.dictionaryId);
     }
     for (WordCandidateList* list : {&state.leading(), &state.secondary()}) {
@@ -456,9 +457,9 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
       orderChineseList(
           list, withContext ? ChineseListOrder::kFirstComponent : ChineseListOrder::kComponents);
       removeDuplicateCandidates(list, &state.duplicateKeyTable);
-      scored = withContext ? conversionScoring(*this).scoreCandidatesWithContext(
+      scored = withContext ? conversionScoring().scoreCandidatesWithContext(
                                  r.contextCount, r.context, list, r.dictionaryId)
-                           : conversionScoring(*this).scoreCandidatesWithoutContext(
+                           : conversionScoring().scoreCandidatesWithoutContext(
                                  r.contextCount, r.context, list, r.dictionaryId);
     }
     if (scored != kResultSuccess) return r.status = scored;
@@ -467,7 +468,7 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
     const auto left = static_cast<uint16_t>(r.remaining - r.added);
     uint16_t target = left;
     const std::map<std::u16string, uint32_t>* dates =
-        cjkBridge_ != nullptr ? cjkBridge_->dateWordTable() : nullptr;
+        services_.bridge != nullptr ? services_.bridge->dateWordTable() : nullptr;
     if (r.request->page == 0 && input.compositionText.length() < kDateWordUnits &&
         dates != nullptr &&
         dates->count(
@@ -493,16 +494,16 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
         // A page of shorter conversions never fills the last place.
         if (r.added + count >= r.remaining && count != 0) --count;
         r.added += count;
-        const EngineResult appended = appendSuggestionEntries(
+        const EngineResult appended = steps_.appendSuggestionEntries(
             state_.tables.working, count, r.deliveryKind, r.lengthStamp, output, &input);
-        resetCandidates();
+        steps_.resetCandidates();
         return appended;
       };
       if (!primary.empty()) {
         if (deliver(1, target) == kResultSuccess) r.status = kResultSuccess;
         if (r.request->page == 0 && input.keyCursor != 0) {
           const size_t before = output->size();
-          if (addRelativeDateCandidates(&input, output, continuation) == kResultSuccess) {
+          if (steps_.addRelativeDateCandidates(&input, output, continuation) == kResultSuccess) {
             r.added += output->size() - std::min(before, output->size());
           } else {
             r.status = kResultSuccess;
@@ -523,12 +524,12 @@ EngineResult PredictionCore::convertKanaBySegments(KanaBuildRequest& r) {
 
 // The width toggle of the display reading. In navigation mode, full-width digits with long-vowel
 // marks become an ASCII digit form with "-" at the front of the list.
-EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
+EngineResult KanaCandidateBuilder::addKanaDigitForm(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
   if (input.keyCursor == 0 || r.added >= r.pageSize ||
-      (state_.sources.requestFlags & kDisplayWidthDone) != 0 || cjkBridge_ == nullptr ||
-      cjkBridge_->isWideSymbolText(input.keyText.data()) == kResultSuccess)
+      (state_.sources.requestFlags & kDisplayWidthDone) != 0 || services_.bridge == nullptr ||
+      services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return kResultSuccess;
   char16_t toggled[kInputBufferUnits] = {};
   unicodeToggleWidth(input.displayReading, toggled);
@@ -536,8 +537,8 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
 
   char16_t digits[kInputBufferUnits] = {};
   bool digitForm = false;
-  if (navigation_.naviEnabled() != 0 && navigation_.naviDatabaseLoaded() != 0 &&
-      navigation_.database() != nullptr && r.readingLength != 0) {
+  if (services_.navigation.naviEnabled() != 0 && services_.navigation.naviDatabaseLoaded() != 0 &&
+      services_.navigation.database() != nullptr && r.readingLength != 0) {
     for (uint64_t i = 0; i < r.readingLength && i + 1 < kInputBufferUnits; ++i) {
       const char16_t unit = toggled[i];
       if (unit >= u'0' && unit <= u'9') {
@@ -579,7 +580,7 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
   const uint8_t continuation =
       !output->empty() && r.pageSize > output->size() && state_.sources.candidatePageCount != 0;
   const size_t before = output->size();
-  if (addCandidate(toggled, output, &input, kDigitFormKind, continuation, 0, -1) ==
+  if (steps_.addCandidate(toggled, output, &input, kDigitFormKind, continuation, 0, -1) ==
       kResultSuccess) {
     r.added += output->size() - std::min(before, output->size());
     state_.sources.requestFlags |= kDisplayWidthDone;
@@ -587,20 +588,21 @@ EngineResult PredictionCore::addKanaDigitForm(KanaBuildRequest& r) {
   return kResultSuccess;
 }
 
-void PredictionCore::addKanaLetterPredictions(KanaBuildRequest& r) {
+void KanaCandidateBuilder::addKanaLetterPredictions(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   if (r.inputType != kRomajiType || state_.conversion.letterPredictionEnabled == 0 ||
       input.keyCursor == 0)
     return;
-  if (input.keyCursor == 1 && cjkBridge_ != nullptr) {
+  if (input.keyCursor == 1 && services_.bridge != nullptr) {
     uint8_t phraseFlag = 0;
     uint64_t keyId = 0;
-    if (cjkBridge_->lookupPhrase(input.keyBuffer, 1, &phraseFlag, &keyId, nullptr) == 1) return;
+    if (services_.bridge->lookupPhrase(input.keyBuffer, 1, &phraseFlag, &keyId, nullptr) == 1)
+      return;
   }
   if (r.request->page != 0 || input.keyCount == 0 || input.compositionType != 1 ||
       (r.request->flags & kRequestNoLetterPredictions) != 0)
     return;
   const Token* token = r.keyed != nullptr ? r.keyed->token() : nullptr;
   const uint8_t spell = token != nullptr && token->kind() == kKeyedSpellKind ? 1 : 0;
-  candidateBuilders().addLetterPredictions(*this, &input, spell, r.dictionaryId, r.request);
+  steps_.addLetterPredictions(&input, spell, r.dictionaryId, r.request);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
@@ -49,9 +50,9 @@ EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
 
 EngineResult SuggestionBuilders::buildJapaneseConversion(PredictionCore& core,
                                                          const BuildContext& context) {
-  return core.buildKanaCandidates(context.earlier, context.previous, context.current, context.input,
-                                  languageOf(context), context.request,
-                                  core.autoTextEnabled() == 1 ? 1 : 0);
+  return CoreKanaCandidateBuilder(core).buildKanaCandidates(
+      context.earlier, context.previous, context.current, context.input, languageOf(context),
+      context.request, core.autoTextEnabled() == 1 ? 1 : 0);
 }
 
 // The keys before the cursor split into the converter's segments, as a conversion does.

@@ -19,7 +19,8 @@
 // Builders above the core work as views over the state it owns and the services it hands them:
 // the sentence converter (engine/cjk/SentenceConverter.h) over the lattice, the phrase matches
 // and the conversion state; the context-count scoring (engine/candidates/ConversionScoring.h)
-// over the conversion state's scoring settings.
+// over the conversion state's scoring settings; the Japanese conversion builder
+// (engine/candidates/KanaCandidateBuilder.h) over the builders' working state.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -78,7 +79,6 @@ struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
 struct ChineseBuildRequest;
-struct KanaBuildRequest;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -267,6 +267,7 @@ class PredictionCore : public EngineObject {
   uint32_t replacementVariant() const { return replacementVariant_; }
   EngineResult setAutoTextEnabled(uint8_t enabled);
   EngineResult setInputTypeOption(uint32_t value);
+  uint32_t inputTypeOption() const { return inputTypeOption_; }
   void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
   uint32_t languageOptionValue() const { return languageOptionValue_; }
   uint8_t useContextCandidates() const { return useContextCandidates_; }
@@ -875,28 +876,12 @@ class PredictionCore : public EngineObject {
   EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
                                       TokenNode* current, InputRecord* input, uint8_t dictionaryId,
                                       CandidateRequest* request);
-  // The Japanese conversion builder (engine/candidates/KanaCandidateBuilder.cpp and
-  // KanaListFilling.cpp): kana and romaji input (dictionary 67, input type 256 or 512; the
-  // service's 1024 counts as 512) become pages of the converter's conversions, navigation words,
-  // readings, width, number and typed forms and next-word predictions. 18 (reported) without a
-  // request or output list; 1 at once without request flag 0x10000; 0 for another input type or
-  // no input record; else the running status of the build (3 nothing to convert or a page beyond
-  // the cache, 16 an entry could not be made). The context node's next link is as the caller left
-  // it on every return.
-  EngineResult buildKanaCandidates(TokenNode* olderContext, TokenNode* contextNode,
-                                   TokenNode* keyed, InputRecord* input, uint8_t dictionaryId,
-                                   CandidateRequest* request, uint8_t autoText);
   // Whether the first page of a romaji reading of one plain word looks the reading up when the
   // converter finds nothing.
   void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
+  uint8_t singleReadingOption() const { return singleReadingOption_; }
   uint16_t contextPassCount() const { return state_.contextPassCount; }
 
-  // One temporary node for the last converted character before the reading, a second one for the
-  // character before it when the prefix is longer; linked behind the context node. 1; 16 (all
-  // released, nothing linked); a lookup's status.
-  EngineResult addPrefixContextNodes(InputRecord* input, TokenNode* contextNode, TokenNode** first,
-                                     TokenNode** second, uint16_t* nodeCount,
-                                     uint16_t prefixLength);
   // Up to *count English words from the front of words as entries of the kind, recorded for the
   // page; 1 or 16.
   EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
@@ -1076,7 +1061,6 @@ class PredictionCore : public EngineObject {
                               uint16_t* count);
 
   // Steps of the Chinese conversion builder.
-  EngineResult findChineseContextWords(ChineseBuildRequest& r);
   EngineResult prepareChineseInput(ChineseBuildRequest& r);
   EngineResult convertChineseInput(ChineseBuildRequest& r);
   EngineResult deliverEnglishWordsOnly(ChineseBuildRequest& r);
@@ -1086,33 +1070,6 @@ class PredictionCore : public EngineObject {
   EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
                                          uint8_t fromLists);
   void endChineseRequest(ChineseBuildRequest& r);
-
-  // Steps of the Japanese conversion builder.
-  EngineResult setUpKanaBuild(KanaBuildRequest& r);
-  EngineResult addKanaNaviWords(KanaBuildRequest& r);
-  void checkKanaSegments(KanaBuildRequest& r, bool firstConversion);
-  EngineResult findKanaContextWords(KanaBuildRequest& r);
-  EngineResult addKanaReadingEntry(KanaBuildRequest& r);
-  EngineResult convertKanaInput(KanaBuildRequest& r, bool* fill);
-  EngineResult orderKanaLists(KanaBuildRequest& r);
-  void noteTopKanaCandidate(KanaBuildRequest& r);
-  EngineResult deliverStoredKanaPage(KanaBuildRequest& r, bool* fill);
-  EngineResult addKanaNextWords(KanaBuildRequest& r, uint16_t wanted, uint16_t capacity,
-                                uint8_t continuation, bool withInput);
-  void fillKanaPage(KanaBuildRequest& r);
-  EngineResult deliverKanaLists(KanaBuildRequest& r);
-  EngineResult collectKanaPage(KanaBuildRequest& r, int selector, uint16_t wanted,
-                               const char16_t* keys, uint8_t append, uint16_t* count);
-  void addKanaWidthForms(KanaBuildRequest& r);
-  void addKanaAutoText(KanaBuildRequest& r);
-  void addKanaSegmentation(KanaBuildRequest& r);
-  EngineResult endKanaSearchPage(KanaBuildRequest& r);
-  void addKanaPlainReadings(KanaBuildRequest& r);
-  void addKanaTypedVariants(KanaBuildRequest& r);
-  EngineResult convertKanaBySegments(KanaBuildRequest& r);
-  EngineResult addKanaDigitForm(KanaBuildRequest& r);
-  void addKanaLetterPredictions(KanaBuildRequest& r);
-  void endKanaRequest(KanaBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);

@@ -14,6 +14,7 @@
 #include "EnglishWordFiles.h"
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "input/TokenNode.h"
@@ -325,8 +326,9 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
     TokenNode* second = nullptr;
     uint16_t nodes = 0;
     auto input = typed(u"xian", prefix);
-    ASSERT_EQ(core_.addPrefixContextNodes(input.get(), context.get(), &first, &second, &nodes,
-                                          static_cast<uint16_t>(prefix.size())),
+    ASSERT_EQ(addPrefixContextNodes(core_.words(), core_.currentInputType(), input.get(),
+                                    context.get(), &first, &second, &nodes,
+                                    static_cast<uint16_t>(prefix.size())),
               kResultSuccess);
     EXPECT_EQ(nodes, prefix.size());
     ASSERT_NE(first, nullptr);

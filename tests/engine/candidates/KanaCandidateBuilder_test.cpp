@@ -14,7 +14,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/KanaBuildRequest.h"
+#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/CoreServices.h"
 #include "input/Token.h"
@@ -137,7 +137,8 @@ class KanaBuilderTest : public ConversionCore {
   }
   EngineResult build(InputRecord* input, CandidateRequest r, TokenNode* context = nullptr) {
     clear();
-    return core_.buildKanaCandidates(nullptr, context, nullptr, input, kJapanese, &r, 0);
+    return CoreKanaCandidateBuilder(core_).buildKanaCandidates(nullptr, context, nullptr, input,
+                                                               kJapanese, &r, 0);
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -187,7 +188,8 @@ TEST(KanaPageRoomTest, ConversionsGetThreeQuartersOfWhatTheNavigationWordsLeave)
 TEST_F(KanaBuilderTest, EntryChecksAnswerBeforeAnythingIsBuilt) {
   auto input = typed(u"toukyou");
   EXPECT_EQ(
-      core_.buildKanaCandidates(nullptr, nullptr, nullptr, input.get(), kJapanese, nullptr, 0),
+      CoreKanaCandidateBuilder(core_).buildKanaCandidates(nullptr, nullptr, nullptr, input.get(),
+                                                          kJapanese, nullptr, 0),
       kResultMissingObject);
   EXPECT_EQ(build(input.get(), request(0, 10, 0)), kResultSuccess) << "no 0x10000";
   EXPECT_TRUE(list_.empty());

@@ -226,6 +226,8 @@ void JapaneseCountModel::countMatrixFollowers(
     leftWeight[entry.leftId] += joinWeight(entry.cost);
     rights.insert(entry.rightId);
     if (entry.closesClause) closing.insert(entry.rightId);
+    if (entry.inflecting && !entry.closesClause && entry.surface != entry.base)
+      stems_.insert(entry.rightId);
     if (entry.sentenceFinal && isCommonWord(entry, common)) particles.push_back(&entry);
   }
   for (const uint16_t right : rights) {
@@ -365,13 +367,15 @@ void JapaneseCountModel::addClassPairs(
     const double surfacePrior = surfacePrior_.at(first);
     if (surfacePrior <= 0.0) continue;
     std::map<std::u16string, double> chances;
+    bool stem = false;
     for (const auto& [rightId, prior] : shares) {
       const double classShare = prior / surfacePrior;
+      stem = stem || stems_.count(rightId) != 0;
       for (const auto& [next, chance] : followers.at(rightId)) chances[next] += classShare * chance;
     }
     for (const auto& [next, chance] : chances) {
       const double pairCount = std::round(count * std::pow(chance, kCountExponent));
-      if (pairCount < kLeastClassPair) continue;
+      if (pairCount < (stem ? 1.0 : kLeastClassPair)) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }

@@ -41,7 +41,10 @@
 // not the dialects' べ) take the chance IPADIC's joins give them over the end of the sentence and
 // the other particles: the help text seldom ends a sentence as speech does (帰ってね, 行くよ), and
 // IPADIC's chance over every word sets them below the least kept. A text pair under 1 and a class
-// pair under kLeastClassPair are left out.
+// pair under kLeastClassPair are left out, except after the stem of a verb or adjective (an
+// inflected form that does not end a clause: 聞き, 休も), which is followed by its ending: every
+// follower its joins allow keeps a pair of 1 or more there (たい after 聞き, which IPADIC joins
+// far more dearly than ます), or the reading splits into a noun (ききたい read き 期待).
 #pragma once
 
 #include <cstdint>
@@ -147,6 +150,7 @@ class JapaneseCountModel {
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
+  std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
   std::map<std::u16string, uint32_t> usualFloors_;  // a most used spelling's least count
   double most_ = 1.0;                               // the most counted word's text count and prior
 };

@@ -194,6 +194,31 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryClassByIpadicJoins) {
   EXPECT_EQ(pairCount(unjoined, u"曲がり", u"たい"), 0u);
 }
 
+TEST(JapaneseCountsTest, AVerbStemKeepsEveryFollowerItsJoinsAllowHoweverRare) {
+  // A verb stem (40) and a noun (10) of one count, joined alike to たい (left id 7), which IPADIC
+  // joins to either far more dearly than to the nouns (left id 10): a pair under the least kept.
+  std::vector<IpadicEntry> words = {{u"本", u"ほん", 12000, 10, false, u"本"},
+                                    {u"曲がり", u"まがり", 12000, 40, false, u"曲がる"},
+                                    {u"は", u"は", 3000, 20, true, u"は"},
+                                    {u"たい", u"たい", 3000, 50, true, u"たい"}};
+  words[1].inflecting = true;
+  for (IpadicEntry& entry : words) entry.leftId = entry.surface == u"たい" ? 7 : 10;
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 51;
+  matrix.costs.assign(51 * 51, 0);
+  for (const uint16_t right : {10, 40}) matrix.costs[right * 51 + 7] = 4400;
+  JapaneseTextCounts counted;
+  counted.words[{u"は", u"は"}] = 100000;
+  counted.words[{u"本", u"ほん"}] = 1;
+  counted.words[{u"曲がり", u"まがり"}] = 1;
+  const JapaneseCountModel model(words, counted, {}, &matrix);
+  ASSERT_EQ(model.wordCount(u"曲がり"), model.wordCount(u"本"));
+  const uint32_t pair = pairCount(model, u"曲がり", u"たい");
+  EXPECT_GE(pair, 1u) << "the stem is followed by たい";
+  EXPECT_LT(pair, cjktable::kLeastClassPair);
+  EXPECT_EQ(pairCount(model, u"本", u"たい"), 0u) << "a noun's rare follower is left out";
+}
+
 TEST(JapaneseCountsTest, CommonSentenceFinalParticlesFollowTheClassesThatCloseAClause) {
   // The te-form particle (50) closes a clause, the case particle (51) does not; ね is a common
   // sentence-final particle, べ a dialect's. After either particle IPADIC's joins favour the noun

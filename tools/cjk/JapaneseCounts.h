@@ -100,6 +100,13 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
                        const std::set<std::pair<std::u16string, std::u16string>>& common,
                        const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
 
+// Counts each pair of the text that joins a subsidiary verb to a clause (て 来る) for the verb's
+// kana spelling: a verb that IPADIC also lists as dependent (非自立) is written in kana after the
+// particle that closes the clause before it (持っていく, 降ってきた). A kanji spelling whose
+// dependent entries are of several readings (来: き, こ, く), or whose reading is no dependent
+// kana word, loses the pair.
+void spellSubsidiaryVerbsInKana(const std::vector<IpadicEntry>& entries, JapaneseTextCounts* text);
+
 class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words

@@ -293,6 +293,44 @@ TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
   EXPECT_EQ(counted.words.count({u"捜し", u"さがし"}), 0u);
 }
 
+TEST(JapaneseCountsTest, SubsidiaryVerbsAfterAClosedClauseCountInKana) {
+  // て closes a clause, は does not; 来る, 来 and くる, き are dependent verbs as well as
+  // independent ones, 持っ is independent only.
+  std::vector<IpadicEntry> words = {
+      {u"て", u"て", 5000, 20, true, u"て"},        {u"は", u"は", 3000, 21, true, u"は"},
+      {u"来る", u"くる", 8000, 40, false, u"来る"}, {u"くる", u"くる", 9000, 40, false, u"くる"},
+      {u"来", u"き", 9000, 41, false, u"来る"},     {u"来", u"こ", 9000, 42, false, u"来る"},
+      {u"き", u"き", 9000, 41, false, u"くる"},     {u"持っ", u"もっ", 7000, 43, false, u"持つ"}};
+  words[0].closesClause = true;
+  for (IpadicEntry& entry : words) {
+    entry.inflecting = !entry.function;
+    entry.dependent = entry.inflecting && entry.surface != u"持っ";
+  }
+  JapaneseTextCounts counted;
+  counted.pairs = {{{u"て", u"来る"}, 20},
+                   {{u"て", u"くる"}, 3},
+                   {{u"て", u"来"}, 5},
+                   {{u"は", u"来る"}, 4},
+                   {{u"て", u"持っ"}, 6}};
+  cjktable::spellSubsidiaryVerbsInKana(words, &counted);
+  const struct {
+    std::u16string first, next;
+    uint64_t count;
+    const char* why;
+  } cases[] = {
+      {u"て", u"くる", 23, "the kanji spelling's pair counts for the kana"},
+      {u"て", u"来る", 0, "the kanji spelling loses it"},
+      {u"て", u"来", 0, "a spelling of several readings gives its pair to none"},
+      {u"て", u"き", 0, "nor to one of its readings"},
+      {u"は", u"来る", 4, "a particle that does not close a clause keeps it"},
+      {u"て", u"持っ", 6, "an independent verb keeps it"},
+  };
+  for (const auto& c : cases) {
+    const auto found = counted.pairs.find({c.first, c.next});
+    EXPECT_EQ(found != counted.pairs.end() ? found->second : 0, c.count) << c.why;
+  }
+}
+
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {
   const std::vector<IpadicEntry> words = entries();
   const JapaneseTextCounts none;

@@ -24,7 +24,9 @@
 //       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
 //       IPADIC lacks are added as words; its words written in kana in every sense keep the
-//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings).
+//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings). A
+//       subsidiary verb's pairs after a clause count for its kana spelling
+//       (spellSubsidiaryVerbsInKana).
 //       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
 //       usage gives first (markUsualSpellings), and the counts follow it.
 //
@@ -157,6 +159,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::addCommonCompounds(common, &entries);
   cjktable::markUsualSpellings(candidates, &entries);
   cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
+  cjktable::spellSubsidiaryVerbsInKana(entries, &text);
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}

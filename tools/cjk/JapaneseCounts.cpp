@@ -143,6 +143,32 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
   for (const auto& [pair, count] : pairs) text->pairs[pair] += count;
 }
 
+void spellSubsidiaryVerbsInKana(const std::vector<IpadicEntry>& entries, JapaneseTextCounts* text) {
+  std::set<std::u16string> joining;  // the function words a clause closes with (て, で, ます)
+  std::set<std::u16string> kana;     // the subsidiary verbs' kana spellings
+  std::map<std::u16string, std::set<std::u16string>> readings;  // a kanji spelling's readings
+  for (const IpadicEntry& entry : entries) {
+    if (entry.function && entry.closesClause) joining.insert(entry.surface);
+    if (!entry.dependent || !entry.inflecting) continue;
+    if (entry.surface == entry.reading) {
+      kana.insert(entry.surface);
+    } else if (holdsKanji(entry.surface)) {
+      readings[entry.surface].insert(entry.reading);
+    }
+  }
+  std::map<std::pair<std::u16string, std::u16string>, uint64_t> moved;
+  std::erase_if(text->pairs, [&](const auto& item) {
+    const auto& [pair, count] = item;
+    const auto found = readings.find(pair.second);
+    if (joining.count(pair.first) == 0 || found == readings.end()) return false;
+    const std::u16string& reading = *found->second.begin();
+    if (found->second.size() == 1 && kana.count(reading) != 0)
+      moved[{pair.first, reading}] += count;
+    return true;
+  });
+  for (const auto& [pair, count] : moved) text->pairs[pair] += count;
+}
+
 JapaneseCountModel::JapaneseCountModel(
     const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& common,
@@ -226,6 +252,8 @@ void JapaneseCountModel::countMatrixFollowers(
     leftWeight[entry.leftId] += joinWeight(entry.cost);
     rights.insert(entry.rightId);
     if (entry.closesClause) closing.insert(entry.rightId);
+    if (entry.inflecting && !entry.closesClause && entry.surface != entry.base)
+      stems_.insert(entry.rightId);
     if (entry.sentenceFinal && isCommonWord(entry, common)) particles.push_back(&entry);
   }
   for (const uint16_t right : rights) {
@@ -365,13 +393,15 @@ void JapaneseCountModel::addClassPairs(
     const double surfacePrior = surfacePrior_.at(first);
     if (surfacePrior <= 0.0) continue;
     std::map<std::u16string, double> chances;
+    bool stem = false;
     for (const auto& [rightId, prior] : shares) {
       const double classShare = prior / surfacePrior;
+      stem = stem || stems_.count(rightId) != 0;
       for (const auto& [next, chance] : followers.at(rightId)) chances[next] += classShare * chance;
     }
     for (const auto& [next, chance] : chances) {
       const double pairCount = std::round(count * std::pow(chance, kCountExponent));
-      if (pairCount < kLeastClassPair) continue;
+      if (pairCount < (stem ? 1.0 : kLeastClassPair)) continue;
       uint32_t& slot = (*pairs)[{first, next}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }

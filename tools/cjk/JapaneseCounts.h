@@ -41,7 +41,10 @@
 // not the dialects' べ) take the chance IPADIC's joins give them over the end of the sentence and
 // the other particles: the help text seldom ends a sentence as speech does (帰ってね, 行くよ), and
 // IPADIC's chance over every word sets them below the least kept. A text pair under 1 and a class
-// pair under kLeastClassPair are left out.
+// pair under kLeastClassPair are left out, except after the stem of a verb or adjective (an
+// inflected form that does not end a clause: 聞き, 休も), which is followed by its ending: every
+// follower its joins allow keeps a pair of 1 or more there (たい after 聞き, which IPADIC joins
+// far more dearly than ます), or the reading splits into a noun (ききたい read き 期待).
 #pragma once
 
 #include <cstdint>
@@ -97,6 +100,13 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
                        const std::set<std::pair<std::u16string, std::u16string>>& common,
                        const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
 
+// Counts each pair of the text that joins a subsidiary verb to a clause (て 来る) for the verb's
+// kana spelling: a verb that IPADIC also lists as dependent (非自立) is written in kana after the
+// particle that closes the clause before it (持っていく, 降ってきた). A kanji spelling whose
+// dependent entries are of several readings (来: き, こ, く), or whose reading is no dependent
+// kana word, loses the pair.
+void spellSubsidiaryVerbsInKana(const std::vector<IpadicEntry>& entries, JapaneseTextCounts* text);
+
 class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words
@@ -147,6 +157,7 @@ class JapaneseCountModel {
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
+  std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
   std::map<std::u16string, uint32_t> usualFloors_;  // a most used spelling's least count
   double most_ = 1.0;                               // the most counted word's text count and prior
 };

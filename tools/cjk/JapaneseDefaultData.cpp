@@ -94,6 +94,10 @@ bool closesClause(const std::vector<std::string>& fields) {
          fields[9] == "基本形";
 }
 
+// Whether the row is a verb's form cut short before ん in speech (看取ん, 来(きた)ん): its
+// reading is the stem without its ending, which read alone would claim a kana run (来 for きた).
+bool contracted(const std::vector<std::string>& fields) { return fields[9] == "体言接続特殊２"; }
+
 bool isHiragana(char16_t c) { return c >= u'ぁ' && c <= u'ゖ'; }
 
 }  // namespace
@@ -114,7 +118,8 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
     filesRead->push_back(path.string());
     const auto addEntry = [&](const std::string& utf8) {
       const std::vector<std::string> fields = splitFields(utf8, ',');
-      if (fields.size() < 12 || fields[11] == "*" || fields[0].empty()) return;
+      if (fields.size() < 12 || fields[11] == "*" || fields[0].empty() || contracted(fields))
+        return;
       const auto surface = decodeUtf8(fields[0]);
       const auto reading = decodeUtf8(fields[11]);
       if (!surface || !reading || reading->empty()) return;

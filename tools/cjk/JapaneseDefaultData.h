@@ -60,8 +60,9 @@ bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::s
 // Every "*.csv" of the folder, in file name order, converted from EUC-JP: surface (field 1), left
 // and right context ids (fields 2 and 3), cost (field 4), part of speech (fields 5 to 7),
 // inflection form (field 10), base form (field 11) and reading (field 12, katakana, turned into
-// hiragana). Rows without a reading ("*") or with a field that does not convert are skipped. False
-// with a message when the folder holds no CSV or a file cannot be read.
+// hiragana). Rows without a reading ("*") or with a field that does not convert are skipped, and
+// so are the verb forms cut short before ん (体言接続特殊２: 来 read きた). False with a message
+// when the folder holds no CSV or a file cannot be read.
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
                 std::vector<std::string>* filesRead, std::string& error);
 

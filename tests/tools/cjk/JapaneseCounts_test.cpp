@@ -194,6 +194,31 @@ TEST(JapaneseCountsTest, FunctionWordsFollowEveryClassByIpadicJoins) {
   EXPECT_EQ(pairCount(unjoined, u"曲がり", u"たい"), 0u);
 }
 
+TEST(JapaneseCountsTest, AVerbStemKeepsEveryFollowerItsJoinsAllowHoweverRare) {
+  // A verb stem (40) and a noun (10) of one count, joined alike to たい (left id 7), which IPADIC
+  // joins to either far more dearly than to the nouns (left id 10): a pair under the least kept.
+  std::vector<IpadicEntry> words = {{u"本", u"ほん", 12000, 10, false, u"本"},
+                                    {u"曲がり", u"まがり", 12000, 40, false, u"曲がる"},
+                                    {u"は", u"は", 3000, 20, true, u"は"},
+                                    {u"たい", u"たい", 3000, 50, true, u"たい"}};
+  words[1].inflecting = true;
+  for (IpadicEntry& entry : words) entry.leftId = entry.surface == u"たい" ? 7 : 10;
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 51;
+  matrix.costs.assign(51 * 51, 0);
+  for (const uint16_t right : {10, 40}) matrix.costs[right * 51 + 7] = 4400;
+  JapaneseTextCounts counted;
+  counted.words[{u"は", u"は"}] = 100000;
+  counted.words[{u"本", u"ほん"}] = 1;
+  counted.words[{u"曲がり", u"まがり"}] = 1;
+  const JapaneseCountModel model(words, counted, {}, &matrix);
+  ASSERT_EQ(model.wordCount(u"曲がり"), model.wordCount(u"本"));
+  const uint32_t pair = pairCount(model, u"曲がり", u"たい");
+  EXPECT_GE(pair, 1u) << "the stem is followed by たい";
+  EXPECT_LT(pair, cjktable::kLeastClassPair);
+  EXPECT_EQ(pairCount(model, u"本", u"たい"), 0u) << "a noun's rare follower is left out";
+}
+
 TEST(JapaneseCountsTest, CommonSentenceFinalParticlesFollowTheClassesThatCloseAClause) {
   // The te-form particle (50) closes a clause, the case particle (51) does not; ね is a common
   // sentence-final particle, べ a dialect's. After either particle IPADIC's joins favour the noun
@@ -266,6 +291,44 @@ TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
   EXPECT_EQ(counted.words.count({u"事", u"こと"}), 0u);
   EXPECT_EQ(counted.words.count({u"此れ", u"これ"}), 0u);
   EXPECT_EQ(counted.words.count({u"捜し", u"さがし"}), 0u);
+}
+
+TEST(JapaneseCountsTest, SubsidiaryVerbsAfterAClosedClauseCountInKana) {
+  // て closes a clause, は does not; 来る, 来 and くる, き are dependent verbs as well as
+  // independent ones, 持っ is independent only.
+  std::vector<IpadicEntry> words = {
+      {u"て", u"て", 5000, 20, true, u"て"},        {u"は", u"は", 3000, 21, true, u"は"},
+      {u"来る", u"くる", 8000, 40, false, u"来る"}, {u"くる", u"くる", 9000, 40, false, u"くる"},
+      {u"来", u"き", 9000, 41, false, u"来る"},     {u"来", u"こ", 9000, 42, false, u"来る"},
+      {u"き", u"き", 9000, 41, false, u"くる"},     {u"持っ", u"もっ", 7000, 43, false, u"持つ"}};
+  words[0].closesClause = true;
+  for (IpadicEntry& entry : words) {
+    entry.inflecting = !entry.function;
+    entry.dependent = entry.inflecting && entry.surface != u"持っ";
+  }
+  JapaneseTextCounts counted;
+  counted.pairs = {{{u"て", u"来る"}, 20},
+                   {{u"て", u"くる"}, 3},
+                   {{u"て", u"来"}, 5},
+                   {{u"は", u"来る"}, 4},
+                   {{u"て", u"持っ"}, 6}};
+  cjktable::spellSubsidiaryVerbsInKana(words, &counted);
+  const struct {
+    std::u16string first, next;
+    uint64_t count;
+    const char* why;
+  } cases[] = {
+      {u"て", u"くる", 23, "the kanji spelling's pair counts for the kana"},
+      {u"て", u"来る", 0, "the kanji spelling loses it"},
+      {u"て", u"来", 0, "a spelling of several readings gives its pair to none"},
+      {u"て", u"き", 0, "nor to one of its readings"},
+      {u"は", u"来る", 4, "a particle that does not close a clause keeps it"},
+      {u"て", u"持っ", 6, "an independent verb keeps it"},
+  };
+  for (const auto& c : cases) {
+    const auto found = counted.pairs.find({c.first, c.next});
+    EXPECT_EQ(found != counted.pairs.end() ? found->second : 0, c.count) << c.why;
+  }
 }
 
 TEST(JapaneseCountsTest, WithoutTextThePriorAloneRanks) {

@@ -46,13 +46,15 @@ TEST(JapaneseDefaultDataTest, IpadicRowsGiveClassFunctionAndDictionaryForm) {
       "曲がり,788,788,7193,動詞,自立,*,*,五段・ラ行,連用形,曲がる,マガリ,マガリ\n"
       "いる,1,1,notanumber,動詞,非自立,*,*,一段,基本形,いる,イル,イル\n"
       "ある,1,99999,3000,動詞,自立,*,*,五段・ラ行,基本形,ある,アル,アル\n"
-      "曲がる,786,786,7000,動詞,自立,*,*,五段・ラ行,基本形,曲がる,マガル,マガル\n");
+      "曲がる,786,786,7000,動詞,自立,*,*,五段・ラ行,基本形,曲がる,マガル,マガル\n"
+      "来,776,776,7457,動詞,自立,*,*,五段・ラ行,体言接続特殊２,来る,キタ,キタ\n");
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> files;
   std::string error;
   ASSERT_TRUE(cjktable::readIpadic(dir.path(), &entries, &files, error)) << error;
   EXPECT_EQ(files.size(), 3u);
-  ASSERT_EQ(entries.size(), 9u) << "rows with a bad number are skipped";
+  ASSERT_EQ(entries.size(), 9u)
+      << "rows with a bad number and forms cut short before ん (来 read きた) are skipped";
   EXPECT_TRUE(entries[0].generalNoun);
   EXPECT_FALSE(entries[0].dependent);
   EXPECT_FALSE(entries[0].inflecting);

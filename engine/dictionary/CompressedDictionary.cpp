@@ -225,14 +225,8 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
   t->blockIndex.reset(new (kEngineAlloc) DictionaryIndexEntry[blocks + 1]);
   t->blockHeaders.reset(new (kEngineAlloc) DictionaryBlockHeader[blocks + 1]());
   t->subBlockTables.reset(new (kEngineAlloc) std::unique_ptr<DictionaryIndexEntry[]>[blocks + 1]);
-  // The packed records of one table at a time.
-  CodecArray<uint8_t> packed;
-  if (!t->blockIndex || !t->blockHeaders || !t->subBlockTables ||
-      !packed.ensure(tableEnd - kHeaderSize)) {
-    return kResultOutOfMemory;
-  }
-  readImage(kHeaderSize, tableEnd - kHeaderSize, packed.data());
-  byteOrder_.unpackIndexEntries(packed.data(), t->blockIndex.get(), blocks + 1);
+  if (!t->blockIndex || !t->blockHeaders || !t->subBlockTables) return kResultOutOfMemory;
+  readIndexEntries(kHeaderSize, t->blockIndex.get(), blocks + 1);
   for (uint32_t i = 0; i <= blocks; ++i) {
     t->blockIndex[i].first = byteOrder_.fileToHost32(t->blockIndex[i].first);
     t->blockIndex[i].second = byteOrder_.fileToHost32(t->blockIndex[i].second);
@@ -270,9 +264,7 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
       DictionaryIndexEntry* table = new (kEngineAlloc) DictionaryIndexEntry[count];
       if (table == nullptr) return kResultOutOfMemory;
       t->subBlockTables[i].reset(table);
-      if (!packed.ensure(uint64_t{kRecordSize} * count)) return kResultOutOfMemory;
-      readImage(tableStart, uint64_t{kRecordSize} * count, packed.data());
-      byteOrder_.unpackIndexEntries(packed.data(), table, count);
+      readIndexEntries(tableStart, table, count);
       for (uint32_t j = 0; j < count; ++j) {
         table[j].first = byteOrder_.fileToHost32(table[j].first);
         table[j].second = byteOrder_.fileToHost32(table[j].second);
@@ -302,6 +294,18 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
   if (nextEntry != uint64_t{header.entryCount} + 1) return kResultBadData;
   if (header.specialSectionFlag != 0) return readSpecialSection(t);
   return kResultSuccess;
+}
+
+// A few records at a time through the stack: a table read whole would pass through the heap.
+void CompressedDictionary::readIndexEntries(uint64_t offset, DictionaryIndexEntry* entries,
+                                            uint32_t count) const {
+  uint8_t packed[kRecordSize * 256];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min<uint32_t>(count - done, 256);
+    readImage(offset + uint64_t{kRecordSize} * done, uint64_t{kRecordSize} * n, packed);
+    byteOrder_.unpackIndexEntries(packed, entries + done, n);
+    done += n;
+  }
 }
 
 // Special-character section, all u32: R, R rows {base, A, A alternatives}, E, E elision

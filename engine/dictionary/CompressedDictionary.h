@@ -386,6 +386,8 @@ class CompressedDictionary : public DictionaryBase {
   // Bytes of the image as the format reads them; the range lies inside the image.
   void readImage(uint64_t offset, uint64_t length, uint8_t* out) const;
   uint32_t read32(uint64_t offset) const;
+  // count packed block or sub-block records at offset, unpacked in file order.
+  void readIndexEntries(uint64_t offset, DictionaryIndexEntry* entries, uint32_t count) const;
   // The sub-block's attribute byte and N: false when its N suffix lengths and attribute bytes do
   // not fit its data.
   bool readSubBlockPrefix(uint32_t block, uint32_t subBlock, uint8_t* attribute,

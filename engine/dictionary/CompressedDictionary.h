@@ -412,9 +412,9 @@ class CompressedDictionary : public DictionaryBase {
   void retireSlot(uint16_t index);
   void releaseRetired();
   EngineResult ensureSlotBuffer(CacheSlot* slot, uint64_t units);
-  // bytes: the sub-block's data, read whole.
+  // data: the sub-block's bytes, read whole.
   EngineResult decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t slot,
-                              const uint8_t* bytes);
+                              const uint8_t* data);
   EngineResult copyEntry(uint32_t position, char16_t* text, uint8_t* attribute) const;
   // The length of an entry of the sub-block from its suffix length, without decoding; 0 when the
   // sub-block holds no such entry.

@@ -52,6 +52,11 @@ int main() {
   // language tables at the top of such an arena stay resident, as malloc_trim returns only the
   // main arena's top. One arena lets the trim after each initialize give all of them back.
   mallopt(M_ARENA_MAX, 1);
+  // A fixed threshold for blocks mapped on their own: glibc would raise it to the size of each
+  // such block freed (up to 32 MiB), after which typing's buffers of a few hundred KiB come from
+  // the heap and their pages stay resident once freed, several MB after a few phrases. Blocks of
+  // 1 MiB and more are still mapped and unmapped by themselves.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   // Before any thread starts, so that every thread inherits the mask.
   const sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);

@@ -1,5 +1,6 @@
 #include "FileScrambler.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ScramblerKeys.h"
@@ -12,15 +13,24 @@ void FileScrambler::reset() {
   keyWord_ = scrambler_keys::kResetWord;
 }
 
+// A run's edge bytes one at a time, the inner bytes between them in one loop.
 void FileScrambler::rollingXor(uint8_t* buffer, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
+  size_t i = 0;
+  while (i < length) {
     if (countdown_ == 0) {
       ++periodCounter_;
       countdown_ = periodCounter_;
     }
-    const bool edge = countdown_ == periodCounter_ || countdown_ == 1;
-    buffer[i] ^= edge ? keyByteA_ : keyByteB_;
-    --countdown_;
+    if (countdown_ == periodCounter_ || countdown_ == 1) {
+      buffer[i++] ^= keyByteA_;
+      --countdown_;
+      continue;
+    }
+    const int32_t nextEdge = countdown_ > periodCounter_ ? periodCounter_ : 1;
+    const size_t inner = std::min<size_t>(static_cast<size_t>(countdown_ - nextEdge), length - i);
+    for (size_t k = 0; k < inner; ++k) buffer[i + k] ^= keyByteB_;
+    i += inner;
+    countdown_ -= static_cast<int32_t>(inner);
   }
 }
 

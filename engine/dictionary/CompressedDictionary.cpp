@@ -1,11 +1,13 @@
 // Construction, the open with its checks of every table, and the header accessors.
 #include "engine/dictionary/CompressedDictionary.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "EngineAllocation.h"
+#include "FileScrambler.h"
 #include "zomsysmem/zomsystemcontext.h"
 #include "zomsystem/zomstrings.h"
 
@@ -32,8 +34,7 @@ bool fits(uint64_t offset, uint64_t length, uint64_t size) {
 
 // Everything an open reads, built aside and taken over only once the whole file checked out.
 struct CompressedDictionary::LoadedTables {
-  const uint8_t* image = nullptr;
-  uint32_t size = 0;
+  uint8_t rawHeader[kHeaderSize] = {};
   DictionaryHeader header = {};
   std::unique_ptr<DictionaryIndexEntry[]> blockIndex;
   std::unique_ptr<DictionaryBlockHeader[]> blockHeaders;
@@ -64,8 +65,7 @@ CompressedDictionary::CompressedDictionary(uint16_t cacheSize)
 }
 
 CompressedDictionary::~CompressedDictionary() {
-  if (loaded_ != 0 && file_ != nullptr) ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file_);
-  file_ = nullptr;
+  closeImage();
   releaseTables();
   releaseDecodeBuffer();
 }
@@ -85,8 +85,7 @@ void CompressedDictionary::releaseTables() {
   consonantRanges_.clear();
   consonantQueryLength_ = 0;
   attributeView_ = nullptr;
-  image_ = nullptr;
-  imageSize_ = 0;
+  attributeBytes_.release();
 }
 
 EngineResult CompressedDictionary::open(const char* path) {
@@ -100,42 +99,118 @@ EngineResult CompressedDictionary::open(const char* path) {
     // without one every number would be misread and a sound file refused for the wrong reason.
     result = kResultNotInitialised;
   } else {
-    // Opened for reading: its folder may be read-only. Only a flush of a modified image writes.
-    ZOMPalFile* file = fileAdapter_.openForReading(path, static_cast<int32_t>(scramblingScheme_));
-    if (file == nullptr) {
-      result = kResultFileOpenFailed;
+    result = openImage(path);
+    LoadedTables tables;
+    if (result == kResultSuccess) {
+      result = imageSize_ < kHeaderSize ? kResultBadData : readTables(&tables);
+    }
+    if (result == kResultSuccess) {
+      // Reading the tables brought in pages all through the file; lookups need only a few again.
+      mapping_.dropResidentPages();
+      adoptTables(&tables);
+      // The path is shorter than the adapter's limit, which is the field's size.
+      ZOMStrings_CopyN8(filePath_, sizeof filePath_, path, sizeof filePath_ - 1);
     } else {
-      LoadedTables tables;
-      result = ZOMPal_GetFileSize(fileAdapter_.context(), file, &tables.size);
-      if (result == kResultSuccess) {
-        result = tables.size < kHeaderSize ? kResultBadData
-                                           : ZOMPal_GetDataAt(fileAdapter_.context(), file, 0,
-                                                              tables.size, &tables.image);
-      }
-      if (result == kResultSuccess) result = readTables(&tables);
-      if (result == kResultSuccess) {
-        file_ = file;
-        adoptTables(&tables);
-        // The adapter opened the path, so it fits the field.
-        ZOMStrings_CopyN8(filePath_, sizeof filePath_, path, sizeof filePath_ - 1);
-      } else {
-        ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
-      }
+      closeImage();
     }
   }
   initLanguageFlags();
   return result;
 }
 
-uint32_t CompressedDictionary::read32(uint32_t offset) const {
-  return byteOrder_.fileToHost32(ByteOrderConverter::readLE32(image_ + offset));
+EngineResult CompressedDictionary::openImage(const char* path) {
+  // A path the adapter refuses is refused as it does; so is an empty file, which maps nothing.
+  if (std::strlen(path) < kZOMPalPathCapacity && mapping_.map(path) == kResultSuccess &&
+      mapping_.data() != nullptr && mapping_.size() <= UINT32_MAX) {
+    image_ = mapping_.data();
+    imageSize_ = static_cast<uint32_t>(mapping_.size());
+    imageMapped_ = true;
+    return kResultSuccess;
+  }
+  mapping_.release();
+  ZOMPalFile* file = nullptr;
+  const uint8_t* image = nullptr;
+  uint32_t size = 0;
+  const EngineResult result = loadFileImage(path, &file, &image, &size);
+  if (result == kResultSuccess) {
+    file_ = file;
+    image_ = image;
+    imageSize_ = size;
+    imageMapped_ = false;
+  }
+  return result;
+}
+
+// Opened for reading: its folder may be read-only. Only a flush of a modified image writes.
+EngineResult CompressedDictionary::loadFileImage(const char* path, ZOMPalFile** file,
+                                                 const uint8_t** image, uint32_t* size) {
+  *file = fileAdapter_.openForReading(path, static_cast<int32_t>(scramblingScheme_));
+  if (*file == nullptr) return kResultFileOpenFailed;
+  EngineResult result = ZOMPal_GetFileSize(fileAdapter_.context(), *file, size);
+  if (result == kResultSuccess && *size > 0) {
+    result = ZOMPal_GetDataAt(fileAdapter_.context(), *file, 0, *size, image);
+  }
+  if (result != kResultSuccess) {
+    ZOMPal_CloseFileNoCommit(fileAdapter_.context(), *file);
+    *file = nullptr;
+  }
+  return result;
+}
+
+void CompressedDictionary::closeImage() {
+  if (file_ != nullptr) ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file_);
+  file_ = nullptr;
+  mapping_.release();
+  image_ = nullptr;
+  imageSize_ = 0;
+  imageMapped_ = false;
+}
+
+EngineResult CompressedDictionary::takeFileImage() {
+  if (!imageMapped_) return kResultSuccess;
+  ZOMPalFile* file = nullptr;
+  const uint8_t* image = nullptr;
+  uint32_t size = 0;
+  const EngineResult result = loadFileImage(filePath_, &file, &image, &size);
+  if (result != kResultSuccess) return result;
+  // The tables describe the file that was mapped; a file replaced since is another one.
+  bool same = size == imageSize_;
+  uint8_t chunk[4096];
+  for (uint64_t at = 0; same && at < size; at += sizeof chunk) {
+    const uint64_t n = std::min<uint64_t>(sizeof chunk, size - at);
+    readImage(at, n, chunk);
+    same = std::memcmp(chunk, image + at, n) == 0;
+  }
+  if (!same) {
+    ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
+    return kResultBadData;
+  }
+  mapping_.release();
+  file_ = file;
+  image_ = image;
+  imageMapped_ = false;
+  return kResultSuccess;
+}
+
+void CompressedDictionary::readImage(uint64_t offset, uint64_t length, uint8_t* out) const {
+  std::memcpy(out, image_ + offset, length);
+  if (imageMapped_) {
+    FileScrambler::applyAt(static_cast<int32_t>(scramblingScheme_), out, length, offset,
+                           imageSize_);
+  }
+}
+
+uint32_t CompressedDictionary::read32(uint64_t offset) const {
+  uint8_t bytes[4];
+  readImage(offset, sizeof bytes, bytes);
+  return byteOrder_.fileToHost32(ByteOrderConverter::readLE32(bytes));
 }
 
 EngineResult CompressedDictionary::readTables(LoadedTables* t) {
-  const uint8_t* image = t->image;
-  const uint64_t size = t->size;
+  const uint64_t size = imageSize_;
   DictionaryHeader& header = t->header;
-  byteOrder_.unpackDictionaryHeader(image, &header);
+  readImage(0, kHeaderSize, t->rawHeader);
+  byteOrder_.unpackDictionaryHeader(t->rawHeader, &header);
   if (byteOrder_.dictionaryHeaderFromFile(&header) != kResultSuccess) return kResultFalse;
   if (header.formatVersion > kMaxDictionaryFormatVersion) return 26;
   if (header.entryCount > kMaxEntryIndex ||
@@ -143,12 +218,6 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
       !terminatedWithin(header.languageCode, std::size(header.languageCode))) {
     return kResultBadData;
   }
-  const auto file32 = [&](uint64_t offset) {
-    return byteOrder_.fileToHost32(ByteOrderConverter::readLE32(image + offset));
-  };
-  const auto file16 = [&](uint64_t offset) {
-    return byteOrder_.fileToHost16(ByteOrderConverter::readLE16(image + offset));
-  };
 
   const uint32_t blocks = header.blockCount;
   const uint64_t tableEnd = kHeaderSize + uint64_t{kRecordSize} * (blocks + 1);
@@ -157,7 +226,7 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
   t->blockHeaders.reset(new (kEngineAlloc) DictionaryBlockHeader[blocks + 1]());
   t->subBlockTables.reset(new (kEngineAlloc) std::unique_ptr<DictionaryIndexEntry[]>[blocks + 1]);
   if (!t->blockIndex || !t->blockHeaders || !t->subBlockTables) return kResultOutOfMemory;
-  byteOrder_.unpackIndexEntries(image + kHeaderSize, t->blockIndex.get(), blocks + 1);
+  readIndexEntries(kHeaderSize, t->blockIndex.get(), blocks + 1);
   for (uint32_t i = 0; i <= blocks; ++i) {
     t->blockIndex[i].first = byteOrder_.fileToHost32(t->blockIndex[i].first);
     t->blockIndex[i].second = byteOrder_.fileToHost32(t->blockIndex[i].second);
@@ -175,9 +244,12 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
       return kResultBadData;
     }
     DictionaryBlockHeader& blockHeader = t->blockHeaders[i];
-    blockHeader.attribute = image[offset];
-    blockHeader.codecType = image[offset + 1];
-    blockHeader.subBlockCount = file16(offset + 2);
+    uint8_t packedHeader[kBlockHeaderSize];
+    readImage(offset, kBlockHeaderSize, packedHeader);
+    blockHeader.attribute = packedHeader[0];
+    blockHeader.codecType = packedHeader[1];
+    blockHeader.subBlockCount =
+        byteOrder_.fileToHost16(ByteOrderConverter::readLE16(packedHeader + 2));
     const uint32_t count = blockHeader.subBlockCount;
     const uint64_t tableStart = offset + kBlockHeaderSize;
     const uint64_t blockEnd = t->blockIndex[i + 1].second;
@@ -192,7 +264,7 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
       DictionaryIndexEntry* table = new (kEngineAlloc) DictionaryIndexEntry[count];
       if (table == nullptr) return kResultOutOfMemory;
       t->subBlockTables[i].reset(table);
-      byteOrder_.unpackIndexEntries(image + tableStart, table, count);
+      readIndexEntries(tableStart, table, count);
       for (uint32_t j = 0; j < count; ++j) {
         table[j].first = byteOrder_.fileToHost32(table[j].first);
         table[j].second = byteOrder_.fileToHost32(table[j].second);
@@ -207,10 +279,12 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
         if (table[j].unit == 0 || (j > 0 && table[j].unit <= table[j - 1].unit)) {
           return kResultBadData;
         }
-        const uint64_t words = file32(data + 1);
+        uint8_t prefix[kSubBlockPrefix];
+        readImage(data, kSubBlockPrefix, prefix);
+        const uint64_t words = byteOrder_.fileToHost32(ByteOrderConverter::readLE32(prefix + 1));
         if (kSubBlockPrefix + 2 * words > end - data) return kResultBadData;
         if (table[j].second != nextEntry) return kResultBadData;
-        nextEntry += words + ((image[data] & kWordValidWord) != 0 ? 1 : 0);
+        nextEntry += words + ((prefix[0] & kWordValidWord) != 0 ? 1 : 0);
         if (nextEntry > uint64_t{kMaxEntryIndex} + 1) return kResultBadData;
         dataStart = end;
       }
@@ -222,28 +296,37 @@ EngineResult CompressedDictionary::readTables(LoadedTables* t) {
   return kResultSuccess;
 }
 
+// A few records at a time through the stack: a table read whole would pass through the heap.
+void CompressedDictionary::readIndexEntries(uint64_t offset, DictionaryIndexEntry* entries,
+                                            uint32_t count) const {
+  uint8_t packed[kRecordSize * 256];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min<uint32_t>(count - done, 256);
+    readImage(offset + uint64_t{kRecordSize} * done, uint64_t{kRecordSize} * n, packed);
+    byteOrder_.unpackIndexEntries(packed, entries + done, n);
+    done += n;
+  }
+}
+
 // Special-character section, all u32: R, R rows {base, A, A alternatives}, E, E elision
 // characters; characters in the low 16 bits. The first pass only checks the lengths, so nothing
 // is allocated from a count before the bytes it announces are known to be there.
 EngineResult CompressedDictionary::readSpecialSection(LoadedTables* t) {
-  const uint64_t size = t->size;
-  const auto file32 = [&](uint64_t offset) {
-    return byteOrder_.fileToHost32(ByteOrderConverter::readLE32(t->image + offset));
-  };
+  const uint64_t size = imageSize_;
   uint64_t position = t->header.specialSectionOffset;
   if (!fits(position, 4, size)) return kResultBadData;
-  const uint32_t rows = file32(position);
+  const uint32_t rows = read32(position);
   position += 4;
   uint64_t total = 0;
   for (uint32_t r = 0; r < rows; ++r) {
     if (!fits(position, 8, size)) return kResultBadData;
-    const uint64_t alternatives = file32(position + 4);
+    const uint64_t alternatives = read32(position + 4);
     if (!fits(position + 8, 4 * alternatives, size)) return kResultBadData;
     total += alternatives;
     position += 8 + 4 * alternatives;
   }
   if (!fits(position, 4, size)) return kResultBadData;
-  const uint32_t elisions = file32(position);
+  const uint32_t elisions = read32(position);
   if (!fits(position + 4, uint64_t{4} * elisions, size)) return kResultBadData;
 
   if (rows > 0) {
@@ -260,8 +343,8 @@ EngineResult CompressedDictionary::readSpecialSection(LoadedTables* t) {
   uint32_t mapped = 0;
   for (uint32_t r = 0; r < rows; ++r) {
     SpecialCharacterRow& row = t->rows[r];
-    row.base = static_cast<char16_t>(file32(position));
-    row.alternativeCount = file32(position + 4);
+    row.base = static_cast<char16_t>(read32(position));
+    row.alternativeCount = read32(position + 4);
     position += 8;
     if (row.alternativeCount > 0) {
       t->alternatives[r].reset(new (kEngineAlloc) char16_t[row.alternativeCount]);
@@ -269,7 +352,7 @@ EngineResult CompressedDictionary::readSpecialSection(LoadedTables* t) {
       row.alternatives = t->alternatives[r].get();
     }
     for (uint32_t a = 0; a < row.alternativeCount; ++a, position += 4) {
-      row.alternatives[a] = static_cast<char16_t>(file32(position));
+      row.alternatives[a] = static_cast<char16_t>(read32(position));
       t->characterMap[mapped++] = {row.alternatives[a], row.base, 0};
     }
   }
@@ -288,7 +371,7 @@ EngineResult CompressedDictionary::readSpecialSection(LoadedTables* t) {
     t->elisions.reset(new (kEngineAlloc) char16_t[elisions]);
     if (!t->elisions) return kResultOutOfMemory;
     for (uint32_t e = 0; e < elisions; ++e) {
-      t->elisions[e] = static_cast<char16_t>(file32(position + 4 * e));
+      t->elisions[e] = static_cast<char16_t>(read32(position + 4 * e));
     }
   }
   t->elisionCount = elisions;
@@ -297,9 +380,7 @@ EngineResult CompressedDictionary::readSpecialSection(LoadedTables* t) {
 
 void CompressedDictionary::adoptTables(LoadedTables* t) {
   releaseTables();
-  image_ = t->image;
-  imageSize_ = t->size;
-  std::memcpy(rawHeader_, t->image, sizeof rawHeader_);
+  std::memcpy(rawHeader_, t->rawHeader, sizeof rawHeader_);
   header_ = t->header;
   blockIndex_ = std::move(t->blockIndex);
   blockHeaders_ = std::move(t->blockHeaders);

@@ -14,16 +14,20 @@
 //   u8 attribute, u32 N, N suffix lengths, N attributes, the suffix text (uncoded, or one coded
 //   block) | optional special-character section.
 //
-// The file is opened read-only and kept whole in memory; its header and tables are read once and
-// checked completely at the open, before anything is allocated from their counts: offsets inside
-// the image and ascending, sub-blocks of at least 5 + 2N bytes, characters ascending, entry
-// numbering consistent from 1 to the entry count. A file that fails any check is refused with 11
-// and nothing of it becomes live. Words are decoded one sub-block at a time into up to eight cache
-// slots; a sub-block whose text does not decode into exactly the units its suffix lengths
-// announce is refused (0) and never reaches a slot.
+// The file is mapped read-only and stays there: its pages are clean, shared and evictable, and a
+// read descrambles only the bytes it takes (the header and tables at the open; a sub-block's
+// bytes when a lookup decodes it, its first bytes when it only measures a word). The header and
+// tables are read once and checked completely at the open, before anything is allocated from
+// their counts: offsets inside the image and ascending, sub-blocks of at least 5 + 2N bytes,
+// characters ascending, entry numbering consistent from 1 to the entry count. A file that fails
+// any check is refused with 11 and nothing of it becomes live. Words are decoded one sub-block at
+// a time into up to eight cache slots; a sub-block whose text does not decode into exactly the
+// units its suffix lengths announce is refused (0) and never reaches a slot. The first attribute
+// write takes the file's own descrambled image into memory, which then serves every read (as it
+// does for a file that cannot be mapped).
 //
-// Not thread-safe: all compressed dictionaries share one decode buffer, and every call runs under
-// the engine's command lock.
+// Not thread-safe: all compressed dictionaries share one decode buffer and one buffer of a
+// sub-block's bytes, and every call runs under the engine's command lock.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,7 @@
 
 #include "ByteOrderConverter.h"
 #include "KeyPrefixTable.h"
+#include "MappedImage.h"
 #include "engine/dictionary/BlockCodec.h"
 #include "engine/dictionary/CodecArray.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -182,13 +187,16 @@ class CompressedDictionary : public DictionaryBase {
   uint32_t blockCount() const { return header_.blockCount; }
   uint16_t subBlockCount(uint32_t block) const;
   uint32_t subBlockLength(uint32_t block, uint32_t subBlock) const;
-  // The sub-block's attribute byte and N; with N above 0 the attribute bytes view points at its N
-  // attribute bytes in the image. 13 for a sub-block that does not exist.
+  // The sub-block's attribute byte and N; with N above 0 the attribute bytes view points at a
+  // copy of its N attribute bytes, valid until the next call. 13 for a sub-block that does not
+  // exist, 0 for one whose N does not fit it, 16 no memory.
   EngineResult readSubBlockAttributes(uint32_t block, uint32_t subBlock, uint32_t* count,
                                       uint8_t* attribute);
   const uint8_t* attributeBytesView() const { return attributeView_; }
   // Overwrites the sub-block's attribute byte in the file image and marks the image modified; the
-  // third argument is not used. 15 not loaded; 13 for a sub-block that does not exist.
+  // third argument is not used. 15 not loaded; 13 for a sub-block that does not exist; the first
+  // write takes the file's image: 12 when the file cannot be read again, 11 when it is no longer
+  // the file that was opened.
   EngineResult writeSubBlockAttribute(uint32_t block, uint32_t subBlock, uint32_t unused,
                                       uint8_t value);
   // Writes a modified image back through the adapter's safe rewrite: 1 when not loaded or not
@@ -360,11 +368,30 @@ class CompressedDictionary : public DictionaryBase {
   bool unitMatches(KeyedToken* token, uint64_t position, char16_t unit);
   bool isActiveAlternative(char16_t base, char16_t unit);
 
+  // Maps the file, or takes its image through the adapter when it cannot be mapped: 1, 12, or
+  // the adapter's failure.
+  EngineResult openImage(const char* path);
+  // The file descrambled in memory through the adapter, with its image and size; on failure no
+  // file (12 or the adapter's failure).
+  EngineResult loadFileImage(const char* path, ZOMPalFile** file, const uint8_t** image,
+                             uint32_t* size);
+  void closeImage();
+  // Takes the file's descrambled image through the adapter in place of the mapping, once the
+  // file is found to hold the bytes mapped: 1, 12, 11.
+  EngineResult takeFileImage();
   EngineResult readTables(LoadedTables* tables);
   EngineResult readSpecialSection(LoadedTables* tables);
   void adoptTables(LoadedTables* tables);
   void releaseTables();
-  uint32_t read32(uint32_t offset) const;
+  // Bytes of the image as the format reads them; the range lies inside the image.
+  void readImage(uint64_t offset, uint64_t length, uint8_t* out) const;
+  uint32_t read32(uint64_t offset) const;
+  // count packed block or sub-block records at offset, unpacked in file order.
+  void readIndexEntries(uint64_t offset, DictionaryIndexEntry* entries, uint32_t count) const;
+  // The sub-block's attribute byte and N: false when its N suffix lengths and attribute bytes do
+  // not fit its data.
+  bool readSubBlockPrefix(uint32_t block, uint32_t subBlock, uint8_t* attribute,
+                          uint32_t* words) const;
   // Frees the decode buffer that all compressed dictionaries share.
   static void releaseDecodeBuffer();
 
@@ -385,8 +412,13 @@ class CompressedDictionary : public DictionaryBase {
   void retireSlot(uint16_t index);
   void releaseRetired();
   EngineResult ensureSlotBuffer(CacheSlot* slot, uint64_t units);
-  EngineResult decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t slot);
+  // data: the sub-block's bytes, read whole.
+  EngineResult decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t slot,
+                              const uint8_t* data);
   EngineResult copyEntry(uint32_t position, char16_t* text, uint8_t* attribute) const;
+  // The length of an entry of the sub-block from its suffix length, without decoding; 0 when the
+  // sub-block holds no such entry.
+  uint32_t subBlockWordLength(uint32_t block, uint32_t subBlock, uint32_t entryIndex) const;
   uint32_t nextBlockFirstEntry(uint32_t block) const;
   EngineResult variantRanges(const char16_t* text, uint64_t n, std::vector<WordIdRange>* list,
                              uint8_t includeExact, uint8_t includeExactInVariants, uint8_t* exact);
@@ -400,8 +432,11 @@ class CompressedDictionary : public DictionaryBase {
                                  std::vector<PrefixRange>* list);
 
   uint32_t scramblingScheme_ = 0;
-  const uint8_t* image_ = nullptr;  // the file's memory image, kept by file_
+  // The file's bytes: the mapping (scrambled as stored), or the descrambled image of file_.
+  MappedImage mapping_;
+  const uint8_t* image_ = nullptr;
   uint32_t imageSize_ = 0;
+  bool imageMapped_ = false;
   uint8_t rawHeader_[kPackedDictionaryHeaderSize] = {};
   DictionaryHeader header_ = {};
   std::unique_ptr<DictionaryIndexEntry[]> blockIndex_;     // B + 1, the last a sentinel
@@ -442,7 +477,8 @@ class CompressedDictionary : public DictionaryBase {
   uint8_t elisionRangesBuilt_ = 0;
   uint32_t useClock_ = 0;
   uint16_t cacheSize_;
-  const uint8_t* attributeView_ = nullptr;
+  const uint8_t* attributeView_ = nullptr;  // into attributeBytes_
+  CodecArray<uint8_t> attributeBytes_;
   uint16_t currentSlot_ = 0;
   uint8_t modified_ = 0;
   KeyPrefixTable correctionRules_;

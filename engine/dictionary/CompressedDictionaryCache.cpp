@@ -40,6 +40,14 @@ CodecArray<uint8_t>& decodeBuffer() {
   return *buffer;
 }
 
+// The bytes of the sub-block being decoded, read out of the file image; shared as the decode
+// buffer is.
+CodecArray<uint8_t>& subBlockBuffer() {
+  alignas(CodecArray<uint8_t>) static unsigned char storage[sizeof(CodecArray<uint8_t>)];
+  static CodecArray<uint8_t>* const buffer = ::new (storage) CodecArray<uint8_t>;
+  return *buffer;
+}
+
 uint64_t roundUp(uint64_t value, uint64_t granule) {
   return (value + granule - 1) / granule * granule;
 }
@@ -77,7 +85,10 @@ class SuffixStream {
 
 }  // namespace
 
-void CompressedDictionary::releaseDecodeBuffer() { decodeBuffer().release(); }
+void CompressedDictionary::releaseDecodeBuffer() {
+  decodeBuffer().release();
+  subBlockBuffer().release();
+}
 
 uint16_t CompressedDictionary::subBlockCount(uint32_t block) const {
   return loaded_ != 0 && block < header_.blockCount ? blockHeaders_[block].subBlockCount : 0;
@@ -96,21 +107,38 @@ EngineResult CompressedDictionary::readSubBlockAttributes(uint32_t block, uint32
                                                           uint32_t* count, uint8_t* attribute) {
   if (count == nullptr || attribute == nullptr) return kResultBadArgument;
   if (subBlock >= subBlockCount(block)) return kResultBadArgument;
-  const uint32_t data = subBlocks(block)[subBlock].first;
-  *attribute = image_[data];
-  *count = read32(data + 1);
-  if (*count != 0) attributeView_ = image_ + data + kSubBlockPrefix + *count;
+  if (!readSubBlockPrefix(block, subBlock, attribute, count)) return kResultFalse;
+  if (*count != 0) {
+    if (!attributeBytes_.ensure(*count)) return kResultOutOfMemory;
+    readImage(subBlocks(block)[subBlock].first + kSubBlockPrefix + *count, *count,
+              attributeBytes_.data());
+    attributeView_ = attributeBytes_.data();
+  }
   return kResultSuccess;
+}
+
+bool CompressedDictionary::readSubBlockPrefix(uint32_t block, uint32_t subBlock, uint8_t* attribute,
+                                              uint32_t* words) const {
+  uint8_t prefix[kSubBlockPrefix];
+  readImage(subBlocks(block)[subBlock].first, kSubBlockPrefix, prefix);
+  *attribute = prefix[0];
+  *words = byteOrder_.fileToHost32(ByteOrderConverter::readLE32(prefix + 1));
+  // The open checked this of the bytes it read; a mapped file changed since must not lead a read
+  // out of the sub-block.
+  return kSubBlockPrefix + 2 * uint64_t{*words} <= subBlockLength(block, subBlock);
 }
 
 EngineResult CompressedDictionary::writeSubBlockAttribute(uint32_t block, uint32_t subBlock,
                                                           uint32_t, uint8_t value) {
-  if (loaded_ == 0 || file_ == nullptr) return kResultNotInitialised;
+  if (loaded_ == 0) return kResultNotInitialised;
   if (subBlock >= subBlockCount(block)) return kResultBadArgument;
-  // The image is the file's own buffer: the byte is written in place and every reader of the
-  // image sees it at once.
-  const EngineResult result =
-      ZOMPal_WriteAt(fileAdapter_.context(), file_, subBlocks(block)[subBlock].first, 1, &value);
+  // The file's own image, taken at the first write, serves every read from then on, so the byte
+  // written is read at once.
+  EngineResult result = takeFileImage();
+  if (result == kResultSuccess) {
+    result =
+        ZOMPal_WriteAt(fileAdapter_.context(), file_, subBlocks(block)[subBlock].first, 1, &value);
+  }
   if (result == kResultSuccess) {
     modified_ = 1;
     recentWords_.reset();
@@ -198,17 +226,27 @@ EngineResult CompressedDictionary::loadSubBlock(uint32_t block, uint32_t subBloc
       return kResultSuccess;
     }
   }
+  // The suffix lengths size the text, which chooses the slot; the rest of the sub-block is read
+  // only when it is decoded.
+  uint8_t attribute = 0;
+  uint32_t words = 0;
+  if (!readSubBlockPrefix(block, subBlock, &attribute, &words)) return kResultFalse;
   const uint32_t data = subBlocks(block)[subBlock].first;
-  const uint64_t words = read32(data + 1);
-  const uint8_t* lengths = image_ + data + kSubBlockPrefix;
+  const uint64_t length = subBlockLength(block, subBlock);
+  CodecArray<uint8_t>& buffer = subBlockBuffer();
+  if (!buffer.ensure(length)) return kResultOutOfMemory;
+  uint8_t* bytes = buffer.data();
+  const uint64_t head = kSubBlockPrefix + uint64_t{words};
+  readImage(data, head, bytes);
   uint64_t suffixUnits = 0;
-  for (uint64_t k = 0; k < words; ++k) suffixUnits += lengths[k];
-  const bool ownWord = (image_[data] & kWordValidWord) != 0;
-  const uint64_t units = 3 * words + suffixUnits + 1 + (ownWord ? 3 : 0);
+  for (uint64_t k = 0; k < words; ++k) suffixUnits += bytes[kSubBlockPrefix + k];
+  const bool ownWord = (attribute & kWordValidWord) != 0;
+  const uint64_t units = 3 * uint64_t{words} + suffixUnits + 1 + (ownWord ? 3 : 0);
   const uint16_t index = haveFree ? freeSlot : chooseVictim(units);
   if (restoreRetired(block, subBlock, index)) return kResultSuccess;
   retireSlot(index);
-  const EngineResult result = decodeSubBlock(block, subBlock, index);
+  readImage(data + head, length - head, bytes + head);
+  const EngineResult result = decodeSubBlock(block, subBlock, index, bytes);
   // A failed load leaves its slot invalid and empty; the other slots keep their words.
   if (result != kResultSuccess) slotEntryCounts_[index] = 0;
   return result;
@@ -218,13 +256,12 @@ EngineResult CompressedDictionary::loadSubBlock(uint32_t block, uint32_t subBloc
 // is coded, then write every word (block character, sub-block character, suffix, NUL). The text
 // must hold exactly the units that the suffix lengths announce, so no write can pass the slot's
 // buffer, which is sized from those lengths.
-EngineResult CompressedDictionary::decodeSubBlock(uint32_t block, uint32_t subBlock,
-                                                  uint16_t index) {
+EngineResult CompressedDictionary::decodeSubBlock(uint32_t block, uint32_t subBlock, uint16_t index,
+                                                  const uint8_t* data) {
   const DictionaryIndexEntry& record = subBlocks(block)[subBlock];
-  const uint8_t* data = image_ + record.first;
   const uint64_t length = subBlockLength(block, subBlock);
   const uint8_t attribute = data[0];
-  const uint64_t words = read32(record.first + 1);
+  const uint64_t words = byteOrder_.fileToHost32(ByteOrderConverter::readLE32(data + 1));
   const uint8_t* lengths = data + kSubBlockPrefix;
   const uint8_t* attributes = lengths + words;
   const uint8_t* coded = attributes + words;

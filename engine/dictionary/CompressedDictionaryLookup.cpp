@@ -359,20 +359,9 @@ EngineResult CompressedDictionary::seekWord(WordId id, WordCursor* cursor) {
     cursor->length = 1;
     return kResultSuccess;
   }
-  const DictionaryIndexEntry& record = subBlocks(block)[cursor->subBlock];
-  const uint8_t* data = image_ + record.first;
-  const uint32_t words = read32(record.first + 1);
-  uint32_t position = cursor->entryIndex - record.second;
-  if ((data[0] & kWordValidWord) != 0) {
-    if (position == 0) {
-      cursor->length = 2;
-      cursor->text[0] = 0;
-      return kResultSuccess;
-    }
-    --position;
-  }
-  if (words == 0 || position >= words) return kResultNotFound;
-  cursor->length = 2 + uint64_t{data[kSubBlockPrefix + position]};
+  const uint32_t length = subBlockWordLength(block, cursor->subBlock, cursor->entryIndex);
+  if (length == 0) return kResultNotFound;
+  cursor->length = length;
   cursor->text[0] = 0;
   return kResultSuccess;
 }
@@ -420,14 +409,22 @@ uint32_t CompressedDictionary::entryLength(WordId id) {
   bool ownWord = false;
   if (!findEntry(wordIdIndex(id), &block, &subBlock, &ownWord)) return 0;
   if (ownWord) return 1;
+  return subBlockWordLength(block, subBlock, wordIdIndex(id));
+}
+
+uint32_t CompressedDictionary::subBlockWordLength(uint32_t block, uint32_t subBlock,
+                                                  uint32_t entryIndex) const {
+  uint8_t attribute = 0;
+  uint32_t words = 0;
+  if (!readSubBlockPrefix(block, subBlock, &attribute, &words)) return 0;
   const DictionaryIndexEntry& record = subBlocks(block)[subBlock];
-  const uint8_t* data = image_ + record.first;
-  const uint32_t words = read32(record.first + 1);
-  uint32_t position = wordIdIndex(id) - record.second;
-  if ((data[0] & kWordValidWord) != 0) {
+  uint32_t position = entryIndex - record.second;
+  if ((attribute & kWordValidWord) != 0) {
     if (position == 0) return 2;
     --position;
   }
   if (words == 0 || position >= words) return 0;
-  return 2 + uint32_t{data[kSubBlockPrefix + position]};
+  uint8_t suffix = 0;
+  readImage(record.first + kSubBlockPrefix + position, 1, &suffix);
+  return 2 + uint32_t{suffix};
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -272,6 +273,67 @@ TEST_F(OpenTest, AWrittenSubBlockAttributeStaysInTheImage) {
 
   CompressedDictionary unopened;
   EXPECT_EQ(unopened.writeSubBlockAttribute(0, 0, 0, 1), kResultNotInitialised);
+}
+
+// The first attribute write reads the file again: a file replaced since the open is not the one
+// the tables describe, so the write is refused and the dictionary goes on reading what it opened.
+TEST_F(OpenTest, AnAttributeWriteToAReplacedFileIsRefused) {
+  const Image image = buildImage(sampleSource(0, 3));
+  struct Case {
+    const char* name;
+    std::function<void(Source&)> change;
+  } cases[] = {
+      {"a word more",
+       [](Source& s) {
+         s.words.push_back({u"zz", 0x02});
+       }},
+      {"the same size, one attribute other", [](Source& s) { s.words[2].attribute = 0x04; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = files_.write(image.bytes);
+    EngineResult result = 0;
+    auto dictionary = files_.open(path, &result);
+    ASSERT_EQ(result, kResultSuccess);
+    Source replacement = sampleSource(0, 3);
+    c.change(replacement);
+    const std::string replaced = files_.write(buildImage(replacement).bytes);
+    const std::string before = zomtest::readFile(replaced);
+
+    EXPECT_EQ(dictionary->writeSubBlockAttribute(1, 0, 0, 0x5A), kResultBadData);
+    expectRoundTrip(*dictionary, image, 2);
+    EXPECT_EQ(dictionary->flush(), kResultSuccess);
+    EXPECT_EQ(zomtest::readFile(replaced), before);
+  }
+}
+
+// The words stay in the file and are read from it long after the open checked them: a sub-block
+// whose word count was changed in place since then is refused where it is read, never read past.
+TEST_F(OpenTest, ASubBlockChangedInPlaceAfterTheOpenIsRefused) {
+  const Image good = buildImage(sampleSource(8, 3));
+  const auto& sub = good.layout.blocks[1].subBlocks[0];
+  ASSERT_EQ(sub.second, u'b');
+  EngineResult result = 0;
+  auto dictionary = files_.open(files_.write(good.bytes), &result);
+  ASSERT_EQ(result, kResultSuccess);
+  Bytes damaged = good.bytes;
+  put32(damaged, sub.dataOffset + 1, 0xFFFFFF);
+  const std::string scrambled = zomtest::readFile(files_.write(damaged, "damaged.vqd"));
+  {
+    std::fstream file(files_.dir() / "test.vqd", std::ios::in | std::ios::out | std::ios::binary);
+    file.write(scrambled.data(), static_cast<std::streamsize>(scrambled.size()));
+    ASSERT_TRUE(file.good());
+  }
+
+  const WordId word = makeWordId(sub.firstEntry + 1, 2);
+  EXPECT_EQ(wordAt(*dictionary, word), u"<none>");
+  EXPECT_EQ(dictionary->entryLength(word), 0u);
+  WordId found = 0;
+  EXPECT_NE(dictionary->lookupWord(u"abc", 3, &found), kResultSuccess);
+  uint32_t count = 0;
+  uint8_t attribute = 0;
+  EXPECT_EQ(dictionary->readSubBlockAttributes(1, 0, &count, &attribute), kResultFalse);
+  EXPECT_EQ(wordAt(*dictionary, makeWordId(1, 2)), u"'tis");
 }
 
 TEST_F(OpenTest, EmptySpecialSection) {

@@ -14,6 +14,9 @@ packages=(
   wamerican friso-dict  # English and Chinese word lists read by the dictionary codec tests
   scowl hunspell-ko     # the word lists of the default English and Korean dictionaries
   hunspell              # checks the Korean inflected forms the build spells against hunspell-ko
+  # The Korean words people write: the word list of tesseract's Korean model, read at build time
+  # with tesseract-ocr's combine_tessdata and dawg2wordlist.
+  tesseract-ocr-kor tesseract-ocr
   wordnet-base          # the glosses the default English pair and three-word counts come from
   # The default English word counts: the unigram probabilities of pocketsphinx-en-us's language
   # model of US English and the pairs it expects, read through Debian's Python bindings of

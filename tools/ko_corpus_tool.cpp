@@ -8,20 +8,27 @@
 //     line) by the part of the corpus each page belongs to, split as the Japanese and Chinese
 //     corpora are (tools/corpus/HelpPageText.h); a sentence of the counted text is in neither
 //     set, so the two sets stay apart for evaluation.
-//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <weighted counts.tsv> <pairs.tsv>
+//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <written.txt> <weighted counts.tsv>
+//                         <pairs.tsv>
 //     counts.tsv is the Korean dictionary's count table (entry index, spelling, count, as
-//     dictionary_tool writes it), forms.tsv the inflected forms it holds (as forms writes them).
-//     Writes the same table with each count weighed by how often the eojeol of count.txt begin
-//     with the word (a form's also by whether they use its stem, KoreanText.h), for the word
-//     cache (context_tool build), and the
-//     table of counted adjacent pairs (first entry, next entry, count) for the pair cache
-//     (context_tool pairs).
-//   ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>
+//     dictionary_tool writes it), forms.tsv the inflected forms it holds (as forms writes them),
+//     written.txt the words people write (as written writes them). Writes the same table with
+//     each count weighed by how often the eojeol of count.txt begin with the word (a form's also
+//     by whether they use its stem, KoreanText.h) and by whether people write it
+//     (KoreanWordList.h), for the word cache (context_tool build), and the table of counted
+//     adjacent pairs (first entry, next entry, count) for the pair cache (context_tool pairs).
+//   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
-//     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, that hunspell itself
-//     accepts with that dictionary (`hunspell -d <ko> -G`, which prints the correct words of its
-//     input): form TAB count, for dictionary_tool's --korean-forms. The candidates checked are
-//     kept beside the output as <forms.tsv>.candidates.
+//     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
+//     that are no entry, that hunspell itself accepts with that dictionary (`hunspell -d <ko> -G`,
+//     which prints the correct words of its input): form TAB count, for dictionary_tool's
+//     --korean-forms. The candidates checked are kept beside the output as
+//     <forms.tsv>.candidates.
+//   ko_corpus_tool written <kor.traineddata> <combine_tessdata program> <dawg2wordlist program>
+//                          <written.txt>
+//     The Hangul words of the word list of tesseract-ocr-kor's model (KoreanWordList.h), one a
+//     line in code point order; the model's parts it is read from are taken out beside the
+//     output, into <written.txt>.parts/.
 //
 // Outputs are written aside and renamed over the old files; a failed run leaves them as they
 // were. Errors go to stderr with exit status 1, bad usage exits with 2.
@@ -40,6 +47,7 @@
 #include "corpus/JapaneseText.h"
 #include "corpus/KoreanForms.h"
 #include "corpus/KoreanText.h"
+#include "corpus/KoreanWordList.h"
 #include "dictionary/ConjoiningJamo.h"
 
 namespace fs = std::filesystem;
@@ -61,8 +69,16 @@ int extract(const fs::path& helpFolder, const fs::path& outFolder) {
   return 0;
 }
 
+// The words of a file written by `written`, one a line.
+bool readWrittenWords(const fs::path& path, std::set<std::string>* words) {
+  std::string list;
+  if (!jacorpus::readTextFile(path, list)) return false;
+  *words = kocorpus::writtenHangulWords(list);
+  return true;
+}
+
 int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& formsPath,
-           const fs::path& weightedPath, const fs::path& pairsPath) {
+           const fs::path& writtenPath, const fs::path& weightedPath, const fs::path& pairsPath) {
   std::string table;
   std::string text;
   if (!jacorpus::readTextFile(tablePath, table)) return fail("cannot read " + tablePath.string());
@@ -79,10 +95,13 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   std::istringstream formLines(formTable);
   for (std::string line; std::getline(formLines, line);)
     forms.insert(line.substr(0, line.find('\t')));
+  std::set<std::string> written;
+  if (!readWrittenWords(writtenPath, &written)) return fail("cannot read " + writtenPath.string());
   kocorpus::KoreanWordCounter counter(rows);
   std::istringstream sentences(text);
   for (std::string sentence; std::getline(sentences, sentence);) counter.addSentence(sentence);
-  if (!jacorpus::writeTextAside(weightedPath, kocorpus::weightedCountTable(rows, counter, forms))) {
+  if (!jacorpus::writeTextAside(weightedPath,
+                                kocorpus::weightedCountTable(rows, counter, forms, written))) {
     return fail("cannot write " + weightedPath.string());
   }
   const std::string pairs = kocorpus::pairTable(counter);
@@ -109,32 +128,48 @@ std::vector<std::pair<std::u32string, std::string>> dicEntries(const std::string
   return entries;
 }
 
+// Runs a command and gives what it printed on stdout; false when it cannot run or fails.
+bool runCommand(const std::string& command, std::string* output) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output->append(buffer, n);
+  return pclose(pipe) == 0;
+}
+
+std::string quoted(const std::string& argument) { return "'" + argument + "'"; }
+
 // The words hunspell accepts of those in the file, one a line.
 bool acceptedWords(const std::string& hunspell, const fs::path& dic, const fs::path& words,
                    std::set<std::u32string>* accepted) {
   const fs::path stem = dic.parent_path() / dic.stem();
-  const std::string command =
-      "'" + hunspell + "' -d '" + stem.string() + "' -G '" + words.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
   std::string output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return false;
+  if (!runCommand(
+          quoted(hunspell) + " -d " + quoted(stem.string()) + " -G " + quoted(words.string()),
+          &output))
+    return false;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) accepted->insert(jacorpus::decodeUtf8(line));
   return true;
 }
 
-int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& outPath) {
+int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& writtenPath,
+          const fs::path& outPath) {
   std::string dic;
   std::string aff;
   fs::path affPath = dicPath;
   affPath.replace_extension(".aff");
   if (!jacorpus::readTextFile(dicPath, dic)) return fail("cannot read " + dicPath.string());
   if (!jacorpus::readTextFile(affPath, aff)) return fail("cannot read " + affPath.string());
-  const std::map<std::u32string, uint32_t> candidates =
-      kocorpus::formCandidates(dicEntries(dic), kocorpus::readFlagAliases(aff));
+  std::set<std::string> writtenWords;
+  if (!readWrittenWords(writtenPath, &writtenWords))
+    return fail("cannot read " + writtenPath.string());
+  std::set<std::u32string> written;
+  for (const std::string& word : writtenWords) written.insert(jacorpus::decodeUtf8(word));
+  const auto entries = dicEntries(dic);
+  std::map<std::u32string, uint32_t> candidates =
+      kocorpus::formCandidates(entries, kocorpus::readFlagAliases(aff));
+  kocorpus::addWrittenWords(written, entries, &candidates);
   std::string list;
   for (const auto& [form, count] : candidates) list += jacorpus::encodeUtf8(form) + "\n";
   const fs::path listPath = outPath.string() + ".candidates";
@@ -154,17 +189,52 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   return 0;
 }
 
+int written(const std::string& traineddata, const std::string& combineTessdata,
+            const std::string& dawg2wordlist, const fs::path& outPath) {
+  const fs::path parts = outPath.string() + ".parts";
+  std::error_code error;
+  fs::create_directories(parts, error);
+  if (error) return fail("cannot make " + parts.string());
+  // combine_tessdata tells each part to take out by the extension of the file named for it.
+  const std::string dawg = (parts / "kor.lstm-word-dawg").string();
+  const std::string unicharset = (parts / "kor.lstm-unicharset").string();
+  const std::string listPath = (parts / "words.txt").string();
+  // Both programs report their progress; it is shown only when they fail.
+  std::string said;
+  if (!runCommand(quoted(combineTessdata) + " -e " + quoted(traineddata) + " " + quoted(dawg) +
+                      " " + quoted(unicharset) + " 2>&1",
+                  &said))
+    return fail("cannot run " + combineTessdata + " on " + traineddata + ":\n" + said);
+  said.clear();
+  if (!runCommand(quoted(dawg2wordlist) + " " + quoted(unicharset) + " " + quoted(dawg) + " " +
+                      quoted(listPath) + " 2>&1",
+                  &said))
+    return fail("cannot run " + dawg2wordlist + " on " + dawg + ":\n" + said);
+  std::set<std::string> words;
+  if (!readWrittenWords(listPath, &words)) return fail("cannot read " + listPath);
+  if (words.empty()) return fail(traineddata + " lists no Hangul word");
+  std::string list;
+  for (const std::string& word : words) list += word + "\n";
+  if (!jacorpus::writeTextAside(outPath, list)) return fail("cannot write " + outPath.string());
+  std::cout << words.size() << " Hangul words listed\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
-  if (args.size() == 6 && args[0] == "counts")
-    return counts(args[1], args[2], args[3], args[4], args[5]);
-  if (args.size() == 4 && args[0] == "forms") return forms(args[1], args[2], args[3]);
+  if (args.size() == 7 && args[0] == "counts")
+    return counts(args[1], args[2], args[3], args[4], args[5], args[6]);
+  if (args.size() == 5 && args[0] == "forms") return forms(args[1], args[2], args[3], args[4]);
+  if (args.size() == 5 && args[0] == "written") return written(args[1], args[2], args[3], args[4]);
   std::cerr << "usage: ko_corpus_tool extract <help text folder> <out folder>\n"
-               "       ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> "
+               "       ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <written.txt> "
                "<weighted counts.tsv> <pairs.tsv>\n"
-               "       ko_corpus_tool forms <ko.dic> <hunspell program> <forms.tsv>\n";
+               "       ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> "
+               "<forms.tsv>\n"
+               "       ko_corpus_tool written <kor.traineddata> <combine_tessdata program> "
+               "<dawg2wordlist program> <written.txt>\n";
   return 2;
 }

@@ -363,4 +363,14 @@ std::map<std::u32string, uint32_t> formCandidates(
   return out;
 }
 
+void addWrittenWords(const std::set<std::u32string>& written,
+                     const std::vector<std::pair<std::u32string, std::string>>& entries,
+                     std::map<std::u32string, uint32_t>* candidates) {
+  std::set<std::u32string> known;
+  for (const auto& [word, flags] : entries) known.insert(word);
+  for (const std::u32string& word : written) {
+    if (!known.contains(word)) candidates->try_emplace(word, kPlainEntryCount);
+  }
+}
+
 }  // namespace kocorpus

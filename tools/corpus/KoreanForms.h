@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,5 +87,13 @@ WordClasses wordClasses(std::string_view flags, const std::vector<std::vector<ui
 std::map<std::u32string, uint32_t> formCandidates(
     const std::vector<std::pair<std::u32string, std::string>>& entries,
     const std::vector<std::vector<uint32_t>>& aliases);
+
+// Adds to the candidates, at kPlainEntryCount, the written words (tools/corpus/KoreanWordList.h)
+// that are neither an entry nor a candidate already: the forms the rules do not spell (계세요,
+// 어떻게, 여기서) and the particles of nouns too long for theirs to be made, left for hunspell-ko
+// to check as the rest are.
+void addWrittenWords(const std::set<std::u32string>& written,
+                     const std::vector<std::pair<std::u32string, std::string>>& entries,
+                     std::map<std::u32string, uint32_t>* candidates);
 
 }  // namespace kocorpus

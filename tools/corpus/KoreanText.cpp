@@ -4,6 +4,7 @@
 
 #include "corpus/HelpPageText.h"
 #include "corpus/JapaneseText.h"
+#include "corpus/KoreanWordList.h"
 #include "dictionary/GlossFrequencies.h"
 
 namespace kocorpus {
@@ -142,15 +143,15 @@ bool KoreanWordCounter::stemUsed(uint32_t index) const {
 }
 
 std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
-                               const KoreanWordCounter& counter,
-                               const std::set<std::string>& forms) {
+                               const KoreanWordCounter& counter, const std::set<std::string>& forms,
+                               const std::set<std::string>& written) {
   std::string table;
   for (const contextfile::CountRow& row : rows) {
+    const uint32_t uses = counter.uses(row.index) +
+                          (forms.contains(row.spelling) && counter.stemUsed(row.index)) +
+                          (written.contains(row.spelling) ? kWrittenWordUses : 0);
     table += std::to_string(row.index) + "\t" + row.spelling + "\t" +
-             std::to_string(dictionaryfile::weightedCount(
-                 row.count, counter.uses(row.index) +
-                                (forms.contains(row.spelling) && counter.stemUsed(row.index)))) +
-             "\n";
+             std::to_string(dictionaryfile::weightedCount(row.count, uses)) + "\n";
   }
   return table;
 }

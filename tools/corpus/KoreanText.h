@@ -93,10 +93,12 @@ class KoreanWordCounter {
 // spelling in forms) whose stem the text uses counts one use more, so that the forms of the
 // words the text knows come first among equals (감사합니다 before 감상합니다 when the text uses
 // 감사 and not 감상). Only one: a stem's uses are not its forms', and the forms of the manual's
-// commonest words would bury the rest.
+// commonest words would bury the rest. A word people write (a spelling in written,
+// tools/corpus/KoreanWordList.h) counts kWrittenWordUses uses more.
 std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
                                const KoreanWordCounter& counter,
-                               const std::set<std::string>& forms = {});
+                               const std::set<std::string>& forms = {},
+                               const std::set<std::string>& written = {});
 
 // `first\tnext\tcount` for each pair counted kMinPairCount times or more, by entry index.
 std::string pairTable(const KoreanWordCounter& counter);

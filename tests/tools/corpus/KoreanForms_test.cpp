@@ -128,5 +128,21 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
   for (const auto& [form, n] : forms) EXPECT_GT(n, kPlainEntryCount);
 }
 
+// A written word joins the candidates at a plain entry's count unless it is an entry (바다) or a
+// form already spelt, whose count it keeps (가세요).
+TEST(KoreanForms, AddsTheWrittenWordsThatAreNoEntryOrForm) {
+  const std::vector<std::pair<std::u32string, std::string>> entries = {{U"가다", "1"},
+                                                                       {U"바다", "3"}};
+  const std::vector<std::vector<uint32_t>> aliases = readFlagAliases("AF 1\nAF 30\n");
+  std::map<std::u32string, uint32_t> forms = formCandidates(entries, aliases);
+  const std::map<std::u32string, uint32_t> spelt = forms;
+  addWrittenWords({U"가세요", U"바다", U"어떻게", U"계세요"}, entries, &forms);
+  std::map<std::u32string, uint32_t> expected = spelt;
+  expected.emplace(U"어떻게", kPlainEntryCount);
+  expected.emplace(U"계세요", kPlainEntryCount);
+  EXPECT_EQ(forms, expected);
+  EXPECT_TRUE(spelt.contains(U"가세요"));
+}
+
 }  // namespace
 }  // namespace kocorpus

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "corpus/HelpCorpus.h"
+#include "corpus/KoreanWordList.h"
+#include "dictionary/GlossFrequencies.h"
 
 namespace kocorpus {
 namespace {
@@ -84,6 +86,18 @@ TEST_F(KoreanWordCounterTest, FormsOfAUsedStemCountOneUseMore) {
   EXPECT_EQ(weightedCountTable(rows_, *counter_, {"한국어", "한가득", "파일"}),
             "1\t한\t10\n2\t한가득\t10\n3\t한국\t26\n4\t한국어\t24\n5\t사용\t17\n6\t선택\t24\n"
             "7\t열기\t10\n8\t파일\t26\n");
+}
+
+// A word people write counts kWrittenWordUses uses more, added to the text's own and a form's
+// one for its stem: 한가득 from none, 한국 from 4, 한국어 from 2 + 1.
+TEST_F(KoreanWordCounterTest, WrittenWordsCountMoreUses) {
+  const auto count = [](uint32_t uses) {
+    return std::to_string(dictionaryfile::weightedCount(10, uses));
+  };
+  EXPECT_EQ(weightedCountTable(rows_, *counter_, {"한국어"}, {"한가득", "한국", "한국어", "없는"}),
+            "1\t한\t10\n2\t한가득\t" + count(kWrittenWordUses) + "\n3\t한국\t" +
+                count(4 + kWrittenWordUses) + "\n4\t한국어\t" + count(3 + kWrittenWordUses) +
+                "\n5\t사용\t17\n6\t선택\t24\n7\t열기\t10\n8\t파일\t26\n");
 }
 
 // A pair needs a first eojeol that is a whole dictionary word, nothing but a space before the

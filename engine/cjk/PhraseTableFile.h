@@ -103,8 +103,9 @@ bool readEntryHeader(Reader& reader, uint16_t tableCount, PhraseEntry<Cell>* ent
 EngineResult checkSectionEnds(const uint32_t* ends, uint16_t count, size_t headerBytes,
                               size_t fileSize);
 
-// Reads the key tries base + n + ".dic" (n = 1 .. count) as headerless images: 2 a file is
-// missing, 12 it cannot be opened, 25 it is empty, else the trie's own load result.
+// Maps the key tries base + n + ".dic" (n = 1 .. count) as headerless images, which stay mapped
+// while the tries live: 2 a file is missing, 12 it cannot be opened, 25 it is empty, else the
+// trie's own result.
 EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tries);
 
 // Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.

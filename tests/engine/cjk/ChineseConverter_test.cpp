@@ -289,6 +289,11 @@ TEST(ChineseConverter, DamagedSetsAreRefused) {
       {"an empty key trie",
        [](const fs::path& d, std::vector<uint8_t>&) { fs::resize_file(d / "chitw_ZY2.dic", 0); },
        25},
+      {"a key trie cut short",
+       [](const fs::path& d, std::vector<uint8_t>&) {
+         fs::resize_file(d / "chitw_ZY2.dic", fs::file_size(d / "chitw_ZY2.dic") / 2);
+       },
+       11},
       {"no table file",
        [](const fs::path& d, std::vector<uint8_t>&) { fs::remove(d / "chitw_ZY.iv"); }, 12},
       {"a table shorter than its header",

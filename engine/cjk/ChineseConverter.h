@@ -480,14 +480,12 @@ class ChineseConverter {
   const char* dataDirectory() const { return dataDirectory_; }
 
  private:
-  using SectionBlocks = ::SectionBlocks<uint16_t>;
   using StrokeLists = std::vector<std::vector<uint32_t>>;  // 255 lists per trie
 
   EngineResult readSection(const uint8_t* image, size_t size, size_t* position,
                            PhraseTableSection* target, uint32_t sectionEnd, uint32_t entryCount,
                            StrokeLists* strokeIndex, StrokeLists* strokeExtraIndex);
   void freeArrays();
-  void freeBlocks();
   bool createTries();
   bool copyDirectory(const NarrowString& directory);
   // The file prefix of the bound dictionary's data; null without one or for another language.
@@ -584,7 +582,7 @@ class ChineseConverter {
   // to write.
   bool usageCountsChanged_ = false;
   PhraseTableSection extraTable_;
-  // The table file, whose entry headers the sections read in place while the tables are loaded.
+  // The table file, whose entries the sections read in place while the tables are loaded.
   MappedImage tableImage_;
   // The syllables phraseAttributes last answered, NUL-ended.
   uint8_t attributesAnswer_[kMaxTableCount + 1] = {};
@@ -600,8 +598,6 @@ class ChineseConverter {
   char dataDirectory_[kZOMPalPathCapacity] = {};
   uint8_t loaded_ = 0;
   DictionarySetManager* dictionarySetManager_ = nullptr;
-  // The blocks of the loaded sections: one per trie section, then the extra section.
-  std::vector<SectionBlocks> sectionBlocks_;
   // Search scratch kept between requests, so that a request allocates nothing once warm.
   TrieCursor searchCursor_;
   TrieKeyBatch searchBatch_;

@@ -104,7 +104,8 @@ EngineResult ChineseConverter::loadPhraseTables() {
     unload();
     return result;
   }
-  // Loading read every header; typing reads a few of them again.
+  // Loading read every header; typing reads a few entries again, and their pages come back from
+  // the file.
   tableImage_.dropResidentPages();
   loaded_ = 1;
   return kResultSuccess;
@@ -114,11 +115,9 @@ EngineResult ChineseConverter::readSection(const uint8_t* image, size_t size, si
                                            PhraseTableSection* target, uint32_t sectionEnd,
                                            uint32_t entryCount, StrokeLists* strokeIndex,
                                            StrokeLists* strokeExtraIndex) {
-  SectionBlocks blocks;
   const EngineResult result =
-      target->read(image, size, position, sectionEnd, entryCount, tableCount_, &blocks);
+      target->read(image, size, position, sectionEnd, entryCount, tableCount_);
   if (result != kResultSuccess) return result;
-  sectionBlocks_.push_back(blocks);
   if (strokeIndex == nullptr) return kResultSuccess;
   for (uint32_t i = 0; i < entryCount; ++i) {
     const PhraseTableEntry entry = (*target)[i];

@@ -1,5 +1,4 @@
 // The converter object, its set-up, language and mode switching, and loading and unloading.
-#include <cstdlib>
 #include <cstring>
 
 #include "ChineseConverter.h"
@@ -223,14 +222,6 @@ bool ChineseConverter::hasLoadedEntries() const {
   return false;
 }
 
-void ChineseConverter::freeBlocks() {
-  for (SectionBlocks& blocks : sectionBlocks_) {
-    std::free(blocks.codes);
-    std::free(blocks.usageIndexes);
-  }
-  sectionBlocks_.clear();
-}
-
 // Every array is dropped whole: the loaded count only tells how many members were filled, and an
 // unload with nothing loaded must not reach below the first member.
 EngineResult ChineseConverter::unload() {
@@ -249,7 +240,6 @@ EngineResult ChineseConverter::unload() {
     }
   }
   extraTable_.clear();
-  freeBlocks();
   tableImage_.release();
   if (usageCounts_ != nullptr) {
     for (uint16_t k = 0; k < arrayCountTables_; ++k) usageCounts_[k].clear();
@@ -259,7 +249,6 @@ EngineResult ChineseConverter::unload() {
 
 void ChineseConverter::freeArrays() {
   keySearches_.clear();
-  freeBlocks();
   extraTable_.clear();
   tableImage_.release();
   delete[] tries_;

@@ -47,7 +47,7 @@ EngineResult ChineseConverter::entryHoldsCodes(const PhraseTableEntry& entry,
     return kResultNotFound;
   }
   for (uint16_t row = 0; row < entry.count; ++row) {
-    const uint16_t* cells = entry.codes + size_t{row} * entry.length;
+    const PhraseCells<uint16_t> cells = entry.codes + size_t{row} * entry.length;
     bool same = true;
     for (uint8_t k = 0; k < entry.length && same; ++k) same = cells[k] == codes[k];
     if (same) return kResultSuccess;

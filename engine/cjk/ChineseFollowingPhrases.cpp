@@ -21,7 +21,7 @@ bool ChineseConverter::phraseStartsWithHistory(const PhraseTableEntry& entry, ui
                                                const uint32_t* history, uint64_t count,
                                                uint8_t dictionaryId) const {
   if (history == nullptr || count > entry.length) return false;
-  const uint16_t* codes = entry.codes + size_t{row} * entry.length;
+  const PhraseCells<uint16_t> codes = entry.codes + size_t{row} * entry.length;
   for (uint64_t w = 0; w < count; ++w) {
     if ((uint32_t{dictionaryId} << 24 | codes[w]) != history[w]) return false;
   }

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct SegmentArray;
 
 // One key's phrase entry: u32 entry indexes of the language dictionary.
 using JapanesePhraseEntry = PhraseEntry<uint32_t>;
-using JapanesePhraseTable = std::vector<JapanesePhraseEntry>;
+using JapanesePhraseTable = PhraseSection<uint32_t>;
 
 // Which of the two data sets an operation searches: the KN set for 256, the RJ set otherwise.
 inline constexpr uint32_t kKanaSet = 256;
@@ -215,7 +216,6 @@ class JapaneseConverter {
   ConversionWorkBuffer& workBuffer(size_t i) { return workBuffers_[i]; }
 
  private:
-  using Blocks = SectionBlocks<uint32_t>;
   struct FoundKey {
     std::string bytes;
     int64_t id;
@@ -225,7 +225,7 @@ class JapaneseConverter {
   EngineResult bindDictionary();
   void freeArrays();
   bool createTries();
-  EngineResult readTableFile(bool kana, ZOMPalFile* file);
+  EngineResult readTableFile(bool kana, const MappedImage& file);
   EngineResult readSections(const uint8_t* image, size_t size, const uint32_t* ends,
                             size_t* position, bool kana);
   bool isKanaMode() const { return inputMode_ == kInputTypeJapaneseKana || isRomajiMode(); }
@@ -237,7 +237,7 @@ class JapaneseConverter {
   JapanesePhraseTable* tablesOf(uint32_t set) const {
     return set == kKanaSet ? knTables_ : rjTables_;
   }
-  const JapanesePhraseEntry* entryOf(uint32_t set, int32_t trieIndex, int64_t keyId) const;
+  std::optional<JapanesePhraseEntry> entryOf(uint32_t set, int32_t trieIndex, int64_t keyId) const;
   template <typename Record>
   EngineResult predictKeys(const char16_t* text, uint64_t length, std::vector<Record>* list,
                            uint32_t trieSelection);
@@ -282,14 +282,16 @@ class JapaneseConverter {
   uint16_t sectionCount_ = 9;
   uint16_t countTableCount_ = 3;
   uint16_t trieCount_ = 5;
-  ZOMPalContext palContext_{};
   std::map<std::u16string, char16_t> numeralTable_;
   std::map<std::u16string, std::u16string> readingCache_;
   std::map<std::u16string, uint32_t> dateWordTable_;
   std::map<std::u16string, uint64_t> numberWordTable_;
   WideString scratch_;
-  // The blocks of the loaded sections, freed through these rather than through the entries.
-  std::vector<Blocks> sectionBlocks_;
+  // The table files, whose entries the tables read in place while they are loaded.
+  MappedImage rjImage_;
+  MappedImage knImage_;
+  // The syllables phraseAttributes last answered, NUL-ended.
+  uint8_t attributesAnswer_[kMaxTableCount + 1] = {};
   uint16_t arrayTrieCount_ = 0;    // trieCount_ when the arrays were made
   uint16_t arrayCountTables_ = 0;  // countTableCount_ when the count array was made
 };

@@ -95,8 +95,9 @@ EngineResult JapaneseConverter::phraseEntryOfText(const char16_t* text, uint64_t
   // romaji segment of the RJ set.
   const bool romaji =
       isRomajiMode() && trieNumber == 1 && keyInTrie(rjTries_[0], text, length, false, nullptr);
-  const JapanesePhraseEntry* entry = entryOf(romaji ? kRomajiSet : kKanaSet, trieNumber - 1, keyId);
-  if (entry == nullptr) return kResultNotFound;
+  const std::optional<JapanesePhraseEntry> entry =
+      entryOf(romaji ? kRomajiSet : kKanaSet, trieNumber - 1, keyId);
+  if (!entry) return kResultNotFound;
   *out = *entry;
   return kResultSuccess;
 }
@@ -193,8 +194,10 @@ const uint8_t* JapaneseConverter::phraseAttributes(int64_t keyId, uint32_t fromU
     return nullptr;
   }
   if (fromUser == 1) return userWordSyllables(dictionaryManager_, keyId);
-  const JapanesePhraseEntry* entry = entryOf(kKanaSet, trieIndex, keyId);
-  return entry != nullptr ? entry->attributes : nullptr;
+  const std::optional<JapanesePhraseEntry> entry = entryOf(kKanaSet, trieIndex, keyId);
+  if (!entry) return nullptr;
+  std::memcpy(attributesAnswer_, entry->attributes, sizeof entry->attributes);
+  return attributesAnswer_;
 }
 
 EngineResult JapaneseConverter::containsPhrase(const char16_t* reading, uint64_t length,
@@ -216,16 +219,19 @@ EngineResult JapaneseConverter::containsPhrase(const char16_t* reading, uint64_t
       return kResultNotFound;
     }
     for (uint16_t row = 0; row < entry.count; ++row) {
-      const uint32_t* cells = entry.codes + size_t{row} * entry.length;
-      if (std::equal(cells, cells + entry.length, entryIndexes)) {
+      const PhraseCells<uint32_t> cells = entry.codes + size_t{row} * entry.length;
+      bool same = true;
+      for (uint8_t k = 0; k < entry.length && same; ++k) same = cells[k] == entryIndexes[k];
+      if (same) {
         if (found != nullptr) *found = 1;
         return kResultSuccess;
       }
     }
     return kResultNotFound;
   };
-  const JapanesePhraseEntry* entry = entryOf(kKanaSet, static_cast<int32_t>(wanted - 1), keyId);
-  if (entry == nullptr) return kResultNotFound;
+  const std::optional<JapanesePhraseEntry> entry =
+      entryOf(kKanaSet, static_cast<int32_t>(wanted - 1), keyId);
+  if (!entry) return kResultNotFound;
   const EngineResult result = matches(*entry);
   if (result != kResultNotFound) return result;
   if (entry->hasExtra == 1 && entry->extraIndex != 0xFFFF &&

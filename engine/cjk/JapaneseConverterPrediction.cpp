@@ -31,11 +31,11 @@ EngineResult JapaneseConverter::keyTextForCode(int64_t keyId, uint32_t fromTrie,
   bool found = trie.reverseLookup(cursor);
   if (fromTrie == 0) {
     bool hit = false;
-    const JapanesePhraseEntry* words = found ? entryOf(kKanaSet, 0, keyId) : nullptr;
-    if (words != nullptr && words->codes != nullptr) {
+    const std::optional<JapanesePhraseEntry> words =
+        found ? entryOf(kKanaSet, 0, keyId) : std::nullopt;
+    if (words && words->codes != nullptr) {
       const uint32_t wanted = code & 0xFFFFFF;
-      hit = std::find(words->codes, words->codes + words->count, wanted) !=
-            words->codes + words->count;
+      for (uint16_t i = 0; i < words->count && !hit; ++i) hit = words->codes[i] == wanted;
     }
     if (!hit) {
       cursor.setQueryId(static_cast<int32_t>(keyId));
@@ -45,8 +45,8 @@ EngineResult JapaneseConverter::keyTextForCode(int64_t keyId, uint32_t fromTrie,
   }
   if (!found) return kResultFalse;
   if (fromTrie != 0) {
-    const JapanesePhraseEntry* entry = entryOf(kKanaSet, trieIndex, keyId);
-    if (entry != nullptr && entry->codes != nullptr && entry->count > 0) *counter = entry->length;
+    const std::optional<JapanesePhraseEntry> entry = entryOf(kKanaSet, trieIndex, keyId);
+    if (entry && entry->codes != nullptr && entry->count > 0) *counter = entry->length;
   }
   uint64_t units = 0;
   if (!phrasefile::keyBytesToText(cursor.key().bytes(), cursor.key().length(), text, capacity,
@@ -112,13 +112,14 @@ EngineResult JapaneseConverter::buildPhraseCandidates(const std::vector<uint64_t
       const WorkItemList* items = buffer.lists[ConversionWorkBuffer::kPhraseCompletions];
       for (uint64_t i = 0; i < items->count; ++i) {
         const ReadingMatch& item = items->items[i];
-        const JapanesePhraseEntry* entry = entryOf(tableSet, item.trieIndex, item.keyId);
-        if (entry == nullptr || entry->codes == nullptr) continue;
+        const std::optional<JapanesePhraseEntry> entry =
+            entryOf(tableSet, item.trieIndex, item.keyId);
+        if (!entry || entry->codes == nullptr) continue;
         found = true;
         if (entry->length < n + 1) continue;
         if (entry->length > tableCount_) return kResultBadFileHeader;
         for (uint16_t row = 0; row < entry->count; ++row) {
-          const uint32_t* cells = entry->codes + size_t{row} * entry->length;
+          const PhraseCells<uint32_t> cells = entry->codes + size_t{row} * entry->length;
           if (checkHistory != 0) {
             if (history == nullptr || n > historyCount) continue;
             bool same = true;

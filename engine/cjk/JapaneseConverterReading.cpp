@@ -60,7 +60,7 @@ bool isSingleN(const std::u16string& s) {
 }  // namespace
 
 EngineResult JapaneseConverter::buildKanaReading(InputRecord* record, uint8_t learn,
-                                                  bool converting) {
+                                                 bool converting) {
   if (record == nullptr) return kResultNotServed;
   char16_t* hiragana = record->kanaReading;
   char16_t* katakana = record->displayReading;
@@ -303,10 +303,11 @@ bool JapaneseConverter::matchKeys(const char16_t* text, uint64_t length,
         continue;
       }
       uint8_t attributes[6] = {};
-      const JapanesePhraseEntry* entry = entryOf(set, trieIndex, keys[k].id);
+      const std::optional<JapanesePhraseEntry> entry =
+          trieIndex == 0 ? std::nullopt : entryOf(set, trieIndex, keys[k].id);
       if (trieIndex == 0) {
         attributes[0] = static_cast<uint8_t>(std::min<uint64_t>(units, 0xFF));
-      } else if (entry != nullptr) {
+      } else if (entry) {
         std::memcpy(attributes, entry->attributes, sizeof attributes);
       }
       addMatch(key, units, buffer, keys[k].id, static_cast<uint8_t>(trieIndex + 1), attributes,
@@ -349,8 +350,8 @@ EngineResult JapaneseConverter::emitCandidates(const WorkItemList* items,
   const JapanesePhraseTable& extras = extraTable(set);
   for (uint64_t i = 0; i < items->count; ++i) {
     const ReadingMatch& item = items->items[i];
-    const JapanesePhraseEntry* entry = entryOf(set, item.trieIndex, item.keyId);
-    if (entry == nullptr) continue;
+    const std::optional<JapanesePhraseEntry> entry = entryOf(set, item.trieIndex, item.keyId);
+    if (!entry) continue;
     if (entry->length > tableCount_) return kResultBadFileHeader;
     for (uint16_t row = 0; row < entry->count && entry->codes != nullptr; ++row) {
       const uint32_t usage = entry->usageIndexes != nullptr ? entry->usageIndexes[row] : 0;
@@ -360,7 +361,7 @@ EngineResult JapaneseConverter::emitCandidates(const WorkItemList* items,
         entry->extraIndex >= extras.size()) {
       continue;
     }
-    const JapanesePhraseEntry& extra = extras[entry->extraIndex];
+    const JapanesePhraseEntry extra = extras[entry->extraIndex];
     if (extra.length == 0 || extra.length > arrayTrieCount_ || extra.codes == nullptr) continue;
     if (longMatch != nullptr) *longMatch = 1;
     char bytes[kQueryByteCapacity];
@@ -377,8 +378,8 @@ EngineResult JapaneseConverter::emitCandidates(const WorkItemList* items,
       const uint32_t usage = extra.usageIndexes != nullptr ? extra.usageIndexes[row] : 0;
       appendRow(extra, row, found, usage, dictionaryId, out);
     }
-    const JapanesePhraseEntry* other = entryOf(set, extra.length - 1, found);
-    if (other == nullptr || other->codes == nullptr) continue;
+    const std::optional<JapanesePhraseEntry> other = entryOf(set, extra.length - 1, found);
+    if (!other || other->codes == nullptr) continue;
     const size_t otherLength = strnlen(reinterpret_cast<const char*>(other->attributes), 6);
     const size_t extraLength = strnlen(reinterpret_cast<const char*>(extra.attributes), 6);
     const bool differs =

@@ -1,12 +1,10 @@
 // The Japanese converter's life cycle: set-up by language and input type, loading and unloading
 // the RJ and KN data sets, and the usage counts of long phrases.
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "EngineAllocation.h"
 #include "JapaneseConverter.h"
-#include "PalFileCloser.h"
 #include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/install/DictionarySetManager.h"
@@ -212,23 +210,16 @@ EngineResult JapaneseConverter::readSections(const uint8_t* image, size_t size,
     const uint64_t limit = last ? kMaxExtraEntries : tries[number - 1].numKeys();
     if (entryCount > limit) return kResultBadFileHeader;
     JapanesePhraseTable* target = last ? &extra : &tables[number - 1];
-    target->assign(entryCount, JapanesePhraseEntry{});
-    Blocks blocks;
-    uint32_t read = 0;
-    const EngineResult result = readPhraseSection(image, size, position, ends[i], entryCount,
-                                                  tableCount_, target, &blocks, &read);
-    if (result != kResultSuccess) {
-      target->clear();
-      return result;
-    }
-    sectionBlocks_.push_back(blocks);
+    const EngineResult result =
+        target->read(image, size, position, ends[i], entryCount, tableCount_);
+    if (result != kResultSuccess) return result;
   }
   return kResultSuccess;
 }
 
-EngineResult JapaneseConverter::readTableFile(bool kana, ZOMPalFile* file) {
-  const uint8_t* image = file->buffer;
-  const size_t size = image != nullptr ? file->size : 0;
+EngineResult JapaneseConverter::readTableFile(bool kana, const MappedImage& file) {
+  const uint8_t* image = file.data();
+  const size_t size = file.size();
   FileOrderReader reader(image, size);
   uint32_t ends[kMaxSectionCount] = {};
   for (uint16_t i = 0; i < sectionCount_; ++i) {
@@ -262,29 +253,24 @@ EngineResult JapaneseConverter::readTableFile(bool kana, ZOMPalFile* file) {
 
 EngineResult JapaneseConverter::loadTables() {
   if (rjTries_ == nullptr || arrayTrieCount_ != trieCount_) return kResultMissingObject;
-  {
-    PalFileCloser file{&palContext_, ZOMPal_OpenFileForRead(&palContext_, rjTablePath_)};
-    if (file.file == nullptr) {
-      unloadTables();
-      return kResultFileOpenFailed;
-    }
-    const EngineResult result = readTableFile(false, file.file);
-    if (result != kResultSuccess) {
-      unloadTables();
-      return result;
-    }
+  if (rjImage_.map(rjTablePath_) != kResultSuccess) {
+    unloadTables();
+    return kResultFileOpenFailed;
   }
-  if (isJapaneseMode(inputMode_) && knTries_ != nullptr) {
-    PalFileCloser file{&palContext_, ZOMPal_OpenFileForRead(&palContext_, knTablePath_)};
-    // Without the KN table file the RJ set serves alone; the KN lookups find no tables.
-    if (file.file != nullptr) {
-      const EngineResult result = readTableFile(true, file.file);
-      if (result != kResultSuccess) {
-        unloadTables();
-        return result;
-      }
-    }
+  EngineResult result = readTableFile(false, rjImage_);
+  // Without the KN table file the RJ set serves alone; the KN lookups find no tables.
+  if (result == kResultSuccess && isJapaneseMode(inputMode_) && knTries_ != nullptr &&
+      knImage_.map(knTablePath_) == kResultSuccess) {
+    result = readTableFile(true, knImage_);
   }
+  if (result != kResultSuccess) {
+    unloadTables();
+    return result;
+  }
+  // Loading read every header; lookups read a few entries again, and their pages come back from
+  // the files.
+  rjImage_.dropResidentPages();
+  knImage_.dropResidentPages();
   loaded_ = 1;
   return kResultSuccess;
 }
@@ -301,8 +287,8 @@ EngineResult JapaneseConverter::unloadTables() {
   knTables_ = nullptr;
   rjExtraTable_.clear();
   knExtraTable_.clear();
-  for (Blocks& blocks : sectionBlocks_) blocks.free();
-  sectionBlocks_.clear();
+  rjImage_.release();
+  knImage_.release();
   delete[] usageCounts_;
   usageCounts_ = nullptr;
   arrayCountTables_ = 0;
@@ -396,11 +382,11 @@ const JapanesePhraseTable* JapaneseConverter::phraseTable(uint32_t set, size_t i
   return tables != nullptr && i < arrayTrieCount_ ? &tables[i] : nullptr;
 }
 
-const JapanesePhraseEntry* JapaneseConverter::entryOf(uint32_t set, int32_t trieIndex,
-                                                      int64_t keyId) const {
+std::optional<JapanesePhraseEntry> JapaneseConverter::entryOf(uint32_t set, int32_t trieIndex,
+                                                              int64_t keyId) const {
   const JapanesePhraseTable* table = trieIndex >= 0 ? phraseTable(set, trieIndex) : nullptr;
   if (table == nullptr || keyId < 0 || static_cast<uint64_t>(keyId) >= table->size()) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &(*table)[static_cast<size_t>(keyId)];
+  return (*table)[static_cast<size_t>(keyId)];
 }

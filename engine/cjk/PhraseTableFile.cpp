@@ -32,7 +32,7 @@ EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tr
     if (probe == nullptr) return kResultFileOpenFailed;
     std::fclose(probe);
     if (info.st_size == 0) return kResultKeyTrieEmpty;
-    const EngineResult result = tries[n - 1].load(name, 1);
+    const EngineResult result = tries[n - 1].mapFile(name, 1);
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;

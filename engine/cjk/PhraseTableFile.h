@@ -5,8 +5,8 @@
 //
 // Everything read is untrusted: an entry header is refused before it reaches the entry when it
 // names more attribute values than an entry holds or more than the table count, and a section's
-// cell and usage-index totals must fit into the bytes left to its end before either block is
-// allocated. Nothing is read past a section's end offset.
+// cell and usage-index totals must fill the bytes left to its end exactly. Nothing is read past a
+// section's end offset.
 #pragma once
 
 #include <algorithm>
@@ -33,30 +33,44 @@ inline constexpr uint32_t kMaxSectionCount = 9;
 inline constexpr uint32_t kMaxTrieCount = 5;
 inline constexpr size_t kTableRecordBytes = 50;
 
-// One key's phrase entry. codes and usageIndexes point into the blocks of their section, which
-// the converter owns; both are held in host order.
+// Cells of a table file read where they lie, swapped when the file's byte order is not the
+// host's: the entries of a mapped table point into it rather than into a copy. A null span holds
+// no cells.
+template <typename Cell>
+class PhraseCells {
+ public:
+  PhraseCells() = default;
+  PhraseCells(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): reads as a null pointer
+  PhraseCells(const uint8_t* bytes, bool swapped) : bytes_(bytes), swapped_(swapped) {}
+
+  Cell operator[](size_t i) const {
+    Cell value;
+    std::memcpy(&value, bytes_ + i * sizeof(Cell), sizeof(Cell));
+    if (!swapped_) return value;
+    if constexpr (sizeof(Cell) == 2) {
+      return __builtin_bswap16(value);
+    } else {
+      return __builtin_bswap32(value);
+    }
+  }
+  PhraseCells operator+(size_t cells) const { return {bytes_ + cells * sizeof(Cell), swapped_}; }
+  bool operator==(std::nullptr_t) const { return bytes_ == nullptr; }
+
+ private:
+  const uint8_t* bytes_ = nullptr;
+  bool swapped_ = false;
+};
+
+// One key's phrase entry. codes and usageIndexes lie in the table file's section.
 template <typename Cell>
 struct PhraseEntry {
-  const Cell* codes = nullptr;         // count x length cells, row by row
-  const Cell* usageIndexes = nullptr;  // count indexes; only when length > 2
+  PhraseCells<Cell> codes;         // count x length cells, row by row
+  PhraseCells<Cell> usageIndexes;  // count indexes; only when length > 2
   uint16_t count = 0;
   uint16_t extraIndex = 0xFFFF;
   uint8_t length = 0;
   uint8_t hasExtra = 0;
   uint8_t attributes[kMaxTableCount] = {};  // one byte per syllable or word, zero-filled
-};
-
-// The two blocks that every entry of one section points into.
-template <typename Cell>
-struct SectionBlocks {
-  Cell* codes = nullptr;
-  Cell* usageIndexes = nullptr;
-  void free() {
-    std::free(codes);
-    std::free(usageIndexes);
-    codes = nullptr;
-    usageIndexes = nullptr;
-  }
 };
 
 namespace phrasefile {
@@ -85,43 +99,13 @@ bool readEntryHeader(Reader& reader, uint16_t tableCount, PhraseEntry<Cell>* ent
   return reader.read16(&entry->count);
 }
 
-template <typename Cell>
-Cell* allocateCells(uint64_t cells) {
-  auto* block = static_cast<Cell*>(engineMalloc(static_cast<size_t>(cells) * sizeof(Cell)));
-  if (block != nullptr) std::memset(block, 0, static_cast<size_t>(cells) * sizeof(Cell));
-  return block;
-}
-
-// Reads the code and usage-index blocks that follow a section's headers, which total these
-// cells, and moves *position behind them: 23 when the cells do not fit before the section's end
-// or the section does not end right after them, 16 without memory (nothing kept on failure).
-template <typename Cell>
-EngineResult readSectionBlocks(FileOrderReader& reader, uint64_t codeTotal, uint64_t usageTotal,
-                               uint32_t sectionEnd, size_t* position, SectionBlocks<Cell>* blocks) {
-  if ((codeTotal + usageTotal) * sizeof(Cell) > reader.left()) return kResultBadFileHeader;
-  if (codeTotal > 0 && (blocks->codes = allocateCells<Cell>(codeTotal)) == nullptr) {
-    return kResultOutOfMemory;
-  }
-  if (usageTotal > 0 && (blocks->usageIndexes = allocateCells<Cell>(usageTotal)) == nullptr) {
-    blocks->free();
-    return kResultOutOfMemory;
-  }
-  for (uint64_t c = 0; c < codeTotal; ++c) readCell(reader, &blocks->codes[c]);
-  for (uint64_t c = 0; c < usageTotal; ++c) readCell(reader, &blocks->usageIndexes[c]);
-  *position = reader.position();
-  if (reader.position() != sectionEnd) {
-    blocks->free();
-    return kResultBadFileHeader;
-  }
-  return kResultSuccess;
-}
-
 // Checks that the section end offsets rise from the header's end and stay inside the file.
 EngineResult checkSectionEnds(const uint32_t* ends, uint16_t count, size_t headerBytes,
                               size_t fileSize);
 
-// Reads the key tries base + n + ".dic" (n = 1 .. count) as headerless images: 2 a file is
-// missing, 12 it cannot be opened, 25 it is empty, else the trie's own load result.
+// Maps the key tries base + n + ".dic" (n = 1 .. count) as headerless images, which stay mapped
+// while the tries live: 2 a file is missing, 12 it cannot be opened, 25 it is empty, else the
+// trie's own result.
 EngineResult loadKeyTries(const char* basePath, uint16_t count, SuccinctTrie* tries);
 
 // Appends the parts to a cleared path buffer; an overlong result is left empty, never cut.
@@ -182,58 +166,22 @@ EngineResult rewriteFileRange(const char* path, size_t offset, const ByteArray& 
 
 }  // namespace phrasefile
 
-// Reads one phrase section's entries from `*position` up to `sectionEnd` into the first entries
-// of `target` (already sized to the entry count and zeroed): headers while fewer than the count
-// are read and the end is not reached, then the cells, then the usage indexes. 23 when a header is
-// damaged, the totals do not fit before the end, or the section does not end exactly there; 16
-// without memory. On success `blocks` owns the two blocks and `*read` the entries read.
-template <typename Cell>
-EngineResult readPhraseSection(const uint8_t* image, size_t size, size_t* position,
-                               uint32_t sectionEnd, uint32_t entryCount, uint16_t tableCount,
-                               std::vector<PhraseEntry<Cell>>* target, SectionBlocks<Cell>* blocks,
-                               uint32_t* read) {
-  *read = 0;
-  if (entryCount == 0) return kResultSuccess;
-  if (*position > sectionEnd || sectionEnd > size) return kResultBadFileHeader;
-  FileOrderReader reader(image, sectionEnd);
-  reader.seek(*position);
-  uint64_t codeTotal = 0;
-  uint64_t usageTotal = 0;
-  uint32_t n = 0;
-  for (; n < entryCount && reader.position() != sectionEnd; ++n) {
-    PhraseEntry<Cell>& entry = (*target)[n];
-    if (!phrasefile::readEntryHeader(reader, tableCount, &entry)) return kResultBadFileHeader;
-    codeTotal += uint64_t{entry.count} * entry.length;
-    if (entry.length > 2) usageTotal += entry.count;
-  }
-  const EngineResult result =
-      phrasefile::readSectionBlocks(reader, codeTotal, usageTotal, sectionEnd, position, blocks);
-  if (result != kResultSuccess) return result;
-  Cell* codes = blocks->codes;
-  Cell* indexes = blocks->usageIndexes;
-  for (uint32_t i = 0; i < n; ++i) {
-    PhraseEntry<Cell>& entry = (*target)[i];
-    const uint64_t cells = uint64_t{entry.count} * entry.length;
-    entry.codes = cells > 0 ? codes : nullptr;
-    codes += cells;
-    if (entry.length <= 2) continue;
-    entry.usageIndexes = entry.count > 0 ? indexes : nullptr;
-    indexes += entry.count;
-  }
-  *read = n;
-  return kResultSuccess;
-}
-
-// One phrase section read in place: the entry headers stay in the mapped table file, where the
-// section keeps each entry's header offset, and an entry is decoded when asked for. Its first code
-// cell and usage index are found from the totals kept every kCheckpointSpacing entries and the
-// lengths and counts of the entries before it since then. The cells are the section's blocks, in
-// host order, which the converter owns. Entries are decoded from bytes checked at load; should a
-// header no longer agree with the blocks, the entry is empty, so it never points past them.
+// One phrase section read in place from a table file mapped for the section's life: an entry is
+// decoded from the file when asked for. The section keeps, every kCheckpointSpacing entries, the
+// entry's header offset and the code cells and usage indexes before it, and for every entry its
+// header's distance from that checkpoint's. An entry's first cells are found from the checkpoint
+// and the lengths and counts of the entries between. Entries are decoded from bytes checked at
+// load; should a header no longer agree with the cells, the entry is empty, so it never points
+// past them.
 template <typename Cell>
 class PhraseSection {
  public:
+  // A lookup adds up the lengths and counts of at most 7 entries before it; a checkpoint costs
+  // 12 bytes, a distance one.
   static constexpr uint32_t kCheckpointSpacing = 8;
+  // A header: u16 length, a u16 for each syllable, u8 flag, u16 extra index, u16 count.
+  static_assert((kCheckpointSpacing - 1) * (7 + 2 * kMaxTableCount) <= 0xFF,
+                "a header's distance from its checkpoint fits a byte");
 
   class Iterator {
    public:
@@ -260,13 +208,13 @@ class PhraseSection {
   PhraseEntry<Cell> operator[](size_t i) const {
     PhraseEntry<Cell> entry = header(i);
     if (entry.length == 0) return entry;
-    const Totals& mark = totals_[i / kCheckpointSpacing];
+    const Checkpoint& mark = checkpoints_[i / kCheckpointSpacing];
     uint64_t cell = mark.cell;
     uint64_t usage = mark.usage;
     for (size_t n = i - i % kCheckpointSpacing; n < i; ++n) {
       // An entry's header starts with its length and ends with its count.
-      const uint16_t length = load16(headers_[n]);
-      const uint16_t count = load16(headers_[n + 1] - 2);
+      const uint16_t length = load16(mark.header + size_t{distances_[n]});
+      const uint16_t count = load16(mark.header + size_t{distances_[n + 1]} - 2);
       cell += uint64_t{count} * length;
       if (length > 2) usage += count;
     }
@@ -282,21 +230,25 @@ class PhraseSection {
   // syllables alone and run on every keystroke; zeroed as operator[] is past the entries read.
   PhraseEntry<Cell> header(size_t i) const {
     PhraseEntry<Cell> entry;
-    if (i + 1 >= headers_.size()) return entry;
-    HeaderReader reader{image_, headers_[i + 1], headers_[i], bigEndian_};
+    if (i >= distances_.size()) return entry;
+    const size_t at = checkpoints_[i / kCheckpointSpacing].header + size_t{distances_[i]};
+    HeaderReader reader{image_, headersEnd_, at, swapped_};
     if (!phrasefile::readEntryHeader(reader, tableCount_, &entry)) return {};
     return entry;
   }
 
-  // Reads the section from `*position` up to `sectionEnd` with the checks and results of
-  // readPhraseSection, keeping its headers in `image`, which must outlive the section.
+  // Reads the section's headers from `*position` while fewer than the count are read and
+  // `sectionEnd` is not reached; the code cells, then the usage indexes, must follow them and end
+  // the section. 23 when a header is damaged or the cells do not end the section exactly; then
+  // the section is empty. `image` must outlive the section.
   EngineResult read(const uint8_t* image, size_t size, size_t* position, uint32_t sectionEnd,
-                    uint32_t entryCount, uint16_t tableCount, SectionBlocks<Cell>* blocks);
+                    uint32_t entryCount, uint16_t tableCount);
 
  private:
-  struct Totals {
-    uint32_t cell;
-    uint32_t usage;
+  struct Checkpoint {
+    uint32_t header;  // the entry's header offset in the image
+    uint32_t cell;    // code cells before the entry
+    uint32_t usage;   // usage indexes before the entry
   };
 
   // Reads the headers in the byte order that the load found, without a call for each number:
@@ -305,7 +257,7 @@ class PhraseSection {
     const uint8_t* data;
     size_t size;
     size_t position;
-    bool bigEndian;
+    bool swapped;
 
     bool read8(uint8_t* value) {
       if (size - position < 1) return false;
@@ -314,34 +266,48 @@ class PhraseSection {
     }
     bool read16(uint16_t* value) {
       if (size - position < 2) return false;
-      *value = order16(data + position, bigEndian);
+      *value = PhraseCells<uint16_t>(data + position, swapped)[0];
       position += 2;
       return true;
     }
   };
 
-  static uint16_t order16(const uint8_t* bytes, bool bigEndian) {
-    return static_cast<uint16_t>(bigEndian ? bytes[0] << 8 | bytes[1] : bytes[1] << 8 | bytes[0]);
-  }
-  uint16_t load16(uint32_t at) const { return order16(image_ + at, bigEndian_); }
+  uint16_t load16(size_t at) const { return PhraseCells<uint16_t>(image_ + at, swapped_)[0]; }
 
   const uint8_t* image_ = nullptr;
-  bool bigEndian_ = true;
+  bool swapped_ = false;
   uint16_t tableCount_ = 0;
-  size_t size_ = 0;  // the entry count; entries past those read are zeroed
-  // The header offset of each entry read, then the offset where the headers end.
-  std::vector<uint32_t> headers_;
-  std::vector<Totals> totals_;  // cells and usage indexes before every kCheckpointSpacing-th entry
-  const Cell* codes_ = nullptr;
-  const Cell* usageIndexes_ = nullptr;
+  size_t size_ = 0;                      // the entry count; entries past those read are zeroed
+  size_t headersEnd_ = 0;                // where the headers end and the code cells begin
+  std::vector<Checkpoint> checkpoints_;  // at every kCheckpointSpacing-th entry
+  // Each entry's header offset from its checkpoint's, for the entries read.
+  std::vector<uint8_t> distances_;
+  PhraseCells<Cell> codes_;
+  PhraseCells<Cell> usageIndexes_;
   uint64_t codeCells_ = 0;
   uint64_t usageCells_ = 0;
 };
 
+namespace phrasefile {
+
+// Whether the numbers that the byte-order conversion reads must be swapped from the bytes as they
+// lie in memory.
+inline bool fileOrderSwapped() {
+  const uint8_t probe[2] = {1, 2};
+  uint16_t asFile = 0;
+  uint16_t asHost = 0;
+  FileOrderReader reader(probe, sizeof probe);
+  reader.read16(&asFile);
+  std::memcpy(&asHost, probe, sizeof asHost);
+  return asFile != asHost;
+}
+
+}  // namespace phrasefile
+
 template <typename Cell>
 EngineResult PhraseSection<Cell>::read(const uint8_t* image, size_t size, size_t* position,
                                        uint32_t sectionEnd, uint32_t entryCount,
-                                       uint16_t tableCount, SectionBlocks<Cell>* blocks) {
+                                       uint16_t tableCount) {
   clear();
   size_ = entryCount;
   if (entryCount == 0) return kResultSuccess;
@@ -351,35 +317,37 @@ EngineResult PhraseSection<Cell>::read(const uint8_t* image, size_t size, size_t
   uint64_t codeTotal = 0;
   uint64_t usageTotal = 0;
   uint32_t n = 0;
-  std::vector<uint32_t> headers;
-  std::vector<Totals> totals;
-  headers.reserve(entryCount + size_t{1});
-  totals.reserve((entryCount + kCheckpointSpacing - 1) / kCheckpointSpacing);
+  std::vector<Checkpoint> checkpoints;
+  std::vector<uint8_t> distances;
+  checkpoints.reserve((entryCount + kCheckpointSpacing - 1) / kCheckpointSpacing);
+  distances.reserve(entryCount);
   for (; n < entryCount && reader.position() != sectionEnd; ++n) {
     if (n % kCheckpointSpacing == 0) {
-      totals.push_back({static_cast<uint32_t>(codeTotal), static_cast<uint32_t>(usageTotal)});
+      checkpoints.push_back({static_cast<uint32_t>(reader.position()),
+                             static_cast<uint32_t>(codeTotal), static_cast<uint32_t>(usageTotal)});
     }
-    headers.push_back(static_cast<uint32_t>(reader.position()));
+    distances.push_back(static_cast<uint8_t>(reader.position() - checkpoints.back().header));
     PhraseEntry<Cell> entry;
-    if (!phrasefile::readEntryHeader(reader, tableCount, &entry)) return kResultBadFileHeader;
+    if (!phrasefile::readEntryHeader(reader, tableCount, &entry)) {
+      size_ = 0;
+      return kResultBadFileHeader;
+    }
     codeTotal += uint64_t{entry.count} * entry.length;
     if (entry.length > 2) usageTotal += entry.count;
   }
-  headers.push_back(static_cast<uint32_t>(reader.position()));
-  const EngineResult result =
-      phrasefile::readSectionBlocks(reader, codeTotal, usageTotal, sectionEnd, position, blocks);
-  if (result != kResultSuccess) return result;
-  const uint8_t probe[2] = {1, 0};
-  uint16_t probed = 0;
-  FileOrderReader order(probe, sizeof probe);
-  order.read16(&probed);
-  bigEndian_ = probed != 1;
+  if ((codeTotal + usageTotal) * sizeof(Cell) != reader.left()) {
+    size_ = 0;
+    return kResultBadFileHeader;
+  }
+  *position = sectionEnd;
   image_ = image;
+  swapped_ = phrasefile::fileOrderSwapped();
   tableCount_ = tableCount;
-  headers_ = std::move(headers);
-  totals_ = std::move(totals);
-  codes_ = blocks->codes;
-  usageIndexes_ = blocks->usageIndexes;
+  headersEnd_ = reader.position();
+  checkpoints_ = std::move(checkpoints);
+  distances_ = std::move(distances);
+  codes_ = PhraseCells<Cell>(image + headersEnd_, swapped_);
+  usageIndexes_ = codes_ + codeTotal;
   codeCells_ = codeTotal;
   usageCells_ = usageTotal;
   return kResultSuccess;

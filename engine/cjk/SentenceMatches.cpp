@@ -81,7 +81,7 @@ double highestRowUsage(SentenceConverter& converter, const PhraseEntry<Cell>& en
   if (entry.codes == nullptr || entry.length == 0) return best;
   ContextCache* cache = entry.length == 1 ? words : pairs;
   for (uint16_t c = 0; c < entry.count; ++c) {
-    const Cell* row = entry.codes + size_t{c} * entry.length;
+    const PhraseCells<Cell> row = entry.codes + size_t{c} * entry.length;
     // The caches count the first two words; a longer phrase is counted under its usage index.
     const uint32_t leading[2] = {row[0], entry.length > 1 ? row[1] : Cell{0}};
     const uint16_t usage =

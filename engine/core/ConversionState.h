@@ -67,7 +67,9 @@ void resetPhraseMatches(PhraseMatch* matches);
 
 PhraseTableEntry* phraseTableEntryAt(PhraseTableEntry* array, size_t index);
 // The pointer in the record's second field.
-inline const uint16_t* pointerMember(const PhraseTableEntry& entry) { return entry.usageIndexes; }
+inline PhraseCells<uint16_t> pointerMember(const PhraseTableEntry& entry) {
+  return entry.usageIndexes;
+}
 
 // One conversion of a Japanese window.
 struct SegmentWord {

@@ -100,8 +100,8 @@ TrieStatus SuccinctTrie::save(const char* path, int32_t headerless) const {
   return kTrieSuccess;
 }
 
-TrieStatus SuccinctTrie::mapFrom(TrieFileMapper& mapper) {
-  if (!mapper.skip(kHeaderSize)) return kTrieReadFailed;
+TrieStatus SuccinctTrie::mapFrom(TrieFileMapper& mapper, int32_t headerless) {
+  if (headerless == 0 && !mapper.skip(kHeaderSize)) return kTrieReadFailed;
   SuccinctTrie fresh;
   fresh.layer_ = new (std::nothrow) TrieLayer;
   if (fresh.layer_ == nullptr) return kTrieOutOfMemory;
@@ -110,10 +110,10 @@ TrieStatus SuccinctTrie::mapFrom(TrieFileMapper& mapper) {
   return status;
 }
 
-TrieStatus SuccinctTrie::mapFile(const char* path) {
+TrieStatus SuccinctTrie::mapFile(const char* path, int32_t headerless) {
   TrieFileMapper mapper;
   const TrieStatus status = mapper.open(path);
-  return status == kTrieSuccess ? mapFrom(mapper) : status;
+  return status == kTrieSuccess ? mapFrom(mapper, headerless) : status;
 }
 
 TrieStatus SuccinctTrie::mapMemory(const void* address, uint64_t size) {
@@ -122,7 +122,7 @@ TrieStatus SuccinctTrie::mapMemory(const void* address, uint64_t size) {
   }
   TrieFileMapper mapper;
   const TrieStatus status = mapper.open(address, size);
-  return status == kTrieSuccess ? mapFrom(mapper) : status;
+  return status == kTrieSuccess ? mapFrom(mapper, 0) : status;
 }
 
 TrieCursorState* SuccinctTrie::searchState(TrieCursor& cursor) const {

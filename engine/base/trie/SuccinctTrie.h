@@ -57,9 +57,9 @@ class SuccinctTrie {
   TrieStatus build(TrieKeyBatch& keys, int32_t configWord);
 
   // Maps the whole file read-only, without copying; the file stays mapped while the trie lives.
-  // kTrieReadFailed when it cannot be opened or mapped or is too short, kTrieBadImage when its
-  // content is not a trie; the trie is then unchanged.
-  TrieStatus mapFile(const char* path);
+  // headerless nonzero when it has no header. kTrieReadFailed when it cannot be opened or mapped
+  // or is too short, kTrieBadImage when its content is not a trie; the trie is then unchanged.
+  TrieStatus mapFile(const char* path, int32_t headerless = 0);
   // Lays the trie over the caller's block (with header), which must stay unchanged while the
   // trie lives. The block must be 8-byte aligned (kTrieBadArgument otherwise).
   TrieStatus mapMemory(const void* address, uint64_t size);
@@ -111,7 +111,7 @@ class SuccinctTrie {
  private:
   TrieStatus readFrom(class TrieFileReader& reader, int32_t headerless);
   TrieStatus writeTo(class TrieFileWriter& writer, int32_t headerless) const;
-  TrieStatus mapFrom(class TrieFileMapper& mapper);
+  TrieStatus mapFrom(class TrieFileMapper& mapper, int32_t headerless);
   TrieCursorState* searchState(TrieCursor& cursor) const;
 
   TrieLayer* layer_ = nullptr;  // owned

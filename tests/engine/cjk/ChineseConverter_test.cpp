@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CjkTestData.h"
 #include "EngineAllocation.h"
+#include "support/ZOMTestContext.h"
 #include "zomsystem/zomfilereplace.h"
 
 namespace {
@@ -56,8 +58,9 @@ std::string utf8Of(const std::u16string& text) {
 }
 
 std::u16string codesOf(const PhraseTableEntry& entry, uint16_t candidate) {
-  return std::u16string(entry.codes + candidate * entry.length,
-                        entry.codes + (candidate + 1) * entry.length);
+  std::u16string codes;
+  for (uint8_t k = 0; k < entry.length; ++k) codes += entry.codes[candidate * entry.length + k];
+  return codes;
 }
 
 TEST(ChineseConverter, FullSetRoundTrip) {
@@ -124,74 +127,79 @@ TEST(ChineseConverter, FullSetRoundTrip) {
 
 // Sections of many entries, read back entry by entry after the counts were written back (the
 // file replaced under the loaded tables): every entry keeps its own phrases, syllables and usage
-// indexes, wherever it stands in its section.
+// indexes, wherever it stands in its section, in either byte order a table may be written in.
 TEST(ChineseConverter, EveryEntryOfLongSectionsReadsBackAfterTheFileIsReplaced) {
-  const std::u16string initials = u"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏ";
-  const std::u16string finals = u"ㄚㄛ";
-  std::vector<std::u16string> syllables;
-  for (char16_t i : initials) {
-    for (char16_t f : finals) syllables.push_back({i, f});
-  }
-  std::vector<std::u16string> readings;
-  std::vector<std::string> keys;
-  std::vector<Row> rows;
-  char16_t next = u'\u4E00';
-  auto add = [&](const std::u16string& reading, size_t syllableCount, uint32_t count) {
-    std::u16string phrase;
-    for (size_t k = 0; k < syllableCount; ++k) phrase.push_back(next++);
-    readings.push_back(reading);
-    keys.push_back(utf8Of(reading));
-    rows.push_back({nullptr, std::vector<uint8_t>(syllableCount, 2), phrase, count});
-  };
-  for (size_t s = 0; s < syllables.size(); ++s) add(syllables[s], 1, 100 + s);
-  for (size_t s = 0; s + 2 < syllables.size(); s += 2) {
-    add(syllables[s] + syllables[s + 1] + syllables[s + 2], 3, 10 + s);
-  }
-  for (size_t r = 0; r < rows.size(); ++r) rows[r].key = keys[r].c_str();
-
-  TempFolder folder;
-  writeSet(folder.path(), "chitw_ZY", 2, rows);
-  VersionDictionary dictionary(69, 2);
-  ChineseConverter converter;
-  ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
-  ASSERT_GT(converter.phraseTable(0)->size(), 2u * PhraseTableSection::kCheckpointSpacing);
-  ASSERT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
-  ASSERT_EQ(converter.writeBackUsageCounts(), kResultSuccess);
-
-  size_t phrases = 0;
-  for (size_t t = 0; t < 3; ++t) {
-    for (const PhraseTableEntry& entry : *converter.phraseTable(t)) phrases += entry.count;
-  }
-  EXPECT_EQ(phrases, rows.size());
-  for (size_t r = 0; r < rows.size(); ++r) {
-    SCOPED_TRACE(keys[r]);
-    const Found found = find(converter, readings[r]);
-    ASSERT_EQ(found.result, kResultSuccess);
-    PhraseTableEntry entry;
-    ASSERT_EQ(converter.phraseEntry(found.id, found.trie, &entry), kResultSuccess);
-    ASSERT_EQ(entry.count, 1);
-    EXPECT_EQ(codesOf(entry, 0), rows[r].phrase);
-    EXPECT_EQ(std::vector<uint8_t>(entry.attributes, entry.attributes + entry.length),
-              rows[r].syllables);
-    if (entry.length > 2) {
-      ASSERT_NE(entry.usageIndexes, nullptr);
-      EXPECT_LT(entry.usageIndexes[0], converter.usageCounts(0)->size());
-    } else {
-      EXPECT_EQ(entry.usageIndexes, nullptr);
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "big-endian numbers" : "numbers in host order");
+    std::optional<zomtest::ScopedSystemContext> context;
+    if (swapped) context.emplace();
+    const std::u16string initials = u"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎㄏ";
+    const std::u16string finals = u"ㄚㄛ";
+    std::vector<std::u16string> syllables;
+    for (char16_t i : initials) {
+      for (char16_t f : finals) syllables.push_back({i, f});
     }
-    const uint8_t* attributes = converter.phraseAttributes(found.id, 0, found.trie);
-    ASSERT_NE(attributes, nullptr);
-    EXPECT_EQ(attributes[entry.length - 1], 2);
-    EXPECT_EQ(attributes[entry.length], 0);
-    // The header alone, as the reading matches take it, agrees with the whole entry.
-    const PhraseTableEntry header =
-        converter.phraseTable(found.trie)->header(static_cast<size_t>(found.id));
-    EXPECT_EQ(header.codes, nullptr);
-    EXPECT_EQ(header.usageIndexes, nullptr);
-    EXPECT_EQ(header.count, entry.count);
-    EXPECT_EQ(header.extraIndex, entry.extraIndex);
-    EXPECT_EQ(std::vector<uint8_t>(header.attributes, header.attributes + header.length),
-              rows[r].syllables);
+    std::vector<std::u16string> readings;
+    std::vector<std::string> keys;
+    std::vector<Row> rows;
+    char16_t next = u'\u4E00';
+    auto add = [&](const std::u16string& reading, size_t syllableCount, uint32_t count) {
+      std::u16string phrase;
+      for (size_t k = 0; k < syllableCount; ++k) phrase.push_back(next++);
+      readings.push_back(reading);
+      keys.push_back(utf8Of(reading));
+      rows.push_back({nullptr, std::vector<uint8_t>(syllableCount, 2), phrase, count});
+    };
+    for (size_t s = 0; s < syllables.size(); ++s) add(syllables[s], 1, 100 + s);
+    for (size_t s = 0; s + 2 < syllables.size(); s += 2) {
+      add(syllables[s] + syllables[s + 1] + syllables[s + 2], 3, 10 + s);
+    }
+    for (size_t r = 0; r < rows.size(); ++r) rows[r].key = keys[r].c_str();
+
+    TempFolder folder;
+    writeSet(folder.path(), "chitw_ZY", 2, rows);
+    VersionDictionary dictionary(69, 2);
+    ChineseConverter converter;
+    ASSERT_EQ(load(converter, folder.path(), kInputTypeZhuyin, &dictionary), kResultSuccess);
+    ASSERT_GT(converter.phraseTable(0)->size(), 2u * PhraseTableSection::kCheckpointSpacing);
+    ASSERT_EQ(converter.incrementPhraseCount(1, 3), kResultSuccess);
+    ASSERT_EQ(converter.writeBackUsageCounts(), kResultSuccess);
+
+    size_t phrases = 0;
+    for (size_t t = 0; t < 3; ++t) {
+      for (const PhraseTableEntry& entry : *converter.phraseTable(t)) phrases += entry.count;
+    }
+    EXPECT_EQ(phrases, rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      SCOPED_TRACE(keys[r]);
+      const Found found = find(converter, readings[r]);
+      ASSERT_EQ(found.result, kResultSuccess);
+      PhraseTableEntry entry;
+      ASSERT_EQ(converter.phraseEntry(found.id, found.trie, &entry), kResultSuccess);
+      ASSERT_EQ(entry.count, 1);
+      EXPECT_EQ(codesOf(entry, 0), rows[r].phrase);
+      EXPECT_EQ(std::vector<uint8_t>(entry.attributes, entry.attributes + entry.length),
+                rows[r].syllables);
+      if (entry.length > 2) {
+        ASSERT_NE(entry.usageIndexes, nullptr);
+        EXPECT_LT(entry.usageIndexes[0], converter.usageCounts(0)->size());
+      } else {
+        EXPECT_EQ(entry.usageIndexes, nullptr);
+      }
+      const uint8_t* attributes = converter.phraseAttributes(found.id, 0, found.trie);
+      ASSERT_NE(attributes, nullptr);
+      EXPECT_EQ(attributes[entry.length - 1], 2);
+      EXPECT_EQ(attributes[entry.length], 0);
+      // The header alone, as the reading matches take it, agrees with the whole entry.
+      const PhraseTableEntry header =
+          converter.phraseTable(found.trie)->header(static_cast<size_t>(found.id));
+      EXPECT_EQ(header.codes, nullptr);
+      EXPECT_EQ(header.usageIndexes, nullptr);
+      EXPECT_EQ(header.count, entry.count);
+      EXPECT_EQ(header.extraIndex, entry.extraIndex);
+      EXPECT_EQ(std::vector<uint8_t>(header.attributes, header.attributes + header.length),
+                rows[r].syllables);
+    }
   }
 }
 
@@ -281,6 +289,11 @@ TEST(ChineseConverter, DamagedSetsAreRefused) {
       {"an empty key trie",
        [](const fs::path& d, std::vector<uint8_t>&) { fs::resize_file(d / "chitw_ZY2.dic", 0); },
        25},
+      {"a key trie cut short",
+       [](const fs::path& d, std::vector<uint8_t>&) {
+         fs::resize_file(d / "chitw_ZY2.dic", fs::file_size(d / "chitw_ZY2.dic") / 2);
+       },
+       11},
       {"no table file",
        [](const fs::path& d, std::vector<uint8_t>&) { fs::remove(d / "chitw_ZY.iv"); }, 12},
       {"a table shorter than its header",

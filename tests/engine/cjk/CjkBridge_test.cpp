@@ -388,8 +388,10 @@ TEST_F(LoadedBridgeTest, ForwardsLookupsToTheChineseConverter) {
   const uint8_t* attributes = bridge_.phraseAttributes(id, 0, trie);
   ASSERT_NE(attributes, nullptr);
   EXPECT_EQ(attributes[0], 4);
-  EXPECT_TRUE(bridge_.arrayContains(entry.codes, entry.count, u'先'));
-  EXPECT_FALSE(bridge_.arrayContains(entry.codes, entry.count, u'西'));
+  std::vector<uint16_t> firstCodes;
+  for (uint16_t c = 0; c < entry.count; ++c) firstCodes.push_back(entry.codes[c]);
+  EXPECT_TRUE(bridge_.arrayContains(firstCodes.data(), firstCodes.size(), u'先'));
+  EXPECT_FALSE(bridge_.arrayContains(firstCodes.data(), firstCodes.size(), u'西'));
 
   SegmentArray segments{};
   EXPECT_EQ(bridge_.splitSyllables(u"xian", 4, &segments), kResultSuccess);

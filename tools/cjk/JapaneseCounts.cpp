@@ -323,6 +323,12 @@ uint32_t JapaneseCountModel::wordCount(const std::u16string& surface) const {
   return floor != usualFloors_.end() ? std::max(count, floor->second) : count;
 }
 
+uint64_t JapaneseCountModel::textCount(const std::u16string& surface,
+                                       const std::u16string& reading) const {
+  const auto found = text_.words.find({surface, reading});
+  return found != text_.words.end() ? found->second : 0;
+}
+
 uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
                                           const std::u16string& reading) const {
   const auto text = text_.words.find({surface, reading});
@@ -339,14 +345,26 @@ void JapaneseCountModel::raiseUsualSpellings(
     if (entry.usage == SpellingUsage::kFirst && isCommonWord(entry, common))
       first.emplace(entry.reading, &entry);
   }
+  // A reading with a spelling the text uses more than the first (講演 beside 公園) is left to
+  // the sentence: the first passes none of its spellings there.
+  std::set<std::u16string> decided;
+  for (const IpadicEntry& entry : entries) {
+    const auto found = first.find(entry.reading);
+    if (entry.usage == SpellingUsage::kListed && found != first.end() &&
+        textCount(entry.surface, entry.reading) >
+            textCount(found->second->surface, entry.reading)) {
+      decided.insert(entry.reading);
+    }
+  }
   // From the counts before any floor, so that no floor raises another.
   std::map<std::u16string, uint32_t> floors;
   for (const IpadicEntry& entry : entries) {
     const auto found = first.find(entry.reading);
-    if (entry.usage != SpellingUsage::kListed || found == first.end()) continue;
-    const std::u16string& usual = found->second->surface;
-    if (readingCount(entry.surface, entry.reading) > readingCount(usual, entry.reading)) continue;
-    uint32_t& floor = floors[usual];
+    if (entry.usage != SpellingUsage::kListed || found == first.end() ||
+        decided.count(entry.reading) != 0) {
+      continue;
+    }
+    uint32_t& floor = floors[found->second->surface];
     floor = std::max(floor, std::min(wordCount(entry.surface) + 1, kMostCountedWord));
   }
   usualFloors_ = std::move(floors);

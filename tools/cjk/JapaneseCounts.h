@@ -21,9 +21,10 @@
 // common, or an inflected form of one, costs kCommonWordBonus less: the text is help pages, and the
 // common marks keep everyday words (今日, 私, 交差点) ahead of their rare homophones (教派, 渡し).
 // The spelling that general usage gives first for a reading (SKK's first candidate), where EDICT
-// marks it common, counts at least one more than each later candidate that its own reading uses
-// no more, for the counts are of spellings, and a spelling's other readings (役 read やく) would
-// otherwise decide the homophones of one reading (駅 for えき).
+// marks it common, counts at least one more than each later candidate, for the counts are of
+// spellings, and a spelling's other readings (役 read やく) would otherwise decide the homophones
+// of one reading (駅 for えき), and so would IPADIC's newspaper costs (会談 before 階段). Where the
+// text uses a later candidate more under the reading, the sentence decides instead.
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
@@ -124,14 +125,17 @@ class JapaneseCountModel {
   std::vector<std::pair<std::pair<std::u16string, std::u16string>, uint32_t>> pairCounts() const;
 
  private:
+  // How often the text uses the surface read so.
+  uint64_t textCount(const std::u16string& surface, const std::u16string& reading) const;
   // A text count plus a prior share on the scale, before rounding.
   double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
   // Puts each reading's most used spelling, where EDICT marks it common, above each later listed
-  // spelling of the reading that counts no more than it under that reading: such a word's count
-  // comes from its other readings (役 read やく against 駅 for えき). A homophone the text uses
-  // more under the same reading (講演 beside 公園) keeps its count, and the sentence decides.
+  // spelling of the reading: such a word's count comes from its other readings (役 read やく
+  // against 駅 for えき) or from IPADIC's costs. Where the text uses a homophone more under the
+  // reading than the first (講演 beside 公園), every spelling of the reading keeps its count, and
+  // the sentence decides.
   void raiseUsualSpellings(const std::vector<IpadicEntry>& entries,
                            const std::set<std::pair<std::u16string, std::u16string>>& common);
   // The text's function-word followers of each class, and the class's pairs in all.

@@ -154,6 +154,22 @@ TEST(JapaneseCountsTest, TheUsualSpellingOfAReadingPassesThoseCountedUnderOtherR
   // Only a common word is raised.
   const JapaneseCountModel rare(words, counted, parks);
   EXPECT_LT(rare.wordCount(u"駅"), rare.wordCount(u"役"));
+
+  // IPADIC's costs, not the text, favour a homophone (会談 costs less than 階段): the usual
+  // spelling passes it all the same; and where the text favours one (講演), the first passes no
+  // spelling of that reading, not even one IPADIC favours (公演), which would lift it past 講演.
+  words.push_back({u"階段", u"かいだん", 5342, 10, false, u"階段"});
+  words.push_back({u"会談", u"かいだん", 3138, 10, false, u"会談"});
+  words.push_back({u"公演", u"こうえん", 3000, 10, false, u"公演"});
+  words[6].usage = cjktable::SpellingUsage::kFirst;
+  words[7].usage = words[8].usage = cjktable::SpellingUsage::kListed;
+  counted.words[{u"階段", u"かいだん"}] = 3;
+  counted.words[{u"会談", u"かいだん"}] = 1;
+  common.insert({{u"階段", u"かいだん"}, {u"会談", u"かいだん"}, {u"公演", u"こうえん"}});
+  const JapaneseCountModel costs(words, counted, common);
+  EXPECT_GT(costs.wordCount(u"階段"), costs.wordCount(u"会談"));
+  EXPECT_GT(costs.wordCount(u"公演"), costs.wordCount(u"講演"));
+  EXPECT_GT(costs.wordCount(u"講演"), costs.wordCount(u"公園"));
 }
 
 TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {

@@ -1,6 +1,7 @@
 #include "EngineUtilities.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,9 +80,16 @@ TEST(EngineUtilities, RandomInRangeStaysInTheRange) {
 TEST(EngineUtilities, SeedFollowsTheProcessId) {
   auto p = static_cast<uint32_t>(getpid());
   if (p % 10 != 0) p /= p % 10;
-  const uint32_t before = static_cast<uint32_t>(time(nullptr)) + p;
+  // The seed reads the precise clock; time() reads a coarse one that can still show the last
+  // second just after a new one began.
+  auto seconds = [] {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<uint32_t>(now.tv_sec);
+  };
+  const uint32_t before = seconds() + p;
   const uint32_t seed = engineSeedValue();
-  const uint32_t after = static_cast<uint32_t>(time(nullptr)) + p;
+  const uint32_t after = seconds() + p;
   EXPECT_GE(seed, before);
   EXPECT_LE(seed, after);
 }

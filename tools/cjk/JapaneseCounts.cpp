@@ -331,10 +331,8 @@ uint64_t JapaneseCountModel::textCount(const std::u16string& surface,
 
 uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
                                           const std::u16string& reading) const {
-  const auto text = text_.words.find({surface, reading});
   const auto prior = readingPrior_.find({surface, reading});
-  return blended(text != text_.words.end() ? text->second : 0,
-                 prior != readingPrior_.end() ? prior->second : 0.0);
+  return blended(textCount(surface, reading), prior != readingPrior_.end() ? prior->second : 0.0);
 }
 
 void JapaneseCountModel::raiseUsualSpellings(

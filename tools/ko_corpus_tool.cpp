@@ -168,7 +168,7 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   for (const std::string& word : writtenWords) written.insert(jacorpus::decodeUtf8(word));
   const auto entries = dicEntries(dic);
   std::map<std::u32string, uint32_t> candidates =
-      kocorpus::formCandidates(entries, kocorpus::readFlagAliases(aff));
+      kocorpus::formCandidates(entries, kocorpus::readFlagAliases(aff), written);
   kocorpus::addWrittenWords(written, entries, &candidates);
   std::string list;
   for (const auto& [form, count] : candidates) list += jacorpus::encodeUtf8(form) + "\n";

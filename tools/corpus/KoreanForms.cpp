@@ -333,7 +333,7 @@ WordClasses wordClasses(std::string_view flags, const std::vector<std::vector<ui
 
 std::map<std::u32string, uint32_t> formCandidates(
     const std::vector<std::pair<std::u32string, std::string>>& entries,
-    const std::vector<std::vector<uint32_t>>& aliases) {
+    const std::vector<std::vector<uint32_t>>& aliases, const std::set<std::u32string>& written) {
   std::map<std::u32string, uint32_t> out;
   const auto add = [&out](const std::u32string& form, uint32_t count, size_t syllables) {
     const uint32_t penalty = static_cast<uint32_t>(syllables - 1) * kCountPerSyllable;
@@ -356,8 +356,11 @@ std::map<std::u32string, uint32_t> formCandidates(
       }
     }
     if (classes.takesParticles) {
+      const size_t syllables = word.size() >= kWrittenNounSyllables && written.contains(word)
+                                   ? word.size() - 1
+                                   : word.size();
       for (const Particle& particle : kParticles)
-        add(attachParticle(word, particle), particle.count, word.size());
+        add(attachParticle(word, particle), particle.count, syllables);
     }
   }
   return out;

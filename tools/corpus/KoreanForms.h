@@ -82,11 +82,21 @@ std::vector<std::vector<uint32_t>> readFlagAliases(std::string_view aff);
 // What an entry of a ".dic" line's flags ("44", "10,25" are alias numbers) allows.
 WordClasses wordClasses(std::string_view flags, const std::vector<std::vector<uint32_t>>& aliases);
 
+// A noun of kWrittenNounSyllables or more that people write (tools/corpus/KoreanWordList.h) has
+// its particle forms counted as if it were one syllable shorter, so that the commonest particles
+// reach it (정류장에서, 메시지를, 배터리가): the long nouns of everyday talk are written, most long
+// rare ones are not, and the list has no counts to tell them apart otherwise. The shorter written
+// nouns keep their count: their commonest particles are made anyway, and all of them would add
+// about 115,000 forms for 0.3 points of the everyday keystroke savings.
+inline constexpr size_t kWrittenNounSyllables = 3;
+
 // Every candidate form of the entries (composed syllables, with their ".dic" flags), with its
-// count; a form reached from two entries or endings keeps the largest count.
+// count; a form reached from two entries or endings keeps the largest count. written: the words
+// people write.
 std::map<std::u32string, uint32_t> formCandidates(
     const std::vector<std::pair<std::u32string, std::string>>& entries,
-    const std::vector<std::vector<uint32_t>>& aliases);
+    const std::vector<std::vector<uint32_t>>& aliases,
+    const std::set<std::u32string>& written = {});
 
 // Adds to the candidates, at kPlainEntryCount, the written words (tools/corpus/KoreanWordList.h)
 // that are neither an entry nor a candidate already: the forms the rules do not spell (계세요,

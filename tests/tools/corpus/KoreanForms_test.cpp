@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ const Ending& endingOf(std::u32string_view body, EndingJoin join) {
   });
   EXPECT_NE(found, kVerbEndings.end());
   return *found;
+}
+
+// A candidate's count, 0 when it was not made.
+uint32_t countOf(const std::map<std::u32string, uint32_t>& forms, const std::u32string& form) {
+  const auto found = forms.find(form);
+  return found == forms.end() ? 0u : found->second;
 }
 
 struct ConjugationCase {
@@ -108,10 +115,7 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
                                                                    {U"되다", "1"},
                                                                    {U"확인되다", "1"}},
                                                                   aliases);
-  const auto count = [&forms](const std::u32string& form) {
-    const auto found = forms.find(form);
-    return found == forms.end() ? 0u : found->second;
-  };
+  const auto count = [&forms](const std::u32string& form) { return countOf(forms, form); };
   const uint32_t polite = endingOf(U"세요", EndingJoin::kAfterEu).count;
   EXPECT_EQ(count(U"가세요"), polite);
   EXPECT_EQ(count(U"감사하세요"), polite - 2 * kCountPerSyllable);
@@ -126,6 +130,27 @@ TEST(KoreanForms, ChoosesTheEntriesByTheirAffixClassesAndCountsTheirForms) {
   EXPECT_GT(count(U"확인돼요"), kPlainEntryCount);
   EXPECT_EQ(count(U"되세요"), polite);
   for (const auto& [form, n] : forms) EXPECT_GT(n, kPlainEntryCount);
+}
+
+// The commonest particles reach a long noun people write, counted as a noun a syllable shorter;
+// a long noun nobody writes and a short written one keep their count, and so their cut.
+TEST(KoreanForms, LongWrittenNounsTakeTheirCommonestParticles) {
+  const std::vector<std::vector<uint32_t>> aliases = readFlagAliases("AF 1\nAF 530\n");
+  const std::map<std::u32string, uint32_t> forms = formCandidates(
+      {{U"정류장", "1"}, {U"가능성", "1"}, {U"학교", "1"}}, aliases, {U"정류장", U"학교"});
+  const struct {
+    const char* what;
+    std::u32string form;
+    uint32_t expected;
+  } cases[] = {
+      {"subject particle", U"정류장이", kParticles[0].count - kCountPerSyllable},
+      {"place particle", U"정류장에서", kParticles[4].count - kCountPerSyllable},
+      {"a rarer particle stays out", U"정류장까지", 0},
+      {"a long noun nobody writes", U"가능성이", 0},
+      {"a short written noun", U"학교가", kParticles[0].count - kCountPerSyllable},
+      {"a short written noun's rarer particle", U"학교로", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(countOf(forms, c.form), c.expected) << c.what;
 }
 
 // A written word joins the candidates at a plain entry's count unless it is an entry (바다) or a

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                                66,
                                u"Korean",
                                u"korKR",
-                               280000,
-                               340000,
+                               330000,
+                               390000,
                                {},
                                // 한국, 사람, and the forms 안녕하세요, 감사합니다, 학교에서
                                {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C", "XXY",

@@ -65,10 +65,10 @@ inline constexpr double kPriorCostBase = 3000.0;
 // joins balance; a cost counts as at least this much, or しない would read as 市内.
 inline constexpr double kLeastPriorCost = 3000.0;
 inline constexpr double kPriorCostScale = 1600.0;
-inline constexpr double kPriorWeight = 3.0;
+inline constexpr double kPriorWeight = 2.0;
 inline constexpr double kUnseenClassWeight = 0.2;
 inline constexpr double kLeastFunctionClassShare = 0.002;
-inline constexpr double kCommonWordBonus = 3000.0;
+inline constexpr double kCommonWordBonus = 4000.0;
 inline constexpr uint64_t kLeastClassFollowers = 50;
 // The least pair a class follower is given: rarer ones would grow the pair cache manyfold for
 // joins the word counts already weigh.

@@ -14,6 +14,7 @@
 
 #include "DefaultDataSession.h"
 #include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
@@ -127,8 +128,8 @@ void BM_SegmentationCold(benchmark::State& state) {
   SuggestionEntryList output;
   for (auto _ : state) {
     prediction->resetPhraseSlots(0);
-    benchmark::DoNotOptimize(
-        prediction->buildSegmentationCandidate(record.get(), kChinese, &output));
+    benchmark::DoNotOptimize(CoreChineseCandidateBuilder(*prediction)
+                                 .buildSegmentationCandidate(record.get(), kChinese, &output));
     release(&output);
   }
 }
@@ -144,11 +145,12 @@ void BM_SegmentationOneMoreSyllable(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     prediction->resetPhraseSlots(0);
-    prediction->buildSegmentationCandidate(seven.get(), kChinese, &output);
+    CoreChineseCandidateBuilder(*prediction)
+        .buildSegmentationCandidate(seven.get(), kChinese, &output);
     release(&output);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(
-        prediction->buildSegmentationCandidate(eight.get(), kChinese, &output));
+    benchmark::DoNotOptimize(CoreChineseCandidateBuilder(*prediction)
+                                 .buildSegmentationCandidate(eight.get(), kChinese, &output));
     state.PauseTiming();
     release(&output);
     state.ResumeTiming();

@@ -1,6 +1,7 @@
 // The per-request values of the Chinese conversion builder: what one build call was given, the
 // context words it found before the cursor, and the page it is filling. They live from the entry
-// of PredictionCore::buildChineseCandidates to its common end and never outlast the request.
+// of ChineseCandidateBuilder::buildChineseCandidates to its common end and never outlast the
+// request.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 // Invariants of a request: once the converted prefix's temporary nodes exist, every return passes
 // through endChineseRequest, so the caller's context node never keeps a link to a node that is
 // gone; the running status (r.result) is overwritten by each step and returned at the end.
+#include "engine/candidates/ChineseCandidateBuilder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,10 +15,12 @@
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/cjk/NaviWordDatabase.h"
+#include "engine/core/NaviWords.h"
+#include "engine/core/WordLookup.h"
+#include "input/TokenNode.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -46,18 +50,19 @@ bool segmentationWorthOffering(uint64_t segmentCount, const ConversionCandidateS
 
 }  // namespace
 
-EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
-                                                    TokenNode* contextNode, TokenNode* current,
-                                                    InputRecord* input, uint8_t dictionaryId,
-                                                    CandidateRequest* request) {
-  if (navigation_.database() != nullptr) {
-    navigation_.database()->clearSelection();
-    navigation_.database()->clearSelections();
+EngineResult ChineseCandidateBuilder::buildChineseCandidates(TokenNode* beforeContext,
+                                                             TokenNode* contextNode,
+                                                             TokenNode* current, InputRecord* input,
+                                                             uint8_t dictionaryId,
+                                                             CandidateRequest* request) {
+  if (services_.navigation.database() != nullptr) {
+    services_.navigation.database()->clearSelection();
+    services_.navigation.database()->clearSelections();
   }
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  requestState_.associationSwitch = (request->flags & kRequestAssociation) != 0 ? 1 : 0;
-  if (suppressesSuggestions(dictionaryId)) return kResultSuccess;
+  steps_.setAssociationSwitch((request->flags & kRequestAssociation) != 0 ? 1 : 0);
+  if (steps_.suppressesSuggestions(dictionaryId)) return kResultSuccess;
   if ((request->flags & kRequestBuildConversion) == 0) return kResultSuccess;
   if (input == nullptr) return reported(kResultMissingObject, __LINE__);
 
@@ -71,7 +76,7 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   r.pageSize = static_cast<uint16_t>(request->listLimit);
   r.selectionLimit = r.room = r.pageSize;
   if (r.pageSize > state_.tables.capacity) {
-    const EngineResult resized = resizeCandidateTables(r.pageSize);
+    const EngineResult resized = steps_.resizeCandidateTables(r.pageSize);
     if (resized != kResultSuccess) return resized;
   }
 
@@ -80,16 +85,15 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   if (prefix > 0) {
     uint16_t nodes = 0;
     const EngineResult made =
-        addPrefixContextNodes(words_, currentInputType(), input, contextNode, &r.prefixFirst,
-                              &r.prefixSecond, &nodes, prefix);
+        addPrefixContextNodes(services_.words, services_.inputType, input, contextNode,
+                              &r.prefixFirst, &r.prefixSecond, &nodes, prefix);
     if (made != kResultSuccess) return made;
   }
   r.walkStart = r.prefixFirst != nullptr ? r.prefixFirst : contextNode;
   // A failing walk keeps the context words found so far; its status stands unless a later step
   // overwrites it.
   ConversionContextWords found;
-  r.result =
-      findConversionContextWords(candidateBuilders(), *this, r.walkStart, &r.dictionaryId, &found);
+  r.result = steps_.findContextWords(r.walkStart, &r.dictionaryId, &found);
   std::copy(std::begin(found.context), std::end(found.context), std::begin(r.context));
   r.contextCount = found.contextCount;
   r.nearest = found.nearest;
@@ -97,17 +101,17 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   if (r.dictionaryId == 0) {
     uint8_t id = 0;
     TokenNode* earlier = beforeContext != nullptr ? beforeContext->previous() : nullptr;
-    const EngineResult found = candidateBuilders().findContextLanguage(*this, earlier, &id);
+    const EngineResult found = steps_.findContextLanguage(earlier, &id);
     if (found != kResultSuccess && found != kResultNotFound) {
       r.result = found;
       endChineseRequest(r);
       return r.result;
     }
-    r.dictionaryId = id != 0 ? id : words_.currentLanguageId();
+    r.dictionaryId = id != 0 ? id : services_.words.currentLanguageId();
   }
-  clearContextCaches();
+  steps_.clearContextCaches();
   r.emptyReading = input->keyCursor == 0;
-  if (!r.emptyReading) r.dictionaryId = words_.currentLanguageId();
+  if (!r.emptyReading) r.dictionaryId = services_.words.currentLanguageId();
 
   bool deliver = true;
   if (state_.sources.candidatePageCount == 0) {
@@ -117,8 +121,8 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
       if (prepared != kResultSuccess) {
         r.result = prepared;
         // Keys that form no Chinese segment may still be English words.
-        if (prepared == kResultNotFound && cjkBridge_ != nullptr &&
-            cjkBridge_->isEnglishMixActive() != 0 && !r.emptyReading &&
+        if (prepared == kResultNotFound && services_.bridge != nullptr &&
+            services_.bridge->isEnglishMixActive() != 0 && !r.emptyReading &&
             input->segments.segmentCount == 0) {
           deliverEnglishWordsOnly(r);
         }
@@ -141,10 +145,10 @@ EngineResult PredictionCore::buildChineseCandidates(TokenNode* beforeContext,
   return r.result;
 }
 
-EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
+EngineResult ChineseCandidateBuilder::prepareChineseInput(ChineseBuildRequest& r) {
   InputRecord& input = *r.input;
   ConversionCandidateState& state = state_.conversion;
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   const bool sentence = sentenceType(type);
   SegmentArray& segments = input.segments;
   const SentenceCandidateList& sentences = state.sentenceList;
@@ -171,8 +175,8 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
       segment.value = 0;  // a new segmentation: nothing of it is converted yet
       segments.index[k] = length;
       int32_t initial = 0;
-      if (length == 2 && cjkBridge_ != nullptr)
-        cjkBridge_->isTwoLetterInitial(segment.text.data(), &initial);
+      if (length == 2 && services_.bridge != nullptr)
+        services_.bridge->isTwoLetterInitial(segment.text.data(), &initial);
       segment.flag = length == 1 || initial == 1 ? 0 : 1;
       position += length;
       if (position < textLength && best->text.data()[position] == kSeparator) ++position;
@@ -183,13 +187,12 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
     const uint64_t length = input.sentenceReadingLength;
     if (length < kSentenceReadingRoom) std::copy_n(input.keyBuffer, length, reading);
     char16_t converted[kCandidateTextUnits] = {};
-    const EngineResult result =
-        CoreSentenceConverter(*this).convertReadingToSentence(&input, reading, converted, 1);
+    const EngineResult result = steps_.convertReadingToSentence(&input, reading, converted, 1);
     if (result != kResultSuccess || segments.segmentCount == 0) return kResultNotFound;
     if (segmentationWorthOffering(segments.segmentCount, state)) state.offerSegmentation = 1;
   } else if (!r.emptyReading) {
     // An empty reading has no keys to prepare.
-    const EngineResult result = prepareInputKeys(&input, &state.offerSegmentation, 1);
+    const EngineResult result = steps_.prepareInputKeys(&input, &state.offerSegmentation, 1);
     if (result != kResultSuccess) return result;
   }
   if (type == kInputTypeZhuyinSentence) state.offerSegmentation = 0;
@@ -197,7 +200,7 @@ EngineResult PredictionCore::prepareChineseInput(ChineseBuildRequest& r) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
+EngineResult ChineseCandidateBuilder::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   char16_t lowered[kCandidateTextUnits] = {};
@@ -209,7 +212,8 @@ EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
   }
   const uint64_t reading = std::min<uint64_t>(input.keyCursor, length);
   state.englishWords.clear();
-  if (cjkBridge_->predictEnglishWords(lowered, reading, &state.englishWords) == kResultSuccess) {
+  if (services_.bridge->predictEnglishWords(lowered, reading, &state.englishWords) ==
+      kResultSuccess) {
     state.englishWordsPerPage =
         static_cast<uint16_t>(std::min<uint64_t>(r.pageSize, state.englishWords.size()));
     state.englishWordsReady = 1;
@@ -223,12 +227,12 @@ EngineResult PredictionCore::deliverEnglishWordsOnly(ChineseBuildRequest& r) {
   uint16_t count = state.englishWordsPerPage;
   r.result = addEnglishWordCandidates(&state.englishWords, &count, kEnglishWordKind, 0,
                                       r.request->candidates, r.request->page);
-  resetCandidates();
+  steps_.resetCandidates();
   state.pendingPredictions = 0;
   return r.result;
 }
 
-EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
+EngineResult ChineseCandidateBuilder::convertChineseInput(ChineseBuildRequest& r) {
   InputRecord& input = *r.input;
   ConversionCandidateState& state = state_.conversion;
   WordCandidateList& primary = state.primary();
@@ -236,8 +240,8 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
 
   if (r.emptyReading) {
     if (r.contextCount >= 1 && r.walkStart != nullptr && r.walkStart->next() == nullptr &&
-        predictFromContextWord(r.contextNode, &input, &primary, &secondary, r.nearest,
-                               r.dictionaryId) == kResultSuccess) {
+        steps_.predictFromContextWord(r.contextNode, &input, &primary, &secondary, r.nearest,
+                                      r.dictionaryId) == kResultSuccess) {
       // Each prediction list is ordered, cleaned of duplicates and ranked by the context words.
       using Rank =
           EngineResult (ConversionScoring::*)(uint16_t, const WordId*, WordCandidateList*, uint8_t);
@@ -250,7 +254,7 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
                      &ConversionScoring::rankCandidatesByContextPairs, &state.primaryRemaining},
                     {&secondary, ChineseListOrder::kComponents,
                      &ConversionScoring::rankCandidatesBySequence, &state.secondaryRemaining}};
-      ConversionScoring scoring = conversionScoring(*this);
+      ConversionScoring scoring = conversionScoring();
       for (const auto& pass : passes) {
         if (pass.list->empty()) continue;
         orderChineseList(pass.list, pass.order);
@@ -270,13 +274,13 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   const uint64_t reading = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
   if (!input.keyText.assign(input.keyBuffer, reading))
     return reported(kResultOutOfMemory, __LINE__);
-  if (isZhuyinInputType(currentInputType())) separateFirstTones(input.keyText.text(), reading);
+  if (isZhuyinInputType(services_.inputType)) separateFirstTones(input.keyText.text(), reading);
   if (state.lastConvertedKeys.length() != 0 && state.lastConvertedKeys.length() == reading &&
       std::equal(input.keyBuffer, input.keyBuffer + reading, state.lastConvertedKeys.data())) {
     return kResultSuccess;
   }
 
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   // The lattice's extension marks a record whose sentence list holds a conversion of this input.
   const bool sentencePath = sentenceType(type) && !state.sentenceList.empty() &&
                             (input.sentenceSegmentation == 1 || input.latticeMarker == 1);
@@ -306,8 +310,8 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
       args.extraFlag = &third;
       args.record = &input;
       args.fullReadingFlag = &fullReading;
-      converted =
-          cjkBridge_ != nullptr ? cjkBridge_->buildSentenceCandidates(args) : kResultMissingObject;
+      converted = services_.bridge != nullptr ? services_.bridge->buildSentenceCandidates(args)
+                                              : kResultMissingObject;
       if (converted == kResultNotFound) {
         clearSentenceList(&state.sentenceList);
         if (reading == 1) return kResultNotFound;
@@ -333,20 +337,20 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
     if (tooLong) {
       converted = kResultNotFound;
     } else {
-      converted = cjkBridge_ != nullptr ? cjkBridge_->buildChineseCandidates(
-                                              &input, &secondary, &primary, &first, 1, &second,
-                                              r.dictionaryId, 0, &third, &more, 0)
-                                        : kResultMissingObject;
+      converted = services_.bridge != nullptr ? services_.bridge->buildChineseCandidates(
+                                                    &input, &secondary, &primary, &first, 1,
+                                                    &second, r.dictionaryId, 0, &third, &more, 0)
+                                              : kResultMissingObject;
     }
     if (converted == kResultNotFound && reading == 1) return kResultNotFound;
-    if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0) {
+    if (services_.bridge != nullptr && services_.bridge->isEnglishMixActive() != 0) {
       state.englishWordsPerPage = 0;
       state.englishWordsReady = 0;
       char16_t lowered[kCandidateTextUnits] = {};
       if (ZOMStrings_ToLower16(lowered, kCandidateTextUnits, input.keyText.data(), 1) != 0)
         return kResultBadArgument;
       state.englishWords.clear();
-      cjkBridge_->predictEnglishWords(lowered, reading, &state.englishWords);
+      services_.bridge->predictEnglishWords(lowered, reading, &state.englishWords);
     }
     if (first != 0) state.offerSegmentation = 0;
     if (input.converterFlag == 0 && second != 0) input.converterFlag = 1;
@@ -373,6 +377,6 @@ EngineResult PredictionCore::convertChineseInput(ChineseBuildRequest& r) {
   return kResultSuccess;
 }
 
-void PredictionCore::endChineseRequest(ChineseBuildRequest& r) {
+void ChineseCandidateBuilder::endChineseRequest(ChineseBuildRequest& r) {
   endConversionRequest(r.contextNode, r.savedNext, &r.prefixFirst, &r.prefixSecond);
 }

@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/context/ContextCache.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/SuggestionEntry.h"
 
@@ -113,10 +114,10 @@ bool holdsPhrase(const WideString& text, const std::u16string& phrase) {
 
 }  // namespace
 
-EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t keysBegin,
-                                           uint64_t keysEnd, uint64_t start, uint64_t end,
-                                           uint8_t dictionaryId, const TypedKey* typed,
-                                           std::vector<WindowPhrase>* phrases) {
+EngineResult ChineseCandidateBuilder::windowPhrases(const InputRecord& input, uint64_t keysBegin,
+                                                    uint64_t keysEnd, uint64_t start, uint64_t end,
+                                                    uint8_t dictionaryId, const TypedKey* typed,
+                                                    std::vector<WindowPhrase>* phrases) {
   phrases->clear();
   const ConvertedWindow* converted = nullptr;
   const EngineResult made =
@@ -132,12 +133,12 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
     for (uint64_t m = typed->typedFrom; m < size; ++m) {
       codes[m - typed->typedFrom] = static_cast<uint16_t>(wordIdIndex(c.unitIds[m]));
     }
-    return cjkBridge_->keyHoldsPhrase(typed->trieIndex, typed->keyId, codes,
-                                      static_cast<uint8_t>(size - typed->typedFrom));
+    return services_.bridge->keyHoldsPhrase(typed->trieIndex, typed->keyId, codes,
+                                            static_cast<uint8_t>(size - typed->typedFrom));
   };
   std::vector<const WordCandidate*> fitting;
   for (WordCandidateList& list : lists) {
-    const EngineResult scored = conversionScoring(*this).scoreCandidates(&list, dictionaryId);
+    const EngineResult scored = conversionScoring().scoreCandidates(&list, dictionaryId);
     if (scored != kResultSuccess) return scored;
     for (const WordCandidate& c : list) {
       if (c.unitCount == size && size <= kWordCandidateUnits) fitting.push_back(&c);
@@ -155,7 +156,8 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
     for (uint64_t m = 0; m < size; ++m) {
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      words_.getWordText(makeWordId(wordIdIndex(c->unitIds[m]), dictionaryId), text, &attribute);
+      services_.words.getWordText(makeWordId(wordIdIndex(c->unitIds[m]), dictionaryId), text,
+                                  &attribute);
       phrase.text.push_back(text[0]);
     }
     if (std::any_of(phrases->begin(), phrases->end(),
@@ -169,13 +171,14 @@ EngineResult PredictionCore::windowPhrases(const InputRecord& input, uint64_t ke
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId,
-                                             WordId previous, std::u16string* phrase,
-                                             std::u16string* path) {
+EngineResult ChineseCandidateBuilder::bestFirstPhrase(const InputRecord& input,
+                                                      uint8_t dictionaryId, WordId previous,
+                                                      std::u16string* phrase,
+                                                      std::u16string* path) {
   uint64_t n = std::min<uint64_t>(input.segments.segmentCount, kChinesePhraseSlotCount);
-  const bool zhuyin = isZhuyinInputType(currentInputType());
+  const bool zhuyin = isZhuyinInputType(services_.inputType);
   std::vector<KeySpan> spans;
-  if (cjkBridge_ == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
+  if (services_.bridge == nullptr || !segmentSpans(input, n, &spans)) return kResultNotFound;
   // A syllable still being typed has no phrases yet, only the longer ones it may begin; a Zhuyin
   // syllable is typed until its mark or its first-tone space. The search stops before it.
   const auto open = [&](uint64_t k) {
@@ -212,11 +215,13 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
     state_.windowPhrasesOwner = std::move(owner);
     state_.windowPhrasesRevision = revision;
   }
-  ContextCache* pairs =
-      dictionaryManager() != nullptr ? dictionaryManager()->findPairCache(dictionaryId) : nullptr;
+  ContextCache* pairs = services_.scoring.dictionaries != nullptr
+                            ? services_.scoring.dictionaries->findPairCache(dictionaryId)
+                            : nullptr;
   if (pairs != nullptr && !pairs->isLoaded()) pairs = nullptr;
-  ContextCache* words =
-      dictionaryManager() != nullptr ? dictionaryManager()->findWordCache(dictionaryId) : nullptr;
+  ContextCache* words = services_.scoring.dictionaries != nullptr
+                            ? services_.scoring.dictionaries->findWordCache(dictionaryId)
+                            : nullptr;
   for (uint64_t end = 1; end <= n; ++end) {
     std::vector<Path>& here = reach[end];
     for (uint64_t start = end > kLongestWindow ? end - kLongestWindow : 0; start < end; ++start) {
@@ -237,12 +242,12 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
         bool convert = true;
         if (zhuyin) {
           if (const auto exact = exactReading(input, spans, start, end)) {
-            typed = typedKey(*cjkBridge_, exact->data(), exact->size(), 0);
+            typed = typedKey(*services_.bridge, exact->data(), exact->size(), 0);
             convert = typed || end - start == 1;
           } else if (firstToneAt(input, keysEnd)) {
             const KeySpan& last = spans[end - 1];
-            typed =
-                typedKey(*cjkBridge_, keys + last.begin, last.end - last.begin, end - start - 1);
+            typed = typedKey(*services_.bridge, keys + last.begin, last.end - last.begin,
+                             end - start - 1);
             convert = typed.has_value();
           }
         }
@@ -295,9 +300,10 @@ EngineResult PredictionCore::bestFirstPhrase(const InputRecord& input, uint8_t d
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
-                                                     WordId previous, SuggestionEntryList* output,
-                                                     size_t pageStart, size_t first) {
+EngineResult ChineseCandidateBuilder::putBestFirstPhraseFirst(const InputRecord& input,
+                                                              uint8_t dictionaryId, WordId previous,
+                                                              SuggestionEntryList* output,
+                                                              size_t pageStart, size_t first) {
   std::u16string phrase;
   std::u16string path;
   const EngineResult found = bestFirstPhrase(input, dictionaryId, previous, &phrase, &path);

@@ -11,11 +11,12 @@
 
 #include "EngineStatus.h"
 #include "engine/candidates/ChineseBuildRequest.h"
+#include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateBuilders.h"
+#include "input/TokenNode.h"
 
 namespace {
 
@@ -77,11 +78,12 @@ void orderChineseList(WordCandidateList* list, ChineseListOrder order) {
   }
 }
 
-EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count,
-                                                      int32_t kind, uint8_t inputLength,
-                                                      SuggestionEntryList* output,
-                                                      uint16_t pageIndex) {
-  if (words == nullptr || count == nullptr || output == nullptr || cjkBridge_ == nullptr)
+EngineResult ChineseCandidateBuilder::addEnglishWordCandidates(std::vector<uint32_t>* words,
+                                                               uint16_t* count, int32_t kind,
+                                                               uint8_t inputLength,
+                                                               SuggestionEntryList* output,
+                                                               uint16_t pageIndex) {
+  if (words == nullptr || count == nullptr || output == nullptr || services_.bridge == nullptr)
     return kResultMissingObject;
   const auto n = static_cast<uint16_t>(std::min<size_t>(*count, words->size()));
   std::vector<CandidateWithText> records;
@@ -89,9 +91,9 @@ EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* wor
     const uint32_t word = words->front();
     char16_t text[kCandidateTextUnits] = {};
     uint8_t attribute = 0;
-    cjkBridge_->englishWordText(word, text, &attribute);
+    services_.bridge->englishWordText(word, text, &attribute);
     uint64_t length = std::char_traits<char16_t>::length(text);
-    applyCandidateCase(text, &length, kCandidateTextUnits, attribute, 0);
+    steps_.applyCandidateCase(text, &length, kCandidateTextUnits, attribute, 0);
     auto* entry = createEngineObject<SuggestionEntry>(kind, text, length, 0);
     if (entry == nullptr || !pushEntry(output, entry)) {
       delete entry;
@@ -131,8 +133,9 @@ EngineResult PredictionCore::addEnglishWordCandidates(std::vector<uint32_t>* wor
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
-                                                       uint8_t fromLists) {
+EngineResult ChineseCandidateBuilder::deliverNextWordCandidates(ChineseBuildRequest& r,
+                                                                uint16_t wanted,
+                                                                uint8_t fromLists) {
   NextWordFill fill;
   fill.node = r.walkStart;
   fill.context = r.context;
@@ -145,17 +148,17 @@ EngineResult PredictionCore::deliverNextWordCandidates(ChineseBuildRequest& r, u
   fill.continuation = r.continuation ? 1 : 0;
   fill.fromPredictionLists = fromLists;
   uint16_t count = 0;
-  EngineResult result = candidateBuilders().addNextWordCandidates(*this, fill, &count);
+  EngineResult result = steps_.addNextWordCandidates(fill, &count);
   if (result != kResultSuccess) return result;
   count = std::min(count, std::min(wanted, state_.tables.capacity));
   r.delivered = static_cast<uint16_t>(r.delivered + count);
-  result = appendSuggestionEntries(state_.tables.working, count, 1, r.inputLength,
-                                   r.request->candidates, nullptr);
-  resetCandidates();
+  result = steps_.appendSuggestionEntries(state_.tables.working, count, 1, r.inputLength,
+                                          r.request->candidates, nullptr);
+  steps_.resetCandidates();
   return result;
 }
 
-EngineResult PredictionCore::deliverCachedChinesePage(ChineseBuildRequest& r) {
+EngineResult ChineseCandidateBuilder::deliverCachedChinesePage(ChineseBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   const uint32_t pages = state_.sources.candidatePageCount;
   const uint16_t index = r.request->page;
@@ -176,21 +179,21 @@ EngineResult PredictionCore::deliverCachedChinesePage(ChineseBuildRequest& r) {
   SuggestionEntryList* output = r.request->candidates;
   const size_t pageStart = output->size();
   if (index == 0 && state.offerSegmentation != 0 &&
-      currentInputType() != kInputTypeZhuyinSentence) {
+      services_.inputType != kInputTypeZhuyinSentence) {
     buildSegmentationCandidate(r.input, r.dictionaryId, output);
   }
   const size_t firstEntry = output->size();
   uint16_t count = 0;
-  const EngineResult replayed = emitCachedCandidates(
+  const EngineResult replayed = steps_.emitCachedCandidates(
       r.input, &state_.sources.candidatePages[index], state_.tables.working, r.dictionaryId, &count,
       output, index, static_cast<uint16_t>(r.request->wantedCount));
   if (replayed != kResultSuccess || index != 0) return replayed;
   return headWithBestFirstPhrase(r, pageStart, firstEntry);
 }
 
-EngineResult PredictionCore::headWithBestFirstPhrase(ChineseBuildRequest& r, size_t pageStart,
-                                                     size_t first) {
-  const uint32_t type = currentInputType();
+EngineResult ChineseCandidateBuilder::headWithBestFirstPhrase(ChineseBuildRequest& r,
+                                                              size_t pageStart, size_t first) {
+  const uint32_t type = services_.inputType;
   if (type != kInputTypeZhuyin && type != kInputTypePinyin) return kResultSuccess;
   const WordId before = r.contextCount != 0 ? r.context[0] : 0;
   const EngineResult moved = putBestFirstPhraseFirst(*r.input, r.dictionaryId, before,
@@ -198,11 +201,12 @@ EngineResult PredictionCore::headWithBestFirstPhrase(ChineseBuildRequest& r, siz
   return moved == kResultNotFound ? kResultSuccess : moved;
 }
 
-EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass) {
+EngineResult ChineseCandidateBuilder::drainChineseList(ChineseBuildRequest& r, int which,
+                                                       bool phrasePass) {
   ConversionCandidateState& state = state_.conversion;
   WordCandidateList& list = state.lists[which];
   uint16_t& remaining = which == 0 ? state.primaryRemaining : state.secondaryRemaining;
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   uint32_t* resort = &(which == 0 ? state.primaryResortPending : state.secondaryResortPending);
   bool honoured = true;
   if (phrasePass) {
@@ -229,9 +233,9 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
     const auto left = static_cast<uint16_t>(r.room - r.delivered);
     if (!r.predictionLists) {
       const EngineResult scored = r.firstFlag != 0
-                                      ? conversionScoring(*this).scoreCandidatesWithoutContext(
+                                      ? conversionScoring().scoreCandidatesWithoutContext(
                                             r.contextCount, r.context, &list, r.dictionaryId)
-                                      : conversionScoring(*this).scoreCandidatesWithContext(
+                                      : conversionScoring().scoreCandidatesWithContext(
                                             r.contextCount, r.context, &list, r.dictionaryId);
       if (scored != kResultSuccess) return scored;
       if (remaining < left && remaining < list.count()) {
@@ -265,14 +269,14 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
     page.record = 1;
     page.pageIndex = r.request->page;
     page.append = r.continuation ? 1 : 0;
-    const EngineResult collected =
-        which == 0 ? collectConversionCandidatesUnsorted(page) : collectConversionCandidates(page);
+    const EngineResult collected = which == 0 ? steps_.collectConversionCandidatesUnsorted(page)
+                                              : steps_.collectConversionCandidates(page);
     if (collected != kResultSuccess) return collected;
     remaining = static_cast<uint16_t>(remaining - std::min(remaining, taken));
     r.delivered = static_cast<uint16_t>(r.delivered + taken);
-    const EngineResult appended = appendSuggestionEntries(
+    const EngineResult appended = steps_.appendSuggestionEntries(
         state_.tables.working, taken, r.kind, r.inputLength, r.request->candidates, nullptr);
-    resetCandidates();
+    steps_.resetCandidates();
     if (appended != kResultSuccess) return appended;
     if (r.predictionLists) r.emptyReading = true;
     if (taken == 0) break;
@@ -280,15 +284,15 @@ EngineResult PredictionCore::drainChineseList(ChineseBuildRequest& r, int which,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
+EngineResult ChineseCandidateBuilder::deliverChinesePage(ChineseBuildRequest& r) {
   ConversionCandidateState& state = state_.conversion;
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   const uint16_t pageIndex = r.request->page;
   const size_t pageStart = output->size();
 
-  if (searchMode_ != 1 && pageIndex == 0 && state.offerSegmentation != 0 &&
+  if (services_.searchMode != 1 && pageIndex == 0 && state.offerSegmentation != 0 &&
       type != kInputTypeZhuyinSentence &&
       buildSegmentationCandidate(&input, r.dictionaryId, output) == kResultSuccess) {
     --r.selectionLimit;
@@ -310,7 +314,7 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
   }
 
   r.room = r.pageSize;
-  if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0) {
+  if (services_.bridge != nullptr && services_.bridge->isEnglishMixActive() != 0) {
     if (state.englishWordsReady == 0) {
       state.englishWordsPerPage = 1;
       state.englishWordsReady = 1;
@@ -338,11 +342,11 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
                           (input.sentenceSegmentation == 1 || input.latticeMarker == 1) &&
                           input.keepSegmentation == 0;
     const EngineResult converted =
-        sentence ? CoreSentenceConverter(*this).convertSegmentPrefix(
-                       &state.primary(), &state.secondary(), &input, r.dictionaryId, &r.firstFlag,
-                       &r.secondFlag, &r.thirdFlag, &length)
-                 : convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag, &r.secondFlag,
-                                             &r.thirdFlag, &length);
+        sentence ? steps_.convertSegmentPrefix(&state.primary(), &state.secondary(), &input,
+                                               r.dictionaryId, &r.firstFlag, &r.secondFlag,
+                                               &r.thirdFlag, &length)
+                 : steps_.convertWithoutLastSegment(&input, r.dictionaryId, &r.firstFlag,
+                                                    &r.secondFlag, &r.thirdFlag, &length);
     if (converted != kResultSuccess && converted != kResultNotFound) break;
     if (converted == kResultSuccess) {
       if ((state.conversionFlags & kConversionFlagKana) != 0) {
@@ -376,16 +380,16 @@ EngineResult PredictionCore::deliverChinesePage(ChineseBuildRequest& r) {
 
   if (type == kInputTypePinyin && state.letterPredictionEnabled == 1 && !r.emptyReading) {
     bool completeKey = false;
-    if (input.keyCursor == 1 && cjkBridge_ != nullptr) {
+    if (input.keyCursor == 1 && services_.bridge != nullptr) {
       uint8_t phraseFlag = 0;
       uint64_t keyId = 0;
-      completeKey = cjkBridge_->lookupPhrase(input.keyBuffer, 1, &phraseFlag, &keyId, nullptr) == 1;
+      completeKey =
+          services_.bridge->lookupPhrase(input.keyBuffer, 1, &phraseFlag, &keyId, nullptr) == 1;
     }
     if (!completeKey && pageIndex == 0 && input.keyCount != 0 && input.compositionType == 1 &&
         (r.request->flags & kRequestNoLetterPredictions) == 0) {
       const uint8_t spellToken = r.current != nullptr && r.current->kind() == 7 ? 1 : 0;
-      candidateBuilders().addLetterPredictions(*this, &input, spellToken, r.dictionaryId,
-                                               r.request);
+      steps_.addLetterPredictions(&input, spellToken, r.dictionaryId, r.request);
     }
   }
   return kResultSuccess;

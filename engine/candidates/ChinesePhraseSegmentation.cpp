@@ -1,13 +1,13 @@
 // Chinese phrase segmentation: the whole syllable input converted phrase by phrase into one
 // candidate of kind 11.
 //
-// The search runs over the core's 20 phrase slots, one per segment position: a slot keeps the five
-// best paths (sequences of phrases) ending at its position, best first. A phrase covers a window
-// of at most 5 consecutive segments; its conversions come from the converter, each text once, each
-// scored by its context counts divided by the dictionary's entry count, and a path's score is the
-// product of its phrases' scores. The best path through the last position is the candidate. Slots
-// whose segment texts are unchanged survive between requests, so one more syllable only costs the
-// windows that end at the new position.
+// The search runs over the builders' 20 phrase slots, one per segment position: a slot keeps the
+// five best paths (sequences of phrases) ending at its position, best first. A phrase covers a
+// window of at most 5 consecutive segments; its conversions come from the converter, each text
+// once, each scored by its context counts divided by the dictionary's entry count, and a path's
+// score is the product of its phrases' scores. The best path through the last position is the
+// candidate. Slots whose segment texts are unchanged survive between requests, so one more syllable
+// only costs the windows that end at the new position.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,12 +16,14 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "input/SuggestionEntry.h"
 
 namespace {
@@ -41,15 +43,11 @@ void insertPath(PhraseSlot* slot, double score, ChineseSlotEntry* previous, cons
 
 }  // namespace
 
-EngineResult PredictionCore::prepareSlot(PhraseSlot* slot, const SegmentArray& segments,
-                                         uint64_t position) {
-  return prepareSlotEntries(slot, &slot->entries.chinese, segments, position);
-}
-
-EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
-                                        const PhraseMatch* matches, uint64_t count) {
+EngineResult ChineseCandidateBuilder::extendSlot(const SegmentArray& segments, uint64_t start,
+                                                 uint64_t end, const PhraseMatch* matches,
+                                                 uint64_t count) {
   PhraseSlot* slot = &state_.chinesePhraseSlots[end - 1];
-  const EngineResult prepared = prepareSlot(slot, segments, end - 1);
+  const EngineResult prepared = prepareSlotEntries(slot, &slot->entries.chinese, segments, end - 1);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
     for (uint64_t m = 0; m < count; ++m)
@@ -66,9 +64,10 @@ EngineResult PredictionCore::extendSlot(const SegmentArray& segments, uint64_t s
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::chineseWindowRecord(const SegmentArray& segments, uint64_t start,
-                                                 uint64_t end, const char16_t* keys,
-                                                 uint64_t length, InputRecord** window) {
+EngineResult ChineseCandidateBuilder::chineseWindowRecord(const SegmentArray& segments,
+                                                          uint64_t start, uint64_t end,
+                                                          const char16_t* keys, uint64_t length,
+                                                          InputRecord** window) {
   ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
   InputRecord& record = *state.windowRecord;
@@ -90,10 +89,10 @@ EngineResult PredictionCore::chineseWindowRecord(const SegmentArray& segments, u
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t start,
-                                                uint64_t end, PhraseMatch* matches,
-                                                uint8_t dictionaryId, uint8_t* wholeInput,
-                                                uint64_t* matchCount, double normaliser) {
+EngineResult ChineseCandidateBuilder::matchChineseWindow(SegmentArray* segments, uint64_t start,
+                                                         uint64_t end, PhraseMatch* matches,
+                                                         uint8_t dictionaryId, uint8_t* wholeInput,
+                                                         uint64_t* matchCount, double normaliser) {
   *matchCount = 0;
   const uint64_t inputCount = std::min<uint64_t>(segments->segmentCount, kChinesePhraseSlotCount);
   CandidateText joined;
@@ -122,7 +121,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
                   joined.text + joined.length) {
     return kResultNotFound;
   }
-  if (cjkBridge_ == nullptr) return kResultMissingObject;
+  if (services_.bridge == nullptr) return kResultMissingObject;
   const ConvertedWindow* converted = nullptr;
   const EngineResult made = convertChineseWindow(*segments, start, end, joined.text, joined.length,
                                                  dictionaryId, &converted);
@@ -136,7 +135,7 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   open = open || converted->segmentedFlag != 0;
   if (converted->phraseFlag != 0) {
     WordCandidateList* table = !whole.empty() || !(open || singleEnd) ? &whole : &partial;
-    const EngineResult scored = conversionScoring(*this).scoreCandidates(table, dictionaryId);
+    const EngineResult scored = conversionScoring().scoreCandidates(table, dictionaryId);
     if (scored != kResultSuccess) return scored;
     // Twice the matches wanted, so that a repeated text gives way to the next phrase.
     selectTopCandidates(table, static_cast<int32_t>(2 * kMaxWindow));
@@ -150,7 +149,8 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
       for (uint8_t m = 0; m < c.unitCount; ++m) {
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text, &attribute);
+        services_.words.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), text,
+                                    &attribute);
         match.text[m] = text[0];
       }
       if (repeated()) continue;
@@ -164,21 +164,12 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   WordCandidateList lists[2];
   lists[0] = std::move(first ? whole : partial);
   const EngineResult scored =
-      conversionScoring(*this).scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
+      conversionScoring().scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
   if (scored != kResultSuccess) return scored;
   selectTopCandidates(&lists[0], static_cast<int32_t>(kMaxWindow));
-  const EngineResult created = createConversionCandidates();
-  if (created != kResultSuccess) return created;
   uint16_t ranked = 0;
-  PageCollection page;
-  page.candidates = state_.conversionCandidates;
-  page.lists = lists;
-  page.dictionaryId = dictionaryId;
-  page.wanted = static_cast<uint16_t>(kMaxWindow);
-  page.count = &ranked;
-  page.allowEmpty = true;
-  const EngineResult collected =
-      first ? collectConversionCandidatesUnsorted(page) : collectConversionCandidates(page);
+  const EngineResult collected = collectWindowCandidates(
+      state_, steps_, lists, dictionaryId, static_cast<uint16_t>(kMaxWindow), !first, &ranked);
   if (collected != kResultSuccess) return collected;
   for (uint16_t i = 0; i < ranked && *matchCount < kMaxWindow; ++i) {
     const RankedSuggestion* r = state_.conversionCandidates[i];
@@ -195,45 +186,27 @@ EngineResult PredictionCore::matchChineseWindow(SegmentArray* segments, uint64_t
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillChinesePhraseSlots(SegmentArray* segments, uint64_t start,
-                                                    uint64_t end, uint8_t dictionaryId,
-                                                    uint64_t firstRebuilt, double normaliser) {
-  return fillPhraseWindows<PhraseMatch, kMaxWindow>(
-      state_.chinesePhraseSlots, kChinesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
-      [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
-        return matchChineseWindow(segments, i, end, matches, dictionaryId, whole, count,
-                                  normaliser);
-      },
-      [&](uint64_t i) {
-        return fillChinesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
-      },
-      [&](uint64_t i, const PhraseMatch* matches, uint64_t count) {
-        return extendSlot(*segments, i, end, matches, count);
-      });
-}
-
-EngineResult PredictionCore::buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
-                                                        SuggestionEntryList* output) {
+EngineResult ChineseCandidateBuilder::buildSegmentationCandidate(InputRecord* input,
+                                                                 uint8_t dictionaryId,
+                                                                 SuggestionEntryList* output) {
   if (input == nullptr || output == nullptr) return kResultNullText;
   SegmentArray& segments = input->segments;
   const uint64_t n = std::min<uint64_t>(segments.segmentCount, kChinesePhraseSlotCount);
   double normaliser = 0.0;
   uint64_t reusable = 0;
-  const EngineResult prepared = preparePhraseSearch(this, PhraseSlotSet::kChinese, segments, n,
-                                                    dictionaryId, &normaliser, &reusable);
+  const EngineResult prepared = steps_.preparePhraseSearch(PhraseSlotSet::kChinese, segments, n,
+                                                           dictionaryId, &normaliser, &reusable);
   if (prepared != kResultSuccess) return prepared;
 
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<PhraseMatch, kMaxWindow>(
-      state_.chinesePhraseSlots, n, kMaxWindow, reusable,
-      [&](uint64_t i, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
-        return matchChineseWindow(&segments, i, n, matches, dictionaryId, whole, count, normaliser);
+      state_.chinesePhraseSlots, kChinesePhraseSlotCount, n, kMaxWindow, reusable,
+      [&](uint64_t i, uint64_t end, PhraseMatch* matches, uint8_t* whole, uint64_t* count) {
+        return matchChineseWindow(&segments, i, end, matches, dictionaryId, whole, count,
+                                  normaliser);
       },
-      [&](uint64_t i) {
-        return fillChinesePhraseSlots(&segments, 0, i, dictionaryId, reusable, normaliser);
-      },
-      [&](uint64_t i, const PhraseMatch* matches, uint64_t count) {
-        return extendSlot(segments, i, n, matches, count);
+      [&](uint64_t i, uint64_t end, const PhraseMatch* matches, uint64_t count) {
+        return extendSlot(segments, i, end, matches, count);
       },
       &last);
   if (searched != kResultSuccess) return searched;

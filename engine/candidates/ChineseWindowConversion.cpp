@@ -1,12 +1,12 @@
 // One window of a Chinese reading converted as a reading of its own, for the phrase segmentation
 // and the first-phrase search; a window converted before for the same reading is answered from
-// the core's kept conversions (engine/core/ConvertedWindows.h).
+// the builders' kept conversions (engine/core/ConvertedWindows.h).
 #include <string>
 #include <utility>
 
+#include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 
@@ -20,27 +20,29 @@ void appendValue(std::u16string* key, uint64_t value) {
 
 }  // namespace
 
-std::u16string PredictionCore::chineseWindowOwner(const SegmentArray& segments,
-                                                  uint8_t dictionaryId, uint64_t* revision) {
+std::u16string ChineseCandidateBuilder::chineseWindowOwner(const SegmentArray& segments,
+                                                           uint8_t dictionaryId,
+                                                           uint64_t* revision) {
   std::u16string owner;
   appendValue(&owner, dictionaryId);
-  appendValue(&owner, currentInputType());
-  appendValue(&owner, cjkBridge_ != nullptr ? cjkBridge_->fuzzyMask() : 0);
-  appendValue(&owner, cjkBridge_ != nullptr ? cjkBridge_->chineseDataLoads() : 0);
+  appendValue(&owner, services_.inputType);
+  appendValue(&owner, services_.bridge != nullptr ? services_.bridge->fuzzyMask() : 0);
+  appendValue(&owner, services_.bridge != nullptr ? services_.bridge->chineseDataLoads() : 0);
   const WideString& first = segments.segment[0].text;
   owner.append(segmentTextUnits(first), first.length());
-  DictionaryManager* manager = dictionaryManager();
+  DictionaryManager* manager = services_.scoring.dictionaries;
   const UserDictionary* user = manager != nullptr ? manager->userDictionary() : nullptr;
   *revision = user != nullptr ? user->revision() : 0;
   return owner;
 }
 
-EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, uint64_t start,
-                                                  uint64_t end, const char16_t* keys,
-                                                  uint64_t length, uint8_t dictionaryId,
-                                                  const ConvertedWindow** converted) {
+EngineResult ChineseCandidateBuilder::convertChineseWindow(const SegmentArray& segments,
+                                                           uint64_t start, uint64_t end,
+                                                           const char16_t* keys, uint64_t length,
+                                                           uint8_t dictionaryId,
+                                                           const ConvertedWindow** converted) {
   *converted = nullptr;
-  if (cjkBridge_ == nullptr) return kResultMissingObject;
+  if (services_.bridge == nullptr) return kResultMissingObject;
   uint64_t revision = 0;
   const std::u16string owner = chineseWindowOwner(segments, dictionaryId, &revision);
   state_.convertedWindows.keepOnlyFor(owner, revision);
@@ -62,7 +64,7 @@ EngineResult PredictionCore::convertChineseWindow(const SegmentArray& segments, 
   const EngineResult made = chineseWindowRecord(segments, start, end, keys, length, &window);
   if (made != kResultSuccess) return made;
   ConvertedWindow conversion;
-  conversion.result = cjkBridge_->buildChineseCandidates(
+  conversion.result = services_.bridge->buildChineseCandidates(
       window, &conversion.completions, &conversion.exact, &conversion.phraseFlag, 1,
       &conversion.segmentedFlag, dictionaryId, 0, &conversion.extraFlag, &conversion.moreFlag, 0);
   if (conversion.result != kResultSuccess && conversion.result != kResultNotFound) {

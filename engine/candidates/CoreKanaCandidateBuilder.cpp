@@ -1,89 +1,19 @@
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 
-#include "engine/candidates/ConversionContext.h"
 #include "engine/core/PredictionCore.h"
 
 CoreKanaCandidateBuilder::CoreKanaCandidateBuilder(PredictionCore& core)
-    : KanaCandidateBuilder(core.builderState(),
-                           {core.cjkBridge(),
-                            core.words(),
-                            core.navigation(),
-                            {core.dictionaryManager(), core.userDictionary(), core.cjkBridge(),
-                             core.appCategory(), core.secondContextWeight()},
-                            core.currentInputType(),
-                            core.searchMode(),
-                            core.singleReadingOption(),
-                            core.inputTypeOption()},
-                           *this),
-      core_(core) {}
-
-EngineResult CoreKanaCandidateBuilder::resizeCandidateTables(uint16_t capacity) {
-  return core_.resizeCandidateTables(capacity);
-}
-
-EngineResult CoreKanaCandidateBuilder::resetCandidates() { return core_.resetCandidates(); }
+    : CoreConversionSteps<KanaBuildSteps>(core),
+      KanaCandidateBuilder(core.builderState(), coreBuildServices(core), *this) {}
 
 EngineResult CoreKanaCandidateBuilder::updateSentenceStartContext(TokenNode* previous,
                                                                   TokenNode* earlier) {
   return core_.updateSentenceStartContext(previous, earlier);
 }
 
-EngineResult CoreKanaCandidateBuilder::findContextWords(TokenNode* walkStart, uint8_t dictionaryId,
-                                                        ConversionContextWords* found) {
-  return findConversionContextWords(core_.candidateBuilders(), core_, walkStart, &dictionaryId,
-                                    found);
-}
-
-void CoreKanaCandidateBuilder::clearContextCaches() { core_.clearContextCaches(); }
-
-EngineResult CoreKanaCandidateBuilder::prepareInputKeys(InputRecord* input,
-                                                        uint8_t* needsConversion,
-                                                        int32_t inputType) {
-  return core_.prepareInputKeys(input, needsConversion, inputType);
-}
-
-EngineResult CoreKanaCandidateBuilder::convertWithoutLastSegment(InputRecord* input,
-                                                                 uint8_t dictionaryId,
-                                                                 uint8_t* first, uint8_t* second,
-                                                                 uint8_t* third, uint8_t* length) {
-  return core_.convertWithoutLastSegment(input, dictionaryId, first, second, third, length);
-}
-
-EngineResult CoreKanaCandidateBuilder::predictFromContextWord(
-    TokenNode* contextNode, InputRecord* input, WordCandidateList* primary,
-    WordCandidateList* secondary, WordId nearest, uint8_t dictionaryId) {
-  return core_.predictFromContextWord(contextNode, input, primary, secondary, nearest,
-                                      dictionaryId);
-}
-
-EngineResult CoreKanaCandidateBuilder::collectConversionCandidates(const PageCollection& page) {
-  return core_.collectConversionCandidates(page);
-}
-
-EngineResult CoreKanaCandidateBuilder::collectConversionCandidatesUnsorted(
-    const PageCollection& page) {
-  return core_.collectConversionCandidatesUnsorted(page);
-}
-
 EngineResult CoreKanaCandidateBuilder::fillTextsFromWordIds(RankedSuggestion** candidates,
                                                             uint16_t& count) {
   return core_.fillTextsFromWordIds(candidates, count);
-}
-
-EngineResult CoreKanaCandidateBuilder::appendSuggestionEntries(RankedSuggestion** candidates,
-                                                               uint16_t count, int32_t kind,
-                                                               uint8_t inputLength,
-                                                               SuggestionEntryList* output,
-                                                               const InputRecord* input) {
-  return core_.appendSuggestionEntries(candidates, count, kind, inputLength, output, input);
-}
-
-EngineResult CoreKanaCandidateBuilder::emitCachedCandidates(
-    InputRecord* input, const std::vector<CandidateWithText>* page, RankedSuggestion** working,
-    uint8_t dictionaryId, uint16_t* outCount, SuggestionEntryList* output, uint16_t pageIndex,
-    uint16_t limit) {
-  return core_.emitCachedCandidates(input, page, working, dictionaryId, outCount, output, pageIndex,
-                                    limit);
 }
 
 EngineResult CoreKanaCandidateBuilder::runSuggestionPass(const SuggestionPassArgs& args,
@@ -130,12 +60,6 @@ EngineResult CoreKanaCandidateBuilder::addRelativeDateCandidates(const InputReco
   return core_.addRelativeDateCandidates(input, list, samePage);
 }
 
-EngineResult CoreKanaCandidateBuilder::addJapaneseSegmentationCandidates(
-    InputRecord* input, uint8_t dictionaryId, SuggestionEntryList* output, uint16_t room,
-    uint8_t flag) {
-  return core_.addJapaneseSegmentationCandidates(input, dictionaryId, output, room, flag);
-}
-
 EngineResult CoreKanaCandidateBuilder::prepareTypedVariants(const InputRecord* input) {
   return core_.prepareTypedVariants(input);
 }
@@ -146,16 +70,4 @@ const char16_t* CoreKanaCandidateBuilder::nextTypedVariant(int* index) {
 
 void CoreKanaCandidateBuilder::markTypedVariantUsed(int index) {
   core_.markTypedVariantUsed(index);
-}
-
-EngineResult CoreKanaCandidateBuilder::addNextWordCandidates(const NextWordFill& fill,
-                                                             uint16_t* count) {
-  return core_.candidateBuilders().addNextWordCandidates(core_, fill, count);
-}
-
-EngineResult CoreKanaCandidateBuilder::addLetterPredictions(InputRecord* input, uint8_t spellToken,
-                                                            uint8_t dictionaryId,
-                                                            CandidateRequest* request) {
-  return core_.candidateBuilders().addLetterPredictions(core_, input, spellToken, dictionaryId,
-                                                        request);
 }

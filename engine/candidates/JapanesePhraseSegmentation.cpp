@@ -1,14 +1,16 @@
 // Japanese phrase segmentation: up to three conversions of the whole kana reading assembled phrase
 // by phrase, as candidates of kind 11.
 //
-// The search runs over the core's 40 Japanese phrase slots, one per segment position; a slot keeps
-// the five best paths ending at its position, each path entry remembering the first and last
+// The search runs over the builders' 40 Japanese phrase slots, one per segment position; a slot
+// keeps the five best paths ending at its position, each path entry remembering the first and last
 // WordId of its phrase. A phrase covers a window of at most 10 segments. A path's score is its
 // first phrase's score times the chance of each later phrase after the phrase before it, mixed
 // from the context caches' pair count over the earlier word's count and the phrase's own share of
 // the counts (joinFactor). Every slot, the last one included, is scored so.
 //
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
+#include "engine/candidates/JapanesePhraseSegmentation.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -21,12 +23,14 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/session/SessionRecords.h"
 
@@ -99,7 +103,7 @@ bool digitCharacter(char16_t c) { return inRange(c, u'0', u'9') || inRange(c, 0x
 
 }  // namespace
 
-bool PredictionCore::isConvertiblePhraseText(const char16_t* text) {
+bool isConvertiblePhraseText(const char16_t* text) {
   if (text == nullptr || text[0] == 0) return false;
   uint64_t length = 0;
   uint64_t katakana = 0;
@@ -127,11 +131,11 @@ double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double
          first;
 }
 
-EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_t start,
-                                                 uint64_t end, SegmentWord* matches,
-                                                 uint8_t dictionaryId, uint8_t* wholeInput,
-                                                 uint64_t* matchCount, double normaliser) {
-  (void)normaliser;
+EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segments, uint64_t start,
+                                                             uint64_t end, SegmentWord* matches,
+                                                             uint8_t dictionaryId,
+                                                             uint8_t* wholeInput,
+                                                             uint64_t* matchCount) {
   *matchCount = 0;
   ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.windowRecord)) return kResultOutOfMemory;
@@ -169,15 +173,15 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   uint8_t phraseFlag = 0;
   EngineResult status = kResultNotFound;
   if (dictionaryId == kJapanese) {
-    if (cjkBridge_ == nullptr) return kResultMissingObject;
+    if (services_.bridge == nullptr) return kResultMissingObject;
     EngineResult converted;
     if (!wideSymbolStart) {
       uint8_t longMatch = 0;
-      converted =
-          cjkBridge_->buildJapaneseCandidates(&window, &partial, &whole, &third, &phraseFlag, 1, 0,
-                                              dictionaryId, 0, &longMatch, 1, 0, 1, 1, 1, 250);
+      converted = services_.bridge->buildJapaneseCandidates(&window, &partial, &whole, &third,
+                                                            &phraseFlag, 1, 0, dictionaryId, 0,
+                                                            &longMatch, 1, 0, 1, 1, 1, 250);
     } else {
-      converted = cjkBridge_->buildKanaReading(&window, 0, true);
+      converted = services_.bridge->buildKanaReading(&window, 0, true);
     }
     if (converted != kResultSuccess && converted != kResultNotFound) return converted;
   }
@@ -192,7 +196,8 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     match.score = 1.0;
     WordId word = 0;
     uint8_t preferred = kJapanese;
-    if (words_.lookupWordIdInDictionary(joined.text, &word, &preferred) != kResultSuccess) word = 0;
+    if (services_.words.lookupWordIdInDictionary(joined.text, &word, &preferred) != kResultSuccess)
+      word = 0;
     match.firstWordId = match.lastWordId = word;
     if (dictionaryId == kJapanese) *matchCount = 1;
     return kResultSuccess;
@@ -222,7 +227,8 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
     for (uint8_t m = 0; m < c.unitCount; ++m) {
       char16_t part[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+      services_.words.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part,
+                                  &attribute);
       const uint64_t units = textLength(part, kWordTextUnits);
       if (text.length + units > kPhraseTextLimit) {
         *failure = kResultBadFileHeader;
@@ -251,7 +257,8 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
       for (uint8_t m = 0; m < c.unitCount && !cut; ++m) {
         char16_t part[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        words_.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part, &attribute);
+        services_.words.getWordText(makeWordId(wordIdIndex(c.unitIds[m]), dictionaryId), part,
+                                    &attribute);
         match.text[m] = part[0];
         cut = dictionaryId == kJapanese && textLength(part, kWordTextUnits) > 1;
       }
@@ -287,7 +294,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
   if (dictionaryId == kJapanese && phraseFlag != 0) {
     const bool usePartial = whole.empty() && singleEnd;
     WordCandidateList* table = usePartial ? &partial : &whole;
-    const EngineResult scored = conversionScoring(*this).scoreCandidates(table, kJapanese);
+    const EngineResult scored = conversionScoring().scoreCandidates(table, kJapanese);
     if (scored != kResultSuccess) return scored;
     const EngineResult made = phraseMatches(table, kPhraseTextLimit, usePartial, true);
     if (made != kResultSuccess) return made;
@@ -297,18 +304,11 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
       WordCandidateList lists[2];
       lists[0] = std::move(whole);
       EngineResult result =
-          conversionScoring(*this).scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
-      if (result == kResultSuccess) result = createConversionCandidates();
+          conversionScoring().scoreCandidatesWithContext(0, nullptr, &lists[0], dictionaryId);
       if (result != kResultSuccess) return result;
       uint16_t ranked = 0;
-      PageCollection page;
-      page.candidates = state_.conversionCandidates;
-      page.lists = lists;
-      page.dictionaryId = dictionaryId;
-      page.wanted = static_cast<uint16_t>(kMaxMatches);
-      page.count = &ranked;
-      page.allowEmpty = true;
-      result = collectConversionCandidatesUnsorted(page);
+      result = collectWindowCandidates(state_, steps_, lists, dictionaryId,
+                                       static_cast<uint16_t>(kMaxMatches), false, &ranked);
       if (result != kResultSuccess && !(lists[0].empty() && result == kResultNotInitialised)) {
         return result;
       }
@@ -316,11 +316,13 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         const RankedSuggestion* r = state_.conversionCandidates[i];
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        if (words_.getWordText(r->word.wordId, text, &attribute) != kResultSuccess) continue;
+        if (services_.words.getWordText(r->word.wordId, text, &attribute) != kResultSuccess)
+          continue;
         if (!isConvertiblePhraseText(text)) continue;
         uint64_t length = std::min<uint64_t>(textLength(text, kWordTextUnits), 10);
         text[length] = 0;
-        if (applyCandidateCase(text, &length, kCasedTextCapacity, attribute, 0) != kResultSuccess) {
+        if (steps_.applyCandidateCase(text, &length, kCasedTextCapacity, attribute, 0) !=
+            kResultSuccess) {
           continue;
         }
         SegmentWord& match = matches[*matchCount];
@@ -333,7 +335,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
         status = kResultSuccess;
       }
     } else if (!whole.empty()) {
-      const EngineResult scored = conversionScoring(*this).scoreCandidates(&whole, dictionaryId);
+      const EngineResult scored = conversionScoring().scoreCandidates(&whole, dictionaryId);
       if (scored != kResultSuccess) return scored;
       const EngineResult made = dictionaryId == kJapanese
                                     ? phraseMatches(&whole, kLongerWindowTextUnits, false, false)
@@ -344,7 +346,7 @@ EngineResult PredictionCore::matchJapaneseWindow(SegmentArray* segments, uint64_
                                  : singleEnd                                 ? &partial
                                                                              : nullptr;
       if (table != nullptr && !table->empty()) {
-        const EngineResult scored = conversionScoring(*this).scoreCandidates(table, dictionaryId);
+        const EngineResult scored = conversionScoring().scoreCandidates(table, dictionaryId);
         if (scored != kResultSuccess) return scored;
         const EngineResult made = characterMatches(table);
         if (made != kResultSuccess) return made;
@@ -392,41 +394,14 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
   }
 }
 
-EngineResult PredictionCore::fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start,
-                                                     uint64_t end, uint8_t dictionaryId,
-                                                     uint64_t firstRebuilt, double normaliser) {
-  const uint32_t context = static_cast<uint32_t>(appCategory_);
-  return fillPhraseWindows<SegmentWord, kMaxMatches>(
-      state_.japanesePhraseSlots, kJapanesePhraseSlotCount, start, end, kMaxWindow, firstRebuilt,
-      [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
-        return matchJapaneseWindow(segments, i, end, matches, dictionaryId, whole, count,
-                                   normaliser);
-      },
-      [&](uint64_t i) {
-        return fillJapanesePhraseSlots(segments, start, i, dictionaryId, firstRebuilt, normaliser);
-      },
-      [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
-        PhraseSlot* joined = nullptr;
-        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
-                                               matches, count, kFillerTextUnits, &joined);
-        if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager(), context, &state_.japanesePhraseSlots[end - 1],
-                          *joined, matches, count, kFillerTextUnits, normaliser);
-        return kResultSuccess;
-      });
-}
-
-EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* input,
-                                                               uint8_t dictionaryId,
-                                                               SuggestionEntryList* output,
-                                                               uint16_t room, uint8_t flag) {
-  (void)flag;
+EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
+    InputRecord* input, uint8_t dictionaryId, SuggestionEntryList* output, uint16_t room) {
   if (input == nullptr || output == nullptr) return kResultNullText;
   std::unique_ptr<SegmentArray> split(new (std::nothrow) SegmentArray());
   if (!split) return kResultOutOfMemory;
   SegmentArray* segments = &input->segments;
-  if (isRomajiInputType(currentInputType()) && cjkBridge_ != nullptr) {
-    const EngineResult splitResult = cjkBridge_->splitSyllables(
+  if (isRomajiInputType(services_.inputType) && services_.bridge != nullptr) {
+    const EngineResult splitResult = services_.bridge->splitSyllables(
         input->kanaReading, textLength(input->kanaReading, kInputBufferUnits), split.get());
     if (splitResult != kResultSuccess && splitResult != kResultNotFound) return splitResult;
     segments = split.get();
@@ -436,27 +411,27 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
 
   double normaliser = 0.0;
   uint64_t reusable = 0;
-  const EngineResult prepared = preparePhraseSearch(this, PhraseSlotSet::kJapanese, *segments, n,
-                                                    dictionaryId, &normaliser, &reusable);
+  const EngineResult prepared = steps_.preparePhraseSearch(PhraseSlotSet::kJapanese, *segments, n,
+                                                           dictionaryId, &normaliser, &reusable);
   if (prepared != kResultSuccess) return prepared;
 
-  const uint32_t context = static_cast<uint32_t>(appCategory_);
+  const auto context = static_cast<uint32_t>(services_.scoring.appCategory);
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
-      state_.japanesePhraseSlots, n, kMaxWindow, reusable,
-      [&](uint64_t i, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
-        return matchJapaneseWindow(segments, i, n, matches, dictionaryId, whole, count, normaliser);
+      state_.japanesePhraseSlots, kJapanesePhraseSlotCount, n, kMaxWindow, reusable,
+      [&](uint64_t i, uint64_t end, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
+        return matchJapaneseWindow(segments, i, end, matches, dictionaryId, whole, count);
       },
-      [&](uint64_t i) {
-        return fillJapanesePhraseSlots(segments, 0, i, dictionaryId, reusable, normaliser);
-      },
-      [&](uint64_t i, const SegmentWord* matches, uint64_t count) {
+      [&](uint64_t i, uint64_t end, const SegmentWord* matches, uint64_t count) {
+        // The slots before the last keep only the start of a phrase's text.
+        const uint64_t textUnits = end == n ? kSlotEntryTextUnits : kFillerTextUnits;
         PhraseSlot* joined = nullptr;
-        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, n, matches,
-                                               count, kSlotEntryTextUnits, &joined);
+        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
+                                               matches, count, textUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(dictionaryManager(), context, &state_.japanesePhraseSlots[n - 1], *joined,
-                          matches, count, kSlotEntryTextUnits, normaliser);
+        joinJapanesePaths(services_.scoring.dictionaries, context,
+                          &state_.japanesePhraseSlots[end - 1], *joined, matches, count, textUnits,
+                          normaliser);
         return kResultSuccess;
       },
       &last);
@@ -464,8 +439,9 @@ EngineResult PredictionCore::addJapaneseSegmentationCandidates(InputRecord* inpu
   return offerJapanesePaths(input, last == 0 ? 0 : n, output, room);
 }
 
-EngineResult PredictionCore::offerJapanesePaths(InputRecord* input, uint64_t positions,
-                                                SuggestionEntryList* output, uint16_t room) {
+EngineResult JapanesePhraseSegmentation::offerJapanesePaths(InputRecord* input, uint64_t positions,
+                                                            SuggestionEntryList* output,
+                                                            uint16_t room) {
   if (output == nullptr) return kResultNullText;
   if (positions < 2 || positions > kJapanesePhraseSlotCount ||
       state_.japanesePhraseSlots == nullptr) {
@@ -490,7 +466,7 @@ EngineResult PredictionCore::offerJapanesePaths(InputRecord* input, uint64_t pos
     const size_t before = output->size();
     const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
     const EngineResult result =
-        addCandidate(text.c_str(), output, input, kKindSegmentation, samePage, 0, -1);
+        steps_.addCandidate(text.c_str(), output, input, kKindSegmentation, samePage, 0, -1);
     if (result != kResultSuccess) return result;
     if (output->size() == before + 1) ++added;
   }

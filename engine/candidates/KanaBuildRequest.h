@@ -46,7 +46,6 @@ struct KanaBuildRequest {
   bool phraseAllowed = true;
   bool emptyReading = false;
   bool contextPredicted = false;
-  bool listsSeen = false;
   bool tooManySegments = false;
   bool singleReadingCheck = false;
   uint64_t readingLength = 0;

@@ -306,7 +306,9 @@ void KanaCandidateBuilder::checkKanaSegments(KanaBuildRequest& r, bool firstConv
 // The same walk as the Chinese builder's, keeping the request's dictionary.
 EngineResult KanaCandidateBuilder::findKanaContextWords(KanaBuildRequest& r) {
   ConversionContextWords found;
-  const EngineResult result = steps_.findContextWords(r.walkStart, r.dictionaryId, &found);
+  // The dictionary id the walk writes is not the build's.
+  uint8_t walked = r.dictionaryId;
+  const EngineResult result = steps_.findContextWords(r.walkStart, &walked, &found);
   std::copy(std::begin(found.context), std::end(found.context), std::begin(r.context));
   r.contextCount = found.contextCount;
   r.firstSlot = found.nearestSlot;
@@ -509,7 +511,6 @@ EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
   };
   if (r.flag1 == 0) {
     if (!primary.empty()) {
-      r.listsSeen = true;
       orderChineseList(&primary, ChineseListOrder::kFirstComponent);
       removeDuplicateCandidates(&primary, table);
       if ((scored = score(&primary, true)) != kResultSuccess) return scored;
@@ -517,7 +518,6 @@ EngineResult KanaCandidateBuilder::orderKanaLists(KanaBuildRequest& r) {
     if (secondary.empty()) {
       orderChineseList(&primary, ChineseListOrder::kScore);
     } else {
-      r.listsSeen = true;
       orderChineseList(&secondary, ChineseListOrder::kFirstComponent);
       removeDuplicateCandidates(&secondary, table);
       if (!primary.empty()) {

@@ -4,7 +4,8 @@
 // converts and ranks, KanaListFilling.cpp fills the page).
 //
 // A builder works over the builders' shared state (BuilderState) with the services of the moment
-// and the steps of the other builders it hands work to (KanaBuildSteps); it reaches nothing else.
+// (ConversionBuildServices) and the steps of the other builders it hands work to (KanaBuildSteps);
+// it reaches nothing else.
 // Make one for each request: its services are read when it is made.
 #pragma once
 
@@ -12,74 +13,21 @@
 #include <vector>
 
 #include "EngineResult.h"
-#include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/ConversionBuildSteps.h"
+#include "engine/candidates/JapanesePhraseSegmentation.h"
 #include "engine/candidates/KanaBuildRequest.h"
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateRequest.h"
 
-class CjkBridge;
-class NaviWords;
 class TokenNode;
-class WordLookup;
-struct CandidateWithText;
-struct ConversionContextWords;
-struct InputRecord;
-struct NextWordFill;
-struct PageCollection;
-struct RankedSuggestion;
 struct SuggestionPassArgs;
 
-// What the builder reads around it; fixed for the builder's lifetime.
-struct KanaBuildServices {
-  CjkBridge* bridge;
-  WordLookup& words;
-  NaviWords& navigation;
-  ScoringServices scoring;
-  uint32_t inputType;  // the bridge's input type
-  uint8_t searchMode;
-  // The first page of a romaji reading of one plain word looks the reading up when the converter
-  // finds nothing.
-  uint8_t singleReadingOption;
-  uint32_t inputTypeOption;  // not 0: the page ends after the conversions and letter predictions
-};
-
-// The operations of the candidate tables, the conversion pages and the suggestion sources that the
-// builder hands work to, as their owners answer them.
-class KanaBuildSteps {
+// The operations of the candidate tables, the conversion pages and the suggestion sources that
+// only the kana builder hands work to, as their owners answer them.
+class KanaBuildSteps : public ConversionBuildSteps {
  public:
-  virtual ~KanaBuildSteps() = default;
-
-  // Candidate tables and context.
-  virtual EngineResult resizeCandidateTables(uint16_t capacity) = 0;
-  virtual EngineResult resetCandidates() = 0;
   virtual EngineResult updateSentenceStartContext(TokenNode* previous, TokenNode* earlier) = 0;
-  // findConversionContextWords from the walk start (the dictionary id it writes is dropped).
-  virtual EngineResult findContextWords(TokenNode* walkStart, uint8_t dictionaryId,
-                                        ConversionContextWords* found) = 0;
-  virtual void clearContextCaches() = 0;
-
-  // Conversion pages and input keys.
-  virtual EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion,
-                                        int32_t inputType) = 0;
-  virtual EngineResult convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId,
-                                                 uint8_t* first, uint8_t* second, uint8_t* third,
-                                                 uint8_t* length) = 0;
-  virtual EngineResult predictFromContextWord(TokenNode* contextNode, InputRecord* input,
-                                              WordCandidateList* primary,
-                                              WordCandidateList* secondary, WordId nearest,
-                                              uint8_t dictionaryId) = 0;
-  virtual EngineResult collectConversionCandidates(const PageCollection& page) = 0;
-  virtual EngineResult collectConversionCandidatesUnsorted(const PageCollection& page) = 0;
   virtual EngineResult fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count) = 0;
-  virtual EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count,
-                                               int32_t kind, uint8_t inputLength,
-                                               SuggestionEntryList* output,
-                                               const InputRecord* input) = 0;
-  virtual EngineResult emitCachedCandidates(InputRecord* input,
-                                            const std::vector<CandidateWithText>* page,
-                                            RankedSuggestion** working, uint8_t dictionaryId,
-                                            uint16_t* outCount, SuggestionEntryList* output,
-                                            uint16_t pageIndex, uint16_t limit) = 0;
 
   // Suggestion sources.
   virtual EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) = 0;
@@ -98,23 +46,16 @@ class KanaBuildSteps {
                                                   uint64_t limit, uint8_t samePage) = 0;
   virtual EngineResult addRelativeDateCandidates(const InputRecord* input,
                                                  SuggestionEntryList* list, uint8_t samePage) = 0;
-  virtual EngineResult addJapaneseSegmentationCandidates(InputRecord* input, uint8_t dictionaryId,
-                                                         SuggestionEntryList* output, uint16_t room,
-                                                         uint8_t flag) = 0;
   virtual EngineResult prepareTypedVariants(const InputRecord* input) = 0;
   virtual const char16_t* nextTypedVariant(int* index) = 0;
   virtual void markTypedVariantUsed(int index) = 0;
-  // The builder set's next-word top-up and kana letter predictions.
-  virtual EngineResult addNextWordCandidates(const NextWordFill& fill, uint16_t* count) = 0;
-  virtual EngineResult addLetterPredictions(InputRecord* input, uint8_t spellToken,
-                                            uint8_t dictionaryId, CandidateRequest* request) = 0;
 };
 
-class KanaCandidateBuilder {
+class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
  public:
-  KanaCandidateBuilder(BuilderState& state, const KanaBuildServices& services,
+  KanaCandidateBuilder(BuilderState& state, const ConversionBuildServices& services,
                        KanaBuildSteps& steps)
-      : state_(state), services_(services), steps_(steps) {}
+      : ConversionBuilderBase(state, services, steps) {}
 
   // 18 (reported) without a request or output list; 1 at once without request flag 0x10000; 0 for
   // another input type or no input record; else the running status of the build (3 nothing to
@@ -124,11 +65,12 @@ class KanaCandidateBuilder {
                                    TokenNode* keyed, InputRecord* input, uint8_t dictionaryId,
                                    CandidateRequest* request, uint8_t autoText);
 
- private:
-  ConversionScoring conversionScoring() const {
-    return ConversionScoring(state_.conversion, services_.scoring);
+  // The phrase-by-phrase segmentation of the reading over the same state, services and steps.
+  JapanesePhraseSegmentation phraseSegmentation() {
+    return JapanesePhraseSegmentation(state_, services_, steps_);
   }
 
+ private:
   // Conversion and ranking (KanaCandidateBuilder.cpp).
   EngineResult setUpKanaBuild(KanaBuildRequest& r);
   EngineResult addKanaNaviWords(KanaBuildRequest& r);
@@ -157,8 +99,4 @@ class KanaCandidateBuilder {
   EngineResult convertKanaBySegments(KanaBuildRequest& r);
   EngineResult addKanaDigitForm(KanaBuildRequest& r);
   void addKanaLetterPredictions(KanaBuildRequest& r);
-
-  BuilderState& state_;
-  KanaBuildServices services_;
-  KanaBuildSteps& steps_;
 };

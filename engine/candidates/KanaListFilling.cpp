@@ -328,9 +328,8 @@ void KanaCandidateBuilder::addKanaSegmentation(KanaBuildRequest& r) {
     return;
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
-  r.status = steps_.addJapaneseSegmentationCandidates(&input, r.dictionaryId, output,
-                                                      static_cast<uint16_t>(r.pageSize - r.added),
-                                                      r.listsSeen ? 1 : 0);
+  r.status = phraseSegmentation().addJapaneseSegmentationCandidates(
+      &input, r.dictionaryId, output, static_cast<uint16_t>(r.pageSize - r.added));
   if (r.status == kResultSuccess && output->size() > before) {
     r.added += output->size() - before;
     state_.sources.requestFlags |= kSegmentationDone;

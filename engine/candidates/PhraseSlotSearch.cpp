@@ -1,7 +1,8 @@
 // The language-neutral pieces of the phrase-by-phrase search.
 #include "engine/candidates/PhraseSlotSearch.h"
 
-#include "engine/core/PredictionCore.h"
+#include "engine/candidates/ConversionBuildSteps.h"
+#include "engine/core/BuilderState.h"
 #include "engine/install/DictionarySetManager.h"
 
 bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, double* normaliser) {
@@ -16,21 +17,18 @@ bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, doubl
   return true;
 }
 
-EngineResult preparePhraseSearch(PredictionCore* core, PhraseSlotSet set,
-                                 const SegmentArray& segments, uint64_t n, uint8_t dictionaryId,
-                                 double* normaliser, uint64_t* reusable) {
-  *reusable = 0;
-  if (!phraseNormaliser(core->dictionarySetManager(), dictionaryId, normaliser)) return kResultFalse;
-  const EngineResult slotsMade = core->matchPhraseSlotsToInput();
-  if (slotsMade != kResultSuccess) return slotsMade;
-  const bool japanese = set == PhraseSlotSet::kJapanese;
-  if ((japanese ? core->japanesePhraseSlots() : core->chinesePhraseSlots()) == nullptr) {
-    return kResultFalse;
-  }
-  const EngineResult counted = japanese
-                                   ? core->countMatchingJapaneseSlotTexts(segments, n, reusable)
-                                   : core->countMatchingSlotTexts(segments, n, reusable);
-  if (counted != kResultSuccess) return counted;
-  if (*reusable != n) core->resetPhraseSlots(*reusable);
-  return kResultSuccess;
+EngineResult collectWindowCandidates(BuilderState& state, ConversionBuildSteps& steps,
+                                     WordCandidateList (&lists)[2], uint8_t dictionaryId,
+                                     uint16_t wanted, bool sorted, uint16_t* ranked) {
+  const EngineResult created = steps.createConversionCandidates();
+  if (created != kResultSuccess) return created;
+  PageCollection page;
+  page.candidates = state.conversionCandidates;
+  page.lists = lists;
+  page.dictionaryId = dictionaryId;
+  page.wanted = wanted;
+  page.count = ranked;
+  page.allowEmpty = true;
+  return sorted ? steps.collectConversionCandidates(page)
+                : steps.collectConversionCandidatesUnsorted(page);
 }

@@ -21,8 +21,9 @@
 #include "engine/core/ConversionState.h"
 #include "input/session/SessionRecords.h"
 
+class ConversionBuildSteps;
 class DictionarySetManager;
-class PredictionCore;
+struct BuilderState;
 
 // The units of a segment text ("" for one that holds none).
 inline const char16_t* segmentTextUnits(const WideString& text) {
@@ -38,16 +39,15 @@ inline bool completeSyllable(const Segment& segment) {
 // dictionary; false when the dictionary is unknown or empty.
 bool phraseNormaliser(DictionarySetManager* manager, uint8_t dictionaryId, double* normaliser);
 
+// The first list's candidates, at most `wanted`, collected into the builders' conversion candidates
+// (made on first use) as a window's phrases, in the list's order or sorted; *ranked how many. 1,
+// or the first failing step's status.
+EngineResult collectWindowCandidates(BuilderState& state, ConversionBuildSteps& steps,
+                                     WordCandidateList (&lists)[2], uint8_t dictionaryId,
+                                     uint16_t wanted, bool sorted, uint16_t* ranked);
+
 // Which of the core's two slot sets a search runs over.
 enum class PhraseSlotSet { kChinese, kJapanese };
-
-// The set-up of a search over the first n segments: the dictionary's normaliser (kResultFalse
-// without one), the slot set that suits the input made (kResultFalse when the set asked for is
-// not the one made), and *reusable, the leading slots whose segment texts are unchanged; the
-// slots after them are reset.
-EngineResult preparePhraseSearch(PredictionCore* core, PhraseSlotSet set,
-                                 const SegmentArray& segments, uint64_t n, uint8_t dictionaryId,
-                                 double* normaliser, uint64_t* reusable);
 
 // Makes the slot's entry records (*entries, the language's member of the slot's entry union) on
 // first use, zeroed, and gives the slot the segment text and position.
@@ -84,45 +84,44 @@ Entry* makeRoomForPath(Entry* entries, uint64_t* entryCount, double score) {
   return &entries[at];
 }
 
-// The windows of at most maxWindow segments that end at position end - 1, from the start
-// position on (and below slotCount). matchWindow(i, matches, &whole, &count) finds the phrases
-// of window [i, end); fillBefore(i) fills the slots before i, called when slot i - 1 (rebuilt,
-// at or after firstRebuilt) is still empty; join(i, matches, count) adds the window's phrases to
-// the slot of end - 1.
-template <typename Match, uint64_t kMatches, typename MatchWindow, typename FillBefore,
-          typename Join>
-EngineResult fillPhraseWindows(const PhraseSlot* slots, uint64_t slotCount, uint64_t start,
-                               uint64_t end, uint64_t maxWindow, uint64_t firstRebuilt,
-                               MatchWindow&& matchWindow, FillBefore&& fillBefore, Join&& join) {
-  for (uint64_t i = start; i < end && i < slotCount; ++i) {
+// The windows of at most maxWindow segments that end at position end - 1 (and start below
+// slotCount). matchWindow(i, end, matches, &whole, &count) finds the phrases of window [i, end);
+// join(i, end, matches, count) adds them to the slot of end - 1. Where slot i - 1 (rebuilt, at or
+// after firstRebuilt) is still empty, the slots through it are filled first, the same way.
+template <typename Match, uint64_t kMatches, typename MatchWindow, typename Join>
+EngineResult fillPhraseWindows(const PhraseSlot* slots, uint64_t slotCount, uint64_t end,
+                               uint64_t maxWindow, uint64_t firstRebuilt, MatchWindow& matchWindow,
+                               Join& join) {
+  for (uint64_t i = 0; i < end && i < slotCount; ++i) {
     if (end - i > maxWindow) continue;
     Match matches[kMatches];
     uint8_t whole = 0;
     uint64_t count = 0;
-    const EngineResult matched = matchWindow(i, matches, &whole, &count);
+    const EngineResult matched = matchWindow(i, end, matches, &whole, &count);
     if (matched != kResultSuccess && matched != kResultNotFound) return matched;
     if (count == 0) continue;
     // Slots before the first one rebuilt are reused as they stand.
     if (i > 0 && i - 1 >= firstRebuilt && slots[i - 1].entryCount == 0) {
-      const EngineResult earlier = fillBefore(i);
+      const EngineResult earlier = fillPhraseWindows<Match, kMatches>(
+          slots, slotCount, i, maxWindow, firstRebuilt, matchWindow, join);
       if (earlier != kResultSuccess) return earlier;
     }
-    const EngineResult joined = join(i, matches, count);
+    const EngineResult joined = join(i, end, matches, count);
     if (joined != kResultSuccess) return joined;
   }
   return kResultSuccess;
 }
 
-// The search through the last of n positions, reusing the first `reusable` slots. *last becomes
-// n - 1 once a path can end there and stays 0 otherwise. A window covering the whole input ends
-// the search: the whole input is converted elsewhere. fillBefore(i) fills slot i - 1 before window
-// i joins it, when that slot holds no paths: a slot is filled once, so that its paths are never
-// joined twice (a copy of a path would push a different one out of the slot's five).
-template <typename Match, uint64_t kMatches, typename MatchWindow, typename FillBefore,
-          typename Join>
-EngineResult searchPhraseSlots(const PhraseSlot* slots, uint64_t n, uint64_t maxWindow,
-                               uint64_t reusable, MatchWindow&& matchWindow,
-                               FillBefore&& fillBefore, Join&& join, uint64_t* last) {
+// The search through the last of n positions, reusing the first `reusable` slots, with matchWindow
+// and join as fillPhraseWindows takes them. *last becomes n - 1 once a path can end there and stays
+// 0 otherwise. A window covering the whole input ends the search: the whole input is converted
+// elsewhere. Slot i - 1 is filled before window i joins it when it holds no paths: a slot is
+// filled once, so that its paths are never joined twice (a copy of a path would push a different
+// one out of the slot's five).
+template <typename Match, uint64_t kMatches, typename MatchWindow, typename Join>
+EngineResult searchPhraseSlots(const PhraseSlot* slots, uint64_t slotCount, uint64_t n,
+                               uint64_t maxWindow, uint64_t reusable, MatchWindow&& matchWindow,
+                               Join&& join, uint64_t* last) {
   *last = 0;
   if (reusable == n && n != 0) {
     *last = n - 1;
@@ -133,16 +132,17 @@ EngineResult searchPhraseSlots(const PhraseSlot* slots, uint64_t n, uint64_t max
     Match matches[kMatches];
     uint8_t whole = 0;
     uint64_t count = 0;
-    const EngineResult matched = matchWindow(i, matches, &whole, &count);
+    const EngineResult matched = matchWindow(i, n, matches, &whole, &count);
     if (matched != kResultSuccess && matched != kResultNotFound) return matched;
     if (whole != 0) break;
     if (count == 0) continue;
     *last = n - 1;
     if (i > 0 && slots[i - 1].entryCount == 0) {
-      const EngineResult filled = fillBefore(i);
+      const EngineResult filled = fillPhraseWindows<Match, kMatches>(slots, slotCount, i, maxWindow,
+                                                                     reusable, matchWindow, join);
       if (filled != kResultSuccess) return filled;
     }
-    const EngineResult joined = join(i, matches, count);
+    const EngineResult joined = join(i, n, matches, count);
     if (joined != kResultSuccess) return joined;
   }
   return kResultSuccess;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/PredictionCore.h"
@@ -44,8 +45,9 @@ EngineResult SuggestionBuilders::buildNaviWordCandidates(PredictionCore& core,
 
 EngineResult SuggestionBuilders::buildCjkConversion(PredictionCore& core,
                                                     const BuildContext& context) {
-  return core.buildChineseCandidates(context.earlier, context.previous, nullptr, context.input,
-                                     languageOf(context), context.request);
+  return CoreChineseCandidateBuilder(core).buildChineseCandidates(
+      context.earlier, context.previous, nullptr, context.input, languageOf(context),
+      context.request);
 }
 
 EngineResult SuggestionBuilders::buildJapaneseConversion(PredictionCore& core,

@@ -19,8 +19,9 @@
 // Builders above the core work as views over the state it owns and the services it hands them:
 // the sentence converter (engine/cjk/SentenceConverter.h) over the lattice, the phrase matches
 // and the conversion state; the context-count scoring (engine/candidates/ConversionScoring.h)
-// over the conversion state's scoring settings; the Japanese conversion builder
-// (engine/candidates/KanaCandidateBuilder.h) over the builders' working state.
+// over the conversion state's scoring settings; the Chinese and Japanese conversion builders
+// (engine/candidates/ChineseCandidateBuilder.h, KanaCandidateBuilder.h) over the builders' working
+// state.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -78,7 +79,6 @@ struct UserWordListRecord;
 struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
-struct ChineseBuildRequest;
 class TokenNode;
 class Token;
 class KeyedToken;
@@ -867,26 +867,12 @@ class PredictionCore : public EngineObject {
                                     uint16_t* outCount, SuggestionEntryList* output,
                                     uint16_t pageIndex, uint16_t limit);
 
-  // The Chinese conversion builder (engine/candidates/ChineseCandidateBuilder.cpp and
-  // ChinesePageDelivery.cpp): the page of the request from the converter's two lists, a recorded
-  // page replayed, or next-word predictions for an empty reading. 1 also when nothing was built;
-  // 3 nothing to convert or a page beyond the cache; 13 lower-casing failed; 18 no request or
-  // output list; 119 more than 15 segments; else the first failing step's status. The context
-  // node's next link is as the caller left it on every return.
-  EngineResult buildChineseCandidates(TokenNode* beforeContext, TokenNode* contextNode,
-                                      TokenNode* current, InputRecord* input, uint8_t dictionaryId,
-                                      CandidateRequest* request);
   // Whether the first page of a romaji reading of one plain word looks the reading up when the
   // converter finds nothing.
   void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
   uint8_t singleReadingOption() const { return singleReadingOption_; }
   uint16_t contextPassCount() const { return state_.contextPassCount; }
 
-  // Up to *count English words from the front of words as entries of the kind, recorded for the
-  // page; 1 or 16.
-  EngineResult addEnglishWordCandidates(std::vector<uint32_t>* words, uint16_t* count, int32_t kind,
-                                        uint8_t inputLength, SuggestionEntryList* output,
-                                        uint16_t pageIndex);
   // Typed keys (count of them) converted as the sentence converter's convertReadingToSentence
   // (engine/cjk/SentenceConverter.h) without apply over a record of those keys, into sentence of
   // capacity units: 13 when the sentence does not fit; 18 without the candidate builders' sentence
@@ -924,89 +910,9 @@ class PredictionCore : public EngineObject {
                                       WordCandidateList* primary, WordCandidateList* secondary,
                                       WordId nearest, uint8_t dictionaryId);
 
-  // Chinese phrase segmentation (engine/candidates/ChinesePhraseSegmentation.cpp). One candidate
-  // of kind 11: the best path of phrases through the input's first 20 segments. 1 added; 3 no
-  // path covers the input; 0 an empty path or no usable dictionary; 16; a window's failure.
-  EngineResult buildSegmentationCandidate(InputRecord* input, uint8_t dictionaryId,
-                                          SuggestionEntryList* output);
-  // The first phrase of a phrase-by-phrase conversion (engine/candidates/ChineseFirstPhrase.cpp):
-  // the first phrase of the best segmentation of the whole reading, after `previous`, the character
-  // before the cursor (0: none, or not one of this dictionary's). bestFirstPhrase: 1 found, with
-  // the text of the whole best path in `path`; 3 no closed segment, a single one without a
-  // character before, or no phrase at the start; a conversion's failure.
-  // putBestFirstPhraseFirst moves that phrase's entry, among the output's entries from `first` on,
-  // to the front, and its record to the front of the recorded first page; when the page that
-  // begins at `pageStart` begins with a segmentation candidate that converts otherwise than the
-  // best path, the entry goes ahead of it, to `pageStart`. 1 moved; 3 not there.
-  // windowPhrases: the best phrases of one character per segment of the segments [start, end),
-  // whose keys are the input's keyText [keysBegin, keysEnd), with their context scores; with a
-  // typed key, only phrases whose characters from `typedFrom` on stand under that key.
-  EngineResult bestFirstPhrase(const InputRecord& input, uint8_t dictionaryId, WordId previous,
-                               std::u16string* phrase, std::u16string* path);
-  EngineResult putBestFirstPhraseFirst(const InputRecord& input, uint8_t dictionaryId,
-                                       WordId previous, SuggestionEntryList* output,
-                                       size_t pageStart, size_t first);
-  // Phrase input (Zhuyin, Pinyin): page 0, delivered into the request's output from `pageStart`
-  // on with its conversions from `first` on, begins with the best first phrase, as
-  // putBestFirstPhraseFirst places it. 1, or a conversion's failure.
-  EngineResult headWithBestFirstPhrase(ChineseBuildRequest& r, size_t pageStart, size_t first);
-  EngineResult windowPhrases(const InputRecord& input, uint64_t keysBegin, uint64_t keysEnd,
-                             uint64_t start, uint64_t end, uint8_t dictionaryId,
-                             const TypedKey* typed, std::vector<WindowPhrase>* phrases);
-  EngineResult fillChinesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
-                                      uint8_t dictionaryId, uint64_t firstRebuilt,
-                                      double normaliser);
-  // The core's window record made the input of the segments [start, end) with these keys: 1, or
-  // 16 when memory runs out.
-  EngineResult chineseWindowRecord(const SegmentArray& segments, uint64_t start, uint64_t end,
-                                   const char16_t* keys, uint64_t length, InputRecord** window);
-  // The converter's answer for the segments [start, end) with these keys as a reading of their
-  // own (engine/candidates/ChineseWindowConversion.cpp), kept for the windows asked for again:
-  // 1 with *converted the conversion (its result 1 or 3), valid until the next window is
-  // converted; else the converter's failure or 16.
-  EngineResult convertChineseWindow(const SegmentArray& segments, uint64_t start, uint64_t end,
-                                    const char16_t* keys, uint64_t length, uint8_t dictionaryId,
-                                    const ConvertedWindow** converted);
-  // What a window's conversion depends on besides its own segments and keys: the dictionary,
-  // input method, fuzzy Pinyin set, the converter's data load and the reading's first segment;
-  // *revision the user dictionary's, whose words the converter adds.
-  std::u16string chineseWindowOwner(const SegmentArray& segments, uint8_t dictionaryId,
-                                    uint64_t* revision);
   // The kept phrases of the first-phrase search carry the context scores of their time: learning
   // and forgetting, which change the counts, forget them.
   void forgetScoredWindows() { state_.windowPhrases.clear(); }
-  // Up to five conversions of the segments [start, end): 1; 3 an open window without an
-  // apostrophe; 23 a conversion of more than five characters; the converter's failure.
-  EngineResult matchChineseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
-                                  PhraseMatch* matches, uint8_t dictionaryId, uint8_t* wholeInput,
-                                  uint64_t* matchCount, double normaliser);
-
-  // Japanese phrase segmentation (engine/candidates/JapanesePhraseSegmentation.cpp): up to three
-  // kind-11 candidates, the best paths of phrases through the kana reading's segments (at most
-  // 40), scored by the context caches' word and pair counts. 1 done (also when nothing passed the
-  // filter); 3 no path, one segment or more than 40 segments; 0 no usable dictionary; 110 a null
-  // record or list; a window's failure.
-  EngineResult addJapaneseSegmentationCandidates(InputRecord* input, uint8_t dictionaryId,
-                                                 SuggestionEntryList* output, uint16_t room,
-                                                 uint8_t flag);
-  EngineResult fillJapanesePhraseSlots(SegmentArray* segments, uint64_t start, uint64_t end,
-                                       uint8_t dictionaryId, uint64_t firstRebuilt,
-                                       double normaliser);
-  // The best paths through the last of positions slots (at most three, within room, none of
-  // score 0 or with a text that is no phrase) as kind-11 candidates: 1; 3 fewer than two or more
-  // than 40 positions.
-  EngineResult offerJapanesePaths(InputRecord* input, uint64_t positions,
-                                  SuggestionEntryList* output, uint16_t room);
-  // Up to five conversions of the segments [start, end): 1; 3 none; 23 a phrase text over 30
-  // units or more than 10 single-character components; the converter's failure.
-  EngineResult matchJapaneseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
-                                   SegmentWord* matches, uint8_t dictionaryId, uint8_t* wholeInput,
-                                   uint64_t* matchCount, double normaliser);
-  // False for an empty text, one with ASCII letters or symbols, Japanese punctuation and brackets,
-  // full-width symbols and letters, Greek, Cyrillic or box drawing, half-width katakana mixed
-  // with other characters, or digits only.
-  static bool isConvertiblePhraseText(const char16_t* text);
-
   // Kana completion and correction candidates (engine/candidates/LetterPredictions.cpp): words
   // that complete or correct the typed keys, as kind-14 entries. The lookup is incremental over
   // the completion search's three rotating buffers.
@@ -1059,17 +965,6 @@ class PredictionCore : public EngineObject {
 
   EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
                               uint16_t* count);
-
-  // Steps of the Chinese conversion builder.
-  EngineResult prepareChineseInput(ChineseBuildRequest& r);
-  EngineResult convertChineseInput(ChineseBuildRequest& r);
-  EngineResult deliverEnglishWordsOnly(ChineseBuildRequest& r);
-  EngineResult deliverCachedChinesePage(ChineseBuildRequest& r);
-  EngineResult deliverChinesePage(ChineseBuildRequest& r);
-  EngineResult drainChineseList(ChineseBuildRequest& r, int which, bool phrasePass);
-  EngineResult deliverNextWordCandidates(ChineseBuildRequest& r, uint16_t wanted,
-                                         uint8_t fromLists);
-  void endChineseRequest(ChineseBuildRequest& r);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);
@@ -1131,11 +1026,6 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
-  // Segmentation steps: a slot made ready for position, and the matches of [start, end) added
-  // to the paths of the slot of end - 1.
-  EngineResult prepareSlot(PhraseSlot* slot, const SegmentArray& segments, uint64_t position);
-  EngineResult extendSlot(const SegmentArray& segments, uint64_t start, uint64_t end,
-                          const PhraseMatch* matches, uint64_t count);
   // Replay steps of emitCachedCandidates.
   EngineResult replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
                             RankedSuggestion* target, bool* taken);

@@ -15,6 +15,7 @@
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionContext.h"
+#include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/candidates/SourceCandidateBuilders.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "input/TokenNode.h"
@@ -93,9 +94,8 @@ class ChineseBuilderTest : public ConversionCore {
   }
   void useInputType(uint32_t type) {
     ASSERT_EQ(bridge_.selectConverter(type), kResultSuccess);
-    ASSERT_EQ(
-        bridge_.setUp(type, NarrowString(folder_.path().c_str()), kLanguageSimplifiedChinese),
-        kResultSuccess);
+    ASSERT_EQ(bridge_.setUp(type, NarrowString(folder_.path().c_str()), kLanguageSimplifiedChinese),
+              kResultSuccess);
     ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
   }
   void clear() {
@@ -125,10 +125,12 @@ class ChineseBuilderTest : public ConversionCore {
   }
   EngineResult build(InputRecord* input, CandidateRequest r, TokenNode* context = nullptr) {
     clear();
-    return core_.buildChineseCandidates(nullptr, context, nullptr, input, kChinese, &r);
+    return CoreChineseCandidateBuilder(core_).buildChineseCandidates(nullptr, context, nullptr,
+                                                                     input, kChinese, &r);
   }
   // Sentence input of the type whose best sentence is the text with the syllable lengths.
-  void bestSentence(uint32_t type, const std::u16string& text, const std::vector<uint8_t>& lengths) {
+  void bestSentence(uint32_t type, const std::u16string& text,
+                    const std::vector<uint8_t>& lengths) {
     ASSERT_NO_FATAL_FAILURE(useInputType(type));
     clearSentenceList(&core_.sentenceList());
     auto* sentence = new SentenceCandidate();
@@ -148,8 +150,8 @@ class ChineseBuilderTest : public ConversionCore {
     ASSERT_EQ(bridge_.isEnglishMixActive(), on);
   }
   size_t countOfKind(int32_t kind) const {
-    return static_cast<size_t>(std::count_if(list_.begin(), list_.end(),
-                                             [kind](const SuggestionEntry* e) { return e->kind == kind; }));
+    return static_cast<size_t>(std::count_if(
+        list_.begin(), list_.end(), [kind](const SuggestionEntry* e) { return e->kind == kind; }));
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -326,10 +328,10 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
     TokenNode* second = nullptr;
     uint16_t nodes = 0;
     auto input = typed(u"xian", prefix);
-    ASSERT_EQ(addPrefixContextNodes(core_.words(), core_.currentInputType(), input.get(),
-                                    context.get(), &first, &second, &nodes,
-                                    static_cast<uint16_t>(prefix.size())),
-              kResultSuccess);
+    ASSERT_EQ(
+        addPrefixContextNodes(core_.words(), core_.currentInputType(), input.get(), context.get(),
+                              &first, &second, &nodes, static_cast<uint16_t>(prefix.size())),
+        kResultSuccess);
     EXPECT_EQ(nodes, prefix.size());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->token()->text().data()[0], prefix.back());
@@ -367,8 +369,8 @@ TEST_F(ChineseBuilderTest, TheCallersLinkIsRestoredWhenMemoryRunsOut) {
     clear();
     int left = allowed;
     setEngineAllocationHook(allowOnly, &left);
-    const EngineResult result =
-        core_.buildChineseCandidates(nullptr, context.get(), nullptr, input.get(), kChinese, &r);
+    const EngineResult result = CoreChineseCandidateBuilder(core_).buildChineseCandidates(
+        nullptr, context.get(), nullptr, input.get(), kChinese, &r);
     setEngineAllocationHook(nullptr, nullptr);
     EXPECT_EQ(context->next(), nullptr) << allowed << " allocations allowed";
     completed |= result == kResultSuccess;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
+#include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
@@ -96,7 +97,8 @@ TEST_F(ChineseSegmentationDefaultDataTest, ShortInputsMakeNoCandidate) {
   for (const auto& c : cases) {
     auto record = typed(c.keys);
     Output out;
-    EXPECT_EQ(prediction_->buildSegmentationCandidate(record.get(), kChinese, &out.list),
+    EXPECT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                  .buildSegmentationCandidate(record.get(), kChinese, &out.list),
               kResultNotFound)
         << c.name;
     EXPECT_TRUE(out.list.empty()) << c.name;
@@ -107,7 +109,8 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   auto seven = typed(u"womendoushizhongguoren");
   ASSERT_EQ(seven->segments.segmentCount, 7u);
   Output first;
-  ASSERT_EQ(prediction_->buildSegmentationCandidate(seven.get(), kChinese, &first.list),
+  ASSERT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                .buildSegmentationCandidate(seven.get(), kChinese, &first.list),
             kResultSuccess);
   ASSERT_EQ(first.list.size(), 1u);
   EXPECT_EQ(first.list[0]->kind, 11);
@@ -143,7 +146,8 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   auto eight = typed(u"womendoushizhongguorenmin");
   ASSERT_EQ(eight->segments.segmentCount, 8u);
   Output second;
-  ASSERT_EQ(prediction_->buildSegmentationCandidate(eight.get(), kChinese, &second.list),
+  ASSERT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                .buildSegmentationCandidate(eight.get(), kChinese, &second.list),
             kResultSuccess);
   EXPECT_EQ(prediction_->phraseSlotCount(), 8u);
   for (uint64_t p = 0; p < 7; ++p) EXPECT_EQ(slot(p), before[p]) << "slot " << p << " reused";
@@ -167,7 +171,8 @@ TEST_F(ChineseSegmentationDefaultDataTest, LongInputsUseTheirFirstTwentySyllable
   }
   segments.secondCount = segments.segmentCount;
   Output out;
-  ASSERT_EQ(prediction_->buildSegmentationCandidate(record.get(), kChinese, &out.list),
+  ASSERT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                .buildSegmentationCandidate(record.get(), kChinese, &out.list),
             kResultSuccess);
   ASSERT_EQ(out.list.size(), 1u);
   EXPECT_EQ(out.text(0).size(), 20u);
@@ -183,8 +188,9 @@ TEST_F(ChineseSegmentationDefaultDataTest, AWindowListsALearnedPhraseOnce) {
     std::vector<PhraseMatch> matches(5);
     uint8_t whole = 0;
     uint64_t count = 0;
-    EXPECT_EQ(prediction_->matchChineseWindow(&record->segments, start, end, matches.data(),
-                                              kChinese, &whole, &count, 1.0),
+    EXPECT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                  .matchChineseWindow(&record->segments, start, end, matches.data(), kChinese,
+                                      &whole, &count, 1.0),
               kResultSuccess);
     matches.resize(count);
     return matches;
@@ -216,8 +222,9 @@ TEST_F(ChineseSegmentationDefaultDataTest, AKeptWindowIsConvertedAgainOnceTheUse
   const std::u16string keys = u"xuesheng";
   const auto convert = [&]() {
     const ConvertedWindow* converted = nullptr;
-    EXPECT_EQ(prediction_->convertChineseWindow(record->segments, 3, 5, keys.data(), keys.size(),
-                                                kChinese, &converted),
+    EXPECT_EQ(CoreChineseCandidateBuilder(*prediction_)
+                  .convertChineseWindow(record->segments, 3, 5, keys.data(), keys.size(), kChinese,
+                                        &converted),
               kResultSuccess);
     return converted;
   };

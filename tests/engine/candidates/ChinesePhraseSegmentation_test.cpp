@@ -5,6 +5,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreChineseCandidateBuilder.h"
 
 namespace conversiontest {
 namespace {
@@ -42,8 +43,8 @@ TEST_F(ChinesePhraseSegmentationTest, WindowsOpenWholeAndUnusable) {
     PhraseMatch matches[5];
     uint8_t whole = 0;
     uint64_t count = 9;
-    EXPECT_EQ(core_.matchChineseWindow(&record->segments, c.start, c.end, matches, kChinese, &whole,
-                                       &count, 1.0),
+    EXPECT_EQ(CoreChineseCandidateBuilder(core_).matchChineseWindow(
+                  &record->segments, c.start, c.end, matches, kChinese, &whole, &count, 1.0),
               c.result)
         << c.name;
     EXPECT_EQ(whole, c.whole) << c.name;
@@ -52,7 +53,9 @@ TEST_F(ChinesePhraseSegmentationTest, WindowsOpenWholeAndUnusable) {
 
   auto record = cjktest::typedRecord(u"xian", {{u"xi", 1}, {u"an", 1}});
   SuggestionEntryList output;
-  EXPECT_EQ(core_.buildSegmentationCandidate(record.get(), kChinese, &output), kResultFalse)
+  EXPECT_EQ(CoreChineseCandidateBuilder(core_).buildSegmentationCandidate(record.get(), kChinese,
+                                                                          &output),
+            kResultFalse)
       << "no dictionary set to normalise by";
   EXPECT_TRUE(output.empty());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
+#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
@@ -56,8 +57,11 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     SegmentWord matches[5];
     uint8_t whole = 0;
     uint64_t count = 0;
-    const EngineResult result = prediction_->matchJapaneseWindow(
-        &segments, 0, segments.segmentCount, matches, kLanguageJapanese, &whole, &count, 1000.0);
+    const EngineResult result =
+        CoreKanaCandidateBuilder(*prediction_)
+            .phraseSegmentation()
+            .matchJapaneseWindow(&segments, 0, segments.segmentCount, matches, kLanguageJapanese,
+                                 &whole, &count);
     texts->clear();
     for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
     return result;
@@ -83,24 +87,26 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
 TEST_F(JapaneseSegmentationDefaultDataTest, ASentenceReadingConvertsPhraseByPhrase) {
   auto input = typed(u"watashinonamae");
   ASSERT_EQ(std::u16string(input->kanaReading), u"わたしのなまえ");
-  ASSERT_EQ(
-      prediction_->addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10, 0),
-      kResultSuccess);
+  ASSERT_EQ(CoreKanaCandidateBuilder(*prediction_)
+                .phraseSegmentation()
+                .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
+            kResultSuccess);
   ASSERT_FALSE(list_.empty());
   EXPECT_LE(list_.size(), 3u);
   for (const SuggestionEntry* entry : list_) {
     EXPECT_EQ(entry->kind, 11);
     const std::u16string text(entry->text.data(), entry->text.length());
-    EXPECT_TRUE(PredictionCore::isConvertiblePhraseText(text.c_str()));
+    EXPECT_TRUE(isConvertiblePhraseText(text.c_str()));
   }
   const std::vector<std::u16string> offered = texts();
   EXPECT_EQ(offered.front(), u"私の名前");
 
   for (SuggestionEntry* entry : list_) delete entry;
   list_.clear();
-  ASSERT_EQ(
-      prediction_->addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10, 0),
-      kResultSuccess);
+  ASSERT_EQ(CoreKanaCandidateBuilder(*prediction_)
+                .phraseSegmentation()
+                .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
+            kResultSuccess);
   EXPECT_EQ(texts(), offered);
 }
 
@@ -136,8 +142,10 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
     for (const std::u16string& syllable : c.syllables) {
       keys += syllable;
       auto input = typed(keys);
-      const EngineResult result = prediction_->addJapaneseSegmentationCandidates(
-          input.get(), kLanguageJapanese, &list_, 10, 0);
+      const EngineResult result =
+          CoreKanaCandidateBuilder(*prediction_)
+              .phraseSegmentation()
+              .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10);
       ASSERT_TRUE(result == kResultSuccess || result == kResultNotFound);
       if (&syllable != &c.syllables.back()) {
         for (SuggestionEntry* entry : list_) delete entry;

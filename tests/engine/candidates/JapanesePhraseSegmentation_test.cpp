@@ -10,6 +10,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
 #include "engine/core/CoreResults.h"
 
@@ -30,7 +31,7 @@ TEST(JapanesePhraseTextTest, ConvertibleTexts) {
   };
   for (const Case& c : cases) {
     const std::u16string text = c.text != nullptr ? c.text : u"(null)";
-    EXPECT_EQ(PredictionCore::isConvertiblePhraseText(c.text), c.convertible)
+    EXPECT_EQ(isConvertiblePhraseText(c.text), c.convertible)
         << std::string(text.begin(), text.end());
   }
 }
@@ -178,7 +179,9 @@ TEST_F(JapaneseSegmentationTest, BestPathsOfTheLastSlot) {
     }
     fillSlots(c.last);
     auto input = std::make_unique<InputRecord>();
-    EXPECT_EQ(core_.offerJapanesePaths(input.get(), 2, &list_, c.room), kResultSuccess);
+    EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().offerJapanesePaths(
+                  input.get(), 2, &list_, c.room),
+              kResultSuccess);
     const std::vector<std::u16string> all = texts();
     EXPECT_EQ(std::vector<std::u16string>(all.begin() + c.before.size(), all.end()), c.added);
     for (size_t i = c.before.size(); i < list_.size(); ++i) EXPECT_EQ(list_[i]->kind, 11);
@@ -189,17 +192,22 @@ TEST_F(JapaneseSegmentationTest, BestPathsOfTheLastSlot) {
 TEST_F(JapaneseSegmentationTest, ReadingsWithoutAPathToOffer) {
   fillSlots({{u"の", 5}});
   auto input = std::make_unique<InputRecord>();
-  EXPECT_EQ(core_.offerJapanesePaths(input.get(), 1, &list_, 10), kResultNotFound) << "one segment";
+  EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().offerJapanesePaths(input.get(), 1,
+                                                                                    &list_, 10),
+            kResultNotFound)
+      << "one segment";
   EXPECT_TRUE(list_.empty());
 
   for (uint64_t i = 0; i < kJapanesePhraseSlotCount + 1; ++i) {
     ASSERT_TRUE(input->segments.segment[i].text.assign(u"か", 1));
   }
   input->segments.segmentCount = kJapanesePhraseSlotCount + 1;
-  EXPECT_EQ(core_.addJapaneseSegmentationCandidates(input.get(), kJapanese, &list_, 10, 0),
+  EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().addJapaneseSegmentationCandidates(
+                input.get(), kJapanese, &list_, 10),
             kResultNotFound)
       << "more segments than slots";
-  EXPECT_EQ(core_.addJapaneseSegmentationCandidates(nullptr, kJapanese, &list_, 10, 0),
+  EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().addJapaneseSegmentationCandidates(
+                nullptr, kJapanese, &list_, 10),
             kResultNullText);
   EXPECT_TRUE(list_.empty());
 }
@@ -285,8 +293,8 @@ TEST_F(JapaneseWindowTest, MatchesOfAWindow) {
     SegmentWord matches[5];
     uint8_t whole = 0;
     uint64_t count = 99;
-    EXPECT_EQ(core_.matchJapaneseWindow(&segments, c.start, c.end, matches, kJapanese, &whole,
-                                        &count, 100.0),
+    EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().matchJapaneseWindow(
+                  &segments, c.start, c.end, matches, kJapanese, &whole, &count),
               c.result);
     EXPECT_EQ(whole, 0) << "only other dictionaries take the whole input";
     ASSERT_GE(count, c.matches.size());

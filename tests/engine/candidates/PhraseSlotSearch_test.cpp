@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,17 +59,21 @@ TEST(PhraseSlotSearchTest, PathsStayBestFirstAndAtMostFive) {
   }
 }
 
-// Records what the search asks of the language: the windows matched, the fills and the joins.
+using Window = std::pair<uint64_t, uint64_t>;  // [start, end)
+
+// Records what the search asks of the language: the windows matched and joined at the last
+// position, and the windows joined into the slots before it.
 struct Recorder {
+  uint64_t last = 0;  // the position the search ends at
   std::vector<uint64_t> matched;
   std::vector<uint64_t> joined;
-  std::vector<uint64_t> filled;  // the windows whose slot before was filled first
+  std::vector<Window> filled;
   uint64_t wholeAt = 99;
   uint64_t failAt = 99;
   uint64_t emptyAt = 99;
 
-  EngineResult match(uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
-    matched.push_back(i);
+  EngineResult match(uint64_t i, uint64_t end, Match* matches, uint8_t* whole, uint64_t* count) {
+    if (end == last) matched.push_back(i);
     if (i == failAt) return kResultOutOfMemory;
     if (i == wholeAt) {
       *whole = 1;
@@ -77,6 +82,16 @@ struct Recorder {
     if (i == emptyAt) return kResultNotFound;
     matches[0].start = i;
     *count = 1;
+    return kResultSuccess;
+  }
+  EngineResult join(uint64_t i, uint64_t end, const Match* matches, uint64_t count) {
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(matches[0].start, i);
+    if (end == last) {
+      joined.push_back(i);
+    } else {
+      filled.push_back({i, end});
+    }
     return kResultSuccess;
   }
 };
@@ -91,7 +106,7 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
     uint64_t last;
     std::vector<uint64_t> matched;
     std::vector<uint64_t> joined;
-    std::vector<uint64_t> filled;
+    std::vector<Window> filled;
   };
   const std::vector<std::u16string> full = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
   const std::vector<std::u16string> holes = {u"a", u"", u"c", u"d", u"e", u"f", u"g"};
@@ -108,7 +123,8 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        {2, 3, 4, 5, 6},
        {2, 3, 4, 5, 6},
        {}},
-      {"an empty slot is filled once, before the window that continues it",
+      {"an empty slot is filled once, by the windows ending there, before the window that "
+       "continues it",
        holes,
        0,
        99,
@@ -118,7 +134,7 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
        6,
        {2, 3, 4, 5, 6},
        {2, 3, 4, 5, 6},
-       {2}},
+       {{0, 2}, {1, 2}}},
       {"an empty slot no window continues leaves the others as they stand",
        firstEmpty,
        6,
@@ -159,24 +175,18 @@ TEST(PhraseSlotSearchTest, LastPositionSearch) {
     SCOPED_TRACE(c.name);
     const std::vector<PhraseSlot> slots = slotsOf(c.slots);
     Recorder r;
+    r.last = slots.size();
     r.wholeAt = c.wholeAt;
     r.failAt = c.failAt;
     r.emptyAt = c.emptyAt;
     uint64_t last = 0;
     const EngineResult result = searchPhraseSlots<Match, 5>(
-        slots.data(), slots.size(), 5, c.reusable,
-        [&](uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
-          return r.match(i, matches, whole, count);
+        slots.data(), slots.size(), slots.size(), 5, c.reusable,
+        [&](uint64_t i, uint64_t end, Match* matches, uint8_t* whole, uint64_t* count) {
+          return r.match(i, end, matches, whole, count);
         },
-        [&](uint64_t i) {
-          r.filled.push_back(i);
-          return kResultSuccess;
-        },
-        [&](uint64_t i, const Match* matches, uint64_t count) {
-          EXPECT_EQ(count, 1u);
-          EXPECT_EQ(matches[0].start, i);
-          r.joined.push_back(i);
-          return kResultSuccess;
+        [&](uint64_t i, uint64_t end, const Match* matches, uint64_t count) {
+          return r.join(i, end, matches, count);
         },
         &last);
     EXPECT_EQ(result, c.result);
@@ -191,9 +201,9 @@ TEST(PhraseSlotSearchTest, NoPathWhenNoWindowHasPhrases) {
   const std::vector<PhraseSlot> slots = slotsOf({u"a", u"b"});
   uint64_t last = 7;
   const EngineResult result = searchPhraseSlots<Match, 5>(
-      slots.data(), 2, 5, 0, [](uint64_t, Match*, uint8_t*, uint64_t*) { return kResultNotFound; },
-      [](uint64_t) { return kResultSuccess; },
-      [](uint64_t, const Match*, uint64_t) { return kResultSuccess; }, &last);
+      slots.data(), 2, 2, 5, 0,
+      [](uint64_t, uint64_t, Match*, uint8_t*, uint64_t*) { return kResultNotFound; },
+      [](uint64_t, uint64_t, const Match*, uint64_t) { return kResultSuccess; }, &last);
   EXPECT_EQ(result, kResultSuccess);
   EXPECT_EQ(last, 0u);
 }
@@ -204,7 +214,7 @@ TEST(PhraseSlotSearchTest, FillingRebuildsOnlyEmptySlotsFromTheFirstRebuilt) {
     std::vector<std::u16string> slots;
     uint64_t slotCount;
     uint64_t firstRebuilt;
-    std::vector<uint64_t> filledBefore;  // the windows whose earlier slots were filled first
+    std::vector<Window> filled;  // the windows joined into the slots before the one filled
     std::vector<uint64_t> joined;
   };
   const Case cases[] = {
@@ -218,7 +228,7 @@ TEST(PhraseSlotSearchTest, FillingRebuildsOnlyEmptySlotsFromTheFirstRebuilt) {
        {u"a", u"", u"c", u"d"},
        40,
        0,
-       {2},
+       {{0, 2}, {1, 2}},
        {0, 1, 2, 3}},
       {"an empty slot before the first rebuilt is kept",
        {u"a", u"", u"c", u"d"},
@@ -232,22 +242,17 @@ TEST(PhraseSlotSearchTest, FillingRebuildsOnlyEmptySlotsFromTheFirstRebuilt) {
     SCOPED_TRACE(c.name);
     const std::vector<PhraseSlot> slots = slotsOf(c.slots);
     Recorder r;
-    std::vector<uint64_t> filledBefore;
-    const EngineResult result = fillPhraseWindows<Match, 5>(
-        slots.data(), c.slotCount, 0, 4, 10, c.firstRebuilt,
-        [&](uint64_t i, Match* matches, uint8_t* whole, uint64_t* count) {
-          return r.match(i, matches, whole, count);
-        },
-        [&](uint64_t i) {
-          filledBefore.push_back(i);
-          return kResultSuccess;
-        },
-        [&](uint64_t i, const Match*, uint64_t) {
-          r.joined.push_back(i);
-          return kResultSuccess;
-        });
+    r.last = 4;
+    auto match = [&](uint64_t i, uint64_t end, Match* matches, uint8_t* whole, uint64_t* count) {
+      return r.match(i, end, matches, whole, count);
+    };
+    auto join = [&](uint64_t i, uint64_t end, const Match* matches, uint64_t count) {
+      return r.join(i, end, matches, count);
+    };
+    const EngineResult result =
+        fillPhraseWindows<Match, 5>(slots.data(), c.slotCount, 4, 10, c.firstRebuilt, match, join);
     EXPECT_EQ(result, kResultSuccess);
-    EXPECT_EQ(filledBefore, c.filledBefore);
+    EXPECT_EQ(r.filled, c.filled);
     EXPECT_EQ(r.joined, c.joined);
   }
 }

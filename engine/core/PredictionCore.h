@@ -81,7 +81,6 @@ class MixedCasePatternTable;
 struct ChineseBuildRequest;
 class TokenNode;
 class Token;
-class KeyedToken;
 struct InputRecord;
 struct ContextFilter;
 struct ContextPredictionRequest;
@@ -90,9 +89,6 @@ struct CacheCollection;
 struct CorrectionFill;
 struct CorrectionMergeRequest;
 struct CorrectionTotals;
-struct NgramCandidateWord;
-struct AutoCorrectKey;
-struct LocaleStringItem;
 struct SuggestionPassArgs;
 class TraceDecoder;
 struct BuildContext;
@@ -534,22 +530,6 @@ class PredictionCore : public EngineObject {
   ConversionInput& conversionInput() { return state_.conversionInput; }
 
   // Suggestion sources (engine/candidates).
-  // Token kind sets of the context walks.
-  static bool isWordTokenKind(uint8_t kind, bool strict);
-  static bool isContextToken(const Token* token, bool strict);
-  static bool isContextTokenKind(uint8_t kind);
-  static bool nodeHasContextToken(const TokenNode* node);
-  static bool previousWordEquals(const TokenNode* node, const char16_t* text);
-  // The nearest context word at or before node: *found its node, *word its WordId (0 when it is
-  // no dictionary word), *dictionaryId its language unless the caller gave one. 18 for a null
-  // argument; lookup failures are returned.
-  EngineResult findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
-                                TokenNode** found);
-  // The language of the words at and before node as a dictionary id byte.
-  EngineResult findContextLanguage(TokenNode* node, uint8_t* dictionaryId);
-  // Whether the token before a context word marks a change of language.
-  EngineResult checkLanguageSwitch(TokenNode* previous, TokenNode* node, TokenNode* next,
-                                   uint8_t dictionaryId, uint8_t* switched);
   // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
   // failure of listing or loading (an empty folder is success).
   EngineResult loadMixedCasePatterns(const char* folder, const void* unused);
@@ -765,23 +745,6 @@ class PredictionCore : public EngineObject {
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
-  // N-gram context scoring.
-  EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
-                                uint16_t* count, const ContextFilter* filter, uint8_t noInput,
-                                NextWordPrediction* table, uint8_t extension);
-  EngineResult boostFromFollowers(uint32_t category, WordId first, WordId second, uint16_t maxCount,
-                                  uint16_t* count, NextWordPrediction* table, uint8_t extension);
-  EngineResult boostFromFilteredFollowers(uint32_t category, WordId first, WordId second,
-                                          uint16_t maxCount, uint16_t* count,
-                                          const ContextFilter* filter, NextWordPrediction* table,
-                                          uint8_t extension);
-  EngineResult mergeFollowerScores(BestNList* followers, uint16_t maxCount, uint16_t* count,
-                                   uint8_t extension, NextWordPrediction* table, double weight);
-  EngineResult classifySegmentByNgrams(const NextWordPrediction* list, uint16_t listCount,
-                                       WordId beforePrevious, NgramCandidateWord* record);
-  // The weight of counts found under the application category.
-  double categoryWeight(uint32_t category) const;
-
   // Context predictions and cache candidates.
   EngineResult addContextPredictions(const ContextPredictionRequest& request,
                                      RankedSuggestion** candidates, uint16_t capacity,
@@ -800,16 +763,6 @@ class PredictionCore : public EngineObject {
   EngineResult addCacheCandidates(const CacheCandidateRequest& request,
                                   RankedSuggestion** candidates, uint16_t capacity,
                                   uint16_t* count);
-
-  // Autocorrect-list and locale-string sources.
-  EngineResult addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed, uint64_t length,
-                                        uint32_t keyed, RankedSuggestion** candidates,
-                                        uint16_t limit, uint16_t* count);
-  bool startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key);
-  EngineResult collectLocaleStringCandidates(KeyedToken* token,
-                                             std::vector<const LocaleStringItem*>* list);
-  bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
-                           uint64_t typedLength) const;
 
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
@@ -1006,31 +959,6 @@ class PredictionCore : public EngineObject {
   // full-width symbols and letters, Greek, Cyrillic or box drawing, half-width katakana mixed
   // with other characters, or digits only.
   static bool isConvertiblePhraseText(const char16_t* text);
-
-  // Kana completion and correction candidates (engine/candidates/LetterPredictions.cpp): words
-  // that complete or correct the typed keys, as kind-14 entries. The lookup is incremental over
-  // the completion search's three rotating buffers.
-  // 0 while the option is off; 18 (reported) without request, dictionary manager, user dictionary
-  // or output list; 1 for no keys; 16 when an entry cannot be made; else the lookup's status.
-  EngineResult addLetterPredictions(InputRecord* input, int32_t spellToken, uint8_t dictionaryId,
-                                    CandidateRequest* request);
-  // The lookup, scoring and merge of one typed text into the letter predictions (at most limit):
-  // 110 no text; 16 lowering failed; a lookup failure other than 3 (reported, the last text
-  // cleared).
-  EngineResult collectLetterPredictions(const char16_t* text, uint64_t length, int32_t spellToken,
-                                        uint8_t dictionaryId, uint16_t limit, uint16_t* count);
-  // Scores the completion and correction lists against the lowered text; 18 without manager,
-  // bridge or the current language's dictionary.
-  EngineResult scoreLetterPredictions(const char16_t* lowered, uint64_t trimmedLength);
-  // Merges both lists, best first, into the letter predictions up to limit; 18 for a list
-  // without nodes.
-  EngineResult mergeLetterPredictions(const char16_t* lowered, uint64_t untrimmedLength,
-                                      uint64_t trimmedLength, uint16_t limit, uint16_t* count);
-  // The letter predictions whose text is not the typed text, as kind-14 entries; 16.
-  EngineResult appendLetterPredictionEntries(const char16_t* typed, uint64_t typedLength,
-                                             SuggestionEntryList* output);
-  RankedList& letterCompletionList() { return state_.tables.correctionList; }
-  RankedList& letterCorrectionList() { return state_.tables.contextList; }
 
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);

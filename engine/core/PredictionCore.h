@@ -488,6 +488,7 @@ class PredictionCore : public EngineObject {
   uint64_t phrasePairCount() const { return state_.phrasePairCount; }
   uint64_t phrasePairsKept() const { return state_.phrasePairsKept; }
   void setAllContexts(uint8_t value) { allContexts_ = value; }
+  uint8_t allContexts() const { return allContexts_; }
 
   // Conversion working state (PredictionCoreConversion.cpp).
   EngineResult initConversionState();
@@ -679,7 +680,6 @@ class PredictionCore : public EngineObject {
                                char16_t text[kWordTextUnits], uint8_t languageId);
   EngineResult packedSplitText(uint8_t languageId, TokenNode* previous, const PackedSplitSlot& slot,
                                char16_t text[kWordTextUnits]);
-  static bool containsDigit(const char16_t* text, uint64_t count);
   WordSplitState& wordSplitState() { return state_.split; }
 
   // Elided prefixes (engine/candidates/ElisionSplit.cpp): a typed run that reads as a prefix of
@@ -696,47 +696,6 @@ class PredictionCore : public EngineObject {
   EngineResult makeSplitTokens(WordId word, const char16_t* prefix, uint64_t prefixLength,
                                TokenNode** prefixNode, const char16_t* remainder,
                                TokenNode** remainderNode);
-
-  // Further word-prediction operations (engine/candidates/WordPredictionOperations.cpp): one
-  // split record revised at a time, and the completion lists cached per recent typed text.
-  // 108 for an index above 3.
-  EngineResult clearSplitSlot(uint64_t index);
-  // The part from the word (a word of the current language counted by the caches, a user word or
-  // a text with a digit): *found 1; *frequent when its count reaches the threshold of the typed
-  // length. A context word never seen before the word leaves the part untouched.
-  EngineResult fillSplitWordPart(const char16_t* typed, uint64_t length, const char16_t* word,
-                                 SplitWordPart* part, WordId pairWord, WordId contextWord,
-                                 uint64_t cost, uint8_t* found, uint8_t* frequent);
-  // Word nodes (kind 4 for a word that joins the next one) of the record's earlier, previous and
-  // current words, linked in that order; null for an empty part. 1; 16.
-  EngineResult splitRecordTokens(const SplitRecord& record, TokenNode** earlier,
-                                 TokenNode** previous, TokenNode** current);
-  static void releaseSplitNodes(TokenNode** earlier, TokenNode** previous, TokenNode** current);
-  // *alternativeLower := the one-word alternative scores below the split record.
-  EngineResult compareSplitScores(const SplitRecord& record, const SplitWordPart& alternative,
-                                  uint64_t typedLength, uint8_t* alternativeLower);
-  // Revises the record's current word (*changed 1 when replaced).
-  EngineResult predictSplitRecord(TokenNode* context, SplitRecord* record, uint64_t typedLength,
-                                  uint8_t* changed);
-  // A one-unit word with its count and its pair count after previous; *frequent above 40.
-  EngineResult lookupCharacterWithCounts(char16_t unit, WordId previous, SplitWordPart* part,
-                                         uint8_t* frequent);
-  // The first plain word predicted after previous whose first letter maps to key becomes the
-  // part's word; 3 when none.
-  EngineResult findPredictionByKey(WordId previous, char16_t key, SplitWordPart* part);
-  EngineResult isLocaleBreakCharacter(char16_t character, uint8_t* flag);
-  EngineResult findLocaleBreak(const char16_t* text, uint64_t count, uint8_t* flag);
-  EngineResult reviseSplitPart(SplitRecord* record);
-  // 3 when no prediction matches.
-  EngineResult matchPredictionToTyped(SplitRecord* record);
-  // The lists cached for the typed text back in the completion and correction lists; 3 none.
-  EngineResult restoreCachedCompletions(const char16_t* text, uint64_t length);
-  EngineResult boostContextCompletions(WordId previous, WordId earlier);
-  // The slot for the text, which then caches the current completion and correction lists; 3 for
-  // a text of two units.
-  EngineResult claimRecentInputSlot(const char16_t* text, uint64_t length, uint64_t* slot);
-  EngineResult releaseRecentInputSlot(const char16_t* text);
-  void clearRecentInputSlots();
 
   // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
   // count.

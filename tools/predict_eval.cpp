@@ -53,6 +53,7 @@
 
 #include "Hangul.h"
 #include "cjk/Utf16Text.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -151,7 +152,7 @@ void identify(PredictionCore& core, TokenNode* node) {
   WordId id = 0;
   uint8_t dictionary = 0;
   TokenNode* found = nullptr;
-  core.findPreviousWord(node, &id, &dictionary, &found);
+  coreContextWords(core).findPreviousWord(node, &id, &dictionary, &found);
 }
 
 // A saying typed so far: its words and the spaces after them.

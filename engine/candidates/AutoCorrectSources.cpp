@@ -1,14 +1,13 @@
-// Sources that match the typed text against fixed lists instead of dictionaries: the client's
-// autocorrect list (the replacement pair table, whose entries starting with the typed text become
-// candidates carrying the text of the same item in the target group), and the string table of the
-// language's locale record, whose strings matching the typed keys go to the keyed completion
-// search.
+#include "engine/candidates/AutoCorrectSources.h"
+
 #include <algorithm>
 
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/dictionary/ReplacementPairTable.h"
 #include "input/KeyedToken.h"
 #include "input/LocaleRegistry.h"
 
@@ -23,15 +22,15 @@ bool inGroupFilter(const std::vector<uint32_t>& filter, int64_t group) {
 
 }  // namespace
 
-EngineResult PredictionCore::addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed,
-                                                      uint64_t length, uint32_t keyed,
-                                                      RankedSuggestion** candidates, uint16_t limit,
-                                                      uint16_t* count) {
+EngineResult AutoCorrectSources::addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed,
+                                                          uint64_t length, uint32_t keyed,
+                                                          RankedSuggestion** candidates,
+                                                          uint16_t limit, uint16_t* count) {
   if (count == nullptr || candidates == nullptr) return kResultMissingObject;
   if (*count >= limit) return kResultSuccess;
   const AutoCorrectKey key{state_.sources.keyMapIndex, token, typed, length, keyed};
-  const ReplacementPairTable& list = replacementPairs_;
-  const uint16_t room = std::min(limit, candidateCapacity());
+  const ReplacementPairTable& list = services_.replacementPairs;
+  const uint16_t room = std::min(limit, state_.tables.capacity);
   for (uint64_t i = 0; i < list.count() && *count < room; ++i) {
     const ReplacementPair& entry = list.at(i);
     if (!state_.sources.groupFilter.empty() &&
@@ -57,7 +56,8 @@ EngineResult PredictionCore::addAutoCorrectCandidates(KeyedToken* token, const c
   return kResultSuccess;
 }
 
-bool PredictionCore::startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key) {
+bool AutoCorrectSources::startsWithTypedText(const ReplacementPair& entry,
+                                             const AutoCorrectKey& key) {
   if (key.length != 0 && key.typed == nullptr) return false;
   if (entry.text == nullptr || entry.length < key.length) return false;
   for (uint64_t i = 0; i < key.length; ++i) {
@@ -74,12 +74,13 @@ bool PredictionCore::startsWithTypedText(const ReplacementPair& entry, const Aut
   return true;
 }
 
-EngineResult PredictionCore::collectLocaleStringCandidates(
+EngineResult AutoCorrectSources::collectLocaleStringCandidates(
     KeyedToken* token, std::vector<const LocaleStringItem*>* list) {
   const KeyMapIndex* keys = state_.sources.keyMapIndex;
-  if (localeRegistry_ == nullptr || keys == nullptr) return kResultSuccess;
+  const LocaleRegistry* registry = services_.localeRegistry;
+  if (registry == nullptr || keys == nullptr) return kResultSuccess;
   uint64_t stringCount = 0;
-  const LocaleStringItem* strings = localeRegistry_->stringTable(&stringCount);
+  const LocaleStringItem* strings = registry->stringTable(&stringCount);
   if (stringCount == 0) return kResultSuccess;
   if (strings == nullptr || token == nullptr || list == nullptr) {
     reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
@@ -100,8 +101,8 @@ EngineResult PredictionCore::collectLocaleStringCandidates(
     return kResultOutOfMemory;
   }
   const char16_t* language = nullptr;
-  languages_.languageCodeOfWord(token->wordId(), &language);
-  for (size_t i = 0; i < n && i <= longestLocaleText_; ++i) {
+  services_.languages.languageCodeOfWord(token->wordId(), &language);
+  for (size_t i = 0; i < n && i <= services_.longestLocaleText; ++i) {
     uint32_t properties = 0;
     if (token->attributeBit1(i)) {
       uint8_t code = kNoKeyCode;
@@ -112,7 +113,7 @@ EngineResult PredictionCore::collectLocaleStringCandidates(
       }
     } else if (language != nullptr) {
       if (const LocaleCharacterEntry* entry =
-              localeRegistry_->findCharacterEntry(language, token->unitAt(i)))
+              registry->findCharacterEntry(language, token->unitAt(i)))
         properties = entry->properties;
     }
     boundaries[i] = (properties & kLocaleBoundaryBit) != 0 ? 1 : 0;
@@ -125,8 +126,8 @@ EngineResult PredictionCore::collectLocaleStringCandidates(
   return kResultSuccess;
 }
 
-bool PredictionCore::localeStringMatches(const char16_t* entry, uint64_t entryLength,
-                                         const char16_t* typed, uint64_t typedLength) const {
+bool AutoCorrectSources::localeStringMatches(const char16_t* entry, uint64_t entryLength,
+                                             const char16_t* typed, uint64_t typedLength) const {
   if (typedLength == 0) return true;
   if (entry == nullptr || typed == nullptr) return false;
   const std::vector<int32_t>& boundaries = state_.sources.localeBoundaries;

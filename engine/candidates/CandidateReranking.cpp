@@ -7,6 +7,7 @@
 
 #include "EngineStatus.h"
 #include "UnicodeText.h"
+#include "engine/candidates/ContextWords.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
@@ -61,7 +62,7 @@ bool stopsWalk(const Token* token) {
 // The context token that follows node, passing over nodes that hold none.
 const Token* followingContextToken(const TokenNode* node, const TokenNode* end) {
   for (const TokenNode* at = node->next(); at != nullptr && at != end; at = at->next()) {
-    if (PredictionCore::isContextToken(at->token(), true)) return at->token();
+    if (ContextWords::isContextToken(at->token(), true)) return at->token();
   }
   return nullptr;
 }
@@ -124,7 +125,7 @@ EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint1
                                                        RankedSuggestion** candidates) {
   if (context == nullptr) return kResultSuccess;
   TokenNode* w = context;
-  while (w != nullptr && !isContextToken(w->token(), true)) w = w->previous();
+  while (w != nullptr && !ContextWords::isContextToken(w->token(), true)) w = w->previous();
   if (w == nullptr) return kResultSuccess;
   const Token& previousWord = *w->token();
   // The nearest earlier occurrence E of the previous word and the token F after it.
@@ -132,7 +133,7 @@ EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint1
   for (TokenNode* at = w->previous(); at != nullptr; at = at->previous()) {
     const Token* token = at->token();
     if (stopsWalk(token)) break;
-    if (!isContextToken(token, true)) continue;
+    if (!ContextWords::isContextToken(token, true)) continue;
     if (tokenTextsEqual(*token, previousWord)) {
       occurrence = at;
       break;
@@ -149,7 +150,8 @@ EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint1
     for (TokenNode* at = occurrence; at != nullptr && !repeats; at = at->previous()) {
       const Token* token = at->token();
       if (stopsWalk(token)) break;
-      if (!isContextToken(token, true) || !tokenTextsEqual(*token, previousWord)) continue;
+      if (!ContextWords::isContextToken(token, true) || !tokenTextsEqual(*token, previousWord))
+        continue;
       const Token* following = followingContextToken(at, w);
       if (following == nullptr || !following->hasText()) continue;
       if (candidates[i]->word.text.isEmpty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
@@ -32,7 +33,7 @@ void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWord
 EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
                             const ContextPredictionRequest& request, uint16_t capacity,
                             BestNList* best, NextWordPrediction* table, uint16_t* count, int mode) {
-  const double weight = core.categoryWeight(category);
+  const double weight = coreNgramScoring(core).categoryWeight(category);
   DictionaryManager* manager = core.dictionaryManager();
   std::vector<NextWordPrediction> work;
   if (request.previous != 0 && manager != nullptr) {
@@ -211,8 +212,9 @@ EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequ
   }
   if (oneContextWord_ != 0 && sentenceStart) words.twoBack = sentenceStartWordId_;
   const uint32_t category = static_cast<uint32_t>(appCategory_);
-  EngineResult result = applyNgramBoosts(category, words.twoBack, words.previous, request.limit,
-                                         count, request.filter, request.noInput, table, 0);
+  EngineResult result = coreNgramScoring(*this).applyNgramBoosts(
+      category, words.twoBack, words.previous, request.limit, count, request.filter,
+      request.noInput, table, 0);
   if (result != kResultSuccess) return result;
   result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
   if (result != kResultSuccess) return result;

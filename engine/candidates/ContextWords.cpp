@@ -1,14 +1,13 @@
-// Context-word helpers: which word precedes the input and which language the text before the
-// cursor is written in. The walks go backwards over the token list from a given node, the node
-// itself included. A WordId found by a lookup is written back into its token, whose every text
-// edit clears it again, so a token is looked up at most once while it stays unchanged.
+#include "engine/candidates/ContextWords.h"
+
 #include "BestNList.h"
 #include "CharClass.h"
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/SuggestionSourceState.h"
+#include "engine/core/WordLookup.h"
 #include "input/TokenNode.h"
 
 namespace {
@@ -29,25 +28,25 @@ bool hasWordText(const Token* token) {
 
 }  // namespace
 
-bool PredictionCore::isWordTokenKind(uint8_t kind, bool strict) {
+bool ContextWords::isWordTokenKind(uint8_t kind, bool strict) {
   return strict ? isOneOf(kind, {1, 4, 8, 9, 10}) : isOneOf(kind, {1, 3, 4, 5, 6, 8, 9, 10});
 }
 
-bool PredictionCore::isContextToken(const Token* token, bool strict) {
+bool ContextWords::isContextToken(const Token* token, bool strict) {
   if (token == nullptr) return false;
   const uint8_t kind = token->kind();
   return strict ? isOneOf(kind, {1, 4, 7, 8, 9, 10}) : isContextTokenKind(kind);
 }
 
-bool PredictionCore::isContextTokenKind(uint8_t kind) {
+bool ContextWords::isContextTokenKind(uint8_t kind) {
   return isOneOf(kind, {1, 3, 4, 5, 6, 7, 8, 9, 10});
 }
 
-bool PredictionCore::nodeHasContextToken(const TokenNode* node) {
+bool ContextWords::nodeHasContextToken(const TokenNode* node) {
   return node != nullptr && isContextToken(node->token(), false);
 }
 
-bool PredictionCore::previousWordEquals(const TokenNode* node, const char16_t* text) {
+bool ContextWords::previousWordEquals(const TokenNode* node, const char16_t* text) {
   for (; node != nullptr; node = node->previous()) {
     const Token* token = node->token();
     if (!isContextToken(token, true)) continue;
@@ -57,8 +56,8 @@ bool PredictionCore::previousWordEquals(const TokenNode* node, const char16_t* t
   return false;
 }
 
-EngineResult PredictionCore::findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
-                                              TokenNode** found) {
+EngineResult ContextWords::findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
+                                            TokenNode** found) {
   if (node == nullptr || found == nullptr || word == nullptr || dictionaryId == nullptr)
     return kResultMissingObject;
   *word = 0;
@@ -96,7 +95,7 @@ EngineResult PredictionCore::findPreviousWord(TokenNode* node, WordId* word, uin
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::findContextLanguage(TokenNode* node, uint8_t* dictionaryId) {
+EngineResult ContextWords::findContextLanguage(TokenNode* node, uint8_t* dictionaryId) {
   if (dictionaryId == nullptr) return kResultMissingObject;
   *dictionaryId = 0;
   if (node != nullptr && node->token() != nullptr && node->kind() == kTokenWord) {
@@ -121,7 +120,7 @@ EngineResult PredictionCore::findContextLanguage(TokenNode* node, uint8_t* dicti
       const EngineResult result = checkLanguageSwitch(at->previous(), at, nullptr, slot, &switched);
       if (result != kResultSuccess) return result;
       if (switched != 0) {
-        state_.sources.languageSwitchPending = 1;
+        sources_.languageSwitchPending = 1;
         *dictionaryId = words_.currentLanguageId();
       }
       return kResultSuccess;
@@ -147,9 +146,9 @@ bool isOneUnit(const TokenNode* node) {
 
 }  // namespace
 
-EngineResult PredictionCore::checkLanguageSwitch(TokenNode* previous, TokenNode* node,
-                                                 TokenNode* next, uint8_t dictionaryId,
-                                                 uint8_t* switched) {
+EngineResult ContextWords::checkLanguageSwitch(TokenNode* previous, TokenNode* node,
+                                               TokenNode* next, uint8_t dictionaryId,
+                                               uint8_t* switched) {
   if (previous == nullptr || node == nullptr || next != nullptr) return kResultSuccess;
   if (switched == nullptr) return kResultMissingObject;
   bool walk = false;
@@ -175,12 +174,12 @@ EngineResult PredictionCore::checkLanguageSwitch(TokenNode* previous, TokenNode*
   }
   if (!walk) return kResultSuccess;
   // Each walk starts one token further back, so the recursion through findContextLanguage ends.
-  state_.sources.languageSwitchPending = 0;
+  sources_.languageSwitchPending = 0;
   uint8_t language = dictionaryId;
   const EngineResult result = findContextLanguage(previous, &language);
   if (result != kResultSuccess) return result;
-  if (language != dictionaryId && state_.sources.languageSwitchPending != 0) *switched = 1;
-  state_.sources.languageSwitchPending = 0;
+  if (language != dictionaryId && sources_.languageSwitchPending != 0) *switched = 1;
+  sources_.languageSwitchPending = 0;
   return kResultSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreResults.h"
@@ -87,8 +88,8 @@ EngineResult PredictionCore::collectContextPredictions(
   }
   orderByProbability(table, n);
   *outCount = n;
-  const EngineResult boosted =
-      applyNgramBoosts(1, slots[0], slots[1], capacity, outCount, typed, predict, table, 0);
+  const EngineResult boosted = coreNgramScoring(*this).applyNgramBoosts(
+      1, slots[0], slots[1], capacity, outCount, typed, predict, table, 0);
   if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
   *outCount = std::min(*outCount, kReportedPredictions);
   return kResultSuccess;

@@ -14,6 +14,7 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/PredictionCore.h"
@@ -295,8 +296,8 @@ EngineResult PredictionCore::emitLetterPredictions(const InputRecord* input, uin
   if (letters) {
     const uint64_t typed =
         input != nullptr ? std::min<uint64_t>(input->keyCursor, kInputBufferUnits - 1) : 0;
-    const EngineResult appended =
-        appendLetterPredictionEntries(input != nullptr ? input->keyBuffer : nullptr, typed, output);
+    const EngineResult appended = coreLetterPredictions(*this).appendLetterPredictionEntries(
+        input != nullptr ? input->keyBuffer : nullptr, typed, output);
     if (appended != kResultSuccess) return appended;
   } else {
     for (const LetterPrediction& prediction : state.letterPredictions) {

@@ -1,17 +1,5 @@
-// Kana completion and correction candidates, and the word predictions of single Pinyin letters:
-// the dictionary manager's completion search of the typed keys fills two ranked lists (words that
-// start with the typed text, and corrected words), both are scored against the typed text and
-// merged, best first, into the letter predictions; every prediction that is not the typed text
-// itself becomes an entry of kind 14.
-//
-// The lookup is incremental: it shares the completion search's three result buffers and the
-// remembered last text with the suggestion pass, so that one more key continues from the runs
-// the shorter text left.
-//
-// Scoring: a completion keeps the score the autocorrect list's edit scoring gives it; both lists
-// then gain up to 0.8 for a small edit cost against a ceiling above every cost seen, and the
-// corrections are lifted by the completions' average or best score (correctionScoreMode 0, or 1
-// and 2). Without completions there is no average, so mode 0 lifts by nothing.
+#include "engine/candidates/LetterPredictions.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -26,7 +14,8 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
 #include "input/session/SessionRecords.h"
@@ -77,11 +66,12 @@ bool letterNodeText(CjkBridge* bridge, DictionaryBase* user, const RankedListNod
 
 }  // namespace
 
-EngineResult PredictionCore::addLetterPredictions(InputRecord* input, int32_t spellToken,
-                                                  uint8_t dictionaryId, CandidateRequest* request) {
+EngineResult LetterPredictions::addLetterPredictions(InputRecord* input, int32_t spellToken,
+                                                     uint8_t dictionaryId,
+                                                     CandidateRequest* request) {
   if (state_.conversion.letterPredictionEnabled == 0) return kResultFalse;
-  if (request == nullptr || dictionaryManager() == nullptr || userDictionary() == nullptr ||
-      request->candidates == nullptr || input == nullptr) {
+  if (request == nullptr || services_.dictionaries == nullptr ||
+      services_.userDictionary == nullptr || request->candidates == nullptr || input == nullptr) {
     return reported(kResultMissingObject, __LINE__);
   }
   if (input->keyCount == 0 || input->keyCursor == 0) return kResultSuccess;
@@ -96,9 +86,9 @@ EngineResult PredictionCore::addLetterPredictions(InputRecord* input, int32_t sp
   return status;
 }
 
-EngineResult PredictionCore::appendLetterPredictionEntries(const char16_t* typed,
-                                                           uint64_t typedLength,
-                                                           SuggestionEntryList* output) {
+EngineResult LetterPredictions::appendLetterPredictionEntries(const char16_t* typed,
+                                                              uint64_t typedLength,
+                                                              SuggestionEntryList* output) {
   if (output == nullptr) return kResultMissingObject;
   for (const LetterPrediction& prediction : state_.conversion.letterPredictions) {
     const WideString& text = prediction.text;
@@ -116,9 +106,9 @@ EngineResult PredictionCore::appendLetterPredictionEntries(const char16_t* typed
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint64_t length,
-                                                      int32_t spellToken, uint8_t dictionaryId,
-                                                      uint16_t limit, uint16_t* count) {
+EngineResult LetterPredictions::collectLetterPredictions(const char16_t* text, uint64_t length,
+                                                         int32_t spellToken, uint8_t dictionaryId,
+                                                         uint16_t limit, uint16_t* count) {
   if (text == nullptr || length == 0) return kResultNullText;
   EngineResult result = letterCompletionList().clear();
   if (result == kResultSuccess) result = letterCorrectionList().clear();
@@ -139,8 +129,8 @@ EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint
   prepareSearchBuffers(s, lowered.data(), trimmed);
   s.nestedPass = nested;
   ResultIdRecord work;
-  result = dictionaryManager()->collectCompletions(
-      lowered.data(), trimmed, spellToken, editDistanceMatrix_, 0, dictionaryId,
+  result = services_.dictionaries->collectCompletions(
+      lowered.data(), trimmed, spellToken, services_.editDistance, 0, dictionaryId,
       &s.buffers[s.previous], &s.buffers[s.current], &work, &letterCompletionList(),
       &letterCorrectionList(), &s.stateWord, 1, 0);
   if (result != kResultSuccess && result != kResultNotFound) {
@@ -157,10 +147,11 @@ EngineResult PredictionCore::collectLetterPredictions(const char16_t* text, uint
   return result;
 }
 
-EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
-                                                    uint64_t trimmedLength) {
-  if (dictionaryManager() == nullptr || cjkBridge_ == nullptr) return kResultMissingObject;
-  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
+EngineResult LetterPredictions::scoreLetterPredictions(const char16_t* lowered,
+                                                       uint64_t trimmedLength) {
+  if (services_.dictionaries == nullptr || services_.bridge == nullptr) return kResultMissingObject;
+  DictionaryBase* dictionary =
+      services_.dictionaries->findDictionary(services_.words.currentLanguageId());
   if (dictionary == nullptr) return kResultMissingObject;
   RankedList& completions = letterCompletionList();
   RankedList& corrections = letterCorrectionList();
@@ -172,10 +163,11 @@ EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
     topCost = std::max(topCost, node.primaryKey);
     char16_t word[kNodeTextUnits];
     uint64_t wordLength = 0;
-    if (!letterNodeText(cjkBridge_, userDictionary(), node, true, word, &wordLength)) return;
+    if (!letterNodeText(services_.bridge, services_.userDictionary, node, true, word, &wordLength))
+      return;
     uint32_t kind = 0;
-    autoCorrectList_.scoreEdit(lowered, trimmedLength, word, wordLength, &kind, &node.primaryKey,
-                               dictionary, &node.score);
+    services_.autoCorrectList.scoreEdit(lowered, trimmedLength, word, wordLength, &kind,
+                                        &node.primaryKey, dictionary, &node.score);
     if (kind == 0 && startsWith(word, wordLength, lowered, trimmedLength)) {
       node.flag |= kNodeTypedPrefix;
     }
@@ -186,8 +178,8 @@ EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
   const double average = completions.count != 0 ? sum / completions.count : 0.0;
 
   const uint64_t limit =
-      editDistanceMatrix_ != nullptr
-          ? static_cast<uint64_t>(std::max<int32_t>(0, editDistanceMatrix_->costLimit()))
+      services_.editDistance != nullptr
+          ? static_cast<uint64_t>(std::max<int32_t>(0, services_.editDistance->costLimit()))
           : 0;
   topCost = std::max(topCost, limit) + kCostStep;
   forEachNode(corrections, [&](RankedListNode& node) {
@@ -213,17 +205,17 @@ EngineResult PredictionCore::scoreLetterPredictions(const char16_t* lowered,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::mergeLetterPredictions(const char16_t* lowered,
-                                                    uint64_t untrimmedLength,
-                                                    uint64_t trimmedLength, uint16_t limit,
-                                                    uint16_t* count) {
+EngineResult LetterPredictions::mergeLetterPredictions(const char16_t* lowered,
+                                                       uint64_t untrimmedLength,
+                                                       uint64_t trimmedLength, uint16_t limit,
+                                                       uint16_t* count) {
   (void)trimmedLength;
   std::vector<LetterPrediction>& results = state_.conversion.letterPredictions;
   if (*count >= limit) return kResultSuccess;
   RankedList& completions = letterCompletionList();
   RankedList& corrections = letterCorrectionList();
   if (completions.head == nullptr || corrections.head == nullptr) return kResultMissingObject;
-  const bool romaji = isRomajiInputType(currentInputType());
+  const bool romaji = isRomajiInputType(services_.inputType);
 
   RankedListNode* completion = completions.head;
   RankedListNode* correction = corrections.head;
@@ -245,9 +237,11 @@ EngineResult PredictionCore::mergeLetterPredictions(const char16_t* lowered,
     uint64_t wordLength = 0;
     if (takeCompletion) {
       if ((node->flag & kNodeTypedPrefix) != 0 && !romaji) continue;
-      if (!letterNodeText(cjkBridge_, userDictionary(), *node, true, word, &wordLength)) continue;
+      if (!letterNodeText(services_.bridge, services_.userDictionary, *node, true, word,
+                          &wordLength))
+        continue;
     } else {
-      if (!letterNodeText(cjkBridge_, nullptr, *node, false, word, &wordLength)) continue;
+      if (!letterNodeText(services_.bridge, nullptr, *node, false, word, &wordLength)) continue;
       if (startsWith(word, wordLength, lowered, untrimmedLength)) continue;
     }
     if (wordLength == 0) continue;

@@ -1,14 +1,11 @@
-// N-gram context scoring: the words the three-word caches recorded after two context words are
-// merged into a next-word prediction table, and a candidate word after a known previous word is
-// classified by how well the pair and three-word counts support it.
-//
-// A follower's score is its count x the category weight x 1e-5: counts found under the user's own
-// application category weigh contextWeight (2.0), those of another category secondContextWeight
-// (0.5), both only while weighting is on.
+#include "engine/candidates/NgramScoring.h"
+
 #include <algorithm>
 
 #include "engine/candidates/SuggestionSources.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/dictionary/DictionaryManager.h"
 
 namespace {
 
@@ -17,41 +14,6 @@ constexpr uint16_t kPairKind = 2;
 // Entries scored this high or higher are never replaced by a follower.
 constexpr double kProtectedScore = 1000.0;
 constexpr double kPairCountFloor = 0.000001;
-
-struct BoostTarget {
-  uint32_t category;
-  WordId first;
-  WordId second;
-  uint16_t maxCount;
-  uint16_t* count;
-  NextWordPrediction* table;
-  uint8_t extension;
-};
-
-// Collects the followers of the pair (those the filter accepts, when one is given) into a list
-// of the core's candidate capacity and merges them into the table; nothing found is success.
-EngineResult boostWithFollowers(PredictionCore& core, const BoostTarget& target,
-                                const ContextFilter* filter) {
-  DictionaryManager* manager = core.dictionaryManager();
-  if (manager == nullptr || target.count == nullptr || target.table == nullptr)
-    return kResultMissingObject;
-  BestNList followers;
-  if (followers.init(core.candidateCapacity()) != kResultSuccess) return kResultOutOfMemory;
-  followers.reset(1);
-  EngineResult result =
-      filter == nullptr
-          ? manager->collectFollowers(target.first, target.second, target.category, kTripleKind,
-                                      &followers)
-          : manager->collectFilteredFollowers(target.first, target.second, target.category,
-                                              kTripleKind, *filter, &followers);
-  if (result != kResultFalse) followers.sort();
-  if (result == kResultSuccess) {
-    result = core.mergeFollowerScores(&followers, target.maxCount, target.count, target.extension,
-                                      target.table, core.categoryWeight(target.category));
-  }
-  followers.release();
-  return result == kResultNotFound ? kResultSuccess : result;
-}
 
 }  // namespace
 
@@ -68,42 +30,65 @@ bool ContextFilter::accepts(WordId word) const {
   return containsSortedWordId(word, userIds, userIdCount);
 }
 
-double PredictionCore::categoryWeight(uint32_t category) const {
-  if (appCategoryWeighting_ == 0) return 1.0;
-  return category == static_cast<uint32_t>(appCategory_) ? appCategoryWeight_
-                                                         : otherCategoryWeight_;
+double NgramScoring::categoryWeight(uint32_t category) const {
+  if (services_.appCategoryWeighting == 0) return 1.0;
+  return category == static_cast<uint32_t>(services_.appCategory) ? services_.contextWeight
+                                                                  : services_.secondContextWeight;
 }
 
-EngineResult PredictionCore::applyNgramBoosts(uint32_t category, WordId first, WordId second,
-                                              uint16_t maxCount, uint16_t* count,
-                                              const ContextFilter* filter, uint8_t noInput,
-                                              NextWordPrediction* table, uint8_t extension) {
+EngineResult NgramScoring::applyNgramBoosts(uint32_t category, WordId first, WordId second,
+                                            uint16_t maxCount, uint16_t* count,
+                                            const ContextFilter* filter, uint8_t noInput,
+                                            NextWordPrediction* table, uint8_t extension) {
   if (noInput != 0)
     return boostFromFollowers(category, first, second, maxCount, count, table, extension);
   return boostFromFilteredFollowers(category, first, second, maxCount, count, filter, table,
                                     extension);
 }
 
-EngineResult PredictionCore::boostFromFollowers(uint32_t category, WordId first, WordId second,
-                                                uint16_t maxCount, uint16_t* count,
-                                                NextWordPrediction* table, uint8_t extension) {
+EngineResult NgramScoring::boostFromFollowers(uint32_t category, WordId first, WordId second,
+                                              uint16_t maxCount, uint16_t* count,
+                                              NextWordPrediction* table, uint8_t extension) {
   if (second == 0) return kResultSuccess;
-  return boostWithFollowers(*this, {category, first, second, maxCount, count, table, extension},
-                            nullptr);
+  return boostWithFollowers(category, first, second, maxCount, count, table, extension, nullptr);
 }
 
-EngineResult PredictionCore::boostFromFilteredFollowers(
-    uint32_t category, WordId first, WordId second, uint16_t maxCount, uint16_t* count,
-    const ContextFilter* filter, NextWordPrediction* table, uint8_t extension) {
+EngineResult NgramScoring::boostFromFilteredFollowers(uint32_t category, WordId first,
+                                                      WordId second, uint16_t maxCount,
+                                                      uint16_t* count, const ContextFilter* filter,
+                                                      NextWordPrediction* table,
+                                                      uint8_t extension) {
   if (first == 0 || second == 0 || filter == nullptr || filter->text == nullptr)
     return kResultSuccess;
-  return boostWithFollowers(*this, {category, first, second, maxCount, count, table, extension},
-                            filter);
+  return boostWithFollowers(category, first, second, maxCount, count, table, extension, filter);
 }
 
-EngineResult PredictionCore::mergeFollowerScores(BestNList* followers, uint16_t maxCount,
-                                                 uint16_t* count, uint8_t,
-                                                 NextWordPrediction* table, double weight) {
+EngineResult NgramScoring::boostWithFollowers(uint32_t category, WordId first, WordId second,
+                                              uint16_t maxCount, uint16_t* count,
+                                              NextWordPrediction* table, uint8_t extension,
+                                              const ContextFilter* filter) {
+  DictionaryManager* manager = services_.dictionaries;
+  if (manager == nullptr || count == nullptr || table == nullptr) return kResultMissingObject;
+  BestNList followers;
+  if (followers.init(state_.tables.capacity) != kResultSuccess) return kResultOutOfMemory;
+  followers.reset(1);
+  EngineResult result =
+      filter == nullptr
+          ? manager->collectFollowers(first, second, category, kTripleKind, &followers)
+          : manager->collectFilteredFollowers(first, second, category, kTripleKind, *filter,
+                                              &followers);
+  if (result != kResultFalse) followers.sort();
+  if (result == kResultSuccess) {
+    result = mergeFollowerScores(&followers, maxCount, count, extension, table,
+                                 categoryWeight(category));
+  }
+  followers.release();
+  return result == kResultNotFound ? kResultSuccess : result;
+}
+
+EngineResult NgramScoring::mergeFollowerScores(BestNList* followers, uint16_t maxCount,
+                                               uint16_t* count, uint8_t, NextWordPrediction* table,
+                                               double weight) {
   if (followers == nullptr || count == nullptr || table == nullptr) return kResultMissingObject;
   const uint16_t n = followers->count;
   if (n == 0) return kResultSuccess;
@@ -152,9 +137,9 @@ EngineResult PredictionCore::mergeFollowerScores(BestNList* followers, uint16_t 
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::classifySegmentByNgrams(const NextWordPrediction* list,
-                                                     uint16_t listCount, WordId beforePrevious,
-                                                     NgramCandidateWord* record) {
+EngineResult NgramScoring::classifySegmentByNgrams(const NextWordPrediction* list,
+                                                   uint16_t listCount, WordId beforePrevious,
+                                                   NgramCandidateWord* record) {
   if (record == nullptr) return kResultMissingObject;
   const WordId w = record->wordId;
   const WordId p = record->previous;
@@ -168,14 +153,15 @@ EngineResult PredictionCore::classifySegmentByNgrams(const NextWordPrediction* l
   }
   uint16_t pairCount = 0;
   bool asked = false;
-  if (found != nullptr && dictionaryManager() != nullptr) {
-    const uint32_t category = static_cast<uint32_t>(appCategory_);
-    const uint8_t all = appCategoryWeighting_;
+  DictionaryManager* manager = services_.dictionaries;
+  if (found != nullptr && manager != nullptr) {
+    const uint32_t category = static_cast<uint32_t>(services_.appCategory);
+    const uint8_t all = services_.appCategoryWeighting;
     uint16_t before = 0;
     uint16_t triple = 0;
-    dictionaryManager()->getPairCount(p, w, category, kPairKind, all, &pairCount);
-    dictionaryManager()->getPairCount(q, p, category, kPairKind, all, &before);
-    dictionaryManager()->getTripleCount(q, p, w, category, kTripleKind, all, &triple);
+    manager->getPairCount(p, w, category, kPairKind, all, &pairCount);
+    manager->getPairCount(q, p, category, kPairKind, all, &before);
+    manager->getTripleCount(q, p, w, category, kTripleKind, all, &triple);
     asked = true;
     if (pairCount != 0 && before != 0 && triple != 0) {
       record->score = static_cast<float>(found->score);

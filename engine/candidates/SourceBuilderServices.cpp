@@ -4,6 +4,7 @@
 
 #include "UnicodeText.h"
 #include "engine/candidates/CoreSentenceConverter.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
 #include "input/TokenNode.h"
@@ -103,7 +104,8 @@ EngineResult SourceBuilderServices::classifyByNgram(PredictionCore& core,
   word.pairCount = record->count;
   word.previous = record->ngramKey;
   const uint16_t searched = static_cast<uint16_t>(std::min<uint64_t>(count, UINT16_MAX));
-  const EngineResult result = core.classifySegmentByNgrams(entries, searched, 0, &word);
+  const EngineResult result =
+      coreNgramScoring(core).classifySegmentByNgrams(entries, searched, 0, &word);
   record->score = word.score;
   record->count = word.pairCount;
   record->wordClass = word.evidence;
@@ -117,7 +119,7 @@ EngineResult SourceBuilderServices::findWordBefore(PredictionCore& core, TokenNo
   *found = nullptr;
   if (node == nullptr || node->previous() == nullptr) return kResultSuccess;
   uint8_t language = 0;
-  return core.findPreviousWord(node->previous(), word, &language, found);
+  return coreContextWords(core).findPreviousWord(node->previous(), word, &language, found);
 }
 
 EngineResult SourceBuilderServices::collectLanguageCompletions(

@@ -1,5 +1,6 @@
 #include "engine/candidates/SourceCandidateBuilders.h"
 
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
@@ -16,18 +17,18 @@ EngineResult SourceCandidateBuilders::findPreviousWord(PredictionCore& core, Tok
     return kResultSuccess;
   }
   uint8_t unused = 0;
-  return core.findPreviousWord(node, word, id != nullptr ? id : &unused, found);
+  return coreContextWords(core).findPreviousWord(node, word, id != nullptr ? id : &unused, found);
 }
 
 EngineResult SourceCandidateBuilders::findContextLanguage(PredictionCore& core, TokenNode* node,
                                                           uint8_t* id) {
-  return core.findContextLanguage(node, id);
+  return coreContextWords(core).findContextLanguage(node, id);
 }
 
 bool SourceCandidateBuilders::isContextToken(const Token* token, bool strict) {
-  return PredictionCore::isContextToken(token, strict);
+  return ContextWords::isContextToken(token, strict);
 }
 
 bool SourceCandidateBuilders::isWordTokenKind(uint8_t kind, bool strict) {
-  return PredictionCore::isWordTokenKind(kind, strict);
+  return ContextWords::isWordTokenKind(kind, strict);
 }

@@ -1,7 +1,7 @@
-// The candidate builders as far as the suggestion sources stand: the input type, the context-word
-// helpers and the token-kind sets are the prediction core's own, the services those of
-// SourceBuilderServices; every builder family, and every service the sources do not give, is
-// handed to the set given at construction (the built-in set by default).
+// The candidate builders as far as the suggestion sources stand: the input type is the prediction
+// core's, the context-word helpers and the token-kind sets those of ContextWords, the services
+// those of SourceBuilderServices; every builder family, and every service the sources do not give,
+// is handed to the set given at construction (the built-in set by default).
 #pragma once
 
 #include "engine/candidates/SourceBuilderServices.h"

@@ -6,6 +6,7 @@
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/CoreSentenceConverter.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "input/Token.h"
@@ -156,7 +157,7 @@ EngineResult SuggestionBuilders::addNextWordCandidates(PredictionCore& core,
 EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, InputRecord* input,
                                                       uint8_t spellToken, uint8_t dictionaryId,
                                                       CandidateRequest* request) {
-  return core.addLetterPredictions(input, spellToken, dictionaryId, request);
+  return coreLetterPredictions(core).addLetterPredictions(input, spellToken, dictionaryId, request);
 }
 
 namespace {

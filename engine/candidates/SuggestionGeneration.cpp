@@ -12,6 +12,7 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/TransliterationTable.h"
@@ -462,8 +463,8 @@ EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode
       candidateNode->token() != nullptr ? candidateNode->token()->wordId() : word;
   std::vector<NextWordPrediction> table(combinedCount());
   uint16_t found = 0;
-  const EngineResult boosted = applyNgramBoosts(1, twoBack, previousWord, candidateCapacity(),
-                                                &found, nullptr, 1, table.data(), 0);
+  const EngineResult boosted = coreNgramScoring(*this).applyNgramBoosts(
+      1, twoBack, previousWord, candidateCapacity(), &found, nullptr, 1, table.data(), 0);
   if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
   if (found == 0 || table[0].wordId == 0) return kResultSuccess;
   char16_t next[kWordTextUnits] = {};

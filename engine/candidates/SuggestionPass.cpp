@@ -12,6 +12,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/CorrectionMerge.h"
@@ -204,13 +205,14 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   uint8_t previousLanguage = 0;
   bool previousJoins = false;
   if (previousToken != nullptr &&
-      isWordTokenKind(previousToken->kind(), current != wordIdSlotByte(previousToken->wordId()))) {
+      ContextWords::isWordTokenKind(previousToken->kind(),
+                                    current != wordIdSlotByte(previousToken->wordId()))) {
     previous = previousToken->wordId();
     previousLanguage = wordIdSlotByte(previous);
     previousJoins = previousToken->kind() == kTokenAbbreviation;
   }
-  if (earlierToken != nullptr && isWordTokenKind(earlierToken->kind(), false) &&
-      isContextToken(previousToken, false))
+  if (earlierToken != nullptr && ContextWords::isWordTokenKind(earlierToken->kind(), false) &&
+      ContextWords::isContextToken(previousToken, false))
     twoBack = earlierToken->wordId();
 
   // Language.
@@ -226,8 +228,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   bool switched = false;
   if (args.languageId != 0 && args.languageId != language) {
     uint8_t reported = 0;
-    const EngineResult checked =
-        checkLanguageSwitch(args.earlier, args.previous, args.current, args.languageId, &reported);
+    const EngineResult checked = coreContextWords(*this).checkLanguageSwitch(
+        args.earlier, args.previous, args.current, args.languageId, &reported);
     if (checked != kResultSuccess) return checked;
     switched = reported != 0;
     if (previousToken != nullptr && previousToken->refreshFlag() == 1) {
@@ -277,9 +279,11 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   passLimit = std::min(passLimit, candidateCapacity());
   capacityArg = std::min(capacityArg, candidateCapacity());
 
+  AutoCorrectSources autoCorrect = coreAutoCorrectSources(*this);
   std::vector<const LocaleStringItem*> localeStrings;
   if (keyed && !previousJoins) {
-    const EngineResult collected = collectLocaleStringCandidates(keyedToken, &localeStrings);
+    const EngineResult collected =
+        autoCorrect.collectLocaleStringCandidates(keyedToken, &localeStrings);
     if (collected != kResultSuccess) return collected;
   }
 
@@ -373,8 +377,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
 
   // Autocorrect list.
   if ((requestState_.flag400 != 0 || requestState_.flag800 != 0) && *count < passLimit) {
-    const EngineResult added = addAutoCorrectCandidates(keyedToken, typed, length, keyed ? 1 : 0,
-                                                        candidates, passLimit, count);
+    const EngineResult added = autoCorrect.addAutoCorrectCandidates(
+        keyedToken, typed, length, keyed ? 1 : 0, candidates, passLimit, count);
     if (!acceptable(added)) return reported(added, __LINE__);
   }
 

@@ -1,7 +1,5 @@
-// Further word-prediction operations: a second route of word-split prediction that revises one
-// split record at a time, and a cache of completion results for four recent typed texts. No
-// request path calls them; they use the readings of the word-split pass and its services.
-//
+#include "engine/candidates/WordPredictionOperations.h"
+
 // Correction costs are in thousandths of an edit (1000 per edit). A revision may cost at most one
 // edit per three typed units, rounded up: cost <= 1000 x ceil(typed length / 3).
 //
@@ -25,7 +23,8 @@
 #include "engine/candidates/WordSplitFields.h"
 #include "engine/candidates/WordSplitScoring.h"
 #include "engine/context/ContextStore.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/LocaleRegistry.h"
 #include "input/Token.h"
@@ -140,16 +139,17 @@ void restoreList(const std::vector<RankedListNode>& stored, RankedList* list) {
 
 }  // namespace
 
-EngineResult PredictionCore::clearSplitSlot(uint64_t index) {
+EngineResult WordPredictionOperations::clearSplitSlot(uint64_t index) {
   if (index >= kSplitSlotCount) return kResultIndexOutOfRange;
   state_.split.slots[index] = SplitSlot{};
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillSplitWordPart(const char16_t* typed, uint64_t length,
-                                               const char16_t* word, SplitWordPart* part,
-                                               WordId pairWord, WordId contextWord, uint64_t cost,
-                                               uint8_t* found, uint8_t* frequent) {
+EngineResult WordPredictionOperations::fillSplitWordPart(const char16_t* typed, uint64_t length,
+                                                         const char16_t* word, SplitWordPart* part,
+                                                         WordId pairWord, WordId contextWord,
+                                                         uint64_t cost, uint8_t* found,
+                                                         uint8_t* frequent) {
   if (typed == nullptr || word == nullptr || part == nullptr || found == nullptr ||
       frequent == nullptr)
     return kResultMissingObject;
@@ -159,23 +159,24 @@ EngineResult PredictionCore::fillSplitWordPart(const char16_t* typed, uint64_t l
   const uint64_t wordLength = std::char_traits<char16_t>::length(word);
   if (wordLength == 0 || wordLength > kSplitTextUnits) return kResultSuccess;
   WordId id = 0;
-  uint8_t language = words_.currentLanguageId();
-  EngineResult result = words_.lookupWordIdInDictionary(word, &id, &language);
+  uint8_t language = services_.words.currentLanguageId();
+  EngineResult result = services_.words.lookupWordIdInDictionary(word, &id, &language);
   if (result != kResultSuccess) return acceptable(result) ? kResultSuccess : result;
   uint32_t count = 0;
-  result = splitWordCount(id, &count);
+  result = steps_.splitWordCount(id, &count);
   if (!acceptable(result)) return result;
-  if (count == 0 && wordIdSlotByte(id) != kDictionaryUser && !containsDigit(word, wordLength))
+  if (count == 0 && wordIdSlotByte(id) != kDictionaryUser &&
+      !wordsplit::containsDigit(word, wordLength))
     return kResultSuccess;
   uint16_t contextPair = 0;
   if (contextWord != 0) {
-    result = splitPairCount(contextWord, id, &contextPair);
+    result = steps_.splitPairCount(contextWord, id, &contextPair);
     if (!acceptable(result)) return result;
     if (contextPair == 0) return kResultSuccess;
   }
   uint16_t pair = 0;
   if (pairWord != 0) {
-    result = splitPairCount(pairWord, id, &pair);
+    result = steps_.splitPairCount(pairWord, id, &pair);
     if (!acceptable(result)) return result;
   }
   SplitWordPart filled{};
@@ -192,8 +193,9 @@ EngineResult PredictionCore::fillSplitWordPart(const char16_t* typed, uint64_t l
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::splitRecordTokens(const SplitRecord& record, TokenNode** earlier,
-                                               TokenNode** previous, TokenNode** current) {
+EngineResult WordPredictionOperations::splitRecordTokens(const SplitRecord& record,
+                                                         TokenNode** earlier, TokenNode** previous,
+                                                         TokenNode** current) {
   *earlier = *previous = *current = nullptr;
   TokenNode** nodes[] = {earlier, previous, current};
   const SplitWordPart* parts[] = {&record.slot.earlier, &record.slot.previous,
@@ -204,7 +206,7 @@ EngineResult PredictionCore::splitRecordTokens(const SplitRecord& record, TokenN
     if (part.typedLength == 0 && part.completedLength == 0) continue;
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (part.wordId != 0) words_.getWordText(part.wordId, text, &attribute);
+    if (part.wordId != 0) services_.words.getWordText(part.wordId, text, &attribute);
     const bool joins = (attribute & kAttributeWantsFollowingWord) != 0;
     Token* token = createEngineObject<Token>();
     const char16_t* shown = part.completedLength != 0 ? part.completed : part.typed;
@@ -229,8 +231,8 @@ EngineResult PredictionCore::splitRecordTokens(const SplitRecord& record, TokenN
   return kResultSuccess;
 }
 
-void PredictionCore::releaseSplitNodes(TokenNode** earlier, TokenNode** previous,
-                                       TokenNode** current) {
+void WordPredictionOperations::releaseSplitNodes(TokenNode** earlier, TokenNode** previous,
+                                                 TokenNode** current) {
   for (TokenNode** node : {earlier, previous, current}) {
     if (node == nullptr) continue;
     delete *node;
@@ -238,9 +240,10 @@ void PredictionCore::releaseSplitNodes(TokenNode** earlier, TokenNode** previous
   }
 }
 
-EngineResult PredictionCore::compareSplitScores(const SplitRecord& record,
-                                                const SplitWordPart& alternative,
-                                                uint64_t typedLength, uint8_t* alternativeLower) {
+EngineResult WordPredictionOperations::compareSplitScores(const SplitRecord& record,
+                                                          const SplitWordPart& alternative,
+                                                          uint64_t typedLength,
+                                                          uint8_t* alternativeLower) {
   if (alternativeLower == nullptr) return kResultMissingObject;
   const SplitWordPart& before = record.slot.previous;
   const SplitWordPart& current = record.slot.current;
@@ -258,8 +261,8 @@ EngineResult PredictionCore::compareSplitScores(const SplitRecord& record,
 // candidate of a suggestion pass for them after the previous word) is taken when the previous
 // word's cost plus its own stays within the bound and the counts justify it: the pair with the
 // previous word was seen, or the replacement is counted more often than the current word.
-EngineResult PredictionCore::predictSplitRecord(TokenNode* context, SplitRecord* record,
-                                                uint64_t typedLength, uint8_t* changed) {
+EngineResult WordPredictionOperations::predictSplitRecord(TokenNode* context, SplitRecord* record,
+                                                          uint64_t typedLength, uint8_t* changed) {
   if (record == nullptr || changed == nullptr) return kResultMissingObject;
   *changed = 0;
   SplitWordPart& before = record->slot.previous;
@@ -275,10 +278,10 @@ EngineResult PredictionCore::predictSplitRecord(TokenNode* context, SplitRecord*
   EngineResult result = splitRecordTokens(typed, &earlierNode, &previousNode, &currentNode);
   if (result != kResultSuccess) return result;
   if (previousNode != nullptr && earlierNode == nullptr) previousNode->linkAside(context, nullptr);
-  RankedSuggestion** array = wordPredictionCandidates();
+  RankedSuggestion** array = state_.tables.wordPrediction;
   uint16_t count = 0;
   int32_t counter = 0;
-  result = addElisionSplitCandidate(currentNode, previousNode, array, &count, &counter, 0);
+  result = steps_.addElisionSplitCandidate(currentNode, previousNode, array, &count, &counter, 0);
   if (result == kResultSuccess && count == 0) {
     SuggestionPassArgs args;
     args.earlier = earlierNode != nullptr ? earlierNode : context;
@@ -286,16 +289,16 @@ EngineResult PredictionCore::predictSplitRecord(TokenNode* context, SplitRecord*
     args.current = currentNode;
     args.resultLimit = 1;
     args.candidates = array;
-    args.capacity = candidateCapacity();
-    result = runSuggestionPass(args, &count);
+    args.capacity = state_.tables.capacity;
+    result = steps_.runSuggestionPass(args, &count);
   }
   if (result == kResultSuccess && count != 0 && array[0]->word.wordId != 0) {
     const SuggestionWord& best = array[0]->word;
     const uint64_t cost = before.cost + best.correctionCost;
     uint32_t bestCount = 0;
     uint16_t pair = 0;
-    result = splitWordCount(best.wordId, &bestCount);
-    if (acceptable(result)) result = splitPairCount(before.wordId, best.wordId, &pair);
+    result = steps_.splitWordCount(best.wordId, &bestCount);
+    if (acceptable(result)) result = steps_.splitPairCount(before.wordId, best.wordId, &pair);
     if (acceptable(result)) {
       result = kResultSuccess;
       const uint64_t length = best.text.length();
@@ -309,22 +312,23 @@ EngineResult PredictionCore::predictSplitRecord(TokenNode* context, SplitRecord*
       }
     }
   }
-  resetWordPredictionCandidates();
+  steps_.resetWordPredictionCandidates();
   releaseSplitNodes(&earlierNode, &previousNode, &currentNode);
   return result == kResultNotFound ? kResultSuccess : result;
 }
 
-EngineResult PredictionCore::lookupCharacterWithCounts(char16_t unit, WordId previous,
-                                                       SplitWordPart* part, uint8_t* frequent) {
+EngineResult WordPredictionOperations::lookupCharacterWithCounts(char16_t unit, WordId previous,
+                                                                 SplitWordPart* part,
+                                                                 uint8_t* frequent) {
   if (part == nullptr || frequent == nullptr) return kResultMissingObject;
   *frequent = 0;
   WordId word = 0;
   uint16_t pair = 0;
   EngineResult result =
-      lookupCharacterWord(unit, &word, words_.currentLanguageId(), &pair, previous);
+      steps_.lookupCharacterWord(unit, &word, services_.words.currentLanguageId(), &pair, previous);
   if (result != kResultSuccess) return result;
   uint32_t count = 0;
-  result = splitWordCount(word, &count);
+  result = steps_.splitWordCount(word, &count);
   if (!acceptable(result)) return result;
   *part = SplitWordPart{};
   wordsplit::setTyped(*part, &unit, 1);
@@ -336,21 +340,23 @@ EngineResult PredictionCore::lookupCharacterWithCounts(char16_t unit, WordId pre
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::findPredictionByKey(WordId previous, char16_t key,
-                                                 SplitWordPart* part) {
+EngineResult WordPredictionOperations::findPredictionByKey(WordId previous, char16_t key,
+                                                           SplitWordPart* part) {
   if (part == nullptr) return kResultMissingObject;
-  if (dictionaryManager() == nullptr) return kResultMissingObject;
+  if (services_.dictionaries == nullptr) return kResultMissingObject;
   Predictions predictions;
-  EngineResult result = predictions.collect(dictionaryManager(), previous,
-                                            static_cast<uint32_t>(appCategory_), allContexts_);
+  EngineResult result =
+      predictions.collect(services_.dictionaries, previous,
+                          static_cast<uint32_t>(services_.appCategory), services_.allContexts);
   if (result != kResultSuccess) return result;
-  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
+  DictionaryBase* dictionary =
+      services_.dictionaries->findDictionary(services_.words.currentLanguageId());
   const char16_t wanted = unicodeToLowerChar(key);
   const BestNList& list = predictions.list();
   for (uint16_t i = 0; i < list.count; ++i) {
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (words_.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess ||
+    if (services_.words.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess ||
         !allLetters(text))
       continue;
     char16_t first = unicodeToLowerChar(text[0]);
@@ -363,22 +369,25 @@ EngineResult PredictionCore::findPredictionByKey(WordId previous, char16_t key,
     wordsplit::setCompleted(*part, text, length);
     part->wordId = list.entries[i].id;
     part->pairCount = static_cast<uint16_t>(std::min<uint32_t>(2 * list.entries[i].score, 0xFFFF));
-    result = splitWordCount(part->wordId, &part->count);
+    result = steps_.splitWordCount(part->wordId, &part->count);
     return acceptable(result) ? kResultSuccess : result;
   }
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::isLocaleBreakCharacter(char16_t character, uint8_t* flag) {
+EngineResult WordPredictionOperations::isLocaleBreakCharacter(char16_t character, uint8_t* flag) {
   if (flag == nullptr) return kResultMissingObject;
   *flag = 0;
-  if (!unicodeIsPunctuation(character) || localeRegistry_ == nullptr) return kResultSuccess;
-  const LocaleCharacterEntry* entry = localeRegistry_->findCurrentCharacterEntry(character);
+  if (!unicodeIsPunctuation(character) || services_.localeRegistry == nullptr)
+    return kResultSuccess;
+  const LocaleCharacterEntry* entry =
+      services_.localeRegistry->findCurrentCharacterEntry(character);
   if (entry != nullptr && (entry->properties & kLocaleBreakProperty) != 0) *flag = 1;
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::findLocaleBreak(const char16_t* text, uint64_t count, uint8_t* flag) {
+EngineResult WordPredictionOperations::findLocaleBreak(const char16_t* text, uint64_t count,
+                                                       uint8_t* flag) {
   if (text == nullptr || flag == nullptr) return kResultMissingObject;
   *flag = 0;
   for (uint64_t i = 0; i < count && *flag == 0; ++i) {
@@ -388,21 +397,21 @@ EngineResult PredictionCore::findLocaleBreak(const char16_t* text, uint64_t coun
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::reviseSplitPart(SplitRecord* record) {
+EngineResult WordPredictionOperations::reviseSplitPart(SplitRecord* record) {
   if (record == nullptr) return kResultMissingObject;
   SplitWordPart& before = record->slot.previous;
   const SplitWordPart& current = record->slot.current;
   if (before.cost == 0 || before.typedLength == 0 || current.wordId == 0) return kResultSuccess;
   WordId typedWord = 0;
   uint16_t pair = 0;
-  EngineResult result =
-      lookupSplitWord(before.typed, &typedWord, words_.currentLanguageId(), &pair, 0);
+  EngineResult result = steps_.lookupSplitWord(before.typed, &typedWord,
+                                               services_.words.currentLanguageId(), &pair, 0);
   if (result != kResultSuccess) return acceptable(result) ? kResultSuccess : result;
-  result = splitPairCount(typedWord, current.wordId, &pair);
+  result = steps_.splitPairCount(typedWord, current.wordId, &pair);
   if (!acceptable(result)) return result;
   if (pair == 0) return kResultSuccess;
   uint32_t count = 0;
-  result = splitWordCount(typedWord, &count);
+  result = steps_.splitWordCount(typedWord, &count);
   if (!acceptable(result)) return result;
   wordsplit::setCompleted(before, before.typed, static_cast<uint64_t>(before.typedLength));
   before.wordId = typedWord;
@@ -412,16 +421,18 @@ EngineResult PredictionCore::reviseSplitPart(SplitRecord* record) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
-  if (record == nullptr || dictionaryManager() == nullptr) return kResultMissingObject;
+EngineResult WordPredictionOperations::matchPredictionToTyped(SplitRecord* record) {
+  if (record == nullptr || services_.dictionaries == nullptr) return kResultMissingObject;
   const SplitWordPart& before = record->slot.previous;
   SplitWordPart& current = record->slot.current;
   if (before.wordId == 0 || current.typedLength == 0) return kResultNotFound;
   Predictions predictions;
-  EngineResult result = predictions.collect(dictionaryManager(), before.wordId,
-                                            static_cast<uint32_t>(appCategory_), allContexts_);
+  EngineResult result =
+      predictions.collect(services_.dictionaries, before.wordId,
+                          static_cast<uint32_t>(services_.appCategory), services_.allContexts);
   if (result != kResultSuccess) return result;
-  DictionaryBase* dictionary = dictionaryManager()->findDictionary(words_.currentLanguageId());
+  DictionaryBase* dictionary =
+      services_.dictionaries->findDictionary(services_.words.currentLanguageId());
   const auto base = [&](char16_t unit) {
     char16_t mapped = unicodeToLowerChar(unit);
     if (dictionary != nullptr) dictionary->mapCharacter(mapped, &mapped);
@@ -432,7 +443,8 @@ EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
   for (uint16_t i = 0; i < list.count; ++i) {
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (words_.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess) continue;
+    if (services_.words.getWordText(list.entries[i].id, text, &attribute) != kResultSuccess)
+      continue;
     const uint64_t length = std::char_traits<char16_t>::length(text);
     if (length < typedLength || length > kSplitTextUnits) continue;
     bool matches = true;
@@ -443,13 +455,14 @@ EngineResult PredictionCore::matchPredictionToTyped(SplitRecord* record) {
     current.wordId = list.entries[i].id;
     current.pairCount = static_cast<uint16_t>(std::min<uint32_t>(list.entries[i].score, 0xFFFF));
     current.cost = 0;
-    result = splitWordCount(current.wordId, &current.count);
+    result = steps_.splitWordCount(current.wordId, &current.count);
     return acceptable(result) ? kResultSuccess : result;
   }
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::restoreCachedCompletions(const char16_t* text, uint64_t length) {
+EngineResult WordPredictionOperations::restoreCachedCompletions(const char16_t* text,
+                                                                uint64_t length) {
   if (text == nullptr) return kResultMissingObject;
   const uint64_t n = std::min<uint64_t>(length, kSplitTextUnits);
   for (const RecentInputSlot& slot : state_.split.recentInputs) {
@@ -461,13 +474,14 @@ EngineResult PredictionCore::restoreCachedCompletions(const char16_t* text, uint
   return kResultNotFound;
 }
 
-EngineResult PredictionCore::boostContextCompletions(WordId previous, WordId earlier) {
-  if (dictionaryManager() == nullptr) return kResultMissingObject;
+EngineResult WordPredictionOperations::boostContextCompletions(WordId previous, WordId earlier) {
+  if (services_.dictionaries == nullptr) return kResultMissingObject;
   Predictions predictions;
   for (const WordId word : {previous, earlier}) {
     if (word == 0) continue;
-    const EngineResult result = predictions.collect(
-        dictionaryManager(), word, static_cast<uint32_t>(appCategory_), allContexts_);
+    const EngineResult result =
+        predictions.collect(services_.dictionaries, word,
+                            static_cast<uint32_t>(services_.appCategory), services_.allContexts);
     if (!acceptable(result)) return result;
     const BestNList& list = predictions.list();
     RankedListNode* node = correctionList().head;
@@ -489,8 +503,8 @@ EngineResult PredictionCore::boostContextCompletions(WordId previous, WordId ear
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::claimRecentInputSlot(const char16_t* text, uint64_t length,
-                                                  uint64_t* slot) {
+EngineResult WordPredictionOperations::claimRecentInputSlot(const char16_t* text, uint64_t length,
+                                                            uint64_t* slot) {
   if (text == nullptr || slot == nullptr) return kResultMissingObject;
   if (length == 2) return kResultNotFound;
   RecentInputSlot* slots = state_.split.recentInputs;
@@ -520,7 +534,7 @@ EngineResult PredictionCore::claimRecentInputSlot(const char16_t* text, uint64_t
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::releaseRecentInputSlot(const char16_t* text) {
+EngineResult WordPredictionOperations::releaseRecentInputSlot(const char16_t* text) {
   if (text == nullptr) return kResultMissingObject;
   const uint64_t n = std::min<uint64_t>(std::char_traits<char16_t>::length(text), kSplitTextUnits);
   RecentInputSlot* slots = state_.split.recentInputs;
@@ -541,7 +555,7 @@ EngineResult PredictionCore::releaseRecentInputSlot(const char16_t* text) {
   return kResultNotFound;
 }
 
-void PredictionCore::clearRecentInputSlots() {
+void WordPredictionOperations::clearRecentInputSlots() {
   for (RecentInputSlot& slot : state_.split.recentInputs) {
     slot.age = 0;
     slot.length = 0;

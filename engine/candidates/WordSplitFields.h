@@ -50,4 +50,7 @@ inline bool setCompleted(SplitWordPart& part, const char16_t* text, uint64_t n) 
 
 inline bool acceptable(EngineResult result) { return result == 1 || result == 3; }
 
+// Whether one of the first count units of text is a digit.
+bool containsDigit(const char16_t* text, uint64_t count);
+
 }  // namespace wordsplit

@@ -54,7 +54,7 @@ struct RebuiltWord {
 
 }  // namespace
 
-bool PredictionCore::containsDigit(const char16_t* text, uint64_t count) {
+bool wordsplit::containsDigit(const char16_t* text, uint64_t count) {
   for (uint64_t i = 0; i < count; ++i)
     if (unicodeIsDigit(text[i])) return true;
   return false;
@@ -249,7 +249,8 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
   const uint64_t longest =
       wordsplit::isHangul(language) ? kLongestHangulSplitWord : kLongestSplitWord;
   if (n > longest || n == 0 || typed == nullptr) return kResultSuccess;
-  if (language == kLanguageWithoutSplits || containsDigit(typed, n) || correctionParameter_ == 0) {
+  if (language == kLanguageWithoutSplits || wordsplit::containsDigit(typed, n) ||
+      correctionParameter_ == 0) {
     if (state_.split.typedLength != 0) {
       state_.split.typedLength = 0;
       std::fill(std::begin(state_.split.typedText), std::end(state_.split.typedText), u'\0');

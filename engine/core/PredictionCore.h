@@ -81,7 +81,6 @@ struct UserWordPageTexts;
 class MixedCasePatternTable;
 class TokenNode;
 class Token;
-class KeyedToken;
 struct InputRecord;
 struct ContextFilter;
 struct ContextPredictionRequest;
@@ -90,9 +89,6 @@ struct CacheCollection;
 struct CorrectionFill;
 struct CorrectionMergeRequest;
 struct CorrectionTotals;
-struct NgramCandidateWord;
-struct AutoCorrectKey;
-struct LocaleStringItem;
 struct SuggestionPassArgs;
 class TraceDecoder;
 struct BuildContext;
@@ -492,6 +488,7 @@ class PredictionCore : public EngineObject {
   uint64_t phrasePairCount() const { return state_.phrasePairCount; }
   uint64_t phrasePairsKept() const { return state_.phrasePairsKept; }
   void setAllContexts(uint8_t value) { allContexts_ = value; }
+  uint8_t allContexts() const { return allContexts_; }
 
   // Conversion working state (PredictionCoreConversion.cpp).
   EngineResult initConversionState();
@@ -534,22 +531,6 @@ class PredictionCore : public EngineObject {
   ConversionInput& conversionInput() { return state_.conversionInput; }
 
   // Suggestion sources (engine/candidates).
-  // Token kind sets of the context walks.
-  static bool isWordTokenKind(uint8_t kind, bool strict);
-  static bool isContextToken(const Token* token, bool strict);
-  static bool isContextTokenKind(uint8_t kind);
-  static bool nodeHasContextToken(const TokenNode* node);
-  static bool previousWordEquals(const TokenNode* node, const char16_t* text);
-  // The nearest context word at or before node: *found its node, *word its WordId (0 when it is
-  // no dictionary word), *dictionaryId its language unless the caller gave one. 18 for a null
-  // argument; lookup failures are returned.
-  EngineResult findPreviousWord(TokenNode* node, WordId* word, uint8_t* dictionaryId,
-                                TokenNode** found);
-  // The language of the words at and before node as a dictionary id byte.
-  EngineResult findContextLanguage(TokenNode* node, uint8_t* dictionaryId);
-  // Whether the token before a context word marks a change of language.
-  EngineResult checkLanguageSwitch(TokenNode* previous, TokenNode* node, TokenNode* next,
-                                   uint8_t dictionaryId, uint8_t* switched);
   // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
   // failure of listing or loading (an empty folder is success).
   EngineResult loadMixedCasePatterns(const char* folder, const void* unused);
@@ -699,7 +680,6 @@ class PredictionCore : public EngineObject {
                                char16_t text[kWordTextUnits], uint8_t languageId);
   EngineResult packedSplitText(uint8_t languageId, TokenNode* previous, const PackedSplitSlot& slot,
                                char16_t text[kWordTextUnits]);
-  static bool containsDigit(const char16_t* text, uint64_t count);
   WordSplitState& wordSplitState() { return state_.split; }
 
   // Elided prefixes (engine/candidates/ElisionSplit.cpp): a typed run that reads as a prefix of
@@ -717,70 +697,12 @@ class PredictionCore : public EngineObject {
                                TokenNode** prefixNode, const char16_t* remainder,
                                TokenNode** remainderNode);
 
-  // Further word-prediction operations (engine/candidates/WordPredictionOperations.cpp): one
-  // split record revised at a time, and the completion lists cached per recent typed text.
-  // 108 for an index above 3.
-  EngineResult clearSplitSlot(uint64_t index);
-  // The part from the word (a word of the current language counted by the caches, a user word or
-  // a text with a digit): *found 1; *frequent when its count reaches the threshold of the typed
-  // length. A context word never seen before the word leaves the part untouched.
-  EngineResult fillSplitWordPart(const char16_t* typed, uint64_t length, const char16_t* word,
-                                 SplitWordPart* part, WordId pairWord, WordId contextWord,
-                                 uint64_t cost, uint8_t* found, uint8_t* frequent);
-  // Word nodes (kind 4 for a word that joins the next one) of the record's earlier, previous and
-  // current words, linked in that order; null for an empty part. 1; 16.
-  EngineResult splitRecordTokens(const SplitRecord& record, TokenNode** earlier,
-                                 TokenNode** previous, TokenNode** current);
-  static void releaseSplitNodes(TokenNode** earlier, TokenNode** previous, TokenNode** current);
-  // *alternativeLower := the one-word alternative scores below the split record.
-  EngineResult compareSplitScores(const SplitRecord& record, const SplitWordPart& alternative,
-                                  uint64_t typedLength, uint8_t* alternativeLower);
-  // Revises the record's current word (*changed 1 when replaced).
-  EngineResult predictSplitRecord(TokenNode* context, SplitRecord* record, uint64_t typedLength,
-                                  uint8_t* changed);
-  // A one-unit word with its count and its pair count after previous; *frequent above 40.
-  EngineResult lookupCharacterWithCounts(char16_t unit, WordId previous, SplitWordPart* part,
-                                         uint8_t* frequent);
-  // The first plain word predicted after previous whose first letter maps to key becomes the
-  // part's word; 3 when none.
-  EngineResult findPredictionByKey(WordId previous, char16_t key, SplitWordPart* part);
-  EngineResult isLocaleBreakCharacter(char16_t character, uint8_t* flag);
-  EngineResult findLocaleBreak(const char16_t* text, uint64_t count, uint8_t* flag);
-  EngineResult reviseSplitPart(SplitRecord* record);
-  // 3 when no prediction matches.
-  EngineResult matchPredictionToTyped(SplitRecord* record);
-  // The lists cached for the typed text back in the completion and correction lists; 3 none.
-  EngineResult restoreCachedCompletions(const char16_t* text, uint64_t length);
-  EngineResult boostContextCompletions(WordId previous, WordId earlier);
-  // The slot for the text, which then caches the current completion and correction lists; 3 for
-  // a text of two units.
-  EngineResult claimRecentInputSlot(const char16_t* text, uint64_t length, uint64_t* slot);
-  EngineResult releaseRecentInputSlot(const char16_t* text);
-  void clearRecentInputSlots();
-
   // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
   // count.
   int32_t dumpSamData(const NextWordPrediction* entries, int32_t count, const char* label);
   int32_t dumpSuggestions(RankedSuggestion* const* candidates, int32_t count, const char* label);
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
-
-  // N-gram context scoring.
-  EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second, uint16_t maxCount,
-                                uint16_t* count, const ContextFilter* filter, uint8_t noInput,
-                                NextWordPrediction* table, uint8_t extension);
-  EngineResult boostFromFollowers(uint32_t category, WordId first, WordId second, uint16_t maxCount,
-                                  uint16_t* count, NextWordPrediction* table, uint8_t extension);
-  EngineResult boostFromFilteredFollowers(uint32_t category, WordId first, WordId second,
-                                          uint16_t maxCount, uint16_t* count,
-                                          const ContextFilter* filter, NextWordPrediction* table,
-                                          uint8_t extension);
-  EngineResult mergeFollowerScores(BestNList* followers, uint16_t maxCount, uint16_t* count,
-                                   uint8_t extension, NextWordPrediction* table, double weight);
-  EngineResult classifySegmentByNgrams(const NextWordPrediction* list, uint16_t listCount,
-                                       WordId beforePrevious, NgramCandidateWord* record);
-  // The weight of counts found under the application category.
-  double categoryWeight(uint32_t category) const;
 
   // Context predictions and cache candidates.
   EngineResult addContextPredictions(const ContextPredictionRequest& request,
@@ -800,16 +722,6 @@ class PredictionCore : public EngineObject {
   EngineResult addCacheCandidates(const CacheCandidateRequest& request,
                                   RankedSuggestion** candidates, uint16_t capacity,
                                   uint16_t* count);
-
-  // Autocorrect-list and locale-string sources.
-  EngineResult addAutoCorrectCandidates(KeyedToken* token, const char16_t* typed, uint64_t length,
-                                        uint32_t keyed, RankedSuggestion** candidates,
-                                        uint16_t limit, uint16_t* count);
-  bool startsWithTypedText(const ReplacementPair& entry, const AutoCorrectKey& key);
-  EngineResult collectLocaleStringCandidates(KeyedToken* token,
-                                             std::vector<const LocaleStringItem*>* list);
-  bool localeStringMatches(const char16_t* entry, uint64_t entryLength, const char16_t* typed,
-                           uint64_t typedLength) const;
 
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
@@ -913,30 +825,6 @@ class PredictionCore : public EngineObject {
   // The kept phrases of the first-phrase search carry the context scores of their time: learning
   // and forgetting, which change the counts, forget them.
   void forgetScoredWindows() { state_.windowPhrases.clear(); }
-  // Kana completion and correction candidates (engine/candidates/LetterPredictions.cpp): words
-  // that complete or correct the typed keys, as kind-14 entries. The lookup is incremental over
-  // the completion search's three rotating buffers.
-  // 0 while the option is off; 18 (reported) without request, dictionary manager, user dictionary
-  // or output list; 1 for no keys; 16 when an entry cannot be made; else the lookup's status.
-  EngineResult addLetterPredictions(InputRecord* input, int32_t spellToken, uint8_t dictionaryId,
-                                    CandidateRequest* request);
-  // The lookup, scoring and merge of one typed text into the letter predictions (at most limit):
-  // 110 no text; 16 lowering failed; a lookup failure other than 3 (reported, the last text
-  // cleared).
-  EngineResult collectLetterPredictions(const char16_t* text, uint64_t length, int32_t spellToken,
-                                        uint8_t dictionaryId, uint16_t limit, uint16_t* count);
-  // Scores the completion and correction lists against the lowered text; 18 without manager,
-  // bridge or the current language's dictionary.
-  EngineResult scoreLetterPredictions(const char16_t* lowered, uint64_t trimmedLength);
-  // Merges both lists, best first, into the letter predictions up to limit; 18 for a list
-  // without nodes.
-  EngineResult mergeLetterPredictions(const char16_t* lowered, uint64_t untrimmedLength,
-                                      uint64_t trimmedLength, uint16_t limit, uint16_t* count);
-  // The letter predictions whose text is not the typed text, as kind-14 entries; 16.
-  EngineResult appendLetterPredictionEntries(const char16_t* typed, uint64_t typedLength,
-                                             SuggestionEntryList* output);
-  RankedList& letterCompletionList() { return state_.tables.correctionList; }
-  RankedList& letterCorrectionList() { return state_.tables.contextList; }
 
   // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
   void resetSegmentation(SegmentArray* segments, int32_t keep);

@@ -8,6 +8,7 @@
 
 #include "../input/LocaleFixtures.h"
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "input/KeyMapIndex.h"
 #include "input/KeyedToken.h"
 #include "input/LocaleRegistry.h"
@@ -82,8 +83,8 @@ TEST_F(TypedSourcesTest, AutoCorrectEntries) {
     RankedSuggestion** candidates = core_.workingCandidates();
     for (uint16_t i = 0; i < 8; ++i) candidates[i]->reset();
     uint16_t count = 0;
-    ASSERT_EQ(core_.addAutoCorrectCandidates(&token, c.typed.c_str(), c.typed.size(), c.keyed,
-                                             candidates, 8, &count),
+    ASSERT_EQ(coreAutoCorrectSources(core_).addAutoCorrectCandidates(
+                  &token, c.typed.c_str(), c.typed.size(), c.keyed, candidates, 8, &count),
               kResultSuccess)
         << c.name;
     ASSERT_EQ(count, c.texts.size()) << c.name;
@@ -97,9 +98,9 @@ TEST_F(TypedSourcesTest, AutoCorrectEntries) {
     }
   }
   uint16_t count = 2;
-  EXPECT_EQ(
-      core_.addAutoCorrectCandidates(nullptr, u"h", 1, 0, core_.workingCandidates(), 2, &count),
-      kResultSuccess);
+  EXPECT_EQ(coreAutoCorrectSources(core_).addAutoCorrectCandidates(
+                nullptr, u"h", 1, 0, core_.workingCandidates(), 2, &count),
+            kResultSuccess);
   EXPECT_EQ(count, 2) << "a full list takes nothing";
 }
 
@@ -120,7 +121,9 @@ TEST_F(TypedSourcesTest, LocaleStrings) {
     KeyedToken token;
     compose(&token, c.typed, c.attributes);
     std::vector<const LocaleStringItem*> found;
-    ASSERT_EQ(core_.collectLocaleStringCandidates(&token, &found), kResultSuccess) << c.name;
+    ASSERT_EQ(coreAutoCorrectSources(core_).collectLocaleStringCandidates(&token, &found),
+              kResultSuccess)
+        << c.name;
     std::vector<std::u16string> texts;
     for (const LocaleStringItem* item : found) texts.emplace_back(item->text, item->length);
     std::sort(texts.begin(), texts.end());
@@ -129,7 +132,8 @@ TEST_F(TypedSourcesTest, LocaleStrings) {
   PredictionCore bare;
   KeyedToken token;
   std::vector<const LocaleStringItem*> found;
-  EXPECT_EQ(bare.collectLocaleStringCandidates(&token, &found), kResultSuccess);
+  EXPECT_EQ(coreAutoCorrectSources(bare).collectLocaleStringCandidates(&token, &found),
+            kResultSuccess);
   EXPECT_TRUE(found.empty()) << "no registry, no key map";
 }
 

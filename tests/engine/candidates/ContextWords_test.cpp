@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class ContextWordsTest : public CoreWithLanguages {
     mine_ = user_.add(u"mine");
     ASSERT_EQ(core_.attachUserDictionary(&user_), kResultSuccess);
   }
+  ContextWords contextWords() { return coreContextWords(core_); }
   WordId cat_, englishTea_, a_, haus_, germanTea_, shared_, mine_;
 };
 
@@ -34,18 +36,18 @@ TEST_F(ContextWordsTest, TokenKindSets) {
     const uint8_t k = static_cast<uint8_t>(kind);
     const bool context = k >= 1 && k <= 10 && k != 2;
     const bool strictContext = k == 1 || k == 4 || k == 7 || k == 8 || k == 9 || k == 10;
-    EXPECT_EQ(PredictionCore::isContextTokenKind(k), context) << kind;
-    EXPECT_EQ(PredictionCore::isWordTokenKind(k, false), context && k != 7) << kind;
-    EXPECT_EQ(PredictionCore::isWordTokenKind(k, true), strictContext && k != 7) << kind;
+    EXPECT_EQ(ContextWords::isContextTokenKind(k), context) << kind;
+    EXPECT_EQ(ContextWords::isWordTokenKind(k, false), context && k != 7) << kind;
+    EXPECT_EQ(ContextWords::isWordTokenKind(k, true), strictContext && k != 7) << kind;
     Token token;
     token.setKind(k);
-    EXPECT_EQ(PredictionCore::isContextToken(&token, true), strictContext) << kind;
+    EXPECT_EQ(ContextWords::isContextToken(&token, true), strictContext) << kind;
   }
-  EXPECT_FALSE(PredictionCore::isContextToken(nullptr, false));
+  EXPECT_FALSE(ContextWords::isContextToken(nullptr, false));
   TokenChain chain({{1, u"Cat"}, {2, u" "}, {3, u","}});
-  EXPECT_TRUE(PredictionCore::previousWordEquals(chain.last(), u"cAT"))
+  EXPECT_TRUE(ContextWords::previousWordEquals(chain.last(), u"cAT"))
       << "the walk passes punctuation and blanks to the nearest strict context token";
-  EXPECT_FALSE(PredictionCore::previousWordEquals(chain.last(), u"dog"));
+  EXPECT_FALSE(ContextWords::previousWordEquals(chain.last(), u"dog"));
 }
 
 TEST_F(ContextWordsTest, FindPreviousWord) {
@@ -76,14 +78,15 @@ TEST_F(ContextWordsTest, FindPreviousWord) {
     WordId word = 77;
     uint8_t id = c.givenId;
     TokenNode* found = nullptr;
-    ASSERT_EQ(core_.findPreviousWord(c.chain.last(), &word, &id, &found), kResultSuccess) << c.name;
+    ASSERT_EQ(contextWords().findPreviousWord(c.chain.last(), &word, &id, &found), kResultSuccess)
+        << c.name;
     EXPECT_EQ(found, c.chain.node(c.foundIndex)) << c.name;
     EXPECT_EQ(word, c.word) << c.name;
     EXPECT_EQ(id, c.id) << c.name;
   }
   WordId word = 0;
   uint8_t id = 0;
-  EXPECT_EQ(core_.findPreviousWord(nullptr, &word, &id, nullptr), kResultMissingObject);
+  EXPECT_EQ(contextWords().findPreviousWord(nullptr, &word, &id, nullptr), kResultMissingObject);
 }
 
 TEST_F(ContextWordsTest, AFoundWordIdIsCachedInTheToken) {
@@ -91,12 +94,12 @@ TEST_F(ContextWordsTest, AFoundWordIdIsCachedInTheToken) {
   WordId word = 0;
   uint8_t id = 0;
   TokenNode* found = nullptr;
-  ASSERT_EQ(core_.findPreviousWord(chain.last(), &word, &id, &found), kResultSuccess);
+  ASSERT_EQ(contextWords().findPreviousWord(chain.last(), &word, &id, &found), kResultSuccess);
   EXPECT_EQ(chain.node(0)->token()->wordId(), cat_);
   const size_t asked = lookups();
   ASSERT_GT(asked, 0u);
-  ASSERT_EQ(core_.findPreviousWord(chain.last(), &word, &id, &found), kResultSuccess);
-  EXPECT_EQ(core_.findContextLanguage(chain.node(0), &id), kResultSuccess);
+  ASSERT_EQ(contextWords().findPreviousWord(chain.last(), &word, &id, &found), kResultSuccess);
+  EXPECT_EQ(contextWords().findContextLanguage(chain.node(0), &id), kResultSuccess);
   EXPECT_EQ(lookups(), asked) << "the second walks ask no dictionary";
   EXPECT_EQ(word, cat_);
 }
@@ -115,7 +118,7 @@ TEST_F(ContextWordsTest, FindContextLanguage) {
   };
   for (Case& c : cases) {
     uint8_t id = 99;
-    ASSERT_EQ(core_.findContextLanguage(c.chain.last(), &id), kResultSuccess) << c.name;
+    ASSERT_EQ(contextWords().findContextLanguage(c.chain.last(), &id), kResultSuccess) << c.name;
     EXPECT_EQ(id, c.id) << c.name;
   }
 }
@@ -149,7 +152,7 @@ TEST_F(ContextWordsTest, CheckLanguageSwitch) {
     }
     const size_t asked = lookups();
     uint8_t switched = 0;
-    ASSERT_EQ(core_.checkLanguageSwitch(c.previous, c.node, nullptr, c.id, &switched),
+    ASSERT_EQ(contextWords().checkLanguageSwitch(c.previous, c.node, nullptr, c.id, &switched),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(switched, c.switched) << c.name;
@@ -157,9 +160,9 @@ TEST_F(ContextWordsTest, CheckLanguageSwitch) {
     EXPECT_EQ(core_.sourceState().languageSwitchPending, 0) << c.name;
   }
   uint8_t switched = 0;
-  EXPECT_EQ(
-      core_.checkLanguageSwitch(pair.node(0), pair.node(1), pair.node(2), kEnglish, &switched),
-      kResultSuccess);
+  EXPECT_EQ(contextWords().checkLanguageSwitch(pair.node(0), pair.node(1), pair.node(2), kEnglish,
+                                               &switched),
+            kResultSuccess);
   EXPECT_EQ(switched, 0) << "a following node turns the test off";
 }
 

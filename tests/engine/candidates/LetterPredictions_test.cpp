@@ -10,6 +10,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/CoreResults.h"
 
@@ -42,6 +43,7 @@ struct JapaneseBridge {
 
 class LetterPredictionsTest : public ConversionCore {
  protected:
+  LetterPredictions letters() { return coreLetterPredictions(core_); }
   void SetUp() override {
     ConversionCore::SetUp();
     DictionaryBase* dictionaries[] = {&chinese_};
@@ -142,7 +144,7 @@ TEST_F(LetterPredictionsTest, OptionMissingObjectsAndEmptyKeys) {
   };
   for (const Case& c : cases) {
     core_.conversionState().letterPredictionEnabled = c.enabled;
-    EXPECT_EQ(core_.addLetterPredictions(c.input, 0, kChinese, c.request), c.result) << c.name;
+    EXPECT_EQ(letters().addLetterPredictions(c.input, 0, kChinese, c.request), c.result) << c.name;
     EXPECT_TRUE(list_.empty()) << c.name;
   }
 }
@@ -167,15 +169,15 @@ TEST_F(LetterPredictionsTest, LookupRotatesBuffersAndTrimsPunctuation) {
     SCOPED_TRACE(std::to_string(step.typed.size()) + " units");
     uint16_t count = 9;
     // A lookup in a language no dictionary of the manager serves finds nothing and succeeds.
-    ASSERT_EQ(core_.collectLetterPredictions(step.typed.c_str(), step.typed.size(), 0,
-                                             kUnservedLanguage, 10, &count),
+    ASSERT_EQ(letters().collectLetterPredictions(step.typed.c_str(), step.typed.size(), 0,
+                                                 kUnservedLanguage, 10, &count),
               kResultSuccess);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(s.current, step.current);
     EXPECT_EQ(s.previous, step.previous);
     EXPECT_EQ(std::u16string(s.lastInput, s.lastLength), step.remembered);
   }
-  EXPECT_EQ(core_.collectLetterPredictions(u"", 0, 0, kChinese, 10, nullptr), kResultNullText);
+  EXPECT_EQ(letters().collectLetterPredictions(u"", 0, 0, kChinese, 10, nullptr), kResultNullText);
 }
 
 TEST_F(LetterPredictionsTest, CorrectionsAreLiftedByTheCompletionsAsTheModeSays) {
@@ -185,10 +187,10 @@ TEST_F(LetterPredictionsTest, CorrectionsAreLiftedByTheCompletionsAsTheModeSays)
   const int32_t an = keyId(u"an");
   auto scoreWith = [&](int32_t mode, bool withCompletions) {
     core_.conversionState().correctionScoreMode = mode;
-    fill(core_.letterCompletionList(), withCompletions ? completions : std::vector<Node>{});
-    fill(core_.letterCorrectionList(), corrections);
-    EXPECT_EQ(core_.scoreLetterPredictions(u"xi", 2), kResultSuccess);
-    return scoreOf(core_.letterCorrectionList(), an);
+    fill(letters().letterCompletionList(), withCompletions ? completions : std::vector<Node>{});
+    fill(letters().letterCorrectionList(), corrections);
+    EXPECT_EQ(letters().scoreLetterPredictions(u"xi", 2), kResultSuccess);
+    return scoreOf(letters().letterCorrectionList(), an);
   };
   const double unlifted = scoreWith(3, true);
   const double average = scoreWith(0, true) - unlifted;
@@ -205,12 +207,12 @@ TEST_F(LetterPredictionsTest, CorrectionsAreLiftedByTheCompletionsAsTheModeSays)
 }
 
 TEST_F(LetterPredictionsTest, MergeOrdersListsAndPassesOverTypedAndRepeatedWords) {
-  fill(core_.letterCompletionList(),
+  fill(letters().letterCompletionList(),
        {{u"xi", 0, 0.9, kTypedPrefix}, {u"xian", 1, 0.8, 0}, {u"an", 2, 0.1, 0}});
-  fill(core_.letterCorrectionList(), {{u"an", 3, 0.85, 0}, {u"xian", 4, 0.7, 0}});
+  fill(letters().letterCorrectionList(), {{u"an", 3, 0.85, 0}, {u"xian", 4, 0.7, 0}});
   uint16_t count = 0;
   core_.conversionState().letterPredictions.clear();
-  ASSERT_EQ(core_.mergeLetterPredictions(u"xi", 2, 2, 10, &count), kResultSuccess);
+  ASSERT_EQ(letters().mergeLetterPredictions(u"xi", 2, 2, 10, &count), kResultSuccess);
   EXPECT_EQ(merged(), (std::vector<std::u16string>{u"an", u"xian"}))
       << "the typed-prefix completion only for romaji input; a correction that starts with the "
          "typed text and a repeated word are passed over";
@@ -220,7 +222,7 @@ TEST_F(LetterPredictionsTest, MergeOrdersListsAndPassesOverTypedAndRepeatedWords
 
   core_.conversionState().letterPredictions.clear();
   count = 0;
-  ASSERT_EQ(core_.mergeLetterPredictions(u"xi", 2, 2, 1, &count), kResultSuccess);
+  ASSERT_EQ(letters().mergeLetterPredictions(u"xi", 2, 2, 1, &count), kResultSuccess);
   EXPECT_EQ(merged(), (std::vector<std::u16string>{u"an"})) << "the limit";
 }
 
@@ -229,19 +231,19 @@ TEST_F(LetterPredictionsTest, TypedPrefixCompletionsMergeForRomajiOnly) {
     SCOPED_TRACE(type);
     JapaneseBridge japanese(type);
     core_.setCjkBridge(&japanese.bridge);
-    fill(core_.letterCompletionList(),
+    fill(letters().letterCompletionList(),
          {{u"かな", 0, 0.9, kTypedPrefix, true}, {u"かなり", 1, 0.5, 0, true}});
-    ASSERT_EQ(core_.letterCorrectionList().clear(), kResultSuccess);
+    ASSERT_EQ(letters().letterCorrectionList().clear(), kResultSuccess);
     uint16_t count = 0;
     core_.conversionState().letterPredictions.clear();
-    ASSERT_EQ(core_.mergeLetterPredictions(u"かな", 2, 2, 10, &count), kResultSuccess);
+    ASSERT_EQ(letters().mergeLetterPredictions(u"かな", 2, 2, 10, &count), kResultSuccess);
     const std::vector<std::u16string> expected =
         type == kInputTypeJapanese ? std::vector<std::u16string>{u"かな", u"かなり"}
                                    : std::vector<std::u16string>{u"かなり"};
     EXPECT_EQ(merged(), expected);
 
     clearList();
-    ASSERT_EQ(core_.appendLetterPredictionEntries(u"かな", 2, &list_), kResultSuccess);
+    ASSERT_EQ(letters().appendLetterPredictionEntries(u"かな", 2, &list_), kResultSuccess);
     EXPECT_EQ(texts(), (std::vector<std::u16string>{u"かなり"})) << "the typed text is no entry";
     for (const SuggestionEntry* entry : list_) EXPECT_EQ(entry->kind, 14);
     core_.setCjkBridge(&bridge_);
@@ -251,26 +253,26 @@ TEST_F(LetterPredictionsTest, TypedPrefixCompletionsMergeForRomajiOnly) {
 TEST_F(LetterPredictionsTest, TheTypedTextAsTheOnlyCompletionAddsNothing) {
   JapaneseBridge japanese(kInputTypeJapanese);
   core_.setCjkBridge(&japanese.bridge);
-  fill(core_.letterCompletionList(), {{u"かな", 0, 0.9, kTypedPrefix, true}});
-  ASSERT_EQ(core_.letterCorrectionList().clear(), kResultSuccess);
+  fill(letters().letterCompletionList(), {{u"かな", 0, 0.9, kTypedPrefix, true}});
+  ASSERT_EQ(letters().letterCorrectionList().clear(), kResultSuccess);
   uint16_t count = 0;
   core_.conversionState().letterPredictions.clear();
-  ASSERT_EQ(core_.mergeLetterPredictions(u"かな", 2, 2, 10, &count), kResultSuccess);
+  ASSERT_EQ(letters().mergeLetterPredictions(u"かな", 2, 2, 10, &count), kResultSuccess);
   ASSERT_EQ(count, 1);
-  ASSERT_EQ(core_.appendLetterPredictionEntries(u"かな", 2, &list_), kResultSuccess);
+  ASSERT_EQ(letters().appendLetterPredictionEntries(u"かな", 2, &list_), kResultSuccess);
   EXPECT_TRUE(list_.empty());
   core_.setCjkBridge(&bridge_);
 }
 
 TEST_F(LetterPredictionsTest, AnEntryThatCannotBeMadeAnswersOutOfMemory) {
-  fill(core_.letterCompletionList(), {{u"xian", 0, 0.9, 0}});
-  ASSERT_EQ(core_.letterCorrectionList().clear(), kResultSuccess);
+  fill(letters().letterCompletionList(), {{u"xian", 0, 0.9, 0}});
+  ASSERT_EQ(letters().letterCorrectionList().clear(), kResultSuccess);
   uint16_t count = 0;
   core_.conversionState().letterPredictions.clear();
-  ASSERT_EQ(core_.mergeLetterPredictions(u"xi", 2, 2, 10, &count), kResultSuccess);
+  ASSERT_EQ(letters().mergeLetterPredictions(u"xi", 2, 2, 10, &count), kResultSuccess);
   ASSERT_EQ(count, 1);
   setEngineAllocationHook([](std::size_t, void*) { return false; }, nullptr);
-  const EngineResult result = core_.appendLetterPredictionEntries(u"xi", 2, &list_);
+  const EngineResult result = letters().appendLetterPredictionEntries(u"xi", 2, &list_);
   setEngineAllocationHook(nullptr, nullptr);
   EXPECT_EQ(result, kResultOutOfMemory);
   EXPECT_TRUE(list_.empty());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ class NgramScoringTest : public CoreWithUserContext {
     list.sort();
     uint16_t count = static_cast<uint16_t>(table->size());
     table->resize(max);
-    ASSERT_EQ(core_.mergeFollowerScores(&list, max, &count, 0, table->data(), 2.0), kResultSuccess);
+    ASSERT_EQ(
+        coreNgramScoring(core_).mergeFollowerScores(&list, max, &count, 0, table->data(), 2.0),
+        kResultSuccess);
     table->resize(count);
     list.release();
   }
@@ -46,7 +49,8 @@ TEST_F(NgramScoringTest, FollowersScoreByCountAndCategory) {
   for (const Case& k : cases) {
     std::vector<NextWordPrediction> table(8);
     uint16_t count = 0;
-    ASSERT_EQ(core_.applyNgramBoosts(k.category, a, b, 8, &count, nullptr, 1, table.data(), 0),
+    ASSERT_EQ(coreNgramScoring(core_).applyNgramBoosts(k.category, a, b, 8, &count, nullptr, 1,
+                                                       table.data(), 0),
               kResultSuccess)
         << k.name;
     ASSERT_EQ(count, 1) << k.name;
@@ -55,11 +59,14 @@ TEST_F(NgramScoringTest, FollowersScoreByCountAndCategory) {
   }
   std::vector<NextWordPrediction> table(8);
   uint16_t count = 0;
-  EXPECT_EQ(core_.applyNgramBoosts(1, b, a, 8, &count, nullptr, 1, table.data(), 0), kResultSuccess)
+  EXPECT_EQ(
+      coreNgramScoring(core_).applyNgramBoosts(1, b, a, 8, &count, nullptr, 1, table.data(), 0),
+      kResultSuccess)
       << "an unknown pair is no failure";
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(core_.applyNgramBoosts(1, a, 0, 8, &count, nullptr, 1, table.data(), 0),
-            kResultSuccess);
+  EXPECT_EQ(
+      coreNgramScoring(core_).applyNgramBoosts(1, a, 0, 8, &count, nullptr, 1, table.data(), 0),
+      kResultSuccess);
   EXPECT_EQ(count, 0);
 }
 
@@ -74,14 +81,16 @@ TEST_F(NgramScoringTest, FilteredFollowersKeepTheTypedWords) {
   filter.userIdCount = 1;
   std::vector<NextWordPrediction> table(8);
   uint16_t count = 0;
-  ASSERT_EQ(core_.applyNgramBoosts(1, a, b, 8, &count, &filter, 0, table.data(), 0),
-            kResultSuccess);
+  ASSERT_EQ(
+      coreNgramScoring(core_).applyNgramBoosts(1, a, b, 8, &count, &filter, 0, table.data(), 0),
+      kResultSuccess);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(table[0].wordId, d);
   filter.text = nullptr;
   count = 0;
-  ASSERT_EQ(core_.applyNgramBoosts(1, a, b, 8, &count, &filter, 0, table.data(), 0),
-            kResultSuccess);
+  ASSERT_EQ(
+      coreNgramScoring(core_).applyNgramBoosts(1, a, b, 8, &count, &filter, 0, table.data(), 0),
+      kResultSuccess);
   EXPECT_EQ(count, 0) << "no typed text, no filtered followers";
 }
 
@@ -194,8 +203,8 @@ TEST_F(NgramScoringTest, ClassifyingACandidateWord) {
     NgramCandidateWord record;
     record.wordId = c.word;
     record.previous = p;
-    ASSERT_EQ(core_.classifySegmentByNgrams(list.data(), static_cast<uint16_t>(list.size()),
-                                            c.beforePrevious, &record),
+    ASSERT_EQ(coreNgramScoring(core_).classifySegmentByNgrams(
+                  list.data(), static_cast<uint16_t>(list.size()), c.beforePrevious, &record),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(record.evidence, c.evidence) << c.name;

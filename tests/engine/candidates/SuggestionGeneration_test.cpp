@@ -13,6 +13,7 @@
 #include "CandidateFixtures.h"
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/NaviWordDatabase.h"
@@ -559,15 +560,15 @@ TEST_F(JoiningWordPhraseTest, TheShippedThreeWordContextsFollowTheirPair) {
   ASSERT_NO_FATAL_FAILURE(start({{u"go", u"amour"}}, {{u"go", u"amour", u"l'"}}));
   std::vector<NextWordPrediction> table(8);
   uint16_t count = 0;
-  ASSERT_EQ(
-      core_->applyNgramBoosts(1, id(u"go"), id(u"amour"), 8, &count, nullptr, 1, table.data(), 0),
-      kResultSuccess);
+  ASSERT_EQ(coreNgramScoring(*core_).applyNgramBoosts(1, id(u"go"), id(u"amour"), 8, &count,
+                                                      nullptr, 1, table.data(), 0),
+            kResultSuccess);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(table[0].wordId, id(u"l'"));
   count = 0;
-  ASSERT_EQ(
-      core_->applyNgramBoosts(1, id(u"amour"), id(u"go"), 8, &count, nullptr, 1, table.data(), 0),
-      kResultSuccess);
+  ASSERT_EQ(coreNgramScoring(*core_).applyNgramBoosts(1, id(u"amour"), id(u"go"), 8, &count,
+                                                      nullptr, 1, table.data(), 0),
+            kResultSuccess);
   EXPECT_EQ(count, 0) << "a pair the trie does not hold";
 }
 
@@ -586,7 +587,8 @@ TEST_F(JoiningWordPhraseTest, AFirstWordsLearnedContextsLeaveThePairsShippedOnes
   }
   std::vector<NextWordPrediction> table(8);
   uint16_t count = 0;
-  ASSERT_EQ(core_->applyNgramBoosts(1, go, id(u"zz1282"), 8, &count, nullptr, 1, table.data(), 0),
+  ASSERT_EQ(coreNgramScoring(*core_).applyNgramBoosts(1, go, id(u"zz1282"), 8, &count, nullptr, 1,
+                                                      table.data(), 0),
             kResultSuccess);
   ASSERT_EQ(count, 1);
   EXPECT_EQ(table[0].wordId, id(u"amour"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
+#include "engine/candidates/CoreWordPredictionOperations.h"
 #include "engine/candidates/WordSplitScoring.h"
 
 namespace {
@@ -31,6 +32,7 @@ class WordPredictionOperationsTest : public testing::Test {
   WordPredictionOperationsTest() : world_(vocabulary()) { world_.allowCorrection(true); }
 
   PredictionCore& core() { return world_.core(); }
+  CoreWordPredictionOperations operations() { return CoreWordPredictionOperations(core()); }
 
   // A part for the typed units and the word (empty: no word).
   SplitWordPart part(const std::u16string& typed, const std::u16string& word, uint64_t cost = 0) {
@@ -67,7 +69,7 @@ TEST_F(WordPredictionOperationsTest, ASeenPairKeepsTheCurrentWord) {
   record.slot.current = part(u"his", u"his");
   record.slot.current.pairCount = 4;
   uint8_t changed = 9;
-  EXPECT_EQ(core().predictSplitRecord(nullptr, &record, 5, &changed), kResultSuccess);
+  EXPECT_EQ(operations().predictSplitRecord(nullptr, &record, 5, &changed), kResultSuccess);
   EXPECT_EQ(changed, 0);
   EXPECT_EQ(record.slot.current.wordId, world_.id(u"his"));
 }
@@ -77,7 +79,7 @@ TEST_F(WordPredictionOperationsTest, AMistypedCurrentWordIsRevisedWithinTheCostB
   record.slot.previous = part(u"to", u"to");
   record.slot.current = part(u"hix", u"");
   uint8_t changed = 0;
-  EXPECT_EQ(core().predictSplitRecord(nullptr, &record, 5, &changed), kResultSuccess);
+  EXPECT_EQ(operations().predictSplitRecord(nullptr, &record, 5, &changed), kResultSuccess);
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(std::u16string(record.slot.current.completed), u"his");
   EXPECT_EQ(record.slot.current.pairCount, 4);
@@ -103,8 +105,8 @@ TEST_F(WordPredictionOperationsTest, APartIsFilledFromACountedWordAndKnowsWhenIt
   for (const Case& c : cases) {
     SplitWordPart filled = part(u"zz", u"");
     uint8_t found = 9, frequent = 9;
-    EXPECT_EQ(core().fillSplitWordPart(c.typed.c_str(), c.typed.size(), c.word.c_str(), &filled, 0,
-                                       c.context, 300, &found, &frequent),
+    EXPECT_EQ(operations().fillSplitWordPart(c.typed.c_str(), c.typed.size(), c.word.c_str(),
+                                             &filled, 0, c.context, 300, &found, &frequent),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(found, c.found ? 1 : 0) << c.name;
@@ -135,7 +137,7 @@ TEST_F(WordPredictionOperationsTest, OneWordScoresLowerOnlyWhenTheSplitHasMoreEv
     one.count = c.count;
     one.pairCount = c.pair;
     uint8_t lower = 9;
-    EXPECT_EQ(core().compareSplitScores(record, one, 5, &lower), kResultSuccess);
+    EXPECT_EQ(operations().compareSplitScores(record, one, 5, &lower), kResultSuccess);
     EXPECT_EQ(lower, c.lower) << c.count;
   }
 }
@@ -145,7 +147,7 @@ TEST_F(WordPredictionOperationsTest, RecordTokensJoinAfterAnElidedWord) {
   record.slot.previous = part(u"l", u"l'");
   record.slot.current = part(u"homme", u"homme");
   TokenNode *earlier = nullptr, *previous = nullptr, *current = nullptr;
-  ASSERT_EQ(core().splitRecordTokens(record, &earlier, &previous, &current), kResultSuccess);
+  ASSERT_EQ(operations().splitRecordTokens(record, &earlier, &previous, &current), kResultSuccess);
   EXPECT_EQ(earlier, nullptr);
   ASSERT_NE(previous, nullptr);
   ASSERT_NE(current, nullptr);
@@ -153,7 +155,7 @@ TEST_F(WordPredictionOperationsTest, RecordTokensJoinAfterAnElidedWord) {
   EXPECT_EQ(current->kind(), 1);
   EXPECT_EQ(current->previous(), previous);
   EXPECT_EQ(current->token()->wordId(), world_.id(u"homme"));
-  PredictionCore::releaseSplitNodes(&earlier, &previous, &current);
+  WordPredictionOperations::releaseSplitNodes(&earlier, &previous, &current);
   EXPECT_EQ(previous, nullptr);
   EXPECT_EQ(current, nullptr);
 }
@@ -161,32 +163,32 @@ TEST_F(WordPredictionOperationsTest, RecordTokensJoinAfterAnElidedWord) {
 TEST_F(WordPredictionOperationsTest, CharactersAndPredictionsFillOneUnitWords) {
   SplitWordPart filled{};
   uint8_t frequent = 9;
-  EXPECT_EQ(core().lookupCharacterWithCounts(u'a', 0, &filled, &frequent), kResultSuccess);
+  EXPECT_EQ(operations().lookupCharacterWithCounts(u'a', 0, &filled, &frequent), kResultSuccess);
   EXPECT_EQ(frequent, 1) << "45 is above 40";
-  EXPECT_EQ(core().lookupCharacterWithCounts(u'i', 0, &filled, &frequent), kResultSuccess);
+  EXPECT_EQ(operations().lookupCharacterWithCounts(u'i', 0, &filled, &frequent), kResultSuccess);
   EXPECT_EQ(frequent, 0) << "40 is not";
 
   const WordId to = world_.id(u"to");
-  ASSERT_EQ(core().findPredictionByKey(to, u'H', &filled), kResultSuccess);
+  ASSERT_EQ(operations().findPredictionByKey(to, u'H', &filled), kResultSuccess);
   EXPECT_EQ(std::u16string(filled.completed), u"his");
   EXPECT_EQ(std::u16string(filled.typed), u"H");
   EXPECT_EQ(filled.pairCount, 8) << "twice the prediction's count";
-  EXPECT_EQ(core().findPredictionByKey(to, u'z', &filled), kResultNotFound);
+  EXPECT_EQ(operations().findPredictionByKey(to, u'z', &filled), kResultNotFound);
 
   SplitRecord record{};
   record.slot.previous = part(u"to", u"to");
   record.slot.current = part(u"hi", u"");
-  ASSERT_EQ(core().matchPredictionToTyped(&record), kResultSuccess);
+  ASSERT_EQ(operations().matchPredictionToTyped(&record), kResultSuccess);
   EXPECT_EQ(std::u16string(record.slot.current.completed), u"his");
   record.slot.current = part(u"ho", u"");
-  EXPECT_EQ(core().matchPredictionToTyped(&record), kResultNotFound);
+  EXPECT_EQ(operations().matchPredictionToTyped(&record), kResultNotFound);
 }
 
 TEST_F(WordPredictionOperationsTest, ACorrectedPreviousWordSeenBeforeTheCurrentOneIsTypedBack) {
   SplitRecord record{};
   record.slot.previous = part(u"to", u"hi", 1000);
   record.slot.current = part(u"his", u"his");
-  ASSERT_EQ(core().reviseSplitPart(&record), kResultSuccess);
+  ASSERT_EQ(operations().reviseSplitPart(&record), kResultSuccess);
   EXPECT_EQ(std::u16string(record.slot.previous.completed), u"to");
   EXPECT_EQ(record.slot.previous.cost, 0u);
   EXPECT_EQ(record.slot.previous.count, 10u);
@@ -200,11 +202,11 @@ TEST_F(WordPredictionOperationsTest, TheLocaleBreakCharacterIsPunctuationWithPro
   const Case cases[] = {{u"ab.c", 1}, {u"ab,c", 0}, {u"abc", 0}};
   for (const Case& c : cases) {
     uint8_t flag = 9;
-    EXPECT_EQ(core().findLocaleBreak(c.text.c_str(), c.text.size(), &flag), kResultSuccess);
+    EXPECT_EQ(operations().findLocaleBreak(c.text.c_str(), c.text.size(), &flag), kResultSuccess);
     EXPECT_EQ(flag, c.flag) << splittest::utf8(c.text);
   }
-  EXPECT_EQ(core().clearSplitSlot(4), 108);
-  EXPECT_EQ(core().clearSplitSlot(3), kResultSuccess);
+  EXPECT_EQ(operations().clearSplitSlot(4), 108);
+  EXPECT_EQ(operations().clearSplitSlot(3), kResultSuccess);
 }
 
 TEST_F(WordPredictionOperationsTest, RecentInputSlotsAgeAsTextsAreClaimedAndReleased) {
@@ -225,17 +227,19 @@ TEST_F(WordPredictionOperationsTest, RecentInputSlotsAgeAsTextsAreClaimedAndRele
   };
   for (const Claim& c : claims) {
     uint64_t slot = 9;
-    EXPECT_EQ(core().claimRecentInputSlot(c.text.c_str(), c.text.size(), &slot), kResultSuccess);
+    EXPECT_EQ(operations().claimRecentInputSlot(c.text.c_str(), c.text.size(), &slot),
+              kResultSuccess);
     EXPECT_EQ(slot, c.slot) << splittest::utf8(c.text);
     EXPECT_EQ(ages(), c.ages) << splittest::utf8(c.text);
   }
   uint64_t slot = 9;
-  EXPECT_EQ(core().claimRecentInputSlot(u"ab", 2, &slot), kResultNotFound);
-  EXPECT_EQ(core().restoreCachedCompletions(u"xyz", 3), kResultSuccess);
-  EXPECT_EQ(core().restoreCachedCompletions(u"abc", 3), kResultNotFound) << "taken by \"new\"";
-  EXPECT_EQ(core().releaseRecentInputSlot(u"abcde"), kResultSuccess);
+  EXPECT_EQ(operations().claimRecentInputSlot(u"ab", 2, &slot), kResultNotFound);
+  EXPECT_EQ(operations().restoreCachedCompletions(u"xyz", 3), kResultSuccess);
+  EXPECT_EQ(operations().restoreCachedCompletions(u"abc", 3), kResultNotFound)
+      << "taken by \"new\"";
+  EXPECT_EQ(operations().releaseRecentInputSlot(u"abcde"), kResultSuccess);
   EXPECT_EQ(ages(), (std::vector<int>{4, 2, 0, 3}));
-  core().clearRecentInputSlots();
+  operations().clearRecentInputSlots();
   EXPECT_EQ(ages(), (std::vector<int>{0, 0, 0, 0}));
 }
 
@@ -251,7 +255,7 @@ TEST_F(WordPredictionOperationsTest, ContextPredictionsRaiseTheirCompletionsAndR
     completions.insert(static_cast<int32_t>(world_.id(word)), key, 0);
   completions.frozenCount = completions.count;  // as the completion search leaves it
   core().contextList().clear();
-  ASSERT_EQ(core().boostContextCompletions(world_.id(u"to"), 0), kResultSuccess);
+  ASSERT_EQ(operations().boostContextCompletions(world_.id(u"to"), 0), kResultSuccess);
 
   ASSERT_EQ(completions.count, 3u);
   uint64_t total = 0;

@@ -1,0 +1,24 @@
+#include "engine/candidates/CoreSuggestionServices.h"
+
+#include "engine/core/PredictionCore.h"
+
+ContextWords coreContextWords(PredictionCore& core) { return {core.words(), core.sourceState()}; }
+
+AutoCorrectSources coreAutoCorrectSources(PredictionCore& core) {
+  return {
+      core.builderState(),
+      {core.replacementPairs(), core.localeRegistry(), core.languages(), core.longestLocaleText()}};
+}
+
+NgramScoring coreNgramScoring(PredictionCore& core) {
+  return {core.builderState(),
+          {core.dictionaryManager(), core.appCategory(), core.appCategoryWeighting(),
+           core.contextWeight(), core.secondContextWeight()}};
+}
+
+LetterPredictions coreLetterPredictions(PredictionCore& core) {
+  return {
+      core.builderState(),
+      {core.dictionaryManager(), core.userDictionary(), core.cjkBridge(), core.editDistanceMatrix(),
+       core.autoCorrectList(), core.words(), core.currentInputType()}};
+}

@@ -271,20 +271,22 @@ void TraceShape::buildKeyRuns() {
     if (key == nullptr) {
       if (atCorner) {
         const int32_t r = lastRun();
-        if (r >= 0 && needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, 1.0f});
+        if (r >= 0 && needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, 1.0f, points_[i]});
         ++cursor;
       }
       continue;
     }
     if (runs_.empty() || runs_.back().key != key) {
       runs_.push_back({key, static_cast<int32_t>(i)});
-      if (runs_.size() == 1) keyPoints_.push_back({key, 0, 1.0f});
+      if (runs_.size() == 1) keyPoints_.push_back({key, 0, 1.0f, points_[i]});
     } else {
       runs_.back().lastIndex = static_cast<int32_t>(i);
     }
     if (atCorner) {
       const int32_t r = lastRun();
-      if (needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, corners_[cursor].cosine});
+      if (needsPoint(r)) {
+        keyPoints_.push_back({runs_[r].key, r, corners_[cursor].cosine, points_[i]});
+      }
       ++cursor;
     }
   }
@@ -293,7 +295,7 @@ void TraceShape::buildKeyRuns() {
     if (keyPoints_.back().runIndex == r) {
       keyPoints_.back().weight = 1.0f;
     } else {
-      keyPoints_.push_back({runs_[r].key, r, 1.0f});
+      keyPoints_.push_back({runs_[r].key, r, 1.0f, points_[runs_[r].lastIndex]});
     }
   }
   runCount_ = runs_.size();

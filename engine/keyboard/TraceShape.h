@@ -40,11 +40,13 @@ struct TraceKeyRun {
 };
 
 // A key point or an anchor. The weight is 1.0 for the first and last key and for a corner met
-// off the keys, else the corner's cosine (near -0.9 a weak corner, near 1 a sharp one).
+// off the keys, else the corner's cosine (near -0.9 a weak corner, near 1 a sharp one). The
+// point is where the trace met the key: its first point, the corner, or its last point.
 struct TraceKeyPoint {
   const KeyRect* key;
   int32_t runIndex;
   float weight;
+  TracePoint point;
 };
 
 class TraceShape {

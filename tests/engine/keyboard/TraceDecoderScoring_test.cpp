@@ -108,11 +108,59 @@ TEST_F(TraceScoringTest, RowNeighbourAtWeakCornerCostsLess) {
   const DtwCell& cell = decoder_.matrix().at(2, 2);
   EXPECT_EQ(cell.kind, 4);
   EXPECT_FLOAT_EQ(cell.localCost, 0.1f);
-  // The same letter at a sharp corner costs the ordinary 0.2.
+  // The same letter at a sharp corner costs more, up to the ordinary 0.2 (less as the corner lies
+  // nearer N).
   analyse(u"qbp");
   score(decoder_, u"qnp");
   EXPECT_EQ(decoder_.matrix().at(2, 2).kind, 2);
-  EXPECT_FLOAT_EQ(decoder_.matrix().at(2, 2).localCost, 0.2f);
+  EXPECT_GT(decoder_.matrix().at(2, 2).localCost, 0.1f);
+  EXPECT_LE(decoder_.matrix().at(2, 2).localCost, 0.2f);
+}
+
+// The corner of Q-B-P placed within B: towards N it makes N cheaper, the nearer the cheaper; on
+// B's far side N costs its whole step. The anchor lies on the resampled point nearest the turn,
+// up to a resampling step (about a quarter key here) from it.
+TEST_F(TraceScoringTest, NeighbourCostFollowsWhereTheCornerLies) {
+  struct Case {
+    const char* name;
+    float shift;  // of the corner from B's centre towards N, in units (a key is 100 wide)
+    float low;
+    float high;
+  };
+  const Case cases[] = {{"Centred", 0.0f, 0.15f, 0.2f},
+                        {"TowardsN", 25.0f, 0.09f, 0.15f},
+                        {"AtTheEdge", 45.0f, 0.04f, 0.09f},
+                        {"AwayFromN", -40.0f, 0.2f, 0.2f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto centre = [this](char16_t letter) {
+      const KeyRect* k = key(letter);
+      return TracePoint{static_cast<float>(k->left) + static_cast<float>(k->width) / 2.0f,
+                        static_cast<float>(k->top) + static_cast<float>(k->height) / 2.0f};
+    };
+    TracePoint corner = centre(u'b');
+    corner.x += c.shift;
+    const TracePoint ends[3] = {centre(u'q'), corner, centre(u'p')};
+    std::vector<float> x, y;
+    for (int leg = 0; leg < 2; ++leg) {
+      for (int step = 0; step < 40; ++step) {
+        const float t = static_cast<float>(step) / 40.0f;
+        x.push_back(ends[leg].x + (ends[leg + 1].x - ends[leg].x) * t);
+        y.push_back(ends[leg].y + (ends[leg + 1].y - ends[leg].y) * t);
+      }
+    }
+    x.push_back(ends[2].x);
+    y.push_back(ends[2].y);
+    decoder_.resetRequest();
+    ASSERT_EQ(decoder_.shape().analyse(x.data(), y.data(), x.size(), false), kResultSuccess);
+    ASSERT_EQ(decoder_.matrix().ensureColumns(decoder_.shape().anchorCount()), kResultSuccess);
+    ASSERT_EQ(anchorLetters(), u"qbp");
+    score(decoder_, u"qnp");
+    const DtwCell& cell = decoder_.matrix().at(2, 2);
+    EXPECT_EQ(cell.kind, 2);
+    EXPECT_GE(cell.localCost, c.low);
+    EXPECT_LE(cell.localCost, c.high);
+  }
 }
 
 // Words in dictionary order reuse the rows of their common prefix; the scores are those of a

@@ -99,8 +99,10 @@ uint64_t ContextStore::storedCountOffset(uint32_t position) const {
 
 uint16_t ContextStore::storedCount(uint32_t position) const {
   if (position - countWindowFirst_ >= countWindowSize_) {
-    // Scans read the counts in order: a window of them is descrambled at once.
-    const uint32_t n = std::min<uint32_t>(kCountWindow, wordCount_ - position);
+    // A scan reads the counts in order: where one reads on from the window, the next window of
+    // them is descrambled at once; a lookup descrambles its own count only.
+    const bool scan = position == countWindowFirst_ + countWindowSize_;
+    const uint32_t n = std::min<uint32_t>(scan ? kCountWindow : 1, wordCount_ - position);
     const uint64_t from = storedCountOffset(position) - (position < storedSpecialRecords_ ? 1 : 0);
     const uint64_t to = storedCountOffset(position + n - 1) + 2;
     uint8_t raw[kCountWindow * 3];

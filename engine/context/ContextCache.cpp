@@ -110,6 +110,7 @@ EngineResult ContextCache::setWordCount(WordId id, uint32_t count) {
   const uint16_t stored = saturated(count);
   uint32_t position = 0;
   if (findWordPosition(id, &position) == kResultSuccess) {
+    if (!ownCounts()) return kResultOutOfMemory;
     counts_[position] = stored;
   } else if (!isUserStore() || !isWordCache()) {
     return kResultNotFound;
@@ -131,6 +132,7 @@ EngineResult ContextCache::addWordCount(WordId id, uint32_t amount, uint8_t forc
   uint32_t position = 0;
   uint16_t stored = 0;
   if (findWordPosition(id, &position) == kResultSuccess) {
+    if (!ownCounts()) return kResultOutOfMemory;
     stored = saturated(static_cast<uint64_t>(counts_[position]) + amount);
     counts_[position] = stored;
     if (isUserStore()) stamps_[position] = takeUseStamp();
@@ -162,14 +164,14 @@ EngineResult ContextCache::lookupWordCount(WordId id, uint32_t* count, uint8_t t
   if (!ownsWordId(id) || (testDisabled && isWordDisabled(id))) return kResultNotFound;
   uint32_t position = 0;
   if (findWordPosition(id, &position) != kResultSuccess) return kResultNotFound;
-  *count = counts_[position];
+  *count = countAt(position);
   return kResultSuccess;
 }
 
 EngineResult ContextCache::countAtPosition(uint32_t position, uint32_t* count) const {
   if (count == nullptr) return kResultBadArgument;
   if (position == 0 || position > wordCount_) return kResultNotFound;
-  *count = counts_[position - 1];
+  *count = countAt(position - 1);
   return kResultSuccess;
 }
 
@@ -187,6 +189,7 @@ EngineResult ContextCache::decreaseWordCount(WordId id, uint32_t amount, uint8_t
   if (isWordDisabled(id)) return kResultRefused;
   uint32_t position = 0;
   if (findWordPosition(id, &position) != kResultSuccess) return kResultNotFound;
+  if (!ownCounts()) return kResultOutOfMemory;
   const uint32_t count = counts_[position];
   counts_[position] = static_cast<uint16_t>(count > amount ? count - amount : 0);
   if (counts_[position] != 0) return kResultSuccess;
@@ -214,6 +217,7 @@ EngineResult ContextCache::takeWordCount(WordId id, uint32_t* count) {
   if (!ownsWordId(id)) return kResultNotFound;
   uint32_t position = 0;
   if (findWordPosition(id, &position) != kResultSuccess) return kResultNotFound;
+  if (!ownCounts()) return kResultOutOfMemory;
   const WordId stored = storedWordId(position);
   *count = counts_[position];
   removePosition(position);

@@ -48,7 +48,7 @@ void ContextCache::rebuildBestList() {
     for (uint32_t position = 0; position < wordCount_; ++position) {
       const WordId id = storedWordId(position);
       const int32_t orderKey = owner_ != nullptr ? owner_->wordOrderKey(id) : 0;
-      bestList_.insert(id, counts_[position], orderKey);
+      bestList_.insert(id, countAt(position), orderKey);
     }
   }
   bestListStale_ = 0;
@@ -117,7 +117,7 @@ EngineResult ContextCache::addRangeWords(const std::vector<WordIdRange>* ranges,
     for (uint32_t index = firstIndex; index <= lastIndex; ++index) {
       const WordId id = range.first + (index - wordIdIndex(range.first));
       if (meaningfulOnly && !isMeaningful(id)) continue;
-      out->insert(id, counts_[index - 1], 0);
+      out->insert(id, countAt(index - 1), 0);
     }
   }
   return kResultSuccess;
@@ -131,7 +131,7 @@ EngineResult ContextCache::addWordRange(WordId first, WordId last, BestNList* ou
   if (!isUserStore()) {
     const uint32_t lastIndex = std::min(wordIdIndex(last), wordCount_);
     for (uint32_t index = std::max<uint32_t>(wordIdIndex(first), 1); index <= lastIndex; ++index) {
-      out->insert(makeWordId(index, dictionaryId_), counts_[index - 1], 0);
+      out->insert(makeWordId(index, dictionaryId_), countAt(index - 1), 0);
     }
     return kResultSuccess;
   }
@@ -139,7 +139,7 @@ EngineResult ContextCache::addWordRange(WordId first, WordId last, BestNList* ou
   const WordId lastKey = last & ~kUserWordVariantBit;
   for (; position < wordCount_ && (wordIds_[position] & ~kUserWordVariantBit) <= lastKey;
        ++position) {
-    out->insert(wordIds_[position], counts_[position], 0);
+    out->insert(wordIds_[position], countAt(position), 0);
   }
   return kResultSuccess;
 }

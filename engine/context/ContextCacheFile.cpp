@@ -99,7 +99,9 @@ struct RecordLayout {
 // The words of a section read aside.
 struct ContextCache::LoadedWords {
   uint32_t count = 0;
+  // Null when the counts stay in the mapped file, at storedAt.
   MallocArray<uint16_t> counts;
+  uint32_t storedAt = 0;
   MallocArray<WordId> ids;  // the user's store
   MallocArray<uint16_t> stamps;
   uint8_t specialBytes[sizeof specialBytes_] = {};
@@ -163,13 +165,21 @@ EngineResult ContextCache::readWordSection(const uint8_t* image, uint32_t size, 
 
   LoadedWords words;
   words.count = records;
-  words.counts = allocateArray<uint16_t>(records);
+  // The counts of the current layout stay in the mapped file until one changes.
+  const bool stored = storedFile_.data() != nullptr;
+  if (stored) {
+    words.storedAt = cursor.offset();
+  } else {
+    words.counts = allocateArray<uint16_t>(records);
+  }
   if (isUserStore()) {
     words.ids = allocateArray<WordId>(records);
     words.stamps = allocateArray<uint16_t>(records);
   }
   const size_t kept = topCountsKept(records);
-  if (!words.counts || (isUserStore() && (!words.ids || !words.stamps))) return kResultOutOfMemory;
+  if ((!stored && !words.counts) || (isUserStore() && (!words.ids || !words.stamps))) {
+    return kResultOutOfMemory;
+  }
   try {
     topCounts_.clear();
     topCounts_.reserve(kept);
@@ -195,7 +205,7 @@ EngineResult ContextCache::readWordSection(const uint8_t* image, uint32_t size, 
     }
     count = std::min(count, kMaxLegacyCount);
     if (special) words.specialBytes[r < kSpecialFirstGroup ? r : r + 4] = extra;
-    words.counts[r] = static_cast<uint16_t>(count);
+    if (!stored) words.counts[r] = static_cast<uint16_t>(count);
     if (isUserStore()) {
       uint16_t stamp = 0;
       if (layout.stamps) cursor.u16(&stamp);
@@ -210,6 +220,10 @@ EngineResult ContextCache::readWordSection(const uint8_t* image, uint32_t size, 
   if (isUserStore() && hasUserDictionary()) setUseCounter(words.largestStamp);
   publishThresholds();
   adoptWords(&words);
+  if (stored) {
+    storedCounts_ = words.storedAt;
+    storedSpecialRecords_ = layout.specialRecords ? std::min(records, kSpecialRecordCount) : 0;
+  }
   return kResultSuccess;
 }
 
@@ -225,7 +239,7 @@ EngineResult ContextCache::readFollowerSection(ZOMPalFile* file, uint32_t offset
   ImageCursor cursor(image, file->size, byteOrder_);
   releaseFollowers();
   // The lists of the current layout stay in the file until they are asked for.
-  if (version_ == kContextFileVersion) mapStoredFollowers(path, scheme, image, file->size);
+  if (version_ == kContextFileVersion) mapStoredFile(path, scheme, image, file->size);
   uint32_t groupCount = 0;
   EngineResult result = cursor.seek(offset) ? cursor.u32(&groupCount) : kResultBadData;
   if (result != kResultSuccess) return result;
@@ -255,7 +269,7 @@ void ContextCache::adoptWords(LoadedWords* words) {
   releaseWordArrays();
   wordCount_ = words->count;
   counts_ = words->counts.release();
-  countCapacity_ = words->count;
+  countCapacity_ = counts_ != nullptr ? words->count : 0;
   if (words->ids) {
     wordIds_ = words->ids.release();
     stamps_ = words->stamps.release();
@@ -333,6 +347,10 @@ EngineResult ContextCache::loadFile(const char* sourcePath, const char* savePath
       // Damaged: what the sections hold is not what was written.
       result = checked;
     } else if (kind_ == kContextKindWords) {
+      releaseWordArrays();
+      if (!isUserStore() && version_ == kContextFileVersion) {
+        mapStoredFile(sourcePath, scheme, image, file->size);
+      }
       result = readWordSection(image, file->size, isUserStore() ? 15 : 12);
     } else {
       result = readFollowerSection(file, isUserStore() ? 15 : 12, sourcePath, scheme);
@@ -413,7 +431,7 @@ EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
     for (uint32_t r = 0; r < wordCount_; ++r) {
       if (isUserStore()) out.u32(wordIds_[r]);
       if (special && r < kSpecialRecordCount) out.u8(specialByte(r));
-      out.u16(counts_[r]);
+      out.u16(countAt(r));
       if (isUserStore()) out.u16(stamps_[r]);
     }
   } catch (const std::bad_alloc&) {

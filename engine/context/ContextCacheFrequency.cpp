@@ -94,22 +94,24 @@ uint16_t ContextCache::followerListCapacity(WordId first) {
 EngineResult ContextCache::applyReferenceCache(ContextCache* reference) {
   if (reference == nullptr || !loaded_ || isWordCache() || isUserStore()) return kResultSuccess;
   referenceCache_ = reference;
-  const auto resize = [this](auto& groups) {
+  // A list never shrinks below the followers it holds.
+  const auto resize = [this](auto& list) {
+    const uint16_t capacity = followerListCapacity(list.first);
+    if (capacity >= list.count) list.capacity = static_cast<int16_t>(capacity);
+  };
+  const auto resizeAll = [&](auto& groups) {
     for (auto& group : groups) {
-      for (auto& list : group.lists) {
-        const uint16_t capacity = followerListCapacity(list.first);
-        // A list never shrinks below the followers it holds.
-        if (capacity >= list.count) list.capacity = static_cast<int16_t>(capacity);
-      }
+      for (auto& list : group.lists) resize(list);
+      for (StoredFollowerList& list : group.stored) resize(list);
     }
   };
-  resize(pairGroups_);
-  resize(tripleGroups_);
+  resizeAll(pairGroups_);
+  resizeAll(tripleGroups_);
   return kResultSuccess;
 }
 
 void ContextCache::renormaliseCounts() {
-  if (wordCount_ == 0) return;
+  if (wordCount_ == 0 || !ownCounts()) return;
   uint16_t smallest = 0xFFFF;
   for (uint32_t i = 0; i < wordCount_; ++i) {
     counts_[i] = logarithmicCount(counts_[i]);

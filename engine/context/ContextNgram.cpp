@@ -44,10 +44,12 @@ void ContextStore::releaseFollowers() {
   }
   pairGroups_.clear();
   tripleGroups_.clear();
-  storedFollowers_.release();
+  storedFile_.release();
   for (AppContextSlot& slot : appContexts_) slot = {};
   tripleKeys_.clear();
   tripleKeyCounts_.clear();
+  storedKeyCounts_ = 0;
+  storedKeyCountNumber_ = 0;
   keyTrieLoaded_ = 0;
 }
 
@@ -61,10 +63,21 @@ FollowerList<F>* ContextStore::listOf(WordId first, uint32_t context) {
     return nullptr;
   }
   ContextGroup<F>& group = groups[static_cast<size_t>(slot.groupIndex)];
+  const int index = findList(group, first);
+  return index < 0 ? nullptr : &group.lists[static_cast<size_t>(index)];
+}
+
+template <typename F>
+int ContextStore::findList(ContextGroup<F>& group, WordId first) {
   const int index = group.find(first);
-  if (index < 0) return nullptr;
-  FollowerList<F>& list = group.lists[static_cast<size_t>(index)];
-  return ownFollowers(&list) == kResultSuccess ? &list : nullptr;
+  if (index >= 0) return index;
+  const int stored = group.findStored(first);
+  size_t unpacked = 0;
+  if (stored < 0 ||
+      unpackStored(group, static_cast<size_t>(stored), true, &unpacked) != kResultSuccess) {
+    return -1;
+  }
+  return static_cast<int>(unpacked);
 }
 
 FollowerList<PairFollower>* ContextStore::findPairList(WordId first, uint32_t context) {
@@ -103,7 +116,7 @@ EngineResult ContextStore::createList(WordId first, uint32_t context, uint8_t fo
       appContexts_[context - 1] = {1, static_cast<int64_t>(groups.size() - 1)};
     } else {
       // The list is there but its stored followers could not be read.
-      if (group->find(first) >= 0) return kResultOutOfMemory;
+      if (group->find(first) >= 0 || group->findStored(first) >= 0) return kResultOutOfMemory;
       auto at = std::find_if(group->lists.begin(), group->lists.end(),
                              [&](const FollowerList<F>& l) { return l.first > first; });
       group->lists.insert(at, list);
@@ -289,8 +302,32 @@ bool ContextStore::tripleKeyId(WordId a, WordId b, WordId c, uint64_t* id) const
   tripleKeyText(a, b, c, key);
   TrieCursor cursor;
   cursor.setQuery(key, 24);
-  if (!tripleKeys_.lookup(cursor) || cursor.key().id() >= tripleKeyCounts_.size()) return false;
+  if (!tripleKeys_.lookup(cursor) || cursor.key().id() >= tripleKeyCountNumber()) return false;
   *id = cursor.key().id();
+  return true;
+}
+
+uint16_t ContextStore::tripleKeyCount(uint64_t id) const {
+  if (storedKeyCounts_ == 0) return tripleKeyCounts_[id];
+  uint16_t count = 0;
+  readStored(storedKeyCounts_ + id * 2, sizeof count, reinterpret_cast<uint8_t*>(&count));
+  return byteOrder_.fileToHost16(count);
+}
+
+bool ContextStore::ownTripleKeyCounts() {
+  if (storedKeyCounts_ == 0) return true;
+  std::vector<uint16_t> counts;
+  try {
+    counts.resize(storedKeyCountNumber_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  readStored(storedKeyCounts_, static_cast<uint32_t>(counts.size() * 2),
+             reinterpret_cast<uint8_t*>(counts.data()));
+  for (uint16_t& count : counts) count = byteOrder_.fileToHost16(count);
+  tripleKeyCounts_ = std::move(counts);
+  storedKeyCounts_ = 0;
+  storedKeyCountNumber_ = 0;
   return true;
 }
 
@@ -298,6 +335,7 @@ EngineResult ContextStore::addTripleKeyCount(WordId first, WordId second, WordId
                                              uint32_t amount) {
   uint64_t id = 0;
   if (!tripleKeyId(first, second, third, &id)) return kResultNotFound;
+  if (!ownTripleKeyCounts()) return kResultOutOfMemory;
   uint16_t& count = tripleKeyCounts_[id];
   count = saturatedCount(static_cast<uint64_t>(count) + amount);
   if (count > kRescaleFollowersAbove) {
@@ -312,6 +350,7 @@ EngineResult ContextStore::lowerTripleKeyCount(WordId first, WordId second, Word
                                                uint32_t amount) {
   uint64_t id = 0;
   if (!tripleKeyId(first, second, third, &id)) return kResultNotFound;
+  if (!ownTripleKeyCounts()) return kResultOutOfMemory;
   uint16_t& count = tripleKeyCounts_[id];
   // A key is never removed: its count stays at least 1.
   count = static_cast<uint16_t>(amount < count ? count - amount : 1);
@@ -324,6 +363,8 @@ EngineResult ContextStore::adoptKeyTrie(SuccinctTrie* trie, std::vector<uint16_t
   if (trie->empty()) return kResultBadFileHeader;
   tripleKeys_.swap(*trie);
   tripleKeyCounts_ = std::move(counts);
+  storedKeyCounts_ = 0;
+  storedKeyCountNumber_ = 0;
   keyTrieLoaded_ = 1;
   changed_ = 1;
   return kResultSuccess;
@@ -358,7 +399,7 @@ EngineResult ContextStore::getTripleCount(WordId first, WordId second, WordId th
   bool found = false;
   uint64_t id = 0;
   if (context == 1 && threeWordModel_ && tripleKeyId(first, second, third, &id)) {
-    *count = tripleKeyCounts_[id];
+    *count = tripleKeyCount(id);
     found = true;
   }
   const FollowerList<TripleFollower>* list = findTripleList(first, context);
@@ -385,11 +426,11 @@ void ContextStore::copyFollowers(WordId first, uint32_t context, bool take, Foll
                                  uint16_t* count) {
   for (auto& group : groupsOf<F>()) {
     if (context != 0 && group.context != static_cast<int32_t>(context)) continue;
-    const int index = group.find(first);
+    // Scoring asks for the same words' followers keystroke after keystroke: a stored list is
+    // unpacked once.
+    const int index = findList(group, first);
     if (index < 0) continue;
     FollowerList<F>& list = group.lists[static_cast<size_t>(index)];
-    // Scoring asks for the same words' followers keystroke after keystroke.
-    if (ownFollowers(&list) != kResultSuccess) continue;
     for (uint16_t i = 0; i < list.count && *count < kMaxFollowers; ++i) {
       records[(*count)++] = recordOf(list.followers[i]);
     }
@@ -534,19 +575,33 @@ EngineResult ContextStore::replaceTripleFollowers(WordId first, uint32_t context
 }
 
 template <typename F, typename Test>
-EngineResult ContextStore::ownFollowersIf(FollowerList<F>* list, Test test) {
-  if (!list->isStored()) return kResultSuccess;
-  F scratch[kMaxFollowers];
-  const F* followers = viewFollowers(*list, scratch);
-  if (followers == nullptr) return kResultBadData;
-  return std::any_of(followers, followers + list->count, test) ? ownFollowers(list)
-                                                               : kResultSuccess;
+EngineResult ContextStore::unpackStoredIf(ContextGroup<F>& group, Test test) {
+  for (size_t s = 0; s < group.stored.size(); ++s) {
+    const StoredFollowerList& stored = group.stored[s];
+    if (stored.offset == 0) continue;
+    F scratch[kMaxFollowers];
+    const F* followers = viewFollowers(stored, scratch);
+    if (followers == nullptr) return kResultBadData;
+    if (std::none_of(followers, followers + stored.count, test)) continue;
+    size_t index = 0;
+    const EngineResult unpacked = unpackStored(group, s, true, &index);
+    if (unpacked != kResultSuccess) return unpacked;
+  }
+  return kResultSuccess;
 }
 
 template <typename F>
 EngineResult ContextStore::removeWordFrom(WordId word) {
   for (auto& group : groupsOf<F>()) {
     if (ownsWordId(word)) {
+      const int stored = group.findStored(word);
+      size_t emptied = 0;
+      if (stored >= 0) {
+        const EngineResult unpacked =
+            unpackStored(group, static_cast<size_t>(stored), false, &emptied);
+        if (unpacked != kResultSuccess) return unpacked;
+        changed_ = 1;
+      }
       const int own = group.find(word);
       if (own >= 0 && group.lists[static_cast<size_t>(own)].count != 0) {
         group.lists[static_cast<size_t>(own)].clear();
@@ -554,11 +609,10 @@ EngineResult ContextStore::removeWordFrom(WordId word) {
       }
     }
     // Every follower that holds the word goes, so that a forgotten word stays out of the caches.
+    const EngineResult unpacked =
+        unpackStoredIf(group, [word](const F& f) { return holdsWord(f, word); });
+    if (unpacked != kResultSuccess) return unpacked;
     for (auto& list : group.lists) {
-      const EngineResult owned =
-          ownFollowersIf(&list, [word](const F& f) { return holdsWord(f, word); });
-      if (owned != kResultSuccess) return owned;
-      if (list.isStored()) continue;
       for (int i = list.count == 0 ? -1 : list.findHolding(word); i >= 0;
            i = list.count == 0 ? -1 : list.findHolding(word)) {
         list.remove(static_cast<uint16_t>(i));
@@ -580,11 +634,11 @@ EngineResult ContextStore::removeWordFromTriples(WordId word) {
 template <typename F>
 EngineResult ContextStore::purgeDictionaryOf(uint8_t id) {
   for (auto& group : groupsOf<F>()) {
+    const EngineResult unpacked =
+        unpackStoredIf(group, [id](const F& f) { return holdsDictionary(f, id); });
+    if (unpacked != kResultSuccess) return unpacked;
     for (auto& list : group.lists) {
-      const EngineResult owned =
-          ownFollowersIf(&list, [id](const F& f) { return holdsDictionary(f, id); });
-      if (owned != kResultSuccess) return owned;
-      if (list.count != 0 && !list.isStored() && list.purgeDictionary(id)) changed_ = 1;
+      if (list.count != 0 && list.purgeDictionary(id)) changed_ = 1;
     }
   }
   return kResultSuccess;

@@ -29,9 +29,9 @@
 #include <cstring>
 #include <new>
 
-#include "FileScrambler.h"
 #include "engine/context/ContextCache.h"
 #include "engine/context/ContextFileImage.h"
+#include "engine/context/FollowerListWalk.h"
 
 namespace {
 
@@ -93,13 +93,16 @@ bool inOrder(const F* followers, uint16_t count) {
 
 template <typename F>
 EngineResult ContextStore::loadList(ImageCursor& in, uint8_t fullWordIds,
-                                    uint8_t explicitCapacities, FollowerList<F>* list) {
+                                    uint8_t explicitCapacities, ContextGroup<F>* group,
+                                    WordId* loadedFirst) {
   uint32_t first = 0;
   EngineResult result = fullWordIds ? in.u32(&first) : in.u24(&first);
   if (result != kResultSuccess) return result;
-  list->first = fullWordIds ? first : makeWordId(first, dictionaryId_);
+  FollowerList<F> list;
+  list.first = fullWordIds ? first : makeWordId(first, dictionaryId_);
+  *loadedFirst = list.first;
   // Every list belongs to a word of the store's own dictionary; no operation reaches another.
-  if (!ownsWordId(list->first)) return kResultBadFileHeader;
+  if (!ownsWordId(list.first)) return kResultBadFileHeader;
   uint32_t capacity = 0;
   uint32_t count = 0;
   if (explicitCapacities) {
@@ -118,15 +121,14 @@ EngineResult ContextStore::loadList(ImageCursor& in, uint8_t fullWordIds,
     if (result == kResultSuccess && count > kMaxFollowers) return kResultBadFileHeader;
     // A list never holds more followers than its capacity: insertion takes a list as full only
     // when they are equal.
-    capacity = std::max<uint32_t>(newListCapacity(list->first), count);
+    capacity = std::max<uint32_t>(newListCapacity(list.first), count);
   }
   if (result != kResultSuccess) return result;
-  list->capacity = static_cast<int16_t>(capacity);
+  list.capacity = static_cast<int16_t>(capacity);
   const bool legacyCounts = version_ < kContextFileVersion;
   if (static_cast<uint64_t>(count) * followerBytes<F>(legacyCounts) > in.remaining()) {
     return kResultBadData;
   }
-  if (count == 0) return kResultSuccess;
   const uint32_t at = in.offset();
   F read[kMaxFollowers];
   for (uint32_t i = 0; i < count; ++i) {
@@ -134,58 +136,36 @@ EngineResult ContextStore::loadList(ImageCursor& in, uint8_t fullWordIds,
     if (result != kResultSuccess) return result;
   }
   if (!inOrder(read, static_cast<uint16_t>(count))) return kResultBadFileHeader;
-  list->followers = read;
-  list->count = static_cast<uint16_t>(count);
-  list->settleAges();
-  list->followers = nullptr;
   // A save leaves out followers counted 0, so only a list without one is written as it is read.
-  if (storedFollowers_.data() != nullptr &&
+  if (count != 0 && storedFile_.data() != nullptr &&
       std::none_of(read, read + count, [](const F& f) { return f.count == 0; })) {
-    list->stored = at;
+    group->stored.push_back(
+        {list.first, at, static_cast<uint16_t>(count), static_cast<int16_t>(capacity)});
     return kResultSuccess;
   }
-  auto* own = static_cast<F*>(std::malloc(count * sizeof(F)));
-  if (own == nullptr) {
-    list->count = 0;
+  if (count != 0) {
+    list.followers = static_cast<F*>(std::malloc(count * sizeof(F)));
+    if (list.followers == nullptr) return kResultOutOfMemory;
+    std::memcpy(list.followers, read, count * sizeof(F));
+    list.count = static_cast<uint16_t>(count);
+    list.settleAges();
+  }
+  try {
+    group->lists.push_back(list);
+  } catch (const std::bad_alloc&) {
+    std::free(list.followers);
     return kResultOutOfMemory;
   }
-  std::memcpy(own, read, count * sizeof(F));
-  list->followers = own;
   return kResultSuccess;
 }
 
-void ContextStore::mapStoredFollowers(const char* path, int32_t scheme, const uint8_t* image,
-                                      uint32_t size) {
-  storedFollowers_.release();
-  if (image == nullptr || storedFollowers_.map(path) != kResultSuccess) return;
-  // The file read may not be the one mapped when it was replaced in between.
-  const size_t fileSize = storedFollowers_.size();
-  bool same = fileSize >= size;
-  uint8_t chunk[4096];
-  for (uint32_t at = 0; same && at < size; at += sizeof chunk) {
-    const uint32_t n = std::min<uint32_t>(sizeof chunk, size - at);
-    std::memcpy(chunk, storedFollowers_.data() + at, n);
-    FileScrambler::applyAt(scheme, chunk, n, at, fileSize);
-    same = std::memcmp(chunk, image + at, n) == 0;
-  }
-  if (!same) {
-    storedFollowers_.release();
-    return;
-  }
-  // The comparison read every page; only those of lists asked for are needed again.
-  storedFollowers_.dropResidentPages();
-  storedScheme_ = scheme;
-}
-
 template <typename F>
-const F* ContextStore::viewFollowers(const FollowerList<F>& list, F* scratch) const {
-  if (!list.isStored()) return list.followers;
+const F* ContextStore::viewFollowers(const StoredFollowerList& list, F* scratch) const {
   const uint32_t bytes = list.count * followerBytes<F>(false);
-  const uint64_t fileSize = storedFollowers_.size();
-  if (list.count > kMaxFollowers || list.stored + uint64_t{bytes} > fileSize) return nullptr;
+  const uint64_t fileSize = storedFile_.size();
+  if (list.count > kMaxFollowers || list.offset + uint64_t{bytes} > fileSize) return nullptr;
   uint8_t raw[kMaxFollowers * sizeof(TripleFollower)];
-  std::memcpy(raw, storedFollowers_.data() + list.stored, bytes);
-  FileScrambler::applyAt(storedScheme_, raw, bytes, list.stored, fileSize);
+  readStored(list.offset, bytes, raw);
   ImageCursor in(raw, bytes, byteOrder_);
   for (uint16_t i = 0; i < list.count; ++i) {
     if (readFollower(in, false, &scratch[i]) != kResultSuccess) return nullptr;
@@ -194,25 +174,44 @@ const F* ContextStore::viewFollowers(const FollowerList<F>& list, F* scratch) co
 }
 
 template <typename F>
-EngineResult ContextStore::ownFollowers(FollowerList<F>* list) {
-  if (!list->isStored()) return kResultSuccess;
-  F scratch[kMaxFollowers];
-  const F* followers = viewFollowers(*list, scratch);
-  if (followers == nullptr) return kResultBadData;
-  auto* own = static_cast<F*>(std::malloc(list->count * sizeof(F)));
-  if (own == nullptr) return kResultOutOfMemory;
-  std::memcpy(own, followers, list->count * sizeof(F));
-  list->followers = own;
-  list->stored = 0;
+EngineResult ContextStore::unpackStored(ContextGroup<F>& group, size_t s, bool withFollowers,
+                                        size_t* index) {
+  StoredFollowerList& stored = group.stored[s];
+  FollowerList<F> list;
+  list.first = stored.first;
+  list.capacity = stored.capacity;
+  if (withFollowers) {
+    F scratch[kMaxFollowers];
+    const F* followers = viewFollowers(stored, scratch);
+    if (followers == nullptr) return kResultBadData;
+    list.followers = static_cast<F*>(std::malloc(stored.count * sizeof(F)));
+    if (list.followers == nullptr) return kResultOutOfMemory;
+    std::memcpy(list.followers, followers, stored.count * sizeof(F));
+    list.count = stored.count;
+    list.settleAges();
+  }
+  const auto at =
+      std::lower_bound(group.lists.begin(), group.lists.end(), list.first,
+                       [](const FollowerList<F>& l, WordId first) { return l.first < first; });
+  try {
+    const auto inserted = group.lists.insert(at, list);
+    *index = static_cast<size_t>(inserted - group.lists.begin());
+  } catch (const std::bad_alloc&) {
+    std::free(list.followers);
+    return kResultOutOfMemory;
+  }
+  stored.offset = 0;
   return kResultSuccess;
 }
 
-template const PairFollower* ContextStore::viewFollowers(const FollowerList<PairFollower>&,
+template const PairFollower* ContextStore::viewFollowers(const StoredFollowerList&,
                                                          PairFollower*) const;
-template const TripleFollower* ContextStore::viewFollowers(const FollowerList<TripleFollower>&,
+template const TripleFollower* ContextStore::viewFollowers(const StoredFollowerList&,
                                                            TripleFollower*) const;
-template EngineResult ContextStore::ownFollowers(FollowerList<PairFollower>*);
-template EngineResult ContextStore::ownFollowers(FollowerList<TripleFollower>*);
+template EngineResult ContextStore::unpackStored(ContextGroup<PairFollower>&, size_t, bool,
+                                                 size_t*);
+template EngineResult ContextStore::unpackStored(ContextGroup<TripleFollower>&, size_t, bool,
+                                                 size_t*);
 
 template <typename F>
 EngineResult ContextStore::loadGroups(ImageCursor& in, uint8_t fullWordIds,
@@ -241,14 +240,22 @@ EngineResult ContextStore::loadGroups(ImageCursor& in, uint8_t fullWordIds,
       table.emplace_back();
       table.back().context = static_cast<int32_t>(context);
       appContexts_[context - 1] = {1, static_cast<int64_t>(table.size() - 1)};
-      auto& loaded = table.back().lists;
-      loaded.reserve(lists);
-      for (uint32_t l = 0; l < lists; ++l) {
-        loaded.emplace_back();
-        result = loadList(in, fullWordIds, explicitCapacities, &loaded.back());
-        if (result != kResultSuccess) return result;
-        if (l > 0 && loaded[l - 1].first >= loaded[l].first) return kResultBadFileHeader;
+      ContextGroup<F>& group = table.back();
+      if (storedFile_.data() != nullptr) {
+        group.stored.reserve(lists);
+      } else {
+        group.lists.reserve(lists);
       }
+      WordId previous = 0;
+      for (uint32_t l = 0; l < lists; ++l) {
+        WordId first = 0;
+        result = loadList(in, fullWordIds, explicitCapacities, &group, &first);
+        if (result != kResultSuccess) return result;
+        if (l > 0 && previous >= first) return kResultBadFileHeader;
+        previous = first;
+      }
+      // Lists that could not stay stored took their places in the other vector.
+      group.stored.shrink_to_fit();
     }
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
@@ -280,14 +287,18 @@ EngineResult ContextStore::loadTripleKeyTrie(ZOMPalFile* file, ImageCursor& in) 
   const uint64_t keys = trie.numKeys();
   if (keys * 2 > in.remaining()) return kResultBadData;
   std::vector<uint16_t> counts;
+  // The counts stay in the mapped file until one changes.
+  const uint32_t storedAt = storedFile_.data() != nullptr ? in.offset() : 0;
   try {
-    counts.resize(keys);
+    counts.resize(storedAt != 0 ? 0 : keys);
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
   }
   for (uint16_t& count : counts) in.u16(&count);
   tripleKeys_.swap(trie);
   tripleKeyCounts_ = std::move(counts);
+  storedKeyCounts_ = storedAt;
+  storedKeyCountNumber_ = storedAt != 0 ? keys : 0;
   keyTrieLoaded_ = 1;
   return kResultSuccess;
 }
@@ -304,19 +315,20 @@ EngineResult ContextStore::saveGroups(ImageWriter& out, uint8_t fullWordIds,
     out.u32(rule.highCount);
     out.u32(rule.lowCount);
   }
+  const auto written = [](const FollowerList<F>& list) {
+    return static_cast<uint16_t>(std::count_if(list.followers, list.followers + list.count,
+                                               [](const F& f) { return f.count != 0; }));
+  };
   for (const auto& group : groups) {
     out.u32(static_cast<uint32_t>(group.context));
-    const auto written = [](const FollowerList<F>& list) {
-      if (list.isStored()) return list.count;
-      return static_cast<uint16_t>(std::count_if(list.followers, list.followers + list.count,
-                                                 [](const F& f) { return f.count != 0; }));
-    };
     out.u32(static_cast<uint32_t>(
         std::count_if(group.lists.begin(), group.lists.end(),
-                      [&](const FollowerList<F>& list) { return written(list) != 0; })));
-    for (const auto& list : group.lists) {
+                      [&](const FollowerList<F>& list) { return written(list) != 0; }) +
+        std::count_if(group.stored.begin(), group.stored.end(),
+                      [](const StoredFollowerList& list) { return list.offset != 0; })));
+    const EngineResult saved = forEachList(group, [&](const FollowerList<F>& list) {
       const uint16_t n = written(list);
-      if (n == 0) continue;
+      if (n == 0) return kResultSuccess;
       if (fullWordIds) {
         out.u32(list.first);
       } else {
@@ -327,11 +339,8 @@ EngineResult ContextStore::saveGroups(ImageWriter& out, uint8_t fullWordIds,
       } else {
         out.u16(n);
       }
-      F scratch[kMaxFollowers];
-      const F* followers = viewFollowers(list, scratch);
-      if (followers == nullptr) return kResultBadData;
       for (uint16_t i = 0; i < list.count; ++i) {
-        const F& f = followers[i];
+        const F& f = list.followers[i];
         if (f.count == 0) continue;
         const FollowerRecord words = recordOf(f);
         out.u32(words.word1);
@@ -339,7 +348,9 @@ EngineResult ContextStore::saveGroups(ImageWriter& out, uint8_t fullWordIds,
         out.u8(list.stampOf(f));
         out.u16(f.count);
       }
-    }
+      return kResultSuccess;
+    });
+    if (saved != kResultSuccess) return saved;
   }
   return kResultSuccess;
 }
@@ -362,8 +373,14 @@ EngineResult ContextStore::saveTripleKeyTrie(ZOMPalFile* file) {
   if (tripleKeys_.write(file) != kTrieSuccess) return kResultWriteFailed;
   std::vector<uint8_t> image;
   try {
-    ImageWriter out(&image, byteOrder_);
-    for (const uint16_t count : tripleKeyCounts_) out.u16(count);
+    if (storedKeyCounts_ != 0) {
+      // Stored counts are in the form they are written in.
+      image.resize(storedKeyCountNumber_ * 2);
+      readStored(storedKeyCounts_, static_cast<uint32_t>(image.size()), image.data());
+    } else {
+      ImageWriter out(&image, byteOrder_);
+      for (const uint16_t count : tripleKeyCounts_) out.u16(count);
+    }
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
   }

@@ -207,10 +207,10 @@ class ContextStore : public ContextStoreBase {
                            uint32_t groupCount);
   // The key trie section at the file's position (the cursor's offset), which moves behind it.
   EngineResult loadTripleKeyTrie(ZOMPalFile* file, ImageCursor& in);
-  // Maps the file that the image was read from, so that its follower lists can stay stored: only
-  // when the mapping starts with the image's size bytes, scrambled with the scheme (else nothing
-  // is mapped).
-  void mapStoredFollowers(const char* path, int32_t scheme, const uint8_t* image, uint32_t size);
+  // Maps the file that the image was read from, so that its follower lists or counts can stay
+  // there: only when the mapping starts with the image's size bytes, scrambled with the scheme
+  // (else nothing is mapped).
+  void mapStoredFile(const char* path, int32_t scheme, const uint8_t* image, uint32_t size);
   EngineResult saveTripleKeyTrie(ZOMPalFile* file);
 
   // The rows of the store's dump (ContextStoreDump.h): 1, or the writer's first failure.
@@ -219,8 +219,18 @@ class ContextStore : public ContextStoreBase {
  protected:
   ContextStore(uint8_t dictionaryId, uint8_t flags, uint16_t kind);
 
-  // Frees the three word arrays; 0 words.
+  // Frees the three word arrays and forgets stored counts; 0 words.
   void releaseWordArrays();
+  // The count at a position, read from the mapped file while the counts are stored there.
+  uint16_t countAt(uint32_t position) const {
+    return counts_ != nullptr ? counts_[position] : storedCount(position);
+  }
+  // Gives stored counts an array of their own, before the first change; false without memory.
+  bool ownCounts();
+  uint16_t storedCount(uint32_t position) const;
+  uint64_t storedCountOffset(uint32_t position) const;
+  // Bytes of the mapped file from the offset, descrambled into out.
+  void readStored(uint64_t offset, uint32_t bytes, uint8_t* out) const;
   // Makes room for one more word in every array in use (exactly one slot each); false, with
   // the arrays as they were, when memory runs out.
   bool growWordArrays();
@@ -261,23 +271,43 @@ class ContextStore : public ContextStoreBase {
   template <typename F>
   EngineResult loadGroups(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
                           uint32_t groupCount);
+  // Reads a list into the group, its first word into loadedFirst: stored when the mapped file
+  // holds it as it is read.
   template <typename F>
   EngineResult loadList(ImageCursor& in, uint8_t fullWordIds, uint8_t explicitCapacities,
-                        FollowerList<F>* list);
-  // The followers of a list: its own, or a stored list's read into scratch (room for
-  // kMaxFollowers); null when the stored bytes no longer read as followers.
+                        ContextGroup<F>* group, WordId* loadedFirst);
+  // The followers of a stored list read into scratch (room for kMaxFollowers); null when the
+  // stored bytes no longer read as followers.
   template <typename F>
-  const F* viewFollowers(const FollowerList<F>& list, F* scratch) const;
-  // Gives a stored list its followers in an array of its own; 16 without memory, 11 when the
-  // stored bytes no longer read as followers (the list then stays stored).
+  const F* viewFollowers(const StoredFollowerList& list, F* scratch) const;
+  // Moves the stored list s into the group's lists, with its followers in an array of its own or,
+  // without them, emptied; its index there in index. 16 without memory, 11 when the stored bytes
+  // no longer read as followers (the list then stays stored).
   template <typename F>
-  EngineResult ownFollowers(FollowerList<F>* list);
-  // ownFollowers for a stored list of which a follower passes the test.
+  EngineResult unpackStored(ContextGroup<F>& group, size_t s, bool withFollowers, size_t* index);
+  // unpackStored for every stored list of which a follower passes the test.
   template <typename F, typename Test>
-  EngineResult ownFollowersIf(FollowerList<F>* list, Test test);
+  EngineResult unpackStoredIf(ContextGroup<F>& group, Test test);
+  // The index in the group's lists of the first word's list, a stored one unpacked first; -1
+  // when there is none or it cannot be unpacked.
+  template <typename F>
+  int findList(ContextGroup<F>& group, WordId first);
+  // Calls visit(list) for every list of the group, ascending by first word, a stored one as a
+  // list whose followers lie in scratch; the first result of visit that is not 1, or 11 when a
+  // stored list no longer reads as followers.
+  template <typename F, typename Visit>
+  EngineResult forEachList(const ContextGroup<F>& group, Visit visit) const;
   // The capacity a new follower list of the first word gets.
   uint16_t newListCapacity(WordId first);
   bool tripleKeyId(WordId a, WordId b, WordId c, uint64_t* id) const;
+  // The key trie's counts: read from the mapped file while they are stored there.
+  uint64_t tripleKeyCountNumber() const {
+    return storedKeyCounts_ != 0 ? storedKeyCountNumber_ : tripleKeyCounts_.size();
+  }
+  uint16_t tripleKeyCount(uint64_t id) const;
+  // Gives stored key counts a vector of their own, before the first change; false without
+  // memory.
+  bool ownTripleKeyCounts();
   // Calls visit(second, third, count) for every key of the trie that starts with the prefix, in
   // the order of the predictive search, until it answers false; false without a key trie.
   // Defined in TripleKeySearch.h.
@@ -289,9 +319,18 @@ class ContextStore : public ContextStoreBase {
   uint8_t changed_ = 0;
   std::vector<ContextGroup<PairFollower>> pairGroups_;
   std::vector<ContextGroup<TripleFollower>> tripleGroups_;
-  // The file that the stored lists lie in, and its scheme.
-  MappedImage storedFollowers_;
+  // The file that the stored lists or counts lie in, and its scheme.
+  MappedImage storedFile_;
   int32_t storedScheme_ = 0;
+  // A dictionary store's counts as loaded, until the first change: the file offset of record 0
+  // (0 when the counts are in counts_), and how many of the records are special ones, whose
+  // count follows an extra byte. The window holds the counts last descrambled.
+  static constexpr uint32_t kCountWindow = 128;
+  uint32_t storedCounts_ = 0;
+  uint32_t storedSpecialRecords_ = 0;
+  mutable uint32_t countWindowFirst_ = 0;
+  mutable uint32_t countWindowSize_ = 0;
+  mutable uint16_t countWindow_[kCountWindow] = {};
   AppContextSlot appContexts_[kApplicationContextCount] = {};
   uint8_t keyTrieLoaded_ = 0;
   uint8_t threeWordModel_ = 0;
@@ -304,6 +343,10 @@ class ContextStore : public ContextStoreBase {
   uint16_t* counts_ = nullptr;
   WordId* wordIds_ = nullptr;  // user store only
   std::vector<uint16_t> tripleKeyCounts_;
+  // The key counts as loaded, until the first change: the file offset of the first (0 when they
+  // are in tripleKeyCounts_) and their number.
+  uint32_t storedKeyCounts_ = 0;
+  uint64_t storedKeyCountNumber_ = 0;
   uint16_t kind_ = 0;
   ScramblingFileAdapter fileAdapter_;
   ByteOrderConverter byteOrder_;

@@ -4,6 +4,7 @@
 
 #include "TextFileWriter.h"
 #include "engine/context/ContextStore.h"
+#include "engine/context/FollowerListWalk.h"
 #include "engine/dictionary/DictionaryDumps.h"
 
 namespace {
@@ -47,7 +48,7 @@ EngineResult ContextStore::writeDumpRows(TextFileWriter* writer) const {
       DumpRow row;
       wordId(&row, "%lld\t", storedWordId(i));
       row.number("%lld\t", dictionaryId_);
-      row.number("%lld\t1", counts_[i]);
+      row.number("%lld\t1", countAt(i));
       const EngineResult result = row.write(writer);
       if (result != kResultSuccess) return result;
     }
@@ -61,12 +62,9 @@ template <typename F>
 EngineResult ContextStore::writeFollowerRows(const std::vector<ContextGroup<F>>& groups,
                                              TextFileWriter* writer) const {
   for (const ContextGroup<F>& group : groups) {
-    for (const FollowerList<F>& list : group.lists) {
-      F scratch[kMaxFollowers];
-      const F* followers = viewFollowers(list, scratch);
-      if (followers == nullptr) return kResultBadData;
+    const EngineResult written = forEachList(group, [&](const FollowerList<F>& list) {
       for (uint16_t i = 0; i < list.count; ++i) {
-        const F& follower = followers[i];
+        const F& follower = list.followers[i];
         DumpRow row;
         row.number("%lld\t", group.context);
         wordId(&row, "%lld\t", list.first);
@@ -85,7 +83,9 @@ EngineResult ContextStore::writeFollowerRows(const std::vector<ContextGroup<F>>&
         const EngineResult result = row.write(writer);
         if (result != kResultSuccess) return result;
       }
-    }
+      return kResultSuccess;
+    });
+    if (written != kResultSuccess) return written;
   }
   return kResultSuccess;
 }

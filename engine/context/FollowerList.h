@@ -5,8 +5,7 @@
 // Invariants of a FollowerList:
 // - followers[0 .. count) are in ascending order of their first following word (unsigned), a
 //   PairFollower unique by next word, a TripleFollower unique by (second, third);
-// - count <= capacity <= kMaxFollowers, and followers is null exactly when count is 0 or the
-//   list is stored;
+// - count <= capacity <= kMaxFollowers, and followers is null exactly when count is 0;
 // - replacementIndex < count while the list is not empty: the follower that the next insertion
 //   into a full list overwrites.
 //
@@ -19,10 +18,10 @@
 // Arrays come from malloc/realloc and grow by one follower per new follower; a list that cannot
 // grow keeps its followers and the caller gets 16.
 //
-// A list loaded from a file may stay stored: its followers are left in the store's mapped file,
-// at the offset stored, until the store reads them into an array of their own (the first time
-// the list is looked up or changed), so that lists nobody asks for take no heap. Every operation
-// below but clear works on a list that is not stored.
+// A list loaded from a file may stay stored: its followers are left in the store's mapped file and
+// the group keeps only a StoredFollowerList of it, until the store unpacks it into a FollowerList
+// with an array of its own (the first time the list is looked up or changed), so that lists
+// nobody asks for take neither a FollowerList nor an array in the heap.
 #pragma once
 
 #include <algorithm>
@@ -109,8 +108,6 @@ template <typename F>
 struct FollowerList {
   F* followers = nullptr;
   WordId first = 0;
-  // The file offset of the first follower of a stored list; 0 once the followers are its own.
-  uint32_t stored = 0;
   uint16_t replacementIndex = 0;
   int16_t capacity = 0;
   uint16_t count = 0;
@@ -118,12 +115,10 @@ struct FollowerList {
   uint8_t wrap = 0;
 
   bool isFull() const { return count >= static_cast<uint16_t>(capacity); }
-  bool isStored() const { return stored != 0; }
 
   void clear() {
     std::free(followers);
     followers = nullptr;
-    stored = 0;
     count = replacementIndex = 0;
     clock = wrap = 0;
   }
@@ -163,11 +158,34 @@ struct FollowerList {
   }
 };
 
-// The follower lists of one application context, ascending by first word (unsigned).
+// A stored list: its followers, all counted above 0, lie in the store's mapped file from the
+// offset on, in their file form; its ages are settled when it is unpacked.
+struct StoredFollowerList {
+  WordId first;
+  // 0 once the list is unpacked into the group's lists.
+  uint32_t offset;
+  uint16_t count;
+  int16_t capacity;
+};
+
+// The follower lists of one application context: those unpacked or made at run time, and the
+// stored ones, each ascending by first word (unsigned). A stored list unpacked keeps its place
+// with offset 0, so that no first word has a list in both.
 template <typename F>
 struct ContextGroup {
   int32_t context = 0;
   std::vector<FollowerList<F>> lists;
+  std::vector<StoredFollowerList> stored;
+
+  // The index of the stored list of the first word that is not unpacked yet, -1 when none.
+  int findStored(WordId first) const {
+    const auto at =
+        std::lower_bound(stored.begin(), stored.end(), first,
+                         [](const StoredFollowerList& list, WordId w) { return list.first < w; });
+    return at != stored.end() && at->first == first && at->offset != 0
+               ? static_cast<int>(at - stored.begin())
+               : -1;
+  }
 
   // The index of the list of the first word, -1 when none.
   int find(WordId first) const {

@@ -36,7 +36,7 @@ bool ContextStore::forEachTripleKey(const char* prefix, size_t prefixLength, Vis
   while (tripleKeys_.predictiveSearch(cursor)) {
     const TrieKey& key = cursor.key();
     // Every key written is 24 digits; anything else in a file is skipped.
-    if (key.length() != 24 || key.id() >= tripleKeyCounts_.size()) continue;
+    if (key.length() != 24 || key.id() >= tripleKeyCountNumber()) continue;
     const char* text = key.bytes();
     WordId words[3];
     if (!triplekeys::parseHexWord(text, &words[0]) ||
@@ -44,7 +44,7 @@ bool ContextStore::forEachTripleKey(const char* prefix, size_t prefixLength, Vis
         !triplekeys::parseHexWord(text + 16, &words[2])) {
       continue;
     }
-    if (!visit(words[1], words[2], tripleKeyCounts_[key.id()])) break;
+    if (!visit(words[1], words[2], tripleKeyCount(key.id()))) break;
   }
   return true;
 }

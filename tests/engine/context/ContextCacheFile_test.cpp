@@ -110,6 +110,47 @@ TEST_F(ContextCacheFileTest, DictionaryStoreRoundTrip) {
       13);
 }
 
+// A dictionary store's counts stay in its file until the first change: they read as loaded after
+// the file is replaced under the cache, special records and the others alike, in any order; the
+// change takes them all into the heap, and a save writes every count.
+TEST_F(ContextCacheFileTest, DictionaryCountsLeftInTheFileReadAsLoaded) {
+  for (const int32_t scheme : {0, 1}) {
+    WordFile file = dictionaryFile({}, 700);
+    for (uint32_t r = 0; r < 700; ++r) {
+      file.records[r].count = (r * 37) % 1001;
+      file.records[r].extra = static_cast<uint8_t>(r < 283 ? r : 0);
+    }
+    const std::string source = path("engUS_0.vqc");
+    ASSERT_TRUE(writeScrambled(source, withCheckValue(wordFileImage(file)), scheme));
+    CachePtr cache(ContextCache::create(&owner_, 0, 0, 0));
+    const uint8_t* first = nullptr;
+    const uint8_t* second = nullptr;
+    ASSERT_EQ(cache->loadWithInfo(source.c_str(), &userWords_, nullptr, &first, nullptr, &second,
+                                  nullptr, scheme),
+              kResultSuccess);
+    ASSERT_TRUE(
+        writeScrambled(source, withCheckValue(wordFileImage(dictionaryFile({9, 9}, 700))), scheme));
+
+    std::vector<uint32_t> expected;
+    for (const WordRecord& record : file.records) expected.push_back(record.count);
+    for (const uint32_t position : {650u, 3u, 282u, 283u, 129u}) {
+      uint32_t count = 0;
+      ASSERT_EQ(cache->wordCount(entry(position + 1), &count), kResultSuccess);
+      EXPECT_EQ(count, expected[position]) << "position " << position << ", scheme " << scheme;
+    }
+    EXPECT_EQ(countsOf(*cache), expected) << "scheme " << scheme;
+    EXPECT_EQ(cache->specialByte(200), 200);
+
+    ASSERT_EQ(cache->addWordCount(entry(300), 5, 0, 0), kResultSuccess);
+    expected[299] += 5;
+    EXPECT_EQ(countsOf(*cache), expected) << "scheme " << scheme;
+    const std::string copy = path("copy_0.vqc");
+    ASSERT_EQ(cache->saveAs(copy.c_str(), 0), kResultSuccess);
+    file.records[299].count = expected[299];
+    EXPECT_EQ(readUnscrambled(copy), withCheckValue(wordFileImage(file))) << "scheme " << scheme;
+  }
+}
+
 TEST_F(ContextCacheFileTest, EveryVersionIsRead) {
   for (uint32_t version = 0; version <= 4; ++version) {
     SCOPED_TRACE(testing::Message() << "version " << version);

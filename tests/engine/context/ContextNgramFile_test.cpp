@@ -96,28 +96,53 @@ TEST_F(ContextNgramFileTest, OlderFilesLoadAsOneGroupOrWithoutTriples) {
   EXPECT_EQ(loaded->entryCount(), 0u);
 }
 
+// The key counts of a loaded file stay in it until one changes: they read as loaded after the
+// file is replaced, and the first change takes them all into the heap.
 TEST_F(ContextNgramFileTest, AKeyTrieTravelsWithTheFile) {
   auto dictionary = openTestDictionary(dir_);
   CachePtr store(ContextCache::create(&owner_, kTestDictionaryId, 0, kContextKindTriples));
   ASSERT_EQ(store->initFollowerStore(dictionary.get(), 0x20000), kResultSuccess);
-  char key[25];
-  tripleKeyText(entry(1), entry(2), entry(3), key);
   TrieKeyBatch batch;
-  batch.push(key, 24, 1);
+  for (uint32_t third = 3; third <= 7; ++third) {
+    char key[25];
+    tripleKeyText(entry(1), entry(2), entry(third), key);
+    batch.push(key, 24, 1);
+  }
   SuccinctTrie trie;
   ASSERT_EQ(trie.build(batch, 0), kTrieSuccess);
-  ASSERT_EQ(store->adoptKeyTrie(&trie, {6}), kResultSuccess);
+  ASSERT_EQ(store->adoptKeyTrie(&trie, {6, 300, 7, 1, 4000}), kResultSuccess);
   ASSERT_EQ(store->learnTriple(entry(4), entry(5), entry(6), 2, 2, 0), kResultSuccess);
+  const auto keyCounts = [](ContextCache& cache) {
+    std::vector<uint16_t> counts;
+    for (uint32_t third = 3; third <= 7; ++third) {
+      uint16_t count = 0;
+      EXPECT_EQ(cache.getTripleCount(entry(1), entry(2), entry(third), 1, &count), kResultSuccess);
+      counts.push_back(count);
+    }
+    return counts;
+  };
+  std::vector<uint16_t> expected = keyCounts(*store);
   const std::string file = path("engUS_2.vqc");
   ASSERT_EQ(store->saveAs(file.c_str(), 0), kResultSuccess);
 
   auto loaded = loadedCache(file, dictionary.get());
   EXPECT_TRUE(loaded->hasKeyTrie());
+  ASSERT_EQ(store->learnTriple(entry(1), entry(2), entry(5), 1, 50, 0), kResultSuccess);
+  ASSERT_EQ(store->saveAs(file.c_str(), 0), kResultSuccess);
+  EXPECT_EQ(keyCounts(*loaded), expected);
   uint16_t count = 0;
-  EXPECT_EQ(loaded->getTripleCount(entry(1), entry(2), entry(3), 1, &count), kResultSuccess);
-  EXPECT_EQ(count, 6);
   EXPECT_EQ(loaded->getTripleCount(entry(4), entry(5), entry(6), 2, &count), kResultSuccess);
   EXPECT_EQ(count, 2);
+  const std::string unchanged = path("unchanged_2.vqc");
+  ASSERT_EQ(loaded->saveAs(unchanged.c_str(), 0), kResultSuccess);
+  EXPECT_EQ(keyCounts(*loadedCache(unchanged, dictionary.get())), expected);
+
+  ASSERT_EQ(loaded->learnTriple(entry(1), entry(2), entry(7), 1, 3, 0), kResultSuccess);
+  expected[4] += 3;
+  EXPECT_EQ(keyCounts(*loaded), expected);
+  const std::string copy = path("copy_2.vqc");
+  ASSERT_EQ(loaded->saveAs(copy.c_str(), 0), kResultSuccess);
+  EXPECT_EQ(keyCounts(*loadedCache(copy, dictionary.get())), expected);
 }
 
 // The followers of a loaded file stay in it until they are asked for: they are read as they were
@@ -184,6 +209,47 @@ std::vector<uint8_t> smsPairs(const std::vector<std::vector<uint32_t>>& groups) 
   return image;
 }
 
+// A version-4 pair file of dictionary 3 with one group in context 1 holding the lists given:
+// each its first word's entry index, then (next word's entry index, count) per follower.
+std::vector<uint8_t> smsLists(const std::vector<std::vector<uint32_t>>& lists) {
+  std::vector<uint8_t> image = followerFileHeader(4, 3, kContextKindPairs);
+  put32(image, 1);
+  put32(image, 1);
+  put32(image, static_cast<uint32_t>(lists.size()));
+  for (const auto& list : lists) {
+    const uint32_t followers = static_cast<uint32_t>(list.size() / 2);
+    put32(image, makeWordId(list[0], 3));
+    put32(image, (10u << 16) | followers);
+    for (uint32_t i = 0; i < followers; ++i) {
+      putFollower(image, {makeWordId(list[1 + 2 * i], 3)}, 1,
+                  static_cast<uint16_t>(list[2 + 2 * i]));
+    }
+  }
+  return image;
+}
+
+// Lists left in the file (every count above 0) and lists read into the heap (one counted 0)
+// lie side by side: a save writes them, and one made at run time, in order of their first word.
+TEST_F(ContextNgramFileTest, ListsInTheFileAndInTheHeapAreSavedInOrder) {
+  auto dictionary = openTestDictionary(dir_);
+  const std::string file = write("Sms_1.vqc", smsLists({{1, 7, 2}, {3, 4, 0, 6, 5}, {5, 2, 3}}));
+  auto loaded = loadedCache(file, dictionary.get());
+  ASSERT_EQ(loaded->learnPair(makeWordId(4, 3), makeWordId(9, 3), 1, 1, 0), kResultSuccess);
+  ASSERT_EQ(pairsOf(*loaded, makeWordId(5, 3), 1),
+            (std::vector<std::vector<uint32_t>>{{makeWordId(2, 3), 3}}));
+  ASSERT_EQ(loaded->saveAs(file.c_str(), 0), kResultSuccess);
+
+  auto reloaded = loadedCache(file, dictionary.get());
+  const std::vector<std::vector<std::vector<uint32_t>>> expected = {{{makeWordId(7, 3), 2}},
+                                                                    {},
+                                                                    {{makeWordId(6, 3), 5}},
+                                                                    {{makeWordId(9, 3), 1}},
+                                                                    {{makeWordId(2, 3), 3}}};
+  for (uint32_t first = 1; first <= 5; ++first) {
+    EXPECT_EQ(pairsOf(*reloaded, makeWordId(first, 3), 1), expected[first - 1]) << first;
+  }
+}
+
 TEST_F(ContextNgramFileTest, DamagedFilesAreRefused) {
   auto dictionary = openTestDictionary(dir_);
   const uint32_t first = makeWordId(1, 3);
@@ -225,6 +291,11 @@ TEST_F(ContextNgramFileTest, DamagedFilesAreRefused) {
       {"the file ends inside a follower", truncated, kResultBadData},
       {"301 followers by count", overlong, kResultBadFileHeader},
       {"a key trie without keys", emptyTrie, kResultBadFileHeader},
+      {"a list read into the heap after a later one left in the file",
+       smsLists({{3, 4, 0, 6, 5}, {1, 7, 2}}), kResultBadFileHeader},
+      {"a list left in the file after a later one read into the heap",
+       smsLists({{3, 7, 2}, {1, 4, 0, 6, 5}}), kResultBadFileHeader},
+      {"a list repeated", smsLists({{3, 7, 2}, {3, 8, 1}}), kResultBadFileHeader},
   };
   for (const Case& c : cases) {
     auto cache = loadedCache(write("damaged.vqc", c.image), dictionary.get(), c.expected);

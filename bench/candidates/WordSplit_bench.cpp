@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "DefaultDataCore.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/core/PredictionCore.h"
 #include "input/TokenNode.h"
 
@@ -27,6 +28,7 @@ void measure(benchmark::State& state, bool rebuild) {
   prediction->correctionParameters() = 1;
   prediction->requestState().notFlag1000 = 1;
   prediction->passState().requestFlag29 = 1;
+  CoreWordSplitPrediction split(*prediction);
   SuggestionEntryList output;
   uint64_t keystrokes = 0;
   for (auto _ : state) {
@@ -39,7 +41,7 @@ void measure(benchmark::State& state, bool rebuild) {
         token->assign(kTokenWord, run, n);
         TokenNode typed(token);
         uint8_t anchor = 0;
-        prediction->predictWordSplit(nullptr, nullptr, &typed, 0, 0, 1, &anchor, 0, &output);
+        split.predictWordSplit(nullptr, nullptr, &typed, 0, 0, 1, &anchor, 0, &output);
         for (SuggestionEntry* entry : output) delete entry;
         output.clear();
         ++keystrokes;

@@ -7,35 +7,36 @@ CoreWordPredictionOperations::CoreWordPredictionOperations(PredictionCore& core)
                                {core.words(), core.dictionaryManager(), core.localeRegistry(),
                                 core.appCategory(), core.allContexts()},
                                *this),
-      core_(core) {}
+      core_(core),
+      split_(core) {}
 
 EngineResult CoreWordPredictionOperations::splitWordCount(WordId word, uint32_t* count) {
-  return core_.splitWordCount(word, count);
+  return split_.splitWordCount(word, count);
 }
 
 EngineResult CoreWordPredictionOperations::splitPairCount(WordId first, WordId second,
                                                           uint16_t* count) {
-  return core_.splitPairCount(first, second, count);
+  return split_.splitPairCount(first, second, count);
 }
 
 EngineResult CoreWordPredictionOperations::lookupSplitWord(const char16_t* text, WordId* word,
                                                            uint8_t languageId, uint16_t* pairCount,
                                                            WordId previous) {
-  return core_.lookupSplitWord(text, word, languageId, pairCount, previous);
+  return split_.lookupSplitWord(text, word, languageId, pairCount, previous);
 }
 
 EngineResult CoreWordPredictionOperations::lookupCharacterWord(char16_t unit, WordId* word,
                                                                uint8_t languageId,
                                                                uint16_t* pairCount,
                                                                WordId previous) {
-  return core_.lookupCharacterWord(unit, word, languageId, pairCount, previous);
+  return split_.lookupCharacterWord(unit, word, languageId, pairCount, previous);
 }
 
 EngineResult CoreWordPredictionOperations::addElisionSplitCandidate(
     TokenNode* current, TokenNode* previous, RankedSuggestion** candidates, uint16_t* count,
     int32_t* counter, uint8_t secondStrategy) {
-  return core_.addElisionSplitCandidate(current, previous, candidates, count, counter,
-                                        secondStrategy);
+  return split_.addElisionSplitCandidate(current, previous, candidates, count, counter,
+                                         secondStrategy);
 }
 
 EngineResult CoreWordPredictionOperations::runSuggestionPass(const SuggestionPassArgs& args,

@@ -1,9 +1,10 @@
 // The prediction core's further word-prediction operations: the builders' state the core owns,
 // with the core's word lookup, dictionaries, locale registry and context settings as they are when
-// it is made, and the core's word-split readings and suggestion pass for its steps. Make one where
-// it is used.
+// it is made, the core's word-split family for the word-split steps and the core's suggestion pass
+// for the others. Make one where it is used.
 #pragma once
 
+#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordPredictionOperations.h"
 
 class PredictionCore;
@@ -30,4 +31,5 @@ class CoreWordPredictionOperations final : private WordPredictionSteps,
   EngineResult resetWordPredictionCandidates() override;
 
   PredictionCore& core_;
+  CoreWordSplitPrediction split_;
 };

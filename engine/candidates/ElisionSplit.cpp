@@ -10,8 +10,11 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/candidates/SuggestionPass.h"
+#include "engine/candidates/WordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/LocaleRegistry.h"
 #include "input/Token.h"
@@ -49,15 +52,15 @@ struct SplitTexts {
   // The first k typed units with an apostrophe, else with a hyphen: *isWord when that form is a
   // word of the current language. *id is the lookup's dictionary preference, started afresh for
   // each form unless carried. The failure of a lookup is returned.
-  EngineResult lookUpPrefix(PredictionCore& core, const char16_t* typed, uint64_t k,
-                            uint8_t language, bool carried, uint8_t* id, bool* isWord) {
+  EngineResult lookUpPrefix(WordLookup& words, const char16_t* typed, uint64_t k, uint8_t language,
+                            bool carried, uint8_t* id, bool* isWord) {
     std::copy_n(typed, k, prefix);
     EngineResult found = kResultSuccess;
     *isWord = false;
     for (const char16_t mark : {kApostrophe, kHyphen}) {
       prefix[k] = mark;
       if (!carried) *id = 0;
-      found = core.words().lookupWordIdInDictionary(prefix, &prefixWord, id);
+      found = words.lookupWordIdInDictionary(prefix, &prefixWord, id);
       if (!acceptable(found)) return found;
       *isWord = isCurrentWord(found, prefixWord, *id, language);
       if (*isWord) break;
@@ -78,9 +81,10 @@ struct SplitNodes {
 
 }  // namespace
 
-EngineResult PredictionCore::makeSplitTokens(WordId word, const char16_t* prefix,
-                                             uint64_t prefixLength, TokenNode** prefixNode,
-                                             const char16_t* remainder, TokenNode** remainderNode) {
+EngineResult WordSplitPrediction::makeSplitTokens(WordId word, const char16_t* prefix,
+                                                  uint64_t prefixLength, TokenNode** prefixNode,
+                                                  const char16_t* remainder,
+                                                  TokenNode** remainderNode) {
   *prefixNode = nullptr;
   *remainderNode = nullptr;
   if (word == 0) return kResultSuccess;
@@ -107,12 +111,12 @@ EngineResult PredictionCore::makeSplitTokens(WordId word, const char16_t* prefix
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenNode* previous,
-                                                      RankedSuggestion** candidates,
-                                                      uint16_t* count, int32_t* counter,
-                                                      uint8_t secondStrategy) {
+EngineResult WordSplitPrediction::addElisionSplitCandidate(TokenNode* current, TokenNode* previous,
+                                                           RankedSuggestion** candidates,
+                                                           uint16_t* count, int32_t* counter,
+                                                           uint8_t secondStrategy) {
   const Token* token = current != nullptr ? current->token() : nullptr;
-  if (token == nullptr || correctionParameter_ == 0 || joins(previous) || joins(current) ||
+  if (token == nullptr || services_.correctionParameter == 0 || joins(previous) || joins(current) ||
       candidates == nullptr || count == nullptr)
     return kResultSuccess;
   const uint64_t n = std::min<uint64_t>(token->textLength(), kLookupMaxUnits);
@@ -120,22 +124,22 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
   char16_t typed[kTextUnits] = {};
   std::copy_n(token->textData(), n, typed);
 
-  const uint8_t language = words_.currentLanguageId();
+  const uint8_t language = services_.words.currentLanguageId();
   WordId whole = 0;
   uint8_t wholeId = 0;
-  EngineResult found = words_.lookupWordIdInDictionary(typed, &whole, &wholeId);
+  EngineResult found = services_.words.lookupWordIdInDictionary(typed, &whole, &wholeId);
   if (!acceptable(found)) return reported(found, __LINE__);
   const bool newWord = !isCurrentWord(found, whole, wholeId, language);
 
   int32_t lengths[kTextUnits + 1] = {};
   lengths[0] = -1;
-  if (localeRegistry_ != nullptr) {
+  if (services_.localeRegistry != nullptr) {
     const EngineResult matched =
-        localeRegistry_->matchCurrentPrefixes(typed, n, lengths, kTextUnits + 1);
+        services_.localeRegistry->matchCurrentPrefixes(typed, n, lengths, kTextUnits + 1);
     if (matched != kResultSuccess) return matched;
   }
   DictionaryBase* dictionary =
-      dictionaryManager() != nullptr ? dictionaryManager()->findDictionary(language) : nullptr;
+      dictionaries() != nullptr ? dictionaries()->findDictionary(language) : nullptr;
 
   EngineResult result = kResultSuccess;
   for (const int32_t* k = lengths; *k >= 0 && *count < candidateCapacity(); ++k) {
@@ -144,7 +148,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     SplitTexts texts;
     uint8_t id = 0;
     bool prefixWord = false;
-    found = texts.lookUpPrefix(*this, typed, length, language, false, &id, &prefixWord);
+    found = texts.lookUpPrefix(services_.words, typed, length, language, false, &id, &prefixWord);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;
@@ -155,7 +159,7 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
       continue;
     WordId remainderWord = 0;
     id = 0;
-    found = words_.lookupWordIdInDictionary(texts.remainder, &remainderWord, &id);
+    found = services_.words.lookupWordIdInDictionary(texts.remainder, &remainderWord, &id);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;
@@ -175,18 +179,17 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
     char16_t scratch[kTextUnits] = {};
     first.wordId = texts.prefixWord;
     if (!first.text.assign(texts.prefix, length + 1)) return reported(kResultOutOfMemory, __LINE__);
-    words_.getWordText(texts.prefixWord, scratch, &first.attribute);
+    services_.words.getWordText(texts.prefixWord, scratch, &first.attribute);
     first.flags |= kCandidateCorrection;
     first.textLength = length + 1;
-    if (typedWordParameters_.addUnknownWord != 0 && newWord &&
-        state_.pass.preferredCorrectionMarked == 0) {
+    if (services_.addUnknownWord != 0 && newWord && state_.pass.preferredCorrectionMarked == 0) {
       first.flags |= kCandidateBestCorrectionShown;
       state_.pass.preferredCorrectionMarked = 1;
     }
     second.wordId = remainderWord;
     if (!second.text.assign(texts.remainder, n - length))
       return reported(kResultOutOfMemory, __LINE__);
-    words_.getWordText(remainderWord, scratch, &second.attribute);
+    services_.words.getWordText(remainderWord, scratch, &second.attribute);
     second.textLength = n - length;
     record.followingWordTried = 1;
     record.freeFollowingWord = 0;
@@ -202,12 +205,12 @@ EngineResult PredictionCore::addElisionSplitCandidate(TokenNode* current, TokenN
   return result == kResultNotFound ? kResultSuccess : result;
 }
 
-EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
-                                                       const int32_t* prefixLengths,
-                                                       RankedSuggestion** candidates,
-                                                       uint16_t* count, const char16_t* typed,
-                                                       uint64_t length, uint8_t newWord) {
-  const uint8_t language = words_.currentLanguageId();
+EngineResult WordSplitPrediction::predictAfterElisionPrefix(TokenNode* previous,
+                                                            const int32_t* prefixLengths,
+                                                            RankedSuggestion** candidates,
+                                                            uint16_t* count, const char16_t* typed,
+                                                            uint64_t length, uint8_t newWord) {
+  const uint8_t language = services_.words.currentLanguageId();
   uint8_t id = 0;  // carries over from one prefix form's lookup to the next
   EngineResult result = kResultSuccess;
   for (const int32_t* k = prefixLengths; *k >= 0; ++k) {
@@ -216,7 +219,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     SplitTexts texts;
     bool prefixWord = false;
     const EngineResult found =
-        texts.lookUpPrefix(*this, typed, cut, language, true, &id, &prefixWord);
+        texts.lookUpPrefix(services_.words, typed, cut, language, true, &id, &prefixWord);
     if (!acceptable(found)) {
       result = reported(found, __LINE__);
       break;
@@ -242,7 +245,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     args.capacity = candidateCapacity();
     args.languageId = language;
     args.completionOption = 0;
-    result = runSuggestionPass(args, count);
+    result = steps_.runSuggestionPass(args, count);
     state_.pass.nestedPass = 0;
     nodes.prefix->token()->setKind(kWordKind);
     if (result != kResultSuccess) break;
@@ -256,7 +259,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     }
     result = kResultSuccess;
     if (pair == 0) {
-      resetCandidates();
+      steps_.resetCandidates();
       *count = 0;
       continue;
     }
@@ -265,7 +268,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     if (!kept.assign(record.word.text)) return reported(kResultOutOfMemory, __LINE__);
     const WordId keptWord = record.word.wordId;
     const uint8_t keptAttribute = record.word.attribute;
-    resetCandidates();
+    steps_.resetCandidates();
     SuggestionWord& first = record.word;
     SuggestionWord& second = record.followingWord;
     second.text.swap(kept);
@@ -277,7 +280,7 @@ EngineResult PredictionCore::predictAfterElisionPrefix(TokenNode* previous,
     first.flags |= kCandidateCorrection;
     first.textLength = cut + 1;
     // A completion that runs more than a third past the typed word is no preferred correction.
-    if (typedWordParameters_.addUnknownWord != 0 && newWord != 0 &&
+    if (services_.addUnknownWord != 0 && newWord != 0 &&
         completionWithinThird(cut + 1, second.textLength, length)) {
       first.flags |= kCandidateBestCorrectionShown;
       state_.pass.preferredCorrectionMarked = 1;

@@ -13,6 +13,7 @@
 #include "UnicodeCase.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/TransliterationTable.h"
@@ -131,8 +132,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   if (!isHangul(currentLanguage) && !isChinese(currentLanguage) && correctionParameter_ != 0 &&
       current != nullptr && current->token() != nullptr &&
       current->token()->kind() != kTokenAbbreviation) {
-    const EngineResult split =
-        addElisionSplitCandidate(current, previous, workingCandidates(), &count, &counter, 1);
+    const EngineResult split = CoreWordSplitPrediction(*this).addElisionSplitCandidate(
+        current, previous, workingCandidates(), &count, &counter, 1);
     if (split != kResultSuccess) return split;
   }
   const bool elisionSplit = count != 0;
@@ -206,8 +207,9 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         break;
       }
     }
-    result = predictWordSplit(earlier, previous, current, languageId, counter, elisionSplit ? 0 : 1,
-                              &dropPreferred, costLimit, &output);
+    result = CoreWordSplitPrediction(*this).predictWordSplit(earlier, previous, current, languageId,
+                                                             counter, elisionSplit ? 0 : 1,
+                                                             &dropPreferred, costLimit, &output);
     if (result != kResultSuccess) return endRequest(result);
   }
   state_.pass.preferredCorrectionMarked = 0;

@@ -20,7 +20,10 @@
 #include "EngineAllocation.h"
 #include "Hangul.h"
 #include "engine/candidates/WordSplitFields.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/candidates/WordSplitPrediction.h"
+#include "engine/core/CoreResults.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/WordLookup.h"
 #include "input/SuggestionEntry.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -60,19 +63,19 @@ bool wordsplit::containsDigit(const char16_t* text, uint64_t count) {
   return false;
 }
 
-EngineResult PredictionCore::restoreSplitState(TokenNode* previous, uint64_t keptLength,
-                                               uint64_t end) {
+EngineResult WordSplitPrediction::restoreSplitState(TokenNode* previous, uint64_t keptLength,
+                                                    uint64_t end) {
   if (keptLength > kLongestSplitWord || end > kSplitHistoryCount) return kResultLengthOutOfRange;
   for (uint64_t e = keptLength; e < end; ++e) state_.split.history[e] = SplitHistoryEntry{};
-  clearSplitSlots();
+  steps_.clearSplitSlots();
   if (keptLength == 0) return kResultSuccess;
   return unpackSplitSlots(previous, state_.split.slots, state_.split.history[keptLength - 1],
                           state_.split.typedText, keptLength);
 }
 
-EngineResult PredictionCore::unpackSplitSlots(TokenNode* previous, SplitSlot* slots,
-                                              const SplitHistoryEntry& entry, const char16_t* typed,
-                                              uint64_t keptLength) {
+EngineResult WordSplitPrediction::unpackSplitSlots(TokenNode* previous, SplitSlot* slots,
+                                                   const SplitHistoryEntry& entry,
+                                                   const char16_t* typed, uint64_t keptLength) {
   const WordId contextWord = tokenWordId(previous);
   // The part's completed text: the prefix word's text and its own.
   const auto complete = [&](SplitWordPart& part) -> EngineResult {
@@ -83,7 +86,7 @@ EngineResult PredictionCore::unpackSplitSlots(TokenNode* previous, SplitSlot* sl
       if (word == 0) continue;
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      const EngineResult got = words_.getWordText(word, text, &attribute);
+      const EngineResult got = services_.words.getWordText(word, text, &attribute);
       if (!acceptable(got)) return got;
       if (!wordsplit::appendInto(part.completed, kSplitTextUnits + 1, &length, text,
                                  std::char_traits<char16_t>::length(text)))
@@ -146,23 +149,24 @@ EngineResult PredictionCore::unpackSplitSlots(TokenNode* previous, SplitSlot* sl
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::splitRecordText(TokenNode* previous, SplitRecord* record,
-                                             char16_t text[kWordTextUnits], uint8_t languageId) {
+EngineResult WordSplitPrediction::splitRecordText(TokenNode* previous, SplitRecord* record,
+                                                  char16_t text[kWordTextUnits],
+                                                  uint8_t languageId) {
   SplitWordPart& before = record->slot.previous;
   SplitWordPart& current = record->slot.current;
   if (!wordsplit::isHangul(languageId)) {
     char16_t scratch[kWordTextUnits] = {};
     uint8_t beforeAttribute = 0, currentAttribute = 0;
-    EngineResult got = words_.getWordText(before.wordId, scratch, &beforeAttribute);
+    EngineResult got = services_.words.getWordText(before.wordId, scratch, &beforeAttribute);
     if (got != kResultSuccess && got != kResultNotFound) return got;
-    got = words_.getWordText(current.wordId, scratch, &currentAttribute);
+    got = services_.words.getWordText(current.wordId, scratch, &currentAttribute);
     if (got != kResultSuccess && got != kResultNotFound) return got;
     auto length = static_cast<uint64_t>(before.completedLength);
-    applyCandidateCase(before.completed, &length, kSplitTextUnits, beforeAttribute,
-                       languages_.isSentenceStart(previous, before.wordId));
+    steps_.applyCandidateCase(before.completed, &length, kSplitTextUnits, beforeAttribute,
+                              services_.languages.isSentenceStart(previous, before.wordId));
     before.completedLength = static_cast<int64_t>(length);
     length = static_cast<uint64_t>(current.completedLength);
-    applyCandidateCase(current.completed, &length, kSplitTextUnits, currentAttribute, 0);
+    steps_.applyCandidateCase(current.completed, &length, kSplitTextUnits, currentAttribute, 0);
     current.completedLength = static_cast<int64_t>(length);
   }
   uint64_t length = 0;
@@ -176,16 +180,16 @@ EngineResult PredictionCore::splitRecordText(TokenNode* previous, SplitRecord* r
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* previous,
-                                             const PackedSplitSlot& slot,
-                                             char16_t text[kWordTextUnits]) {
+EngineResult WordSplitPrediction::packedSplitText(uint8_t languageId, TokenNode* previous,
+                                                  const PackedSplitSlot& slot,
+                                                  char16_t text[kWordTextUnits]) {
   const bool hangul = wordsplit::isHangul(languageId);
   const auto rebuild = [&](WordId prefix, WordId word, RebuiltWord* out) -> EngineResult {
     for (const WordId part : {prefix, word}) {
       if (part == 0) continue;
       char16_t piece[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      const EngineResult got = words_.getWordText(part, piece, &attribute);
+      const EngineResult got = services_.words.getWordText(part, piece, &attribute);
       if (!acceptable(got)) return got;
       if (part == prefix || prefix == 0) out->attribute = attribute;
       if (!wordsplit::appendInto(out->text, kWordTextUnits, &out->length, piece,
@@ -202,7 +206,8 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
     return kResultSuccess;
   };
   const auto cased = [&](RebuiltWord& word, uint8_t sentenceStart) {
-    applyCandidateCase(word.text, &word.length, kLookupMaxUnits, word.attribute, sentenceStart);
+    steps_.applyCandidateCase(word.text, &word.length, kLookupMaxUnits, word.attribute,
+                              sentenceStart);
   };
   RebuiltWord earlier, before, current;
   EngineResult result = kResultSuccess;
@@ -216,7 +221,7 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
     if (result != kResultSuccess) return result;
     const WordId tested =
         slot.earlierPrefixWordId != 0 ? slot.earlierPrefixWordId : slot.earlierWordId;
-    cased(earlier, languages_.isSentenceStart(previous, tested));
+    cased(earlier, services_.languages.isSentenceStart(previous, tested));
     if (!put(earlier) || !wordsplit::appendInto(text, kWordTextUnits, &length, u" ", 1))
       return kResultFieldOverflow;
   }
@@ -224,7 +229,8 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
   if (result != kResultSuccess) return result;
   const WordId tested =
       slot.previousPrefixWordId != 0 ? slot.previousPrefixWordId : slot.previousWordId;
-  cased(before, slot.earlierWordId != 0 ? 0 : languages_.isSentenceStart(previous, tested));
+  cased(before,
+        slot.earlierWordId != 0 ? 0 : services_.languages.isSentenceStart(previous, tested));
   result = rebuild(slot.currentPrefixWordId, slot.currentWordId, &current);
   if (result != kResultSuccess) return result;
   cased(current, 0);
@@ -234,28 +240,29 @@ EngineResult PredictionCore::packedSplitText(uint8_t languageId, TokenNode* prev
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode* previous,
-                                              TokenNode* current, uint8_t /*languageId*/,
-                                              int32_t /*counter*/, uint8_t allowed, uint8_t* anchor,
-                                              uint64_t costLimit, SuggestionEntryList* output) {
+EngineResult WordSplitPrediction::predictWordSplit(TokenNode* /*earlier*/, TokenNode* previous,
+                                                   TokenNode* current, uint8_t /*languageId*/,
+                                                   int32_t /*counter*/, uint8_t allowed,
+                                                   uint8_t* anchor, uint64_t costLimit,
+                                                   SuggestionEntryList* output) {
   const Token* token = current != nullptr ? current->token() : nullptr;
   if (token == nullptr) {
-    resetWordPredictionState();
+    steps_.resetWordPredictionState();
     return kResultSuccess;
   }
-  const uint8_t language = words_.currentLanguageId();
+  const uint8_t language = services_.words.currentLanguageId();
   const char16_t* typed = token->textData();
   const uint64_t n = token->textLength();
   const uint64_t longest =
       wordsplit::isHangul(language) ? kLongestHangulSplitWord : kLongestSplitWord;
   if (n > longest || n == 0 || typed == nullptr) return kResultSuccess;
   if (language == kLanguageWithoutSplits || wordsplit::containsDigit(typed, n) ||
-      correctionParameter_ == 0) {
+      services_.correctionParameter == 0) {
     if (state_.split.typedLength != 0) {
       state_.split.typedLength = 0;
       std::fill(std::begin(state_.split.typedText), std::end(state_.split.typedText), u'\0');
       std::fill(std::begin(state_.split.seenText), std::end(state_.split.seenText), u'\0');
-      clearSplitSlots();
+      steps_.clearSplitSlots();
     }
     return kResultSuccess;
   }
@@ -279,13 +286,13 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
         result = restoreSplitState(previous, state_.split.typedLength, kSplitHistoryCount);
         if (result != kResultSuccess) return result;
       } else {
-        resetWordPredictionState();
+        steps_.resetWordPredictionState();
       }
     }
   } else {
     const uint64_t compared = std::min<uint64_t>(state_.split.typedLength, n);
     if (state_.split.typedLength > n || !sameUnits(typed, state_.split.seenText, compared))
-      resetWordPredictionState();
+      steps_.resetWordPredictionState();
   }
 
   // A word of the current language is never split.
@@ -293,13 +300,13 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
   if (!wordsplit::copyInto(word, kSplitTextUnits + 1, typed, n)) return kResultFieldOverflow;
   WordId known = 0;
   uint8_t knownId = language;
-  result = words_.lookupWordIdInDictionary(word, &known, &knownId);
+  result = services_.words.lookupWordIdInDictionary(word, &known, &knownId);
   if (!acceptable(result)) return result;
   const bool knownWord =
       result == kResultSuccess && known != 0 && wordIdSlotByte(known) == language;
   for (uint64_t i = 0; i < n; ++i) {
     if (!unicodeIsLetter(typed[i]) && typed[i] != u'\'') {
-      resetWordPredictionState();
+      steps_.resetWordPredictionState();
       return kResultSuccess;
     }
   }
@@ -313,7 +320,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
         result = scoreSplitRecords(previous, word, n, language, &best, records, count);
       if (result != kResultSuccess) return result;
     } else if (kept + 1 < n) {
-      resetWordPredictionState();
+      steps_.resetWordPredictionState();
       if (knownWord) return kResultSuccess;
       for (uint64_t k = 1; k <= n; ++k) {
         std::fill(records, records + kSplitRecordCount, SplitRecord{});
@@ -358,7 +365,7 @@ EngineResult PredictionCore::predictWordSplit(TokenNode* /*earlier*/, TokenNode*
       if (entry == nullptr) return kResultOutOfMemory;
       entry->predictionFlag = 1;
       entry->flags = kSplitEntryFlags;
-      if (typedWordParameters_.addUnknownWord != 0) {
+      if (services_.addUnknownWord != 0) {
         entry->flags |= kEntryPreferred;
         if (anchor != nullptr) *anchor = 1;
       }

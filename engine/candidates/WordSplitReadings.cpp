@@ -21,9 +21,11 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/candidates/WordSplitFields.h"
+#include "engine/candidates/WordSplitPrediction.h"
 #include "engine/context/ContextStore.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/LocaleRegistry.h"
@@ -54,24 +56,29 @@ bool bothWords(const SplitSlot& slot) {
 
 }  // namespace
 
-EngineResult PredictionCore::splitPairCount(WordId first, WordId second, uint16_t* count) {
-  *count = 0;
-  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
-  return dictionaryManager()->getPairCount(first, second, static_cast<uint32_t>(appCategory_),
-                                           kContextKindPairs, allContexts_, count);
+DictionaryManager* WordSplitPrediction::dictionaries() const {
+  return services_.words.dictionaryManager();
 }
 
-EngineResult PredictionCore::splitWordCount(WordId word, uint32_t* count) {
+EngineResult WordSplitPrediction::splitPairCount(WordId first, WordId second, uint16_t* count) {
   *count = 0;
-  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
-  return dictionaryManager()->getWordCount(word, count);
+  if (dictionaries() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return dictionaries()->getPairCount(first, second, static_cast<uint32_t>(services_.appCategory),
+                                      kContextKindPairs, services_.allContexts, count);
 }
 
-EngineResult PredictionCore::lookupSplitWord(const char16_t* text, WordId* word, uint8_t languageId,
-                                             uint16_t* pairCount, WordId previous) {
+EngineResult WordSplitPrediction::splitWordCount(WordId word, uint32_t* count) {
+  *count = 0;
+  if (dictionaries() == nullptr) return reported(kResultMissingObject, __LINE__);
+  return dictionaries()->getWordCount(word, count);
+}
+
+EngineResult WordSplitPrediction::lookupSplitWord(const char16_t* text, WordId* word,
+                                                  uint8_t languageId, uint16_t* pairCount,
+                                                  WordId previous) {
   uint8_t id = languageId;
   *word = 0;
-  const EngineResult found = words_.lookupWordIdInDictionary(text, word, &id);
+  const EngineResult found = services_.words.lookupWordIdInDictionary(text, word, &id);
   if (found != kResultSuccess) return found;
   if (*word != 0 && previous != 0) {
     const EngineResult counted = splitPairCount(previous, *word, pairCount);
@@ -80,25 +87,29 @@ EngineResult PredictionCore::lookupSplitWord(const char16_t* text, WordId* word,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::lookupCharacterWord(char16_t unit, WordId* word, uint8_t languageId,
-                                                 uint16_t* pairCount, WordId previous) {
+EngineResult WordSplitPrediction::lookupCharacterWord(char16_t unit, WordId* word,
+                                                      uint8_t languageId, uint16_t* pairCount,
+                                                      WordId previous) {
   const char16_t text[2] = {unit, 0};
   return lookupSplitWord(text, word, languageId, pairCount, previous);
 }
 
-EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint64_t length,
-                                                     uint8_t /*languageId*/,
-                                                     char16_t text[kSplitTextUnits + 1],
-                                                     uint64_t* textLength, WordId* word,
-                                                     uint64_t* count, uint64_t* cost) {
-  const uint8_t language = words_.currentLanguageId();
+EngineResult WordSplitPrediction::findCorrectedCompletion(const char16_t* typed, uint64_t length,
+                                                          uint8_t /*languageId*/,
+                                                          char16_t text[kSplitTextUnits + 1],
+                                                          uint64_t* textLength, WordId* word,
+                                                          uint64_t* count, uint64_t* cost) {
+  const uint8_t language = services_.words.currentLanguageId();
   DictionaryBase* dictionary =
-      dictionaryManager() != nullptr ? dictionaryManager()->findDictionary(language) : nullptr;
-  if (dictionary == nullptr || localeRegistry_ == nullptr) return kResultNoLanguageDictionary;
+      dictionaries() != nullptr ? dictionaries()->findDictionary(language) : nullptr;
+  if (dictionary == nullptr || services_.localeRegistry == nullptr)
+    return kResultNoLanguageDictionary;
   if (dictionary->typeTag() == CompressedDictionary::classTag())
     static_cast<CompressedDictionary*>(dictionary)
-        ->setLocaleRecord(localeRegistry_->findByLanguageTag(dictionary->getLanguageCode()));
-  if (requestState_.notFlag1000 == 0 || correctionParameter_ == 0 || requestState_.flag800 == 1)
+        ->setLocaleRecord(
+            services_.localeRegistry->findByLanguageTag(dictionary->getLanguageCode()));
+  if (services_.requests.notFlag1000 == 0 || services_.correctionParameter == 0 ||
+      services_.requests.flag800 == 1)
     return kResultSuccess;
   if (length > kSplitTextUnits) return kResultSuccess;
 
@@ -119,8 +130,8 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
     for (auto& list : buffer) list.clear();
   ResultIdRecord user;
   uint8_t state = 0;
-  const EngineResult searchedResult = dictionaryManager()->collectCompletions(
-      source, searched, 0, editDistanceMatrix_, 0, language, &state_.split.searchBuffers[0],
+  const EngineResult searchedResult = dictionaries()->collectCompletions(
+      source, searched, 0, services_.editDistance, 0, language, &state_.split.searchBuffers[0],
       &state_.split.searchBuffers[1], &user, &correctionList(), &contextList(), &state, 1, 0);
   if (searchedResult == kResultNotFound) return kResultSuccess;
   if (searchedResult != kResultSuccess) return reported(searchedResult, __LINE__);
@@ -132,13 +143,13 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
     char16_t candidate[kWordTextUnits] = {};
     uint8_t attribute = 0;
     const EngineResult got =
-        words_.getWordText(static_cast<WordId>(node->item), candidate, &attribute);
+        services_.words.getWordText(static_cast<WordId>(node->item), candidate, &attribute);
     if (got != kResultSuccess) return got;
     const uint64_t n = std::char_traits<char16_t>::length(candidate);
     if (n > kLongestCorrection) continue;
     uint32_t kind = 0;
-    autoCorrectList_.scoreEdit(source, searched, candidate, n, &kind, &node->primaryKey, dictionary,
-                               &node->score);
+    services_.autoCorrectList.scoreEdit(source, searched, candidate, n, &kind, &node->primaryKey,
+                                        dictionary, &node->score);
     if (kind < kFirstSubstitutionKind || kind > kLastSubstitutionKind) continue;
     char16_t composed[kWordTextUnits] = {};
     const char16_t* result = candidate;
@@ -159,9 +170,9 @@ EngineResult PredictionCore::findCorrectedCompletion(const char16_t* typed, uint
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::extendSplitSlots(const char16_t* typed, uint64_t length,
-                                              uint8_t languageId, SplitRecord* records,
-                                              uint32_t* count) {
+EngineResult WordSplitPrediction::extendSplitSlots(const char16_t* typed, uint64_t length,
+                                                   uint8_t languageId, SplitRecord* records,
+                                                   uint32_t* count) {
   *count = 0;
   if (length > kSplitTextUnits || length == 0) return kResultSuccess;
   const char16_t last = typed[length - 1];
@@ -240,10 +251,11 @@ EngineResult PredictionCore::extendSplitSlots(const char16_t* typed, uint64_t le
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreSplitRecords(TokenNode* previous, const char16_t* typed,
-                                               uint64_t length, uint8_t languageId, int32_t* best,
-                                               SplitRecord* records, uint32_t count) {
-  clearSplitSlots();
+EngineResult WordSplitPrediction::scoreSplitRecords(TokenNode* previous, const char16_t* typed,
+                                                    uint64_t length, uint8_t languageId,
+                                                    int32_t* best, SplitRecord* records,
+                                                    uint32_t count) {
+  steps_.clearSplitSlots();
   struct Ranked {
     double score;
     int32_t index;
@@ -306,10 +318,10 @@ EngineResult PredictionCore::scoreSplitRecords(TokenNode* previous, const char16
   return storeWholeWordSlot(previous, typed, length, slotIndex, languageId, records, *best);
 }
 
-EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char16_t* typed,
-                                                uint64_t length, uint64_t slotIndex,
-                                                uint8_t languageId, const SplitRecord* records,
-                                                int32_t best) {
+EngineResult WordSplitPrediction::storeWholeWordSlot(TokenNode* previous, const char16_t* typed,
+                                                     uint64_t length, uint64_t slotIndex,
+                                                     uint8_t languageId, const SplitRecord* records,
+                                                     int32_t best) {
   if (length == 0 || length > kSplitHistoryCount || slotIndex >= kSplitSlotCount)
     return kResultBadArgument;
   const WordId previousWord =
@@ -319,7 +331,7 @@ EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char1
     return wordsplit::kResultFieldOverflow;
   WordId word = 0;
   uint8_t id = languageId;
-  EngineResult result = words_.lookupWordIdInDictionary(whole, &word, &id);
+  EngineResult result = services_.words.lookupWordIdInDictionary(whole, &word, &id);
   if (!acceptable(result)) return result;
   SplitSlot& slot = state_.split.slots[slotIndex];
   slot.current = SplitWordPart{};
@@ -361,8 +373,8 @@ EngineResult PredictionCore::storeWholeWordSlot(TokenNode* previous, const char1
   return kResultSuccess;
 }
 
-void PredictionCore::packSplitSlot(SplitHistoryEntry* history, const SplitSlot& slot,
-                                   uint64_t entry, uint64_t slotIndex) {
+void WordSplitPrediction::packSplitSlot(SplitHistoryEntry* history, const SplitSlot& slot,
+                                        uint64_t entry, uint64_t slotIndex) {
   if (entry >= kSplitHistoryCount || slotIndex >= kSplitSlotCount) return;
   PackedSplitSlot& packed = history[entry].slots[slotIndex];
   const auto hundreds = [](uint64_t cost) {

@@ -631,71 +631,11 @@ class PredictionCore : public EngineObject {
                                        uint16_t* kept);
   SuggestionPassState& passState() { return state_.pass; }
 
-  // Word-split readings (engine/candidates/WordSplitReadings.cpp): one typed unit more extends
-  // the split slots into records, which are scored into the slots and the history entry of the
-  // new length. Lookups, counts and corrections fail with their own results.
-  EngineResult extendSplitSlots(const char16_t* typed, uint64_t length, uint8_t languageId,
-                                SplitRecord* records, uint32_t* count);
-  EngineResult scoreSplitRecords(TokenNode* previous, const char16_t* typed, uint64_t length,
-                                 uint8_t languageId, int32_t* best, SplitRecord* records,
-                                 uint32_t count);
-  EngineResult storeWholeWordSlot(TokenNode* previous, const char16_t* typed, uint64_t length,
-                                  uint64_t slotIndex, uint8_t languageId,
-                                  const SplitRecord* records, int32_t best);
-  // The first completion of the typed text in the current language that one substitution of a
-  // near or mapped key explains (edit kinds 9 to 12); outputs untouched when there is none. 37
-  // without the language's dictionary or the locale registry; 16 when lowering fails.
-  EngineResult findCorrectedCompletion(const char16_t* typed, uint64_t length, uint8_t languageId,
-                                       char16_t text[kSplitTextUnits + 1], uint64_t* textLength,
-                                       WordId* word, uint64_t* count, uint64_t* cost);
-  // The text's WordId (preferring the language) and, with a previous word, the pair's count.
-  EngineResult lookupSplitWord(const char16_t* text, WordId* word, uint8_t languageId,
-                               uint16_t* pairCount, WordId previous);
-  EngineResult lookupCharacterWord(char16_t unit, WordId* word, uint8_t languageId,
-                                   uint16_t* pairCount, WordId previous);
-  static void packSplitSlot(SplitHistoryEntry* history, const SplitSlot& slot, uint64_t entry,
-                            uint64_t slotIndex);
-  // The pair's count in the pair caches of the application category (all categories while the
-  // core counts them all); 0 when never seen. 1 or 3; another result is a failure.
-  EngineResult splitPairCount(WordId first, WordId second, uint16_t* count);
-  // The word count of the word caches; 0 when no cache counts it. 1 or 3, else a failure.
-  EngineResult splitWordCount(WordId word, uint32_t* count);
-
-  // The word-split pass (engine/candidates/WordSplitPass.cpp): offers the typed run as two words
-  // seen together, keeping its readings across requests. 0 when a text does not fit its field.
-  EngineResult predictWordSplit(TokenNode* earlier, TokenNode* previous, TokenNode* current,
-                                uint8_t languageId, int32_t counter, uint8_t allowed,
-                                uint8_t* anchor, uint64_t costLimit, SuggestionEntryList* output);
   // No state: typed length 0, both texts empty, slots and history cleared (PredictionCore.cpp).
   void resetWordPredictionState();
   void clearSplitSlots();
   void clearSplitHistory();
-  // The slots back at the kept length from its history entry; the entries from keptLength to
-  // end - 1 cleared. 108 for a kept length above 14 or an end above 15.
-  EngineResult restoreSplitState(TokenNode* previous, uint64_t keptLength, uint64_t end);
-  EngineResult unpackSplitSlots(TokenNode* previous, SplitSlot* slots,
-                                const SplitHistoryEntry& entry, const char16_t* typed,
-                                uint64_t keptLength);
-  EngineResult splitRecordText(TokenNode* previous, SplitRecord* record,
-                               char16_t text[kWordTextUnits], uint8_t languageId);
-  EngineResult packedSplitText(uint8_t languageId, TokenNode* previous, const PackedSplitSlot& slot,
-                               char16_t text[kWordTextUnits]);
   WordSplitState& wordSplitState() { return state_.split; }
-
-  // Elided prefixes (engine/candidates/ElisionSplit.cpp): a typed run that reads as a prefix of
-  // the locale record with its apostrophe or hyphen and a following word becomes one two-word
-  // candidate of the array.
-  EngineResult addElisionSplitCandidate(TokenNode* current, TokenNode* previous,
-                                        RankedSuggestion** candidates, uint16_t* count,
-                                        int32_t* counter, uint8_t secondStrategy);
-  EngineResult predictAfterElisionPrefix(TokenNode* previous, const int32_t* prefixLengths,
-                                         RankedSuggestion** candidates, uint16_t* count,
-                                         const char16_t* typed, uint64_t length, uint8_t newWord);
-  // Two word nodes (the prefix with its WordId, the remainder without) that the caller deletes;
-  // nothing for WordId 0. 1; 16.
-  EngineResult makeSplitTokens(WordId word, const char16_t* prefix, uint64_t prefixLength,
-                               TokenNode** prefixNode, const char16_t* remainder,
-                               TokenNode** remainderNode);
 
   // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
   // count.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
 
 namespace elisionsplittest {
@@ -61,9 +62,10 @@ class ElisionSplitTest : public testing::Test {
     TokenNode* previous = chain.size() > 1 ? tokens.node(chain.size() - 2) : nullptr;
     uint16_t count = 0;
     int32_t counter = 0;
-    EXPECT_EQ(core().addElisionSplitCandidate(tokens.last(), previous, core().workingCandidates(),
-                                              &count, &counter, secondStrategy),
-              expected);
+    EXPECT_EQ(
+        CoreWordSplitPrediction(core()).addElisionSplitCandidate(
+            tokens.last(), previous, core().workingCandidates(), &count, &counter, secondStrategy),
+        expected);
     std::vector<Split> out;
     for (uint16_t i = 0; i < count; ++i) {
       const RankedSuggestion& c = *core().workingCandidates()[i];
@@ -121,8 +123,8 @@ TEST_F(ElisionSplitTest, NothingIsSplitWhereTheSplitDoesNotApply) {
   core().correctionParameters() = 1;
   uint16_t count = 0;
   int32_t counter = 0;
-  EXPECT_EQ(core().addElisionSplitCandidate(nullptr, nullptr, core().workingCandidates(), &count,
-                                            &counter, 1),
+  EXPECT_EQ(CoreWordSplitPrediction(core()).addElisionSplitCandidate(
+                nullptr, nullptr, core().workingCandidates(), &count, &counter, 1),
             kResultSuccess);
   EXPECT_EQ(count, 0);
 }

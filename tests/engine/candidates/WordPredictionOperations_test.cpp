@@ -7,6 +7,7 @@
 
 #include "WordSplitFixtures.h"
 #include "engine/candidates/CoreWordPredictionOperations.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
 
 namespace {
@@ -43,7 +44,7 @@ class WordPredictionOperationsTest : public testing::Test {
       std::copy(word.begin(), word.end(), p.completed);
       p.completedLength = static_cast<int64_t>(word.size());
       p.wordId = world_.id(word);
-      EXPECT_EQ(core().splitWordCount(p.wordId, &p.count), kResultSuccess);
+      EXPECT_EQ(CoreWordSplitPrediction(core()).splitWordCount(p.wordId, &p.count), kResultSuccess);
     }
     p.cost = cost;
     return p;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ class SplitPassFixture : public testing::Test {
     clearOutput();
     TokenChain chain({{1, typed}});
     Offer offer;
-    offer.result = world_.core().predictWordSplit(nullptr, nullptr, chain.last(), 0, 0, 1,
-                                                  &offer.anchor, costLimit, &output_);
+    offer.result = CoreWordSplitPrediction(world_.core())
+                       .predictWordSplit(nullptr, nullptr, chain.last(), 0, 0, 1, &offer.anchor,
+                                         costLimit, &output_);
     for (const SuggestionEntry* e : output_) {
       offer.texts.emplace_back(e->text.data(), e->text.length());
       offer.flags.push_back(e->flags);
@@ -209,18 +211,19 @@ TEST_F(WordSplitPassTest, AnUnchangedWordIsOfferedFromItsPackedReadings) {
 }
 
 TEST_F(WordSplitPassTest, ARestoreRefusesLengthsOutOfRange) {
-  EXPECT_EQ(world_.core().restoreSplitState(nullptr, 15, 15), 108);
-  EXPECT_EQ(world_.core().restoreSplitState(nullptr, 3, 16), 108);
-  EXPECT_EQ(world_.core().restoreSplitState(nullptr, 14, 15), kResultSuccess);
+  EXPECT_EQ(CoreWordSplitPrediction(world_.core()).restoreSplitState(nullptr, 15, 15), 108);
+  EXPECT_EQ(CoreWordSplitPrediction(world_.core()).restoreSplitState(nullptr, 3, 16), 108);
+  EXPECT_EQ(CoreWordSplitPrediction(world_.core()).restoreSplitState(nullptr, 14, 15),
+            kResultSuccess);
 }
 
 TEST_F(WordSplitPassTest, NoCurrentWordResetsTheState) {
   for (const char16_t* typed : {u"t", u"to"}) type(typed);
   ASSERT_EQ(state().typedLength, 2u);
   uint8_t anchor = 0;
-  EXPECT_EQ(
-      world_.core().predictWordSplit(nullptr, nullptr, nullptr, 0, 0, 1, &anchor, 0, &output_),
-      kResultSuccess);
+  EXPECT_EQ(CoreWordSplitPrediction(world_.core())
+                .predictWordSplit(nullptr, nullptr, nullptr, 0, 0, 1, &anchor, 0, &output_),
+            kResultSuccess);
   EXPECT_EQ(state().typedLength, 0u);
   EXPECT_EQ(state().history[1].slots[0].currentWordId, 0u);
 }

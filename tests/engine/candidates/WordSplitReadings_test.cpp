@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
+#include "engine/candidates/CoreWordSplitPrediction.h"
 
 namespace wordsplitreadingstest {
 namespace {
@@ -26,6 +27,7 @@ class WordSplitReadingsTest : public testing::Test {
 
   PredictionCore& core() { return world_.core(); }
   WordSplitState& state() { return core().wordSplitState(); }
+  CoreWordSplitPrediction split() { return CoreWordSplitPrediction(core()); }
 
   // Slot i := the one-word reading of the word.
   void oneWord(size_t i, const std::u16string& word) {
@@ -36,7 +38,7 @@ class WordSplitReadingsTest : public testing::Test {
     std::copy(word.begin(), word.end(), current.completed);
     current.completedLength = static_cast<int64_t>(word.size());
     current.wordId = world_.id(word);
-    EXPECT_EQ(core().splitWordCount(current.wordId, &current.count), kResultSuccess);
+    EXPECT_EQ(split().splitWordCount(current.wordId, &current.count), kResultSuccess);
   }
 
   // Extends the slots by the last unit of typed and scores the records.
@@ -44,11 +46,11 @@ class WordSplitReadingsTest : public testing::Test {
     SplitRecord* records = state().records;
     std::fill(records, records + kSplitRecordCount, SplitRecord{});
     EXPECT_EQ(
-        core().extendSplitSlots(typed.c_str(), typed.size(), splittest::kEnglish, records, count),
+        split().extendSplitSlots(typed.c_str(), typed.size(), splittest::kEnglish, records, count),
         kResultSuccess);
     int32_t best = -2;
-    EXPECT_EQ(core().scoreSplitRecords(nullptr, typed.c_str(), typed.size(), splittest::kEnglish,
-                                       &best, records, *count),
+    EXPECT_EQ(split().scoreSplitRecords(nullptr, typed.c_str(), typed.size(), splittest::kEnglish,
+                                        &best, records, *count),
               kResultSuccess);
     return best;
   }
@@ -119,8 +121,8 @@ TEST_F(WordSplitReadingsTest, CorrectionsAreSubstitutionsOfNearKeysOnly) {
     uint64_t length = 77, count = 77, cost = 77;
     WordId word = 77;
     const std::u16string typed = c.typed;
-    EXPECT_EQ(core().findCorrectedCompletion(typed.c_str(), typed.size(), 0, text, &length, &word,
-                                             &count, &cost),
+    EXPECT_EQ(split().findCorrectedCompletion(typed.c_str(), typed.size(), 0, text, &length, &word,
+                                              &count, &cost),
               kResultSuccess)
         << c.name;
     if (c.corrected == nullptr) {
@@ -165,14 +167,14 @@ TEST_F(WordSplitReadingsTest, ThePackedSlotKeepsWordsLengthsAndCostsInHundreds) 
   slot.previous.cost = 99;
   SplitHistoryEntry history[kSplitHistoryCount] = {};
   history[4].slots[1].lengths = 0x02;
-  PredictionCore::packSplitSlot(history, slot, 4, 1);
+  WordSplitPrediction::packSplitSlot(history, slot, 4, 1);
   const PackedSplitSlot& packed = history[4].slots[1];
   EXPECT_EQ(packed.currentWordId, 7u);
   EXPECT_EQ(packed.previousWordId, 9u);
   EXPECT_EQ(packed.lengths, 0x32) << "the previous length joins the low nibble";
   EXPECT_EQ(packed.currentCost, 12);
   EXPECT_EQ(packed.previousCost, 0);
-  PredictionCore::packSplitSlot(history, slot, kSplitHistoryCount, 0);  // ignored, no overrun
+  WordSplitPrediction::packSplitSlot(history, slot, kSplitHistoryCount, 0);  // ignored, no overrun
 }
 
 // Korean dictionaries keep their words as jamo: the typed syllables are searched decomposed and
@@ -194,10 +196,10 @@ TEST(KoreanSplitReadingsTest, CorrectionsAreSearchedAsJamoAndGivenAsSyllables) {
     char16_t text[kSplitTextUnits + 1] = {u'#'};
     uint64_t length = 77, count = 77, cost = 77;
     WordId word = 77;
-    EXPECT_EQ(
-        world.core().findCorrectedCompletion(c.typed.c_str(), c.typed.size(), splittest::kKorean,
-                                             text, &length, &word, &count, &cost),
-        kResultSuccess);
+    EXPECT_EQ(CoreWordSplitPrediction(world.core())
+                  .findCorrectedCompletion(c.typed.c_str(), c.typed.size(), splittest::kKorean,
+                                           text, &length, &word, &count, &cost),
+              kResultSuccess);
     if (c.corrected == nullptr) {
       EXPECT_EQ(word, 77u);
       EXPECT_EQ(text[0], u'#');

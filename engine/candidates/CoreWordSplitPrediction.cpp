@@ -1,0 +1,29 @@
+#include "engine/candidates/CoreWordSplitPrediction.h"
+
+#include "engine/core/PredictionCore.h"
+
+CoreWordSplitPrediction::CoreWordSplitPrediction(PredictionCore& core)
+    : WordSplitPrediction(
+          core.builderState(),
+          {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
+           core.autoCorrectList(), core.requestState(), core.correctionParameters(),
+           core.typedWordParameters().addUnknownWord, core.appCategory(), core.allContexts()},
+          *this),
+      core_(core) {}
+
+EngineResult CoreWordSplitPrediction::applyCandidateCase(char16_t* text, uint64_t* length,
+                                                         uint64_t capacity, uint8_t attribute,
+                                                         uint8_t sentenceStart) {
+  return core_.applyCandidateCase(text, length, capacity, attribute, sentenceStart);
+}
+
+EngineResult CoreWordSplitPrediction::runSuggestionPass(const SuggestionPassArgs& args,
+                                                        uint16_t* count) {
+  return core_.runSuggestionPass(args, count);
+}
+
+EngineResult CoreWordSplitPrediction::resetCandidates() { return core_.resetCandidates(); }
+
+void CoreWordSplitPrediction::resetWordPredictionState() { core_.resetWordPredictionState(); }
+
+void CoreWordSplitPrediction::clearSplitSlots() { core_.clearSplitSlots(); }

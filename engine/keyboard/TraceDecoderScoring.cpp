@@ -22,26 +22,6 @@ int32_t relationIndex(int32_t relation) {
   return relation >= 0 && relation <= 4 ? relation : kKeyRelationOther;
 }
 
-// The squared distance from where the trace met the anchor's key to the centre of key w, as a
-// share of the squared distance between the two keys' centres, at most 1. A finger's aim
-// scatters about a key's centre, so a neighbour's cost scales with how near the trace came to it:
-// a corner on the edge towards w costs a quarter of the step, one at the key's centre or beyond
-// the whole step.
-double reachShare(const TraceKeyPoint& anchor, const KeyRect* w) {
-  const auto centre = [](const KeyRect* key, double* x, double* y) {
-    *x = static_cast<double>(key->left) + static_cast<double>(key->width) / 2.0;
-    *y = static_cast<double>(key->top) + static_cast<double>(key->height) / 2.0;
-  };
-  double kx = 0, ky = 0, wx = 0, wy = 0;
-  centre(anchor.key, &kx, &ky);
-  centre(w, &wx, &wy);
-  const double apart = (kx - wx) * (kx - wx) + (ky - wy) * (ky - wy);
-  if (!(apart > 0.0)) return 1.0;
-  const double px = static_cast<double>(anchor.point.x) - wx;
-  const double py = static_cast<double>(anchor.point.y) - wy;
-  return std::min(1.0, (px * px + py * py) / apart);
-}
-
 }  // namespace
 
 void TraceDecoder::reduceScoredPath() {
@@ -139,7 +119,7 @@ void TraceDecoder::cellCost(uint64_t c, uint64_t r, int mode, double* cost, int3
     *kind = 1;
   } else if (relation == kKeyRelationRowNeighbour || relation == kKeyRelationAdjacentRow) {
     const bool row = relation == kKeyRelationRowNeighbour;
-    *cost = (row ? (weak ? 0.1 : 0.2) : (weak ? 0.15 : 0.3)) * reachShare(anchor, w);
+    *cost = (row ? (weak ? 0.1 : 0.2) : (weak ? 0.15 : 0.3)) * traceReachShare(anchor, w);
     *kind = row ? (weak ? 4 : 2) : (weak ? 5 : 3);
     if ((!lastEntry || mode == 1) && passedJustBefore(a, w)) {
       *cost = 0.1;

@@ -15,14 +15,19 @@ namespace {
 constexpr float kSameRowWeight = 2.0f;
 constexpr float kAdjacentRowWeight = 1.5f;
 constexpr float kSameKeyWeight = 2.5f;
+// A word may start on a key in the row above or below the trace's first key when the trace
+// started on the edge towards that key (a traceReachShare of at most this): where a trace starts
+// is the finger's aim at the word's first key, which scatters about that key's centre.
+constexpr double kStartReach = 0.5;
 // Mode-1 scores that let a start entry or an elided prefix through.
 constexpr float kKoreanStartScore = 0.51f;
 constexpr float kPrefixScore = 0.11f;
 constexpr float kElidedStartScore = 0.31f;
 constexpr int32_t kKoreanStartColumns = 5;
 // A word's key path may be this much longer than the distance the finger travelled over the
-// keys (plus a key radius) and still fit a whole trace.
-constexpr float kTravelledFactor = 1.25f;
+// keys (plus a key radius) and still fit a whole trace: a loose trace cuts the corners of a path
+// that doubles back (these, next), so the finger travels less than the path is long.
+constexpr float kTravelledFactor = 1.3f;
 
 int phraseListIndex(uint8_t id) {
   switch (id) {
@@ -145,8 +150,11 @@ bool TraceDecoder::startLettersFit(const TraceWordStart& start, float* secondWei
   const KeyRect* first = keyOfLetter(start.letters[0], dictionary_, &firstPunctuation);
   *second = keyOfLetter(start.letters[1], dictionary_, &secondPunctuation);
   const KeyRect* secondRun = shape_.keyRunCount() > 2 ? shape_.keyRuns()[1].key : nullptr;
+  const TraceKeyPoint& startPoint = shape_.anchors()[0];
+  const float firstWeight = weightBetween(startPoint.key, first);
   const bool firstFits =
-      weightBetween(shape_.anchors()[0].key, first) >= kSameRowWeight ||
+      firstWeight >= kSameRowWeight ||
+      (firstWeight >= kAdjacentRowWeight && traceReachShare(startPoint, first) <= kStartReach) ||
       (secondRun != nullptr && weightBetween(secondRun, first) == kSameKeyWeight) ||
       firstPunctuation != 0;
   if (!firstFits) return false;

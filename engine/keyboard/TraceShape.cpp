@@ -371,3 +371,18 @@ bool TraceShape::isStartKey(const KeyRect* key) const {
 bool TraceShape::hasTwoAnchorsInOneRow() const {
   return anchorCount_ == 2 && anchors_[0].key->row == anchors_[1].key->row;
 }
+
+double traceReachShare(const TraceKeyPoint& point, const KeyRect* w) {
+  const auto centre = [](const KeyRect* key, double* x, double* y) {
+    *x = static_cast<double>(key->left) + static_cast<double>(key->width) / 2.0;
+    *y = static_cast<double>(key->top) + static_cast<double>(key->height) / 2.0;
+  };
+  double kx = 0, ky = 0, wx = 0, wy = 0;
+  centre(point.key, &kx, &ky);
+  centre(w, &wx, &wy);
+  const double apart = (kx - wx) * (kx - wx) + (ky - wy) * (ky - wy);
+  if (!(apart > 0.0)) return 1.0;
+  const double px = static_cast<double>(point.point.x) - wx;
+  const double py = static_cast<double>(point.point.y) - wy;
+  return std::min(1.0, (px * px + py * py) / apart);
+}

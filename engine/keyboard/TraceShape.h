@@ -130,3 +130,10 @@ int64_t traceKeyCoordinate(float value);
 // the offset into it (prev) and out of it (d): it stays unless the two are collinear (their cross
 // product truncates to 0) and run the same way; doubling back (cosine at most -0.9) keeps it.
 bool traceKeepsTurn(float prevX, float prevY, float dX, float dY);
+
+// The squared distance from where the trace met a key point's key to the centre of key w, as a
+// share of the squared distance between the two keys' centres, at most 1 (1 for w the key
+// itself). A finger's aim scatters about a key's centre, so a point on the edge towards w makes w
+// nearly as likely as the key it lies on: such a point gives a quarter, one at its key's centre
+// or beyond the whole.
+double traceReachShare(const TraceKeyPoint& point, const KeyRect* w);

@@ -355,6 +355,35 @@ TEST_F(TraceDecoderTest, DoubledLetterGivesOneEntry) {
   EXPECT_EQ(decoder_.scoredPath()[2].letterIndex, 3);
 }
 
+// A scattered aim lands a trace's start on the edge of a key in the next row: a word beginning
+// on the key beyond that edge is gathered, one beyond the far edge is not.
+TEST_F(TraceDecoderTest, TraceBegunAtAKeyEdgeGathersTheNextRowsWords) {
+  const KeyRect* g = geometry_.keyOfCharacter(u'g', nullptr);
+  const KeyRect* b = geometry_.keyOfCharacter(u'b', nullptr);
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(b, nullptr);
+  const float gx = g->left + g->width / 2.0f, gy = g->top + g->height / 2.0f;
+  const float dx = b->left + b->width / 2.0f - gx, dy = b->top + b->height / 2.0f - gy;
+  struct Case {
+    const char* where;
+    float towardsB;  // share of the way from G's centre to B's
+    bool boldListed;
+  };
+  const Case cases[] = {{"edge towards B", 0.45f, true}, {"edge away from B", -0.45f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    clearOutput();
+    trace_ = tracetest::traceOf(geometry_, u"gold");
+    trace_.x[0] = gx + c.towardsB * dx;
+    trace_.y[0] = gy + c.towardsB * dy;
+    ASSERT_EQ(decodePoints(trace_.x, trace_.y, kTraceWholeTrace, 6), kResultSuccess);
+    ASSERT_FALSE(predictor_.output.empty());
+    EXPECT_EQ(predictor_.output.front().text, u"gold");
+    const std::vector<std::string> listed = texts(kTraceKindFirst);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), "bold") == 1, c.boldListed);
+  }
+}
+
 // A finger rounds its turns: a trace that arcs from Z over the top row down to M turns nowhere
 // sharply, so its anchors are Z and M alone, and their path is much shorter than the way the
 // finger went. A word along the arc still fits the trace.

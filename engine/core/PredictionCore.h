@@ -74,8 +74,6 @@ class KeyMap;
 struct LocaleRecord;
 class IntentEngine;
 class LocaleRegistry;
-struct AutoTextRecord;
-struct UserWordListRecord;
 struct PageRequest;
 struct UserWordPageTexts;
 class MixedCasePatternTable;
@@ -631,7 +629,8 @@ class PredictionCore : public EngineObject {
                                        uint16_t* kept);
   SuggestionPassState& passState() { return state_.pass; }
 
-  // No state: typed length 0, both texts empty, slots and history cleared (PredictionCore.cpp).
+  // No state: typed length 0, both texts empty, slots and history cleared
+  // (PredictionCoreWordSplit.cpp).
   void resetWordPredictionState();
   void clearSplitSlots();
   void clearSplitHistory();

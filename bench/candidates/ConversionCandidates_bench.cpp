@@ -15,6 +15,7 @@
 #include "DefaultDataSession.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
@@ -105,10 +106,10 @@ class ChineseCore {
 
   bool nextPage(InputRecord* record, uint32_t index, SuggestionEntryList* output) {
     uint16_t count = 0;
-    if (prediction_->collectConversionCandidates(page(kReading, &count, index)) != kResultSuccess)
+    CoreConversionPages pages(*prediction_);
+    if (pages.collectConversionCandidates(page(kReading, &count, index)) != kResultSuccess)
       return false;
-    prediction_->appendSuggestionEntries(prediction_->workingCandidates(), count, 1, 0, output,
-                                         record);
+    pages.appendSuggestionEntries(prediction_->workingCandidates(), count, 1, 0, output, record);
     prediction_->resetCandidates();
     return count != 0;
   }
@@ -200,9 +201,10 @@ void BM_PageZeroReplayed(benchmark::State& state) {
   const std::vector<CandidateWithText>& recorded = prediction->sourceState().candidatePages[0];
   for (auto _ : state) {
     uint16_t count = 0;
-    benchmark::DoNotOptimize(
-        prediction->emitCachedCandidates(record.get(), &recorded, prediction->workingCandidates(),
-                                         kChinese, &count, &output, 0, kPageSize));
+    benchmark::DoNotOptimize(CoreConversionPages(*prediction)
+                                 .emitCachedCandidates(record.get(), &recorded,
+                                                       prediction->workingCandidates(), kChinese,
+                                                       &count, &output, 0, kPageSize));
     release(&output);
   }
 }

@@ -1,15 +1,18 @@
 // Predictions from context for the CJK builders: next-word predictions after the nearest context
 // word (or the sentence start) from the context caches, as probabilities, and conversions that
 // follow the words before an empty reading, which the active converter makes.
+#include "engine/candidates/ConversionContextPredictions.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "EngineStatus.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/core/CandidateBuilders.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -33,41 +36,42 @@ void orderByProbability(NextWordPrediction* table, uint16_t count) {
 
 }  // namespace
 
-EngineResult PredictionCore::collectContextPredictions(
+EngineResult ConversionContextPredictions::collectContextPredictions(
     const WordId* context, uint16_t count, uint8_t predict, uint16_t capacity, uint16_t* outCount,
     NextWordPrediction* table, const ContextFilter* typed, uint8_t typedLookup) {
   if (outCount == nullptr || table == nullptr) return kResultMissingObject;
   WordId slots[2] = {context != nullptr && count > 0 ? context[0] : 0,
                      context != nullptr && count > 1 ? context[1] : 0};
-  const bool startKnown = wordIdIndex(sentenceStartWordId_) != 0;
-  if (atSentenceStart_ != 0) {
-    if (startKnown) slots[0] = sentenceStartWordId_;
+  const bool startKnown = wordIdIndex(services_.sentenceStartWordId) != 0;
+  if (services_.atSentenceStart != 0) {
+    if (startKnown) slots[0] = services_.sentenceStartWordId;
     ++count;
   }
-  if (oneContextWord_ != 0) {
-    if (startKnown) slots[1] = sentenceStartWordId_;
+  if (services_.oneContextWord != 0) {
+    if (startKnown) slots[1] = services_.sentenceStartWordId;
     ++count;
   }
   *outCount = 0;
   if (count == 0) return kResultSuccess;
 
   uint16_t n = 0;
-  if (slots[0] != 0 && dictionaryManager() != nullptr) {
+  DictionaryManager* manager = services_.words.dictionaryManager();
+  if (slots[0] != 0 && manager != nullptr) {
     BestNList& best = state_.tables.bestWords;
     best.reset(1);
-    const uint16_t wanted = currentInputType() == 1 ? state_.tables.capacity : capacity;
+    const uint16_t wanted = services_.inputType == 1 ? state_.tables.capacity : capacity;
     best.limit = std::min(wanted, best.capacity);
     EngineResult collected = kResultNotFound;
     if (predict != 0 && typedLookup == 0) {
-      collected = dictionaryManager()->collectContextPredictionsForContext(slots[0], 1, kPairKind,
-                                                                           &best, 1, nullptr, 0);
+      collected = manager->collectContextPredictionsForContext(slots[0], 1, kPairKind, &best, 1,
+                                                               nullptr, 0);
     } else {
       // Only the followers the typed text admits.
       const ContextFilter none;
       const ContextFilter& filter = typed != nullptr ? *typed : none;
-      collected = dictionaryManager()->collectContextCandidates(
-          slots[0], 1, kPairKind, filter.ranges, filter.userIds, filter.userIdCount,
-          filter.autoTextKeyIds, &best);
+      collected =
+          manager->collectContextCandidates(slots[0], 1, kPairKind, filter.ranges, filter.userIds,
+                                            filter.userIdCount, filter.autoTextKeyIds, &best);
     }
     const auto limit =
         static_cast<uint16_t>(std::max<int16_t>(state_.sources.cacheCandidateLimit, 0));
@@ -88,18 +92,16 @@ EngineResult PredictionCore::collectContextPredictions(
   }
   orderByProbability(table, n);
   *outCount = n;
-  const EngineResult boosted = coreNgramScoring(*this).applyNgramBoosts(
-      1, slots[0], slots[1], capacity, outCount, typed, predict, table, 0);
+  const EngineResult boosted =
+      steps_.applyNgramBoosts(1, slots[0], slots[1], capacity, outCount, typed, predict, table, 0);
   if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
   *outCount = std::min(*outCount, kReportedPredictions);
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint16_t count,
-                                                    uint8_t predict, RankedSuggestion** candidates,
-                                                    uint16_t end, uint16_t* position,
-                                                    const ContextFilter* typed,
-                                                    uint8_t typedLookup) {
+EngineResult ConversionContextPredictions::fillContextPredictions(
+    const WordId* context, uint16_t count, uint8_t predict, RankedSuggestion** candidates,
+    uint16_t end, uint16_t* position, const ContextFilter* typed, uint8_t typedLookup) {
   if (position == nullptr) return kResultMissingObject;
   const uint16_t start = *position;
   uint16_t collected = start;
@@ -124,12 +126,11 @@ EngineResult PredictionCore::fillContextPredictions(const WordId* context, uint1
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, InputRecord* input,
-                                                    WordCandidateList* primary,
-                                                    WordCandidateList* secondary, WordId nearest,
-                                                    uint8_t dictionaryId) {
+EngineResult ConversionContextPredictions::predictFromContextWord(
+    TokenNode* contextNode, InputRecord* input, WordCandidateList* primary,
+    WordCandidateList* secondary, WordId nearest, uint8_t dictionaryId) {
   if (input == nullptr || input->selectedSegment == -1) return kResultNullText;
-  if (currentInputType() == kInputTypeZhuyinSentence) return kResultNoHandler;
+  if (services_.inputType == kInputTypeZhuyinSentence) return kResultNoHandler;
   const auto prefix = static_cast<int16_t>(input->compositionLength - input->keyCount);
   if (static_cast<int64_t>(input->compositionCursor) < prefix) return kResultNotInitialised;
 
@@ -148,13 +149,13 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
     if (text == nullptr) return kResultMissingObject;
     WordId word = 0;
     const EngineResult found =
-        words_.lookupWordId(text, std::char_traits<char16_t>::length(text), &word);
+        services_.words.lookupWordId(text, std::char_traits<char16_t>::length(text), &word);
     if (found != kResultSuccess && found != kResultNotFound && found != kResultAmbiguousWord) {
       return found;
     }
     if (word == 0) {
       uint8_t id = dictionaryId;
-      const EngineResult preferred = words_.lookupWordIdInDictionary(text, &word, &id);
+      const EngineResult preferred = services_.words.lookupWordIdInDictionary(text, &word, &id);
       if (preferred != kResultSuccess) return preferred;
     }
     words[k] = word;
@@ -169,7 +170,7 @@ EngineResult PredictionCore::predictFromContextWord(TokenNode* contextNode, Inpu
     break;
   }
   keys.push_back(selected);
-  if (cjkBridge_ == nullptr) return kResultMissingObject;
-  return cjkBridge_->buildPhraseCandidates(&keys, words, input, primary, secondary, nearest,
-                                           dictionaryId, complete);
+  if (services_.bridge == nullptr) return kResultMissingObject;
+  return services_.bridge->buildPhraseCandidates(&keys, words, input, primary, secondary, nearest,
+                                                 dictionaryId, complete);
 }

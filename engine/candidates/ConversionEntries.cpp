@@ -14,10 +14,12 @@
 #include "EngineStatus.h"
 #include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/candidates/ConversionPages.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CandidateSelection.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/PredictionRecords.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {
@@ -57,12 +59,12 @@ bool lonelySymbol(const InputRecord* input, const char16_t* text, uint64_t lengt
 
 }  // namespace
 
-EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count,
-                                                     int32_t kind, uint8_t inputLength,
-                                                     SuggestionEntryList* output,
-                                                     const InputRecord* input) {
+EngineResult ConversionPages::appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count,
+                                                      int32_t kind, uint8_t inputLength,
+                                                      SuggestionEntryList* output,
+                                                      const InputRecord* input) {
   if (output == nullptr || (candidates == nullptr && count != 0)) return kResultMissingObject;
-  const uint32_t inputType = currentInputType();
+  const uint32_t inputType = services_.inputType;
   for (uint16_t n = 0; n < count; ++n) {
     RankedSuggestion* r = candidates[n];
     if (r == nullptr || r->word.text.data() == nullptr) {
@@ -82,15 +84,15 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
     if (startsWithAsciiLetter(text, length)) {
       char16_t stored[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      words_.getWordText(r->word.wordId, stored, &attribute);
+      services_.words.getWordText(r->word.wordId, stored, &attribute);
       char16_t cased[kWordTextUnits] = {};
       if ((attribute & kStoredCase) == kStoredCase &&
-          applyStoredCase(r->word.wordId, cased, text) == kResultSuccess) {
+          steps_.applyStoredCase(r->word.wordId, cased, text) == kResultSuccess) {
         length = std::min<uint64_t>(std::char_traits<char16_t>::length(cased), kLookupMaxUnits);
         std::copy_n(cased, length, text);
         text[length] = 0;
       } else {
-        applyCandidateCase(text, &length, kWordTextUnits, attribute, 0);
+        steps_.applyCandidateCase(text, &length, kWordTextUnits, attribute, 0);
       }
     }
     auto* entry = createEngineObject<SuggestionEntry>(entryKind(kind, input, inputType), text,
@@ -122,8 +124,8 @@ EngineResult PredictionCore::appendSuggestionEntries(RankedSuggestion** candidat
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
-                                          RankedSuggestion* target, bool* taken) {
+EngineResult ConversionPages::replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
+                                           RankedSuggestion* target, bool* taken) {
   *taken = false;
   const WordCandidate& c = record.candidate;
   CandidateText text;
@@ -133,14 +135,14 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
     word = c.unitIds[0] | (c.unitIds[1] << 16);
     char16_t found[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    words_.getWordText(word, found, &attribute);
+    services_.words.getWordText(word, found, &attribute);
     text.append(found, std::char_traits<char16_t>::length(found));
-    applyCandidateCase(text.text, &text.length, kWordTextUnits, attribute, 0);
+    steps_.applyCandidateCase(text.text, &text.length, kWordTextUnits, attribute, 0);
   } else {
     uint32_t entries[kReadingKeyLimit] = {};
     uint32_t k = std::min<uint32_t>(c.unitCount, kWordCandidateUnits);
     if (c.readingBacked != 0) {
-      auto* user = static_cast<UserDictionary*>(userDictionary());
+      auto* user = static_cast<UserDictionary*>(services_.words.userDictionary());
       if (user == nullptr) return kResultMissingObject;
       int32_t keys[kUserReadingKeyCapacity] = {};
       uint32_t count = 0;
@@ -161,7 +163,7 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
     for (uint32_t i = 0; i < k; ++i) {
       char16_t found[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (words_.getWordText(makeWordId(entries[i], dictionaryId), found, &attribute) !=
+      if (services_.words.getWordText(makeWordId(entries[i], dictionaryId), found, &attribute) !=
           kResultSuccess) {
         continue;
       }
@@ -169,7 +171,7 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
       text.append(found, std::char_traits<char16_t>::length(found));
     }
     if (k == 1 && startsWithAsciiLetter(text.text, text.length)) {
-      applyCandidateCase(text.text, &text.length, kWordTextUnits, firstAttribute, 0);
+      steps_.applyCandidateCase(text.text, &text.length, kWordTextUnits, firstAttribute, 0);
     }
     word = k != 0 ? makeWordId(entries[0], dictionaryId) : 0;
   }
@@ -181,9 +183,9 @@ EngineResult PredictionCore::replayRecord(const CandidateWithText& record, uint8
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::replayTextRecord(const CandidateWithText& record,
-                                              RankedSuggestion** working, uint16_t capacity,
-                                              uint16_t* used) {
+EngineResult ConversionPages::replayTextRecord(const CandidateWithText& record,
+                                               RankedSuggestion** working, uint16_t capacity,
+                                               uint16_t* used) {
   const WordCandidate& c = record.candidate;
   const auto take = [&](const char16_t* text, uint64_t length) {
     RankedSuggestion* target = working[*used];
@@ -194,24 +196,24 @@ EngineResult PredictionCore::replayTextRecord(const CandidateWithText& record,
     ++*used;
     return true;
   };
-  if (isJapaneseInputType(currentInputType()) && record.text.length() != 0 && *used < capacity) {
+  if (isJapaneseInputType(services_.inputType) && record.text.length() != 0 && *used < capacity) {
     if (!take(record.text.data(), record.text.length())) return kResultOutOfMemory;
   }
-  if (cjkBridge_ != nullptr && cjkBridge_->isEnglishMixActive() != 0 && record.englishWordId != 0 &&
-      *used < capacity) {
+  if (services_.bridge != nullptr && services_.bridge->isEnglishMixActive() != 0 &&
+      record.englishWordId != 0 && *used < capacity) {
     char16_t english[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    cjkBridge_->englishWordText(record.englishWordId, english, &attribute);
+    services_.bridge->englishWordText(record.englishWordId, english, &attribute);
     uint64_t length = std::char_traits<char16_t>::length(english);
-    applyCandidateCase(english, &length, kWordTextUnits, attribute, 0);
+    steps_.applyCandidateCase(english, &length, kWordTextUnits, attribute, 0);
     if (!take(english, length)) return kResultOutOfMemory;
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::moveMatchingCandidatesBack(RankedSuggestion* const* given,
-                                                        uint16_t count, RankedSuggestion** working,
-                                                        uint16_t* end, uint16_t last) {
+EngineResult ConversionPages::moveMatchingCandidatesBack(RankedSuggestion* const* given,
+                                                         uint16_t count, RankedSuggestion** working,
+                                                         uint16_t* end, uint16_t last) {
   if (given == nullptr || working == nullptr || end == nullptr) return kResultBadArgument;
   if (*end == 0 || count == 0) return kResultSuccess;
   const uint64_t bound = last > count ? std::min<uint64_t>(last - count, candidateCapacity()) : 0;
@@ -230,11 +232,11 @@ EngineResult PredictionCore::moveMatchingCandidatesBack(RankedSuggestion* const*
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
-                                                  const std::vector<CandidateWithText>* page,
-                                                  RankedSuggestion** working, uint8_t dictionaryId,
-                                                  uint16_t* outCount, SuggestionEntryList* output,
-                                                  uint16_t pageIndex, uint16_t limit) {
+EngineResult ConversionPages::emitCachedCandidates(InputRecord* input,
+                                                   const std::vector<CandidateWithText>* page,
+                                                   RankedSuggestion** working, uint8_t dictionaryId,
+                                                   uint16_t* outCount, SuggestionEntryList* output,
+                                                   uint16_t pageIndex, uint16_t limit) {
   if (page == nullptr || working == nullptr || output == nullptr) return kResultMissingObject;
   ConversionCandidateState& state = state_.conversion;
   const size_t n = std::min<size_t>(page->size(), limit);
@@ -252,7 +254,7 @@ EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
                                      endsWithComponents ? input : nullptr);
     state.lastPageReached = reached;
     if (result != kResultSuccess && firstFailure == kResultSuccess) firstFailure = result;
-    resetCandidates();
+    steps_.resetCandidates();
     used = 0;
   };
   size_t groupStart = 0;
@@ -286,17 +288,17 @@ EngineResult PredictionCore::emitCachedCandidates(InputRecord* input,
   return firstFailure != kResultSuccess ? firstFailure : result;
 }
 
-EngineResult PredictionCore::emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
-                                                   SuggestionEntryList* output) {
+EngineResult ConversionPages::emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
+                                                    SuggestionEntryList* output) {
   ConversionCandidateState& state = state_.conversion;
-  const uint32_t type = currentInputType();
+  const uint32_t type = services_.inputType;
   const bool letters = type == 2 && state_.pass.transliterationMode == 1;
   const bool sentences = type == 64 || type == 128;
   if (!letters && !sentences) return kResultSuccess;
   if (letters) {
     const uint64_t typed =
         input != nullptr ? std::min<uint64_t>(input->keyCursor, kInputBufferUnits - 1) : 0;
-    const EngineResult appended = coreLetterPredictions(*this).appendLetterPredictionEntries(
+    const EngineResult appended = steps_.appendLetterPredictionEntries(
         input != nullptr ? input->keyBuffer : nullptr, typed, output);
     if (appended != kResultSuccess) return appended;
   } else {

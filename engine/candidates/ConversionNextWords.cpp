@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "EngineStatus.h"
+#include "engine/candidates/ConversionContextPredictions.h"
+#include "engine/candidates/ConversionPages.h"
 #include "engine/candidates/SuggestionSources.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
 
 namespace {
@@ -23,7 +27,8 @@ bool acceptable(EngineResult result) {
 
 }  // namespace
 
-EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& collection) {
+EngineResult ConversionContextPredictions::addNextWordCandidates(
+    const NextWordCollection& collection) {
   if (collection.candidates == nullptr || collection.count == nullptr) {
     return kResultMissingObject;
   }
@@ -37,12 +42,13 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   // Context words of another language predict nothing in this one, unless the context is only
   // the sentence start, which every language shares (Chinese excepted).
   bool predict = true;
-  const uint8_t language = words_.currentLanguageId();
+  const uint8_t language = services_.words.currentLanguageId();
   const uint8_t contextLanguage = collection.contextWords != nullptr && collection.contextCount != 0
                                       ? wordIdSlotByte(collection.contextWords[0])
                                       : 0;
   if (language != 0 && language != contextLanguage &&
-      ((atSentenceStart_ != 1 && oneContextWord_ != 1) || isChineseId(language))) {
+      ((services_.atSentenceStart != 1 && services_.oneContextWord != 1) ||
+       isChineseId(language))) {
     predict = false;
     dictionaryId = language;
   }
@@ -58,12 +64,12 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
     predicted = count;
     for (uint16_t i = 0; i < predicted; ++i) candidates[i]->word.valueB = kPredictedOrigin;
   }
-  if (count < wanted && inputTypeOption_ == 0) {
+  if (count < wanted && services_.inputTypeOption == 0) {
     CacheCandidateRequest cache;
     cache.noInput = 1;  // the reading is empty: the caches' best words
     cache.limit = static_cast<uint16_t>(wanted - predicted);
     cache.languageId = collection.dictionarySlot;
-    const EngineResult added = addCacheCandidates(cache, candidates, wanted, &count);
+    const EngineResult added = steps_.addCacheCandidates(cache, candidates, wanted, &count);
     if (added != kResultSuccess) return added;
   }
   const auto cached = static_cast<uint16_t>(count - predicted);
@@ -72,37 +78,38 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
   preparation.contextNode = collection.contextNode;
   if (count >= 2) {
     EngineResult ranked =
-        rerankByLength(state_.pass.typedSettings, 0, count, candidates, predicted, cached);
+        steps_.rerankByLength(state_.pass.typedSettings, 0, count, candidates, predicted, cached);
     if (ranked == kResultSuccess) {
-      ranked = avoidRepeatedContinuation(collection.contextNode, count, candidates);
+      ranked = steps_.avoidRepeatedContinuation(collection.contextNode, count, candidates);
     }
     if (ranked != kResultSuccess) {
       count = 0;
       return ranked;
     }
-    EngineResult prepared = prepareCandidate(preparation, candidates[0]);
+    EngineResult prepared = steps_.prepareCandidate(preparation, candidates[0]);
     if (!acceptable(prepared)) return prepared;
-    prepared = compactCandidates(preparation, candidates, &count, wanted);
+    prepared = steps_.compactCandidates(preparation, candidates, &count, wanted);
     if (prepared != kResultSuccess) return prepared;
   }
   uint16_t kept = std::min(count, wanted);
   const EngineResult unique =
-      removeDuplicateSuggestions(preparation, candidates, collection.capacity, &count, kept);
+      steps_.removeDuplicateSuggestions(preparation, candidates, collection.capacity, &count, kept);
   if (!acceptable(unique)) return unique;
   kept = std::min(count, wanted);
   const EngineResult top =
-      prepareTopCandidates(preparation, candidates, collection.capacity, kept, nullptr);
+      steps_.prepareTopCandidates(preparation, candidates, collection.capacity, kept, nullptr);
   if (!acceptable(top)) {
     count = 0;
     return top;
   }
   count = kept;
-  const EngineResult texts = fillTextsFromWordIds(candidates, count);
+  const EngineResult texts = steps_.fillTextsFromWordIds(candidates, count);
   if (texts != kResultSuccess) return texts;
 
   CandidatePages& pages = state_.sources.candidatePages;
   const bool intoPage = collection.recordIntoPage != 0 && collection.pageIndex < pages.size();
   std::vector<CandidateWithText> taken;
+  DictionaryManager* manager = services_.words.dictionaryManager();
   uint16_t found = 0;
   try {
     for (uint16_t i = 0; i < kept; ++i) {
@@ -111,15 +118,15 @@ EngineResult PredictionCore::addNextWordCandidates(const NextWordCollection& col
       CandidateWithText record;
       record.init();
       if (isNonCjkDictionaryId(slot) != 0) {
-        storeSplitWordId(&record, word.wordId, 0);
+        ConversionPages::storeSplitWordId(&record, word.wordId, 0);
       } else {
         record.candidate.unitIds[0] = wordIdIndex(word.wordId);
         record.candidate.unitCount = 1;
         record.kind = 0;
       }
       record.candidate.dictionaryId = slot;
-      if (word.textLength == 1 && dictionaryManager() != nullptr &&
-          dictionaryManager()->cacheHoldsWord(word.wordId, dictionaryId) == 1) {
+      if (word.textLength == 1 && manager != nullptr &&
+          manager->cacheHoldsWord(word.wordId, dictionaryId) == 1) {
         ++found;
       }
       (intoPage ? pages[collection.pageIndex] : taken).push_back(record);

@@ -7,6 +7,8 @@
 // Every candidate fillConversionEntries looks at leaves the list, delivered or not. Texts are
 // built in 255-unit buffers; a Japanese joined text that would pass 254 units drops its
 // candidate.
+#include "engine/candidates/ConversionPages.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -14,7 +16,8 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/UserDictionary.h"
 
 namespace {
@@ -43,7 +46,7 @@ bool appendRecord(std::vector<CandidateWithText>* page, const CandidateWithText&
 
 }  // namespace
 
-void PredictionCore::updateLastPageMarker() {
+void ConversionPages::updateLastPageMarker() {
   ConversionCandidateState& state = state_.conversion;
   const bool empty = std::all_of(std::begin(state.lists), std::begin(state.lists) + 2,
                                  [](const WordCandidateList& l) { return l.empty(); }) &&
@@ -57,27 +60,28 @@ void PredictionCore::updateLastPageMarker() {
   }
 }
 
-void PredictionCore::clearContextCaches() {
-  for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
-    const uint8_t id = words_.languageIds()[i];
+void ConversionPages::clearContextCaches() {
+  const WordLookup& words = services_.words;
+  for (uint16_t i = 0; i < words.languageCount() && words.languageIds() != nullptr; ++i) {
+    const uint8_t id = words.languageIds()[i];
     if (id != 0) state_.sources.languageCandidateLists[id - 1].clear();
   }
 }
 
-EngineResult PredictionCore::fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count) {
+EngineResult ConversionPages::fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count) {
   for (uint16_t i = 0; i < count; ++i) {
     if (candidates == nullptr || candidates[i] == nullptr) return kResultMissingObject;
     SuggestionWord& word = candidates[i]->word;
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    const EngineResult result = words_.getWordText(word.wordId, text, &attribute);
+    const EngineResult result = services_.words.getWordText(word.wordId, text, &attribute);
     if (result != kResultSuccess) return result;
     if (!word.text.assign(text)) return kResultOutOfMemory;
   }
   return kResultSuccess;
 }
 
-void PredictionCore::sortByOrderKey(RankedSuggestion** candidates, uint16_t count) {
+void ConversionPages::sortByOrderKey(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return;
   std::stable_sort(candidates, candidates + count,
                    [](const RankedSuggestion* a, const RankedSuggestion* b) {
@@ -85,7 +89,7 @@ void PredictionCore::sortByOrderKey(RankedSuggestion** candidates, uint16_t coun
                    });
 }
 
-void PredictionCore::sortByOrderThenScore(RankedSuggestion** candidates, uint16_t count) {
+void ConversionPages::sortByOrderThenScore(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return;
   std::stable_sort(candidates, candidates + count,
                    [](const RankedSuggestion* a, const RankedSuggestion* b) {
@@ -96,10 +100,10 @@ void PredictionCore::sortByOrderThenScore(RankedSuggestion** candidates, uint16_
                    });
 }
 
-EngineResult PredictionCore::appendCandidatesWithText(RankedSuggestion** candidates, uint16_t count,
-                                                      uint8_t sort,
-                                                      std::vector<CandidateWithText>* out,
-                                                      uint16_t kind, uint8_t inputLength) {
+EngineResult ConversionPages::appendCandidatesWithText(RankedSuggestion** candidates,
+                                                       uint16_t count, uint8_t sort,
+                                                       std::vector<CandidateWithText>* out,
+                                                       uint16_t kind, uint8_t inputLength) {
   if (sort != 0 && count > 1 && state_.conversion.keepOrder != 1) sortByOrderKey(candidates, count);
   if (out == nullptr || candidates == nullptr) return kResultSuccess;
   for (uint16_t i = 0; i < count; ++i) {
@@ -114,8 +118,8 @@ EngineResult PredictionCore::appendCandidatesWithText(RankedSuggestion** candida
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::storeSplitWordId(CandidateWithText* record, WordId word,
-                                              uint16_t kind) {
+EngineResult ConversionPages::storeSplitWordId(CandidateWithText* record, WordId word,
+                                               uint16_t kind) {
   WordCandidate& c = record->candidate;
   c.unitIds[0] = word & 0xFFFF;
   c.unitIds[1] = word >> 16;
@@ -128,13 +132,13 @@ EngineResult PredictionCore::storeSplitWordId(CandidateWithText* record, WordId 
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
-                                                   RankedSuggestion** candidates,
-                                                   uint16_t* outCount, uint8_t dictionaryId,
-                                                   uint8_t wanted) {
+EngineResult ConversionPages::fillConversionEntries(WordCandidateList* list,
+                                                    RankedSuggestion** candidates,
+                                                    uint16_t* outCount, uint8_t dictionaryId,
+                                                    uint8_t wanted) {
   if (list == nullptr || list->empty()) return kResultNullText;
   if (candidates == nullptr || outCount == nullptr) return kResultMissingObject;
-  const bool japanese = isJapaneseInputType(currentInputType());
+  const bool japanese = isJapaneseInputType(services_.inputType);
   const uint16_t limit = std::min<uint16_t>(wanted, state_.tables.capacity);
   // The candidates looked at leave the list together when the fill ends, not one by one: a long
   // list would otherwise move its whole tail once per candidate.
@@ -156,7 +160,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     uint32_t entries[kReadingKeyLimit] = {};
     uint32_t k = c.unitCount;
     if (c.readingBacked != 0) {
-      auto* user = static_cast<UserDictionary*>(userDictionary());
+      auto* user = static_cast<UserDictionary*>(services_.words.userDictionary());
       int32_t keys[kUserReadingKeyCapacity] = {};
       uint32_t count = 0;
       uint8_t language = 0;
@@ -189,7 +193,7 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
     for (uint32_t i = 0; i < k; ++i) {
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (words_.getWordText(makeWordId(entries[i], dictionaryId), text, &attribute) !=
+      if (services_.words.getWordText(makeWordId(entries[i], dictionaryId), text, &attribute) !=
           kResultSuccess) {
         continue;
       }
@@ -202,11 +206,11 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
         char16_t cased[kWordTextUnits] = {};
         const WordId first = makeWordId(entries[0], dictionaryId);
         if ((firstAttribute & kStoredCase) == kStoredCase &&
-            applyStoredCase(first, cased, joined.text) == kResultSuccess) {
+            steps_.applyStoredCase(first, cased, joined.text) == kResultSuccess) {
           joined = CandidateText();
           fits = joined.append(cased, std::char_traits<char16_t>::length(cased)) && fits;
         } else {
-          applyCandidateCase(joined.text, &joined.length, kWordTextUnits, firstAttribute, 0);
+          steps_.applyCandidateCase(joined.text, &joined.length, kWordTextUnits, firstAttribute, 0);
         }
       }
       bool repeated = false;
@@ -233,11 +237,12 @@ EngineResult PredictionCore::fillConversionEntries(WordCandidateList* list,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::convertWordCandidates(WordCandidateList* list,
-                                                   RankedSuggestion** candidates, uint16_t* count,
-                                                   uint8_t dictionaryId, uint16_t limit,
-                                                   uint16_t kind, uint8_t inputLength, uint8_t sort,
-                                                   std::vector<CandidateWithText>* target) {
+EngineResult ConversionPages::convertWordCandidates(WordCandidateList* list,
+                                                    RankedSuggestion** candidates, uint16_t* count,
+                                                    uint8_t dictionaryId, uint16_t limit,
+                                                    uint16_t kind, uint8_t inputLength,
+                                                    uint8_t sort,
+                                                    std::vector<CandidateWithText>* target) {
   fillConversionEntries(list, candidates, count, dictionaryId,
                         static_cast<uint8_t>(std::min<uint16_t>(limit, 0xFF)));
   if (*count != 0) {
@@ -246,7 +251,7 @@ EngineResult PredictionCore::convertWordCandidates(WordCandidateList* list,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::collectPageCandidates(const PageCollection& page) {
+EngineResult ConversionPages::collectPageCandidates(const PageCollection& page) {
   ConversionCandidateState& state = state_.conversion;
   if (page.lists == nullptr) return kResultNullText;
   if (page.selector != 1 && page.selector != 2) return kResultMissingObject;
@@ -307,11 +312,11 @@ EngineResult PredictionCore::collectPageCandidates(const PageCollection& page) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::collectConversionCandidates(const PageCollection& page) {
+EngineResult ConversionPages::collectConversionCandidates(const PageCollection& page) {
   return collectPageCandidates(page);
 }
 
-EngineResult PredictionCore::collectConversionCandidatesUnsorted(const PageCollection& page) {
+EngineResult ConversionPages::collectConversionCandidatesUnsorted(const PageCollection& page) {
   state_.conversion.keepOrder = 1;
   const EngineResult result = collectPageCandidates(page);
   state_.conversion.keepOrder = 0;

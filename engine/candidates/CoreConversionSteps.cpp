@@ -2,6 +2,8 @@
 
 #include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionContext.h"
+#include "engine/candidates/CoreConversionContextPredictions.h"
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/core/PredictionCore.h"
 
@@ -42,7 +44,7 @@ EngineResult CoreConversionSteps<Steps>::findContextWords(TokenNode* walkStart,
 
 template <typename Steps>
 void CoreConversionSteps<Steps>::clearContextCaches() {
-  core_.clearContextCaches();
+  CoreConversionPages(core_).clearContextCaches();
 }
 
 template <typename Steps>
@@ -72,19 +74,19 @@ template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::predictFromContextWord(
     TokenNode* contextNode, InputRecord* input, WordCandidateList* primary,
     WordCandidateList* secondary, WordId nearest, uint8_t dictionaryId) {
-  return core_.predictFromContextWord(contextNode, input, primary, secondary, nearest,
-                                      dictionaryId);
+  return CoreConversionContextPredictions(core_).predictFromContextWord(
+      contextNode, input, primary, secondary, nearest, dictionaryId);
 }
 
 template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::collectConversionCandidates(const PageCollection& page) {
-  return core_.collectConversionCandidates(page);
+  return CoreConversionPages(core_).collectConversionCandidates(page);
 }
 
 template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::collectConversionCandidatesUnsorted(
     const PageCollection& page) {
-  return core_.collectConversionCandidatesUnsorted(page);
+  return CoreConversionPages(core_).collectConversionCandidatesUnsorted(page);
 }
 
 template <typename Steps>
@@ -93,7 +95,8 @@ EngineResult CoreConversionSteps<Steps>::appendSuggestionEntries(RankedSuggestio
                                                                  uint8_t inputLength,
                                                                  SuggestionEntryList* output,
                                                                  const InputRecord* input) {
-  return core_.appendSuggestionEntries(candidates, count, kind, inputLength, output, input);
+  return CoreConversionPages(core_).appendSuggestionEntries(candidates, count, kind, inputLength,
+                                                            output, input);
 }
 
 template <typename Steps>
@@ -101,8 +104,8 @@ EngineResult CoreConversionSteps<Steps>::emitCachedCandidates(
     InputRecord* input, const std::vector<CandidateWithText>* page, RankedSuggestion** working,
     uint8_t dictionaryId, uint16_t* outCount, SuggestionEntryList* output, uint16_t pageIndex,
     uint16_t limit) {
-  return core_.emitCachedCandidates(input, page, working, dictionaryId, outCount, output, pageIndex,
-                                    limit);
+  return CoreConversionPages(core_).emitCachedCandidates(input, page, working, dictionaryId,
+                                                         outCount, output, pageIndex, limit);
 }
 
 template <typename Steps>

@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/core/PredictionCore.h"
 
 CoreKanaCandidateBuilder::CoreKanaCandidateBuilder(PredictionCore& core)
@@ -13,7 +14,7 @@ EngineResult CoreKanaCandidateBuilder::updateSentenceStartContext(TokenNode* pre
 
 EngineResult CoreKanaCandidateBuilder::fillTextsFromWordIds(RankedSuggestion** candidates,
                                                             uint16_t& count) {
-  return core_.fillTextsFromWordIds(candidates, count);
+  return CoreConversionPages(core_).fillTextsFromWordIds(candidates, count);
 }
 
 EngineResult CoreKanaCandidateBuilder::runSuggestionPass(const SuggestionPassArgs& args,

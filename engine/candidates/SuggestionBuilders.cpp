@@ -4,6 +4,8 @@
 
 #include "EngineAllocation.h"
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
+#include "engine/candidates/CoreConversionContextPredictions.h"
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/CoreSuggestionServices.h"
@@ -103,7 +105,9 @@ EngineResult SuggestionBuilders::resetSegmentation(PredictionCore& core, InputRe
   return kResultSuccess;
 }
 
-void SuggestionBuilders::resetPaging(PredictionCore& core) { core.updateLastPageMarker(); }
+void SuggestionBuilders::resetPaging(PredictionCore& core) {
+  CoreConversionPages(core).updateLastPageMarker();
+}
 
 int64_t SuggestionBuilders::pageCounter(PredictionCore& core) {
   return core.sourceState().candidatePageCount;
@@ -151,7 +155,7 @@ EngineResult SuggestionBuilders::addNextWordCandidates(PredictionCore& core,
   collection.pageIndex = fill.pageIndex;
   collection.recordIntoPage = fill.continuation;
   collection.option = fill.fromPredictionLists;
-  return core.addNextWordCandidates(collection);
+  return CoreConversionContextPredictions(core).addNextWordCandidates(collection);
 }
 
 EngineResult SuggestionBuilders::addLetterPredictions(PredictionCore& core, InputRecord* input,

@@ -665,59 +665,6 @@ class PredictionCore : public EngineObject {
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
-  // Conversion pages (engine/candidates/ConversionPages.cpp).
-  // End of the list: every conversion list empty, no prediction pending and the conversion
-  // exhausted; the marker then names the page count, else it is cleared (number 0xFFFF).
-  void updateLastPageMarker();
-  void clearContextCaches();
-  // The first half's text of each of the count candidates from its WordId; the first failing
-  // lookup is returned.
-  EngineResult fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count);
-  // Stable by the first half's length key, shorter first (then by score, greater first).
-  static void sortByOrderKey(RankedSuggestion** candidates, uint16_t count);
-  static void sortByOrderThenScore(RankedSuggestion** candidates, uint16_t count);
-  // The candidates' WordCandidates as records of the kind and input length (the candidate's own
-  // input length when it has one); ordered first with sort unless keepOrder is 1.
-  EngineResult appendCandidatesWithText(RankedSuggestion** candidates, uint16_t count, uint8_t sort,
-                                        std::vector<CandidateWithText>* out, uint16_t kind,
-                                        uint8_t inputLength);
-  // A word of a dictionary that is not CJK: its WordId split into components 0 and 1.
-  static EngineResult storeSplitWordId(CandidateWithText* record, WordId word, uint16_t kind);
-  // Takes candidates from the front of the list into the working candidates with their texts:
-  // 1; 110 an empty list; 23 a reading above 20 keys, or more than six components outside
-  // Japanese input.
-  EngineResult fillConversionEntries(WordCandidateList* list, RankedSuggestion** candidates,
-                                     uint16_t* outCount, uint8_t dictionaryId, uint8_t wanted);
-  EngineResult convertWordCandidates(WordCandidateList* list, RankedSuggestion** candidates,
-                                     uint16_t* count, uint8_t dictionaryId, uint16_t limit,
-                                     uint16_t kind, uint8_t inputLength, uint8_t sort,
-                                     std::vector<CandidateWithText>* target);
-  // One page into the working candidates, recorded in the page cache: 1; 15 nothing to collect;
-  // 18 another selector; 110 no lists.
-  EngineResult collectPageCandidates(const PageCollection& page);
-  EngineResult collectConversionCandidates(const PageCollection& page);
-  EngineResult collectConversionCandidatesUnsorted(const PageCollection& page);
-
-  // Suggestion entries from conversion candidates (engine/candidates/ConversionEntries.cpp).
-  // 1; 16 out of memory; 18 a candidate without a text buffer (both reported).
-  EngineResult appendSuggestionEntries(RankedSuggestion** candidates, uint16_t count, int32_t kind,
-                                       uint8_t inputLength, SuggestionEntryList* output,
-                                       const InputRecord* input);
-  // Takes the working candidates that repeat given one-unit candidates out of the list: for each
-  // given record in order (up to the first whose text is not one unit long), the first working
-  // candidate after the previous match, below *end and below last - count (at most the capacity),
-  // with the same texts is reset and moved behind the last one, and *end drops by one. 1.
-  EngineResult moveMatchingCandidatesBack(RankedSuggestion* const* given, uint16_t count,
-                                          RankedSuggestion** working, uint16_t* end, uint16_t last);
-  // Delivers the first limit records of a recorded page again, group by group, without the
-  // converter; on page 0 the letter predictions or sentences follow. 16 out of memory; 23 a
-  // reading above 20 keys or more than six components; a reading's failure; else the first
-  // failing group delivery, or the last one's answer.
-  EngineResult emitCachedCandidates(InputRecord* input, const std::vector<CandidateWithText>* page,
-                                    RankedSuggestion** working, uint8_t dictionaryId,
-                                    uint16_t* outCount, SuggestionEntryList* output,
-                                    uint16_t pageIndex, uint16_t limit);
-
   // Whether the first page of a romaji reading of one plain word looks the reading up when the
   // converter finds nothing.
   void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
@@ -734,32 +681,6 @@ class PredictionCore : public EngineObject {
   // first), the lattice and the phrase matches.
   SentenceCandidateList& sentenceList() { return state_.conversion.sentenceList; }
   SentenceMatchState& sentenceMatchState() { return state_.sentenceMatches; }
-
-  // Predictions from context for the conversion builders
-  // (engine/candidates/ConversionContextPredictions.cpp). The next-word predictions after the
-  // nearest context word (or the sentence start) as probabilities, higher first and equal ones
-  // by smaller WordId, at most 60 reported; table has room for capacity entries. With the typed
-  // lookup (or without predict) only the followers the typed filter admits are collected.
-  EngineResult collectContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
-                                         uint16_t capacity, uint16_t* outCount,
-                                         NextWordPrediction* table,
-                                         const ContextFilter* typed = nullptr,
-                                         uint8_t typedLookup = 0);
-  // The predictions into the first halves of the candidates from *position up to end.
-  EngineResult fillContextPredictions(const WordId* context, uint16_t count, uint8_t predict,
-                                      RankedSuggestion** candidates, uint16_t end,
-                                      uint16_t* position, const ContextFilter* typed = nullptr,
-                                      uint8_t typedLookup = 0);
-  // Next-word candidates of a page when the reading is empty or the lists run short: context
-  // predictions, then cache candidates, ranked, their texts filled and recorded as a page (or
-  // into the page of the index); the pending predictions drop by what was delivered.
-  EngineResult addNextWordCandidates(const NextWordCollection& collection);
-  // The converter's conversions that follow the words before the cursor (at most 255 of them):
-  // 110 no record or selected segment; 19 Zhuyin sentence input; 15 the prefix does not fit; 18 a
-  // word without text; else a lookup's failure or the converter's answer.
-  EngineResult predictFromContextWord(TokenNode* contextNode, InputRecord* input,
-                                      WordCandidateList* primary, WordCandidateList* secondary,
-                                      WordId nearest, uint8_t dictionaryId);
 
   // The kept phrases of the first-phrase search carry the context scores of their time: learning
   // and forgetting, which change the counts, forget them.
@@ -853,15 +774,8 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
-  // Replay steps of emitCachedCandidates.
-  EngineResult replayRecord(const CandidateWithText& record, uint8_t dictionaryId,
-                            RankedSuggestion* target, bool* taken);
-  EngineResult replayTextRecord(const CandidateWithText& record, RankedSuggestion** working,
-                                uint16_t capacity, uint16_t* used);
   // Reads a typed run of non-digits as kana (a work record); the two steps' status.
   EngineResult convertTypedRunToKana(const char16_t* run, uint64_t length);
-  EngineResult emitLetterPredictions(const InputRecord* input, uint16_t* outCount,
-                                     SuggestionEntryList* output);
 
   ZOMPalContext palContext_;
 

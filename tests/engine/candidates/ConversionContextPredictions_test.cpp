@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreConversionContextPredictions.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
 #include "input/Token.h"
@@ -13,6 +14,9 @@ namespace {
 
 class ConversionContextTest : public ConversionCore {
  protected:
+  CoreConversionContextPredictions contextPredictions() {
+    return CoreConversionContextPredictions(core_);
+  }
   void SetUp() override {
     ConversionCore::SetUp();
     for (const char16_t* word : {u"中", u"國"}) chinese_.add(word);
@@ -24,8 +28,9 @@ class ConversionContextTest : public ConversionCore {
   std::vector<NextWordPrediction> collect(const WordId* context, uint16_t count) {
     std::vector<NextWordPrediction> table(kNextWordTableSize);
     uint16_t n = 0;
-    EXPECT_EQ(core_.collectContextPredictions(context, count, 1, 100, &n, table.data()),
-              kResultSuccess);
+    EXPECT_EQ(
+        contextPredictions().collectContextPredictions(context, count, 1, 100, &n, table.data()),
+        kResultSuccess);
     table.resize(n);
     return table;
   }
@@ -70,8 +75,8 @@ TEST_F(ConversionContextTest, TypedLookupCollectsOnlyTheFollowersTheTypedTextAdm
   for (const Case& c : cases) {
     std::vector<NextWordPrediction> table(kNextWordTableSize);
     uint16_t n = 0;
-    ASSERT_EQ(core_.collectContextPredictions(context, 1, c.predict, 100, &n, table.data(), &typed,
-                                              c.typedLookup),
+    ASSERT_EQ(contextPredictions().collectContextPredictions(context, 1, c.predict, 100, &n,
+                                                             table.data(), &typed, c.typedLookup),
               kResultSuccess)
         << c.name;
     ASSERT_EQ(n, c.expected.size()) << c.name;
@@ -102,7 +107,8 @@ TEST_F(ConversionContextTest, FillsWorkingCandidatesFromThePosition) {
   const WordId context[] = {makeWordId(30, kChinese)};
   RankedSuggestion** r = core_.workingCandidates();
   uint16_t position = 1;
-  ASSERT_EQ(core_.fillContextPredictions(context, 1, 1, r, 10, &position), kResultSuccess);
+  ASSERT_EQ(contextPredictions().fillContextPredictions(context, 1, 1, r, 10, &position),
+            kResultSuccess);
   EXPECT_EQ(position, 2) << "the second prediction lands at index 1";
   EXPECT_EQ(r[1]->word.flags, kCandidateFromContext);
   EXPECT_DOUBLE_EQ(r[1]->word.score, 0.25);
@@ -110,17 +116,20 @@ TEST_F(ConversionContextTest, FillsWorkingCandidatesFromThePosition) {
 
 TEST_F(ConversionContextTest, PredictFromContextWordChecksItsInputAndWalksAtMost255Words) {
   InputRecord input;
-  EXPECT_EQ(core_.predictFromContextWord(nullptr, nullptr, nullptr, nullptr, 0, kChinese),
-            kResultNullText);
+  EXPECT_EQ(
+      contextPredictions().predictFromContextWord(nullptr, nullptr, nullptr, nullptr, 0, kChinese),
+      kResultNullText);
   input.selectedSegment = -1;
-  EXPECT_EQ(core_.predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
-            kResultNullText);
+  EXPECT_EQ(
+      contextPredictions().predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
+      kResultNullText);
   input.selectedSegment = 0;
   input.compositionLength = 5;
   input.keyCount = 2;
   input.compositionCursor = 2;
-  EXPECT_EQ(core_.predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
-            kResultNotInitialised)
+  EXPECT_EQ(
+      contextPredictions().predictFromContextWord(nullptr, &input, nullptr, nullptr, 0, kChinese),
+      kResultNotInitialised)
       << "the cursor inside the prefix";
 
   TokenList tokens;
@@ -132,7 +141,7 @@ TEST_F(ConversionContextTest, PredictFromContextWordChecksItsInputAndWalksAtMost
   input.compositionCursor = 3;
   input.contextWordCount = 1000;
   ConversionCandidateState& state = core_.conversionState();
-  const EngineResult result = core_.predictFromContextWord(
+  const EngineResult result = contextPredictions().predictFromContextWord(
       tokens.lastNode(), &input, &state.primary(), &state.secondary(), 0, kChinese);
   // Both words were found and handed on; the converter's answer comes back.
   EXPECT_NE(result, kResultMissingObject);

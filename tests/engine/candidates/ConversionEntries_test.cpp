@@ -6,6 +6,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreConversionPages.h"
 
 namespace conversiontest::conversionentriestest {
 namespace {
@@ -44,6 +45,7 @@ CandidateWithText cjkRecord(std::initializer_list<uint32_t> units, uint16_t kind
 
 class ConversionEntriesTest : public ConversionCore {
  protected:
+  CoreConversionPages conversionPages() { return CoreConversionPages(core_); }
   void SetUp() override {
     ConversionCore::SetUp();
     for (test::MemoryLanguageDictionary* dictionary : {&chinese_, &japanese_}) {
@@ -106,8 +108,8 @@ TEST_F(ConversionEntriesTest, MovesRepeatsOfGivenCharactersBehindTheList) {
       given.push_back(owned.back().get());
     }
     uint16_t end = c.end;
-    ASSERT_EQ(core_.moveMatchingCandidatesBack(given.data(), static_cast<uint16_t>(given.size()),
-                                               list, &end, c.last),
+    ASSERT_EQ(conversionPages().moveMatchingCandidatesBack(
+                  given.data(), static_cast<uint16_t>(given.size()), list, &end, c.last),
               kResultSuccess);
     std::vector<std::u16string> kept;
     for (uint16_t i = 0; i < end; ++i)
@@ -140,8 +142,8 @@ TEST_F(ConversionEntriesTest, FiltersTexts) {
     InputRecord input;
     input.keyCount = input.keyCursor = c.typedKeys;
     Output out;
-    ASSERT_EQ(core_.appendSuggestionEntries(r, static_cast<uint16_t>(c.items.size()), 1, 2,
-                                            &out.list, &input),
+    ASSERT_EQ(conversionPages().appendSuggestionEntries(r, static_cast<uint16_t>(c.items.size()), 1,
+                                                        2, &out.list, &input),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(out.texts(), c.delivered) << c.name;
@@ -159,7 +161,8 @@ TEST_F(ConversionEntriesTest, EntryKindsFlagsAndTheLastPageMark) {
     RankedSuggestion** r = fill({{u"中", 0}, {u"國", 0}});
     r[1]->source.inputLength = 0x105;
     Output out;
-    ASSERT_EQ(core_.appendSuggestionEntries(r, 2, c.kind, 3, &out.list, nullptr), kResultSuccess);
+    ASSERT_EQ(conversionPages().appendSuggestionEntries(r, 2, c.kind, 3, &out.list, nullptr),
+              kResultSuccess);
     ASSERT_EQ(out.list.size(), 2u);
     EXPECT_EQ(out.list[0]->kind, c.expected) << c.kind;
     EXPECT_EQ(out.list[0]->flags, c.kind == 1 || c.kind == 12 ? 0u : uint32_t(c.kind)) << c.kind;
@@ -177,7 +180,8 @@ TEST_F(ConversionEntriesTest, EntryKindsFlagsAndTheLastPageMark) {
   input.keyCursor = 2;
   RankedSuggestion** r = fill({{u"中", 0}});
   Output out;
-  ASSERT_EQ(core_.appendSuggestionEntries(r, 1, 11, 3, &out.list, &input), kResultSuccess);
+  ASSERT_EQ(conversionPages().appendSuggestionEntries(r, 1, 11, 3, &out.list, &input),
+            kResultSuccess);
   EXPECT_EQ(out.list[0]->kind, 13);
   core_.setCjkBridge(&bridge_);
 }
@@ -188,7 +192,7 @@ TEST_F(ConversionEntriesTest, ReplaysARecordedPageWithoutTheConverter) {
   CandidateWithText english;
   english.init();
   const WordId hello = makeWordId(1, kEnglish);
-  ASSERT_EQ(PredictionCore::storeSplitWordId(&english, hello, 25), kResultSuccess);
+  ASSERT_EQ(ConversionPages::storeSplitWordId(&english, hello, 25), kResultSuccess);
   english.candidate.dictionaryId = kEnglish;
   page.push_back(english);
   core_.setCjkBridge(nullptr);
@@ -215,8 +219,8 @@ TEST_F(ConversionEntriesTest, ReplaysARecordedPageWithoutTheConverter) {
     state.lastPageNumber = c.lastPageNumber;
     Output out;
     uint16_t count = 0;
-    ASSERT_EQ(core_.emitCachedCandidates(nullptr, &page, core_.workingCandidates(), kChinese,
-                                         &count, &out.list, 0, c.limit),
+    ASSERT_EQ(conversionPages().emitCachedCandidates(nullptr, &page, core_.workingCandidates(),
+                                                     kChinese, &count, &out.list, 0, c.limit),
               kResultSuccess)
         << c.name;
     EXPECT_EQ(out.texts(), c.texts) << c.name;
@@ -240,8 +244,8 @@ TEST_F(ConversionEntriesTest, DeliversAGroupLongerThanTheWorkingArrayInPieces) {
   for (int i = 0; i < 5; ++i) page.push_back(cjkRecord({kZhong + i % 3}, 1, 1));
   Output out;
   uint16_t count = 0;
-  ASSERT_EQ(core_.emitCachedCandidates(nullptr, &page, core_.workingCandidates(), kChinese, &count,
-                                       &out.list, 1, 10),
+  ASSERT_EQ(conversionPages().emitCachedCandidates(nullptr, &page, core_.workingCandidates(),
+                                                   kChinese, &count, &out.list, 1, 10),
             kResultSuccess);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(out.texts(), (std::vector<std::u16string>{u"中", u"國", u"人"}))
@@ -263,8 +267,8 @@ TEST_F(ConversionEntriesTest, LetterPredictionsFollowPageZero) {
   for (uint16_t index : {0, 1}) {
     Output out;
     uint16_t count = 0;
-    ASSERT_EQ(core_.emitCachedCandidates(&input, &page, core_.workingCandidates(), kChinese, &count,
-                                         &out.list, index, 10),
+    ASSERT_EQ(conversionPages().emitCachedCandidates(&input, &page, core_.workingCandidates(),
+                                                     kChinese, &count, &out.list, index, 10),
               kResultSuccess);
     if (index == 1) {
       EXPECT_EQ(out.texts(), (std::vector<std::u16string>{u"中"}));
@@ -292,8 +296,8 @@ TEST_F(ConversionEntriesTest, AFailingGroupDoesNotStopTheReplay) {
   std::vector<CandidateWithText> page = {cjkRecord({250}, 1, 1), cjkRecord({kZhong}, 11, 1)};
   Output out;
   uint16_t count = 0;
-  EXPECT_EQ(core_.emitCachedCandidates(nullptr, &page, core_.workingCandidates(), kChinese, &count,
-                                       &out.list, 1, 10),
+  EXPECT_EQ(conversionPages().emitCachedCandidates(nullptr, &page, core_.workingCandidates(),
+                                                   kChinese, &count, &out.list, 1, 10),
             kResultMissingObject);
   EXPECT_EQ(out.texts(), std::vector<std::u16string>{u"中"}) << "the next group still goes out";
   EXPECT_EQ(count, 2);
@@ -335,8 +339,8 @@ TEST_F(ConversionEntriesTest, ReplayAnswersOutOfMemoryWhenNoEntryCanBeMade) {
     EngineResult result = kResultSuccess;
     {
       EntriesStarved starved;
-      result = core_.emitCachedCandidates(&input, &c.page, core_.workingCandidates(), kChinese,
-                                          &count, &out.list, c.pageIndex, 10);
+      result = conversionPages().emitCachedCandidates(&input, &c.page, core_.workingCandidates(),
+                                                      kChinese, &count, &out.list, c.pageIndex, 10);
     }
     EXPECT_EQ(result, kResultOutOfMemory) << c.name;
     EXPECT_TRUE(out.list.empty()) << c.name;

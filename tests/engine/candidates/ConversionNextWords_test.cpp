@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreConversionContextPredictions.h"
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/SourceBuilderServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 
@@ -17,6 +19,10 @@ constexpr uint32_t kContextWord = 2, kFirst = 3, kSecond = 4, kCached = 5;
 
 class ConversionNextWordsTest : public ConversionCore {
  protected:
+  CoreConversionPages conversionPages() { return CoreConversionPages(core_); }
+  CoreConversionContextPredictions contextPredictions() {
+    return CoreConversionContextPredictions(core_);
+  }
   void SetUp() override {
     ConversionCore::SetUp();
     for (test::MemoryLanguageDictionary* dictionary : {&chinese_, &japanese_}) {
@@ -89,7 +95,7 @@ TEST_F(ConversionNextWordsTest, PredictionsThenCachedWordsRecordedAsANewPage) {
   uint16_t count = 0;
   NextWordCollection c = afterChineseWord(&count);
   c.wanted = 3;
-  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess);
 
   ASSERT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人", u"人"}))
       << "predictions by probability, then the cache's best word";
@@ -117,7 +123,8 @@ TEST_F(ConversionNextWordsTest, ContextOfAnotherLanguagePredictsNothing) {
   pair(kContextWord, kFirst, 2, kJapanese);
   const WordId context[] = {makeWordId(kContextWord, kJapanese)};
   uint16_t count = 0;
-  ASSERT_EQ(core_.addNextWordCandidates(collection(context, &count, kJapanese)), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(collection(context, &count, kJapanese)),
+            kResultSuccess);
   ASSERT_EQ(count, 5);
   EXPECT_EQ(delivered(count)[0], u"人") << "the current language's best cached word first";
   for (uint16_t i = 0; i < count; ++i) {
@@ -131,7 +138,7 @@ TEST_F(ConversionNextWordsTest, WithoutCacheCandidatesPendingDropsByTheCountedSi
   const NextWordCollection c = afterChineseWord(&count);
   ASSERT_EQ(core_.setInputTypeOption(1), kResultSuccess);
   core_.conversionState().pendingPredictions = 5;
-  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(delivered(count), (std::vector<std::u16string>{u"們", u"的人"}));
   EXPECT_EQ(core_.conversionState().pendingPredictions, 5 - 1)
       << "only the single character the cache holds counts";
@@ -142,7 +149,8 @@ TEST_F(ConversionNextWordsTest, NonCjkWordsAreSplitAndReplayedToTheSameWordId) {
   learn(kEnglish);
   const WordId context[] = {makeWordId(kContextWord, kEnglish)};
   uint16_t count = 0;
-  ASSERT_EQ(core_.addNextWordCandidates(collection(context, &count, kEnglish)), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(collection(context, &count, kEnglish)),
+            kResultSuccess);
   ASSERT_EQ(count, 2) << "no cache candidates of a language that is not CJK in Pinyin input";
   const WordId first = makeWordId(kFirst, kEnglish);
   const CandidateWithText& record = pages()[0][0];
@@ -153,8 +161,8 @@ TEST_F(ConversionNextWordsTest, NonCjkWordsAreSplitAndReplayedToTheSameWordId) {
 
   SuggestionEntryList output;
   uint16_t replayed = 0;
-  ASSERT_EQ(core_.emitCachedCandidates(nullptr, &pages()[0], core_.workingCandidates(), kEnglish,
-                                       &replayed, &output, 1, 10),
+  ASSERT_EQ(conversionPages().emitCachedCandidates(nullptr, &pages()[0], core_.workingCandidates(),
+                                                   kEnglish, &replayed, &output, 1, 10),
             kResultSuccess);
   ASSERT_EQ(output.size(), 2u);
   EXPECT_EQ(static_cast<WordId>(output.front()->wordId), first);
@@ -169,14 +177,14 @@ TEST_F(ConversionNextWordsTest, RecordsIntoAnExistingPage) {
   core_.sourceState().candidatePages.push_back({earlier});
   core_.sourceState().candidatePageCount = 1;
   c.recordIntoPage = 1;
-  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(pages().size(), 1u);
   EXPECT_EQ(pages()[0].size(), 1u + count);
   EXPECT_EQ(core_.sourceState().candidatePageCount, 1u);
 
   c.pageIndex = 3;  // no such page: the records make a new one
   count = 0;
-  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(pages().size(), 2u);
 }
 
@@ -187,7 +195,7 @@ TEST_F(ConversionNextWordsTest, NeverAddressesPastTheWorkingArray) {
   c.candidates = core_.workingCandidates();
   c.capacity = core_.candidateCapacity();
   c.wanted = 10;
-  ASSERT_EQ(core_.addNextWordCandidates(c), kResultSuccess);
+  ASSERT_EQ(contextPredictions().addNextWordCandidates(c), kResultSuccess);
   EXPECT_EQ(count, 2);
 }
 

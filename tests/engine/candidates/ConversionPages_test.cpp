@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreConversionPages.h"
 #include "engine/core/CoreResults.h"
 
 namespace conversiontest::conversionpagestest {
@@ -16,6 +17,7 @@ constexpr uint32_t kZhong = 2, kGuo = 3, kRen = 4, kHalfWidth = 5, kLongWord = 6
 
 class ConversionPagesTest : public ConversionCore {
  protected:
+  CoreConversionPages conversionPages() { return CoreConversionPages(core_); }
   void SetUp() override {
     ConversionCore::SetUp();
     for (test::MemoryLanguageDictionary* dictionary : {&chinese_, &japanese_}) {
@@ -56,7 +58,8 @@ class ConversionPagesTest : public ConversionCore {
 TEST_F(ConversionPagesTest, FillsEntriesFromTheFrontOfTheList) {
   WordCandidateList list = listOf({phrase({kZhong}), phrase({kGuo, kRen}), phrase({kRen})});
   uint16_t count = 0;
-  ASSERT_EQ(core_.fillConversionEntries(&list, working(), &count, kChinese, 2), kResultSuccess);
+  ASSERT_EQ(conversionPages().fillConversionEntries(&list, working(), &count, kChinese, 2),
+            kResultSuccess);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(textOf(working()[0]), u"中");
   EXPECT_EQ(textOf(working()[1]), u"國人");
@@ -66,22 +69,25 @@ TEST_F(ConversionPagesTest, FillsEntriesFromTheFrontOfTheList) {
   EXPECT_EQ(working()[1]->source.unitCount, 2);
   EXPECT_EQ(list.count(), 1u);
 
-  ASSERT_EQ(core_.fillConversionEntries(&list, working(), &count, kChinese, 5), kResultSuccess);
+  ASSERT_EQ(conversionPages().fillConversionEntries(&list, working(), &count, kChinese, 5),
+            kResultSuccess);
   EXPECT_EQ(count, 1) << "a short list is emptied";
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(core_.fillConversionEntries(&list, working(), &count, kChinese, 5), kResultNullText);
+  EXPECT_EQ(conversionPages().fillConversionEntries(&list, working(), &count, kChinese, 5),
+            kResultNullText);
 
   WordCandidate seven = phrase({kZhong});
   seven.unitCount = 7;
   WordCandidateList tooLong = listOf({seven});
   count = 9;
-  EXPECT_EQ(core_.fillConversionEntries(&tooLong, working(), &count, kChinese, 5),
+  EXPECT_EQ(conversionPages().fillConversionEntries(&tooLong, working(), &count, kChinese, 5),
             kResultBadFileHeader);
   EXPECT_EQ(count, 9);
 
   // A word of 60 units is read whole.
   WordCandidateList longWord = listOf({phrase({kLongWord})});
-  ASSERT_EQ(core_.fillConversionEntries(&longWord, working(), &count, kChinese, 5), kResultSuccess);
+  ASSERT_EQ(conversionPages().fillConversionEntries(&longWord, working(), &count, kChinese, 5),
+            kResultSuccess);
   EXPECT_EQ(textOf(working()[0]), kLong);
 }
 
@@ -94,7 +100,8 @@ TEST_F(ConversionPagesTest, JapaneseDropsRepeatsHalfWidthKanaAndOverlongJoins) {
   WordCandidateList list = listOf({phrase({kZhong}), phrase({kZhong}), phrase({kHalfWidth}), seven,
                                    fiveLong, phrase({kGuo, kRen})});
   uint16_t count = 0;
-  ASSERT_EQ(core_.fillConversionEntries(&list, working(), &count, kJapanese, 5), kResultSuccess);
+  ASSERT_EQ(conversionPages().fillConversionEntries(&list, working(), &count, kJapanese, 5),
+            kResultSuccess);
   core_.setCjkBridge(&bridge_);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(textOf(working()[0]), u"中");
@@ -110,28 +117,28 @@ TEST_F(ConversionPagesTest, RecordsPageZeroOncePerKeys) {
     state.primary() = listOf({phrase({kZhong}), phrase({kGuo}), phrase({kRen})});
   };
   refill();
-  ASSERT_EQ(core_.collectConversionCandidates(page(u"zh", &count)), kResultSuccess);
+  ASSERT_EQ(conversionPages().collectConversionCandidates(page(u"zh", &count)), kResultSuccess);
   EXPECT_EQ(count, 2);
   ASSERT_EQ(core_.sourceState().candidatePageCount, 1u);
   EXPECT_EQ(pageSize(0), 2u);
   EXPECT_EQ(state.lastCollectedCount, 2);
 
   refill();
-  ASSERT_EQ(core_.collectConversionCandidates(page(u"zh", &count)), kResultSuccess);
+  ASSERT_EQ(conversionPages().collectConversionCandidates(page(u"zh", &count)), kResultSuccess);
   EXPECT_EQ(pageSize(0), 2u) << "the same keys record nothing";
   refill();
-  ASSERT_EQ(core_.collectConversionCandidates(page(u"zho", &count)), kResultSuccess);
+  ASSERT_EQ(conversionPages().collectConversionCandidates(page(u"zho", &count)), kResultSuccess);
   EXPECT_EQ(pageSize(0), 4u) << "other keys append to page 0";
 
   refill();
   PageCollection append = page(u"zho", &count);
   append.append = 1;
   append.record = 0;
-  ASSERT_EQ(core_.collectConversionCandidates(append), kResultSuccess);
+  ASSERT_EQ(conversionPages().collectConversionCandidates(append), kResultSuccess);
   EXPECT_EQ(pageSize(0), 6u) << "the append flag grows the recorded page";
 
   refill();
-  ASSERT_EQ(core_.collectConversionCandidates(page(u"zho", &count, 1)), kResultSuccess);
+  ASSERT_EQ(conversionPages().collectConversionCandidates(page(u"zho", &count, 1)), kResultSuccess);
   EXPECT_EQ(core_.sourceState().candidatePageCount, 2u);
   EXPECT_EQ(pageSize(1), 2u);
   EXPECT_EQ(state.lastCollectedPage, 1);
@@ -140,15 +147,17 @@ TEST_F(ConversionPagesTest, RecordsPageZeroOncePerKeys) {
 TEST_F(ConversionPagesTest, RefusesWhatCannotBeCollected) {
   uint16_t count = 0;
   PageCollection p = page(u"zh", &count);
-  EXPECT_EQ(core_.collectConversionCandidates(p), kResultNotInitialised) << "empty list";
+  EXPECT_EQ(conversionPages().collectConversionCandidates(p), kResultNotInitialised)
+      << "empty list";
   p.selector = 3;
-  EXPECT_EQ(core_.collectConversionCandidates(p), kResultMissingObject);
+  EXPECT_EQ(conversionPages().collectConversionCandidates(p), kResultMissingObject);
   p.lists = nullptr;
-  EXPECT_EQ(core_.collectConversionCandidates(p), kResultNullText);
+  EXPECT_EQ(conversionPages().collectConversionCandidates(p), kResultNullText);
 
   core_.conversionState().keepOrder = 1;
   core_.conversionState().primary() = listOf({phrase({kZhong})});
-  EXPECT_EQ(core_.collectConversionCandidatesUnsorted(page(u"zh", &count)), kResultSuccess);
+  EXPECT_EQ(conversionPages().collectConversionCandidatesUnsorted(page(u"zh", &count)),
+            kResultSuccess);
   EXPECT_EQ(core_.conversionState().keepOrder, 0);
 }
 
@@ -163,7 +172,7 @@ TEST_F(ConversionPagesTest, KeepsOrderAndStampsInputLengths) {
   r[2]->source.inputLength = 0x107;
   std::vector<CandidateWithText> records;
   core_.conversionState().keepOrder = 1;
-  ASSERT_EQ(core_.appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
+  ASSERT_EQ(conversionPages().appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].candidate.unitIds[0], 0u) << "order kept";
   EXPECT_EQ(records[0].kind, 12);
@@ -172,7 +181,7 @@ TEST_F(ConversionPagesTest, KeepsOrderAndStampsInputLengths) {
 
   core_.conversionState().keepOrder = 0;
   records.clear();
-  ASSERT_EQ(core_.appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
+  ASSERT_EQ(conversionPages().appendCandidatesWithText(r, 3, 1, &records, 12, 5), kResultSuccess);
   EXPECT_EQ(records[0].candidate.unitIds[0], 1u) << "shortest first";
 }
 
@@ -198,7 +207,7 @@ TEST_F(ConversionPagesTest, MarksTheLastPage) {
     if (c.listed) state.extraLists[1].append(phrase({1}));
     state.pendingPredictions = c.pending;
     state.conversionExhausted = c.exhausted;
-    core_.updateLastPageMarker();
+    conversionPages().updateLastPageMarker();
     EXPECT_EQ(state.lastPageReached, c.reached) << c.name;
     EXPECT_EQ(state.lastPageNumber, c.number) << c.name;
   }
@@ -208,7 +217,7 @@ TEST_F(ConversionPagesTest, SplitsNonCjkWordIds) {
   CandidateWithText record;
   record.init();
   const WordId word = makeWordId(0x123456, 2);
-  ASSERT_EQ(PredictionCore::storeSplitWordId(&record, word, 25), kResultSuccess);
+  ASSERT_EQ(ConversionPages::storeSplitWordId(&record, word, 25), kResultSuccess);
   EXPECT_EQ(record.candidate.unitIds[0] | (record.candidate.unitIds[1] << 16), word);
   EXPECT_EQ(record.candidate.unitCount, 1);
   EXPECT_EQ(record.candidate.wordId, kWordCandidateNoWord);
@@ -221,11 +230,11 @@ TEST_F(ConversionPagesTest, FillsTextsFromWordIds) {
   r[1]->word.wordId = makeWordId(kGuo, kChinese);
   r[2]->word.wordId = makeWordId(250, kChinese);
   uint16_t count = 2;
-  ASSERT_EQ(core_.fillTextsFromWordIds(r, count), kResultSuccess);
+  ASSERT_EQ(conversionPages().fillTextsFromWordIds(r, count), kResultSuccess);
   EXPECT_EQ(textOf(r[0]), kLong) << "a word of 60 units is filled whole";
   EXPECT_EQ(textOf(r[1]), u"國");
   count = 3;
-  EXPECT_NE(core_.fillTextsFromWordIds(r, count), kResultSuccess);
+  EXPECT_NE(conversionPages().fillTextsFromWordIds(r, count), kResultSuccess);
 }
 
 }  // namespace

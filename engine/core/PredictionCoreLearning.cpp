@@ -26,6 +26,10 @@ constexpr EngineResult kResultUserWordSkipped = 120;
 constexpr EngineResult kResultMissingNode = 110;
 constexpr uint32_t kDefaultIncrement = 2;
 constexpr uint32_t kStrongIncrement = 4;
+// What a sentence start the user writes gains beyond the increment: the count the default English
+// data gives its likeliest sentence start (a language model's guesses at a spoken sentence's first
+// word), so that the starts the user writes come before the data's own from their first use.
+constexpr uint32_t kSentenceStartLift = 2000;
 constexpr double kBatchWeight = 0.5;
 
 bool isLearnable(uint8_t kind) { return kind == 1 || kind == 4 || kind == 8 || kind == 10; }
@@ -161,7 +165,8 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
   const bool bothAbbreviations = kindOf(previous) == kTokenAbbreviation && kind == 4;
   const bool marker = wordIdIndex(sentenceStartWordId_) != 0;
   if (previousId == 0 && earlierId == 0 && marker) {
-    result = raiseSequence({sentenceStartWordId_, word}, option, increment, substitution);
+    result = raiseSequence({sentenceStartWordId_, word}, option, increment + kSentenceStartLift,
+                           substitution);
     if (result != kResultSuccess) return result;
   } else if (previousId != 0 && earlierId == 0 && marker && !bothAbbreviations) {
     result =
@@ -449,7 +454,7 @@ EngineResult PredictionCore::forgetWordInContext(TokenNode* earlier, TokenNode* 
   const bool marker = wordIdIndex(sentenceStartWordId_) != 0;
   if (previousId == 0 && earlierId == 0 && marker) {
     step(dictionaryManager()->updatePairCount(sentenceStartWordId_, word, option, kContextKindPairs,
-                                              -amount, 0),
+                                              -(amount + int32_t{kSentenceStartLift}), 0),
          __LINE__);
   } else if (previousId != 0 && earlierId == 0 && marker) {
     step(dictionaryManager()->updateTripleCount(sentenceStartWordId_, previousId, word, option,

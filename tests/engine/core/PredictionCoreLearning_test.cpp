@@ -24,11 +24,21 @@ TEST_F(LearningTest, WordsPairsTriplesAndTheSentenceStart) {
   EXPECT_EQ(pair(alpha, beta), 2);
   EXPECT_EQ(pair(beta, gamma), 2);
   EXPECT_EQ(triple(alpha, beta, gamma), 2);
-  EXPECT_EQ(pair(marker_, alpha), 2) << "the first word follows the sentence start";
+  EXPECT_EQ(pair(marker_, alpha), 2002) << "the first word follows the sentence start, lifted";
   EXPECT_EQ(triple(marker_, alpha, beta), 2) << "the second word after one word";
 
   ASSERT_EQ(commit({{1, u"alpha"}, {2, u" "}, {1, u"beta"}}, 2), kResultSuccess);
   EXPECT_EQ(pair(alpha, beta), 6) << "mode 2 learns by 4";
+}
+
+TEST_F(LearningTest, ASentenceStartWrittenOnceComesBeforeTheDataOwnStarts) {
+  WordId likeliest = 0;
+  ASSERT_EQ(english_->findWord(u"ea", &likeliest), kResultSuccess);
+  // The default English data counts its likeliest sentence start 2000.
+  ASSERT_EQ(manager_->updatePairCount(marker_, likeliest, 1, kContextKindPairs, 2000, 0),
+            kResultSuccess);
+  ASSERT_EQ(commit({{1, u"alpha"}}), kResultSuccess);
+  EXPECT_GT(pair(marker_, id(u"alpha")), pair(marker_, likeliest));
 }
 
 TEST_F(LearningTest, WhichKindsKeepOrBreakTheContext) {
@@ -141,9 +151,9 @@ TEST_F(LearningTest, ForgettingMirrorsLearning) {
   EXPECT_EQ(pair(alpha, beta), 2);
   EXPECT_EQ(triple(marker_, alpha, beta), 2);
 
-  // The first word of a text mirrors its sentence-start pair.
+  // The first word of a text mirrors its sentence-start pair, lift included.
   EXPECT_EQ(core_.forgetWordInContext(nullptr, nullptr, nodes_[0].get(), 0), kResultSuccess);
-  EXPECT_EQ(pair(marker_, alpha), 2);
+  EXPECT_EQ(pair(marker_, alpha), 2002);
   EXPECT_EQ(core_.forgetWordInContext(nullptr, nullptr, nullptr, 0), 110);
 }
 

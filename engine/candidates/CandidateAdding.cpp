@@ -1,9 +1,5 @@
-// The one appending operation of the candidate builders and the small producers beside it: cache
-// candidates ranked by the context caches, the case and width variants of the typed text, the
-// user words that complete the typed text, and the text of a ranked candidate.
-//
-// Every candidate the builders deliver is also recorded in the page cache of the conversion
-// input (one list per delivered page), so that a page asked for again is replayed as it was.
+#include "engine/candidates/CandidateAdding.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -15,7 +11,8 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/TokenNode.h"
 #include "input/session/SessionRecords.h"
@@ -97,9 +94,9 @@ void copyInputKeys(const InputRecord& input, SuggestionEntry* entry) {
   }
 }
 
-EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryList* list,
-                                          const InputRecord* input, int32_t kind, uint8_t samePage,
-                                          uint8_t listUntouched, int32_t id) {
+EngineResult CandidateAdding::addCandidate(const char16_t* text, SuggestionEntryList* list,
+                                           const InputRecord* input, int32_t kind, uint8_t samePage,
+                                           uint8_t listUntouched, int32_t id) {
   if (text == nullptr || list == nullptr) return reportedMissing(__LINE__);
   const size_t length = unicodeStringLength(text);
   if (length == 0) return kResultSuccess;
@@ -126,7 +123,7 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
   record.kind = static_cast<uint16_t>(kind);
   record.inputLength = 0;
   WordId word = 0;
-  DictionaryBase* dictionary = words_.currentLanguageDictionary();
+  DictionaryBase* dictionary = services_.words.currentLanguageDictionary();
   if (dictionary != nullptr && dictionary->findWord(text, &word) == kResultSuccess && word != 0) {
     record.candidate.unitIds[0] = wordIdIndex(word);
     record.candidate.unitCount = 1;
@@ -147,8 +144,8 @@ EngineResult PredictionCore::addCandidate(const char16_t* text, SuggestionEntryL
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::collectCacheCandidates(const CacheCollection& collection,
-                                                    uint16_t* count) {
+EngineResult CandidateAdding::collectCacheCandidates(const CacheCollection& collection,
+                                                     uint16_t* count) {
   // The core's table has kNextWordTableSize entries, whatever capacity the caller names.
   CacheCollection bounded = collection;
   bounded.capacity =
@@ -157,9 +154,9 @@ EngineResult PredictionCore::collectCacheCandidates(const CacheCollection& colle
                                     state_.tables.nextWords);
 }
 
-EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& collection,
-                                                        uint16_t* count, BestNList* list,
-                                                        NextWordPrediction* table) {
+EngineResult CandidateAdding::collectCacheCandidatesInto(const CacheCollection& collection,
+                                                         uint16_t* count, BestNList* list,
+                                                         NextWordPrediction* table) {
   if (count == nullptr || list == nullptr || table == nullptr) return kResultMissingObject;
   *count = 0;
   list->reset(0);
@@ -168,17 +165,17 @@ EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& c
       static_cast<uint16_t>(state_.sources.cacheCandidateLimit) < limit)
     limit = static_cast<uint16_t>(state_.sources.cacheCandidateLimit);
   list->limit = limit;
-  if (dictionaryManager() == nullptr) return kResultSuccess;
+  if (services_.dictionaries == nullptr) return kResultSuccess;
 
   EngineResult result = kResultFalse;
   if (collection.bestWords != 0 && collection.forceRanking != 1) {
-    result = dictionaryManager()->exportBestWordsForLanguage(
+    result = services_.dictionaries->exportBestWordsForLanguage(
         list, collection.dictionaryId, 1, collection.exclusions, collection.filter);
   } else if (collection.rangeLists != nullptr) {
     ResultIdRecord user;
     user.ids = reinterpret_cast<const int32_t*>(collection.userIds);
     user.count = collection.userIds != nullptr ? collection.userIdCount : 0;
-    result = dictionaryManager()->rankWordIdListsForLanguage(
+    result = services_.dictionaries->rankWordIdListsForLanguage(
         collection.rangeLists, user, list, collection.dictionaryId, 1, collection.userWordsOnly);
   }
   if (result != kResultSuccess || list->count == 0) return kResultSuccess;
@@ -197,7 +194,7 @@ EngineResult PredictionCore::collectCacheCandidatesInto(const CacheCollection& c
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::prepareTypedVariants(const InputRecord* input) {
+EngineResult CandidateAdding::prepareTypedVariants(const InputRecord* input) {
   if (input == nullptr) return kResultMissingObject;
   const char16_t* typed = input->mappedReading;
   const size_t length = unicodeStringLengthWithin(typed, kInputBufferUnits);
@@ -227,7 +224,7 @@ EngineResult PredictionCore::prepareTypedVariants(const InputRecord* input) {
   return kResultSuccess;
 }
 
-const char16_t* PredictionCore::nextTypedVariant(int* index) {
+const char16_t* CandidateAdding::nextTypedVariant(int* index) {
   if (index == nullptr) return nullptr;
   if (*index == 0) {
     for (int i = 0; i < kTypedVariantCount; ++i) {
@@ -241,7 +238,7 @@ const char16_t* PredictionCore::nextTypedVariant(int* index) {
   return state_.sources.typedVariants[*index].text;
 }
 
-void PredictionCore::markTypedVariantUsed(int index) {
+void CandidateAdding::markTypedVariantUsed(int index) {
   if (index >= 0 && index < kTypedVariantCount) state_.sources.typedVariants[index].used = 1;
 }
 
@@ -251,13 +248,13 @@ bool sameText(const char16_t* a, const char16_t* b) { return unicodeCompare(a, b
 
 }  // namespace
 
-EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
-                                                    const InputRecord* input, uint64_t* added,
-                                                    uint64_t limit, uint8_t samePage) {
+EngineResult CandidateAdding::addUserWordCompletions(SuggestionEntryList* list,
+                                                     const InputRecord* input, uint64_t* added,
+                                                     uint64_t limit, uint8_t samePage) {
   if (list == nullptr || input == nullptr || added == nullptr) return reportedMissing(__LINE__);
   *added = 0;
-  if (userDictionary() == nullptr) return kResultOutOfMemory;
-  UserDictionary* user = static_cast<UserDictionary*>(userDictionary());
+  if (services_.userDictionary == nullptr) return kResultOutOfMemory;
+  UserDictionary* user = static_cast<UserDictionary*>(services_.userDictionary);
 
   // The words found for the input wait here until they are delivered, so that a later page
   // continues where the last one stopped instead of offering the first words again.
@@ -270,7 +267,7 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
     uint8_t exact = 0;
     user->findWordsByPrefix(text, n, &words, 0, 0, 0, &exact, 0);
   };
-  const bool romaji = isRomajiInputType(currentInputType());
+  const bool romaji = isRomajiInputType(services_.inputType);
   const char16_t* typed = input->mappedReading;
   const char16_t* first = input->kanaReading[0] != 0 ? input->kanaReading : input->keyBuffer;
   if (romaji) {
@@ -292,14 +289,14 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
       const WordId word = words.front();
       char16_t text[kWordTextUnits] = {};
       uint8_t attribute = 0;
-      if (words_.getWordText(word, text, &attribute) == kResultSuccess) {
+      if (services_.words.getWordText(word, text, &attribute) == kResultSuccess) {
         if ((attribute & kStoredCaseAttributes) == kStoredCaseAttributes) {
           char16_t cased[kWordTextUnits];
-          if (applyStoredCase(word, cased, text) == kResultSuccess)
+          if (services_.storedCase.apply(word, cased, text) == kResultSuccess)
             std::memcpy(text, cased, sizeof text);
         }
         uint64_t length = unicodeStringLength(text);
-        applyCandidateCase(text, &length, kWordTextUnits, attribute, 0);
+        steps_.applyCandidateCase(text, &length, kWordTextUnits, attribute, 0);
         SuggestionEntry* entry = createEngineObject<SuggestionEntry>(
             1, text, unicodeStringLength(text), static_cast<int32_t>(word));
         if (entry == nullptr || !appendEntry(list, entry)) {
@@ -321,22 +318,22 @@ EngineResult PredictionCore::addUserWordCompletions(SuggestionEntryList* list,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::fillCandidateText(TokenNode*, RankedSuggestion* candidate) {
+EngineResult CandidateAdding::fillCandidateText(TokenNode*, RankedSuggestion* candidate) {
   if (candidate == nullptr) return kResultMissingObject;
   return fillWordText(&candidate->word);
 }
 
-EngineResult PredictionCore::fillWordText(SuggestionWord* filled) {
+EngineResult CandidateAdding::fillWordText(SuggestionWord* filled) {
   if (filled == nullptr) return kResultMissingObject;
   SuggestionWord& word = *filled;
   char16_t text[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult result = words_.getWordText(word.wordId, text, &attribute);
+  const EngineResult result = services_.words.getWordText(word.wordId, text, &attribute);
   if (result != kResultSuccess) return result;
   const char16_t* chosen = text;
   char16_t cased[kWordTextUnits];
   if ((attribute & kStoredCaseAttributes) == kStoredCaseAttributes &&
-      applyStoredCase(word.wordId, cased, text) == kResultSuccess)
+      services_.storedCase.apply(word.wordId, cased, text) == kResultSuccess)
     chosen = cased;
   const size_t length = unicodeStringLength(chosen);
   word.text.assign(chosen, length);

@@ -1,6 +1,5 @@
-// Post-processing of a suggestion pass's array: re-ranking by length against the typed text,
-// avoiding a continuation the previous word already had, removing duplicates, preparing the shown
-// candidates, and completing a joining candidate into a two-word phrase.
+#include "engine/candidates/CandidateReranking.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -9,7 +8,10 @@
 #include "UnicodeText.h"
 #include "engine/candidates/ContextWords.h"
 #include "engine/candidates/SuggestionPass.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/ScoringParameters.h"
+#include "engine/core/WordLookup.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
@@ -69,8 +71,7 @@ const Token* followingContextToken(const TokenNode* node, const TokenNode* end) 
 
 }  // namespace
 
-LengthRankingSettings PredictionCore::keyedLengthSettings() const {
-  const ScoringParameters& p = scoringParameters_;
+LengthRankingSettings CandidateReranking::keyedLengthSettings(const ScoringParameters& p) {
   LengthRankingSettings s;
   s.smallest = p.option109;
   s.largest = p.option110;
@@ -87,10 +88,10 @@ LengthRankingSettings PredictionCore::keyedLengthSettings() const {
   return s;
 }
 
-EngineResult PredictionCore::rerankByLength(const LengthRankingSettings& settings,
-                                            uint64_t typedLength, uint16_t count,
-                                            RankedSuggestion** candidates, uint16_t firstGroup,
-                                            uint16_t secondGroup) {
+EngineResult CandidateReranking::rerankByLength(const LengthRankingSettings& settings,
+                                                uint64_t typedLength, uint16_t count,
+                                                RankedSuggestion** candidates, uint16_t firstGroup,
+                                                uint16_t secondGroup) {
   if (count == 0 || candidates == nullptr || settings.enabled == 0) return kResultSuccess;
   if (static_cast<int64_t>(typedLength) < settings.smallest ||
       static_cast<int64_t>(typedLength) > settings.largest)
@@ -121,8 +122,8 @@ EngineResult PredictionCore::rerankByLength(const LengthRankingSettings& setting
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                                       RankedSuggestion** candidates) {
+EngineResult CandidateReranking::avoidRepeatedContinuation(TokenNode* context, uint16_t count,
+                                                           RankedSuggestion** candidates) {
   if (context == nullptr) return kResultSuccess;
   TokenNode* w = context;
   while (w != nullptr && !ContextWords::isContextToken(w->token(), true)) w = w->previous();
@@ -155,7 +156,7 @@ EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint1
       const Token* following = followingContextToken(at, w);
       if (following == nullptr || !following->hasText()) continue;
       if (candidates[i]->word.text.isEmpty()) {
-        const EngineResult filled = fillCandidateText(nullptr, candidates[i]);
+        const EngineResult filled = steps_.fillCandidateText(nullptr, candidates[i]);
         if (filled != kResultSuccess) return filled;
       }
       compared = true;
@@ -168,19 +169,19 @@ EngineResult PredictionCore::avoidRepeatedContinuation(TokenNode* context, uint1
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                                        RankedSuggestion** candidates,
-                                                        uint16_t limit, uint16_t* count,
-                                                        uint16_t secondLimit) {
+EngineResult CandidateReranking::removeDuplicateSuggestions(const SuggestionPassRequest& request,
+                                                            RankedSuggestion** candidates,
+                                                            uint16_t limit, uint16_t* count,
+                                                            uint16_t secondLimit) {
   if (candidates == nullptr || count == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint16_t n = std::min(limit, secondLimit);
   EngineResult status = kResultSuccess;
   for (uint16_t i = 0; i < n && i < *count; ++i) {
-    status = prepareCandidate(request, candidates[i]);
+    status = steps_.prepareCandidate(request, candidates[i]);
     if (status != kResultSuccess) return status;
     if ((candidates[i]->word.flags & kCandidatePhraseDuplicate) != 0) continue;
     for (uint16_t j = i + 1; j < n && j < *count; ++j) {
-      status = prepareCandidate(request, candidates[j]);
+      status = steps_.prepareCandidate(request, candidates[j]);
       if (status != kResultSuccess) return status;
       RankedSuggestion* later = candidates[j];
       if ((later->word.flags & kCandidatePhraseDuplicate) != 0) continue;
@@ -197,25 +198,25 @@ EngineResult PredictionCore::removeDuplicateSuggestions(const SuggestionPassRequ
   return status;
 }
 
-EngineResult PredictionCore::prepareTopCandidates(const SuggestionPassRequest& request,
-                                                  RankedSuggestion** candidates, uint16_t count,
-                                                  uint16_t limit, uint8_t* userWord) {
+EngineResult CandidateReranking::prepareTopCandidates(const SuggestionPassRequest& request,
+                                                      RankedSuggestion** candidates, uint16_t count,
+                                                      uint16_t limit, uint8_t* userWord) {
   if (candidates == nullptr) return reported(kResultMissingObject, __LINE__);
   EngineResult status = kResultSuccess;
   for (int32_t i = std::min(count, limit) - 1; i >= 0 && status == kResultSuccess; --i) {
     const uint8_t slot = wordIdSlotByte(candidates[i]->word.wordId);
     if (slot == kHangulDictionaryB || slot == kHangulDictionaryS) {
-      status = fillKoreanCandidateText(candidates[i]);
+      status = steps_.fillKoreanCandidateText(candidates[i]);
     } else {
-      status = prepareCandidate(request, candidates[i]);
+      status = steps_.prepareCandidate(request, candidates[i]);
     }
     if (slot == kUserSlot && userWord != nullptr) *userWord = 1;
   }
   return status;
 }
 
-EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request,
-                                            RankedSuggestion* candidate) {
+EngineResult CandidateReranking::completePhrase(const SuggestionPassRequest& request,
+                                                RankedSuggestion* candidate) {
   if (candidate == nullptr) return reported(kResultMissingObject, __LINE__);
   PooledTokenNode wordNode;
   wordNode.setHeapFlag(0);
@@ -226,7 +227,7 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
   wordNode.linkAside(request.contextNode, nullptr);
   if (state_.phraseCandidates == nullptr) {
     const EngineResult made =
-        createRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
+        steps_.createRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
     if (made != kResultSuccess) return made;
   }
 
@@ -262,20 +263,20 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
     args.resultLimit = exact ? state_.tables.capacity : 1;
   }
   uint16_t found = 0;
-  const EngineResult result = runSuggestionPass(args, &found);
+  const EngineResult result = steps_.runSuggestionPass(args, &found);
   if (result == kResultSuccess) {
     if (args.resultLimit == state_.tables.capacity && found > 1) {
       const uint64_t first = state_.phrasePairCount;
-      const EngineResult grown = growPhrasePairs(first + found - 1);
+      const EngineResult grown = steps_.growPhrasePairs(first + found - 1);
       if (grown != kResultSuccess) {
-        resetPhraseCompletionCandidates();
+        steps_.resetPhraseCompletionCandidates();
         return grown;
       }
       for (uint16_t k = 1; k < found; ++k) {
         PhraseCompletionPair& pair = state_.phrasePairs[first + k - 1];
         if (!pair.word.assign(candidate->word) ||
             !pair.followingWord.assign(state_.phraseCandidates[k]->word)) {
-          resetPhraseCompletionCandidates();
+          steps_.resetPhraseCompletionCandidates();
           return reported(kResultOutOfMemory, __LINE__);
         }
       }
@@ -285,6 +286,6 @@ EngineResult PredictionCore::completePhrase(const SuggestionPassRequest& request
       state_.phraseCandidates[0]->word.reset();
     }
   }
-  resetPhraseCompletionCandidates();
+  steps_.resetPhraseCompletionCandidates();
   return result;
 }

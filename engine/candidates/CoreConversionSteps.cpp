@@ -2,6 +2,7 @@
 
 #include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionContext.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreConversionContextPredictions.h"
 #include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
@@ -58,7 +59,7 @@ template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::prepareInputKeys(InputRecord* input,
                                                           uint8_t* needsConversion,
                                                           int32_t inputType) {
-  return core_.prepareInputKeys(input, needsConversion, inputType);
+  return coreInputKeyPreparation(core_).prepareInputKeys(input, needsConversion, inputType);
 }
 
 template <typename Steps>
@@ -67,7 +68,8 @@ EngineResult CoreConversionSteps<Steps>::convertWithoutLastSegment(InputRecord* 
                                                                    uint8_t* first, uint8_t* second,
                                                                    uint8_t* third,
                                                                    uint8_t* length) {
-  return core_.convertWithoutLastSegment(input, dictionaryId, first, second, third, length);
+  return coreInputKeyPreparation(core_).convertWithoutLastSegment(input, dictionaryId, first,
+                                                                  second, third, length);
 }
 
 template <typename Steps>

@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreConversionPages.h"
 #include "engine/core/PredictionCore.h"
 
@@ -26,14 +27,15 @@ EngineResult CoreKanaCandidateBuilder::addCandidate(const char16_t* text, Sugges
                                                     const InputRecord* input, int32_t kind,
                                                     uint8_t samePage, uint8_t listUntouched,
                                                     int32_t id) {
-  return core_.addCandidate(text, list, input, kind, samePage, listUntouched, id);
+  return CoreCandidateAdding(core_).addCandidate(text, list, input, kind, samePage, listUntouched,
+                                                 id);
 }
 
 EngineResult CoreKanaCandidateBuilder::addUserWordCompletions(SuggestionEntryList* list,
                                                               const InputRecord* input,
                                                               uint64_t* added, uint64_t limit,
                                                               uint8_t samePage) {
-  return core_.addUserWordCompletions(list, input, added, limit, samePage);
+  return CoreCandidateAdding(core_).addUserWordCompletions(list, input, added, limit, samePage);
 }
 
 EngineResult CoreKanaCandidateBuilder::addAutoTextSuggestions(const char16_t* typed,
@@ -45,30 +47,30 @@ EngineResult CoreKanaCandidateBuilder::addAutoTextSuggestions(const char16_t* ty
 EngineResult CoreKanaCandidateBuilder::addNumberFormCandidates(SuggestionEntryList* output,
                                                                InputRecord* input, uint64_t limit,
                                                                uint8_t* samePage, int32_t kind) {
-  return core_.addNumberFormCandidates(output, input, limit, samePage, kind);
+  return CoreNumberForms(core_).addNumberFormCandidates(output, input, limit, samePage, kind);
 }
 
 EngineResult CoreKanaCandidateBuilder::addNumberReadingCandidates(const char16_t* reading,
                                                                   SuggestionEntryList* output,
                                                                   int32_t kind, uint64_t limit,
                                                                   uint8_t samePage) {
-  return core_.addNumberReadingCandidates(reading, output, kind, limit, samePage);
+  return CoreNumberForms(core_).addNumberReadingCandidates(reading, output, kind, limit, samePage);
 }
 
 EngineResult CoreKanaCandidateBuilder::addRelativeDateCandidates(const InputRecord* input,
                                                                  SuggestionEntryList* list,
                                                                  uint8_t samePage) {
-  return core_.addRelativeDateCandidates(input, list, samePage);
+  return CoreDateExpressions(core_).addRelativeDateCandidates(input, list, samePage);
 }
 
 EngineResult CoreKanaCandidateBuilder::prepareTypedVariants(const InputRecord* input) {
-  return core_.prepareTypedVariants(input);
+  return CoreCandidateAdding(core_).prepareTypedVariants(input);
 }
 
 const char16_t* CoreKanaCandidateBuilder::nextTypedVariant(int* index) {
-  return core_.nextTypedVariant(index);
+  return CoreCandidateAdding(core_).nextTypedVariant(index);
 }
 
 void CoreKanaCandidateBuilder::markTypedVariantUsed(int index) {
-  core_.markTypedVariantUsed(index);
+  CoreCandidateAdding(core_).markTypedVariantUsed(index);
 }

@@ -1,12 +1,12 @@
-// Written dates and times as candidates: the date, year, month or time a relative date word means
-// (from the local clock), and the times and dates read from typed digits.
+#include "engine/candidates/DateExpressions.h"
+
 #include <algorithm>
 #include <string>
 
 #include "UnicodeText.h"
+#include "engine/candidates/CandidateAdding.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
 
 namespace {
@@ -71,9 +71,9 @@ Text& hourText(Text& text, int32_t hour) { return hour == 0 ? text.add(u"0") : t
 
 }  // namespace
 
-EngineResult PredictionCore::addDateForms(int32_t day, int32_t month, int32_t year,
-                                          const InputRecord* input, SuggestionEntryList* list,
-                                          uint8_t) {
+EngineResult DateExpressions::addDateForms(int32_t day, int32_t month, int32_t year,
+                                           const InputRecord* input, SuggestionEntryList* list,
+                                           uint8_t) {
   if (input == nullptr || list == nullptr) return kResultMissingObject;
   Text japanese, dashed, slashed;
   japanese.number(year).add(kYearSign).number(month).add(kMonthSign).number(day).add(kDaySign);
@@ -82,34 +82,35 @@ EngineResult PredictionCore::addDateForms(int32_t day, int32_t month, int32_t ye
   const int32_t weekday = ZOMTime_DayOfWeek(year, month, day);
   const char16_t* weekdayName = weekday >= 0 && weekday < 7 ? kWeekdayNames[weekday] : u"";
   for (const char16_t* form : {japanese.c_str(), dashed.c_str(), slashed.c_str(), weekdayName}) {
-    const EngineResult result = addCandidate(form, list, nullptr, kRelativeDateKind, 1, 0, -1);
+    const EngineResult result =
+        adding_.addCandidate(form, list, nullptr, kRelativeDateKind, 1, 0, -1);
     if (result != kResultSuccess) return result;
   }
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::addYearForm(int32_t year, SuggestionEntryList* list, uint8_t) {
+EngineResult DateExpressions::addYearForm(int32_t year, SuggestionEntryList* list, uint8_t) {
   if (list == nullptr) return kResultMissingObject;
   Text text;
   text.number(year).add(kYearSign);
-  return addCandidate(text.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
+  return adding_.addCandidate(text.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
 }
 
-EngineResult PredictionCore::addMonthForm(int32_t month, SuggestionEntryList* list, uint8_t) {
+EngineResult DateExpressions::addMonthForm(int32_t month, SuggestionEntryList* list, uint8_t) {
   if (list == nullptr) return kResultMissingObject;
   Text text;
   text.number(month).add(kMonthSign);
-  return addCandidate(text.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
+  return adding_.addCandidate(text.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
 }
 
-EngineResult PredictionCore::addRelativeDateCandidates(const InputRecord* input,
-                                                       SuggestionEntryList* list,
-                                                       uint8_t samePage) {
+EngineResult DateExpressions::addRelativeDateCandidates(const InputRecord* input,
+                                                        SuggestionEntryList* list,
+                                                        uint8_t samePage) {
   if (input == nullptr || list == nullptr) return kResultMissingObject;
   const uint64_t length = input->keyText.length();
   if (length >= kRelativeWordUnits) return kResultIncompleteCopy;
   const std::map<std::u16string, uint32_t>* table =
-      cjkBridge_ != nullptr ? cjkBridge_->dateWordTable() : nullptr;
+      services_.bridge != nullptr ? services_.bridge->dateWordTable() : nullptr;
   if (table == nullptr) return kResultSuccess;
   const auto found = table->find(std::u16string(input->keyText.data(), length));
   if (found == table->end() || found->second > kLastRelativeCode) return kResultSuccess;
@@ -163,9 +164,9 @@ EngineResult PredictionCore::addRelativeDateCandidates(const InputRecord* input,
       }
       third.add(kHourSign);
       (mi == 0 ? third.add(u"0") : third.number(mi)).add(kMinuteSign);
-      addCandidate(first.c_str(), list, nullptr, kRelativeDateKind, samePage, 0, -1);
-      addCandidate(second.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
-      return addCandidate(third.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
+      adding_.addCandidate(first.c_str(), list, nullptr, kRelativeDateKind, samePage, 0, -1);
+      adding_.addCandidate(second.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
+      return adding_.addCandidate(third.c_str(), list, nullptr, kRelativeDateKind, 1, 0, -1);
     }
     default:
       break;
@@ -178,14 +179,14 @@ EngineResult PredictionCore::addRelativeDateCandidates(const InputRecord* input,
   return addDateForms(d, m, y, input, list, 1);
 }
 
-EngineResult PredictionCore::addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
-                                                        const std::vector<LeadingZeroFlags>& flags,
-                                                        const char16_t* digits, uint64_t count,
-                                                        SuggestionEntryList* list, int order,
-                                                        uint16_t limit, uint8_t fullWidth) {
+EngineResult DateExpressions::addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
+                                                         const std::vector<LeadingZeroFlags>& flags,
+                                                         const char16_t* digits, uint64_t count,
+                                                         SuggestionEntryList* list, int order,
+                                                         uint16_t limit, uint8_t fullWidth) {
   if (digits == nullptr || list == nullptr) return kResultMissingObject;
   if (records.empty() || records.size() != flags.size()) return kResultNullText;
-  const bool japanese = isJapaneseInputType(currentInputType());
+  const bool japanese = isJapaneseInputType(services_.inputType);
   if (japanese && count > 4) return kResultSuccess;
   const auto digit = [&](uint64_t i) -> char16_t { return i <= count ? digits[i - 1] : 0; };
   const auto pair = [&](uint64_t i) { return (digit(i) - u'0') * 10 + (digit(i + 1) - u'0'); };
@@ -203,7 +204,7 @@ EngineResult PredictionCore::addDigitTimeDateCandidates(const std::vector<ZOMDat
       text.add(digit(1)).add(digit(2)).add(u":").add(digit(3)).add(digit(4));
       if (count == 6) text.add(u":").add(digit(5)).add(digit(6));
       const EngineResult result =
-          addCandidate(text.c_str(), list, nullptr, kDigitFormKind, 1, 0, -1);
+          adding_.addCandidate(text.c_str(), list, nullptr, kDigitFormKind, 1, 0, -1);
       if (result != kResultSuccess) return result;
       timesFromRecords = false;
     }
@@ -278,7 +279,7 @@ EngineResult PredictionCore::addDigitTimeDateCandidates(const std::vector<ZOMDat
         shown = toggled.c_str();
       }
       const EngineResult result =
-          addCandidate(shown.c_str(), list, nullptr, kDigitFormKind, 1, 0, -1);
+          adding_.addCandidate(shown.c_str(), list, nullptr, kDigitFormKind, 1, 0, -1);
       if (result != kResultSuccess) return result;
     }
   }

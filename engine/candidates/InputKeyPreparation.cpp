@@ -1,12 +1,5 @@
-// Preparation of typed CJK keys before a conversion: the keys before the cursor are split into the
-// active converter's syllable segments (stroke wildcards "?" and typed apostrophes taken into
-// account), the previous split is reused while the keys stay the same, and the builder learns
-// whether the input needs phrase conversion (more than one segment, or for stroke input a typed
-// apostrophe). The shorter conversions of the same keys convert all pending segments but the last
-// through a reduced copy of the input record.
-//
-// The segment array's flag byte is its pending count: the segments of the current conversion
-// still to be converted. Its text buffer keeps the lower-cased keys of the last split.
+#include "engine/candidates/InputKeyPreparation.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,7 +7,8 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/WordLookup.h"
+#include "input/session/SessionRecords.h"
 #include "zomsystem/zomstrings_case.h"
 
 namespace {
@@ -38,27 +32,27 @@ uint8_t needsPhrases(uint32_t bridgeType, bool separator, uint64_t segmentCount)
 
 }  // namespace
 
-void PredictionCore::resetSegmentation(SegmentArray* segments, int32_t keep) {
+void InputKeyPreparation::resetSegmentation(SegmentArray* segments, int32_t keep) {
   if (segments == nullptr || keep != 0) return;
-  clearSegments(segments, words_.currentLanguageId(), currentInputType());
+  clearSegments(segments, services_.words.currentLanguageId(), services_.inputType);
 }
 
-EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needsConversion,
-                                              int32_t inputType) {
+EngineResult InputKeyPreparation::prepareInputKeys(InputRecord* input, uint8_t* needsConversion,
+                                                   int32_t inputType) {
   if (input == nullptr || input->keyCursor == 0) return kResultNullText;
   uint8_t ignored = 0;
   uint8_t& needs = needsConversion != nullptr ? *needsConversion : ignored;
   needs = 0;
-  const uint32_t bridgeType = currentInputType();
+  const uint32_t bridgeType = services_.inputType;
   const uint32_t type = inputType == 1 ? bridgeType : static_cast<uint32_t>(inputType);
   // The key buffer holds at most 254 keys, whatever the cursor says.
   const uint64_t n = std::min<uint64_t>(input->keyCursor, kMaxKeys);
   const bool wildcard =
-      type == kInputTypeStrokeKeys && contains(cjkBridge_, input->keyBuffer, n, kWildcard);
+      type == kInputTypeStrokeKeys && contains(services_.bridge, input->keyBuffer, n, kWildcard);
   char16_t keys[kInputBufferUnits] = {};
   std::copy_n(input->keyBuffer, n, keys);
   if (isZhuyinInputType(type)) separateFirstTones(keys, n);
-  bool separator = !isJapaneseInputType(type) && contains(cjkBridge_, keys, n, kSeparator);
+  bool separator = !isJapaneseInputType(type) && contains(services_.bridge, keys, n, kSeparator);
 
   SegmentArray& segments = input->segments;
   if (segments.segmentCount != 0 &&
@@ -85,20 +79,20 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
       segments.index[0] = length;
       return kResultSuccess;
     }
-    separator = contains(cjkBridge_, beforeWildcard, kept, kSeparator);
+    separator = contains(services_.bridge, beforeWildcard, kept, kSeparator);
   } else {
     if (ZOMStrings_ToLower16(lowered, kInputBufferUnits, keys, 1) != 0) return kResultFalse;
     loweredLength = n;
   }
 
   EngineResult split = kResultMissingObject;
-  if (cjkBridge_ != nullptr) {
+  if (services_.bridge != nullptr) {
     if (bridgeType == kInputTypeStrokeKeys && (wildcard || separator)) {
-      split = cjkBridge_->splitStrokeInput(keys, n, &segments);
+      split = services_.bridge->splitStrokeInput(keys, n, &segments);
     } else if (separator) {
-      split = cjkBridge_->splitAtApostrophes(lowered, loweredLength, &segments);
+      split = services_.bridge->splitAtApostrophes(lowered, loweredLength, &segments);
     } else {
-      split = cjkBridge_->splitSyllables(lowered, loweredLength, &segments);
+      split = services_.bridge->splitSyllables(lowered, loweredLength, &segments);
     }
   }
   if (split != kResultSuccess) return split;
@@ -108,9 +102,10 @@ EngineResult PredictionCore::prepareInputKeys(InputRecord* input, uint8_t* needs
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId,
-                                                       uint8_t* first, uint8_t* second,
-                                                       uint8_t* third, uint8_t* length) {
+EngineResult InputKeyPreparation::convertWithoutLastSegment(InputRecord* input,
+                                                            uint8_t dictionaryId, uint8_t* first,
+                                                            uint8_t* second, uint8_t* third,
+                                                            uint8_t* length) {
   ConversionCandidateState& state = state_.conversion;
   if (!makeWorkRecord(&state.reducedRecord)) return kResultOutOfMemory;
   InputRecord& reduced = *state.reducedRecord;
@@ -133,15 +128,15 @@ EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8
     std::copy_n(segment.text.data(), size, joined + total);
     total += size;
     const char16_t next = total < kMaxKeys ? input->keyBuffer[total] : u'\0';
-    const bool firstTone = next == u' ' && isZhuyinInputType(currentInputType());
+    const bool firstTone = next == u' ' && isZhuyinInputType(services_.inputType);
     if (i + 1 < n && total < kMaxKeys && (next == kSeparator || firstTone)) {
       joined[total++] = kSeparator;
       separated = 1;
     }
     int32_t initial = 0;
     if ((input->converterFlag == 1 && size == 1) ||
-        (size == 2 && cjkBridge_ != nullptr &&
-         cjkBridge_->isTwoLetterInitial(segment.text.data(), &initial) == kResultSuccess &&
+        (size == 2 && services_.bridge != nullptr &&
+         services_.bridge->isTwoLetterInitial(segment.text.data(), &initial) == kResultSuccess &&
          initial == 1)) {
       separated = 1;
     }
@@ -166,17 +161,17 @@ EngineResult PredictionCore::convertWithoutLastSegment(InputRecord* input, uint8
   uint8_t firstFlag = 0;
   uint8_t thirdFlag = 0;
   EngineResult result = kResultMissingObject;
-  if (cjkBridge_ != nullptr) {
-    if (isJapaneseInputType(cjkBridge_->inputType())) {
+  if (services_.bridge != nullptr) {
+    if (isJapaneseInputType(services_.bridge->inputType())) {
       const uint8_t exact = dictionaryId == kJapanese || second == nullptr ? 1 : 0;
-      result = cjkBridge_->buildJapaneseCandidates(
+      result = services_.bridge->buildJapaneseCandidates(
           &reduced, &state.secondary(), &state.primary(), &state.leading(), &firstFlag, 1,
           separated, dictionaryId, exact, &thirdFlag, 1, 0, 0, 1, 1, 0);
     } else {
       int32_t more = 0;
-      result = cjkBridge_->buildChineseCandidates(&reduced, &state.secondary(), &state.primary(),
-                                                  &firstFlag, 0, &separated, dictionaryId,
-                                                  separated == 0 ? 1 : 0, &thirdFlag, &more, 0);
+      result = services_.bridge->buildChineseCandidates(
+          &reduced, &state.secondary(), &state.primary(), &firstFlag, 0, &separated, dictionaryId,
+          separated == 0 ? 1 : 0, &thirdFlag, &more, 0);
     }
   }
   reduced.keyText.release();

@@ -1,10 +1,10 @@
-// Typed numbers prepared for the number, time and date candidates: thousands separators in the
-// integer part, and the dates and times a string of 2 to 8 digits can mean.
+#include "engine/candidates/NumberExpressions.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "engine/cjk/CjkBridge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/SuggestionPassState.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void fillDateTimeRecord(const Reading& r, ZOMDateTime* out) {
 
 }  // namespace
 
-uint8_t PredictionCore::insertThousandsSeparators(char16_t* text, uint64_t capacity) {
+uint8_t NumberExpressions::insertThousandsSeparators(char16_t* text, uint64_t capacity) {
   if (text == nullptr) return 0;
   const uint64_t length = std::char_traits<char16_t>::length(text);
   if (length < 4 || length > 15) return 0;
@@ -102,13 +102,13 @@ uint8_t PredictionCore::insertThousandsSeparators(char16_t* text, uint64_t capac
   return 1;
 }
 
-std::vector<ZOMDateTime> PredictionCore::addNumberTimeDateCandidates(
-    const char16_t* digits, std::vector<LeadingZeroFlags>* flags, int order) {
+std::vector<ZOMDateTime> NumberExpressions::addNumberTimeDateCandidates(
+    const char16_t* digits, std::vector<LeadingZeroFlags>* flags, int order) const {
   std::vector<ZOMDateTime> records;
   if (digits == nullptr || flags == nullptr) return records;
   const int n = static_cast<int>(std::char_traits<char16_t>::length(digits));
   if (n < 2 || n > 8) return records;
-  if (isJapaneseInputType(currentInputType()) && n > 4) return records;
+  if (isJapaneseInputType(inputType_) && n > 4) return records;
   flags->clear();
   const DigitText t{digits};
   const auto add = [&](const Reading& r) {

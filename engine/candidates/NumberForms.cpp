@@ -1,16 +1,11 @@
-// Written forms of numbers on the Japanese road: from typed digits (grouped digits in both widths,
-// two kanji numbers, kanji digits, and the time and date forms) and from a spoken kana reading of
-// a number (its value in digits, grouped, as kanji numbers and as kanji digits).
-//
-// Each form is offered at most once per input: a bit of the request flags records it, and the two
-// producers share the bits of the kanji forms.
-//
 // Kanji numbers of typed digits come from two digit-and-place texts that the converter's numeral
 // table turns into numerals: A writes every digit with its place ("１１００" "２１０" for 120:
 // one hundred, two ten), B leaves out the one before a place (百二十). Numbers of up to five digits
 // are walked digit by digit; longer ones are written as four-digit groups from the right, each
 // walked alone and followed by its place (万, 億), because the table holds no place above ten
 // thousand except one hundred million. Numbers of more than twelve digits get no kanji number.
+#include "engine/candidates/NumberForms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -21,11 +16,12 @@
 #include <vector>
 
 #include "UnicodeText.h"
+#include "engine/candidates/CandidateAdding.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/NumberExpressions.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 #include "input/session/SessionRecords.h"
 
 namespace {
@@ -174,28 +170,34 @@ std::u16string toggledWidth(const std::u16string& text) {
 // Offers the forms of one producer: each once per input, within the limit.
 class NumberFormOffer {
  public:
-  NumberFormOffer(PredictionCore& core, SuggestionEntryList* list, const InputRecord* input,
-                  int32_t kind, uint64_t limit)
-      : core_(core), list_(list), input_(input), kind_(kind), limit_(limit) {}
+  NumberFormOffer(SuggestionSourceState& sources, CandidateAdding& adding,
+                  SuggestionEntryList* list, const InputRecord* input, int32_t kind, uint64_t limit)
+      : sources_(sources),
+        adding_(adding),
+        list_(list),
+        input_(input),
+        kind_(kind),
+        limit_(limit) {}
 
   // true when the form was added.
   bool offer(const std::u16string& text, uint32_t bit, uint8_t samePage) {
-    uint32_t& flags = core_.sourceState().requestFlags;
+    uint32_t& flags = sources_.requestFlags;
     if (text.empty() || (flags & bit) != 0 || added_ >= limit_) return false;
     const size_t before = list_->size();
     const EngineResult result =
-        core_.addCandidate(text.c_str(), list_, input_, kind_, samePage, 0, -1);
+        adding_.addCandidate(text.c_str(), list_, input_, kind_, samePage, 0, -1);
     if (result != kResultSuccess) return false;
     flags |= bit;
     if (list_->size() != before + 1) return false;
     ++added_;
     return true;
   }
-  bool pageExists() { return core_.sourceState().candidatePageCount != 0; }
+  bool pageExists() { return sources_.candidatePageCount != 0; }
   uint64_t added() const { return added_; }
 
  private:
-  PredictionCore& core_;
+  SuggestionSourceState& sources_;
+  CandidateAdding& adding_;
   SuggestionEntryList* list_;
   const InputRecord* input_;
   int32_t kind_;
@@ -203,7 +205,7 @@ class NumberFormOffer {
   uint64_t added_ = 0;
 };
 
-EngineResult PredictionCore::convertTypedRunToKana(const char16_t* run, uint64_t length) {
+EngineResult NumberForms::convertTypedRunToKana(const char16_t* run, uint64_t length) {
   std::unique_ptr<InputRecord> work(new (std::nothrow) InputRecord());
   if (!work) return kResultOutOfMemory;
   const uint64_t n = std::min<uint64_t>(length, kInputBufferUnits - 1);
@@ -211,15 +213,14 @@ EngineResult PredictionCore::convertTypedRunToKana(const char16_t* run, uint64_t
   work->keyBuffer[n] = 0;
   work->keyCount = n;
   work->keyCursor = n;
-  const EngineResult prepared = prepareInputKeys(work.get(), nullptr, 1);
+  const EngineResult prepared = keys_.prepareInputKeys(work.get(), nullptr, 1);
   if (prepared != kResultSuccess) return prepared;
-  if (cjkBridge_ == nullptr) return kResultMissingObject;
-  return cjkBridge_->buildKanaReading(work.get(), 0, true);
+  if (services_.bridge == nullptr) return kResultMissingObject;
+  return services_.bridge->buildKanaReading(work.get(), 0, true);
 }
 
-EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output,
-                                                     InputRecord* input, uint64_t limit,
-                                                     uint8_t* samePage, int32_t kind) {
+EngineResult NumberForms::addNumberFormCandidates(SuggestionEntryList* output, InputRecord* input,
+                                                  uint64_t limit, uint8_t* samePage, int32_t kind) {
   if (output == nullptr || input == nullptr) return kResultNullText;
   const char16_t* typedUnits = input->keyText.data();
   const size_t typedLength =
@@ -231,7 +232,7 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
   }
   uint8_t pageFlag = samePage != nullptr ? *samePage : 0;
   EngineResult status = kResultSuccess;
-  NumberFormOffer forms(*this, output, input, kind, limit);
+  NumberFormOffer forms(state_.sources, adding_, output, input, kind, limit);
 
   // Mixed text: a run of other characters ends the kanji numbers; under romaji input the run is
   // read as kana, whose status the operation answers until a later step sets one.
@@ -241,7 +242,7 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
     mixed = true;
     size_t start = i;
     while (start > 0 && !isFullWidthDigit(text[start - 1])) --start;
-    if (isRomajiInputType(currentInputType())) {
+    if (isRomajiInputType(services_.inputType)) {
       status = convertTypedRunToKana(text.c_str() + start, i + 1 - start);
     }
     i = start;
@@ -258,7 +259,7 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
     char16_t grouped[kCandidateTextUnits] = {};
     const size_t digits = std::min<size_t>(digitEnd - digitStart, kCandidateTextUnits - 1);
     std::copy_n(text.c_str() + digitStart, digits, grouped);
-    insertThousandsSeparators(grouped, kCandidateTextUnits);
+    NumberExpressions::insertThousandsSeparators(grouped, kCandidateTextUnits);
     const std::u16string full = text.substr(0, digitStart) +
                                 std::u16string(grouped, unicodeStringLength(grouped)) +
                                 text.substr(digitEnd);
@@ -272,13 +273,13 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
   if (!mixed && text.size() <= kLongestKanjiNumber) {
     const KanjiSources sources =
         text.size() <= kLongestWalkedNumber ? walkDigits(text) : groupDigits(text);
-    const std::u16string common = kanjiNumber(cjkBridge_, toHalfWidthDigits(sources.b));
+    const std::u16string common = kanjiNumber(services_.bridge, toHalfWidthDigits(sources.b));
     if (forms.offer(common, kFormKanjiCommon, pageFlag) && forms.pageExists()) pageFlag = 1;
-    const std::u16string full = kanjiNumber(cjkBridge_, sources.a);
+    const std::u16string full = kanjiNumber(services_.bridge, sources.a);
     if (full != common) forms.offer(full, kFormKanjiFull, pageFlag);
   }
-  forms.offer(kanjiDigits(cjkBridge_, mixed ? text : toHalfWidthDigits(text)), kFormKanjiDigits,
-              pageFlag);
+  forms.offer(kanjiDigits(services_.bridge, mixed ? text : toHalfWidthDigits(text)),
+              kFormKanjiDigits, pageFlag);
   if (samePage != nullptr) *samePage = pageFlag;
 
   // Times and dates of the digits.
@@ -286,26 +287,27 @@ EngineResult PredictionCore::addNumberFormCandidates(SuggestionEntryList* output
   const bool allDigits = std::all_of(text.begin(), text.end(), isFullWidthDigit);
   std::vector<LeadingZeroFlags> zeroFlags;
   const std::vector<ZOMDateTime> records =
-      addNumberTimeDateCandidates(digits.c_str(), &zeroFlags, 1);
+      NumberExpressions(services_.inputType)
+          .addNumberTimeDateCandidates(digits.c_str(), &zeroFlags, 1);
   if (!records.empty() && records.size() == zeroFlags.size()) {
     const uint64_t room = limit > forms.added() ? limit - forms.added() : 0;
-    status = addDigitTimeDateCandidates(records, zeroFlags, digits.c_str(), digits.size(), output,
-                                        1, static_cast<uint16_t>(std::min<uint64_t>(room, 0xFFFF)),
-                                        allDigits ? 1 : 0);
+    status = dates_.addDigitTimeDateCandidates(
+        records, zeroFlags, digits.c_str(), digits.size(), output, 1,
+        static_cast<uint16_t>(std::min<uint64_t>(room, 0xFFFF)), allDigits ? 1 : 0);
   }
   return status;
 }
 
-EngineResult PredictionCore::addNumberReadingCandidates(const char16_t* reading,
-                                                        SuggestionEntryList* output, int32_t kind,
-                                                        uint64_t limit, uint8_t samePage) {
+EngineResult NumberForms::addNumberReadingCandidates(const char16_t* reading,
+                                                     SuggestionEntryList* output, int32_t kind,
+                                                     uint64_t limit, uint8_t samePage) {
   if ((state_.sources.requestFlags & kFormKanjiDigits) != 0) return kResultSuccess;
   if (reading == nullptr || output == nullptr) return kResultNullText;
   if (limit == 0) return kResultNotANumber;
   const uint64_t length = unicodeStringLengthWithin(reading, kLongestNumberReading + 1);
   if (length > kLongestNumberReading) return kResultNotANumber;
   const std::map<std::u16string, uint64_t>* words =
-      cjkBridge_ != nullptr ? cjkBridge_->numberReadingTable() : nullptr;
+      services_.bridge != nullptr ? services_.bridge->numberReadingTable() : nullptr;
   if (words == nullptr) return kResultNotANumber;
 
   // Longest pieces from the left; the value accumulates digit and place words.
@@ -345,12 +347,12 @@ EngineResult PredictionCore::addNumberReadingCandidates(const char16_t* reading,
   if (parts.empty() || e != length) return kResultNotANumber;
 
   EngineResult status = kResultNotANumber;
-  NumberFormOffer forms(*this, output, nullptr, kind, limit);
+  NumberFormOffer forms(state_.sources, adding_, output, nullptr, kind, limit);
   const std::u16string half = halfWidthDecimal(value);
   const std::u16string full = fullWidthDecimal(value);
   auto grouped = [&](const std::u16string& digits, char16_t separator) -> std::u16string {
     char16_t out[kGroupedUnits] = {};
-    if (cjkBridge_->groupDigits(digits.c_str(), separator, out) != kResultSuccess) return {};
+    if (services_.bridge->groupDigits(digits.c_str(), separator, out) != kResultSuccess) return {};
     return std::u16string(out, unicodeStringLengthWithin(out, kGroupedUnits));
   };
   const std::pair<std::u16string, uint32_t> candidates[] = {
@@ -358,9 +360,9 @@ EngineResult PredictionCore::addNumberReadingCandidates(const char16_t* reading,
       {full, kFormReadingFull},
       {grouped(full, u'，'), kFormReadingGroupedFull},
       {grouped(half, u'‚'), kFormReadingGroupedHalf},
-      {kanjiNumber(cjkBridge_, parts), kFormKanjiFull},
-      {kanjiNumber(cjkBridge_, toHalfWidthDigits(parts)), kFormKanjiCommon},
-      {kanjiDigits(cjkBridge_, half), kFormKanjiDigits},
+      {kanjiNumber(services_.bridge, parts), kFormKanjiFull},
+      {kanjiNumber(services_.bridge, toHalfWidthDigits(parts)), kFormKanjiCommon},
+      {kanjiDigits(services_.bridge, half), kFormKanjiDigits},
   };
   bool first = true;
   for (const auto& [text, bit] : candidates) {

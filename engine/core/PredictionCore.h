@@ -53,6 +53,7 @@
 #include "engine/core/PredictionRecords.h"
 #include "engine/core/RankedSuggestion.h"
 #include "engine/core/ScoringParameters.h"
+#include "engine/core/StoredCase.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/UserWords.h"
 #include "engine/core/WordLookup.h"
@@ -535,44 +536,14 @@ class PredictionCore : public EngineObject {
   // out := source with the stored capitals of the word (user bitmap or pattern table); out is
   // written only when 1 is returned.
   EngineResult applyStoredCase(WordId word, char16_t out[kWordTextUnits], const char16_t* source);
+  StoredCase storedCase() { return {words_, mixedCasePatterns_}; }
   EngineResult clearRecentWords();
   // The input type the CJK bridge reports; alphabetic without a bridge.
   uint32_t currentInputType() const;
   void setKeyMapIndex(const KeyMapIndex* index) { state_.sources.keyMapIndex = index; }
 
-  // Appending to a request's output list, with the page-cache record.
-  EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
-                            const InputRecord* input, int32_t kind, uint8_t samePage,
-                            uint8_t listUntouched, int32_t id);
-  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
-  // table has room for collection.capacity entries.
-  EngineResult collectCacheCandidatesInto(const CacheCollection& collection, uint16_t* count,
-                                          BestNList* list, NextWordPrediction* table);
-  EngineResult prepareTypedVariants(const InputRecord* input);
-  const char16_t* nextTypedVariant(int* index);
-  void markTypedVariantUsed(int index);
-  EngineResult addUserWordCompletions(SuggestionEntryList* list, const InputRecord* input,
-                                      uint64_t* added, uint64_t limit, uint8_t samePage);
-  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
-  // The word's text (in its stored case), text length and attribute byte from its WordId.
-  EngineResult fillWordText(SuggestionWord* word);
-
-  // Suggestion generation (engine/candidates): re-ranking, the suggestion pass, number, time and
-  // date forms, the entries of a request and phrase predictions.
-  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
-                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
-                              uint16_t secondGroup);
-  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                         RankedSuggestion** candidates);
-  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                          RankedSuggestion** candidates, uint16_t limit,
-                                          uint16_t* count, uint16_t secondLimit);
-  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
-                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
-                                    uint8_t* userWord);
-  EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
-  // The keyed record of options 99 to 110.
-  LengthRankingSettings keyedLengthSettings() const;
+  // Suggestion generation (engine/candidates): the suggestion pass, the entries of a request and
+  // phrase predictions.
   EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
   // The same pass completing the typed text by one of the reading's keys (a zero-ended list);
   // it always searches the dictionaries and takes completion option 1.
@@ -580,31 +551,6 @@ class PredictionCore : public EngineObject {
                                         uint16_t* count);
   EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
   EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
-  static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
-  std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
-                                                       std::vector<LeadingZeroFlags>* flags,
-                                                       int order);
-  EngineResult addRelativeDateCandidates(const InputRecord* input, SuggestionEntryList* list,
-                                         uint8_t samePage);
-  EngineResult addDateForms(int32_t day, int32_t month, int32_t year, const InputRecord* input,
-                            SuggestionEntryList* list, uint8_t flag);
-  EngineResult addYearForm(int32_t year, SuggestionEntryList* list, uint8_t flag);
-  EngineResult addMonthForm(int32_t month, SuggestionEntryList* list, uint8_t flag);
-  EngineResult addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
-                                          const std::vector<LeadingZeroFlags>& flags,
-                                          const char16_t* digits, uint64_t count,
-                                          SuggestionEntryList* list, int order, uint16_t limit,
-                                          uint8_t fullWidth);
-  // Number forms on the Japanese road (engine/candidates/NumberForms.cpp), each form once per
-  // input (request-flag bits), at most limit of them. From the typed keys (input->keyText): 110
-  // null list or record, 0 no text, else 1 or the time and date step's answer. *samePage becomes
-  // 1 once a form opened a page.
-  EngineResult addNumberFormCandidates(SuggestionEntryList* output, InputRecord* input,
-                                       uint64_t limit, uint8_t* samePage, int32_t kind);
-  // From a spoken kana reading of a number: 1 when a form was added, 89 not a number (or limit
-  // 0, or nothing added), 110 null arguments; 1 at once when the kanji digits were offered.
-  EngineResult addNumberReadingCandidates(const char16_t* reading, SuggestionEntryList* output,
-                                          int32_t kind, uint64_t limit, uint8_t samePage);
   EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
                                    uint8_t languageId, CandidateRequest* request, uint8_t autoText,
                                    WordId typedWordId);
@@ -686,11 +632,40 @@ class PredictionCore : public EngineObject {
   // and forgetting, which change the counts, forget them.
   void forgetScoredWindows() { state_.windowPhrases.clear(); }
 
-  // Input key preparation (engine/candidates/InputKeyPreparation.cpp).
+  // Operations of the builder classes (engine/candidates: CandidateAdding, CandidateReranking,
+  // NumberExpressions, DateExpressions, InputKeyPreparation) for the builders that reach them
+  // through the core; each makes the class from the core and hands the call on
+  // (CoreCandidateForwarders.cpp).
+  EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
+                            const InputRecord* input, int32_t kind, uint8_t samePage,
+                            uint8_t listUntouched, int32_t id);
+  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
+  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
+  EngineResult fillWordText(SuggestionWord* word);
+  LengthRankingSettings keyedLengthSettings() const;
+  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
+                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
+                              uint16_t secondGroup);
+  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
+                                         RankedSuggestion** candidates);
+  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
+                                          RankedSuggestion** candidates, uint16_t limit,
+                                          uint16_t* count, uint16_t secondLimit);
+  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
+                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
+                                    uint8_t* userWord);
+  EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
+  static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
+  std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
+                                                       std::vector<LeadingZeroFlags>* flags,
+                                                       int order);
+  EngineResult addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
+                                          const std::vector<LeadingZeroFlags>& flags,
+                                          const char16_t* digits, uint64_t count,
+                                          SuggestionEntryList* list, int order, uint16_t limit,
+                                          uint8_t fullWidth);
   void resetSegmentation(SegmentArray* segments, int32_t keep);
   EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
-  EngineResult convertWithoutLastSegment(InputRecord* input, uint8_t dictionaryId, uint8_t* first,
-                                         uint8_t* second, uint8_t* third, uint8_t* length);
 
   SuggestionSourceState& sourceState() { return state_.sources; }
 
@@ -774,8 +749,6 @@ class PredictionCore : public EngineObject {
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
-  // Reads a typed run of non-digits as kana (a work record); the two steps' status.
-  EngineResult convertTypedRunToKana(const char16_t* run, uint64_t length);
 
   ZOMPalContext palContext_;
 

@@ -5,13 +5,6 @@
 #include "engine/core/CoreResults.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/MixedCasePatternTable.h"
-#include "engine/dictionary/UserDictionary.h"
-
-namespace {
-
-bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
-
-}  // namespace
 
 EngineResult PredictionCore::loadMixedCasePatterns(const char* folder, const void*) {
   if (folder == nullptr) return kResultNullText;
@@ -21,14 +14,7 @@ EngineResult PredictionCore::loadMixedCasePatterns(const char* folder, const voi
 
 EngineResult PredictionCore::applyStoredCase(WordId word, char16_t out[kWordTextUnits],
                                              const char16_t* source) {
-  if (isChineseLanguage(words_.currentLanguageId())) return kResultNotFound;
-  if (out == nullptr || source == nullptr) return kResultNotFound;
-  if (wordIdSlotByte(word) == kDictionaryUser) {
-    if (userDictionary() == nullptr) return kResultNotFound;
-    return static_cast<UserDictionary*>(userDictionary())->applyCapsBitmap(word, out, source);
-  }
-  if (mixedCasePatterns_ == nullptr) return kResultFalse;
-  return mixedCasePatterns_->applyPattern(word, out, source);
+  return storedCase().apply(word, out, source);
 }
 
 EngineResult PredictionCore::clearRecentWords() {

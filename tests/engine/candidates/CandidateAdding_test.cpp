@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/context/ContextCacheRegistry.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 #include "input/session/SessionRecords.h"
@@ -39,6 +40,7 @@ void setText(char16_t (&buffer)[kInputBufferUnits], const std::u16string& text) 
 
 class CandidateAddingTest : public CoreWithLanguages {
  protected:
+  CoreCandidateAdding adding() { return CoreCandidateAdding(core_); }
   const CandidatePages& pages() { return core_.sourceState().candidatePages; }
   OwnedList list_;
 };
@@ -71,9 +73,9 @@ TEST_F(CandidateAddingTest, AddCandidate) {
       {"more than 120 keys, on a new page", u"dog", &manyKeys, 0, 0, 3, 2, 1},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(
-        core_.addCandidate(c.text.c_str(), &list_.entries, c.input, 7, c.samePage, c.untouched, -1),
-        kResultSuccess)
+    ASSERT_EQ(adding().addCandidate(c.text.c_str(), &list_.entries, c.input, 7, c.samePage,
+                                    c.untouched, -1),
+              kResultSuccess)
         << c.name;
     EXPECT_EQ(list_.size(), c.listSize) << c.name;
     ASSERT_EQ(pages().size(), c.pageCount) << c.name;
@@ -98,21 +100,22 @@ TEST_F(CandidateAddingTest, AddCandidate) {
   EXPECT_EQ(unknown.candidate.unitCount, 0);
   EXPECT_EQ(std::u16string(unknown.text.data(), unknown.text.length()), u"Cat");
 
-  EXPECT_EQ(core_.addCandidate(u"", &list_.entries, nullptr, 1, 1, 0, -1), kResultSuccess);
-  EXPECT_EQ(core_.addCandidate(u"pig", &list_.entries, nullptr, 1, 1, 0, 4), kResultSuccess);
+  EXPECT_EQ(adding().addCandidate(u"", &list_.entries, nullptr, 1, 1, 0, -1), kResultSuccess);
+  EXPECT_EQ(adding().addCandidate(u"pig", &list_.entries, nullptr, 1, 1, 0, 4), kResultSuccess);
   EXPECT_EQ(list_.back()->companionId, 4);
   EXPECT_EQ(pages().size(), 2u) << "an empty text and an id other than -1 make no record";
   EXPECT_EQ(pages().back().size(), 1u);
-  EXPECT_EQ(core_.addCandidate(nullptr, &list_.entries, nullptr, 1, 1, 0, -1),
+  EXPECT_EQ(adding().addCandidate(nullptr, &list_.entries, nullptr, 1, 1, 0, -1),
             kResultMissingObject);
-  EXPECT_EQ(core_.addCandidate(u"x", nullptr, nullptr, 1, 1, 0, -1), kResultMissingObject);
+  EXPECT_EQ(adding().addCandidate(u"x", nullptr, nullptr, 1, 1, 0, -1), kResultMissingObject);
 }
 
 TEST_F(CandidateAddingTest, AnEntryThatCannotBeMadeLeavesTheListAsItWas) {
-  ASSERT_EQ(core_.addCandidate(u"cat", &list_.entries, nullptr, 1, 0, 0, -1), kResultSuccess);
+  ASSERT_EQ(adding().addCandidate(u"cat", &list_.entries, nullptr, 1, 0, 0, -1), kResultSuccess);
   {
     coretest::AllocationCounter refuseFirst(1);
-    EXPECT_EQ(core_.addCandidate(u"dog", &list_.entries, nullptr, 1, 1, 0, -1), kResultOutOfMemory);
+    EXPECT_EQ(adding().addCandidate(u"dog", &list_.entries, nullptr, 1, 1, 0, -1),
+              kResultOutOfMemory);
   }
   EXPECT_EQ(list_.size(), 1u);
   EXPECT_EQ(pages().back().size(), 1u) << "no page record either";
@@ -144,7 +147,7 @@ TEST_F(CandidateAddingTest, CacheCandidatesAreCappedAndSkipTheExcludedWord) {
     collection.dictionaryId = kEnglish;
     collection.excluded = c.excluded;
     uint16_t count = 0;
-    ASSERT_EQ(core_.collectCacheCandidates(collection, &count), kResultSuccess) << c.name;
+    ASSERT_EQ(adding().collectCacheCandidates(collection, &count), kResultSuccess) << c.name;
     EXPECT_EQ(count, c.count) << c.name;
     const NextWordPrediction* table = core_.nextWordTable();
     EXPECT_EQ(table[0].wordId, words[0]) << c.name;
@@ -156,7 +159,7 @@ TEST_F(CandidateAddingTest, CacheCandidatesAreCappedAndSkipTheExcludedWord) {
 TEST_F(CandidateAddingTest, TypedVariants) {
   InputRecord input;
   setText(input.mappedReading, u"\u00dfab");
-  ASSERT_EQ(core_.prepareTypedVariants(&input), kResultSuccess);
+  ASSERT_EQ(adding().prepareTypedVariants(&input), kResultSuccess);
   const TypedVariant* variants = core_.sourceState().typedVariants;
   EXPECT_EQ(std::u16string(variants[0].text), u"\u00dfab");
   EXPECT_EQ(std::u16string(variants[1].text), u"\u00dfab") << "a two-unit capital is not used";
@@ -164,7 +167,7 @@ TEST_F(CandidateAddingTest, TypedVariants) {
   EXPECT_EQ(variants[4].text[0], u'\u00df') << "nor in the width-toggled variant";
 
   setText(input.mappedReading, u"ab");
-  ASSERT_EQ(core_.prepareTypedVariants(&input), kResultSuccess);
+  ASSERT_EQ(adding().prepareTypedVariants(&input), kResultSuccess);
   EXPECT_EQ(std::u16string(variants[1].text), u"Ab");
   EXPECT_EQ(std::u16string(variants[2].text), u"AB");
   EXPECT_EQ(std::u16string(variants[3].text), u"\uff41\uff42");
@@ -172,18 +175,18 @@ TEST_F(CandidateAddingTest, TypedVariants) {
   EXPECT_EQ(std::u16string(variants[5].text), u"\uff21\uff22");
 
   setText(input.mappedReading, std::u16string(50, u'z'));
-  ASSERT_EQ(core_.prepareTypedVariants(&input), kResultSuccess);
+  ASSERT_EQ(adding().prepareTypedVariants(&input), kResultSuccess);
   EXPECT_EQ(std::u16string(variants[0].text), u"ab") << "50 units keep the table";
 
-  core_.markTypedVariantUsed(0);
-  core_.markTypedVariantUsed(1);
-  core_.markTypedVariantUsed(9);
+  adding().markTypedVariantUsed(0);
+  adding().markTypedVariantUsed(1);
+  adding().markTypedVariantUsed(9);
   int index = 0;
-  EXPECT_EQ(std::u16string(core_.nextTypedVariant(&index)), u"AB");
+  EXPECT_EQ(std::u16string(adding().nextTypedVariant(&index)), u"AB");
   EXPECT_EQ(index, 2);
   index = 6;
-  EXPECT_EQ(core_.nextTypedVariant(&index), nullptr);
-  EXPECT_EQ(core_.prepareTypedVariants(nullptr), kResultMissingObject);
+  EXPECT_EQ(adding().nextTypedVariant(&index), nullptr);
+  EXPECT_EQ(adding().prepareTypedVariants(nullptr), kResultMissingObject);
 }
 
 TEST_F(CandidateAddingTest, FillCandidateText) {
@@ -191,12 +194,12 @@ TEST_F(CandidateAddingTest, FillCandidateText) {
   ASSERT_EQ(core_.attachUserDictionary(&user_), kResultSuccess);
   RankedSuggestion candidate;
   candidate.word.wordId = cat;
-  ASSERT_EQ(core_.fillCandidateText(nullptr, &candidate), kResultSuccess);
+  ASSERT_EQ(adding().fillCandidateText(nullptr, &candidate), kResultSuccess);
   EXPECT_EQ(std::u16string(candidate.word.text.data(), candidate.word.text.length()), u"cat");
   EXPECT_EQ(candidate.word.textLength, 3u);
   candidate.word.wordId = makeWordId(9, kEnglish);
-  EXPECT_NE(core_.fillCandidateText(nullptr, &candidate), kResultSuccess) << "a word nowhere";
-  EXPECT_EQ(core_.fillCandidateText(nullptr, nullptr), kResultMissingObject);
+  EXPECT_NE(adding().fillCandidateText(nullptr, &candidate), kResultSuccess) << "a word nowhere";
+  EXPECT_EQ(adding().fillCandidateText(nullptr, nullptr), kResultMissingObject);
 }
 
 // User-word completions over a real user dictionary.
@@ -208,6 +211,7 @@ class UserCompletionTest : public testing::Test {
   }
   usertest::UserFiles files_;
   std::unique_ptr<UserDictionary> user_;
+  CoreCandidateAdding adding() { return CoreCandidateAdding(core_); }
   PredictionCore core_;
   OwnedList list_;
 };
@@ -220,7 +224,7 @@ TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
   InputRecord input;
   setText(input.keyBuffer, u"ka");
   uint64_t added = 0;
-  ASSERT_EQ(core_.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
+  ASSERT_EQ(adding().addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
   EXPECT_EQ(added, 3u);
   EXPECT_EQ(list_.size(), 3u);
   EXPECT_EQ(core_.sourceState().requestFlags & kRequestUserWordsExhausted, 0u);
@@ -229,7 +233,7 @@ TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
   EXPECT_EQ(wordIdSlotByte(static_cast<WordId>(list_.front()->wordId)), kDictionaryUser);
   EXPECT_EQ(list_.front()->kind, 1);
 
-  ASSERT_EQ(core_.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
+  ASSERT_EQ(adding().addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultSuccess);
   EXPECT_EQ(added, 2u) << "the other two";
   EXPECT_EQ(core_.sourceState().requestFlags & kRequestUserWordsExhausted,
             kRequestUserWordsExhausted);
@@ -239,8 +243,10 @@ TEST_F(UserCompletionTest, CompletionsComeInPortionsUntilExhausted) {
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"kaa", u"kab", u"kac", u"kad", u"kae"}));
 
   PredictionCore bare;
-  EXPECT_EQ(bare.addUserWordCompletions(&list_.entries, &input, &added, 3, 0), kResultOutOfMemory);
-  EXPECT_EQ(bare.addUserWordCompletions(nullptr, &input, &added, 3, 0), kResultMissingObject);
+  EXPECT_EQ(CoreCandidateAdding(bare).addUserWordCompletions(&list_.entries, &input, &added, 3, 0),
+            kResultOutOfMemory);
+  EXPECT_EQ(CoreCandidateAdding(bare).addUserWordCompletions(nullptr, &input, &added, 3, 0),
+            kResultMissingObject);
 }
 
 }  // namespace

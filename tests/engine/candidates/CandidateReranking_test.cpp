@@ -7,6 +7,7 @@
 
 #include "../core/CoreCandidates.h"
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreCandidateAdding.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ class RerankTest : public testing::Test {
       setCandidate(array[i], candidates[i].text, candidates[i].score);
     return array;
   }
+  CoreCandidateReranking reranking() { return CoreCandidateReranking(*core_); }
   std::unique_ptr<PredictionCore> core_;
 };
 
@@ -74,7 +76,7 @@ TEST_F(RerankTest, LengthPenaltiesAndGroupScaling) {
   for (const Case& c : cases) {
     RankedSuggestion** array = fill(c.in);
     const auto count = static_cast<uint16_t>(c.in.size());
-    ASSERT_EQ(core_->rerankByLength(c.settings, c.typed, count, array, c.first, c.second),
+    ASSERT_EQ(reranking().rerankByLength(c.settings, c.typed, count, array, c.first, c.second),
               kResultSuccess);
     for (size_t i = 0; i < c.expected.size(); ++i)
       EXPECT_NEAR(array[i]->word.score, c.expected[i], 1e-9) << c.name << " " << i;
@@ -87,14 +89,14 @@ TEST_F(RerankTest, OutOfRangeLeavesPositionsAndSortsByMode) {
   LengthRankingSettings settings;
   settings.smallest = 2;
   settings.largest = 10;
-  ASSERT_EQ(core_->rerankByLength(settings, 1, 3, array, 3, 0), kResultSuccess);
+  ASSERT_EQ(reranking().rerankByLength(settings, 1, 3, array, 3, 0), kResultSuccess);
   EXPECT_EQ(array[0]->position, 7) << "not renumbered";
   settings.b1 = settings.b0 = 0.0;
-  ASSERT_EQ(core_->rerankByLength(settings, 5, 3, array, 3, 0), kResultSuccess);
+  ASSERT_EQ(reranking().rerankByLength(settings, 5, 3, array, 3, 0), kResultSuccess);
   EXPECT_EQ(texts(array, 3), (std::vector<std::u16string>{u"a", u"ab", u"abc"})) << "by score";
   settings.firstMode = 1;
   fill({{u"abc", 0.9}, {u"a", 0.2}, {u"ab", 0.5}});
-  ASSERT_EQ(core_->rerankByLength(settings, 5, 3, array, 3, 0), kResultSuccess);
+  ASSERT_EQ(reranking().rerankByLength(settings, 5, 3, array, 3, 0), kResultSuccess);
   EXPECT_EQ(texts(array, 3), (std::vector<std::u16string>{u"a", u"ab", u"abc"})) << "by length";
 }
 
@@ -103,11 +105,11 @@ TEST_F(RerankTest, AContinuationNotSeenAfterThePreviousWordMovesUpWhenPredicted)
   for (const bool predicted : {true, false}) {
     RankedSuggestion** array = fill({{u"morning", 0.9}, {u"night", 0.5}});
     if (predicted) array[1]->word.flags = kCandidateFromContext;
-    ASSERT_EQ(core_->avoidRepeatedContinuation(chain.node(4), 2, array), kResultSuccess);
+    ASSERT_EQ(reranking().avoidRepeatedContinuation(chain.node(4), 2, array), kResultSuccess);
     EXPECT_EQ(texts(array, 2), predicted ? (std::vector<std::u16string>{u"night", u"morning"})
                                          : (std::vector<std::u16string>{u"morning", u"night"}));
   }
-  EXPECT_EQ(core_->avoidRepeatedContinuation(nullptr, 2, core_->workingCandidates()),
+  EXPECT_EQ(reranking().avoidRepeatedContinuation(nullptr, 2, core_->workingCandidates()),
             kResultSuccess);
 }
 
@@ -138,7 +140,8 @@ TEST_F(RerankTest, DuplicatesIgnoreCaseExceptForJapaneseAndListedEntriesStay) {
     SuggestionPassRequest request;
     request.secondOption = c.language;
     auto count = static_cast<uint16_t>(in.size());
-    ASSERT_EQ(core_->removeDuplicateSuggestions(request, array, count, &count, 10), kResultSuccess)
+    ASSERT_EQ(reranking().removeDuplicateSuggestions(request, array, count, &count, 10),
+              kResultSuccess)
         << c.name;
     EXPECT_EQ(texts(array, count), c.expected) << c.name;
   }
@@ -166,7 +169,7 @@ TEST_F(RerankTest, TopCandidatesArePreparedFromTheLastShownOne) {
   }
   array[1]->word.wordId = 0xFF000001u;
   uint8_t userWord = 0;
-  ASSERT_EQ(core_->prepareTopCandidates(SuggestionPassRequest{}, array, 8, 3, &userWord),
+  ASSERT_EQ(reranking().prepareTopCandidates(SuggestionPassRequest{}, array, 8, 3, &userWord),
             kResultSuccess);
   EXPECT_EQ(builders.filled, (std::vector<WordId>{0x02000002u, 0xFF000001u, 0x02000000u}));
   EXPECT_EQ(userWord, 1);

@@ -7,6 +7,7 @@
 
 #include "../cjk/JapaneseConverterFixtures.h"
 #include "../core/CoreCandidates.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
 #include "engine/core/CoreResults.h"
@@ -55,7 +56,8 @@ class DateFormsTest : public testing::Test {
     gNow.minute = static_cast<uint16_t>(minute);
     InputRecord input;
     input.keyText.assign(word);
-    EXPECT_EQ(core_->addRelativeDateCandidates(&input, &list_, 1), kResultSuccess);
+    EXPECT_EQ(CoreDateExpressions(*core_).addRelativeDateCandidates(&input, &list_, 1),
+              kResultSuccess);
     return textsOf(list_);
   }
 
@@ -124,9 +126,10 @@ TEST_F(DateFormsTest, NowIsWrittenInThreeTimeForms) {
 TEST_F(DateFormsTest, AWordTooLongForTheBufferAddsNothing) {
   InputRecord input;
   input.keyText.assign(u"abcdefghijklmnop");
-  EXPECT_EQ(core_->addRelativeDateCandidates(&input, &list_, 1), 0);
+  EXPECT_EQ(CoreDateExpressions(*core_).addRelativeDateCandidates(&input, &list_, 1), 0);
   EXPECT_TRUE(list_.empty());
-  EXPECT_EQ(core_->addRelativeDateCandidates(nullptr, &list_, 1), kResultMissingObject);
+  EXPECT_EQ(CoreDateExpressions(*core_).addRelativeDateCandidates(nullptr, &list_, 1),
+            kResultMissingObject);
 }
 
 // Digits typed in alphabetic input (no bridge), read day first as the suggestions read them.
@@ -139,10 +142,10 @@ class DigitFormsTest : public testing::Test {
   std::vector<std::u16string> forms(const std::u16string& digits, int order, uint16_t limit = 20) {
     std::vector<LeadingZeroFlags> flags;
     const std::vector<ZOMDateTime> records =
-        core_->addNumberTimeDateCandidates(digits.c_str(), &flags, order);
+        coreNumberExpressions(*core_).addNumberTimeDateCandidates(digits.c_str(), &flags, order);
     if (records.empty()) return {};
-    EXPECT_EQ(core_->addDigitTimeDateCandidates(records, flags, digits.c_str(), digits.size(),
-                                                &list_, order, limit, 0),
+    EXPECT_EQ(CoreDateExpressions(*core_).addDigitTimeDateCandidates(
+                  records, flags, digits.c_str(), digits.size(), &list_, order, limit, 0),
               kResultSuccess);
     return textsOf(list_);
   }
@@ -202,13 +205,15 @@ TEST_F(DigitFormsTest, JapaneseInputAddsHourMinuteAndMonthDayForms) {
 
 TEST_F(DigitFormsTest, AFullListTakesOnlyThePlainTime) {
   for (const char16_t* text : {u"a", u"b"}) {
-    ASSERT_EQ(core_->addCandidate(text, &list_, nullptr, 1, 1, 0, 0), kResultSuccess);
+    ASSERT_EQ(CoreCandidateAdding(*core_).addCandidate(text, &list_, nullptr, 1, 1, 0, 0),
+              kResultSuccess);
   }
   EXPECT_EQ(forms(u"1200", 1, 2), (std::vector<std::u16string>{u"a", u"b", u"12:00"}));
   for (SuggestionEntry* entry : list_) delete entry;
   list_.clear();
   for (const char16_t* text : {u"a", u"b"}) {
-    ASSERT_EQ(core_->addCandidate(text, &list_, nullptr, 1, 1, 0, 0), kResultSuccess);
+    ASSERT_EQ(CoreCandidateAdding(*core_).addCandidate(text, &list_, nullptr, 1, 1, 0, 0),
+              kResultSuccess);
   }
   EXPECT_EQ(forms(u"1230", 0, 2), (std::vector<std::u16string>{u"a", u"b"}));
 }
@@ -216,9 +221,11 @@ TEST_F(DigitFormsTest, AFullListTakesOnlyThePlainTime) {
 TEST_F(DigitFormsTest, MismatchedListsAreRefused) {
   std::vector<ZOMDateTime> records(2);
   std::vector<LeadingZeroFlags> flags(1);
-  EXPECT_EQ(core_->addDigitTimeDateCandidates(records, flags, u"12", 2, &list_, 1, 10, 0),
+  EXPECT_EQ(CoreDateExpressions(*core_).addDigitTimeDateCandidates(records, flags, u"12", 2, &list_,
+                                                                   1, 10, 0),
             kResultNullText);
-  EXPECT_EQ(core_->addDigitTimeDateCandidates(records, flags, nullptr, 2, &list_, 1, 10, 0),
+  EXPECT_EQ(CoreDateExpressions(*core_).addDigitTimeDateCandidates(records, flags, nullptr, 2,
+                                                                   &list_, 1, 10, 0),
             kResultMissingObject);
 }
 

@@ -6,6 +6,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/core/CoreResults.h"
 #include "support/ZOMUnicodeTables.h"
 
@@ -75,7 +76,7 @@ TEST_F(InputKeyPreparationTest, ResetClearsTwentyOrFortySegments) {
     ASSERT_EQ(core_.setLanguageList(ids, 1, 0), kResultSuccess);
     auto segments = std::make_unique<SegmentArray>();
     fillSegments(segments.get(), 45);
-    core_.resetSegmentation(segments.get(), c.keep);
+    coreInputKeyPreparation(core_).resetSegmentation(segments.get(), c.keep);
     for (size_t i = 0; i < 45; ++i) {
       EXPECT_EQ(segments->segment[i].text.length(), i < c.cleared ? 0u : 2u) << c.name << i;
       EXPECT_EQ(segments->index[i], i < c.cleared ? 0u : 2u) << c.name << i;
@@ -106,7 +107,8 @@ TEST_F(InputKeyPreparationTest, SplitsPinyinAtApostrophesAndReusesTheSplit) {
   for (const Case& c : cases) {
     auto record = typed(c.keys);
     uint8_t needs = 9;
-    const EngineResult result = core_.prepareInputKeys(record.get(), &needs, c.type);
+    const EngineResult result =
+        coreInputKeyPreparation(core_).prepareInputKeys(record.get(), &needs, c.type);
     if (c.segments.empty()) {
       // Split by syllables only: no segment carries the apostrophe mark.
       for (uint64_t i = 0; i < record->segments.segmentCount; ++i) {
@@ -122,16 +124,19 @@ TEST_F(InputKeyPreparationTest, SplitsPinyinAtApostrophesAndReusesTheSplit) {
 
   auto record = typed(u"xi'an");
   uint8_t needs = 0;
-  ASSERT_EQ(core_.prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
+  ASSERT_EQ(coreInputKeyPreparation(core_).prepareInputKeys(record.get(), &needs, 1),
+            kResultSuccess);
   record->segments.segment[0].flag = 42;  // a second split would rewrite it
   needs = 0;
-  ASSERT_EQ(core_.prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
+  ASSERT_EQ(coreInputKeyPreparation(core_).prepareInputKeys(record.get(), &needs, 1),
+            kResultSuccess);
   EXPECT_EQ(record->segments.segment[0].flag, 42);
   EXPECT_EQ(needs, 1);
 
   auto none = typed(u"");
-  EXPECT_EQ(core_.prepareInputKeys(none.get(), &needs, 1), kResultNullText);
-  EXPECT_EQ(core_.prepareInputKeys(nullptr, &needs, 1), kResultNullText);
+  EXPECT_EQ(coreInputKeyPreparation(core_).prepareInputKeys(none.get(), &needs, 1),
+            kResultNullText);
+  EXPECT_EQ(coreInputKeyPreparation(core_).prepareInputKeys(nullptr, &needs, 1), kResultNullText);
 }
 
 TEST_F(InputKeyPreparationTest, StrokeWildcards) {
@@ -164,7 +169,9 @@ TEST_F(InputKeyPreparationTest, StrokeWildcards) {
   for (const Case& c : cases) {
     auto record = typed(c.keys);
     uint8_t needs = 9;
-    ASSERT_EQ(core_.prepareInputKeys(record.get(), &needs, 1), kResultSuccess) << c.name;
+    ASSERT_EQ(coreInputKeyPreparation(core_).prepareInputKeys(record.get(), &needs, 1),
+              kResultSuccess)
+        << c.name;
     EXPECT_EQ(needs, c.needs) << c.name;
     if (!c.segments.empty()) {
       EXPECT_EQ(segmentTexts(record->segments), c.segments) << c.name;
@@ -190,9 +197,9 @@ TEST_F(InputKeyPreparationTest, ShorterConversionsCountThePendingSegmentsDown) {
   };
   for (const Step& step : steps) {
     uint8_t first = 0, second = 0, third = 0, length = 0;
-    EXPECT_EQ(
-        core_.convertWithoutLastSegment(record.get(), kChinese, &first, &second, &third, &length),
-        step.result);
+    EXPECT_EQ(coreInputKeyPreparation(core_).convertWithoutLastSegment(
+                  record.get(), kChinese, &first, &second, &third, &length),
+              step.result);
     EXPECT_EQ(record->segments.flag, step.pendingAfter);
     if (step.result != kResultSuccess) continue;
     EXPECT_EQ(std::u16string(state.conversionInput.data(), state.conversionInput.length()),
@@ -224,9 +231,10 @@ TEST_F(InputKeyPreparationTest, ShorterJapaneseConversionsRecordTheirKanaOrRomaj
     auto record = typed(u"toukyouto");
     addSegments(record.get(), {u"to", u"u", u"kyo", u"u", u"to"}, 5);
     uint8_t first = 0, second = 1, third = 0, length = 0;
-    EXPECT_EQ(core_.convertWithoutLastSegment(record.get(), kJapanese, &first,
-                                              c.secondGiven ? &second : nullptr, &third, &length),
-              kResultSuccess)
+    EXPECT_EQ(
+        coreInputKeyPreparation(core_).convertWithoutLastSegment(
+            record.get(), kJapanese, &first, c.secondGiven ? &second : nullptr, &third, &length),
+        kResultSuccess)
         << c.name;
     EXPECT_EQ(record->segments.flag, 4) << c.name;
     EXPECT_EQ(length, 7) << c.name;

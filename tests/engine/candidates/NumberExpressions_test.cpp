@@ -1,10 +1,13 @@
 // Thousands separators and the dates and times typed digits can mean.
+#include "engine/candidates/NumberExpressions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../core/CoreCandidates.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/core/SuggestionPassState.h"
 
 namespace {
 
@@ -27,11 +30,11 @@ TEST(ThousandsSeparatorsTest, GroupTheIntegerPartOnly) {
   for (const Case& c : cases) {
     std::u16string buffer = c.text;
     buffer.resize(255, u'\0');
-    EXPECT_EQ(PredictionCore::insertThousandsSeparators(buffer.data(), c.capacity), c.changed)
+    EXPECT_EQ(NumberExpressions::insertThousandsSeparators(buffer.data(), c.capacity), c.changed)
         << c.name;
     EXPECT_EQ(std::u16string(buffer.c_str()), c.expected) << c.name;
   }
-  EXPECT_EQ(PredictionCore::insertThousandsSeparators(nullptr, 10), 0);
+  EXPECT_EQ(NumberExpressions::insertThousandsSeparators(nullptr, 10), 0);
 }
 
 struct DateTime {
@@ -39,16 +42,17 @@ struct DateTime {
   bool operator==(const DateTime&) const = default;
 };
 
-std::vector<DateTime> read(PredictionCore& core, const std::u16string& digits, int order,
+// Outside Japanese input, where every length is read.
+std::vector<DateTime> read(const std::u16string& digits, int order,
                            std::vector<LeadingZeroFlags>* flags) {
   std::vector<DateTime> out;
-  for (const ZOMDateTime& r : core.addNumberTimeDateCandidates(digits.c_str(), flags, order))
+  const NumberExpressions expressions(kInputTypeAlphabetic);
+  for (const ZOMDateTime& r : expressions.addNumberTimeDateCandidates(digits.c_str(), flags, order))
     out.push_back({r.year, r.month, r.day, r.hour, r.minute, r.second});
   return out;
 }
 
 TEST(DigitReadingsTest, EachLengthReadsAsItsDatesAndTimes) {
-  auto core = coretest::coreWithTables();
   struct Case {
     const char* name;
     std::u16string digits;
@@ -74,15 +78,14 @@ TEST(DigitReadingsTest, EachLengthReadsAsItsDatesAndTimes) {
   };
   for (const Case& c : cases) {
     std::vector<LeadingZeroFlags> flags;
-    EXPECT_EQ(read(*core, c.digits, c.order, &flags), c.expected) << c.name;
+    EXPECT_EQ(read(c.digits, c.order, &flags), c.expected) << c.name;
     EXPECT_EQ(flags.size(), c.expected.size()) << c.name;
   }
 }
 
 TEST(DigitReadingsTest, LeadingZerosAreMarkedPerPart) {
-  auto core = coretest::coreWithTables();
   std::vector<LeadingZeroFlags> flags;
-  ASSERT_EQ(read(*core, u"0930", 0, &flags).size(), 1u);
+  ASSERT_EQ(read(u"0930", 0, &flags).size(), 1u);
   EXPECT_EQ(flags[0].part[3], 1) << "hour 09";
   EXPECT_EQ(flags[0].part[1], 1) << "the hour read as the month";
   EXPECT_EQ(flags[0].part[4], 0) << "minute 30";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/core/CoreResults.h"
 
 namespace conversiontest {
@@ -35,7 +36,8 @@ class NumberFormsTest : public ConversionCore {
     auto input = std::make_unique<InputRecord>();
     EXPECT_TRUE(input->keyText.assign(keys.c_str(), keys.size()));
     uint8_t samePage = 0;
-    return core_.addNumberFormCandidates(&list_, input.get(), limit, &samePage, 31);
+    return CoreNumberForms(core_).addNumberFormCandidates(&list_, input.get(), limit, &samePage,
+                                                          31);
   }
   void newInput() {
     core_.sourceState().resetForNewInput();
@@ -99,7 +101,8 @@ TEST_F(NumberFormsTest, EachFormOncePerInputAndWithinTheLimit) {
   ASSERT_GT(first, 0u);
   typed(u"12345");
   EXPECT_EQ(list_.size(), first) << "a second call adds nothing";
-  EXPECT_EQ(core_.addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 10, 0), kResultSuccess)
+  EXPECT_EQ(CoreNumberForms(core_).addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 10, 0),
+            kResultSuccess)
       << "the kanji digits were offered: the reading forms are not looked at";
   EXPECT_EQ(list_.size(), first);
 
@@ -132,15 +135,20 @@ TEST_F(NumberFormsTest, ReadingsOfNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     newInput();
-    EXPECT_EQ(core_.addNumberReadingCandidates(c.reading.c_str(), &list_, 9, 20, 0), c.result);
+    EXPECT_EQ(
+        CoreNumberForms(core_).addNumberReadingCandidates(c.reading.c_str(), &list_, 9, 20, 0),
+        c.result);
     EXPECT_EQ(texts(), c.forms);
     for (const SuggestionEntry* entry : list_) EXPECT_EQ(entry->kind, 9);
   }
   newInput();
-  EXPECT_EQ(core_.addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 0, 0), 89) << "limit 0";
-  EXPECT_EQ(core_.addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 2, 0), kResultSuccess);
+  EXPECT_EQ(CoreNumberForms(core_).addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 0, 0), 89)
+      << "limit 0";
+  EXPECT_EQ(CoreNumberForms(core_).addNumberReadingCandidates(u"にじゅうさん", &list_, 9, 2, 0),
+            kResultSuccess);
   EXPECT_EQ(texts(), (std::vector<std::u16string>{u"23", u"２３"})) << "the limit counts down";
-  EXPECT_EQ(core_.addNumberReadingCandidates(nullptr, &list_, 9, 2, 0), kResultNullText);
+  EXPECT_EQ(CoreNumberForms(core_).addNumberReadingCandidates(nullptr, &list_, 9, 2, 0),
+            kResultNullText);
 }
 
 }  // namespace

@@ -10,10 +10,13 @@ AutoCorrectSources coreAutoCorrectSources(PredictionCore& core) {
       {core.replacementPairs(), core.localeRegistry(), core.languages(), core.longestLocaleText()}};
 }
 
+NgramServices coreNgramServices(PredictionCore& core) {
+  return {core.dictionaryManager(), core.appCategory(), core.appCategoryWeighting(),
+          core.contextWeight(), core.secondContextWeight()};
+}
+
 NgramScoring coreNgramScoring(PredictionCore& core) {
-  return {core.builderState(),
-          {core.dictionaryManager(), core.appCategory(), core.appCategoryWeighting(),
-           core.contextWeight(), core.secondContextWeight()}};
+  return {core.builderState(), coreNgramServices(core)};
 }
 
 LetterPredictions coreLetterPredictions(PredictionCore& core) {

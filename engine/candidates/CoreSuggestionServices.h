@@ -13,4 +13,5 @@ class PredictionCore;
 ContextWords coreContextWords(PredictionCore& core);
 AutoCorrectSources coreAutoCorrectSources(PredictionCore& core);
 NgramScoring coreNgramScoring(PredictionCore& core);
+NgramServices coreNgramServices(PredictionCore& core);
 LetterPredictions coreLetterPredictions(PredictionCore& core);

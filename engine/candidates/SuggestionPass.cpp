@@ -12,6 +12,7 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "engine/candidates/CoreContextPredictions.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
@@ -334,7 +335,9 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     cache.filter = &filter;
     cache.previousJoins = previousJoins ? 1 : 0;
     cache.limit = capacityArg;
-    if (args.cacheOnly != 0) return addCacheCandidates(cache, candidates, capacityArg, count);
+    if (args.cacheOnly != 0)
+      return CoreContextPredictions(*this).addCacheCandidates(cache, candidates, capacityArg,
+                                                              count);
 
     if (useContextCandidates_ != 0 && !switched) {
       if (!noInput && words_.autoTexts() != nullptr) {
@@ -354,7 +357,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       context.previousJoins = previousJoins ? 1 : 0;
       context.limit = passLimit;
       context.autoTextIds = &state_.sources.autoTextIds;
-      const EngineResult predicted = addContextPredictions(context, candidates, passLimit, count);
+      const EngineResult predicted = CoreContextPredictions(*this).addContextPredictions(
+          context, candidates, passLimit, count);
       if (!acceptable(predicted)) return predicted;
       for (uint16_t i = 0; i < *count; ++i) candidates[i]->word.valueB = 1;
       firstGroup = *count;
@@ -369,7 +373,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       // Korean counts come from manuals: their most frequent words say nothing of what follows
       // a word the pairs do not know, so only the user's own words fill the list then.
       cache.userStoreOnly = isHangul(language) && noInput ? 1 : 0;
-      const EngineResult added = addCacheCandidates(cache, candidates, capacityArg, count);
+      const EngineResult added =
+          CoreContextPredictions(*this).addCacheCandidates(cache, candidates, capacityArg, count);
       if (!acceptable(added)) return added;
       secondGroup = *count - before;
     }
@@ -447,7 +452,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
         others.filter = &filter;
         others.limit = capacityArg;
         others.skippedLanguage = language;
-        addCacheCandidates(others, candidates, capacityArg, count);
+        CoreContextPredictions(*this).addCacheCandidates(others, candidates, capacityArg, count);
       }
     }
     rotateSearchBuffers(s, lowered.data(), searched);

@@ -643,21 +643,7 @@ class PredictionCore : public EngineObject {
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
-  // Context predictions and cache candidates.
-  EngineResult addContextPredictions(const ContextPredictionRequest& request,
-                                     RankedSuggestion** candidates, uint16_t capacity,
-                                     uint16_t* count);
-  // The same source, passing over words already among the candidates and adding flags.
-  EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
-                                         RankedSuggestion** candidates, uint16_t* count);
-  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
-  // table has room for request.limit entries; the first *count are in use.
-  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
-                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
-                                       int mode);
-  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
-                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
-                                     uint16_t* count, int mode);
+  // CoreContextPredictions::addCacheCandidates, for the conversion builders.
   EngineResult addCacheCandidates(const CacheCandidateRequest& request,
                                   RankedSuggestion** candidates, uint16_t capacity,
                                   uint16_t* count);

@@ -4,10 +4,13 @@
 
 ContextWords coreContextWords(PredictionCore& core) { return {core.words(), core.sourceState()}; }
 
+AutoCorrectServices coreAutoCorrectServices(PredictionCore& core) {
+  return {core.replacementPairs(), core.localeRegistry(), core.languages(),
+          core.longestLocaleText()};
+}
+
 AutoCorrectSources coreAutoCorrectSources(PredictionCore& core) {
-  return {
-      core.builderState(),
-      {core.replacementPairs(), core.localeRegistry(), core.languages(), core.longestLocaleText()}};
+  return {core.builderState(), coreAutoCorrectServices(core)};
 }
 
 NgramServices coreNgramServices(PredictionCore& core) {

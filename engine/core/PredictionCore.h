@@ -81,7 +81,6 @@ class TokenNode;
 class Token;
 struct InputRecord;
 struct ContextFilter;
-struct ContextPredictionRequest;
 struct CacheCandidateRequest;
 struct CacheCollection;
 struct CorrectionFill;
@@ -557,8 +556,7 @@ class PredictionCore : public EngineObject {
   // The word's text (in its stored case), text length and attribute byte from its WordId.
   EngineResult fillWordText(SuggestionWord* word);
 
-  // Suggestion generation (engine/candidates): re-ranking, the suggestion pass, number, time and
-  // date forms, the entries of a request and phrase predictions.
+  // Re-ranking and the number, time and date forms (engine/candidates).
   EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
                               uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
                               uint16_t secondGroup);
@@ -573,13 +571,6 @@ class PredictionCore : public EngineObject {
   EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
   // The keyed record of options 99 to 110.
   LengthRankingSettings keyedLengthSettings() const;
-  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
-  // The same pass completing the typed text by one of the reading's keys (a zero-ended list);
-  // it always searches the dictionaries and takes completion option 1.
-  EngineResult runReadingSuggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
-                                        uint16_t* count);
-  EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
-  EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
   static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
   std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
                                                        std::vector<LeadingZeroFlags>* flags,
@@ -605,29 +596,9 @@ class PredictionCore : public EngineObject {
   // 0, or nothing added), 110 null arguments; 1 at once when the kanji digits were offered.
   EngineResult addNumberReadingCandidates(const char16_t* reading, SuggestionEntryList* output,
                                           int32_t kind, uint64_t limit, uint8_t samePage);
-  EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
-                                   uint8_t languageId, CandidateRequest* request, uint8_t autoText,
-                                   WordId typedWordId);
-  EngineResult addAutoTextSuggestions(const char16_t* typed, uint64_t length, uint16_t requested,
-                                      SuggestionEntryList* output);
-  EngineResult addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
-                                     const char16_t* text, uint64_t length, WordId word,
-                                     SuggestionEntryList* output, uint16_t* phraseCount,
-                                     const CandidateRequest& request);
-  EngineResult predictWordListPhrases(TokenNode* earlier, TokenNode* committed, TokenNode* current,
-                                      const char16_t* text, WordId word, uint8_t languageId,
-                                      SuggestionEntryList* output, const CandidateRequest& request);
-  EngineResult buildWordSuggestionList(TokenNode* earlier, TokenNode* previous, TokenNode* current,
-                                       uint8_t languageId, KeySuggestionRequest* request);
-  // The best correction the language dictionary completes the typed word to, when the typed word
-  // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
-  EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
-                                         const Token* typed, uint8_t language);
-  // Drops the candidates among the first walked whose text no dictionary gives any more (length
-  // key 0) and removes their WordIds from every context cache; *kept the candidates left.
-  EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
-                                       uint16_t* kept);
   SuggestionPassState& passState() { return state_.pass; }
+  // CoreSuggestionPass::runSuggestionPass, for the builders that still run the pass on the core.
+  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
 
   // No state: typed length 0, both texts empty, slots and history cleared
   // (PredictionCoreWordSplit.cpp).
@@ -636,10 +607,6 @@ class PredictionCore : public EngineObject {
   void clearSplitHistory();
   WordSplitState& wordSplitState() { return state_.split; }
 
-  // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
-  // count.
-  int32_t dumpSamData(const NextWordPrediction* entries, int32_t count, const char* label);
-  int32_t dumpSuggestions(RankedSuggestion* const* candidates, int32_t count, const char* label);
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
@@ -775,9 +742,6 @@ class PredictionCore : public EngineObject {
 
  private:
   struct BuildWords;
-
-  EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
-                              uint16_t* count);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);

@@ -53,6 +53,7 @@
 
 #include "Hangul.h"
 #include "cjk/Utf16Text.h"
+#include "engine/candidates/CoreSuggestionGeneration.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
@@ -208,7 +209,8 @@ std::vector<std::u16string> shownSuggestions(PredictionCore& core, Typed& typed,
   request.wantedCount = shownCandidates;
   request.flags = 0x10000;  // suggest also without a word being typed
   request.candidates = &output;
-  core.generateSuggestions(earlier, previous, current.get(), 0, &request, 0, 0);
+  CoreSuggestionGeneration(core).generateSuggestions(earlier, previous, current.get(), 0, &request,
+                                                     0, 0);
   std::vector<std::u16string> shown;
   for (size_t i = 0; i < output.size() && i < shownCandidates; ++i)
     shown.emplace_back(output[i]->text.data(), output[i]->text.length());

@@ -1,17 +1,15 @@
-// Context predictions and cache candidates: what the user wrote before, rather than the typed
-// letters alone. The three-word followers of the last two words come first; the words the pair
-// caches predict after the previous word are merged in below them, each a tenth weaker than the
-// one before, so that cache order survives the merge. Cache candidates are added language by
-// language, each later language scaled to rank below the earlier ones.
+#include "engine/candidates/ContextPredictions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "EngineStatus.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/WordLookup.h"
 #include "engine/install/DictionarySetManager.h"
 
 namespace {
@@ -29,12 +27,119 @@ void appendPrediction(NextWordPrediction* table, uint16_t* count, const NextWord
   ++*count;
 }
 
-// The steps of mergeCachePredictions.
-EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
-                            const ContextPredictionRequest& request, uint16_t capacity,
-                            BestNList* best, NextWordPrediction* table, uint16_t* count, int mode) {
-  const double weight = coreNgramScoring(core).categoryWeight(category);
-  DictionaryManager* manager = core.dictionaryManager();
+}  // namespace
+
+bool candidatesHoldWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
+  for (uint16_t i = 0; i < count; ++i) {
+    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
+  }
+  return false;
+}
+
+uint16_t ContextPredictions::candidateCapacity() const { return state_.tables.capacity; }
+
+EngineResult ContextPredictions::addContextPredictions(const ContextPredictionRequest& request,
+                                                       RankedSuggestion** candidates,
+                                                       uint16_t capacity, uint16_t* count) {
+  if (count == nullptr) return kResultMissingObject;
+  const uint16_t first = *count;
+  uint16_t tableCount = *count;
+  const EngineResult result = predictContextWords(request, &tableCount);
+  if (result != kResultSuccess) return result;
+  const uint16_t end = std::min({request.limit, tableCount, capacity, candidateCapacity()});
+  const NextWordPrediction* table = state_.tables.nextWords;
+  for (uint16_t i = first; i < end; ++i) {
+    RankedSuggestion* candidate = candidates != nullptr ? candidates[i] : nullptr;
+    if (candidate == nullptr) {
+      reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
+      return kResultMissingObject;
+    }
+    candidate->word.wordId = table[i].wordId;
+    candidate->word.flags = kCandidateFromContext;
+    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
+    candidate->word.score = table[i].score;
+  }
+  *count = std::max(first, end);
+  return kResultSuccess;
+}
+
+EngineResult ContextPredictions::addContextPredictionsOnce(const ContextPredictionRequest& request,
+                                                           uint32_t flags,
+                                                           RankedSuggestion** candidates,
+                                                           uint16_t* count) {
+  if (count == nullptr || candidates == nullptr) return kResultMissingObject;
+  // The sources' auto-text list, and no auto-text key ids.
+  ContextPredictionRequest own = request;
+  own.autoTextIds = &state_.sources.autoTextIds;
+  ContextFilter filter;
+  if (own.filter != nullptr) {
+    filter = *own.filter;
+    filter.autoTextKeyIds = nullptr;
+    own.filter = &filter;
+  }
+  uint16_t found = 0;
+  const EngineResult result = predictContextWords(own, &found);
+  if (result != kResultSuccess) return result;
+  const uint16_t end = std::min(request.limit, found);
+  const NextWordPrediction* table = state_.tables.nextWords;
+  for (uint16_t i = 0; i < end && *count < candidateCapacity(); ++i) {
+    if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
+    RankedSuggestion* candidate = candidates[*count];
+    if (candidate == nullptr) return kResultMissingObject;
+    candidate->word.wordId = table[i].wordId;
+    candidate->word.flags = kCandidateFromContext | flags;
+    candidate->word.score = table[i].score;
+    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
+    ++*count;
+  }
+  return kResultSuccess;
+}
+
+EngineResult ContextPredictions::predictContextWords(const ContextPredictionRequest& request,
+                                                     uint16_t* count) {
+  // The shared next-word table has kNextWordTableSize entries, whatever limit the caller names.
+  ContextPredictionRequest bounded = request;
+  bounded.limit = static_cast<uint16_t>(std::min<uint64_t>(request.limit, kNextWordTableSize));
+  return mergeContextPredictions(bounded, candidateCapacity(), &state_.tables.bestWords,
+                                 state_.tables.nextWords, count, 1);
+}
+
+EngineResult ContextPredictions::mergeContextPredictions(const ContextPredictionRequest& request,
+                                                         uint16_t capacity, BestNList* best,
+                                                         NextWordPrediction* table, uint16_t* count,
+                                                         int mode) {
+  if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
+  ContextPredictionRequest words = request;
+  const bool sentenceStart = wordIdIndex(services_.sentenceStartWordId) != 0;
+  if (state_.sources.noContextWords != 0 && sentenceStart) {
+    if (request.previousJoins != 0) {
+      words.twoBack = services_.sentenceStartWordId;
+    } else {
+      // Also after a sentence end, whose earlier words say nothing of the new sentence.
+      words.previous = services_.sentenceStartWordId;
+      words.twoBack = 0;
+    }
+  }
+  if (services_.oneContextWord != 0 && sentenceStart) words.twoBack = services_.sentenceStartWordId;
+  const uint32_t category = static_cast<uint32_t>(services_.ngram.appCategory);
+  EngineResult result =
+      NgramScoring(state_, services_.ngram)
+          .applyNgramBoosts(category, words.twoBack, words.previous, request.limit, count,
+                            request.filter, request.noInput, table, 0);
+  if (result != kResultSuccess) return result;
+  result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+  if (result != kResultSuccess) return result;
+  *count = std::min(*count, kContextPredictionCap);
+  return kResultSuccess;
+}
+
+EngineResult ContextPredictions::mergeCacheWork(uint32_t category,
+                                                const ContextPredictionRequest& request,
+                                                uint16_t capacity, BestNList* best,
+                                                NextWordPrediction* table, uint16_t* count,
+                                                int mode) {
+  const double weight = NgramScoring(state_, services_.ngram).categoryWeight(category);
+  DictionaryManager* manager = services_.ngram.dictionaries;
   std::vector<NextWordPrediction> work;
   if (request.previous != 0 && manager != nullptr) {
     best->reset(1);
@@ -98,8 +203,7 @@ EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
   for (uint16_t p = 0; p < *count; ++p) {
     for (NextWordPrediction& e : kept) {
       if (e.wordId == 0 || e.wordId != table[p].wordId) continue;
-      if (core.sourceState().boostExistingPredictions != 0)
-        table[p].score += kExistingBoost * e.score;
+      if (state_.sources.boostExistingPredictions != 0) table[p].score += kExistingBoost * e.score;
       e.wordId = 0;
       break;
     }
@@ -119,126 +223,23 @@ EngineResult mergeCacheWork(PredictionCore& core, uint32_t category,
   return kResultSuccess;
 }
 
-}  // namespace
-
-bool candidatesHoldWord(RankedSuggestion* const* candidates, uint16_t count, WordId word) {
-  for (uint16_t i = 0; i < count; ++i) {
-    if (candidates[i] != nullptr && candidates[i]->word.wordId == word) return true;
-  }
-  return false;
-}
-
-EngineResult PredictionCore::addContextPredictions(const ContextPredictionRequest& request,
-                                                   RankedSuggestion** candidates, uint16_t capacity,
-                                                   uint16_t* count) {
-  if (count == nullptr) return kResultMissingObject;
-  const uint16_t first = *count;
-  uint16_t tableCount = *count;
-  const EngineResult result = predictContextWords(request, &tableCount);
-  if (result != kResultSuccess) return result;
-  const uint16_t end = std::min({request.limit, tableCount, capacity, candidateCapacity()});
-  const NextWordPrediction* table = state_.tables.nextWords;
-  for (uint16_t i = first; i < end; ++i) {
-    RankedSuggestion* candidate = candidates != nullptr ? candidates[i] : nullptr;
-    if (candidate == nullptr) {
-      reportEngineStatus(kResultMissingObject, kStatusModulePredictionCore, __LINE__);
-      return kResultMissingObject;
-    }
-    candidate->word.wordId = table[i].wordId;
-    candidate->word.flags = kCandidateFromContext;
-    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
-    candidate->word.score = table[i].score;
-  }
-  *count = std::max(first, end);
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::addContextPredictionsOnce(const ContextPredictionRequest& request,
-                                                       uint32_t flags,
-                                                       RankedSuggestion** candidates,
-                                                       uint16_t* count) {
-  if (count == nullptr || candidates == nullptr) return kResultMissingObject;
-  // The core's auto-text list, and no auto-text key ids.
-  ContextPredictionRequest own = request;
-  own.autoTextIds = &state_.sources.autoTextIds;
-  ContextFilter filter;
-  if (own.filter != nullptr) {
-    filter = *own.filter;
-    filter.autoTextKeyIds = nullptr;
-    own.filter = &filter;
-  }
-  uint16_t found = 0;
-  const EngineResult result = predictContextWords(own, &found);
-  if (result != kResultSuccess) return result;
-  const uint16_t end = std::min(request.limit, found);
-  const NextWordPrediction* table = state_.tables.nextWords;
-  for (uint16_t i = 0; i < end && *count < candidateCapacity(); ++i) {
-    if (candidatesHoldWord(candidates, *count, table[i].wordId)) continue;
-    RankedSuggestion* candidate = candidates[*count];
-    if (candidate == nullptr) return kResultMissingObject;
-    candidate->word.wordId = table[i].wordId;
-    candidate->word.flags = kCandidateFromContext | flags;
-    candidate->word.score = table[i].score;
-    candidate->word.textLength = static_cast<uint64_t>(static_cast<int64_t>(table[i].value));
-    ++*count;
-  }
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::predictContextWords(const ContextPredictionRequest& request,
-                                                 uint16_t* count) {
-  // The core's table has kNextWordTableSize entries, whatever limit the caller names.
-  ContextPredictionRequest bounded = request;
-  bounded.limit = static_cast<uint16_t>(std::min<uint64_t>(request.limit, kNextWordTableSize));
-  return mergeContextPredictions(bounded, candidateCapacity(), &state_.tables.bestWords,
-                                 state_.tables.nextWords, count, 1);
-}
-
-EngineResult PredictionCore::mergeContextPredictions(const ContextPredictionRequest& request,
-                                                     uint16_t capacity, BestNList* best,
-                                                     NextWordPrediction* table, uint16_t* count,
-                                                     int mode) {
-  if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
-  ContextPredictionRequest words = request;
-  const bool sentenceStart = wordIdIndex(sentenceStartWordId_) != 0;
-  if (state_.sources.noContextWords != 0 && sentenceStart) {
-    if (request.previousJoins != 0) {
-      words.twoBack = sentenceStartWordId_;
-    } else {
-      // Also after a sentence end, whose earlier words say nothing of the new sentence.
-      words.previous = sentenceStartWordId_;
-      words.twoBack = 0;
-    }
-  }
-  if (oneContextWord_ != 0 && sentenceStart) words.twoBack = sentenceStartWordId_;
-  const uint32_t category = static_cast<uint32_t>(appCategory_);
-  EngineResult result = coreNgramScoring(*this).applyNgramBoosts(
-      category, words.twoBack, words.previous, request.limit, count, request.filter,
-      request.noInput, table, 0);
-  if (result != kResultSuccess) return result;
-  result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-  if (result != kResultSuccess) return result;
-  *count = std::min(*count, kContextPredictionCap);
-  return kResultSuccess;
-}
-
-EngineResult PredictionCore::mergeCachePredictions(uint32_t category,
-                                                   const ContextPredictionRequest& request,
-                                                   uint16_t capacity, BestNList* best,
-                                                   NextWordPrediction* table, uint16_t* count,
-                                                   int mode) {
+EngineResult ContextPredictions::mergeCachePredictions(uint32_t category,
+                                                       const ContextPredictionRequest& request,
+                                                       uint16_t capacity, BestNList* best,
+                                                       NextWordPrediction* table, uint16_t* count,
+                                                       int mode) {
   if (count == nullptr || table == nullptr || best == nullptr) return kResultMissingObject;
   // Memory for the work tables is the only thing that can throw here.
   try {
-    return mergeCacheWork(*this, category, request, capacity, best, table, count, mode);
+    return mergeCacheWork(category, request, capacity, best, table, count, mode);
   } catch (...) {
     return kResultOutOfMemory;
   }
 }
 
-EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
-                                                RankedSuggestion** candidates, uint16_t capacity,
-                                                uint16_t* count) {
+EngineResult ContextPredictions::addCacheCandidates(const CacheCandidateRequest& request,
+                                                    RankedSuggestion** candidates,
+                                                    uint16_t capacity, uint16_t* count) {
   if (count == nullptr || candidates == nullptr) return kResultMissingObject;
   const uint16_t room = std::min(capacity, candidateCapacity());
   if (*count >= room) return kResultSuccess;
@@ -246,13 +247,13 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
   std::vector<uint8_t> languages;
   try {
     if (request.languageId != 0) languages.push_back(request.languageId);
-    languages.insert(languages.end(), words_.languageIds(),
-                     words_.languageIds() + words_.languageCount());
+    languages.insert(languages.end(), services_.words.languageIds(),
+                     services_.words.languageIds() + services_.words.languageCount());
   } catch (...) {
     return kResultOutOfMemory;
   }
-  const bool alphabetic = currentInputType() == kInputTypeAlphabetic;
-  const bool scaling = scoringParameters_.option100 != 0;
+  const bool alphabetic = services_.inputType == kInputTypeAlphabetic;
+  const bool scaling = services_.scaleLanguages;
 
   bool anyUsed = false;
   bool haveReference = false;
@@ -263,10 +264,10 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
     if (request.languageId == kAssociationDictionaryId || id == kAssociationDictionaryId)
       return true;
     if (alphabetic ? isChineseLanguage(id) : (fromList && !isCjkLanguage(id))) return true;
-    if (!words_.isEnabled(id) || id == request.skippedLanguage) return true;
+    if (!services_.words.isEnabled(id) || id == request.skippedLanguage) return true;
     if (request.previousJoins != 0 && id != request.previousLanguage && id != kUserStoreId) {
-      return dictionarySetManager_ == nullptr ||
-             dictionarySetManager_->checkSameLanguage(id, request.previousLanguage) !=
+      return services_.dictionarySets == nullptr ||
+             services_.dictionarySets->checkSameLanguage(id, request.previousLanguage) !=
                  kResultSuccess;
     }
     return false;
@@ -292,7 +293,7 @@ EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& req
       collection.capacity = candidateCapacity();
     }
     uint16_t n = 0;
-    const EngineResult result = collectCacheCandidates(collection, &n);
+    const EngineResult result = steps_.collectCacheCandidates(collection, &n);
     if (result != kResultSuccess) return result;
     const uint16_t firstAdded = *count;
     const NextWordPrediction* table = state_.tables.nextWords;

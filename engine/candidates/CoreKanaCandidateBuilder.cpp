@@ -2,6 +2,8 @@
 
 #include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreConversionPages.h"
+#include "engine/candidates/CoreSuggestionGeneration.h"
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 
 CoreKanaCandidateBuilder::CoreKanaCandidateBuilder(PredictionCore& core)
@@ -20,7 +22,7 @@ EngineResult CoreKanaCandidateBuilder::fillTextsFromWordIds(RankedSuggestion** c
 
 EngineResult CoreKanaCandidateBuilder::runSuggestionPass(const SuggestionPassArgs& args,
                                                          uint16_t* count) {
-  return core_.runSuggestionPass(args, count);
+  return CoreSuggestionPass(core_).runSuggestionPass(args, count);
 }
 
 EngineResult CoreKanaCandidateBuilder::addCandidate(const char16_t* text, SuggestionEntryList* list,
@@ -41,7 +43,7 @@ EngineResult CoreKanaCandidateBuilder::addUserWordCompletions(SuggestionEntryLis
 EngineResult CoreKanaCandidateBuilder::addAutoTextSuggestions(const char16_t* typed,
                                                               uint64_t length, uint16_t requested,
                                                               SuggestionEntryList* output) {
-  return core_.addAutoTextSuggestions(typed, length, requested, output);
+  return CoreSuggestionGeneration(core_).addAutoTextSuggestions(typed, length, requested, output);
 }
 
 EngineResult CoreKanaCandidateBuilder::addNumberFormCandidates(SuggestionEntryList* output,

@@ -11,6 +11,8 @@
 class PredictionCore;
 
 ContextWords coreContextWords(PredictionCore& core);
+AutoCorrectServices coreAutoCorrectServices(PredictionCore& core);
 AutoCorrectSources coreAutoCorrectSources(PredictionCore& core);
 NgramScoring coreNgramScoring(PredictionCore& core);
+NgramServices coreNgramServices(PredictionCore& core);
 LetterPredictions coreLetterPredictions(PredictionCore& core);

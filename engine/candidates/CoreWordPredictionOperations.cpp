@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreWordPredictionOperations.h"
 
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 
 CoreWordPredictionOperations::CoreWordPredictionOperations(PredictionCore& core)
@@ -41,7 +42,7 @@ EngineResult CoreWordPredictionOperations::addElisionSplitCandidate(
 
 EngineResult CoreWordPredictionOperations::runSuggestionPass(const SuggestionPassArgs& args,
                                                              uint16_t* count) {
-  return core_.runSuggestionPass(args, count);
+  return CoreSuggestionPass(core_).runSuggestionPass(args, count);
 }
 
 EngineResult CoreWordPredictionOperations::resetWordPredictionCandidates() {

@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreWordSplitPrediction.h"
 
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 
 CoreWordSplitPrediction::CoreWordSplitPrediction(PredictionCore& core)
@@ -19,7 +20,7 @@ EngineResult CoreWordSplitPrediction::applyCandidateCase(char16_t* text, uint64_
 
 EngineResult CoreWordSplitPrediction::runSuggestionPass(const SuggestionPassArgs& args,
                                                         uint16_t* count) {
-  return core_.runSuggestionPass(args, count);
+  return CoreSuggestionPass(core_).runSuggestionPass(args, count);
 }
 
 EngineResult CoreWordSplitPrediction::resetCandidates() { return core_.resetCandidates(); }

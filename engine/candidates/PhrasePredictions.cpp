@@ -7,9 +7,13 @@
 #include "EngineAllocation.h"
 #include "EngineStatus.h"
 #include "engine/candidates/CandidateText.h"
+#include "engine/candidates/SuggestionGeneration.h"
 #include "engine/candidates/SuggestionPass.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/RankedSuggestion.h"
 #include "engine/core/TurkishCasing.h"
+#include "engine/core/WordLookup.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 
@@ -27,11 +31,11 @@ constexpr uint32_t kRequestFlag29 = 0x20000000;
 
 }  // namespace
 
-EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNode* committed,
-                                                    TokenNode* current, const char16_t* text,
-                                                    WordId word, uint8_t languageId,
-                                                    SuggestionEntryList* output,
-                                                    const CandidateRequest& request) {
+EngineResult SuggestionGeneration::predictWordListPhrases(TokenNode* earlier, TokenNode* committed,
+                                                          TokenNode* current, const char16_t* text,
+                                                          WordId word, uint8_t languageId,
+                                                          SuggestionEntryList* output,
+                                                          const CandidateRequest& request) {
   if (output == nullptr || text == nullptr) return reported(kResultMissingObject, __LINE__);
   const uint64_t wordLimit =
       request.phraseWordCount <= kMostPhraseWords ? request.phraseWordCount : kMostPhraseWords;
@@ -43,7 +47,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
     phrases = request.secondHeadWord;
   std::u16string phrase;
   phrase.reserve(wordLimit * 256 + 1);
-  languages_.resetSentenceStartCache();
+  services_.languages.resetSentenceStartCache();
   const uint64_t committedLength = std::char_traits<char16_t>::length(text);
   EngineResult result = kResultSuccess;
   for (uint64_t j = 0; j < phrases && result == kResultSuccess; ++j) {
@@ -71,29 +75,31 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
       args.previous = previousNode;
       args.current = typedNode;
       args.resultLimit = static_cast<uint16_t>(index + 1);
-      args.candidates = wordPredictionCandidates();
+      args.candidates = state_.tables.wordPrediction;
       args.capacity = candidateCapacity();
       args.skipCache = 1;
       args.allowFollowing = 1;
       args.languageId = languageId;
       uint16_t count = 0;
-      result = runSuggestionPass(args, &count);
+      result = steps_.runSuggestionPass(args, &count);
       typedNode = nullptr;
       if (result != kResultSuccess || count <= index) break;
-      RankedSuggestion& candidate = *wordPredictionCandidates()[index];
+      RankedSuggestion& candidate = *state_.tables.wordPrediction[index];
       if (candidate.word.wordId != 0 && candidate.word.textLength == 0) {
         char16_t filled[kWordTextUnits] = {};
         uint8_t attribute = 0;
-        if (words_.getWordText(candidate.word.wordId, filled, &attribute) == kResultSuccess) {
+        if (services_.words.getWordText(candidate.word.wordId, filled, &attribute) ==
+            kResultSuccess) {
           candidate.word.text.assign(filled);
           candidate.word.attribute = attribute;
         }
       }
-      words_.selectCasingForWord(languageId, candidate.word.wordId);
+      services_.words.selectCasingForWord(languageId, candidate.word.wordId);
       CandidateText next;
       next.append(candidate.word.text.data(),
                   std::min<uint64_t>(candidate.word.text.length(), kLookupMaxUnits));
-      applyCandidateCase(next.text, &next.length, kLookupMaxUnits, candidate.word.attribute, 0);
+      steps_.applyCandidateCase(next.text, &next.length, kLookupMaxUnits, candidate.word.attribute,
+                                0);
       last = candidate.word.wordId;
       const bool joins = (candidate.word.attribute & kAttributeWantsFollowingWord) != 0;
       TokenNode* added = addNode(joins ? kTokenAbbreviation : kTokenWord, next.text, next.length,
@@ -107,7 +113,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
         if (second.text.isEmpty() || (second.attribute & kAttributeWantsFollowingWord) != 0) break;
         CandidateText tail;
         tail.append(second.text.data(), std::min<uint64_t>(second.text.length(), kLookupMaxUnits));
-        applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
+        steps_.applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
         if (!next.append(tail.text, tail.length)) break;
         last = second.wordId;
         added = addNode(kTokenWord, tail.text, tail.length, last, added);
@@ -120,7 +126,7 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
       phrase.append(next.text, next.length);
       context2 = previousNode;
       previousNode = added;
-      resetWordPredictionCandidates();
+      steps_.resetWordPredictionCandidates();
     }
     if (result != kResultSuccess) break;
     auto* entry = createEngineObject<SuggestionEntry>(kPhraseKind, phrase.c_str(), phrase.size(),
@@ -132,14 +138,14 @@ EngineResult PredictionCore::predictWordListPhrases(TokenNode* earlier, TokenNod
     output->push_back(entry);
   }
   state_.sources.autoTextIds.clear();
-  resetWordPredictionCandidates();
+  steps_.resetWordPredictionCandidates();
   resetTurkishCasing();
   return result;
 }
 
-EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNode* previous,
-                                                     TokenNode* current, uint8_t languageId,
-                                                     KeySuggestionRequest* request) {
+EngineResult SuggestionGeneration::buildWordSuggestionList(TokenNode* earlier, TokenNode* previous,
+                                                           TokenNode* current, uint8_t languageId,
+                                                           KeySuggestionRequest* request) {
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   state_.pass.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
@@ -148,7 +154,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
   if ((request->flags & kRequestWithoutCurrentWord) == 0 && current == nullptr)
     return kResultSuccess;
   if (n > candidateCapacity()) {
-    const EngineResult resized = resizeCandidateTables(n);
+    const EngineResult resized = steps_.resizeCandidateTables(n);
     if (resized != kResultSuccess) return resized;
   }
   const bool allowFollowing = shiftPastJoiningWord(&earlier, &previous, &current);
@@ -157,33 +163,35 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
   args.previous = previous;
   args.current = current;
   args.resultLimit = n;
-  args.candidates = secondPassCandidates();
+  args.candidates = state_.tables.secondPass;
   args.capacity = candidateCapacity();
   args.allowFollowing = allowFollowing ? 1 : 0;
   args.languageId = languageId;
   uint16_t count = 0;
-  EngineResult result = runSuggestionPass(args, &count);
+  EngineResult result = steps_.runSuggestionPass(args, &count);
   const Token* prefixToken = previous != nullptr ? previous->token() : nullptr;
   const bool prefixed =
       prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation && prefixToken->hasText();
   if (result == kResultSuccess && count != 0 && n != 0) {
-    languages_.resetSentenceStartCache();
+    services_.languages.resetSentenceStartCache();
     for (uint16_t m = 0; m < count; ++m) {
-      RankedSuggestion& candidate = *secondPassCandidates()[m];
+      RankedSuggestion& candidate = *state_.tables.secondPass[m];
       const SuggestionWord& first = candidate.word;
-      words_.selectCasingForWord(languageId, first.wordId);
+      services_.words.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
         built.append(prefixToken->textData(), prefixToken->textLength());
-        applyCandidateCase(built.text, &built.length, kLookupMaxUnits, 0,
-                           languages_.isSentenceStart(earlier, prefixToken->wordId()));
+        steps_.applyCandidateCase(
+            built.text, &built.length, kLookupMaxUnits, 0,
+            services_.languages.isSentenceStart(earlier, prefixToken->wordId()));
         secondStart = built.length;
       }
       CandidateText word;
       word.append(first.text.data(), std::min<uint64_t>(first.text.length(), kLookupMaxUnits));
-      applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
-                         prefixed ? 0 : languages_.isSentenceStart(previous, first.wordId));
+      steps_.applyCandidateCase(
+          word.text, &word.length, kLookupMaxUnits, first.attribute,
+          prefixed ? 0 : services_.languages.isSentenceStart(previous, first.wordId));
       if (!built.append(word.text, word.length)) continue;
       int32_t value = static_cast<int32_t>(first.wordId);
       const SuggestionWord& second = candidate.followingWord;
@@ -191,7 +199,7 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
       if (!prefixed && allowFollowing && !second.text.isEmpty()) {
         CandidateText tail;
         tail.append(second.text.data(), std::min<uint64_t>(second.text.length(), kLookupMaxUnits));
-        applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
+        steps_.applyCandidateCase(tail.text, &tail.length, kLookupMaxUnits, second.attribute, 0);
         CandidateText joined = built;
         if (joined.append(tail.text, tail.length)) {
           if (joins && (first.flags & kCandidateTailNotAppended) != 0) joined.append(u".", 1);
@@ -212,9 +220,9 @@ EngineResult PredictionCore::buildWordSuggestionList(TokenNode* earlier, TokenNo
       request->candidates->push_back(entry);
     }
   }
-  resetSecondPassCandidates();
-  resetCandidates();
-  resetWordPredictionCandidates();
+  steps_.resetSecondPassCandidates();
+  steps_.resetCandidates();
+  steps_.resetWordPredictionCandidates();
   state_.sources.autoTextIds.clear();
   resetTurkishCasing();
   return result;

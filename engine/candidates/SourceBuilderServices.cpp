@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UnicodeText.h"
+#include "engine/candidates/CoreContextPredictions.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
@@ -29,9 +30,9 @@ EngineResult SourceBuilderServices::collectNextWords(PredictionCore& core,
   request.previous = query.previous;
   request.noInput = 1;
   request.limit = static_cast<uint16_t>(std::min<uint32_t>(query.capacity, kContextPredictionCap));
-  return core.mergeContextPredictions(request, core.candidateCapacity(),
-                                      best != nullptr ? best : &core.bestWords(), entries, count,
-                                      1);
+  return CoreContextPredictions(core).mergeContextPredictions(
+      request, core.candidateCapacity(), best != nullptr ? best : &core.bestWords(), entries, count,
+      1);
 }
 
 namespace {
@@ -87,7 +88,7 @@ EngineResult SourceBuilderServices::collectNextWordsIntoCacheTable(
   request.noInput = 1;
   request.limit = static_cast<uint16_t>(std::min<uint64_t>(capacity, kContextPredictionCap));
   uint16_t n = 0;
-  const EngineResult result = core.predictContextWords(request, &n);
+  const EngineResult result = CoreContextPredictions(core).predictContextWords(request, &n);
   if (result != kResultSuccess) return result;
   copyPredictions(core.nextWordTable(), static_cast<uint16_t>(std::min<uint64_t>(n, request.limit)),
                   table, count);
@@ -167,8 +168,8 @@ EngineResult SourceBuilderServices::addContextPredictions(PredictionCore& core, 
   request.previous = previous;
   request.filter = &filter;
   request.limit = wanted;
-  return core.addContextPredictions(request, core.workingCandidates(), core.candidateCapacity(),
-                                    filled);
+  return CoreContextPredictions(core).addContextPredictions(request, core.workingCandidates(),
+                                                            core.candidateCapacity(), filled);
 }
 
 EngineResult SourceBuilderServices::addDictionaryCompletions(PredictionCore& core, uint8_t language,

@@ -46,7 +46,7 @@ class SourceBuilderServices : public CandidateBuilders {
                                    RankedSuggestion* candidate) override {
     return rest_.searchFollowingWord(core, request, candidate);
   }
-  // The text's usage count as a phrase of the language's converter (PredictionCore::
+  // The text's usage count as a phrase of the language's converter (the sentence converter's
   // phraseScoreOfText).
   EngineResult phraseScoreOfText(PredictionCore& core, const char16_t* text, uint8_t languageId,
                                  double* score) override;

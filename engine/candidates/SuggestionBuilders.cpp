@@ -8,6 +8,7 @@
 #include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/CoreSentenceConverter.h"
+#include "engine/candidates/CoreSuggestionGeneration.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
@@ -26,9 +27,9 @@ uint8_t languageOf(const BuildContext& context) {
 
 EngineResult SuggestionBuilders::generateSuggestions(PredictionCore& core,
                                                      const BuildContext& context) {
-  return core.generateSuggestions(context.earlier, context.previous, context.current,
-                                  languageOf(context), context.request, core.autoTextEnabled(),
-                                  context.following);
+  return CoreSuggestionGeneration(core).generateSuggestions(
+      context.earlier, context.previous, context.current, languageOf(context), context.request,
+      core.autoTextEnabled(), context.following);
 }
 
 EngineResult SuggestionBuilders::buildNaviWordCandidates(PredictionCore& core,
@@ -120,16 +121,16 @@ EngineResult SuggestionBuilders::buildWordContextSuggestions(PredictionCore& cor
   const WordId word = context.previous != nullptr && context.previous->token() != nullptr
                           ? context.previous->token()->wordId()
                           : 0;
-  return core.predictWordListPhrases(context.earlier, context.previous, nullptr, text, word,
-                                     languageOf(context), context.request->candidates,
-                                     *context.request);
+  return CoreSuggestionGeneration(core).predictWordListPhrases(
+      context.earlier, context.previous, nullptr, text, word, languageOf(context),
+      context.request->candidates, *context.request);
 }
 
 EngineResult SuggestionBuilders::buildWordSuggestionList(PredictionCore& core,
                                                          const BuildContext& context,
                                                          KeySuggestionRequest* request) {
-  return core.buildWordSuggestionList(context.earlier, context.previous, context.current,
-                                      languageOf(context), request);
+  return CoreSuggestionGeneration(core).buildWordSuggestionList(
+      context.earlier, context.previous, context.current, languageOf(context), request);
 }
 
 EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,

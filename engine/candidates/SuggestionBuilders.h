@@ -30,7 +30,7 @@ class SuggestionBuilders : public SourceCandidateBuilders {
   // A non-zero hold is answered as it is and keeps the segments; otherwise the input's segments
   // are emptied (1).
   EngineResult resetSegmentation(PredictionCore& core, InputRecord* input, uint32_t hold) override;
-  // The conversion's end-of-list marks from its lists (PredictionCore::updateLastPageMarker).
+  // The conversion's end-of-list marks from its lists (the core's updateLastPageMarker).
   void resetPaging(PredictionCore& core) override;
   // The pages of the input delivered so far.
   int64_t pageCounter(PredictionCore& core) override;

@@ -5,7 +5,10 @@
 
 #include "EngineUtilities.h"
 #include "TraceOutput.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/candidates/SuggestionPass.h"
+#include "engine/core/CandidateBuilders.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "zomsysmem/zomsystemcontext.h"
 
 namespace {
@@ -17,14 +20,14 @@ constexpr size_t kWordTextBytes = 2 * kWordTextUnits + 2;
 
 }  // namespace
 
-int32_t PredictionCore::dumpSamData(const NextWordPrediction* entries, int32_t count,
+int32_t SuggestionPass::dumpSamData(const NextWordPrediction* entries, int32_t count,
                                     const char* label) {
   debugPrintFormat("SAMData:%s %d\n", label != nullptr ? label : "", count);
   for (int32_t i = 0; entries != nullptr && i < count; ++i) {
     const NextWordPrediction& entry = entries[i];
     char16_t text[kWordTextUnits] = {};
     uint8_t attribute = 0;
-    if (words_.getWordText(entry.wordId, text, &attribute) != kResultSuccess) text[0] = 0;
+    if (services_.words.getWordText(entry.wordId, text, &attribute) != kResultSuccess) text[0] = 0;
     char utf8[kWordTextBytes] = {};
     if (convertText16ToUtf8(utf8, sizeof utf8, text, 0) != kResultSuccess) utf8[0] = 0;
     char line[kLineBytes];
@@ -36,13 +39,13 @@ int32_t PredictionCore::dumpSamData(const NextWordPrediction* entries, int32_t c
   return count;
 }
 
-int32_t PredictionCore::dumpSuggestions(RankedSuggestion* const* candidates, int32_t count,
+int32_t SuggestionPass::dumpSuggestions(RankedSuggestion* const* candidates, int32_t count,
                                         const char* label) {
   debugPrintFormat("Suggestions:%s\n", label != nullptr ? label : "");
   for (int32_t i = 0; candidates != nullptr && i < count; ++i) {
     RankedSuggestion* candidate = candidates[i];
     if (candidate == nullptr) continue;
-    if (candidate->word.text.isEmpty()) fillCandidateText(nullptr, candidate);
+    if (candidate->word.text.isEmpty()) steps_.fillCandidateText(nullptr, candidate);
     const SuggestionWord& first = candidate->word;
     const char* source = (first.flags & kCandidateFromContext) != 0 ? "Context" : "UniFreq";
     const char* correction =

@@ -1,7 +1,5 @@
-// Suggestion generation for alphabetic and Hangul input: one suggestion pass into the working
-// candidates, then each ranked candidate in order becomes an entry of the request's output list
-// (with the prefix of a joining previous word and the candidate's second half), followed by
-// phrase continuations, auto-text expansions and the number, time and date forms of typed digits.
+#include "engine/candidates/SuggestionGeneration.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,14 +10,16 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/candidates/CandidateText.h"
-#include "engine/candidates/CoreSuggestionServices.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/TransliterationTable.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/CandidateBuilders.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/NaviWords.h"
 #include "engine/core/TurkishCasing.h"
+#include "engine/core/WordLookup.h"
 #include "engine/dictionary/AutoTextStore.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
@@ -75,24 +75,27 @@ struct Chain {
 
 }  // namespace
 
-EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* previous,
-                                                 TokenNode* current, uint8_t languageId,
-                                                 CandidateRequest* request, uint8_t autoText,
-                                                 WordId typedWordId) {
-  if (navigation_.database() != nullptr) {
-    navigation_.database()->clearSelection();
-    navigation_.database()->clearSelections();
+uint16_t SuggestionGeneration::candidateCapacity() const { return state_.tables.capacity; }
+
+EngineResult SuggestionGeneration::generateSuggestions(TokenNode* earlier, TokenNode* previous,
+                                                       TokenNode* current, uint8_t languageId,
+                                                       CandidateRequest* request, uint8_t autoText,
+                                                       WordId typedWordId) {
+  if (services_.navigation.database() != nullptr) {
+    services_.navigation.database()->clearSelection();
+    services_.navigation.database()->clearSelections();
   }
-  if (suppressesSuggestions(languageId)) return kResultSuccess;
+  if (steps_.suppressesSuggestions(languageId)) return kResultSuccess;
   if (request == nullptr || request->candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
   SuggestionEntryList& output = *request->candidates;
   // The navigation builder appends its words right before this one runs, after whatever the
   // session put first (a context candidate): they are the last navigation results now.
   const uint64_t naviEnd = output.size();
-  const uint64_t naviBegin = naviEnd - std::min<uint64_t>(navigation_.naviResultCount(), naviEnd);
+  const uint64_t naviBegin =
+      naviEnd - std::min<uint64_t>(services_.navigation.naviResultCount(), naviEnd);
   for (TokenNode* node : {current, previous, earlier}) {
-    if (node != nullptr && node->kind() == kTokenEmoji) replaceEmojiToken(node, languageId);
+    if (node != nullptr && node->kind() == kTokenEmoji) steps_.replaceEmojiToken(node, languageId);
   }
   state_.pass.requestFlag27 = (request->flags & kRequestFlag27) != 0 ? 1 : 0;
   state_.pass.requestFlag29 = (request->flags & kRequestFlag29) != 0 ? 1 : 0;
@@ -111,7 +114,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
     adding = false;
   }
   if (passLimit > candidateCapacity()) {
-    const EngineResult resized = resizeCandidateTables(passLimit);
+    const EngineResult resized = steps_.resizeCandidateTables(passLimit);
     if (resized != kResultSuccess) return resized;
   }
 
@@ -128,24 +131,24 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // An elided prefix typed without its mark may place the first candidate.
   uint16_t count = 0;
   int32_t counter = 0;
-  const uint8_t currentLanguage = words_.currentLanguageId();
-  if (!isHangul(currentLanguage) && !isChinese(currentLanguage) && correctionParameter_ != 0 &&
-      current != nullptr && current->token() != nullptr &&
+  const uint8_t currentLanguage = services_.words.currentLanguageId();
+  if (!isHangul(currentLanguage) && !isChinese(currentLanguage) &&
+      services_.correctionParameter != 0 && current != nullptr && current->token() != nullptr &&
       current->token()->kind() != kTokenAbbreviation) {
-    const EngineResult split = CoreWordSplitPrediction(*this).addElisionSplitCandidate(
-        current, previous, workingCandidates(), &count, &counter, 1);
+    const EngineResult split = steps_.addElisionSplitCandidate(
+        current, previous, state_.tables.working, &count, &counter, 1);
     if (split != kResultSuccess) return split;
   }
   const bool elisionSplit = count != 0;
 
   // The pass.
-  setStoredSuggestionsKept(0);
+  state_.phrasePairsKept = 0;
   SuggestionPassArgs args;
   args.earlier = earlier;
   args.previous = previous;
   args.current = current;
   args.resultLimit = passLimit;
-  args.candidates = workingCandidates();
+  args.candidates = state_.tables.working;
   args.capacity = candidateCapacity();
   args.allowFollowing = allowFollowing ? 1 : 0;
   args.languageId = languageId;
@@ -158,44 +161,45 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   };
   std::vector<TrnCandidate> transliterations;
   if ((request->flags & kRequestReadingKeys) != 0) {
-    result = runReadingSuggestionPass(args, request->readingKeys, &count);
+    result = steps_.runReadingSuggestionPass(args, request->readingKeys, &count);
   } else {
-    const uint8_t flat = completionOptionA_;
-    if (state_.pass.transliterationMode == 1) completionOptionA_ = 1;
-    result = runSuggestionPass(args, &count);
-    completionOptionA_ = flat;
+    const bool flat = state_.pass.transliterationMode == 1;
+    const uint8_t option = flat ? steps_.setCompletionOptionA(1) : 0;
+    result = steps_.runSuggestionPass(args, &count);
+    if (flat) steps_.setCompletionOptionA(option);
     const Token* word = current != nullptr ? current->token() : nullptr;
     if (result == kResultSuccess && state_.pass.transliterationMode == 1 &&
-        words_.transliterationTable() != nullptr &&
-        words_.transliterationTable()->languageId() == words_.currentLanguageId() &&
+        services_.words.transliterationTable() != nullptr &&
+        services_.words.transliterationTable()->languageId() ==
+            services_.words.currentLanguageId() &&
         word != nullptr && word->hasText()) {
       uint64_t found = count;
       // No transliteration is no failure of the suggestions.
-      addTransliterations(word->textData(), word->textLength(), &found, &transliterations);
+      steps_.addTransliterations(word->textData(), word->textLength(), &found, &transliterations);
     }
   }
   if (result != kResultSuccess) return endRequest(result);
 
   // Stored suggestions (further following words of phrase candidates).
-  RankedSuggestion** working = workingCandidates();
+  RankedSuggestion** working = state_.tables.working;
   const uint64_t j = std::max<uint64_t>(count, state_.phrasePairsKept);
   if (state_.phrasePairCount != 0 && candidateCapacity() > j) {
     uint64_t placed = 0;
     for (uint64_t k = 0; k < state_.phrasePairCount && j + k < candidateCapacity(); ++k, ++placed) {
       if (!working[j + k]->word.assign(state_.phrasePairs[k].word) ||
           !working[j + k]->followingWord.assign(state_.phrasePairs[k].followingWord)) {
-        releasePhrasePairs();
+        steps_.releasePhrasePairs();
         return endRequest(reported(kResultOutOfMemory, __LINE__));
       }
     }
     count = static_cast<uint16_t>(count + placed);
-    result = rankCandidates(previous, working, passLimit, &count);
+    result = steps_.rankCandidates(previous, working, passLimit, &count);
     if (result != kResultSuccess) {
-      releasePhrasePairs();
+      steps_.releasePhrasePairs();
       return endRequest(result);
     }
   }
-  releasePhrasePairs();
+  steps_.releasePhrasePairs();
 
   // The typed run read as two words seen together.
   uint8_t dropPreferred = 0;
@@ -207,9 +211,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         break;
       }
     }
-    result = CoreWordSplitPrediction(*this).predictWordSplit(earlier, previous, current, languageId,
-                                                             counter, elisionSplit ? 0 : 1,
-                                                             &dropPreferred, costLimit, &output);
+    result = steps_.predictWordSplit(earlier, previous, current, languageId, counter,
+                                     elisionSplit ? 0 : 1, &dropPreferred, costLimit, &output);
     if (result != kResultSuccess) return endRequest(result);
   }
   state_.pass.preferredCorrectionMarked = 0;
@@ -228,7 +231,7 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   // Candidates into entries.
   uint16_t phrases = 0;
   if (count != 0) {
-    languages_.resetSentenceStartCache();
+    services_.languages.resetSentenceStartCache();
     const Token* prefixToken = previous != nullptr ? previous->token() : nullptr;
     const bool prefixed = prefixToken != nullptr && prefixToken->kind() == kTokenAbbreviation &&
                           prefixToken->hasText();
@@ -240,22 +243,24 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       if (typedWordId != 0 && first.wordId == typedWordId && first.textLength != typed.size() &&
           state_.pass.transliterationMode == 0)
         continue;
-      words_.selectCasingForWord(languageId, first.wordId);
+      services_.words.selectCasingForWord(languageId, first.wordId);
       CandidateText built;
       uint64_t secondStart = 0;
       if (prefixed) {
         CandidateText prefix;
         prefix.append(prefixToken->textData(), prefixToken->textLength());
-        applyCandidateCase(prefix.text, &prefix.length, kLookupMaxUnits, 0,
-                           languages_.isSentenceStart(const_cast<TokenNode*>(sentenceEarlier),
-                                                      prefixToken->wordId()));
+        steps_.applyCandidateCase(
+            prefix.text, &prefix.length, kLookupMaxUnits, 0,
+            services_.languages.isSentenceStart(const_cast<TokenNode*>(sentenceEarlier),
+                                                prefixToken->wordId()));
         built.append(prefix.text, prefix.length);
         secondStart = built.length;
       }
       CandidateText word;
       word.append(first.text.data(), first.text.length());
-      applyCandidateCase(word.text, &word.length, kLookupMaxUnits, first.attribute,
-                         prefixed ? 0 : languages_.isSentenceStart(sentencePrevious, first.wordId));
+      steps_.applyCandidateCase(
+          word.text, &word.length, kLookupMaxUnits, first.attribute,
+          prefixed ? 0 : services_.languages.isSentenceStart(sentencePrevious, first.wordId));
       if (first.wordId == 0 || !built.append(word.text, word.length)) continue;
       int32_t value = static_cast<int32_t>(first.wordId);
 
@@ -277,8 +282,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         if (!second.text.isEmpty() && (!joins || typed.size() >= built.length)) {
           CandidateText following;
           following.append(second.text.data(), second.text.length());
-          applyCandidateCase(following.text, &following.length, kLookupMaxUnits, second.attribute,
-                             0);
+          steps_.applyCandidateCase(following.text, &following.length, kLookupMaxUnits,
+                                    second.attribute, 0);
           const uint64_t before = built.length;
           CandidateText joined = built;
           if (joined.append(following.text, following.length)) {
@@ -303,10 +308,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
         const bool noDictionary =
             wordIdSlotByte(unsignedValue) == 0xFF && (unsignedValue & kNoDictionaryBit) != 0;
         bool add = !noDictionary;
-        if (isHangul(languageId) && navigation_.naviEnabled() != 0 &&
-            navigation_.database() != nullptr) {
+        if (isHangul(languageId) && services_.navigation.naviEnabled() != 0 &&
+            services_.navigation.database() != nullptr) {
           add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
-          if (add && m == 0 && navigation_.naviResultCount() != 0 &&
+          if (add && m == 0 && services_.navigation.naviResultCount() != 0 &&
               typed.size() < kLookupMaxUnits) {
             // The navigation results already offer the syllables the typed jamo compose into.
             char16_t composed[kWordTextUnits] = {};
@@ -347,8 +352,8 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
       chainPrevious = nullptr;
       chainEarlier = nullptr;
     }
-    resetCandidates();
-    resetWordPredictionCandidates();
+    steps_.resetCandidates();
+    steps_.resetWordPredictionCandidates();
   }
 
   // Auto-texts.
@@ -358,27 +363,27 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
 
   // Number forms of typed digits, led by the number as it was typed: the other forms only add
   // separators to it.
-  if (!typed.empty() && output.size() < passLimit && isAllDigits(typed.c_str())) {
+  if (!typed.empty() && output.size() < passLimit && steps_.isAllDigits(typed.c_str())) {
     const size_t before = output.size();
     const EngineResult plain =
-        addCandidate(typed.c_str(), &output, nullptr, kNumberFormKind, 1, 0, -1);
+        steps_.addCandidate(typed.c_str(), &output, nullptr, kNumberFormKind, 1, 0, -1);
     if (plain != kResultSuccess) return endRequest(plain);
     if (output.size() > before) std::rotate(output.begin(), output.end() - 1, output.end());
     if (typed[0] != u'0') {
       char16_t grouped[kWordTextUnits] = {};
       std::copy(typed.begin(), typed.end(), grouped);
-      if (insertThousandsSeparators(grouped, kWordTextUnits) != 0) {
+      if (steps_.insertThousandsSeparators(grouped, kWordTextUnits) != 0) {
         const EngineResult added =
-            addCandidate(grouped, &output, nullptr, kNumberFormKind, 1, 0, -1);
+            steps_.addCandidate(grouped, &output, nullptr, kNumberFormKind, 1, 0, -1);
         if (added != kResultSuccess) return endRequest(added);
       }
     }
     if (typed.size() >= 2 && typed.size() <= 8) {
       std::vector<LeadingZeroFlags> flags;
       const std::vector<ZOMDateTime> records =
-          addNumberTimeDateCandidates(typed.c_str(), &flags, 1);
+          steps_.addNumberTimeDateCandidates(typed.c_str(), &flags, 1);
       if (!records.empty() && records.size() == flags.size()) {
-        const EngineResult added = addDigitTimeDateCandidates(
+        const EngineResult added = steps_.addDigitTimeDateCandidates(
             records, flags, typed.c_str(), typed.size(), &output, 1, passLimit, 0);
         if (added != kResultSuccess) return endRequest(added);
       }
@@ -387,10 +392,10 @@ EngineResult PredictionCore::generateSuggestions(TokenNode* earlier, TokenNode* 
   return endRequest(result);
 }
 
-EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint64_t length,
-                                                    uint16_t requested,
-                                                    SuggestionEntryList* output) {
-  AutoTextStore* store = words_.autoTexts();
+EngineResult SuggestionGeneration::addAutoTextSuggestions(const char16_t* typed, uint64_t length,
+                                                          uint16_t requested,
+                                                          SuggestionEntryList* output) {
+  AutoTextStore* store = services_.words.autoTexts();
   if (store == nullptr || output == nullptr || typed == nullptr) return kResultSuccess;
   std::vector<uint32_t>& ids = state_.sources.autoTextIds;
   std::vector<char16_t> lowered(typed, typed + length);
@@ -423,7 +428,7 @@ EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint6
     CandidateText cased;
     cased.append(text,
                  std::min<uint64_t>(std::char_traits<char16_t>::length(text), kLookupMaxUnits));
-    applyCandidateCase(cased.text, &cased.length, kLookupMaxUnits, 0, 1);
+    steps_.applyCandidateCase(cased.text, &cased.length, kLookupMaxUnits, 0, 1);
     SuggestionEntry* entry = newEntry(kind, cased.text, cased.length, value);
     if (entry == nullptr) return reported(kResultOutOfMemory, __LINE__);
     output->push_back(entry);
@@ -449,29 +454,31 @@ EngineResult PredictionCore::addAutoTextSuggestions(const char16_t* typed, uint6
   return result;
 }
 
-EngineResult PredictionCore::addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
-                                                   const char16_t* text, uint64_t length,
-                                                   WordId word, SuggestionEntryList* output,
-                                                   uint16_t* phraseCount,
-                                                   const CandidateRequest& /*request*/) {
+EngineResult SuggestionGeneration::addPhraseContinuation(TokenNode* earlier,
+                                                         TokenNode* candidateNode,
+                                                         const char16_t* text, uint64_t length,
+                                                         WordId word, SuggestionEntryList* output,
+                                                         uint16_t* phraseCount,
+                                                         const CandidateRequest& /*request*/) {
   if (candidateNode == nullptr) return kResultSuccess;
   WordId twoBack = 0;
   if (earlier != nullptr && earlier->token() != nullptr) {
     twoBack = earlier->token()->wordId();
-  } else if (wordIdIndex(sentenceStartWordId_) != 0) {
-    twoBack = sentenceStartWordId_;
+  } else if (wordIdIndex(steps_.sentenceStartWordId()) != 0) {
+    twoBack = steps_.sentenceStartWordId();
   }
   const WordId previousWord =
       candidateNode->token() != nullptr ? candidateNode->token()->wordId() : word;
-  std::vector<NextWordPrediction> table(combinedCount());
+  std::vector<NextWordPrediction> table(state_.tables.combinedCount);
   uint16_t found = 0;
-  const EngineResult boosted = coreNgramScoring(*this).applyNgramBoosts(
-      1, twoBack, previousWord, candidateCapacity(), &found, nullptr, 1, table.data(), 0);
+  const EngineResult boosted = NgramScoring(state_, services_.ngram)
+                                   .applyNgramBoosts(1, twoBack, previousWord, candidateCapacity(),
+                                                     &found, nullptr, 1, table.data(), 0);
   if (boosted != kResultSuccess && boosted != kResultNotFound) return boosted;
   if (found == 0 || table[0].wordId == 0) return kResultSuccess;
   char16_t next[kWordTextUnits] = {};
   uint8_t attribute = 0;
-  const EngineResult text2 = words_.getWordText(table[0].wordId, next, &attribute);
+  const EngineResult text2 = services_.words.getWordText(table[0].wordId, next, &attribute);
   if (text2 != kResultSuccess && text2 != kResultNotFound) return text2;
   const uint64_t nextLength = std::char_traits<char16_t>::length(next);
   if (nextLength == 0 || (attribute & kAttributeWantsFollowingWord) != 0 ||

@@ -1,7 +1,3 @@
-// The suggestion pass: fills an array of ranked candidates for one position of the text from the
-// dictionary completions, the context predictions and cache candidates, the autocorrect list and
-// the error-correction search, then ranks, de-duplicates, purges and trims it. It writes no
-// entries; its callers turn the ranked array into entries.
 #include "engine/candidates/SuggestionPass.h"
 
 #include <algorithm>
@@ -12,11 +8,14 @@
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/candidates/ContextWords.h"
 #include "engine/candidates/SuggestionSources.h"
+#include "engine/core/BuilderState.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/CorrectionMerge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/AutoTextStore.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "input/KeyedToken.h"
@@ -49,14 +48,16 @@ bool acceptable(EngineResult result) {
 // Restores the candidate capacity on every exit of a Hangul pass without input.
 class CapacityRestore {
  public:
-  CapacityRestore(PredictionCore& core) : core_(core), entered_(core.candidateCapacity()) {}
+  CapacityRestore(const CandidateTables& tables, SuggestionPassSteps& steps)
+      : tables_(tables), steps_(steps), entered_(tables.capacity) {}
   ~CapacityRestore() {
-    if (armed_ && core_.candidateCapacity() != entered_) core_.resizeCandidateTables(entered_);
+    if (armed_ && tables_.capacity != entered_) steps_.resizeCandidateTables(entered_);
   }
   void arm() { armed_ = true; }
 
  private:
-  PredictionCore& core_;
+  const CandidateTables& tables_;
+  SuggestionPassSteps& steps_;
   uint16_t entered_;
   bool armed_ = false;
 };
@@ -114,7 +115,7 @@ bool shiftPastJoiningWord(TokenNode** earlier, TokenNode** previous, TokenNode**
 // the correction merge gives every completion of the typed text the best edit score, so a
 // correction that still outscores one is the more used word ("hello" for "helo" over the rare
 // "helot"), and lifting such a completion would put a word nobody meant before the one intended.
-EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
+EngineResult SuggestionPass::limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count) {
   if (candidates == nullptr) return kResultBadArgument;
   const uint16_t allowance = state_.pass.splitCandidateAdded != 0 ? 2 : 1;
   uint16_t corrections = 0;
@@ -133,9 +134,9 @@ EngineResult PredictionCore::limitCorrectionsAtTop(RankedSuggestion** candidates
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candidates,
+EngineResult SuggestionPass::orderCurrentLanguageFirst(RankedSuggestion** candidates,
                                                        uint16_t count) {
-  const uint8_t current = words_.currentLanguageId();
+  const uint8_t current = services_.words.currentLanguageId();
   if (candidates == nullptr || count == 0 || current == 0) return kResultSuccess;
   const auto ours = [&](const RankedSuggestion* c) {
     const uint8_t slot = wordIdSlotByte(c->word.wordId);
@@ -152,9 +153,9 @@ EngineResult PredictionCore::orderCurrentLanguageFirst(RankedSuggestion** candid
 
 // A candidate whose text could not be found (length key 0) leaves the walked range and the
 // context caches; one with WordId 0 ends the walk.
-EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
+EngineResult SuggestionPass::purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
                                                      uint16_t* kept) {
-  if (candidates == nullptr || kept == nullptr || dictionaryManager() == nullptr)
+  if (candidates == nullptr || kept == nullptr || services_.words.dictionaryManager() == nullptr)
     return kResultMissingObject;
   uint16_t end = walked;
   for (uint16_t i = 0; i < end;) {
@@ -166,7 +167,8 @@ EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidat
     if (word.wordId == 0) break;
     // Removed from every cache whatever its dictionary answers: a word whose dictionary is
     // disabled or failed must not keep counts that bring it back.
-    const EngineResult removed = dictionaryManager()->removeWordFromCaches(word.wordId);
+    const EngineResult removed =
+        services_.words.dictionaryManager()->removeWordFromCaches(word.wordId);
     if (!acceptable(removed)) return removed;
     word.wordId = 0;
     std::rotate(candidates + i, candidates + i + 1, candidates + walked);
@@ -176,11 +178,11 @@ EngineResult PredictionCore::purgeVanishedCandidates(RankedSuggestion** candidat
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
+EngineResult SuggestionPass::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
   return suggestionPass(args, nullptr, count);
 }
 
-EngineResult PredictionCore::runReadingSuggestionPass(const SuggestionPassArgs& args,
+EngineResult SuggestionPass::runReadingSuggestionPass(const SuggestionPassArgs& args,
                                                       const int16_t* readingKeys, uint16_t* count) {
   SuggestionPassArgs reading = args;
   reading.cacheOnly = 0;
@@ -188,17 +190,18 @@ EngineResult PredictionCore::runReadingSuggestionPass(const SuggestionPassArgs& 
   return suggestionPass(reading, readingKeys, count);
 }
 
-EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
+EngineResult SuggestionPass::suggestionPass(const SuggestionPassArgs& args,
                                             const int16_t* readingKeys, uint16_t* count) {
   if (count == nullptr || args.candidates == nullptr)
     return reported(kResultMissingObject, __LINE__);
-  if (suppressesSuggestions(args.languageId)) return kResultSuccess;
-  if (dictionaryManager() == nullptr) return reported(kResultMissingObject, __LINE__);
-  CapacityRestore restore(*this);
+  if (steps_.suppressesSuggestions(args.languageId)) return kResultSuccess;
+  if (services_.words.dictionaryManager() == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  CapacityRestore restore(state_.tables, steps_);
   RankedSuggestion** candidates = args.candidates;
 
   // Context words.
-  const uint8_t current = words_.currentLanguageId();
+  const uint8_t current = services_.words.currentLanguageId();
   const Token* previousToken = args.previous != nullptr ? args.previous->token() : nullptr;
   const Token* earlierToken = args.earlier != nullptr ? args.earlier->token() : nullptr;
   WordId previous = 0, twoBack = 0;
@@ -217,19 +220,21 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
 
   // Language.
   const uint8_t language = current;
-  DictionaryBase* dictionary = dictionaryManager()->findDictionary(language);
+  DictionaryBase* dictionary = services_.words.dictionaryManager()->findDictionary(language);
   if (dictionary == nullptr) return kResultNoLanguageDictionary;
   const char16_t* code = nullptr;
-  if (dictionary->typeTag() == CompressedDictionary::classTag() && localeRegistry_ != nullptr &&
-      languages_.languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
+  if (dictionary->typeTag() == CompressedDictionary::classTag() &&
+      services_.localeRegistry != nullptr &&
+      services_.languages.languageCodeFor(language, &code) == kResultSuccess && code != nullptr)
     static_cast<CompressedDictionary*>(dictionary)
-        ->setLocaleRecord(localeRegistry_->findByLanguageTag(code));
-  dictionaryManager()->setCurrentLanguageId(language);
+        ->setLocaleRecord(services_.localeRegistry->findByLanguageTag(code));
+  services_.words.dictionaryManager()->setCurrentLanguageId(language);
   bool switched = false;
   if (args.languageId != 0 && args.languageId != language) {
     uint8_t reported = 0;
-    const EngineResult checked = coreContextWords(*this).checkLanguageSwitch(
-        args.earlier, args.previous, args.current, args.languageId, &reported);
+    const EngineResult checked = ContextWords(services_.words, state_.sources)
+                                     .checkLanguageSwitch(args.earlier, args.previous, args.current,
+                                                          args.languageId, &reported);
     if (checked != kResultSuccess) return checked;
     switched = reported != 0;
     if (previousToken != nullptr && previousToken->refreshFlag() == 1) {
@@ -238,7 +243,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       twoBack = 0;
     }
   }
-  updateSentenceStartContext(args.previous, args.earlier);
+  steps_.updateSentenceStartContext(args.previous, args.earlier);
 
   // The typed text.
   const Token* typedToken = args.current != nullptr ? args.current->token() : nullptr;
@@ -252,9 +257,9 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       typedToken->typeTag() == KeyedToken::classTag())
     keyedToken = const_cast<KeyedToken*>(static_cast<const KeyedToken*>(typedToken));
   const bool keyed = keyedToken != nullptr;
-  const LengthRankingSettings keyedSettings = keyedLengthSettings();
+  const LengthRankingSettings keyedSettings = steps_.keyedLengthSettings();
   state_.sources.languageScoreFactor = keyed && length != 0 ? keyedSettings.languageFactor
-                                       : completionOptionA_ != 0
+                                       : services_.completionOptionA != 0
                                            ? kFlatLanguageFactor
                                            : state_.pass.typedSettings.languageFactor;
   const bool noInput = length == 0;
@@ -276,10 +281,10 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   uint16_t capacityArg = args.capacity;
   uint16_t resultLimit = args.resultLimit;
   if (language == kJapanese) passLimit = capacityArg = resultLimit = kJapaneseLimit;
-  passLimit = std::min(passLimit, candidateCapacity());
-  capacityArg = std::min(capacityArg, candidateCapacity());
+  passLimit = std::min(passLimit, state_.tables.capacity);
+  capacityArg = std::min(capacityArg, state_.tables.capacity);
 
-  AutoCorrectSources autoCorrect = coreAutoCorrectSources(*this);
+  AutoCorrectSources autoCorrect(state_, services_.autoCorrect);
   std::vector<const LocaleStringItem*> localeStrings;
   if (keyed && !previousJoins) {
     const EngineResult collected =
@@ -295,7 +300,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   std::vector<uint32_t> userIds;
   WordIdRangeTable rangeTable;  // the completion ranges as the context caches take them
   ContextFilter filter;
-  if (requestState_.flag800 == 0) {
+  if (services_.requests.flag800 == 0) {
     ResultIdRecord user;
     EngineResult found;
     for (auto& list : ranges) list.clear();
@@ -303,19 +308,19 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       std::vector<std::u16string> stems;
       for (const LocaleStringItem* item : localeStrings)
         stems.emplace_back(item->text, item->length);
-      found = dictionaryManager()->collectKeySequenceWords(keyedToken, completionOptionB_,
-                                                           previousJoins ? 1 : 0, stems, &ranges,
-                                                           &user, readingKeys != nullptr);
+      found = services_.words.dictionaryManager()->collectKeySequenceWords(
+          keyedToken, services_.completionOptionB, previousJoins ? 1 : 0, stems, &ranges, &user,
+          readingKeys != nullptr);
     } else if (readingKeys != nullptr) {
       const std::u16string text(typed, length);
-      found = dictionaryManager()->collectReadingCompletions(text.c_str(), readingKeys, &ranges,
-                                                             &user, &exactCompletions);
+      found = services_.words.dictionaryManager()->collectReadingCompletions(
+          text.c_str(), readingKeys, &ranges, &user, &exactCompletions);
     } else {
       // The language dictionary's answer whether the typed text is itself one of its words
       // decides below whether corrections are searched at all.
-      found = dictionaryManager()->collectCompletionsForLanguage(
-          typed, length, previousJoins ? 1 : 0, completionOptionA_, completionOptionB_, &ranges,
-          &user, language, &exactCompletions, &exactWord);
+      found = services_.words.dictionaryManager()->collectCompletionsForLanguage(
+          typed, length, previousJoins ? 1 : 0, services_.completionOptionA,
+          services_.completionOptionB, &ranges, &user, language, &exactCompletions, &exactWord);
     }
     if (!acceptable(found)) return reported(found, __LINE__);
     userIds.assign(user.ids, user.ids + user.count);
@@ -334,14 +339,15 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     cache.filter = &filter;
     cache.previousJoins = previousJoins ? 1 : 0;
     cache.limit = capacityArg;
-    if (args.cacheOnly != 0) return addCacheCandidates(cache, candidates, capacityArg, count);
+    if (args.cacheOnly != 0)
+      return steps_.addCacheCandidates(cache, candidates, capacityArg, count);
 
-    if (useContextCandidates_ != 0 && !switched) {
-      if (!noInput && words_.autoTexts() != nullptr) {
+    if (services_.useContextCandidates != 0 && !switched) {
+      if (!noInput && services_.words.autoTexts() != nullptr) {
         std::vector<char16_t> key(typed, typed + length);
         key.push_back(0);
         const EngineResult ids =
-            words_.autoTexts()->collectIdsByPrefix(key.data(), &autoTextKeyIds);
+            services_.words.autoTexts()->collectIdsByPrefix(key.data(), &autoTextKeyIds);
         if (!acceptable(ids)) return ids;
         filter.autoTextKeyIds = &autoTextKeyIds;
       }
@@ -354,14 +360,16 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       context.previousJoins = previousJoins ? 1 : 0;
       context.limit = passLimit;
       context.autoTextIds = &state_.sources.autoTextIds;
-      const EngineResult predicted = addContextPredictions(context, candidates, passLimit, count);
+      const EngineResult predicted =
+          steps_.addContextPredictions(context, candidates, passLimit, count);
       if (!acceptable(predicted)) return predicted;
       for (uint16_t i = 0; i < *count; ++i) candidates[i]->word.valueB = 1;
       firstGroup = *count;
     }
-    const bool correctionOff = correctionParameter_ == 0 || exactCompletions != 0;
-    if (useShortInputCacheWords_ != 0 && args.skipCache == 0 && *count < candidateCapacity() &&
-        (requestState_.notFlag1000 == 0 || digitStart || noInput || keyed || correctionOff ||
+    const bool correctionOff = services_.correctionParameter == 0 || exactCompletions != 0;
+    if (services_.useShortInputCacheWords != 0 && args.skipCache == 0 &&
+        *count < state_.tables.capacity &&
+        (services_.requests.notFlag1000 == 0 || digitStart || noInput || keyed || correctionOff ||
          (isHangul(language) && asciiStart) || (exactCompletions != 0 && length == 1) ||
          language == kAnyLanguageId)) {
       const uint16_t before = *count;
@@ -369,14 +377,14 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       // Korean counts come from manuals: their most frequent words say nothing of what follows
       // a word the pairs do not know, so only the user's own words fill the list then.
       cache.userStoreOnly = isHangul(language) && noInput ? 1 : 0;
-      const EngineResult added = addCacheCandidates(cache, candidates, capacityArg, count);
+      const EngineResult added = steps_.addCacheCandidates(cache, candidates, capacityArg, count);
       if (!acceptable(added)) return added;
       secondGroup = *count - before;
     }
   }
 
   // Autocorrect list.
-  if ((requestState_.flag400 != 0 || requestState_.flag800 != 0) && *count < passLimit) {
+  if ((services_.requests.flag400 != 0 || services_.requests.flag800 != 0) && *count < passLimit) {
     const EngineResult added = autoCorrect.addAutoCorrectCandidates(
         keyedToken, typed, length, keyed ? 1 : 0, candidates, passLimit, count);
     if (!acceptable(added)) return reported(added, __LINE__);
@@ -386,8 +394,8 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   std::vector<char16_t> lowered(typed, typed + length);
   lowered.push_back(0);
   for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
-  bool searchAllowed = requestState_.notFlag1000 != 0 && correctionParameter_ != 0 && !noInput &&
-                       !keyed && !digitStart && requestState_.flag800 == 0;
+  bool searchAllowed = services_.requests.notFlag1000 != 0 && services_.correctionParameter != 0 &&
+                       !noInput && !keyed && !digitStart && services_.requests.flag800 == 0;
   if (isHangul(language) && (typedLength > kLongestHangulInput || asciiStart))
     searchAllowed = false;
   if (searchAllowed && (*count < passLimit || length == kShortInputUnits)) {
@@ -402,10 +410,10 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     ResultIdRecord user;
     // The search rescores the ranges the previous buffer holds (the runs of the input this one
     // extends, or the three-key ranges) and leaves its runs in the current buffer.
-    const EngineResult searchedResult = dictionaryManager()->collectCompletions(
-        lowered.data(), searched, keyed ? 1 : 0, editDistanceMatrix_, previousJoins ? 1 : 0,
-        language, &previousBuffer, &currentBuffer, &user, &correctionList(), &contextList(), &state,
-        1, readingKeys != nullptr);
+    const EngineResult searchedResult = services_.words.dictionaryManager()->collectCompletions(
+        lowered.data(), searched, keyed ? 1 : 0, services_.editDistance, previousJoins ? 1 : 0,
+        language, &previousBuffer, &currentBuffer, &user, &state_.tables.correctionList,
+        &state_.tables.contextList, &state, 1, readingKeys != nullptr);
     if (!acceptable(searchedResult)) {
       s.lastLength = 0;
       return reported(searchedResult, __LINE__);
@@ -423,7 +431,7 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
       merge.requestLanguage = language;
       merge.skipCacheWords = args.skipCache;
       merge.firstLanguage = language;
-      EngineResult result = mergeCorrectionLists(merge, &exactCompletions);
+      EngineResult result = steps_.mergeCorrectionLists(merge, &exactCompletions);
       if (result != kResultSuccess) return result;
       if (!(state_.pass.transliterationMode != 0 && length == 1 && !isAsciiLetter(typed[0]))) {
         CorrectionFill fill;
@@ -432,22 +440,22 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
         fill.minimumLength = searched;
         fill.limit = passLimit;
         fill.tailLength = trimmed;
-        result = fillFromCorrectionLists(fill, candidates, count);
+        result = steps_.fillFromCorrectionLists(fill, candidates, count);
         if (result != kResultSuccess) return result;
       }
-      if (exactCompletions == 0 && exactWord == 0 && requestState_.flag20000 == 0 &&
-          state_.pass.preferredCorrectionMarked == 0 && typedWordParameters_.addUnknownWord != 0) {
-        result = isHangul(language) ? promoteBestCorrectionKorean(*count, candidates)
-                                    : promoteBestCorrection(*count, candidates);
+      if (exactCompletions == 0 && exactWord == 0 && services_.requests.flag20000 == 0 &&
+          state_.pass.preferredCorrectionMarked == 0 && services_.addUnknownWord != 0) {
+        result = isHangul(language) ? steps_.promoteBestCorrectionKorean(*count, candidates)
+                                    : steps_.promoteBestCorrection(*count, candidates);
         if (result != kResultSuccess) return result;
       }
-      if (searched > kShortInputUnits && useShortInputCacheWords_ != 0 && *count < capacityArg &&
-          args.skipCache == 0) {
+      if (searched > kShortInputUnits && services_.useShortInputCacheWords != 0 &&
+          *count < capacityArg && args.skipCache == 0) {
         CacheCandidateRequest others;
         others.filter = &filter;
         others.limit = capacityArg;
         others.skippedLanguage = language;
-        addCacheCandidates(others, candidates, capacityArg, count);
+        steps_.addCacheCandidates(others, candidates, capacityArg, count);
       }
     }
     rotateSearchBuffers(s, lowered.data(), searched);
@@ -465,19 +473,20 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
     const LengthRankingSettings& settings =
         keyed && !noInput ? keyedSettings : state_.pass.typedSettings;
     EngineResult result =
-        rerankByLength(settings, length, *count, candidates, firstGroup, secondGroup);
+        steps_.rerankByLength(settings, length, *count, candidates, firstGroup, secondGroup);
     if (result == kResultSuccess)
-      result = avoidRepeatedContinuation(args.previous, *count, candidates);
+      result = steps_.avoidRepeatedContinuation(args.previous, *count, candidates);
     if (result != kResultSuccess) {
       *count = 0;
       return result;
     }
     if (*count >= 2) {
-      if (correctionParameter_ != 0) limitCorrectionsAtTop(candidates, *count);
-      result = prepareCandidate(preparation, candidates[0]);
+      if (services_.correctionParameter != 0) limitCorrectionsAtTop(candidates, *count);
+      result = steps_.prepareCandidate(preparation, candidates[0]);
       if (result != kResultSuccess && result != kResultNotFound) return result;
-      result = previousJoins ? dropPhraseCandidates(preparation, candidates, count, resultLimit)
-                             : compactCandidates(preparation, candidates, count, resultLimit);
+      result = previousJoins
+                   ? steps_.dropPhraseCandidates(preparation, candidates, count, resultLimit)
+                   : steps_.compactCandidates(preparation, candidates, count, resultLimit);
       if (result != kResultSuccess) return result;
     }
   }
@@ -485,10 +494,10 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   // Finishing.
   uint16_t walked = std::min(*count, resultLimit);
   EngineResult result =
-      removeDuplicateSuggestions(preparation, candidates, walked, count, resultLimit);
+      steps_.removeDuplicateSuggestions(preparation, candidates, walked, count, resultLimit);
   if (result != kResultSuccess && result != kResultNotFound) return result;
   walked = std::min(*count, resultLimit);
-  result = prepareTopCandidates(preparation, candidates, walked, resultLimit, nullptr);
+  result = steps_.prepareTopCandidates(preparation, candidates, walked, resultLimit, nullptr);
   if (result != kResultSuccess && result != kResultNotFound) {
     *count = 0;
     return result;
@@ -503,18 +512,18 @@ EngineResult PredictionCore::suggestionPass(const SuggestionPassArgs& args,
   result = markPreferredByDictionary(candidates, *count, typedToken, language);
   if (result != kResultSuccess) return result;
   if (typedToken != nullptr && !typedToken->isAllDigits())
-    placeTypedWordFirst(args.current, candidates, count,
-                        static_cast<uint8_t>(typedWordParameters_.addUnknownWord),
-                        state_.pass.transliterationMode != 0 ? 1 : 0, resultLimit);
+    steps_.placeTypedWordFirst(args.current, candidates, count,
+                               static_cast<uint8_t>(services_.addUnknownWord),
+                               state_.pass.transliterationMode != 0 ? 1 : 0, resultLimit);
   if (typedToken != nullptr && isHangul(language))
-    keepTypedSyllablesFirst(*typedToken, candidates, *count);
+    steps_.keepTypedSyllablesFirst(*typedToken, candidates, *count);
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::markPreferredByDictionary(RankedSuggestion** candidates,
+EngineResult SuggestionPass::markPreferredByDictionary(RankedSuggestion** candidates,
                                                        uint16_t count, const Token* typed,
                                                        uint8_t language) {
-  if (correctionParameter_ == 0 || typedWordParameters_.addUnknownWord == 0 || typed == nullptr ||
+  if (services_.correctionParameter == 0 || services_.addUnknownWord == 0 || typed == nullptr ||
       !typed->hasText() || count == 0)
     return kResultSuccess;
   for (uint16_t i = 0; i < count; ++i)
@@ -524,9 +533,10 @@ EngineResult PredictionCore::markPreferredByDictionary(RankedSuggestion** candid
   lowered.push_back(0);
   for (uint64_t i = 0; i < length; ++i) lowered[i] = unicodeToLowerChar(lowered[i]);
   WordId known = 0;
-  if (words_.lookupWordId(lowered.data(), length, &known) != kResultNotFound) return kResultSuccess;
+  if (services_.words.lookupWordId(lowered.data(), length, &known) != kResultNotFound)
+    return kResultSuccess;
   std::vector<WordIdRange> ranges;
-  for (DictionaryBase* dictionary : words_.languageDictionaries()) {
+  for (DictionaryBase* dictionary : services_.words.languageDictionaries()) {
     uint8_t id = 0;
     if (dictionary == nullptr || dictionary->getDictionaryId(&id) != kResultSuccess ||
         id != language || dictionary->typeTag() != CompressedDictionary::classTag())

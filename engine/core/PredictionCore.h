@@ -82,7 +82,6 @@ class TokenNode;
 class Token;
 struct InputRecord;
 struct ContextFilter;
-struct ContextPredictionRequest;
 struct CacheCandidateRequest;
 struct CacheCollection;
 struct CorrectionFill;
@@ -542,38 +541,9 @@ class PredictionCore : public EngineObject {
   uint32_t currentInputType() const;
   void setKeyMapIndex(const KeyMapIndex* index) { state_.sources.keyMapIndex = index; }
 
-  // Suggestion generation (engine/candidates): the suggestion pass, the entries of a request and
-  // phrase predictions.
-  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
-  // The same pass completing the typed text by one of the reading's keys (a zero-ended list);
-  // it always searches the dictionaries and takes completion option 1.
-  EngineResult runReadingSuggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
-                                        uint16_t* count);
-  EngineResult limitCorrectionsAtTop(RankedSuggestion** candidates, uint16_t count);
-  EngineResult orderCurrentLanguageFirst(RankedSuggestion** candidates, uint16_t count);
-  EngineResult generateSuggestions(TokenNode* earlier, TokenNode* previous, TokenNode* current,
-                                   uint8_t languageId, CandidateRequest* request, uint8_t autoText,
-                                   WordId typedWordId);
-  EngineResult addAutoTextSuggestions(const char16_t* typed, uint64_t length, uint16_t requested,
-                                      SuggestionEntryList* output);
-  EngineResult addPhraseContinuation(TokenNode* earlier, TokenNode* candidateNode,
-                                     const char16_t* text, uint64_t length, WordId word,
-                                     SuggestionEntryList* output, uint16_t* phraseCount,
-                                     const CandidateRequest& request);
-  EngineResult predictWordListPhrases(TokenNode* earlier, TokenNode* committed, TokenNode* current,
-                                      const char16_t* text, WordId word, uint8_t languageId,
-                                      SuggestionEntryList* output, const CandidateRequest& request);
-  EngineResult buildWordSuggestionList(TokenNode* earlier, TokenNode* previous, TokenNode* current,
-                                       uint8_t languageId, KeySuggestionRequest* request);
-  // The best correction the language dictionary completes the typed word to, when the typed word
-  // is no dictionary word, becomes the first candidate with 0x40 and 0x10.
-  EngineResult markPreferredByDictionary(RankedSuggestion** candidates, uint16_t count,
-                                         const Token* typed, uint8_t language);
-  // Drops the candidates among the first walked whose text no dictionary gives any more (length
-  // key 0) and removes their WordIds from every context cache; *kept the candidates left.
-  EngineResult purgeVanishedCandidates(RankedSuggestion** candidates, uint16_t walked,
-                                       uint16_t* kept);
   SuggestionPassState& passState() { return state_.pass; }
+  // CoreSuggestionPass::runSuggestionPass, for the builders that still run the pass on the core.
+  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
 
   // No state: typed length 0, both texts empty, slots and history cleared
   // (PredictionCoreWordSplit.cpp).
@@ -582,28 +552,10 @@ class PredictionCore : public EngineObject {
   void clearSplitHistory();
   WordSplitState& wordSplitState() { return state_.split; }
 
-  // Diagnostic dumps on the debug output (engine/candidates/SuggestionDumps.cpp); each returns
-  // count.
-  int32_t dumpSamData(const NextWordPrediction* entries, int32_t count, const char* label);
-  int32_t dumpSuggestions(RankedSuggestion* const* candidates, int32_t count, const char* label);
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
-  // Context predictions and cache candidates.
-  EngineResult addContextPredictions(const ContextPredictionRequest& request,
-                                     RankedSuggestion** candidates, uint16_t capacity,
-                                     uint16_t* count);
-  // The same source, passing over words already among the candidates and adding flags.
-  EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
-                                         RankedSuggestion** candidates, uint16_t* count);
-  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
-  // table has room for request.limit entries; the first *count are in use.
-  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
-                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
-                                       int mode);
-  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
-                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
-                                     uint16_t* count, int mode);
+  // CoreContextPredictions::addCacheCandidates, for the conversion builders.
   EngineResult addCacheCandidates(const CacheCandidateRequest& request,
                                   RankedSuggestion** candidates, uint16_t capacity,
                                   uint16_t* count);
@@ -685,9 +637,6 @@ class PredictionCore : public EngineObject {
 
  private:
   struct BuildWords;
-
-  EngineResult suggestionPass(const SuggestionPassArgs& args, const int16_t* readingKeys,
-                              uint16_t* count);
 
   // Build request steps (PredictionCoreBuild.cpp).
   EngineResult findContextWordsFrom(TokenNode* from, BuildWords* words);

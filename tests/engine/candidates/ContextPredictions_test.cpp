@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreContextPredictions.h"
 #include "engine/context/ContextCache.h"
 #include "support/ZOMTempDir.h"
 
@@ -29,9 +30,10 @@ class ContextPredictionsTest : public CoreWithUserContext {
     request.autoTextIds = autoTexts;
     uint16_t count = static_cast<uint16_t>(table->size());
     table->resize(limit);
-    ASSERT_EQ(core_.mergeCachePredictions(1, request, core_.candidateCapacity(), &core_.bestWords(),
-                                          table->data(), &count, 1),
-              kResultSuccess);
+    ASSERT_EQ(
+        CoreContextPredictions(core_).mergeCachePredictions(
+            1, request, core_.candidateCapacity(), &core_.bestWords(), table->data(), &count, 1),
+        kResultSuccess);
     table->resize(count);
   }
 };
@@ -104,9 +106,9 @@ TEST_F(ContextPredictionsTest, TheMergedTableHoldsAtMostSixty) {
   request.limit = 100;
   std::vector<NextWordPrediction> table(100);
   uint16_t count = 0;
-  ASSERT_EQ(
-      core_.mergeContextPredictions(request, 100, &core_.bestWords(), table.data(), &count, 1),
-      kResultSuccess);
+  ASSERT_EQ(CoreContextPredictions(core_).mergeContextPredictions(request, 100, &core_.bestWords(),
+                                                                  table.data(), &count, 1),
+            kResultSuccess);
   EXPECT_EQ(count, kContextPredictionCap) << "80 predictions";
 }
 
@@ -121,7 +123,8 @@ TEST_F(ContextPredictionsTest, ContextPredictionsBecomeCandidates) {
   request.limit = 10;
   RankedSuggestion** candidates = core_.workingCandidates();
   uint16_t count = 0;
-  ASSERT_EQ(core_.addContextPredictions(request, candidates, core_.candidateCapacity(), &count),
+  ASSERT_EQ(CoreContextPredictions(core_).addContextPredictions(request, candidates,
+                                                                core_.candidateCapacity(), &count),
             kResultSuccess);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(candidates[0]->word.wordId, c);
@@ -142,7 +145,9 @@ TEST_F(ContextPredictionsTest, PredictionsOncePassOverWordsAlreadyThere) {
   RankedSuggestion** candidates = core_.workingCandidates();
   candidates[0]->word.wordId = c;
   uint16_t count = 1;
-  ASSERT_EQ(core_.addContextPredictionsOnce(request, 0x40, candidates, &count), kResultSuccess);
+  ASSERT_EQ(
+      CoreContextPredictions(core_).addContextPredictionsOnce(request, 0x40, candidates, &count),
+      kResultSuccess);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(candidates[1]->word.wordId, d);
   EXPECT_EQ(candidates[1]->word.flags, kCandidateFromContext | 0x40u);
@@ -202,7 +207,8 @@ class CacheCandidatesTest : public testing::Test {
     request.noInput = 1;
     request.flags = 0x4;
     uint16_t n = 0;
-    EXPECT_EQ(core_.addCacheCandidates(request, candidates, core_.candidateCapacity(), &n),
+    EXPECT_EQ(CoreContextPredictions(core_).addCacheCandidates(request, candidates,
+                                                               core_.candidateCapacity(), &n),
               kResultSuccess);
     std::vector<std::pair<WordId, double>> added;
     for (uint16_t i = 0; i < n; ++i) {

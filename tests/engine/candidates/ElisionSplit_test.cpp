@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
+#include "engine/candidates/CoreSuggestionGeneration.h"
 #include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
 
@@ -193,7 +194,8 @@ class SplitSuggestionsTest : public ElisionSplitTest {
     request.wantedCount = 5;
     request.flags = flags;
     request.candidates = &output_;
-    EXPECT_EQ(core().generateSuggestions(nullptr, nullptr, chain.last(), 0, &request, 0, 0),
+    EXPECT_EQ(CoreSuggestionGeneration(core()).generateSuggestions(nullptr, nullptr, chain.last(),
+                                                                   0, &request, 0, 0),
               kResultSuccess);
     std::vector<std::pair<std::u16string, uint32_t>> out;
     for (const SuggestionEntry* e : output_)

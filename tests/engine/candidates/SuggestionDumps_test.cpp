@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "support/ZOMTestContext.h"
 #include "zomsysmem/zomout.h"
 
@@ -42,7 +43,7 @@ TEST_F(SuggestionDumpsTest, PredictionRowsPrintTheWordAsUtf8) {
   NextWordPrediction entries[2] = {};
   entries[0] = {hello_, 7, 0.5, 0.25, nullptr, 0};
   entries[1] = {makeWordId(99, candidatetest::kEnglish), -3, 1.0, 0.0, nullptr, 0};
-  EXPECT_EQ(core_.dumpSamData(entries, 2, "after go"), 2);
+  EXPECT_EQ(CoreSuggestionPass(core_).dumpSamData(entries, 2, "after go"), 2);
   const std::string zeros(29, '0');
   EXPECT_EQ(
       output_,
@@ -53,7 +54,7 @@ TEST_F(SuggestionDumpsTest, PredictionRowsPrintTheWordAsUtf8) {
       << "an unknown WordId still prints its row, the text column padded";
 
   output_.clear();
-  EXPECT_EQ(core_.dumpSamData(entries, 0, "none"), 0);
+  EXPECT_EQ(CoreSuggestionPass(core_).dumpSamData(entries, 0, "none"), 0);
   EXPECT_EQ(output_, std::vector<std::string>{"SAMData:none 0\n"});
 }
 
@@ -67,7 +68,7 @@ TEST_F(SuggestionDumpsTest, SuggestionRowsNameTheSourceAndTheCorrection) {
   candidates[1]->word.textLength = 5;
   candidates[1]->word.wordId = 0xFF000002;
   const std::string zeros(18, '0');
-  EXPECT_EQ(core_.dumpSuggestions(candidates, 2, "pass"), 2);
+  EXPECT_EQ(CoreSuggestionPass(core_).dumpSuggestions(candidates, 2, "pass"), 2);
   EXPECT_EQ(output_, (std::vector<std::string>{"Suggestions:pass\n",
                                                "00\t04\t05\t02000001\t               hello\t0.75" +
                                                    zeros + "\t0x11\tContext\tErrorCorrection\n",
@@ -76,14 +77,14 @@ TEST_F(SuggestionDumpsTest, SuggestionRowsNameTheSourceAndTheCorrection) {
   EXPECT_EQ(std::u16string(candidates[0]->word.text.data()), u"hello") << "an empty text is filled";
 
   output_.clear();
-  EXPECT_EQ(core_.dumpSuggestions(candidates, 0, "empty"), 0);
+  EXPECT_EQ(CoreSuggestionPass(core_).dumpSuggestions(candidates, 0, "empty"), 0);
   EXPECT_EQ(output_, std::vector<std::string>{"Suggestions:empty\n"});
 }
 
 TEST_F(SuggestionDumpsTest, ALongRowIsCutAt199Bytes) {
   const WordId longWord = english_.add(std::u16string(180, u'w'));
   NextWordPrediction entry = {longWord, 1, 0.0, 0.0, nullptr, 0};
-  EXPECT_EQ(core_.dumpSamData(&entry, 1, "long"), 1);
+  EXPECT_EQ(CoreSuggestionPass(core_).dumpSamData(&entry, 1, "long"), 1);
   ASSERT_EQ(output_.size(), 2u);
   EXPECT_EQ(output_[1].size(), 199u);
   EXPECT_EQ(output_[1].substr(0, 12), "33554434\t01\t");

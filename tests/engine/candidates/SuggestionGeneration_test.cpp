@@ -13,6 +13,8 @@
 #include "CandidateFixtures.h"
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "engine/candidates/CoreSuggestionGeneration.h"
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/candidates/SuggestionPass.h"
@@ -62,7 +64,8 @@ class GenerationTest : public candidatetest::CoreWithLanguages {
     request.wantedCount = wanted;
     request.headWord = continuations;
     request.candidates = &output_;
-    EXPECT_EQ(core_.generateSuggestions(nullptr, previous, current, 0, &request, 0, typed),
+    EXPECT_EQ(CoreSuggestionGeneration(core_).generateSuggestions(nullptr, previous, current, 0,
+                                                                  &request, 0, typed),
               kResultSuccess);
     return entries();
   }
@@ -183,11 +186,13 @@ TEST_F(GenerationTest, AutoTextsByKeyAndByContext) {
   ASSERT_EQ(store->addEntry(u"ty", u"thank you", 0, 1, 0), kResultSuccess);
   WordId id = 0;
   ASSERT_EQ(store->findId(u"ty", &id), kResultSuccess);
-  ASSERT_EQ(core_.addAutoTextSuggestions(u"ty", 2, 5, &output_), kResultSuccess);
+  ASSERT_EQ(CoreSuggestionGeneration(core_).addAutoTextSuggestions(u"ty", 2, 5, &output_),
+            kResultSuccess);
   EXPECT_EQ(entries(), (std::vector<Entry>{{u"thank you", 10}}));
   clearOutput();
   core_.sourceState().autoTextIds = {id};
-  ASSERT_EQ(core_.addAutoTextSuggestions(u"t", 1, 5, &output_), kResultSuccess);
+  ASSERT_EQ(CoreSuggestionGeneration(core_).addAutoTextSuggestions(u"t", 1, 5, &output_),
+            kResultSuccess);
   EXPECT_EQ(entries(), (std::vector<Entry>{{u"thank you", 22}}));
   EXPECT_EQ(output_[0]->wordId, 1);
 }
@@ -208,8 +213,8 @@ TEST_F(GenerationTest, PhrasesContinueTheCommittedWordWithItsBestNextWords) {
     clearOutput();
     CandidateRequest request;
     request.phraseWordCount = c.wordLimit;
-    ASSERT_EQ(core_.predictWordListPhrases(nullptr, chain.node(0), nullptr, u"go", 0, 0, &output_,
-                                           request),
+    ASSERT_EQ(CoreSuggestionGeneration(core_).predictWordListPhrases(
+                  nullptr, chain.node(0), nullptr, u"go", 0, 0, &output_, request),
               kResultSuccess);
     std::vector<std::u16string> texts;
     for (const SuggestionEntry* e : output_) {
@@ -228,7 +233,8 @@ TEST_F(GenerationTest, AWordSuggestionRequestForNoEntriesAppendsNothing) {
   for (const uint64_t wanted : {0u, 3u}) {
     clearOutput();
     request.wantedCount = wanted;
-    ASSERT_EQ(core_.buildWordSuggestionList(nullptr, nullptr, chain.last(), 0, &request),
+    ASSERT_EQ(CoreSuggestionGeneration(core_).buildWordSuggestionList(nullptr, nullptr,
+                                                                      chain.last(), 0, &request),
               kResultSuccess);
     EXPECT_EQ(output_.size(), wanted == 0 ? 0u : 1u);
   }
@@ -290,7 +296,8 @@ class OneLanguageGenerationTest : public testing::Test {
     CandidateRequest request;
     request.wantedCount = 5;
     request.candidates = &output_;
-    EXPECT_EQ(core_.generateSuggestions(nullptr, nullptr, current, languageId, &request, 0, 0),
+    EXPECT_EQ(CoreSuggestionGeneration(core_).generateSuggestions(nullptr, nullptr, current,
+                                                                  languageId, &request, 0, 0),
               kResultSuccess);
     return output_;
   }
@@ -400,7 +407,8 @@ TEST_F(OneLanguageGenerationTest, KoreanSuggestionsLeaveOutTheNavigationWordsWhe
     context.request = &request;
     SuggestionBuilders builders;
     ASSERT_EQ(builders.buildNaviWordCandidates(core_, context), kResultSuccess) << c.what;
-    ASSERT_EQ(core_.generateSuggestions(nullptr, nullptr, chain.last(), 66, &request, 0, 0),
+    ASSERT_EQ(CoreSuggestionGeneration(core_).generateSuggestions(nullptr, nullptr, chain.last(),
+                                                                  66, &request, 0, 0),
               kResultSuccess)
         << c.what;
     std::vector<std::u16string> shown;
@@ -513,8 +521,8 @@ class JoiningWordPhraseTest : public testing::Test {
     CandidateRequest request;
     request.phraseWordCount = 3;
     request.secondHeadWord = 1;
-    EXPECT_EQ(core_->predictWordListPhrases(nullptr, chain.node(0), nullptr, u"go", id(u"go"), 0,
-                                            &output_, request),
+    EXPECT_EQ(CoreSuggestionGeneration(*core_).predictWordListPhrases(
+                  nullptr, chain.node(0), nullptr, u"go", id(u"go"), 0, &output_, request),
               kResultSuccess);
     EXPECT_EQ(output_.size(), 1u);
     if (output_.empty()) return u"";
@@ -548,7 +556,7 @@ TEST_F(JoiningWordPhraseTest, TheTypedTextsContextPredictionsComeFromThePairCach
   args.capacity = 5;
   args.skipCache = 1;
   uint16_t count = 0;
-  ASSERT_EQ(core_->runSuggestionPass(args, &count), kResultSuccess);
+  ASSERT_EQ(CoreSuggestionPass(*core_).runSuggestionPass(args, &count), kResultSuccess);
   ASSERT_GE(count, 1u);
   EXPECT_EQ(core_->workingCandidates()[0]->word.wordId, id(u"amour"));
   EXPECT_EQ(core_->workingCandidates()[0]->word.valueB, 1) << "from the context predictions";

@@ -9,6 +9,7 @@
 
 #include "../core/CoreCandidates.h"
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreSuggestionPass.h"
 
 namespace {
 
@@ -39,13 +40,14 @@ TEST(CorrectionsAtTopTest, AtMostTheAllowanceOfCorrectionsLeadsTheList) {
       if (c.in[i] == u'c') array[i]->word.flags = kCandidateCorrection;
     }
     core->passState().splitCandidateAdded = c.splitAdded;
-    ASSERT_EQ(core->limitCorrectionsAtTop(array, static_cast<uint16_t>(c.in.size())),
-              kResultSuccess);
+    ASSERT_EQ(
+        CoreSuggestionPass(*core).limitCorrectionsAtTop(array, static_cast<uint16_t>(c.in.size())),
+        kResultSuccess);
     std::u16string kinds;
     for (const auto& t : texts(array, c.in.size())) kinds += t[0];
     EXPECT_EQ(kinds + u"x", c.expected) << c.name;
   }
-  EXPECT_EQ(core->limitCorrectionsAtTop(nullptr, 2), kResultBadArgument);
+  EXPECT_EQ(CoreSuggestionPass(*core).limitCorrectionsAtTop(nullptr, 2), kResultBadArgument);
 }
 
 // A core whose only language is the given one, with autocorrect-list entries as the candidates a
@@ -69,7 +71,7 @@ class ListedPassTest : public testing::Test {
     args.candidates = core_.workingCandidates();
     args.capacity = capacity;
     uint16_t count = 0;
-    const EngineResult result = core_.runSuggestionPass(args, &count);
+    const EngineResult result = CoreSuggestionPass(core_).runSuggestionPass(args, &count);
     if (expected != 0) EXPECT_EQ(result, expected);
     return count;
   }
@@ -157,7 +159,7 @@ TEST_F(PurgeTest, VanishedWordsLeaveTheListAndEveryCache) {
   setCandidate(array[2], u"kept", 0.8, kept);
   ASSERT_EQ(manager_->stateTable()->setAndClear(kDictionaryUser, 1, 0), kResultSuccess);
   uint16_t left = 0;
-  ASSERT_EQ(core_.purgeVanishedCandidates(array, 3, &left), kResultSuccess);
+  ASSERT_EQ(CoreSuggestionPass(core_).purgeVanishedCandidates(array, 3, &left), kResultSuccess);
   ASSERT_EQ(manager_->stateTable()->setAndClear(kDictionaryUser, 0, 0xFFFF), kResultSuccess);
   EXPECT_EQ(left, 1) << "two vanished neighbours dropped";
   EXPECT_EQ(array[0]->word.wordId, kept);

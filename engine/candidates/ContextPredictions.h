@@ -1,0 +1,83 @@
+// Context predictions and cache candidates: what the user wrote before, rather than the typed
+// letters alone. The three-word followers of the last two words come first; the words the pair
+// caches predict after the previous word are merged in below them, each a tenth weaker than the
+// one before, so that cache order survives the merge. Cache candidates are added language by
+// language, each later language scaled to rank below the earlier ones.
+//
+// The sources work over the builders' shared state (the next-word table, the best-word list, the
+// candidate tables' capacity and the suggestion sources' state) with the services of the moment
+// and the cache collection they hand back to the prediction core (ContextPredictionSteps).
+#pragma once
+
+#include <cstdint>
+
+#include "EngineResult.h"
+#include "WordId.h"
+#include "engine/candidates/NgramScoring.h"
+
+class DictionaryManager;
+class DictionarySetManager;
+class WordLookup;
+struct BestNList;
+struct BuilderState;
+struct CacheCandidateRequest;
+struct CacheCollection;
+struct ContextPredictionRequest;
+struct NextWordPrediction;
+struct RankedSuggestion;
+
+// What the sources read around them; fixed for the object's lifetime.
+struct ContextPredictionServices {
+  WordLookup& words;                     // the language list and which languages are enabled
+  DictionarySetManager* dictionarySets;  // null: a joining word's language has no peers
+  NgramServices ngram;                   // the context caches' counts and the category weights
+  uint32_t inputType;                    // of the CJK bridge
+  bool scaleLanguages;  // each later language's cache candidates rank below the earlier ones'
+  WordId sentenceStartWordId;
+  uint8_t oneContextWord;
+};
+
+// What the sources hand back to the core: the cache collection into the next-word table.
+class ContextPredictionSteps {
+ public:
+  virtual ~ContextPredictionSteps() = default;
+
+  virtual EngineResult collectCacheCandidates(const CacheCollection& collection,
+                                              uint16_t* count) = 0;
+};
+
+class ContextPredictions {
+ public:
+  ContextPredictions(BuilderState& state, const ContextPredictionServices& services,
+                     ContextPredictionSteps& steps)
+      : state_(state), services_(services), steps_(steps) {}
+
+  EngineResult addContextPredictions(const ContextPredictionRequest& request,
+                                     RankedSuggestion** candidates, uint16_t capacity,
+                                     uint16_t* count);
+  // The same source, passing over words already among the candidates and adding flags.
+  EngineResult addContextPredictionsOnce(const ContextPredictionRequest& request, uint32_t flags,
+                                         RankedSuggestion** candidates, uint16_t* count);
+  EngineResult predictContextWords(const ContextPredictionRequest& request, uint16_t* count);
+  // table has room for request.limit entries; the first *count are in use.
+  EngineResult mergeContextPredictions(const ContextPredictionRequest& request, uint16_t capacity,
+                                       BestNList* best, NextWordPrediction* table, uint16_t* count,
+                                       int mode);
+  EngineResult mergeCachePredictions(uint32_t category, const ContextPredictionRequest& request,
+                                     uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                                     uint16_t* count, int mode);
+  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
+                                  RankedSuggestion** candidates, uint16_t capacity,
+                                  uint16_t* count);
+
+ private:
+  // The steps of mergeCachePredictions.
+  EngineResult mergeCacheWork(uint32_t category, const ContextPredictionRequest& request,
+                              uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                              uint16_t* count, int mode);
+  uint16_t candidateCapacity() const;
+
+  BuilderState& state_;
+  ContextPredictionServices services_;
+  ContextPredictionSteps& steps_;
+};

@@ -1,0 +1,23 @@
+#include "engine/candidates/CoreContextPredictions.h"
+
+#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/core/PredictionCore.h"
+
+CoreContextPredictions::CoreContextPredictions(PredictionCore& core)
+    : ContextPredictions(core.builderState(),
+                         {core.words(), core.dictionarySetManager(), coreNgramServices(core),
+                          core.currentInputType(), core.scoringParameters().option100 != 0,
+                          core.sentenceStartWordId(), core.oneContextWord()},
+                         *this),
+      core_(core) {}
+
+EngineResult CoreContextPredictions::collectCacheCandidates(const CacheCollection& collection,
+                                                            uint16_t* count) {
+  return core_.collectCacheCandidates(collection, count);
+}
+
+EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
+                                                RankedSuggestion** candidates, uint16_t capacity,
+                                                uint16_t* count) {
+  return CoreContextPredictions(*this).addCacheCandidates(request, candidates, capacity, count);
+}

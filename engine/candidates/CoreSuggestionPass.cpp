@@ -1,0 +1,126 @@
+#include "engine/candidates/CoreSuggestionPass.h"
+
+#include "engine/candidates/CoreContextPredictions.h"
+#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/core/PredictionCore.h"
+
+CoreSuggestionPass::CoreSuggestionPass(PredictionCore& core)
+    : SuggestionPass(
+          core.builderState(),
+          {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
+           core.requestState(), coreAutoCorrectServices(core), core.correctionParameters(),
+           core.typedWordParameters().addUnknownWord, core.completionOptionA(),
+           core.completionOptionB(), core.useContextCandidates(), core.useShortInputCacheWords()},
+          *this),
+      core_(core) {}
+
+bool CoreSuggestionPass::suppressesSuggestions(uint8_t languageId) {
+  return core_.suppressesSuggestions(languageId);
+}
+
+EngineResult CoreSuggestionPass::resizeCandidateTables(uint16_t capacity) {
+  return core_.resizeCandidateTables(capacity);
+}
+
+EngineResult CoreSuggestionPass::updateSentenceStartContext(TokenNode* previous,
+                                                            TokenNode* earlier) {
+  return core_.updateSentenceStartContext(previous, earlier);
+}
+
+LengthRankingSettings CoreSuggestionPass::keyedLengthSettings() {
+  return core_.keyedLengthSettings();
+}
+
+EngineResult CoreSuggestionPass::addContextPredictions(const ContextPredictionRequest& request,
+                                                       RankedSuggestion** candidates,
+                                                       uint16_t capacity, uint16_t* count) {
+  return CoreContextPredictions(core_).addContextPredictions(request, candidates, capacity, count);
+}
+
+EngineResult CoreSuggestionPass::addCacheCandidates(const CacheCandidateRequest& request,
+                                                    RankedSuggestion** candidates,
+                                                    uint16_t capacity, uint16_t* count) {
+  return CoreContextPredictions(core_).addCacheCandidates(request, candidates, capacity, count);
+}
+
+EngineResult CoreSuggestionPass::mergeCorrectionLists(const CorrectionMergeRequest& request,
+                                                      uint8_t* exactWord) {
+  return core_.mergeCorrectionLists(request, exactWord);
+}
+
+EngineResult CoreSuggestionPass::fillFromCorrectionLists(const CorrectionFill& fill,
+                                                         RankedSuggestion** candidates,
+                                                         uint16_t* count) {
+  return core_.fillFromCorrectionLists(fill, candidates, count);
+}
+
+EngineResult CoreSuggestionPass::promoteBestCorrection(uint16_t count, RankedSuggestion** array) {
+  return core_.promoteBestCorrection(count, array);
+}
+
+EngineResult CoreSuggestionPass::promoteBestCorrectionKorean(uint16_t count,
+                                                             RankedSuggestion** array) {
+  return core_.promoteBestCorrectionKorean(count, array);
+}
+
+EngineResult CoreSuggestionPass::rerankByLength(const LengthRankingSettings& settings,
+                                                uint64_t typedLength, uint16_t count,
+                                                RankedSuggestion** candidates, uint16_t firstGroup,
+                                                uint16_t secondGroup) {
+  return core_.rerankByLength(settings, typedLength, count, candidates, firstGroup, secondGroup);
+}
+
+EngineResult CoreSuggestionPass::avoidRepeatedContinuation(TokenNode* context, uint16_t count,
+                                                           RankedSuggestion** candidates) {
+  return core_.avoidRepeatedContinuation(context, count, candidates);
+}
+
+EngineResult CoreSuggestionPass::prepareCandidate(const SuggestionPassRequest& request,
+                                                  RankedSuggestion* candidate) {
+  return core_.prepareCandidate(request, candidate);
+}
+
+EngineResult CoreSuggestionPass::dropPhraseCandidates(const SuggestionPassRequest& request,
+                                                      RankedSuggestion** array, uint16_t* count,
+                                                      uint16_t limit) {
+  return core_.dropPhraseCandidates(request, array, count, limit);
+}
+
+EngineResult CoreSuggestionPass::compactCandidates(const SuggestionPassRequest& request,
+                                                   RankedSuggestion** array, uint16_t* count,
+                                                   uint16_t limit) {
+  return core_.compactCandidates(request, array, count, limit);
+}
+
+EngineResult CoreSuggestionPass::removeDuplicateSuggestions(const SuggestionPassRequest& request,
+                                                            RankedSuggestion** candidates,
+                                                            uint16_t limit, uint16_t* count,
+                                                            uint16_t secondLimit) {
+  return core_.removeDuplicateSuggestions(request, candidates, limit, count, secondLimit);
+}
+
+EngineResult CoreSuggestionPass::prepareTopCandidates(const SuggestionPassRequest& request,
+                                                      RankedSuggestion** candidates, uint16_t count,
+                                                      uint16_t limit, uint8_t* userWord) {
+  return core_.prepareTopCandidates(request, candidates, count, limit, userWord);
+}
+
+EngineResult CoreSuggestionPass::placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array,
+                                                     uint16_t* count, uint8_t addUnknown,
+                                                     uint8_t fullList, uint16_t limit) {
+  return core_.placeTypedWordFirst(typed, array, count, addUnknown, fullList, limit);
+}
+
+void CoreSuggestionPass::keepTypedSyllablesFirst(const Token& typed, RankedSuggestion** array,
+                                                 uint16_t count) {
+  PredictionCore::keepTypedSyllablesFirst(typed, array, count);
+}
+
+EngineResult CoreSuggestionPass::fillCandidateText(TokenNode* node, RankedSuggestion* candidate) {
+  return core_.fillCandidateText(node, candidate);
+}
+
+// The candidate builders that still run the pass as a core member.
+EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
+  return CoreSuggestionPass(*this).runSuggestionPass(args, count);
+}

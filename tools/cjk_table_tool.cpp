@@ -24,7 +24,8 @@
 //       are the text's counts (JapaneseCounts.h tells how they blend with IPADIC's costs).
 //       EDICT's common words (the "(P)" lines, EUC-JP) weigh the counts, and those of kanji that
 //       IPADIC lacks are added as words; its words written in kana in every sense keep the
-//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings). A
+//       text's hiragana words from counting for their kanji spelling (addKanjiSpellings), and
+//       their kana spelling counts above the kanji one (JapaneseCountModel). A
 //       subsidiary verb's pairs after a clause count for its kana spelling
 //       (spellSubsidiaryVerbsInKana).
 //       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
@@ -138,7 +139,7 @@ int makeJapanese(int argc, char** argv) {
   std::string error;
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
-  std::set<std::u16string> kanaWords;
+  cjktable::WordSet kanaWords;
   std::map<std::u16string, std::vector<std::u16string>> candidates;
   cjktable::ConnectionMatrix matrix;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
@@ -160,7 +161,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::markUsualSpellings(candidates, &entries);
   cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   cjktable::spellSubsidiaryVerbsInKana(entries, &text);
-  const cjktable::JapaneseCountModel model(entries, text, common, &matrix);
+  const cjktable::JapaneseCountModel model(entries, text, common, &matrix, kanaWords);
   // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
   for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});

@@ -65,13 +65,13 @@ auto cheapestBy(const std::vector<IpadicEntry>& entries, KeyOf keyOf) {
   return cheapest;
 }
 
-// A common word of EDICT, or an inflected form of one (its dictionary form common, read alike).
-bool isCommonWord(const IpadicEntry& entry,
-                  const std::set<std::pair<std::u16string, std::u16string>>& common) {
-  if (common.count({entry.surface, entry.reading}) != 0) return true;
+// A word of EDICT's list (headword, reading), or an inflected form of one (its dictionary form
+// listed, read alike).
+bool isListedWord(const IpadicEntry& entry, const WordSet& words) {
+  if (words.count({entry.surface, entry.reading}) != 0) return true;
   if (entry.base == entry.surface || entry.reading.empty()) return false;
-  for (auto it = common.lower_bound({entry.base, u""});
-       it != common.end() && it->first == entry.base; ++it) {
+  for (auto it = words.lower_bound({entry.base, u""}); it != words.end() && it->first == entry.base;
+       ++it) {
     if (!it->second.empty() && it->second[0] == entry.reading[0]) return true;
   }
   return false;
@@ -95,11 +95,10 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
-void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
-                       const std::set<std::pair<std::u16string, std::u16string>>& common,
-                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text) {
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries, const WordSet& common,
+                       const WordSet& kanaWords, JapaneseTextCounts* text) {
   const auto costOf = [&](const IpadicEntry& e) {
-    return e.cost - (isCommonWord(e, common) ? kCommonWordBonus : 0.0);
+    return e.cost - (isListedWord(e, common) ? kCommonWordBonus : 0.0);
   };
   std::map<std::u16string, const IpadicEntry*> kana;  // each hiragana word's cheapest entry
   std::set<std::u16string> kept;                      // written in kana as they are
@@ -110,7 +109,7 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
       if (leaning) kept.insert(entry.surface);
       const IpadicEntry*& slot = kana[entry.surface];
       if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
-    } else if (!leaning && holdsKanji(entry.surface) && kanaWords.count(entry.base) == 0) {
+    } else if (!leaning && holdsKanji(entry.surface) && !isListedWord(entry, kanaWords)) {
       const IpadicEntry*& slot = kanji[{entry.reading, entry.rightId}];
       if (slot == nullptr || costOf(entry) < costOf(*slot)) slot = &entry;
     }
@@ -169,10 +168,9 @@ void spellSubsidiaryVerbsInKana(const std::vector<IpadicEntry>& entries, Japanes
   for (const auto& [pair, count] : moved) text->pairs[pair] += count;
 }
 
-JapaneseCountModel::JapaneseCountModel(
-    const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-    const std::set<std::pair<std::u16string, std::u16string>>& common,
-    const ConnectionMatrix* matrix)
+JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
+                                       const JapaneseTextCounts& text, const WordSet& common,
+                                       const ConnectionMatrix* matrix, const WordSet& kanaWords)
     : text_(text) {
   cheapest_ = cheapestBy(entries, [](const IpadicEntry& e) { return e.surface; });
   // The text's words by class, each read as its cheapest entry of that reading.
@@ -199,7 +197,7 @@ JapaneseCountModel::JapaneseCountModel(
   for (size_t i = 0; i < entries.size(); ++i) {
     const IpadicEntry& entry = entries[i];
     const double cost = std::max<double>(entry.cost, kLeastPriorCost);
-    priors[i] = priorOfCost(cost - (isCommonWord(entry, common) ? kCommonWordBonus : 0.0));
+    priors[i] = priorOfCost(cost - (isListedWord(entry, common) ? kCommonWordBonus : 0.0));
     classPrior[entry.rightId] += priors[i];
     functionClass[entry.rightId] = functionClass[entry.rightId] || entry.function;
     priorSum += priors[i];
@@ -233,14 +231,14 @@ JapaneseCountModel::JapaneseCountModel(
   }
   if (most > 0.0) most_ = most;
   raiseUsualSpellings(entries, common);
+  raiseKanaSpellings(entries, kanaWords);
   countClassFollowers();
   if (matrix != nullptr) countMatrixFollowers(entries, common, *matrix);
 }
 
-void JapaneseCountModel::countMatrixFollowers(
-    const std::vector<IpadicEntry>& entries,
-    const std::set<std::pair<std::u16string, std::u16string>>& common,
-    const ConnectionMatrix& matrix) {
+void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& entries,
+                                              const WordSet& common,
+                                              const ConnectionMatrix& matrix) {
   // The chance of a word of left id l after right id r is exp(-(join(r, l) + cost) / scale)
   // over the same sum for every word: the words' weights are summed by left id once.
   std::vector<double> leftWeight(matrix.lefts, 0.0);
@@ -254,7 +252,7 @@ void JapaneseCountModel::countMatrixFollowers(
     if (entry.closesClause) closing.insert(entry.rightId);
     if (entry.inflecting && !entry.closesClause && entry.surface != entry.base)
       stems_.insert(entry.rightId);
-    if (entry.sentenceFinal && isCommonWord(entry, common)) particles.push_back(&entry);
+    if (entry.sentenceFinal && isListedWord(entry, common)) particles.push_back(&entry);
   }
   for (const uint16_t right : rights) {
     double all = 0.0;
@@ -335,12 +333,11 @@ uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
   return blended(textCount(surface, reading), prior != readingPrior_.end() ? prior->second : 0.0);
 }
 
-void JapaneseCountModel::raiseUsualSpellings(
-    const std::vector<IpadicEntry>& entries,
-    const std::set<std::pair<std::u16string, std::u16string>>& common) {
+void JapaneseCountModel::raiseUsualSpellings(const std::vector<IpadicEntry>& entries,
+                                             const WordSet& common) {
   std::map<std::u16string, const IpadicEntry*> first;  // by reading
   for (const IpadicEntry& entry : entries) {
-    if (entry.usage == SpellingUsage::kFirst && isCommonWord(entry, common))
+    if (entry.usage == SpellingUsage::kFirst && isListedWord(entry, common))
       first.emplace(entry.reading, &entry);
   }
   // A reading with a spelling the text uses more than the first (講演 beside 公園) is left to
@@ -366,6 +363,36 @@ void JapaneseCountModel::raiseUsualSpellings(
     floor = std::max(floor, std::min(wordCount(entry.surface) + 1, kMostCountedWord));
   }
   usualFloors_ = std::move(floors);
+}
+
+void JapaneseCountModel::raiseKanaSpellings(const std::vector<IpadicEntry>& entries,
+                                            const WordSet& kanaWords) {
+  // From the counts with the usual spellings' floors, so that a kana spelling passes a kanji one
+  // raised over its homophones.
+  std::set<std::pair<std::u16string, uint16_t>> kana;  // {surface, right id} of kana entries
+  std::map<std::u16string, uint32_t> mostKanji;        // a reading's most counted kanji spelling
+  for (const IpadicEntry& entry : entries) {
+    if (entry.surface == entry.reading) kana.insert({entry.surface, entry.rightId});
+    if (!holdsKanji(entry.surface)) continue;
+    uint32_t& most = mostKanji[entry.reading];
+    most = std::max(most, wordCount(entry.surface));
+  }
+  // A kana spelling passes only a kanji spelling that no other spelling of the reading outcounts.
+  std::map<std::u16string, uint32_t> floors;
+  for (const IpadicEntry& entry : entries) {
+    if (!holdsKanji(entry.surface) || !isListedWord(entry, kanaWords) ||
+        kana.count({entry.reading, entry.rightId}) == 0) {
+      continue;
+    }
+    const uint32_t count = wordCount(entry.surface);
+    if (count < mostKanji[entry.reading]) continue;
+    uint32_t& floor = floors[entry.reading];
+    floor = std::max(floor, std::min(count + 1, kMostCountedWord));
+  }
+  for (const auto& [surface, floor] : floors) {
+    uint32_t& slot = usualFloors_[surface];
+    slot = std::max(slot, floor);
+  }
 }
 
 void JapaneseCountModel::countClassFollowers() {

@@ -24,7 +24,9 @@
 // marks it common, counts at least one more than each later candidate, for the counts are of
 // spellings, and a spelling's other readings (役 read やく) would otherwise decide the homophones
 // of one reading (駅 for えき), and so would IPADIC's newspaper costs (会談 before 階段). Where the
-// text uses a later candidate more under the reading, the sentence decides instead.
+// text uses a later candidate more under the reading, the sentence decides instead. A word that
+// EDICT writes in kana in every sense, which the help text writes in kanji (此の, 塩っぱい),
+// counts in kana (この) one more than in kanji.
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
@@ -81,6 +83,9 @@ inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.
 inline constexpr double kLeastJoinChance = 0.001;
 
+// Words of EDICT as {headword, reading in hiragana}.
+using WordSet = std::set<std::pair<std::u16string, std::u16string>>;
+
 struct JapaneseTextCounts {
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> words;  // {surface, reading}
   std::map<std::pair<std::u16string, std::u16string>, uint64_t> pairs;  // {surface, next}
@@ -96,10 +101,10 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
 // (さがして) that a converter gives in kanji (探して). The kanji spelling is the entry of the same
 // reading and class that costs least (common words kCommonWordBonus less); a word is left as it is
 // where an entry of it is a function word or a dependent word (こと, いる), or where EDICT marks
-// every sense of the kanji spelling's dictionary form as usually written in kana (kanaWords: 居る).
-void addKanjiSpellings(const std::vector<IpadicEntry>& entries,
-                       const std::set<std::pair<std::u16string, std::u16string>>& common,
-                       const std::set<std::u16string>& kanaWords, JapaneseTextCounts* text);
+// every sense of the kanji spelling's dictionary form, so read, as usually written in kana
+// (kanaWords: 居る read いる).
+void addKanjiSpellings(const std::vector<IpadicEntry>& entries, const WordSet& common,
+                       const WordSet& kanaWords, JapaneseTextCounts* text);
 
 // Counts each pair of the text that joins a subsidiary verb to a clause (て 来る) for the verb's
 // kana spelling: a verb that IPADIC also lists as dependent (非自立) is written in kana after the
@@ -112,10 +117,11 @@ class JapaneseCountModel {
  public:
   // The entries and the text must outlive the model; common holds EDICT's common words
   // (readEdictCommonWords), and may be empty; with IPADIC's connection costs, every class is
-  // followed by the function words its joins favour.
+  // followed by the function words its joins favour; kanaWords are the words EDICT writes in kana
+  // in every sense (readEdictCommonWords), whose kana spelling counts above the kanji one.
   JapaneseCountModel(const std::vector<IpadicEntry>& entries, const JapaneseTextCounts& text,
-                     const std::set<std::pair<std::u16string, std::u16string>>& common,
-                     const ConnectionMatrix* matrix = nullptr);
+                     const WordSet& common, const ConnectionMatrix* matrix = nullptr,
+                     const WordSet& kanaWords = {});
 
   // The count of a surface over all its readings.
   uint32_t wordCount(const std::u16string& surface) const;
@@ -136,13 +142,15 @@ class JapaneseCountModel {
   // against 駅 for えき) or from IPADIC's costs. Where the text uses a homophone more under the
   // reading than the first (講演 beside 公園), every spelling of the reading keeps its count, and
   // the sentence decides.
-  void raiseUsualSpellings(const std::vector<IpadicEntry>& entries,
-                           const std::set<std::pair<std::u16string, std::u16string>>& common);
+  void raiseUsualSpellings(const std::vector<IpadicEntry>& entries, const WordSet& common);
+  // Puts the kana entry of a word written in kana (この, しょっぱい) above its kanji spelling of
+  // the same reading and class (此の, 塩っぱい), where no other kanji spelling of the reading
+  // counts more: a kana spelling stands for each homophone (だし for 出し as well as 出汁).
+  void raiseKanaSpellings(const std::vector<IpadicEntry>& entries, const WordSet& kanaWords);
   // The text's function-word followers of each class, and the class's pairs in all.
   void countClassFollowers();
   // Each class's function-word followers by IPADIC's joins.
-  void countMatrixFollowers(const std::vector<IpadicEntry>& entries,
-                            const std::set<std::pair<std::u16string, std::u16string>>& common,
+  void countMatrixFollowers(const std::vector<IpadicEntry>& entries, const WordSet& common,
                             const ConnectionMatrix& matrix);
   // Gives the particles their chance after a class that closes a clause.
   static void addClosingParticles(const std::vector<const IpadicEntry*>& particles,
@@ -162,7 +170,7 @@ class JapaneseCountModel {
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
   std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
-  std::map<std::u16string, uint32_t> usualFloors_;  // a most used spelling's least count
+  std::map<std::u16string, uint32_t> usualFloors_;  // a usual spelling's least count
   double most_ = 1.0;                               // the most counted word's text count and prior
 };
 

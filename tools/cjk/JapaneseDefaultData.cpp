@@ -201,7 +201,8 @@ bool readConnectionMatrix(const std::string& path, ConnectionMatrix* out, std::s
 
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error, std::set<std::u16string>* kanaWords) {
+                          std::string& error,
+                          std::set<std::pair<std::u16string, std::u16string>>* kanaWords) {
   const auto isCommon = [](const std::string& line) {
     return line.find("/(P)/") != std::string::npos;
   };
@@ -219,8 +220,8 @@ bool readEdictCommonWords(const std::string& path,
           if (close == std::string::npos) return;
           reading = decodeUtf8(utf8.substr(space + 2, close - space - 2));
           if (utf8.find("(uk)") != std::string::npos) {
-            if (kanaWords != nullptr && headword && everySenseUsuallyKana(utf8)) {
-              kanaWords->insert(*headword);
+            if (kanaWords != nullptr && headword && reading && everySenseUsuallyKana(utf8)) {
+              kanaWords->insert({*headword, toHiragana(*reading)});
             }
             return;
           }

@@ -68,12 +68,14 @@ bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
 
 // The common words of EDICT (the lines marked "(P)", EUC-JP): each headword with its reading (in
 // hiragana; a kana headword is its own reading). Headwords usually written in kana ("(uk)") are
-// left out. When kanaWords is given, it receives the headwords of every line whose senses are all
-// usually written in kana (居る, 沢山), common or not. False with a message when the file cannot
-// be read.
+// left out. When kanaWords is given, it receives the headword and reading of every line whose
+// senses are all usually written in kana (居る read いる, 沢山), common or not: a headword is
+// written in kana under one reading and in kanji under another (何時 read いつ, but なんじ).
+// False with a message when the file cannot be read.
 bool readEdictCommonWords(const std::string& path,
                           std::set<std::pair<std::u16string, std::u16string>>* out,
-                          std::string& error, std::set<std::u16string>* kanaWords = nullptr);
+                          std::string& error,
+                          std::set<std::pair<std::u16string, std::u16string>>* kanaWords = nullptr);
 
 // EDICT's expressions (a line whose parts of speech name "exp") and common words ("(P)") as they
 // are usually written, one a line for mecab to analyse: the headword, or its reading where a sense

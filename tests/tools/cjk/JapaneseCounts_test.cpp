@@ -172,6 +172,35 @@ TEST(JapaneseCountsTest, TheUsualSpellingOfAReadingPassesThoseCountedUnderOtherR
   EXPECT_GT(costs.wordCount(u"講演"), costs.wordCount(u"公園"));
 }
 
+TEST(JapaneseCountsTest, AKanaSpellingPassesTheKanjiOneEdictWritesInKana) {
+  // The help text writes 此の; EDICT writes この in kana, and 何時 in kana read いつ but not read
+  // なんじ. 出汁 is written in kana too, but its reading is mostly 出し's, which a kana spelling
+  // would claim as well.
+  std::vector<IpadicEntry> words = {{u"此の", u"この", 5000, 10, false, u"此の"},
+                                    {u"この", u"この", 7000, 10, false, u"この"},
+                                    {u"何時", u"いつ", 5000, 11, false, u"何時"},
+                                    {u"いつ", u"いつ", 8000, 11, false, u"いつ"},
+                                    {u"何時", u"なんじ", 5000, 11, false, u"何時"},
+                                    {u"なんじ", u"なんじ", 8000, 11, false, u"なんじ"},
+                                    {u"出汁", u"だし", 7000, 12, false, u"出汁"},
+                                    {u"だし", u"だし", 8000, 12, false, u"だし"},
+                                    {u"出し", u"だし", 6000, 40, false, u"出す"},
+                                    {u"は", u"は", 3865, 20, true, u"は"}};
+  JapaneseTextCounts counted;
+  counted.words[{u"は", u"は"}] = 2000;
+  counted.words[{u"此の", u"この"}] = 300;
+  counted.words[{u"何時", u"なんじ"}] = 30;
+  counted.words[{u"出し", u"だし"}] = 100;
+  const Common kana{{u"此の", u"この"}, {u"何時", u"いつ"}, {u"出汁", u"だし"}};
+  const JapaneseCountModel model(words, counted, {}, nullptr, kana);
+  EXPECT_GT(model.wordCount(u"この"), model.wordCount(u"此の"));
+  EXPECT_GT(model.wordCount(u"いつ"), model.wordCount(u"何時"));
+  EXPECT_LT(model.wordCount(u"なんじ"), model.wordCount(u"何時"));
+  EXPECT_LT(model.wordCount(u"だし"), model.wordCount(u"出汁")) << "出し outcounts 出汁";
+  const JapaneseCountModel kanji(words, counted, {});
+  EXPECT_LT(kanji.wordCount(u"この"), kanji.wordCount(u"此の"));
+}
+
 TEST(JapaneseCountsTest, FunctionWordsFollowEveryWordOfAClassTheTextShows) {
   JapaneseTextCounts counted = text();
   const std::vector<IpadicEntry> words = entries();
@@ -297,7 +326,8 @@ TEST(JapaneseCountsTest, HiraganaWordsCountForTheirKanjiSpelling) {
   counted.words[{u"探し", u"さがし"}] = 2;
   counted.pairs[{u"さがし", u"て"}] = 30;
   // 捜し costs less, but 探す is the common word; 居る is kana in every sense.
-  cjktable::addKanjiSpellings(words, Common{{u"探す", u"さがす"}}, {u"居る"}, &counted);
+  cjktable::addKanjiSpellings(words, Common{{u"探す", u"さがす"}}, Common{{u"居る", u"いる"}},
+                              &counted);
   EXPECT_EQ((counted.words[{u"探し", u"さがし"}]), 42u);
   EXPECT_EQ((counted.words[{u"さがし", u"さがし"}]), 40u) << "the kana spelling keeps its count";
   EXPECT_EQ((counted.pairs[{u"探し", u"て"}]), 30u);

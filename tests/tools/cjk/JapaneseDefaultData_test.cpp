@@ -108,19 +108,23 @@ TEST(JapaneseDefaultDataTest, EdictCommonWordsAndTheCompoundsIpadicLacks) {
                            {u"データ", u"でーた"}}));
   EXPECT_FALSE(cjktable::readEdictCommonWords(dir / "none", &common, error));
 
-  // Words of kanji that are written in kana in every sense; a word of one such sense among others
-  // (分かる) is written in kanji.
+  // Words of kanji that are written in kana in every sense, under their reading (何時 read いつ,
+  // not なんじ); a word of one such sense among others (分かる) is written in kanji.
   std::ofstream(path, std::ios::binary) << eucJp(
       "為る [する] /(vs-i) (uk) to do/(P)/\n"
       "居る [いる] /(v1,vi) (1) (uk) to be/(v1,vi) (2) (uk) to stay/(P)/\n"
       "分かる [わかる] /(v5r,vi) (1) (uk) to understand/(v5r,vi) (2) to be known/(P)/\n"
       "沢山 [たくさん] /(n) (uk) a lot/\n"
+      "何時 [いつ] /(n) (1) (uk) when/(n) (2) (uk) always/(P)/\n"
+      "何時 [なんじ] /(n) what time/(P)/\n"
       "探す [さがす] /(v5s,vt) (1) to search for/(v5s,vt) (2) to look for/(P)/\n");
   Words fewer;
-  std::set<std::u16string> kanaWords;
+  Words kanaWords;
   ASSERT_TRUE(cjktable::readEdictCommonWords(path, &fewer, error, &kanaWords)) << error;
-  EXPECT_EQ(kanaWords, (std::set<std::u16string>{u"為る", u"居る", u"沢山"}));
-  EXPECT_EQ(fewer, (Words{{u"探す", u"さがす"}}));
+  EXPECT_EQ(
+      kanaWords,
+      (Words{{u"為る", u"する"}, {u"居る", u"いる"}, {u"沢山", u"たくさん"}, {u"何時", u"いつ"}}));
+  EXPECT_EQ(fewer, (Words{{u"何時", u"なんじ"}, {u"探す", u"さがす"}}));
 
   std::vector<cjktable::IpadicEntry> entries = {{u"今日", u"きょう", 4263, 1314, false, u"今日"},
                                                 {u"何時", u"いつ", 6540, 1306, false, u"何時"},

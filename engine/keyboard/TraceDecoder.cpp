@@ -23,6 +23,11 @@ constexpr uint32_t kTopCount = 1000;
 constexpr float kCountWeight = 0.4f;
 constexpr float kCountWeightPerCost = 0.4f;
 constexpr float kCountCostCap = 2.0f;
+// A whole-trace word whose key path is shorter than the finger travelled over the keys costs the
+// weight times the log of their ratio more: a finger rounds the corners of the path it follows
+// and so travels about as far as the word's path or less, while a trace that ran further than a
+// word's path follows a longer word (you rather than to, licenses rather than license).
+constexpr float kShortPathWeight = 2.0f;
 constexpr uint8_t kKoreanId = 'B';
 constexpr uint8_t kKoreanOtherId = 'S';
 constexpr uint32_t kUserSlot = 0xFF;
@@ -208,7 +213,8 @@ EngineResult TraceDecoder::decode(const void* beforePreviousToken, const void* c
 }
 
 EngineResult TraceDecoder::storeMatch(int pass, WordId id, WordId prefixId, uint32_t phraseFlag,
-                                      int32_t trieIndex, float rawScore, const char16_t* text) {
+                                      int32_t trieIndex, float rawScore, float pathLength,
+                                      const char16_t* text) {
   if (rawScore > tolerance_) return kResultSuccess;
   TraceMatch match;
   match.wordId = id;
@@ -216,6 +222,7 @@ EngineResult TraceDecoder::storeMatch(int pass, WordId id, WordId prefixId, uint
   match.phraseFlag = phraseFlag;
   match.phraseTrieIndex = trieIndex;
   match.rawScore = rawScore;
+  match.pathLength = pathLength;
   const EngineResult result =
       predictor_->scoreTraceMatch(predictions_, predictionCount_, previousId_, beforePreviousId_,
                                   &match, text, dictionaryId_, thresholds_);
@@ -233,6 +240,12 @@ float TraceDecoder::countPenalty(int pass, uint32_t frequency) const {
   return weight * below / static_cast<float>(kTopCount);
 }
 
+float TraceDecoder::shortPathPenalty(int pass, float pathLength) const {
+  const float travelled = shape_.travelledLength();
+  if (pass != 0 || !(pathLength > 0.0f) || !(travelled > pathLength)) return 0.0f;
+  return kShortPathWeight * std::log(travelled / pathLength);
+}
+
 void TraceDecoder::rankMatch(int pass, const TraceMatch& given) {
   TraceMatch match = given;
   match.relativeScore = match.rawScore - bestRaw_[pass];
@@ -245,7 +258,8 @@ void TraceDecoder::rankMatch(int pass, const TraceMatch& given) {
     level = 2;
   }
   if (weighsCounts() && match.group >= 2 && match.prefixWordId == 0) {
-    match.relativeScore += countPenalty(pass, match.frequency);
+    match.relativeScore +=
+        countPenalty(pass, match.frequency) + shortPathPenalty(pass, match.pathLength);
     match.group = 2;
   }
   const uint64_t quota = pass == 0 ? quota0_ : quota1_;

@@ -6,7 +6,8 @@
 // (DtwMatrix; lower cost is better), ranks the matches by group and by their cost relative to
 // the best, and appends the best to the request's output list. In an alphabetic dictionary the
 // words the context does not predict form one group, ordered by their relative cost with their
-// count weighed in (more so the looser the best match fits), across the three levels.
+// count weighed in (more so the looser the best match fits) and, for a whole-trace word, how much
+// shorter its key path is than the trace, across the three levels.
 //
 // Three modes: whole trace (every candidate spans the trace), first-then-rest and
 // first-two-then-rest (the first candidates span the trace, the rest may cover only its start).
@@ -118,9 +119,11 @@ class TraceDecoder {
   void setKorean(bool korean) { korean_ = korean ? 1 : 0; }
   float tolerance() const { return tolerance_; }
   int32_t band() const { return band_; }
-  // Stores a scored word in a pass; a score above the tolerance is dropped.
+  // Stores a scored word in a pass with the length of the key path it was scored on; a score
+  // above the tolerance is dropped.
   EngineResult storeMatch(int pass, WordId id, WordId prefixId, uint32_t phraseFlag,
-                          int32_t trieIndex, float rawScore, const char16_t* text);
+                          int32_t trieIndex, float rawScore, float pathLength,
+                          const char16_t* text);
   void setModeFlags(bool whole, bool firstThenRest, bool firstTwoThenRest);
   void setQuotas(uint64_t pass0, uint64_t pass1, uint64_t rest);
   void setBestRawScore(int pass, float score) { bestRaw_[pass] = score; }
@@ -192,6 +195,7 @@ class TraceDecoder {
   // weighed in (alphabetic dictionaries), not by count group first.
   bool weighsCounts() const;
   float countPenalty(int pass, uint32_t frequency) const;
+  float shortPathPenalty(int pass, float pathLength) const;
   // Emits the three levels of a pass merged in match order, until added reaches limit.
   template <typename Emit>
   EngineResult emitMerged(int pass, Emit& emit, uint64_t limit, const uint64_t* added);

@@ -103,9 +103,7 @@ float TraceDecoder::wholeUpperBound() const {
   // bounds the word's path as well, so the larger of the two bounds holds.
   const float anchored = shape_.wholeUpperBound();
   if (shape_.keyRunCount() == 0) return anchored;
-  const float travelled =
-      static_cast<float>(shape_.keyRuns().back().lastIndex) * shape_.spacing();
-  return std::max(anchored, travelled * kTravelledFactor + geometry_->keyRadius());
+  return std::max(anchored, shape_.travelledLength() * kTravelledFactor + geometry_->keyRadius());
 }
 
 EngineResult TraceDecoder::runSearch() {
@@ -363,7 +361,8 @@ EngineResult TraceDecoder::evaluateWholeWord(WordId id, const char16_t* text,
   float score = 0;
   result = scoreWord(&score, dictionary, 0, nullptr);
   if (result != kResultSuccess) return result;
-  return storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, text);
+  return storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, letterPath_.back().coreLength,
+                    text);
 }
 
 uint64_t TraceDecoder::reusePathPrefix(const char16_t* text, uint64_t length,
@@ -537,7 +536,8 @@ EngineResult TraceDecoder::evaluateWithBreaks(WordId id, const char16_t* text,
     letterPath_.back().cached = 1;
     letterPath_.back().cachedScore = score;
     const size_t before = passes_[0].size();
-    result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, text);
+    result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score,
+                        letterPath_.back().coreLength, text);
     if (result != kResultSuccess) return result;
     completeStored = passes_[0].size() > before;
   }
@@ -567,14 +567,17 @@ EngineResult TraceDecoder::storeBreakMatches(WordId id, const char16_t* text,
       letterPath_[b].cachedScore = score;
     }
     if (firstTwoThenRest_ == 0) continue;
+    const float length = letterPath_[b].coreLength;
     EngineResult result = kResultSuccess;
     if (pathConsumedAll_ && b == lastEntry) {
-      if (!completeStored) result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, text);
+      if (!completeStored) {
+        result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, length, text);
+      }
     } else {
-      result = storeMatch(1, id, prefixId, phraseFlag, trieIndex, score, text);
+      result = storeMatch(1, id, prefixId, phraseFlag, trieIndex, score, length, text);
       if (result == kResultSuccess && pathConsumedAll_ && letterPath_[lastEntry].optional != 0 &&
           letterPath_.size() > 2 && b == lastEntry - 1 && !completeStored) {
-        result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, text);
+        result = storeMatch(0, id, prefixId, phraseFlag, trieIndex, score, length, text);
       }
     }
     if (result != kResultSuccess) return result;

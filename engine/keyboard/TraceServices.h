@@ -49,6 +49,7 @@ struct TraceMatch {
   int32_t group = 0;  // 1 predicted by the context, 2 frequent, 3 medium, 4 rare
   uint32_t phraseFlag = 0;
   int32_t phraseTrieIndex = -1;
+  float pathLength = 0;  // the word's key path from key centre to key centre; 0 on one key
 };
 
 // A next-word prediction of the prediction core.

@@ -364,6 +364,11 @@ void TraceShape::computeBounds() {
   partialUpper_ = length * partHigh + radius;
 }
 
+float TraceShape::travelledLength() const {
+  if (runs_.empty()) return 0.0f;
+  return static_cast<float>(runs_.back().lastIndex) * spacing_;
+}
+
 bool TraceShape::isStartKey(const KeyRect* key) const {
   return key != nullptr && key->index < startKeys_.size() && startKeys_[key->index] != 0;
 }

@@ -73,6 +73,9 @@ class TraceShape {
   uint64_t anchorCount() const { return anchorCount_; }
   bool briefFirstKey() const { return briefFirstKey_ != 0; }
   float pathLength() const { return pathLength_; }
+  // How far the finger travelled over the keys: the trace's length from its first point to the
+  // end of its last key run (0 without runs).
+  float travelledLength() const;
   float wholeLowerBound() const { return wholeLower_; }
   float wholeUpperBound() const { return wholeUpper_; }
   float partialLowerBound() const { return partialLower_; }

@@ -65,6 +65,20 @@ TEST_F(PredictionCoreTraceTest, PreciseTracesPutTheirWordFirstInTheDictionaryCas
   }
 }
 
+// A trace that runs on past the last key of a shorter word with nearly the same key path gives
+// the longer word first, however common the shorter one.
+TEST_F(PredictionCoreTraceTest, TraceRunningPastAShorterWordGivesTheLongerFirst) {
+  EvaluationCore core(data_, kLayout);
+  ASSERT_EQ(core.failure(), "");
+  for (const std::u16string word : {u"thousands", u"attends", u"goods"}) {
+    SCOPED_TRACE(narrow(word));
+    const std::vector<std::u16string> candidates =
+        traceevaluation::decodeWord(core, word, 0.0, 1, 3);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(narrow(candidates.front()), narrow(word));
+  }
+}
+
 // Running text gives each word once, in the dictionary's case, without the words that have an
 // apostrophe or that the dictionary does not hold.
 TEST_F(PredictionCoreTraceTest, RunningTextWordsComeInTheDictionaryCase) {

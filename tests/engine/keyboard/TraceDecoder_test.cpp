@@ -194,7 +194,7 @@ TEST_F(TraceDecoderTest, KoreanDictionaryNarrowsToleranceAndBand) {
     EXPECT_EQ(band, c.band);
     // A raw score of 1.01 passes only the wide tolerance.
     decoder_.setTolerance(c.tolerance, c.band);
-    ASSERT_EQ(decoder_.storeMatch(0, 7, 0, 0, -1, 1.01f, u"x"), kResultSuccess);
+    ASSERT_EQ(decoder_.storeMatch(0, 7, 0, 0, -1, 1.01f, 0.0f, u"x"), kResultSuccess);
     EXPECT_EQ(decoder_.passMatches(0).size(), c.id == 'B' ? 0u : 1u);
     decoder_.resetRequest();
   }
@@ -253,6 +253,41 @@ TEST_F(TraceDecoderTest, RankedSetsKeepTheBestWithinQuota) {
   ASSERT_EQ(set.size(), 2u);
   EXPECT_EQ(set.begin()->wordId, 4u);
   EXPECT_EQ(std::next(set.begin())->wordId, 3u);
+}
+
+// Of two whole-trace words alike in cost and count, the one whose key path is shorter than the
+// finger travelled goes after the one whose path the finger covered; a word on one key and a
+// partial match (pass 1) carry no length to weigh.
+TEST_F(TraceDecoderTest, PathShorterThanTheTraceRanksLower) {
+  trace_ = tracetest::traceOf(geometry_, u"golden");
+  struct Case {
+    int pass;
+    float shorterShare;  // of the travelled length
+    WordId first;
+  };
+  const Case cases[] = {{0, 0.6f, 2}, {0, 0.0f, 1}, {1, 0.6f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pass << " " << c.shorterShare);
+    decoder_.resetRequest();
+    ASSERT_EQ(decoder_.shape().analyse(trace_.x.data(), trace_.y.data(), trace_.x.size(), false),
+              kResultSuccess);
+    const float travelled = decoder_.shape().travelledLength();
+    ASSERT_GT(travelled, 0.0f);
+    decoder_.setQuotas(5, 5, 0);
+    decoder_.setBestRawScore(c.pass, 0.0f);
+    for (const WordId id : {1u, 2u}) {
+      TraceMatch match;
+      match.wordId = id;
+      match.group = 2;
+      match.frequency = 500;
+      match.rawScore = 0.05f;
+      match.pathLength = id == 1 ? travelled * c.shorterShare : travelled;
+      decoder_.rankMatch(c.pass, match);
+    }
+    const auto& set = decoder_.rankedSet(c.pass, 1);
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set.begin()->wordId, c.first);
+  }
 }
 
 TEST_F(TraceDecoderTest, SameWordFromTwoRangesIsOneCandidate) {

@@ -14,6 +14,7 @@
 
 #include "DefaultDataSession.h"
 #include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/candidates/CoreConversionPages.h"
 #include "engine/cjk/CjkBridge.h"
@@ -65,7 +66,7 @@ class ChineseCore {
     record->keyCount = record->keyCursor = text.size();
     record->keyText.assign(text.c_str(), text.size());
     uint8_t needs = 0;
-    prediction_->prepareInputKeys(record.get(), &needs, 1);
+    coreInputKeyPreparation(*prediction_).prepareInputKeys(record.get(), &needs, 1);
     return record;
   }
 

@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreCandidateAdding.h"
 
+#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
 
 CoreCandidateAdding::CoreCandidateAdding(PredictionCore& core)
@@ -47,5 +48,5 @@ EngineResult CoreCandidateReranking::resetPhraseCompletionCandidates() {
 
 EngineResult CoreCandidateReranking::runSuggestionPass(const SuggestionPassArgs& args,
                                                        uint16_t* count) {
-  return core_.runSuggestionPass(args, count);
+  return CoreSuggestionPass(core_).runSuggestionPass(args, count);
 }

@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreContextPredictions.h"
 
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
 
@@ -13,11 +14,5 @@ CoreContextPredictions::CoreContextPredictions(PredictionCore& core)
 
 EngineResult CoreContextPredictions::collectCacheCandidates(const CacheCollection& collection,
                                                             uint16_t* count) {
-  return core_.collectCacheCandidates(collection, count);
-}
-
-EngineResult PredictionCore::addCacheCandidates(const CacheCandidateRequest& request,
-                                                RankedSuggestion** candidates, uint16_t capacity,
-                                                uint16_t* count) {
-  return CoreContextPredictions(*this).addCacheCandidates(request, candidates, capacity, count);
+  return CoreCandidateAdding(core_).collectCacheCandidates(collection, count);
 }

@@ -1,5 +1,7 @@
 #include "engine/candidates/CoreConversionContextPredictions.h"
 
+#include "engine/candidates/CoreCandidateAdding.h"
+#include "engine/candidates/CoreContextPredictions.h"
 #include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
@@ -22,7 +24,7 @@ EngineResult CoreConversionContextPredictions::applyNgramBoosts(
 EngineResult CoreConversionContextPredictions::addCacheCandidates(
     const CacheCandidateRequest& request, RankedSuggestion** candidates, uint16_t capacity,
     uint16_t* count) {
-  return core_.addCacheCandidates(request, candidates, capacity, count);
+  return CoreContextPredictions(core_).addCacheCandidates(request, candidates, capacity, count);
 }
 
 EngineResult CoreConversionContextPredictions::rerankByLength(const LengthRankingSettings& settings,
@@ -30,12 +32,13 @@ EngineResult CoreConversionContextPredictions::rerankByLength(const LengthRankin
                                                               RankedSuggestion** candidates,
                                                               uint16_t firstGroup,
                                                               uint16_t secondGroup) {
-  return core_.rerankByLength(settings, typedLength, count, candidates, firstGroup, secondGroup);
+  return CoreCandidateReranking(core_).rerankByLength(settings, typedLength, count, candidates,
+                                                      firstGroup, secondGroup);
 }
 
 EngineResult CoreConversionContextPredictions::avoidRepeatedContinuation(
     TokenNode* context, uint16_t count, RankedSuggestion** candidates) {
-  return core_.avoidRepeatedContinuation(context, count, candidates);
+  return CoreCandidateReranking(core_).avoidRepeatedContinuation(context, count, candidates);
 }
 
 EngineResult CoreConversionContextPredictions::prepareCandidate(
@@ -52,13 +55,15 @@ EngineResult CoreConversionContextPredictions::compactCandidates(
 EngineResult CoreConversionContextPredictions::removeDuplicateSuggestions(
     const SuggestionPassRequest& request, RankedSuggestion** candidates, uint16_t limit,
     uint16_t* count, uint16_t secondLimit) {
-  return core_.removeDuplicateSuggestions(request, candidates, limit, count, secondLimit);
+  return CoreCandidateReranking(core_).removeDuplicateSuggestions(request, candidates, limit, count,
+                                                                  secondLimit);
 }
 
 EngineResult CoreConversionContextPredictions::prepareTopCandidates(
     const SuggestionPassRequest& request, RankedSuggestion** candidates, uint16_t count,
     uint16_t limit, uint8_t* userWord) {
-  return core_.prepareTopCandidates(request, candidates, count, limit, userWord);
+  return CoreCandidateReranking(core_).prepareTopCandidates(request, candidates, count, limit,
+                                                            userWord);
 }
 
 EngineResult CoreConversionContextPredictions::fillTextsFromWordIds(RankedSuggestion** candidates,

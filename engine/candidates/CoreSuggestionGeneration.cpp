@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreSuggestionGeneration.h"
 
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/CoreWordSplitPrediction.h"
@@ -92,7 +93,8 @@ EngineResult CoreSuggestionGeneration::addCandidate(const char16_t* text, Sugges
                                                     const InputRecord* input, int32_t kind,
                                                     uint8_t samePage, uint8_t listUntouched,
                                                     int32_t id) {
-  return core_.addCandidate(text, list, input, kind, samePage, listUntouched, id);
+  return CoreCandidateAdding(core_).addCandidate(text, list, input, kind, samePage, listUntouched,
+                                                 id);
 }
 
 bool CoreSuggestionGeneration::isAllDigits(const char16_t* text) {
@@ -100,18 +102,18 @@ bool CoreSuggestionGeneration::isAllDigits(const char16_t* text) {
 }
 
 uint8_t CoreSuggestionGeneration::insertThousandsSeparators(char16_t* text, uint64_t capacity) {
-  return PredictionCore::insertThousandsSeparators(text, capacity);
+  return NumberExpressions::insertThousandsSeparators(text, capacity);
 }
 
 std::vector<ZOMDateTime> CoreSuggestionGeneration::addNumberTimeDateCandidates(
     const char16_t* digits, std::vector<LeadingZeroFlags>* flags, int order) {
-  return core_.addNumberTimeDateCandidates(digits, flags, order);
+  return coreNumberExpressions(core_).addNumberTimeDateCandidates(digits, flags, order);
 }
 
 EngineResult CoreSuggestionGeneration::addDigitTimeDateCandidates(
     const std::vector<ZOMDateTime>& records, const std::vector<LeadingZeroFlags>& flags,
     const char16_t* digits, uint64_t count, SuggestionEntryList* list, int order, uint16_t limit,
     uint8_t fullWidth) {
-  return core_.addDigitTimeDateCandidates(records, flags, digits, count, list, order, limit,
-                                          fullWidth);
+  return CoreDateExpressions(core_).addDigitTimeDateCandidates(records, flags, digits, count, list,
+                                                               order, limit, fullWidth);
 }

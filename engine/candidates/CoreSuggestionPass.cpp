@@ -1,5 +1,6 @@
 #include "engine/candidates/CoreSuggestionPass.h"
 
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/CoreContextPredictions.h"
 #include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
@@ -28,7 +29,7 @@ EngineResult CoreSuggestionPass::updateSentenceStartContext(TokenNode* previous,
 }
 
 LengthRankingSettings CoreSuggestionPass::keyedLengthSettings() {
-  return core_.keyedLengthSettings();
+  return CandidateReranking::keyedLengthSettings(core_.scoringParameters());
 }
 
 EngineResult CoreSuggestionPass::addContextPredictions(const ContextPredictionRequest& request,
@@ -67,12 +68,13 @@ EngineResult CoreSuggestionPass::rerankByLength(const LengthRankingSettings& set
                                                 uint64_t typedLength, uint16_t count,
                                                 RankedSuggestion** candidates, uint16_t firstGroup,
                                                 uint16_t secondGroup) {
-  return core_.rerankByLength(settings, typedLength, count, candidates, firstGroup, secondGroup);
+  return CoreCandidateReranking(core_).rerankByLength(settings, typedLength, count, candidates,
+                                                      firstGroup, secondGroup);
 }
 
 EngineResult CoreSuggestionPass::avoidRepeatedContinuation(TokenNode* context, uint16_t count,
                                                            RankedSuggestion** candidates) {
-  return core_.avoidRepeatedContinuation(context, count, candidates);
+  return CoreCandidateReranking(core_).avoidRepeatedContinuation(context, count, candidates);
 }
 
 EngineResult CoreSuggestionPass::prepareCandidate(const SuggestionPassRequest& request,
@@ -96,13 +98,15 @@ EngineResult CoreSuggestionPass::removeDuplicateSuggestions(const SuggestionPass
                                                             RankedSuggestion** candidates,
                                                             uint16_t limit, uint16_t* count,
                                                             uint16_t secondLimit) {
-  return core_.removeDuplicateSuggestions(request, candidates, limit, count, secondLimit);
+  return CoreCandidateReranking(core_).removeDuplicateSuggestions(request, candidates, limit, count,
+                                                                  secondLimit);
 }
 
 EngineResult CoreSuggestionPass::prepareTopCandidates(const SuggestionPassRequest& request,
                                                       RankedSuggestion** candidates, uint16_t count,
                                                       uint16_t limit, uint8_t* userWord) {
-  return core_.prepareTopCandidates(request, candidates, count, limit, userWord);
+  return CoreCandidateReranking(core_).prepareTopCandidates(request, candidates, count, limit,
+                                                            userWord);
 }
 
 EngineResult CoreSuggestionPass::placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array,
@@ -117,10 +121,5 @@ void CoreSuggestionPass::keepTypedSyllablesFirst(const Token& typed, RankedSugge
 }
 
 EngineResult CoreSuggestionPass::fillCandidateText(TokenNode* node, RankedSuggestion* candidate) {
-  return core_.fillCandidateText(node, candidate);
-}
-
-// The candidate builders that still run the pass as a core member.
-EngineResult PredictionCore::runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) {
-  return CoreSuggestionPass(*this).runSuggestionPass(args, count);
+  return CoreCandidateAdding(core_).fillCandidateText(node, candidate);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UnicodeText.h"
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/CoreContextPredictions.h"
 #include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/candidates/CoreSuggestionServices.h"
@@ -52,6 +53,10 @@ void copyPredictions(const NextWordPrediction* from, uint16_t n, CacheCandidate*
 
 }  // namespace
 
+EngineResult SourceBuilderServices::fillCandidateText(PredictionCore& core, SuggestionWord* word) {
+  return CoreCandidateAdding(core).fillWordText(word);
+}
+
 EngineResult SourceBuilderServices::collectCacheCandidates(PredictionCore& core,
                                                            const CacheCollectionArgs& args,
                                                            uint8_t languageId, uint32_t mode,
@@ -70,7 +75,7 @@ EngineResult SourceBuilderServices::collectCacheCandidates(PredictionCore& core,
   collection.capacity = static_cast<uint16_t>(std::min<uint64_t>(capacity, UINT16_MAX));
   collection.dictionaryId = languageId;
   uint16_t n = 0;
-  const EngineResult result = core.collectCacheCandidates(collection, &n);
+  const EngineResult result = CoreCandidateAdding(core).collectCacheCandidates(collection, &n);
   if (result != kResultSuccess) return result;
   copyPredictions(core.nextWordTable(), static_cast<uint16_t>(std::min<uint64_t>(n, capacity)),
                   table, count);

@@ -28,9 +28,7 @@ class SourceBuilderServices : public CandidateBuilders {
   SourceBuilderServices(const SourceBuilderServices&) = delete;
   SourceBuilderServices& operator=(const SourceBuilderServices&) = delete;
 
-  EngineResult fillCandidateText(PredictionCore& core, SuggestionWord* word) override {
-    return core.fillWordText(word);
-  }
+  EngineResult fillCandidateText(PredictionCore& core, SuggestionWord* word) override;
   // The language's words in the context caches with their counts, best first: in best-words
   // mode the caches' best words, else the words the args' completion filter (a ContextFilter,
   // null: none) lists. 1 also when none is found.

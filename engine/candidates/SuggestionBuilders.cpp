@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EngineAllocation.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/candidates/CoreConversionContextPredictions.h"
 #include "engine/candidates/CoreConversionPages.h"
@@ -64,7 +65,8 @@ EngineResult SuggestionBuilders::buildJapaneseConversion(PredictionCore& core,
 // The keys before the cursor split into the converter's segments, as a conversion does.
 EngineResult SuggestionBuilders::prepareInputKeys(PredictionCore& core, InputRecord* input,
                                                   uint32_t inputType) {
-  return core.prepareInputKeys(input, nullptr, static_cast<int32_t>(inputType));
+  return coreInputKeyPreparation(core).prepareInputKeys(input, nullptr,
+                                                        static_cast<int32_t>(inputType));
 }
 
 EngineResult SuggestionBuilders::convertSentenceLattice(PredictionCore& core, InputRecord* input,
@@ -102,7 +104,7 @@ EngineResult SuggestionBuilders::resetSegmentation(PredictionCore& core, InputRe
                                                    uint32_t hold) {
   if (hold != 0) return static_cast<EngineResult>(hold);
   if (input == nullptr) return kResultMissingObject;
-  core.resetSegmentation(&input->segments, 0);
+  coreInputKeyPreparation(core).resetSegmentation(&input->segments, 0);
   return kResultSuccess;
 }
 
@@ -136,7 +138,7 @@ EngineResult SuggestionBuilders::buildWordSuggestionList(PredictionCore& core,
 EngineResult SuggestionBuilders::searchFollowingWord(PredictionCore& core,
                                                      const SuggestionPassRequest& request,
                                                      RankedSuggestion* candidate) {
-  return core.completePhrase(request, candidate);
+  return CoreCandidateReranking(core).completePhrase(request, candidate);
 }
 
 EngineResult SuggestionBuilders::addNextWordCandidates(PredictionCore& core,

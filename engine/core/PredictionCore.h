@@ -18,10 +18,8 @@
 //
 // Builders above the core work as views over the state it owns and the services it hands them:
 // the sentence converter (engine/cjk/SentenceConverter.h) over the lattice, the phrase matches
-// and the conversion state; the context-count scoring (engine/candidates/ConversionScoring.h)
-// over the conversion state's scoring settings; the Chinese and Japanese conversion builders
-// (engine/candidates/ChineseCandidateBuilder.h, KanaCandidateBuilder.h) over the builders' working
-// state.
+// and the conversion state; the candidate builders of engine/candidates, each a class over the
+// builders' working state that a Core* adapter there makes from the core.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -81,13 +79,9 @@ class MixedCasePatternTable;
 class TokenNode;
 class Token;
 struct InputRecord;
-struct ContextFilter;
-struct CacheCandidateRequest;
-struct CacheCollection;
 struct CorrectionFill;
 struct CorrectionMergeRequest;
 struct CorrectionTotals;
-struct SuggestionPassArgs;
 class TraceDecoder;
 struct BuildContext;
 struct TraceMatch;
@@ -542,8 +536,6 @@ class PredictionCore : public EngineObject {
   void setKeyMapIndex(const KeyMapIndex* index) { state_.sources.keyMapIndex = index; }
 
   SuggestionPassState& passState() { return state_.pass; }
-  // CoreSuggestionPass::runSuggestionPass, for the builders that still run the pass on the core.
-  EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count);
 
   // No state: typed length 0, both texts empty, slots and history cleared
   // (PredictionCoreWordSplit.cpp).
@@ -554,11 +546,6 @@ class PredictionCore : public EngineObject {
 
   void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
-
-  // CoreContextPredictions::addCacheCandidates, for the conversion builders.
-  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
-                                  RankedSuggestion** candidates, uint16_t capacity,
-                                  uint16_t* count);
 
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
@@ -583,41 +570,6 @@ class PredictionCore : public EngineObject {
   // The kept phrases of the first-phrase search carry the context scores of their time: learning
   // and forgetting, which change the counts, forget them.
   void forgetScoredWindows() { state_.windowPhrases.clear(); }
-
-  // Operations of the builder classes (engine/candidates: CandidateAdding, CandidateReranking,
-  // NumberExpressions, DateExpressions, InputKeyPreparation) for the builders that reach them
-  // through the core; each makes the class from the core and hands the call on
-  // (CoreCandidateForwarders.cpp).
-  EngineResult addCandidate(const char16_t* text, SuggestionEntryList* list,
-                            const InputRecord* input, int32_t kind, uint8_t samePage,
-                            uint8_t listUntouched, int32_t id);
-  EngineResult collectCacheCandidates(const CacheCollection& collection, uint16_t* count);
-  EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate);
-  EngineResult fillWordText(SuggestionWord* word);
-  LengthRankingSettings keyedLengthSettings() const;
-  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
-                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
-                              uint16_t secondGroup);
-  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                         RankedSuggestion** candidates);
-  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                          RankedSuggestion** candidates, uint16_t limit,
-                                          uint16_t* count, uint16_t secondLimit);
-  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
-                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
-                                    uint8_t* userWord);
-  EngineResult completePhrase(const SuggestionPassRequest& request, RankedSuggestion* candidate);
-  static uint8_t insertThousandsSeparators(char16_t* text, uint64_t capacity);
-  std::vector<ZOMDateTime> addNumberTimeDateCandidates(const char16_t* digits,
-                                                       std::vector<LeadingZeroFlags>* flags,
-                                                       int order);
-  EngineResult addDigitTimeDateCandidates(const std::vector<ZOMDateTime>& records,
-                                          const std::vector<LeadingZeroFlags>& flags,
-                                          const char16_t* digits, uint64_t count,
-                                          SuggestionEntryList* list, int order, uint16_t limit,
-                                          uint8_t fullWidth);
-  void resetSegmentation(SegmentArray* segments, int32_t keep);
-  EngineResult prepareInputKeys(InputRecord* input, uint8_t* needsConversion, int32_t inputType);
 
   SuggestionSourceState& sourceState() { return state_.sources; }
 

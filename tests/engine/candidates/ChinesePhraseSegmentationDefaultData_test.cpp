@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
+#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
@@ -60,7 +61,8 @@ class ChineseSegmentationDefaultDataTest : public testing::Test {
     std::copy(keys.begin(), keys.end(), record->keyBuffer);
     record->keyCount = record->keyCursor = keys.size();
     uint8_t needs = 0;
-    EXPECT_EQ(prediction_->prepareInputKeys(record.get(), &needs, 1), kResultSuccess);
+    EXPECT_EQ(coreInputKeyPreparation(*prediction_).prepareInputKeys(record.get(), &needs, 1),
+              kResultSuccess);
     return record;
   }
   // The user learns the two characters of the codes as the Pinyin word "xuesheng".

@@ -9,6 +9,7 @@
 
 #include "../core/CoreFakes.h"
 #include "CandidateFixtures.h"
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
@@ -239,7 +240,8 @@ TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondT
   candidatetest::TokenChain longer({{1, u"thebest"}});
   SuggestionPassRequest request;
   request.typedToken = longer.last();
-  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  ASSERT_EQ(CoreCandidateReranking(*prediction_).completePhrase(request, candidate),
+            kResultSuccess);
   EXPECT_EQ(candidate->freeFollowingWord, 0);
   const std::u16string second(candidate->followingWord.text.data(),
                               candidate->followingWord.text.length());
@@ -249,7 +251,8 @@ TEST_F(SuggestionDefaultDataTest, PhraseCompletionPredictsFromWhatIsTypedBeyondT
   reset();
   candidatetest::TokenChain exact({{1, u"the"}});
   request.typedToken = exact.last();
-  ASSERT_EQ(prediction_->completePhrase(request, candidate), kResultSuccess);
+  ASSERT_EQ(CoreCandidateReranking(*prediction_).completePhrase(request, candidate),
+            kResultSuccess);
   EXPECT_EQ(candidate->freeFollowingWord, 1) << "a plain continuation of the typed word";
   prediction_->releasePhrasePairs();
 }

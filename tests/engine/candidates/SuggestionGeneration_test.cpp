@@ -13,6 +13,7 @@
 #include "CandidateFixtures.h"
 #include "context/DefaultContextFile.h"
 #include "context/DefaultNgramFiles.h"
+#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/CoreSuggestionGeneration.h"
 #include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/candidates/CoreSuggestionServices.h"
@@ -266,7 +267,8 @@ TEST_F(GenerationTest, AnExactLengthPhraseCompletionStoresTheFurtherFollowingWor
     TokenChain typed({{1, c.typed}});
     SuggestionPassRequest request;
     request.typedToken = typed.last();
-    ASSERT_EQ(core_.completePhrase(request, candidate), kResultSuccess) << c.name;
+    ASSERT_EQ(CoreCandidateReranking(core_).completePhrase(request, candidate), kResultSuccess)
+        << c.name;
     EXPECT_EQ(text(candidate->followingWord), c.second) << c.name;
     EXPECT_EQ(candidate->freeFollowingWord, 1) << c.name;
     std::vector<std::u16string> stored;

@@ -123,12 +123,14 @@ double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double
   // A pair count above a word's own count is clamped to it.
   const uint64_t p = std::min({counts.pairCount, counts.pathCount, counts.matchCount});
   const double seen = counts.pathCount != 0 ? static_cast<double>(p) / counts.pathCount : 0.0;
+  const double followers = static_cast<double>(counts.pathFollowers);
+  const double ownWeight =
+      (1.0 - kSeenPairWeight) * (p != 0 ? 1.0 : (followers + 1.0) / (followers + 2.0));
   if (matchSingle || counts.matchCount == 0) {
-    return kSeenPairWeight * seen + (1.0 - kSeenPairWeight) * matchScore / normaliser;
+    return kSeenPairWeight * seen + ownWeight * matchScore / normaliser;
   }
   const double first = static_cast<double>(counts.matchCount);
-  return (kSeenPairWeight * seen + (1.0 - kSeenPairWeight) * first / normaliser) * matchScore /
-         first;
+  return (kSeenPairWeight * seen + ownWeight * first / normaliser) * matchScore / first;
 }
 
 EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segments, uint64_t start,
@@ -373,6 +375,16 @@ static uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId
   return count;
 }
 
+// The number of distinct words the pair caches hold after the word; none reads as 0.
+static uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context) {
+  uint32_t count = 0;
+  if (manager == nullptr ||
+      manager->countFollowersInContext(word, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
 // Joins each match to each path of the slot before, into the slot: the path's score times the
 // match's chance after it.
 static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, PhraseSlot* slot,
@@ -381,10 +393,13 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
   const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
   for (uint64_t e = 0; e < paths; ++e) {
     JapaneseSlotEntry* path = &before.entries.japanese[e];
+    const uint64_t pathCount = cachedWordCount(manager, path->lastWordId);
+    const uint64_t pathFollowers = cachedFollowerCount(manager, path->lastWordId, context);
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
       JoinCounts counts;
-      counts.pathCount = cachedWordCount(manager, path->lastWordId);
+      counts.pathCount = pathCount;
+      counts.pathFollowers = pathFollowers;
       counts.matchCount = cachedWordCount(manager, match.firstWordId);
       counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
       const double factor =

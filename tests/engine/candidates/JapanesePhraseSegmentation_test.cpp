@@ -47,14 +47,23 @@ TEST(JapanesePhraseScoringTest, JoinFactors) {
   const double normaliser = 1000;
   const double w = kSeenPairWeight;
   const Case cases[] = {
-      {"unseen pair: the word's share of the counts", 50, true, {4, 50, 0}, (1 - w) * 50 / 1000},
+      {"unseen pair: the word's share of the counts, by the path word's followers",
+       50,
+       true,
+       {4, 50, 0, 2},
+       (1 - w) * 50 / 1000 * 3 / 4},
+      {"unseen pair after a word with no followers: half the word's share",
+       50,
+       true,
+       {4, 50, 0},
+       (1 - w) * 50 / 1000 / 2},
       {"seen pair: mixed with the pair's share",
        50,
        true,
        {4, 50, 2},
        w * 2 / 4 + (1 - w) * 50 / 1000},
       {"pair above a word count is clamped", 50, true, {4, 50, 10}, w + (1 - w) * 50 / 1000},
-      {"an uncounted path word adds no pair share", 50, true, {0, 50, 3}, (1 - w) * 50 / 1000},
+      {"an uncounted path word adds no pair share", 50, true, {0, 50, 3}, (1 - w) * 50 / 1000 / 2},
       {"a phrase of several words: its first word's chance times the phrase's share of it",
        10,
        false,
@@ -63,8 +72,8 @@ TEST(JapanesePhraseScoringTest, JoinFactors) {
       {"a phrase whose first word is uncounted: its own share",
        10,
        false,
-       {4, 0, 0},
-       (1 - w) * 10 / 1000},
+       {4, 0, 0, 1},
+       (1 - w) * 10 / 1000 * 2 / 3},
       {"counts beyond 32 bits stay finite",
        1,
        true,
@@ -88,6 +97,19 @@ TEST(JapanesePhraseScoringTest, MorePiecesWinOnlyByLikelyJoins) {
   // Seen together often, the two phrases win.
   const double seen = 60 * joinFactor(60, true, {60, 60, 50}, normaliser);
   EXPECT_GT(seen, 30.0);
+}
+
+TEST(JapanesePhraseScoringTest, ARareWordBeforeAFrequentWordLosesToLikelyJoins) {
+  // A rare noun (count 16, seen before one word) taken as the start of a reading, then a function
+  // word of count 20000 it was never seen before; against a phrase of count 12 followed by the
+  // same function word through a pair seen twice after a word of count 1000. The rare noun's
+  // guess of the function word weighs the few followers it was seen with.
+  const double normaliser = 100000;
+  const double split = 16 * joinFactor(20000, true, {16, 20000, 0, 1}, normaliser);
+  const double chain = 12 * joinFactor(20000, true, {1000, 20000, 2, 40}, normaliser);
+  EXPECT_LT(split, chain);
+  // After a word seen before many others, the unseen join keeps nearly its whole share.
+  EXPECT_GT(16 * joinFactor(20000, true, {16, 20000, 0, 300}, normaliser), chain);
 }
 
 class JapaneseSegmentationTest : public ConversionCore {

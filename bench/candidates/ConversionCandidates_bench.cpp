@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
-#include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
-#include "engine/candidates/CoreConversionPages.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
+#include "engine/corebuilders/CoreConversionPages.h"
+#include "engine/corebuilders/CoreConversionScoring.h"
 #include "input/SuggestionEntry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DefaultDataCore.h"
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/TokenNode.h"
 
 namespace {

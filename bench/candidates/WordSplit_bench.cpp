@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "DefaultDataCore.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 #include "input/TokenNode.h"
 
 namespace {

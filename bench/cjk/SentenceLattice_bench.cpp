@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/candidates/CoreSentenceConverter.h"
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/ResultBlock.h"
 #include "engine/core/CoreFakes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
 

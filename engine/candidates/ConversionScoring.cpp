@@ -23,7 +23,6 @@
 #include "engine/cjk/CjkBridge.h"
 #include "engine/context/ContextCache.h"
 #include "engine/core/CoreResults.h"
-#include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 
@@ -249,12 +248,6 @@ void sortByScore(WordCandidateList* list) {
 }
 
 }  // namespace
-
-ConversionScoring conversionScoring(PredictionCore& core) {
-  return ConversionScoring(core.conversionState(),
-                           {core.dictionaryManager(), core.userDictionary(), core.cjkBridge(),
-                            core.appCategory(), core.secondContextWeight()});
-}
 
 EngineResult ConversionScoring::scoreCandidates(WordCandidateList* list, uint8_t dictionaryId) {
   if (list == nullptr) return kResultMissingObject;

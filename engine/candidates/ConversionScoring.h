@@ -17,7 +17,6 @@
 class CjkBridge;
 class DictionaryBase;
 class DictionaryManager;
-class PredictionCore;
 
 // What the scoring reads besides the conversion state.
 struct ScoringServices {
@@ -50,10 +49,6 @@ class ConversionScoring {
   const ConversionCandidateState& state_;
   ScoringServices services_;
 };
-
-// The prediction core's scoring: its conversion state with its dictionaries, bridge, application
-// category and weights as they are now.
-ConversionScoring conversionScoring(PredictionCore& core);
 
 // Removes each candidate equal in components to its kept neighbour, recording it under the kept
 // one's components in the table when one is given; 1.

@@ -8,7 +8,7 @@
 
 #include "../input/LocaleFixtures.h"
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "input/KeyMapIndex.h"
 #include "input/KeyedToken.h"
 #include "input/LocaleRegistry.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/context/ContextCacheRegistry.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 #include "input/session/SessionRecords.h"
 

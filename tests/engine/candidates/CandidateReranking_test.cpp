@@ -7,7 +7,7 @@
 
 #include "../core/CoreCandidates.h"
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
 
 namespace {
 

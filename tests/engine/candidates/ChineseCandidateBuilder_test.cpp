@@ -15,9 +15,9 @@
 #include "cjk/ChineseTableWriter.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionContext.h"
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
-#include "engine/candidates/SourceCandidateBuilders.h"
 #include "engine/cjk/NaviWordDatabase.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
+#include "engine/corebuilders/SourceCandidateBuilders.h"
 #include "input/TokenNode.h"
 
 namespace conversiontest {

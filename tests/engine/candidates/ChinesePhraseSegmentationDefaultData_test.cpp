@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 #include "input/SuggestionEntry.h"

@@ -5,7 +5,7 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
 
 namespace conversiontest {
 namespace {

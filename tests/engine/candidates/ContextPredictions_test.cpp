@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreContextPredictions.h"
 #include "engine/context/ContextCache.h"
+#include "engine/corebuilders/CoreContextPredictions.h"
 #include "support/ZOMTempDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 namespace {
 

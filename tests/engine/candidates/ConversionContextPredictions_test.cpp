@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreConversionContextPredictions.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreConversionContextPredictions.h"
 #include "input/Token.h"
 #include "input/TokenList.h"
 

@@ -6,7 +6,7 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreConversionPages.h"
+#include "engine/corebuilders/CoreConversionPages.h"
 
 namespace conversiontest::conversionentriestest {
 namespace {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreConversionContextPredictions.h"
-#include "engine/candidates/CoreConversionPages.h"
-#include "engine/candidates/SourceBuilderServices.h"
-#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/corebuilders/CoreConversionContextPredictions.h"
+#include "engine/corebuilders/CoreConversionPages.h"
+#include "engine/corebuilders/SourceBuilderServices.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 
 namespace conversiontest::conversionnextwordstest {
 namespace {

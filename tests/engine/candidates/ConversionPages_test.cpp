@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreConversionPages.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreConversionPages.h"
 
 namespace conversiontest::conversionpagestest {
 namespace {

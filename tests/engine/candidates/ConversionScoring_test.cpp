@@ -7,6 +7,7 @@
 
 #include "ConversionFixtures.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreConversionScoring.h"
 #include "engine/dictionary/UserDictionaryFixtures.h"
 
 namespace conversiontest {

@@ -7,10 +7,10 @@
 
 #include "../cjk/JapaneseConverterFixtures.h"
 #include "../core/CoreCandidates.h"
-#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/JapaneseConverter.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
 #include "input/session/SessionRecords.h"
 
 namespace {

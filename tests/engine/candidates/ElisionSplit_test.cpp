@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
-#include "engine/candidates/CoreSuggestionGeneration.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
 namespace elisionsplittest {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
 #include "support/ZOMUnicodeTables.h"
 
 namespace conversiontest {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "DefaultDataSession.h"
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreKanaCandidateBuilder.h"
 #include "input/SuggestionEntry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

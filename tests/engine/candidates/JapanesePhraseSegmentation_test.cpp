@@ -10,9 +10,9 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreKanaCandidateBuilder.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreKanaCandidateBuilder.h"
 
 namespace conversiontest {
 namespace {

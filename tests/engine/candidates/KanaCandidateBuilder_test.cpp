@@ -14,9 +14,9 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreKanaCandidateBuilder.h"
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/CoreServices.h"
+#include "engine/corebuilders/CoreKanaCandidateBuilder.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 

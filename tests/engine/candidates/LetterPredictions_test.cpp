@@ -10,9 +10,9 @@
 
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreSuggestionServices.h"
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 
 namespace conversiontest {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreCandidateForms.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
 
 namespace conversiontest {
 namespace {

@@ -1,7 +1,7 @@
 // The builder services over the prediction core's own sources: completions in a secondary
 // dictionary while Japanese is typed, and the following-word queries, over an English dictionary
 // of the project's writer, a user dictionary and the user's context caches in the real manager.
-#include "engine/candidates/SourceBuilderServices.h"
+#include "engine/corebuilders/SourceBuilderServices.h"
 
 #include <gtest/gtest.h>
 

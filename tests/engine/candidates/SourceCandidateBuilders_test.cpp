@@ -1,6 +1,6 @@
 // The builders as the suggestion sources make them: the core's own context-word helpers and input
 // type, and every builder family handed on.
-#include "engine/candidates/SourceCandidateBuilders.h"
+#include "engine/corebuilders/SourceCandidateBuilders.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // what the list already holds, owned by the list, counted as produced. Around a conversion build
 // its paging, transliteration and segmentation steps run on the real prediction core. Every core
 // owns a set of its own, so two engines in one process share no builder's working state.
-#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 
 #include "../core/CoreFakes.h"
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreCandidateAdding.h"
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreSuggestionPass.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 #include "support/ZOMTestContext.h"
 #include "zomsysmem/zomout.h"
 

@@ -9,7 +9,7 @@
 
 #include "../core/CoreCandidates.h"
 #include "CandidateFixtures.h"
-#include "engine/candidates/CoreSuggestionPass.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
-#include "engine/candidates/CoreWordPredictionOperations.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordSplitScoring.h"
+#include "engine/corebuilders/CoreWordPredictionOperations.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "WordSplitFixtures.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
 namespace {
 

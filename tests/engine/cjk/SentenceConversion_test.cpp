@@ -12,8 +12,8 @@
 #include "ChineseFixtures.h"
 #include "ConversionFixtures.h"
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
 
 namespace conversiontest {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ConversionFixtures.h"
-#include "engine/candidates/CoreSentenceConverter.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
 
 namespace conversiontest {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "ConversionFixtures.h"
 #include "CorrectionSetUp.h"
-#include "engine/candidates/CoreSentenceConverter.h"
-#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 #include "engine/input/KeyedToken.h"
 #include "engine/keyboard/KeyTable.h"

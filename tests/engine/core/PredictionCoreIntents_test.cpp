@@ -8,8 +8,8 @@
 
 #include "CoreFakes.h"
 #include "LearningFixture.h"
-#include "engine/candidates/SourceCandidateBuilders.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/SourceCandidateBuilders.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/candidates/SuggestionBuilders.h"
 #include "engine/command/DictionaryListRecord.h"
 #include "engine/command/ResultBlock.h"
 #include "engine/core/CoreFakes.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/EngineFlags.h"
 #include "input/session/EngineSession.h"
 

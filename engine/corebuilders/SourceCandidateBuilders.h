@@ -4,7 +4,7 @@
 // is handed to the set given at construction (the built-in set by default).
 #pragma once
 
-#include "engine/candidates/SourceBuilderServices.h"
+#include "engine/corebuilders/SourceBuilderServices.h"
 
 class SourceCandidateBuilders : public SourceBuilderServices {
  public:

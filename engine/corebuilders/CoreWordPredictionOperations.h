@@ -4,8 +4,8 @@
 // for the others. Make one where it is used.
 #pragma once
 
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/candidates/WordPredictionOperations.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
 class PredictionCore;
 

@@ -1,9 +1,9 @@
-#include "engine/candidates/CoreSuggestionPass.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
-#include "engine/candidates/CoreCandidateAdding.h"
-#include "engine/candidates/CoreContextPredictions.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreContextPredictions.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreSuggestionPass::CoreSuggestionPass(PredictionCore& core)
     : SuggestionPass(

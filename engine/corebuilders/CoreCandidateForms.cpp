@@ -1,4 +1,4 @@
-#include "engine/candidates/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
 
 #include "engine/core/PredictionCore.h"
 

@@ -3,11 +3,11 @@
 // date and number forms adding through the core's candidate adding. Make one where it is used.
 #pragma once
 
-#include "engine/candidates/CoreCandidateAdding.h"
 #include "engine/candidates/DateExpressions.h"
 #include "engine/candidates/InputKeyPreparation.h"
 #include "engine/candidates/NumberExpressions.h"
 #include "engine/candidates/NumberForms.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
 
 class PredictionCore;
 

@@ -1,10 +1,10 @@
-#include "engine/candidates/CoreConversionContextPredictions.h"
+#include "engine/corebuilders/CoreConversionContextPredictions.h"
 
-#include "engine/candidates/CoreCandidateAdding.h"
-#include "engine/candidates/CoreContextPredictions.h"
-#include "engine/candidates/CoreConversionPages.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreContextPredictions.h"
+#include "engine/corebuilders/CoreConversionPages.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreConversionContextPredictions::CoreConversionContextPredictions(PredictionCore& core)
     : ConversionContextPredictions(

@@ -1,8 +1,8 @@
-#include "engine/candidates/CoreContextPredictions.h"
+#include "engine/corebuilders/CoreContextPredictions.h"
 
-#include "engine/candidates/CoreCandidateAdding.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreContextPredictions::CoreContextPredictions(PredictionCore& core)
     : ContextPredictions(core.builderState(),

@@ -1,10 +1,10 @@
-#include "engine/candidates/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
 
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreSuggestionPass.h"
-#include "engine/candidates/CoreSuggestionServices.h"
-#include "engine/candidates/CoreWordSplitPrediction.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
 CoreSuggestionGeneration::CoreSuggestionGeneration(PredictionCore& core)
     : SuggestionGeneration(core.builderState(),

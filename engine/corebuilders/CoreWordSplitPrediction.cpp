@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreWordSplitPrediction.h"
+#include "engine/corebuilders/CoreWordSplitPrediction.h"
 
-#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
 CoreWordSplitPrediction::CoreWordSplitPrediction(PredictionCore& core)
     : WordSplitPrediction(

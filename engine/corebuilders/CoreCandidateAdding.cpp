@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
 
-#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
 CoreCandidateAdding::CoreCandidateAdding(PredictionCore& core)
     : CandidateAdding(core.builderState(),

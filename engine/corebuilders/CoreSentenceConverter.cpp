@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreSentenceConverter.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
 
-#include "engine/candidates/ConversionScoring.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreConversionScoring.h"
 
 CoreSentenceConverter::CoreSentenceConverter(PredictionCore& core)
     : SentenceConverter({core.sentenceLattice(), core.sentenceMatchState(), core.conversionState()},

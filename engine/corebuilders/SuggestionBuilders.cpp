@@ -1,18 +1,18 @@
-#include "engine/candidates/SuggestionBuilders.h"
+#include "engine/corebuilders/SuggestionBuilders.h"
 
 #include <algorithm>
 
 #include "EngineAllocation.h"
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
-#include "engine/candidates/CoreConversionContextPredictions.h"
-#include "engine/candidates/CoreConversionPages.h"
-#include "engine/candidates/CoreKanaCandidateBuilder.h"
-#include "engine/candidates/CoreSentenceConverter.h"
-#include "engine/candidates/CoreSuggestionGeneration.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/core/SuggestionOutputList.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
+#include "engine/corebuilders/CoreConversionContextPredictions.h"
+#include "engine/corebuilders/CoreConversionPages.h"
+#include "engine/corebuilders/CoreKanaCandidateBuilder.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 

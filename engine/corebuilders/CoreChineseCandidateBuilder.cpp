@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreChineseCandidateBuilder.h"
+#include "engine/corebuilders/CoreChineseCandidateBuilder.h"
 
-#include "engine/candidates/CoreSentenceConverter.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
 
 CoreChineseCandidateBuilder::CoreChineseCandidateBuilder(PredictionCore& core)
     : CoreConversionSteps<ChineseBuildSteps>(core),

@@ -1,4 +1,4 @@
-#include "engine/candidates/CoreSuggestionServices.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 #include "engine/core/PredictionCore.h"
 

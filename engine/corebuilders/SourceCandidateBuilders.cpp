@@ -1,7 +1,7 @@
-#include "engine/candidates/SourceCandidateBuilders.h"
+#include "engine/corebuilders/SourceCandidateBuilders.h"
 
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "input/TokenNode.h"
 
 uint32_t SourceCandidateBuilders::inputType(PredictionCore& core) {

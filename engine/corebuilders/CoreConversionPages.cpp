@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreConversionPages.h"
+#include "engine/corebuilders/CoreConversionPages.h"
 
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreConversionPages::CoreConversionPages(PredictionCore& core)
     : ConversionPages(core.builderState(),

@@ -4,8 +4,8 @@
 // steps. Make one for each request.
 #pragma once
 
-#include "engine/candidates/CoreConversionSteps.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
+#include "engine/corebuilders/CoreConversionSteps.h"
 
 class PredictionCore;
 

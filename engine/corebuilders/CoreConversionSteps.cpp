@@ -1,12 +1,12 @@
-#include "engine/candidates/CoreConversionSteps.h"
+#include "engine/corebuilders/CoreConversionSteps.h"
 
 #include "engine/candidates/ChineseCandidateBuilder.h"
 #include "engine/candidates/ConversionContext.h"
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreConversionContextPredictions.h"
-#include "engine/candidates/CoreConversionPages.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreConversionContextPredictions.h"
+#include "engine/corebuilders/CoreConversionPages.h"
 
 ConversionBuildServices coreBuildServices(PredictionCore& core) {
   return {core.cjkBridge(),

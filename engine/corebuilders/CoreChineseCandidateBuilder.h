@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/candidates/ChineseCandidateBuilder.h"
-#include "engine/candidates/CoreConversionSteps.h"
+#include "engine/corebuilders/CoreConversionSteps.h"
 
 class PredictionCore;
 

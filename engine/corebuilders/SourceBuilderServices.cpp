@@ -1,14 +1,14 @@
-#include "engine/candidates/SourceBuilderServices.h"
+#include "engine/corebuilders/SourceBuilderServices.h"
 
 #include <algorithm>
 
 #include "UnicodeText.h"
-#include "engine/candidates/CoreCandidateAdding.h"
-#include "engine/candidates/CoreContextPredictions.h"
-#include "engine/candidates/CoreSentenceConverter.h"
-#include "engine/candidates/CoreSuggestionServices.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/core/CoreResults.h"
+#include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreContextPredictions.h"
+#include "engine/corebuilders/CoreSentenceConverter.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "input/TokenNode.h"
 
 EngineResult SourceBuilderServices::applyStoredCase(PredictionCore& core, WordId word,

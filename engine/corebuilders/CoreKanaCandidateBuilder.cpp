@@ -1,10 +1,10 @@
-#include "engine/candidates/CoreKanaCandidateBuilder.h"
+#include "engine/corebuilders/CoreKanaCandidateBuilder.h"
 
-#include "engine/candidates/CoreCandidateForms.h"
-#include "engine/candidates/CoreConversionPages.h"
-#include "engine/candidates/CoreSuggestionGeneration.h"
-#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreCandidateForms.h"
+#include "engine/corebuilders/CoreConversionPages.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
 CoreKanaCandidateBuilder::CoreKanaCandidateBuilder(PredictionCore& core)
     : CoreConversionSteps<KanaBuildSteps>(core),

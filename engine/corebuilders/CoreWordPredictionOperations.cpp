@@ -1,7 +1,7 @@
-#include "engine/candidates/CoreWordPredictionOperations.h"
+#include "engine/corebuilders/CoreWordPredictionOperations.h"
 
-#include "engine/candidates/CoreSuggestionPass.h"
 #include "engine/core/PredictionCore.h"
+#include "engine/corebuilders/CoreSuggestionPass.h"
 
 CoreWordPredictionOperations::CoreWordPredictionOperations(PredictionCore& core)
     : WordPredictionOperations(core.builderState(),

@@ -4,7 +4,7 @@
 // (installCandidateBuilders) so that every new prediction core owns one.
 #pragma once
 
-#include "engine/candidates/SourceCandidateBuilders.h"
+#include "engine/corebuilders/SourceCandidateBuilders.h"
 
 class SuggestionBuilders : public SourceCandidateBuilders {
  public:

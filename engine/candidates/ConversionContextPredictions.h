@@ -14,6 +14,7 @@
 
 #include "EngineResult.h"
 #include "WordId.h"
+#include "engine/candidates/CandidateArraySteps.h"
 #include "engine/core/BuilderState.h"
 
 class CjkBridge;
@@ -42,36 +43,15 @@ struct ConversionContextServices {
   uint8_t oneContextWord;
 };
 
-// What the predictions hand on: the n-gram boosts of the predictions, the caches' own candidates,
-// the re-ranking and preparation of the candidates, and the texts of the conversion pages.
-class ConversionContextSteps {
+// What the predictions hand on beside the steps on their candidate array: the n-gram boosts of the
+// predictions and the texts of the conversion pages.
+class ConversionContextSteps : public CandidateArraySteps {
  public:
-  virtual ~ConversionContextSteps() = default;
-
   // NgramScoring::applyNgramBoosts.
   virtual EngineResult applyNgramBoosts(uint32_t category, WordId first, WordId second,
                                         uint16_t maxCount, uint16_t* count,
                                         const ContextFilter* filter, uint8_t noInput,
                                         NextWordPrediction* table, uint8_t extension) = 0;
-  virtual EngineResult addCacheCandidates(const CacheCandidateRequest& request,
-                                          RankedSuggestion** candidates, uint16_t capacity,
-                                          uint16_t* count) = 0;
-  virtual EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
-                                      uint16_t count, RankedSuggestion** candidates,
-                                      uint16_t firstGroup, uint16_t secondGroup) = 0;
-  virtual EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                                 RankedSuggestion** candidates) = 0;
-  virtual EngineResult prepareCandidate(const SuggestionPassRequest& request,
-                                        RankedSuggestion* candidate) = 0;
-  virtual EngineResult compactCandidates(const SuggestionPassRequest& request,
-                                         RankedSuggestion** array, uint16_t* count,
-                                         uint16_t limit) = 0;
-  virtual EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                                  RankedSuggestion** candidates, uint16_t limit,
-                                                  uint16_t* count, uint16_t secondLimit) = 0;
-  virtual EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
-                                            RankedSuggestion** candidates, uint16_t count,
-                                            uint16_t limit, uint8_t* userWord) = 0;
   // ConversionPages::fillTextsFromWordIds.
   virtual EngineResult fillTextsFromWordIds(RankedSuggestion** candidates, uint16_t& count) = 0;
 };

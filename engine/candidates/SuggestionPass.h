@@ -14,6 +14,7 @@
 
 #include "EngineResult.h"
 #include "engine/candidates/AutoCorrectSources.h"
+#include "engine/candidates/CandidateArraySteps.h"
 #include "engine/core/SuggestionPassState.h"
 
 class EditDistanceMatrix;
@@ -77,10 +78,8 @@ struct SuggestionPassServices {
 // What the pass hands back to the core: the candidate tables' size, the sentence-start context,
 // the context predictions and cache candidates, the correction lists, the ranking steps and the
 // texts of candidates.
-class SuggestionPassSteps {
+class SuggestionPassSteps : public CandidateArraySteps {
  public:
-  virtual ~SuggestionPassSteps() = default;
-
   virtual bool suppressesSuggestions(uint8_t languageId) = 0;
   virtual EngineResult resizeCandidateTables(uint16_t capacity) = 0;
   virtual EngineResult updateSentenceStartContext(TokenNode* previous, TokenNode* earlier) = 0;
@@ -88,34 +87,15 @@ class SuggestionPassSteps {
   virtual EngineResult addContextPredictions(const ContextPredictionRequest& request,
                                              RankedSuggestion** candidates, uint16_t capacity,
                                              uint16_t* count) = 0;
-  virtual EngineResult addCacheCandidates(const CacheCandidateRequest& request,
-                                          RankedSuggestion** candidates, uint16_t capacity,
-                                          uint16_t* count) = 0;
   virtual EngineResult mergeCorrectionLists(const CorrectionMergeRequest& request,
                                             uint8_t* exactWord) = 0;
   virtual EngineResult fillFromCorrectionLists(const CorrectionFill& fill,
                                                RankedSuggestion** candidates, uint16_t* count) = 0;
   virtual EngineResult promoteBestCorrection(uint16_t count, RankedSuggestion** array) = 0;
   virtual EngineResult promoteBestCorrectionKorean(uint16_t count, RankedSuggestion** array) = 0;
-  virtual EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
-                                      uint16_t count, RankedSuggestion** candidates,
-                                      uint16_t firstGroup, uint16_t secondGroup) = 0;
-  virtual EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                                 RankedSuggestion** candidates) = 0;
-  virtual EngineResult prepareCandidate(const SuggestionPassRequest& request,
-                                        RankedSuggestion* candidate) = 0;
   virtual EngineResult dropPhraseCandidates(const SuggestionPassRequest& request,
                                             RankedSuggestion** array, uint16_t* count,
                                             uint16_t limit) = 0;
-  virtual EngineResult compactCandidates(const SuggestionPassRequest& request,
-                                         RankedSuggestion** array, uint16_t* count,
-                                         uint16_t limit) = 0;
-  virtual EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                                  RankedSuggestion** candidates, uint16_t limit,
-                                                  uint16_t* count, uint16_t secondLimit) = 0;
-  virtual EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
-                                            RankedSuggestion** candidates, uint16_t count,
-                                            uint16_t limit, uint8_t* userWord) = 0;
   virtual EngineResult placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array,
                                            uint16_t* count, uint8_t addUnknown, uint8_t fullList,
                                            uint16_t limit) = 0;

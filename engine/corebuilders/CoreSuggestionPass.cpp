@@ -6,14 +6,14 @@
 #include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreSuggestionPass::CoreSuggestionPass(PredictionCore& core)
-    : SuggestionPass(
+    : CoreCandidateArraySteps<SuggestionPassSteps>(core),
+      SuggestionPass(
           core.builderState(),
           {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
            core.requestState(), coreAutoCorrectServices(core), core.correctionParameters(),
            core.typedWordParameters().addUnknownWord, core.completionOptionA(),
            core.completionOptionB(), core.useContextCandidates(), core.useShortInputCacheWords()},
-          *this),
-      core_(core) {}
+          *this) {}
 
 bool CoreSuggestionPass::suppressesSuggestions(uint8_t languageId) {
   return core_.suppressesSuggestions(languageId);
@@ -38,12 +38,6 @@ EngineResult CoreSuggestionPass::addContextPredictions(const ContextPredictionRe
   return CoreContextPredictions(core_).addContextPredictions(request, candidates, capacity, count);
 }
 
-EngineResult CoreSuggestionPass::addCacheCandidates(const CacheCandidateRequest& request,
-                                                    RankedSuggestion** candidates,
-                                                    uint16_t capacity, uint16_t* count) {
-  return CoreContextPredictions(core_).addCacheCandidates(request, candidates, capacity, count);
-}
-
 EngineResult CoreSuggestionPass::mergeCorrectionLists(const CorrectionMergeRequest& request,
                                                       uint8_t* exactWord) {
   return core_.mergeCorrectionLists(request, exactWord);
@@ -64,49 +58,10 @@ EngineResult CoreSuggestionPass::promoteBestCorrectionKorean(uint16_t count,
   return core_.promoteBestCorrectionKorean(count, array);
 }
 
-EngineResult CoreSuggestionPass::rerankByLength(const LengthRankingSettings& settings,
-                                                uint64_t typedLength, uint16_t count,
-                                                RankedSuggestion** candidates, uint16_t firstGroup,
-                                                uint16_t secondGroup) {
-  return CoreCandidateReranking(core_).rerankByLength(settings, typedLength, count, candidates,
-                                                      firstGroup, secondGroup);
-}
-
-EngineResult CoreSuggestionPass::avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                                           RankedSuggestion** candidates) {
-  return CoreCandidateReranking(core_).avoidRepeatedContinuation(context, count, candidates);
-}
-
-EngineResult CoreSuggestionPass::prepareCandidate(const SuggestionPassRequest& request,
-                                                  RankedSuggestion* candidate) {
-  return core_.prepareCandidate(request, candidate);
-}
-
 EngineResult CoreSuggestionPass::dropPhraseCandidates(const SuggestionPassRequest& request,
                                                       RankedSuggestion** array, uint16_t* count,
                                                       uint16_t limit) {
   return core_.dropPhraseCandidates(request, array, count, limit);
-}
-
-EngineResult CoreSuggestionPass::compactCandidates(const SuggestionPassRequest& request,
-                                                   RankedSuggestion** array, uint16_t* count,
-                                                   uint16_t limit) {
-  return core_.compactCandidates(request, array, count, limit);
-}
-
-EngineResult CoreSuggestionPass::removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                                            RankedSuggestion** candidates,
-                                                            uint16_t limit, uint16_t* count,
-                                                            uint16_t secondLimit) {
-  return CoreCandidateReranking(core_).removeDuplicateSuggestions(request, candidates, limit, count,
-                                                                  secondLimit);
-}
-
-EngineResult CoreSuggestionPass::prepareTopCandidates(const SuggestionPassRequest& request,
-                                                      RankedSuggestion** candidates, uint16_t count,
-                                                      uint16_t limit, uint8_t* userWord) {
-  return CoreCandidateReranking(core_).prepareTopCandidates(request, candidates, count, limit,
-                                                            userWord);
 }
 
 EngineResult CoreSuggestionPass::placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array,

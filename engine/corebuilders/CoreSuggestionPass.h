@@ -4,10 +4,12 @@
 #pragma once
 
 #include "engine/candidates/SuggestionPass.h"
+#include "engine/corebuilders/CoreCandidateArraySteps.h"
 
 class PredictionCore;
 
-class CoreSuggestionPass final : private SuggestionPassSteps, public SuggestionPass {
+class CoreSuggestionPass final : private CoreCandidateArraySteps<SuggestionPassSteps>,
+                                 public SuggestionPass {
  public:
   explicit CoreSuggestionPass(PredictionCore& core);
   // The pass's steps refer to the object itself.
@@ -22,37 +24,17 @@ class CoreSuggestionPass final : private SuggestionPassSteps, public SuggestionP
   EngineResult addContextPredictions(const ContextPredictionRequest& request,
                                      RankedSuggestion** candidates, uint16_t capacity,
                                      uint16_t* count) override;
-  EngineResult addCacheCandidates(const CacheCandidateRequest& request,
-                                  RankedSuggestion** candidates, uint16_t capacity,
-                                  uint16_t* count) override;
   EngineResult mergeCorrectionLists(const CorrectionMergeRequest& request,
                                     uint8_t* exactWord) override;
   EngineResult fillFromCorrectionLists(const CorrectionFill& fill, RankedSuggestion** candidates,
                                        uint16_t* count) override;
   EngineResult promoteBestCorrection(uint16_t count, RankedSuggestion** array) override;
   EngineResult promoteBestCorrectionKorean(uint16_t count, RankedSuggestion** array) override;
-  EngineResult rerankByLength(const LengthRankingSettings& settings, uint64_t typedLength,
-                              uint16_t count, RankedSuggestion** candidates, uint16_t firstGroup,
-                              uint16_t secondGroup) override;
-  EngineResult avoidRepeatedContinuation(TokenNode* context, uint16_t count,
-                                         RankedSuggestion** candidates) override;
-  EngineResult prepareCandidate(const SuggestionPassRequest& request,
-                                RankedSuggestion* candidate) override;
   EngineResult dropPhraseCandidates(const SuggestionPassRequest& request, RankedSuggestion** array,
                                     uint16_t* count, uint16_t limit) override;
-  EngineResult compactCandidates(const SuggestionPassRequest& request, RankedSuggestion** array,
-                                 uint16_t* count, uint16_t limit) override;
-  EngineResult removeDuplicateSuggestions(const SuggestionPassRequest& request,
-                                          RankedSuggestion** candidates, uint16_t limit,
-                                          uint16_t* count, uint16_t secondLimit) override;
-  EngineResult prepareTopCandidates(const SuggestionPassRequest& request,
-                                    RankedSuggestion** candidates, uint16_t count, uint16_t limit,
-                                    uint8_t* userWord) override;
   EngineResult placeTypedWordFirst(TokenNode* typed, RankedSuggestion** array, uint16_t* count,
                                    uint8_t addUnknown, uint8_t fullList, uint16_t limit) override;
   void keepTypedSyllablesFirst(const Token& typed, RankedSuggestion** array,
                                uint16_t count) override;
   EngineResult fillCandidateText(TokenNode* node, RankedSuggestion* candidate) override;
-
-  PredictionCore& core_;
 };

@@ -38,7 +38,8 @@ ime_compile_alone(engine/context
   ContextNgramPredictions.cpp LinkFileManager.cpp LinkFileManagerTransform.cpp
   WordMapTransformer.cpp)
 ime_compile_alone(engine/core
-  EngineCoreCjkWords.cpp EngineCoreImport.cpp EngineCoreOperations.cpp EngineCoreUserWords.cpp
+  EngineCoreCjkWords.cpp EngineCoreImport.cpp EngineCoreKeyMaps.cpp EngineCoreOperations.cpp
+  EngineCoreUserWords.cpp
   CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp NaviWords.cpp PredictionCore.cpp
   PredictionCoreAssociations.cpp PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
   PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp

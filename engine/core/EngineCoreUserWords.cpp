@@ -143,15 +143,16 @@ EngineResult EngineCore::applyAutoCorrection(const char16_t* typed, uint64_t typ
                                              const char16_t* candidate, uint64_t candidateLength,
                                              int32_t* editKind, double* score) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->checkCorrectionPair(typed, typedLength, candidate, candidateLength,
-                                              editKind, score);
+  return predictionCore_->corrections().checkCorrectionPair(typed, typedLength, candidate,
+                                                            candidateLength, editKind, score);
 }
 
 EngineResult EngineCore::findAutoCorrection(const WideString* typed, const WideString* accepted,
                                             int8_t slot) {
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (typed == nullptr || accepted == nullptr) return kResultBadArgument;
-  return predictionCore_->learnCorrectionKind(*typed, *accepted, static_cast<uint8_t>(slot));
+  return predictionCore_->corrections().learnCorrectionKind(*typed, *accepted,
+                                                            static_cast<uint8_t>(slot));
 }
 
 EngineResult EngineCore::getAutoCorrectionText(const char16_t* text, uint64_t length,
@@ -159,7 +160,7 @@ EngineResult EngineCore::getAutoCorrectionText(const char16_t* text, uint64_t le
   if (predictionCore_ == nullptr) return missing(__LINE__);
   if (first != nullptr) *first = nullptr;
   if (second != nullptr) *second = nullptr;
-  return predictionCore_->correctionTextsFor(text, length, first, second);
+  return predictionCore_->corrections().correctionTextsFor(text, length, first, second);
 }
 
 EngineResult EngineCore::matchCase(char16_t* text) {

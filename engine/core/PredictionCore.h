@@ -12,7 +12,9 @@
 //   committedWords()  CommittedWords.h  the committed-word tree that learning resolves through;
 //   emoji()           EmojiFinder.h     the emoji for the words before the cursor;
 //   navigation()      NaviWords.h       the navigation words and their frequency files;
-//   userWords()       UserWords.h       the user's own words and auto-texts.
+//   userWords()       UserWords.h       the user's own words and auto-texts;
+//   corrections()     CorrectionLists.h the correction and context lists merged into the
+//                                       suggestions, and the rule forms of a text.
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
@@ -44,7 +46,9 @@
 #include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/core/CoreCorrectionSources.h"
 #include "engine/core/CoreServices.h"
+#include "engine/core/CorrectionLists.h"
 #include "engine/core/EmojiFinder.h"
 #include "engine/core/LanguageTables.h"
 #include "engine/core/NaviWords.h"
@@ -79,9 +83,6 @@ class MixedCasePatternTable;
 class TokenNode;
 class Token;
 struct InputRecord;
-struct CorrectionFill;
-struct CorrectionMergeRequest;
-struct CorrectionTotals;
 class TraceDecoder;
 struct BuildContext;
 struct TraceMatch;
@@ -290,28 +291,8 @@ class PredictionCore : public EngineObject {
   // failure. 18 (reported) without the store, or without the dictionary set for null.
   EngineResult importAutoTextFiles(const char* folder, const char* prefix);
 
-  // Correction lists (PredictionCoreCorrections.cpp).
-  // The rule forms of the text into the two form strings; 1 (forms unchanged without a locale
-  // record); 13 a null text or dictionary, or a text longer than a word.
-  EngineResult transformText(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
-  // The rule forms of the text in the current language; the out texts stay the core's.
-  EngineResult correctionTextsFor(const char16_t* text, uint64_t length, const char16_t** first,
-                                  const char16_t** second);
-  // Classifies the pair's edit into *kind (2 when both share a form and the model's kind-2
-  // probability beats the score); the result of the candidate's transform.
-  EngineResult checkCorrectionPair(const char16_t* typed, uint64_t typedLength,
-                                   const char16_t* candidate, uint64_t candidateLength,
-                                   int32_t* kind, double* value);
-  // Counts the kind of an accepted correction within the matrix tolerance.
-  EngineResult learnCorrectionKind(const WideString& typed, const WideString& accepted, uint8_t id);
-  EngineResult mergeCorrectionLists(const CorrectionMergeRequest& request, uint8_t* exactWord);
-  // Appends list words to the candidates from *count up to the limit; a word already among the
-  // candidates only passes its cost on.
-  EngineResult fillFromCorrectionLists(const CorrectionFill& fill, RankedSuggestion** candidates,
-                                       uint16_t* count);
-  const WideString& ruleForm(int which) const { return ruleForms_[which != 0 ? 1 : 0]; }
-  // 1: a typed word with associations is not an exact word.
-  void setAssociationLookup(uint8_t value) { associationLookup_ = value; }
+  // The correction and context lists and the rule forms of a text.
+  CorrectionLists& corrections() { return corrections_; }
 
   // The candidate build request (PredictionCoreBuild.cpp). The session's request for the word at
   // the cursor: node names the caller's current token (the build may set it to null), offset the
@@ -679,26 +660,10 @@ class PredictionCore : public EngineObject {
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];
 
-  // Correction-list steps.
-  EngineResult transformTyped(const char16_t* text, uint64_t length, DictionaryBase* dictionary);
-  bool sharesTypedForm(EngineResult transformed) const;
-  EngineResult isTypedWord(const CorrectionMergeRequest& request, RankedListNode* node,
-                           bool* typedWord, bool* removed, uint8_t* exact);
-  EngineResult markExactWords(const CorrectionMergeRequest& request, uint8_t* exact,
-                              WordId* typedWord);
-  bool skipsCacheLanguage(const CorrectionMergeRequest& request, uint8_t id);
-  EngineResult addShortInputCacheWords(const CorrectionMergeRequest& request, WordId typedWord);
-  EngineResult scoreCorrectionNodes(const CorrectionMergeRequest& request,
-                                    DictionaryBase* dictionary, CorrectionTotals* totals);
-  void scoreContextNodes(CorrectionTotals* totals);
-  EngineResult liftPredictedWords(const CorrectionMergeRequest& request, uint64_t largestCount);
-  void combineScores(const CorrectionTotals& totals);
-  bool tailUnitAppends(WordId word, char16_t unit);
-  void markCorrectionCandidate(const CorrectionFill& fill, const RankedListNode& node,
-                               SuggestionWord& word);
-  WideString ruleForms_[2];   // of the last transformed text
-  WideString typedForms_[2];  // of the typed text
-  uint8_t associationLookup_ = 0;
+  // The correction lists and what they ask of the core.
+  CoreCorrectionSources correctionSources_{*this};
+  CorrectionLists corrections_{words_,        languages_,       state_.tables,
+                               requestState_, autoCorrectList_, correctionSources_};
 
   uint64_t longestLocaleText_ = kWordTextUnits;
 

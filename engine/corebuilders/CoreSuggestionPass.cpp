@@ -40,13 +40,13 @@ EngineResult CoreSuggestionPass::addContextPredictions(const ContextPredictionRe
 
 EngineResult CoreSuggestionPass::mergeCorrectionLists(const CorrectionMergeRequest& request,
                                                       uint8_t* exactWord) {
-  return core_.mergeCorrectionLists(request, exactWord);
+  return core_.corrections().mergeCorrectionLists(request, exactWord);
 }
 
 EngineResult CoreSuggestionPass::fillFromCorrectionLists(const CorrectionFill& fill,
                                                          RankedSuggestion** candidates,
                                                          uint16_t* count) {
-  return core_.fillFromCorrectionLists(fill, candidates, count);
+  return core_.corrections().fillFromCorrectionLists(fill, candidates, count);
 }
 
 EngineResult CoreSuggestionPass::promoteBestCorrection(uint16_t count, RankedSuggestion** array) {

@@ -108,7 +108,7 @@ TEST_F(CorrectionListTest, TheExactTypedWordIsNeverAddedAgainFromCacheWords) {
   core_->correctionList().insert(static_cast<int32_t>(cat_), 0, 5);
   builders_.cacheWords = {{cat_, 9}, {car_, 4}};
   uint8_t exact = 0;
-  ASSERT_EQ(core_->mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
+  ASSERT_EQ(core_->corrections().mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
   EXPECT_EQ(exact, 1);
   EXPECT_FALSE(holds(core_->contextList(), cat_));
   EXPECT_TRUE(holds(core_->contextList(), car_));
@@ -118,7 +118,7 @@ TEST_F(CorrectionListTest, TheExactTypedWordIsNeverAddedAgainFromCacheWords) {
   core_->setLanguageOptionValue(1);
   core_->correctionList().insert(static_cast<int32_t>(cat_), 0, 5);
   exact = 0;
-  ASSERT_EQ(core_->mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
+  ASSERT_EQ(core_->corrections().mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
   EXPECT_EQ(exact, 0) << "a language option value keeps the word from being exact";
 }
 
@@ -135,7 +135,7 @@ TEST_F(CorrectionListTest, PromotionModesAddTheAverageOrTheLargestScore) {
     core_->correctionList().insert(static_cast<int32_t>(cap_), 2000, 1);
     builders_.cacheWords = {{car_, 4}};
     uint8_t exact = 0;
-    ASSERT_EQ(core_->mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
+    ASSERT_EQ(core_->corrections().mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
     auto context = nodes(core_->contextList());
     ASSERT_EQ(context.size(), 1u);
     contextScores[mode] = context[0]->score;
@@ -150,7 +150,7 @@ TEST_F(CorrectionListTest, OneEditRanksBelowTheExactWord) {
   core_->contextList().insert(static_cast<int32_t>(cap_), 0, 3);  // makes the count sum non-zero
   core_->correctionList().frozenCount = 2;
   uint8_t exact = 0;
-  ASSERT_EQ(core_->mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
+  ASSERT_EQ(core_->corrections().mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
   auto corrections = nodes(core_->correctionList());
   ASSERT_EQ(corrections.size(), 2u);
   EXPECT_EQ(static_cast<WordId>(corrections[0]->item), cat_);
@@ -165,7 +165,7 @@ TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItH
   core_->languages().clearLocaleRecordCache();
   const char16_t* first = nullptr;
   const char16_t* second = nullptr;
-  ASSERT_EQ(core_->correctionTextsFor(u"cat", 3, &first, &second), kResultSuccess);
+  ASSERT_EQ(core_->corrections().correctionTextsFor(u"cat", 3, &first, &second), kResultSuccess);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(std::u16string(first), u"kat");
 
@@ -188,7 +188,8 @@ TEST_F(CorrectionListTest, APairWithSharedRuleFormsIsKindTwoWhenTheModelRatesItH
     if (c.zeroModel) core_->autoCorrectList().init();
     int32_t kind = -1;
     double score = -1;
-    ASSERT_EQ(core_->checkCorrectionPair(c.typed, 3, c.candidate, 3, &kind, &score), kResultSuccess)
+    ASSERT_EQ(core_->corrections().checkCorrectionPair(c.typed, 3, c.candidate, 3, &kind, &score),
+              kResultSuccess)
         << c.name;
     if (c.kindTwo) {
       ASSERT_LT(score, kindTwo) << c.name << ": the edit's own score stays below kind 2's";
@@ -205,7 +206,8 @@ TEST_F(CorrectionListTest, LearningAKindBeyondTheToleranceChangesNothing) {
   const uint64_t before = core_->autoCorrectList().pendingTotal();
   // Far beyond any tolerance the matrix gives a one-key input.
   std::u16string longer(60, u'a');
-  EXPECT_EQ(core_->learnCorrectionKind(WideString(u"a"), WideString(longer.c_str()), kEnglish),
+  EXPECT_EQ(core_->corrections().learnCorrectionKind(WideString(u"a"), WideString(longer.c_str()),
+                                                     kEnglish),
             kResultSuccess);
   EXPECT_EQ(core_->autoCorrectList().pendingTotal(), before);
 }
@@ -225,7 +227,7 @@ TEST_F(CorrectionListTest, FillingNeverReadsPastAShortCandidateNorGrowsAWordBeyo
   fill.limit = 10;
   fill.tailLength = 3;
   uint16_t count = 0;
-  ASSERT_EQ(core_->fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
+  ASSERT_EQ(core_->corrections().fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
   ASSERT_EQ(count, 2);
   EXPECT_EQ(candidates[0]->word.wordId, cat_);
   EXPECT_EQ(candidates[0]->word.textLength, 2u) << "a text shorter than the typed one stays";
@@ -235,7 +237,7 @@ TEST_F(CorrectionListTest, FillingNeverReadsPastAShortCandidateNorGrowsAWordBeyo
   // A word already among the candidates only takes the cost.
   core_->correctionList().clear();
   core_->correctionList().insert(static_cast<int32_t>(cat_), 1000, 5);
-  ASSERT_EQ(core_->fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
+  ASSERT_EQ(core_->corrections().fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(candidates[0]->word.correctionCost, 1000u);
 }
@@ -261,7 +263,7 @@ TEST_F(CorrectionListTest, ARepeatedMarkTailIsAppendedWhileTheWordStaysWithinIts
   fill.limit = 10;
   fill.tailLength = 2;
   uint16_t count = 0;
-  ASSERT_EQ(core_->fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
+  ASSERT_EQ(core_->corrections().fillFromCorrectionLists(fill, candidates, &count), kResultSuccess);
   ASSERT_EQ(count, 3);
   EXPECT_EQ(std::u16string(candidates[0]->word.text.data()), u"cap..");
   EXPECT_EQ(candidates[0]->word.textLength, 5u);

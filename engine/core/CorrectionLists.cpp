@@ -1,20 +1,25 @@
 // The correction lists: scoring the error-correction results and the context words against the
 // typed text, lifting the words the context predicts, and merging both lists into the candidate
-// array. Two written forms of one word are recognised by the rule forms of the language's locale
-// record: the typed text and a candidate "share a form" when one of their non-empty forms is
-// equal.
+// array.
 //
 // Every comparison of a prefix or of a unit at a position stays inside both texts: a text too
 // short for it does not match. A typed tail is appended only while the candidate's text stays
 // within the 254 units of a word.
+#include "engine/core/CorrectionLists.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "EngineStatus.h"
 #include "Hangul.h"
 #include "UnicodeCase.h"
+#include "engine/core/CandidateRequest.h"
+#include "engine/core/CandidateTables.h"
 #include "engine/core/CorrectionMerge.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/LanguageTables.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/AutoCorrectList.h"
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/install/DictionarySetManager.h"
 #include "engine/keyboard/EditDistanceMatrix.h"
@@ -52,12 +57,18 @@ uint64_t unitCount(const char16_t* text) { return std::char_traits<char16_t>::le
 
 }  // namespace
 
-EngineResult PredictionCore::transformText(const char16_t* text, uint64_t length,
-                                           DictionaryBase* dictionary) {
+EngineResult CorrectionLists::transformText(const char16_t* text, uint64_t length,
+                                            DictionaryBase* dictionary) {
+  return transform(text, length, dictionary, sources_.correctionSettings().localeRegistry);
+}
+
+EngineResult CorrectionLists::transform(const char16_t* text, uint64_t length,
+                                        DictionaryBase* dictionary,
+                                        const LocaleRegistry* registry) {
   if (text == nullptr || dictionary == nullptr || length > kLookupMaxUnits) {
     return kResultBadArgument;
   }
-  languages_.selectLocaleRecordFor(dictionary, localeRegistry_);
+  languages_.selectLocaleRecordFor(dictionary, registry);
   const LocaleRecord* record = languages_.cachedLocaleRecord();
   if (record == nullptr) return kResultSuccess;
   // The rules may look one unit past the word: it is followed by a blank.
@@ -68,11 +79,12 @@ EngineResult PredictionCore::transformText(const char16_t* text, uint64_t length
                           nullptr);
 }
 
-EngineResult PredictionCore::transformTyped(const char16_t* text, uint64_t length,
-                                            DictionaryBase* dictionary) {
+EngineResult CorrectionLists::transformTyped(const char16_t* text, uint64_t length,
+                                             DictionaryBase* dictionary,
+                                             const LocaleRegistry* registry) {
   typedForms_[0].clear();
   typedForms_[1].clear();
-  const EngineResult result = transformText(text, length, dictionary);
+  const EngineResult result = transform(text, length, dictionary, registry);
   if (result != kResultSuccess) return result;
   for (int i = 0; i < 2; ++i) {
     if (ruleForms_[i].isNonEmpty() && !typedForms_[i].assign(ruleForms_[i])) {
@@ -82,7 +94,7 @@ EngineResult PredictionCore::transformTyped(const char16_t* text, uint64_t lengt
   return kResultSuccess;
 }
 
-bool PredictionCore::sharesTypedForm(EngineResult transformed) const {
+bool CorrectionLists::sharesTypedForm(EngineResult transformed) const {
   if (transformed != kResultSuccess) return false;
   for (const WideString& typed : typedForms_) {
     for (const WideString& form : ruleForms_) {
@@ -92,8 +104,8 @@ bool PredictionCore::sharesTypedForm(EngineResult transformed) const {
   return false;
 }
 
-EngineResult PredictionCore::correctionTextsFor(const char16_t* text, uint64_t length,
-                                                const char16_t** first, const char16_t** second) {
+EngineResult CorrectionLists::correctionTextsFor(const char16_t* text, uint64_t length,
+                                                 const char16_t** first, const char16_t** second) {
   const EngineResult result = transformText(text, length, words_.currentLanguageDictionary());
   if (result == kResultSuccess && ruleForms_[0].length() <= kLookupMaxUnits) {
     if (first != nullptr) *first = ruleForms_[0].data();
@@ -102,68 +114,71 @@ EngineResult PredictionCore::correctionTextsFor(const char16_t* text, uint64_t l
   return result;
 }
 
-EngineResult PredictionCore::checkCorrectionPair(const char16_t* typed, uint64_t typedLength,
-                                                 const char16_t* candidate,
-                                                 uint64_t candidateLength, int32_t* kind,
-                                                 double* value) {
+EngineResult CorrectionLists::checkCorrectionPair(const char16_t* typed, uint64_t typedLength,
+                                                  const char16_t* candidate,
+                                                  uint64_t candidateLength, int32_t* kind,
+                                                  double* value) {
+  const LocaleRegistry* registry = sources_.correctionSettings().localeRegistry;
   DictionaryBase* dictionary = words_.currentLanguageDictionary();
-  transformTyped(typed, typedLength, dictionary);
+  transformTyped(typed, typedLength, dictionary, registry);
   uint32_t edit = kind != nullptr ? static_cast<uint32_t>(*kind) : 0;
   uint64_t cost = 0;
   double score = 0.0;
   if (typed != nullptr && candidate != nullptr) {
-    autoCorrectList_.scoreEdit(typed, typedLength, candidate, candidateLength, &edit, &cost,
-                               dictionary, &score);
+    autoCorrect_.scoreEdit(typed, typedLength, candidate, candidateLength, &edit, &cost, dictionary,
+                           &score);
   }
   if (value != nullptr) *value = score;
-  const EngineResult result = transformText(candidate, candidateLength, dictionary);
-  if (sharesTypedForm(result) && autoCorrectList_.probabilities()[kSharedFormKind] > score) {
+  const EngineResult result = transform(candidate, candidateLength, dictionary, registry);
+  if (sharesTypedForm(result) && autoCorrect_.probabilities()[kSharedFormKind] > score) {
     edit = kSharedFormKind;
   }
   if (kind != nullptr) *kind = static_cast<int32_t>(edit);
   return result;
 }
 
-EngineResult PredictionCore::learnCorrectionKind(const WideString& typed,
-                                                 const WideString& accepted, uint8_t id) {
-  if (editDistanceMatrix_ == nullptr) return kResultMissingObject;
+EngineResult CorrectionLists::learnCorrectionKind(const WideString& typed,
+                                                  const WideString& accepted, uint8_t id) {
+  const CorrectionSettings settings = sources_.correctionSettings();
+  EditDistanceMatrix* matrix = settings.editDistance;
+  if (matrix == nullptr) return kResultMissingObject;
   DictionaryBase* dictionary = nullptr;
-  if (id != 0 && id != 3 && id != 0xFF && dictionaryManager() != nullptr) {
-    dictionary = dictionaryManager()->findDictionary(id);
+  if (id != 0 && id != 3 && id != 0xFF && words_.dictionaryManager() != nullptr) {
+    dictionary = words_.dictionaryManager()->findDictionary(id);
   }
   auto* correction = dynamic_cast<CorrectionDictionary*>(dictionary);
-  EngineResult result = editDistanceMatrix_->setInput(
-      typed.data(), static_cast<uint32_t>(typed.length()), correction);
+  EngineResult result =
+      matrix->setInput(typed.data(), static_cast<uint32_t>(typed.length()), correction);
   if (result != kResultSuccess) return result;
   const uint64_t difference = typed.length() > accepted.length()
                                   ? typed.length() - accepted.length()
                                   : accepted.length() - typed.length();
-  if (difference > editDistanceMatrix_->tolerance()) return kResultSuccess;
+  if (difference > matrix->tolerance()) return kResultSuccess;
   int32_t within = 0;
-  result = editDistanceMatrix_->matchPrefix(
-      accepted.data(), static_cast<uint32_t>(accepted.length()), &within, correction);
+  result = matrix->matchPrefix(accepted.data(), static_cast<uint32_t>(accepted.length()), &within,
+                               correction);
   if (result != kResultSuccess || within == 0) return result;
-  result = transformTyped(typed.data(), typed.length(), dictionary);
+  result = transformTyped(typed.data(), typed.length(), dictionary, settings.localeRegistry);
   if (result != kResultSuccess) return result;
   uint32_t kind = 0;
   uint64_t cost = 0;
   double score = 0.0;
-  autoCorrectList_.scoreEdit(typed.data(), typed.length(), accepted.data(), accepted.length(),
-                             &kind, &cost, dictionary, &score);
-  result = transformText(accepted.data(), accepted.length(), dictionary);
+  autoCorrect_.scoreEdit(typed.data(), typed.length(), accepted.data(), accepted.length(), &kind,
+                         &cost, dictionary, &score);
+  result = transform(accepted.data(), accepted.length(), dictionary, settings.localeRegistry);
   if (result != kResultSuccess) return result;
-  if (sharesTypedForm(result) && autoCorrectList_.probabilities()[kSharedFormKind] > score) {
+  if (sharesTypedForm(result) && autoCorrect_.probabilities()[kSharedFormKind] > score) {
     kind = kSharedFormKind;
   }
-  autoCorrectList_.learnKind(kind);
+  autoCorrect_.learnKind(kind);
   return kResultSuccess;
 }
 
 // Whether a correction node of cost 0 is the typed word itself; *exact may drop to 0 for a word
 // whose stored case differs from the typed one.
-EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
-                                         RankedListNode* node, bool* typedWord, bool* removed,
-                                         uint8_t* exact) {
+EngineResult CorrectionLists::isTypedWord(const CorrectionMergeRequest& request,
+                                          RankedListNode* node, bool* typedWord, bool* removed,
+                                          uint8_t* exact) {
   *typedWord = false;
   *removed = false;
   char16_t text[kWordTextUnits] = {};
@@ -175,7 +190,7 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   const uint64_t length = request.length;
   const char16_t* lookup = request.lookup;
   if ((attribute & kAttributeCapitals) != 0) {
-    bool capitals = requestState_.upperCaseRequest == 0;
+    bool capitals = requests_.upperCaseRequest == 0;
     if (!capitals && n <= length) {
       capitals = std::all_of(request.typed, request.typed + n,
                              [](char16_t u) { return unicodeIsUpperCase(u) != 0; });
@@ -184,11 +199,11 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   } else if ((attribute & (kAttributeFirstUpper | kAttributeForceUpper)) != 0 &&
              (attribute & kAttributeFirstLower) == 0) {
     const bool firstUpper = length > 0 && unicodeIsUpperCase(request.typed[0]) != 0;
-    *typedWord = (firstUpper || requestState_.upperCaseRequest == 0) &&
+    *typedWord = (firstUpper || requests_.upperCaseRequest == 0) &&
                  samePrefix(text, n, lookup, length, length);
   } else if ((attribute & kAttributeFirstUpper) != 0 && (attribute & kAttributeFirstLower) != 0) {
     char16_t cased[kWordTextUnits] = {};
-    if (candidateBuilders().applyStoredCase(*this, word, text, n, cased) == kResultSuccess) {
+    if (sources_.applyStoredCase(word, text, n, cased) == kResultSuccess) {
       *typedWord = samePrefix(cased, unitCount(cased), request.typed, length, length);
       if (!*typedWord) *exact = 0;
     } else {
@@ -200,7 +215,7 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
     char16_t jamo[kWordTextUnits * 5 + 1] = {};
     if (hangulDecomposeSyllables(text, jamo) != kResultSuccess) return kResultBadData;
     if (unitCount(jamo) == length) {
-      correctionList().remove(node);
+      tables_.correctionList.remove(node);
       *removed = true;
       *exact = 1;
     }
@@ -210,9 +225,10 @@ EngineResult PredictionCore::isTypedWord(const CorrectionMergeRequest& request,
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::markExactWords(const CorrectionMergeRequest& request, uint8_t* exact,
-                                            WordId* typedWord) {
-  RankedList& corrections = correctionList();
+EngineResult CorrectionLists::markExactWords(const CorrectionMergeRequest& request,
+                                             uint32_t languageOption, uint8_t* exact,
+                                             WordId* typedWord) {
+  RankedList& corrections = tables_.correctionList;
   RankedListNode* node = corrections.head;
   for (uint16_t i = 0; i < corrections.count && node != nullptr;) {
     RankedListNode* next = node->next;
@@ -232,7 +248,7 @@ EngineResult PredictionCore::markExactWords(const CorrectionMergeRequest& reques
           associationLookup_ != 0 &&
           words_.collectAssociations(*typedWord, &associations) == kResultSuccess &&
           !associations.empty();
-      if (!associated && languageOptionValue_ == 0) *exact = 1;
+      if (!associated && languageOption == 0) *exact = 1;
     }
     node = next;
     if (!removed) ++i;
@@ -240,15 +256,17 @@ EngineResult PredictionCore::markExactWords(const CorrectionMergeRequest& reques
   return kResultSuccess;
 }
 
-bool PredictionCore::skipsCacheLanguage(const CorrectionMergeRequest& request, uint8_t id) {
+bool CorrectionLists::skipsCacheLanguage(const CorrectionMergeRequest& request,
+                                         const CorrectionSettings& settings, uint8_t id) {
   if (id == kDictionaryNoSuggestions || request.firstLanguage == kDictionaryNoSuggestions) {
     return true;
   }
-  if (dictionaryManager() == nullptr || !dictionaryManager()->stateTable()->isEnabled(id))
-    return true;
+  DictionaryManager* manager = words_.dictionaryManager();
+  if (manager == nullptr || !manager->stateTable()->isEnabled(id)) return true;
   if (request.collection.secondOption != 0 && id != request.requestLanguage && id != 0xFF) {
-    return dictionarySetManager_ == nullptr ||
-           dictionarySetManager_->checkSameLanguage(request.requestLanguage, id) != kResultSuccess;
+    DictionarySetManager* sets = settings.dictionarySets;
+    return sets == nullptr ||
+           sets->checkSameLanguage(request.requestLanguage, id) != kResultSuccess;
   }
   return false;
 }
@@ -261,26 +279,26 @@ static bool listHoldsItem(const RankedList& list, int32_t item) {
   return false;
 }
 
-EngineResult PredictionCore::addShortInputCacheWords(const CorrectionMergeRequest& request,
-                                                     WordId typedWord) {
-  RankedList& context = contextList();
+EngineResult CorrectionLists::addShortInputCacheWords(const CorrectionMergeRequest& request,
+                                                      const CorrectionSettings& settings,
+                                                      WordId typedWord) {
+  RankedList& context = tables_.contextList;
   context.frozenCount = 0;
   std::vector<uint8_t> order;
   if (request.firstLanguage != 0) order.push_back(request.firstLanguage);
   for (uint16_t i = 0; i < words_.languageCount() && words_.languageIds() != nullptr; ++i) {
     if (words_.languageIds()[i] != request.firstLanguage) order.push_back(words_.languageIds()[i]);
   }
-  CacheCandidate* table = state_.tables.cacheCandidates;
+  CacheCandidate* table = tables_.cacheCandidates;
   for (size_t l = 0; l < order.size() && table != nullptr; ++l) {
-    if (!skipsCacheLanguage(request, order[l])) {
+    if (!skipsCacheLanguage(request, settings, order[l])) {
       uint64_t found = 0;
-      const EngineResult result = candidateBuilders().collectCacheCandidates(
-          *this, request.collection, order[l], kCollectCacheWords, table,
-          state_.tables.combinedCount, &found);
+      const EngineResult result = sources_.collectCacheCandidates(
+          request.collection, order[l], kCollectCacheWords, table, tables_.combinedCount, &found);
       if (result != kResultSuccess && result != kResultNotFound) return result;
       for (uint64_t e = 0; e < found && context.count < context.capacity; ++e) {
         const int32_t item = static_cast<int32_t>(table[e].wordId);
-        if (table[e].wordId == typedWord || listHoldsItem(correctionList(), item)) continue;
+        if (table[e].wordId == typedWord || listHoldsItem(tables_.correctionList, item)) continue;
         context.insert(item, 0, table[e].count);
       }
     }
@@ -289,40 +307,43 @@ EngineResult PredictionCore::addShortInputCacheWords(const CorrectionMergeReques
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::mergeCorrectionLists(const CorrectionMergeRequest& request,
-                                                  uint8_t* exactWord) {
+EngineResult CorrectionLists::mergeCorrectionLists(const CorrectionMergeRequest& request,
+                                                   uint8_t* exactWord) {
   if (request.typed == nullptr || request.lookup == nullptr || exactWord == nullptr) {
     return kResultBadArgument;
   }
+  const CorrectionSettings settings = sources_.correctionSettings();
   DictionaryBase* dictionary = words_.currentLanguageDictionary();
-  EngineResult result = transformTyped(request.lookup, request.length, dictionary);
+  EngineResult result =
+      transformTyped(request.lookup, request.length, dictionary, settings.localeRegistry);
   if (result != kResultSuccess && result != kResultBadArgument) return result;
   WordId typedWord = 0;
-  result = markExactWords(request, exactWord, &typedWord);
+  result = markExactWords(request, settings.languageOption, exactWord, &typedWord);
   if (result != kResultSuccess) return result;
-  if (request.length <= 3 && useShortInputCacheWords_ != 0 && request.skipCacheWords != 1) {
-    result = addShortInputCacheWords(request, typedWord);
+  if (request.length <= 3 && settings.useShortInputCacheWords != 0 && request.skipCacheWords != 1) {
+    result = addShortInputCacheWords(request, settings, typedWord);
     if (result != kResultSuccess) return result;
   }
   CorrectionTotals totals;
-  result = scoreCorrectionNodes(request, dictionary, &totals);
+  result = scoreCorrectionNodes(request, dictionary, settings.localeRegistry, &totals);
   if (result != kResultSuccess) return result;
-  scoreContextNodes(&totals);
-  if (useContextCandidates_ != 0) {
+  scoreContextNodes(settings.editDistance, &totals);
+  if (settings.useContextCandidates != 0) {
     result = liftPredictedWords(request, totals.largestCount);
     if (result != kResultSuccess) return result;
   }
-  combineScores(totals);
-  correctionList().sortFrozenByScore();
-  contextList().sortFrozenByScore();
+  combineScores(totals, settings.promotionMode);
+  tables_.correctionList.sortFrozenByScore();
+  tables_.contextList.sortFrozenByScore();
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& request,
-                                                  DictionaryBase* dictionary,
-                                                  CorrectionTotals* totals) {
-  const double sharedProbability = autoCorrectList_.probabilities()[kSharedFormKind];
-  RankedList& corrections = correctionList();
+EngineResult CorrectionLists::scoreCorrectionNodes(const CorrectionMergeRequest& request,
+                                                   DictionaryBase* dictionary,
+                                                   const LocaleRegistry* registry,
+                                                   CorrectionTotals* totals) {
+  const double sharedProbability = autoCorrect_.probabilities()[kSharedFormKind];
+  RankedList& corrections = tables_.correctionList;
   RankedListNode* node = corrections.head;
   double scoreSum = 0.0;
   for (uint16_t i = 0; i < corrections.count && node != nullptr; ++i, node = node->next) {
@@ -336,12 +357,12 @@ EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& 
     if (result != kResultSuccess) return result;
     const uint64_t n = unitCount(text);
     uint32_t kind = 0;
-    autoCorrectList_.scoreEdit(request.lookup, request.length, text, n, &kind, &node->primaryKey,
-                               dictionary, &node->score);
+    autoCorrect_.scoreEdit(request.lookup, request.length, text, n, &kind, &node->primaryKey,
+                           dictionary, &node->score);
     if (kind <= 1 && samePrefix(request.lookup, request.length, text, n, request.length)) {
       node->flag |= kNodeTypedPrefix;
     }
-    if (sharesTypedForm(transformText(text, n, dictionary))) {
+    if (sharesTypedForm(transform(text, n, dictionary, registry))) {
       if (node->score < sharedProbability) {
         node->flag |= kNodeSharedForm;
         node->score = sharedProbability;
@@ -365,12 +386,12 @@ EngineResult PredictionCore::scoreCorrectionNodes(const CorrectionMergeRequest& 
   return kResultSuccess;
 }
 
-void PredictionCore::scoreContextNodes(CorrectionTotals* totals) {
-  const uint64_t limit = editDistanceMatrix_ != nullptr
-                             ? static_cast<uint64_t>(std::max(0, editDistanceMatrix_->costLimit()))
-                             : 0;
+void CorrectionLists::scoreContextNodes(const EditDistanceMatrix* editDistance,
+                                        CorrectionTotals* totals) {
+  const uint64_t limit =
+      editDistance != nullptr ? static_cast<uint64_t>(std::max(0, editDistance->costLimit())) : 0;
   totals->ceiling = std::max(totals->largestCost, limit) + kEditCost;
-  RankedList& context = contextList();
+  RankedList& context = tables_.contextList;
   RankedListNode* node = context.head;
   for (uint16_t i = 0; i < context.count && node != nullptr; ++i, node = node->next) {
     totals->countSum += node->secondaryKey;
@@ -380,19 +401,19 @@ void PredictionCore::scoreContextNodes(CorrectionTotals* totals) {
   }
 }
 
-EngineResult PredictionCore::liftPredictedWords(const CorrectionMergeRequest& request,
-                                                uint64_t largestCount) {
-  CacheCandidate* table = state_.tables.cacheCandidates;
+EngineResult CorrectionLists::liftPredictedWords(const CorrectionMergeRequest& request,
+                                                 uint64_t largestCount) {
+  CacheCandidate* table = tables_.cacheCandidates;
   if (table == nullptr) return kResultSuccess;
   uint64_t found = 0;
-  const EngineResult result = candidateBuilders().collectNextWordsIntoCacheTable(
-      *this, request.previous, request.beforePrevious, table, state_.tables.combinedCount, &found);
+  const EngineResult result = sources_.collectNextWordsIntoCacheTable(
+      request.previous, request.beforePrevious, table, tables_.combinedCount, &found);
   if (result != kResultSuccess && result != kResultNotFound) return result;
   for (uint64_t u = 0; u < found; ++u) {
     const uint64_t lift = largestCount + found - u;
     const int32_t item = static_cast<int32_t>(table[u].wordId);
     bool raised = false;
-    for (RankedList* list : {&correctionList(), &contextList()}) {
+    for (RankedList* list : {&tables_.correctionList, &tables_.contextList}) {
       if (raised) break;
       RankedListNode* node = list->head;
       for (uint16_t i = 0; i < list->count && node != nullptr; ++i, node = node->next) {
@@ -402,7 +423,7 @@ EngineResult PredictionCore::liftPredictedWords(const CorrectionMergeRequest& re
           raised = true;
         }
         // Only the first correction node with the word is considered.
-        if (list == &correctionList()) break;
+        if (list == &tables_.correctionList) break;
         if (raised) break;
       }
     }
@@ -410,7 +431,7 @@ EngineResult PredictionCore::liftPredictedWords(const CorrectionMergeRequest& re
   return kResultSuccess;
 }
 
-void PredictionCore::combineScores(const CorrectionTotals& totals) {
+void CorrectionLists::combineScores(const CorrectionTotals& totals, int32_t promotionMode) {
   if (totals.countSum == 0) return;
   const double ceiling = static_cast<double>(totals.ceiling);
   auto share = [&](RankedListNode* node) {
@@ -418,18 +439,17 @@ void PredictionCore::combineScores(const CorrectionTotals& totals) {
         0.1 * static_cast<double>(node->secondaryKey) / static_cast<double>(totals.countSum) +
         0.8 * static_cast<double>(totals.ceiling - node->primaryKey) / ceiling;
   };
-  RankedList& corrections = correctionList();
+  RankedList& corrections = tables_.correctionList;
   RankedListNode* node = corrections.head;
   for (uint16_t i = 0; i < corrections.count && node != nullptr; ++i, node = node->next) {
     if ((node->flag & kNodeTypedPrefix) != 0) node->score = totals.largestScore;
     share(node);
   }
-  const int32_t mode = typedWordParameters_.promotionMode;
-  RankedList& context = contextList();
+  RankedList& context = tables_.contextList;
   node = context.head;
   for (uint16_t i = 0; i < context.count && node != nullptr; ++i, node = node->next) {
-    if (mode == 0) node->score += totals.averageScore;
-    if (mode == 1 || mode == 2) node->score += totals.largestScore;
+    if (promotionMode == 0) node->score += totals.averageScore;
+    if (promotionMode == 1 || promotionMode == 2) node->score += totals.largestScore;
     share(node);
   }
 }
@@ -440,31 +460,33 @@ static void appendTail(SuggestionWord& word, const char16_t* tail, uint64_t tail
   if (word.text.append(WideString(tail, tailLength))) word.textLength = word.text.length();
 }
 
-bool PredictionCore::tailUnitAppends(WordId word, char16_t unit) {
+bool CorrectionLists::tailUnitAppends(const LocaleRegistry* registry, WordId word, char16_t unit) {
   const char16_t* code = nullptr;
-  if (localeRegistry_ == nullptr || languages_.languageCodeOfWord(word, &code) != 1 ||
-      code == nullptr) {
+  if (registry == nullptr || languages_.languageCodeOfWord(word, &code) != 1 || code == nullptr) {
     return false;
   }
-  const LocaleCharacterEntry* entry = localeRegistry_->findCharacterEntry(code, unit);
+  const LocaleCharacterEntry* entry = registry->findCharacterEntry(code, unit);
   return entry != nullptr && (entry->properties & kTailCharacterProperty) != 0;
 }
 
-void PredictionCore::markCorrectionCandidate(const CorrectionFill& fill, const RankedListNode& node,
-                                             SuggestionWord& word) {
+void CorrectionLists::markCorrectionCandidate(const CorrectionFill& fill,
+                                              const LocaleRegistry* registry,
+                                              const RankedListNode& node, SuggestionWord& word) {
   const bool typedPrefix = (node.flag & kNodeTypedPrefix) != 0;
   const bool withTail = fill.tailLength != 0 && fill.tailLength <= fill.typedLength;
   const char16_t* tail = withTail ? fill.typed + (fill.typedLength - fill.tailLength) : nullptr;
   if (!typedPrefix) {
     word.flags = kCandidateCorrection;
-    if (withTail && tailUnitAppends(word.wordId, tail[0])) appendTail(word, tail, fill.tailLength);
+    if (withTail && tailUnitAppends(registry, word.wordId, tail[0]))
+      appendTail(word, tail, fill.tailLength);
     return;
   }
   if (!withTail || word.textLength < fill.minimumLength) return;
   word.flags = kCandidateCorrection;
   const uint64_t position = fill.typedLength - fill.tailLength;
   if (position >= word.text.length()) return;  // the text ends before the tail's place
-  if (tail[0] == word.text.data()[position] || !tailUnitAppends(word.wordId, tail[0])) return;
+  if (tail[0] == word.text.data()[position] || !tailUnitAppends(registry, word.wordId, tail[0]))
+    return;
   if ((word.attribute & kAttributePhrase) != 0) {
     word.flags |= kCandidateTailNotAppended;
   } else {
@@ -472,15 +494,16 @@ void PredictionCore::markCorrectionCandidate(const CorrectionFill& fill, const R
   }
 }
 
-EngineResult PredictionCore::fillFromCorrectionLists(const CorrectionFill& fill,
-                                                     RankedSuggestion** candidates,
-                                                     uint16_t* count) {
+EngineResult CorrectionLists::fillFromCorrectionLists(const CorrectionFill& fill,
+                                                      RankedSuggestion** candidates,
+                                                      uint16_t* count) {
   if (candidates == nullptr || count == nullptr || fill.typed == nullptr) {
     return kResultBadArgument;
   }
+  const LocaleRegistry* registry = sources_.correctionSettings().localeRegistry;
   const uint16_t entryCount = *count;
-  RankedList& corrections = correctionList();
-  RankedList& context = contextList();
+  RankedList& corrections = tables_.correctionList;
+  RankedList& context = tables_.contextList;
   RankedListNode* c = corrections.head;
   RankedListNode* x = context.head;
   uint16_t ci = 0;
@@ -504,12 +527,12 @@ EngineResult PredictionCore::fillFromCorrectionLists(const CorrectionFill& fill,
       word.wordId = id;
       word.correctionCost = node->primaryKey;
       if (word.text.isEmpty()) {
-        const EngineResult result = candidateBuilders().fillCandidateText(*this, &word);
+        const EngineResult result = sources_.fillCandidateText(&word);
         if (result != kResultSuccess) return result;
       }
       word.textLength = word.text.length();
       if (fromCorrections) {
-        markCorrectionCandidate(fill, *node, word);
+        markCorrectionCandidate(fill, registry, *node, word);
       } else if (!samePrefix(word.text.data(), word.text.length(), fill.typed, fill.typedLength,
                              fill.typedLength)) {
         word.flags = kCandidateCorrection;

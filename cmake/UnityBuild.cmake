@@ -41,10 +41,11 @@ ime_compile_alone(engine/core
   EngineCoreCjkWords.cpp EngineCoreImport.cpp EngineCoreKeyMaps.cpp EngineCoreOperations.cpp
   EngineCoreUserWords.cpp
   CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp NaviWords.cpp PredictionCore.cpp
-  PredictionCoreAssociations.cpp PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
+  PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
   PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp
   PredictionCoreConversion.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
-  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp UserWords.cpp WordLookup.cpp)
+  PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp UserWords.cpp
+  WordAssociations.cpp WordLookup.cpp)
 ime_compile_alone(engine/dictionary
   DictionaryManagerCompletions.cpp UserDictionaryCorrection.cpp)
 ime_compile_alone(engine/keyboard

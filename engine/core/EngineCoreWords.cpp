@@ -96,7 +96,7 @@ EngineResult EngineCore::fillWordList(WordListRequest* request) {
 
 EngineResult EngineCore::learnWordPair(const char16_t* first, const char16_t* second) {
   if (predictionCore_ == nullptr) return reported(kResultMissingObject, __LINE__);
-  return predictionCore_->learnWordPair(first, second);
+  return predictionCore_->associations().learnWordPair(first, second);
 }
 
 // Learning.

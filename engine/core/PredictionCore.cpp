@@ -20,11 +20,10 @@ PredictionCore* PredictionCore::create() { return createEngineObject<PredictionC
 
 PredictionCore::PredictionCore() {
   ZOMPal_InitContext(&palContext_);
-  // The factories below clear the construction-failure flag, so a failure is collected here and
-  // raised once at the end.
+  // The factories clear the construction-failure flag, so a failure is collected here and raised
+  // once at the end.
   const bool prepared = words_.prepare();
   resetWordPredictionState();
-  mixedCasePatterns_ = createMixedCasePatternTable();
   const CandidateBuildersMaker maker = candidateBuildersMaker();
   if (maker != nullptr) builders_.reset(maker());
   candidateBuilders_ = ownBuilders();

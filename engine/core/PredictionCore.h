@@ -14,7 +14,9 @@
 //   navigation()      NaviWords.h       the navigation words and their frequency files;
 //   userWords()       UserWords.h       the user's own words and auto-texts;
 //   corrections()     CorrectionLists.h the correction and context lists merged into the
-//                                       suggestions, and the rule forms of a text.
+//                                       suggestions, and the rule forms of a text;
+//   associations()    WordAssociations.h the words associated with a word, learned from word
+//                                       pairs and attached to candidate records.
 // Every other part of the engine asks the word lookup, not the dictionaries, to turn a word into
 // its WordId and back.
 //
@@ -58,6 +60,7 @@
 #include "engine/core/StoredCase.h"
 #include "engine/core/SuggestionOutputList.h"
 #include "engine/core/UserWords.h"
+#include "engine/core/WordAssociations.h"
 #include "engine/core/WordLookup.h"
 #include "engine/core/WordLookupLimits.h"
 #include "engine/core/WordQueryRecords.h"
@@ -366,8 +369,8 @@ class PredictionCore : public EngineObject {
   // The kana reading of the typed keys through the CJK bridge; 18 without input or bridge.
   EngineResult buildKanaReading(InputRecord* input);
 
-  // Context words, word lists and associations (PredictionCoreContextWords.cpp). 18 (reported)
-  // for a missing request, dictionary manager or user dictionary.
+  // Context words and word lists (PredictionCoreContextWords.cpp). 18 (reported) for a missing
+  // request, dictionary manager or user dictionary.
   // Suggestions for the word at node that is already in the text.
   EngineResult buildSuggestions(TokenNode* node, CandidateRequest* request);
   // Suggestions for the word at node typed up to offset; bit 0x40000 lets a separator under the
@@ -382,28 +385,12 @@ class PredictionCore : public EngineObject {
   // The words of the best-word list of score above 1 into the request's list, best first, until
   // it holds 60 or all of them; result when nothing fails.
   EngineResult appendBestWords(WordListRequest* request, EngineResult result);
-  // Associates second with the word first once, one use above the word's most used association.
-  EngineResult learnWordPair(const char16_t* first, const char16_t* second);
-  // The most used association of the word that has a text; 1 and WordId 0 while the association
-  // switch is off.
-  EngineResult firstAssociation(WordId word, WordId* out, char16_t text[kWordTextUnits]);
   EngineResult findActiveReplacementText(const char16_t* text, char16_t replacement[kWordTextUnits],
                                          uint32_t* count);
   // An emoji run whose replacement text is a word becomes that word; 1.
   EngineResult replaceEmojiToken(TokenNode* node, uint8_t id);
-  // Association helpers for candidate records (PredictionCoreAssociations.cpp); 13 for a null
-  // array or record. The first records become the associations of all *count records, each
-  // once, at most 60 and at most limit; *count their number.
-  EngineResult expandAssociations(RankedSuggestion** records, uint16_t* count, uint16_t limit);
-  // Each of the first two records (unless flagged 0x40) carries its word's associations in its
-  // companion text, none starting with the same two units as one the other record carries.
-  EngineResult attachAssociations(RankedSuggestion** records, uint16_t count);
-  // The record's companion text := all associations of the word, joined; their number in valueB.
-  EngineResult joinAssociations(RankedSuggestion* record, WordId word);
-  // Of the first two records without associations, one that is the typed text (length units; its
-  // lower-cased form folded) moves behind the counted records and *count shrinks.
-  EngineResult dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
-                                   const char16_t* folded, uint64_t length, uint16_t* count);
+  // The words associated with a word.
+  WordAssociations& associations() { return associations_; }
 
   // Following-word queries (PredictionCoreFollowingWords.cpp).
   // The context's predictions of the next word into entries (query.capacity of them); sorted by
@@ -612,14 +599,6 @@ class PredictionCore : public EngineObject {
   std::vector<WordId> pendingTyped_;
   std::vector<WordId> pendingIntended_;
 
-  // The word's associations, most used first; as collectAssociations.
-  EngineResult sortedAssociations(WordId word, std::vector<WordAssociation>* list);
-  // The text of an association, inline or of the association dictionary (*id its WordId, 0 for
-  // an inline one).
-  EngineResult associationText(const WordAssociation& association, char16_t text[kWordTextUnits],
-                               uint8_t* attribute, WordId* id);
-  bool equalsTypedText(const SuggestionWord& word, const char16_t* typed, const char16_t* folded,
-                       uint64_t length);
   EngineResult listUserWordTexts(const PageRequest& page, uint64_t* extra, bool byText);
   EngineResult appendConversionTexts(const char16_t* text, UserWordPageTexts* page,
                                      uint64_t* added);
@@ -675,7 +654,7 @@ class PredictionCore : public EngineObject {
   UserWords userWords_{words_, navigation_};
   DictionarySetManager* dictionarySetManager_ = nullptr;
   CjkBridge* cjkBridge_ = nullptr;
-  MixedCasePatternTable* mixedCasePatterns_ = nullptr;  // owned
+  MixedCasePatternTable* mixedCasePatterns_ = createMixedCasePatternTable();  // owned
   TraceDecoder* traceDecoder_ = nullptr;
   IntentEngine* intentEngine_ = nullptr;
   LocaleRegistry* localeRegistry_ = nullptr;
@@ -701,4 +680,5 @@ class PredictionCore : public EngineObject {
 
   std::vector<Token*> intentTokens_;  // of the last intents collection
   EmojiFinder emoji_;
+  WordAssociations associations_{words_, requestState_, storedCase()};
 };

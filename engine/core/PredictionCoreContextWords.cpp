@@ -1,13 +1,12 @@
 // The narrower requests beside the main build: suggestions for a word already in the text and
 // for a word given by its token chain, the texts before a token, the association dictionary's
-// most used words, and the association and replacement tables.
+// most used words, and the replacement tables.
 #include <algorithm>
 #include <new>
 
 #include "EngineStatus.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/dictionary/DictionaryManager.h"
-#include "engine/dictionary/UserDictionary.h"
 #include "input/KeyedToken.h"
 
 namespace {
@@ -218,63 +217,6 @@ EngineResult PredictionCore::appendBestWords(WordListRequest* request, EngineRes
     request->candidates->push_back(added);
   }
   return result;
-}
-
-EngineResult PredictionCore::learnWordPair(const char16_t* first, const char16_t* second) {
-  if (userDictionary() == nullptr || dictionaryManager() == nullptr)
-    return reported(kResultMissingObject, __LINE__);
-  if (first == nullptr || second == nullptr) return reported(kResultMissingObject, __LINE__);
-  uint64_t secondLength = 0;
-  while (secondLength <= kLookupMaxUnits && second[secondLength] != 0) ++secondLength;
-  WordId secondId = 0;
-  const EngineResult found = words_.lookupWordId(second, secondLength, &secondId);
-  const uint16_t entryIndex =
-      found == kResultSuccess ? static_cast<uint16_t>(wordIdIndex(secondId)) : 0;
-  int16_t useCount = 1;
-  uint64_t firstLength = 0;
-  while (firstLength <= kLookupMaxUnits && first[firstLength] != 0) ++firstLength;
-  WordId firstId = 0;
-  const bool known = words_.lookupWordId(first, firstLength, &firstId) == kResultSuccess;
-  if (known) {
-    std::vector<WordAssociation> list;
-    words_.collectAssociations(firstId, &list);
-    for (const WordAssociation& association : list) {
-      const bool sameText = association.inlineFlag != 0 &&
-                            std::u16string_view(association.text) == std::u16string_view(second);
-      if (sameText || (found == kResultSuccess && association.inlineFlag == 0 &&
-                       association.followingIndex == entryIndex))
-        return kResultSuccess;
-      useCount = std::max<int16_t>(useCount, static_cast<int16_t>(association.useCount + 1));
-    }
-  }
-  WordId stored = firstId;
-  const EngineResult result =
-      static_cast<UserDictionary*>(userDictionary())
-          ->addWordAssociation(second, first, &stored, entryIndex, known ? 1 : 0, useCount, 0);
-  if (result != kResultSuccess) return result;
-  return dictionaryManager()->learnWordDefault(stored != 0 ? stored : firstId, 0);
-}
-
-EngineResult PredictionCore::firstAssociation(WordId word, WordId* out,
-                                              char16_t text[kWordTextUnits]) {
-  if (out != nullptr) *out = 0;
-  if (requestState_.associationSwitch != 1) return kResultSuccess;
-  if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
-  std::vector<WordAssociation> list;
-  sortedAssociations(word, &list);
-  for (const WordAssociation& association : list) {
-    uint8_t attribute = 0;
-    WordId id = 0;
-    if (associationText(association, text, &attribute, &id) != kResultSuccess) continue;
-    if (association.inlineFlag == 0) {
-      *out = id;
-      return kResultSuccess;
-    }
-    size_t length = 0;
-    while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
-    return words_.lookupWordId(text, length, out);
-  }
-  return kResultSuccess;
 }
 
 EngineResult PredictionCore::findActiveReplacementText(const char16_t* text,

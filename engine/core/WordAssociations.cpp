@@ -1,18 +1,16 @@
-// The association helpers of the prediction core for the candidate records of the CJK builders.
-//
-// A word's associations come ordered by use count, higher first, then by entry index, lower first.
-// The record fields they use (SuggestionWord): wordId, text and attribute of the word; byteA the
-// inline flag and valueA the use count of a record that is itself an association; companionText
-// the texts of the associations attached to the record, joined with kAssociationSeparator, and
-// valueB their number; flag kNoAssociations keeps a record without attached associations.
+#include "engine/core/WordAssociations.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "EngineStatus.h"
 #include "UnicodeCase.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/CandidateRequest.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
 
 namespace {
 
@@ -46,7 +44,7 @@ bool sharesFirstTwoUnits(const std::u16string& a, const std::u16string& b) {
 
 }  // namespace
 
-EngineResult PredictionCore::sortedAssociations(WordId word, std::vector<WordAssociation>* list) {
+EngineResult WordAssociations::sortedAssociations(WordId word, std::vector<WordAssociation>* list) {
   list->clear();
   const EngineResult result = words_.collectAssociations(word, list);
   std::stable_sort(list->begin(), list->end(),
@@ -57,9 +55,9 @@ EngineResult PredictionCore::sortedAssociations(WordId word, std::vector<WordAss
   return result;
 }
 
-EngineResult PredictionCore::associationText(const WordAssociation& association,
-                                             char16_t text[kWordTextUnits], uint8_t* attribute,
-                                             WordId* id) {
+EngineResult WordAssociations::associationText(const WordAssociation& association,
+                                               char16_t text[kWordTextUnits], uint8_t* attribute,
+                                               WordId* id) {
   *attribute = 0;
   *id = 0;
   if (association.inlineFlag != 0) {
@@ -74,8 +72,8 @@ EngineResult PredictionCore::associationText(const WordAssociation& association,
   return result;
 }
 
-EngineResult PredictionCore::expandAssociations(RankedSuggestion** records, uint16_t* count,
-                                                uint16_t limit) {
+EngineResult WordAssociations::expandAssociations(RankedSuggestion** records, uint16_t* count,
+                                                  uint16_t limit) {
   if (records == nullptr || count == nullptr) return kResultBadArgument;
   std::vector<WordAssociation> gathered;
   std::vector<WordAssociation> list;
@@ -114,7 +112,7 @@ EngineResult PredictionCore::expandAssociations(RankedSuggestion** records, uint
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::attachAssociations(RankedSuggestion** records, uint16_t count) {
+EngineResult WordAssociations::attachAssociations(RankedSuggestion** records, uint16_t count) {
   if (records == nullptr) return kResultBadArgument;
   const uint16_t leading = std::min(count, kLeadingRecords);
   std::vector<std::u16string> attached[kLeadingRecords];
@@ -152,7 +150,7 @@ EngineResult PredictionCore::attachAssociations(RankedSuggestion** records, uint
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::joinAssociations(RankedSuggestion* record, WordId word) {
+EngineResult WordAssociations::joinAssociations(RankedSuggestion* record, WordId word) {
   if (record == nullptr) return kResultBadArgument;
   WideString& joined = record->word.companionText;
   joined.clear();
@@ -171,14 +169,14 @@ EngineResult PredictionCore::joinAssociations(RankedSuggestion* record, WordId w
   return kResultSuccess;
 }
 
-bool PredictionCore::equalsTypedText(const SuggestionWord& word, const char16_t* typed,
-                                     const char16_t* folded, uint64_t length) {
+bool WordAssociations::equalsTypedText(const SuggestionWord& word, const char16_t* typed,
+                                       const char16_t* folded, uint64_t length) {
   const char16_t* text = word.text.data();
   if (std::equal(text, text + length, typed)) return true;
   if ((word.attribute & kMixedCaseBits) == kMixedCaseBits) {
     // A word stored in mixed case is the typed one only with its own capitals.
     char16_t stored[kWordTextUnits] = {};
-    return applyStoredCase(word.wordId, stored, text) == kResultSuccess &&
+    return storedCase_.apply(word.wordId, stored, text) == kResultSuccess &&
            std::equal(stored, stored + length, typed);
   }
   for (uint64_t i = 0; i < length; ++i) {
@@ -187,9 +185,9 @@ bool PredictionCore::equalsTypedText(const SuggestionWord& word, const char16_t*
   return true;
 }
 
-EngineResult PredictionCore::dropTypedDuplicates(RankedSuggestion** records, const char16_t* typed,
-                                                 const char16_t* folded, uint64_t length,
-                                                 uint16_t* count) {
+EngineResult WordAssociations::dropTypedDuplicates(RankedSuggestion** records,
+                                                   const char16_t* typed, const char16_t* folded,
+                                                   uint64_t length, uint16_t* count) {
   if (records == nullptr || typed == nullptr || folded == nullptr || count == nullptr ||
       length == 0 || length >= kWordTextUnits) {
     return kResultBadArgument;
@@ -212,6 +210,63 @@ EngineResult PredictionCore::dropTypedDuplicates(RankedSuggestion** records, con
       continue;
     }
     ++i;
+  }
+  return kResultSuccess;
+}
+
+EngineResult WordAssociations::learnWordPair(const char16_t* first, const char16_t* second) {
+  if (words_.userDictionary() == nullptr || words_.dictionaryManager() == nullptr)
+    return reported(kResultMissingObject, __LINE__);
+  if (first == nullptr || second == nullptr) return reported(kResultMissingObject, __LINE__);
+  uint64_t secondLength = 0;
+  while (secondLength <= kLookupMaxUnits && second[secondLength] != 0) ++secondLength;
+  WordId secondId = 0;
+  const EngineResult found = words_.lookupWordId(second, secondLength, &secondId);
+  const uint16_t entryIndex =
+      found == kResultSuccess ? static_cast<uint16_t>(wordIdIndex(secondId)) : 0;
+  int16_t useCount = 1;
+  uint64_t firstLength = 0;
+  while (firstLength <= kLookupMaxUnits && first[firstLength] != 0) ++firstLength;
+  WordId firstId = 0;
+  const bool known = words_.lookupWordId(first, firstLength, &firstId) == kResultSuccess;
+  if (known) {
+    std::vector<WordAssociation> list;
+    words_.collectAssociations(firstId, &list);
+    for (const WordAssociation& association : list) {
+      const bool sameText = association.inlineFlag != 0 &&
+                            std::u16string_view(association.text) == std::u16string_view(second);
+      if (sameText || (found == kResultSuccess && association.inlineFlag == 0 &&
+                       association.followingIndex == entryIndex))
+        return kResultSuccess;
+      useCount = std::max<int16_t>(useCount, static_cast<int16_t>(association.useCount + 1));
+    }
+  }
+  WordId stored = firstId;
+  const EngineResult result =
+      static_cast<UserDictionary*>(words_.userDictionary())
+          ->addWordAssociation(second, first, &stored, entryIndex, known ? 1 : 0, useCount, 0);
+  if (result != kResultSuccess) return result;
+  return words_.dictionaryManager()->learnWordDefault(stored != 0 ? stored : firstId, 0);
+}
+
+EngineResult WordAssociations::firstAssociation(WordId word, WordId* out,
+                                                char16_t text[kWordTextUnits]) {
+  if (out != nullptr) *out = 0;
+  if (requests_.associationSwitch != 1) return kResultSuccess;
+  if (text == nullptr || out == nullptr) return reported(kResultMissingObject, __LINE__);
+  std::vector<WordAssociation> list;
+  sortedAssociations(word, &list);
+  for (const WordAssociation& association : list) {
+    uint8_t attribute = 0;
+    WordId id = 0;
+    if (associationText(association, text, &attribute, &id) != kResultSuccess) continue;
+    if (association.inlineFlag == 0) {
+      *out = id;
+      return kResultSuccess;
+    }
+    size_t length = 0;
+    while (length < kWordTextUnits - 1 && text[length] != 0) ++length;
+    return words_.lookupWordId(text, length, out);
   }
   return kResultSuccess;
 }

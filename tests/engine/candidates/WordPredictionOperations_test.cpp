@@ -10,6 +10,7 @@
 #include "engine/corebuilders/CoreWordPredictionOperations.h"
 #include "engine/corebuilders/CoreWordSplitPrediction.h"
 
+namespace wordpredictionoperationstest {
 namespace {
 
 using splittest::SplitWorld;
@@ -283,3 +284,4 @@ TEST_F(WordPredictionOperationsTest, ContextPredictionsRaiseTheirCompletionsAndR
 }
 
 }  // namespace
+}  // namespace wordpredictionoperationstest

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CandidateFixtures.h"
+#include "../candidates/CandidateFixtures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "../candidates/CandidateFixtures.h"
 #include "../core/CoreFakes.h"
-#include "CandidateFixtures.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateAdding.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CandidateFixtures.h"
+#include "../candidates/CandidateFixtures.h"
 #include "engine/dictionary/DictionaryFixtures.h"
 #include "input/LocaleRegistry.h"
 

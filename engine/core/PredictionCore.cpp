@@ -38,7 +38,7 @@ PredictionCore::~PredictionCore() {
   words_.detachUserDictionary();
   words_.detachDictionaryManager();
   committedWords_.deleteWordTree();
-  releaseConversionState();
+  conversionWorkingState().releaseConversionState();
   releasePhrasePairs();
   releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
   releaseTables(&state_.tables);

@@ -4,6 +4,9 @@
 //   builderState()    BuilderState.h    the working state the candidate builders share (candidate
 //                                       tables, conversion pages and slots, sentence lattice,
 //                                       suggestion sources and paging marks);
+//   conversionWorkingState()  ConversionWorkingState.h  the operations on its conversion part
+//                                       (phrase slots, conversion and sentence candidates,
+//                                       lattice);
 //   words()           WordLookup.h      the session's view of the dictionaries (language
 //                                       dictionaries and list, user dictionary, auto-text store)
 //                                       and every lookup between a word and its WordId;
@@ -44,6 +47,7 @@
 #include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/core/ConversionWorkingState.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/EmojiFinder.h"
 #include "engine/core/LanguageTables.h"
@@ -198,10 +202,6 @@ class PredictionCore : public EngineObject {
   EngineResult resetSecondPassCandidates();
   EngineResult resetWordPredictionCandidates();
   EngineResult resetPhraseCompletionCandidates();
-  // count records behind a new pointer array: 13 (reported) for a null address or count 0; 16
-  // (reported, nothing left allocated).
-  EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
-  void releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
   // The layout for the edit-distance matrix and the longest locale text; 18 for null.
   EngineResult setKeyMap(const KeyMap* keyMap);
   uint64_t longestLocaleText() const { return longestLocaleText_; }
@@ -482,45 +482,8 @@ class PredictionCore : public EngineObject {
   void setAllContexts(uint8_t value) { allContexts_ = value; }
   uint8_t allContexts() const { return allContexts_; }
 
-  // Conversion working state (PredictionCoreConversion.cpp).
-  EngineResult initConversionState();
-  EngineResult createConversionCandidates();
-  EngineResult createPhraseSlots();
-  EngineResult resetConversionInput();
-  EngineResult resetPhraseSlots(uint64_t first);
-  EngineResult resetConversionState();
-  EngineResult freePhraseSlots();
-  EngineResult freeAlphabeticPhraseSlots(uint64_t count);
-  EngineResult releaseConversionState();
-  EngineResult releaseConversionStateKeepingJapaneseSlots(uint64_t count);
-  EngineResult releaseConversionCandidates();
-  EngineResult resetConversionCandidates();
-  EngineResult createSentenceCandidates();
-  EngineResult releaseSentenceCandidates();
-  EngineResult resetSentenceCandidates();
-  EngineResult createSentenceLattice();
-  EngineResult freeSentenceLattice();
-  EngineResult resetSentenceLattice(uint64_t column);
-  // From the column on every column cleared, none in use; the list (when given) emptied.
-  EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
-  // How many of the first n segments still have their texts in the slots of the same positions,
-  // so that the paths found there can be kept; 0 while the slots were built for at most one
-  // segment. 1, or 0 when a comparison fails.
-  EngineResult countMatchingSlotTexts(const SegmentArray& segments, uint64_t n, uint64_t* count);
-  EngineResult countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
-                                              uint64_t* count);
-  // Frees the slot set that does not suit the current input and makes the one that does.
-  EngineResult matchPhraseSlotsToInput();
-  bool japaneseInput();
-  PhraseSlot* chinesePhraseSlots() const { return state_.chinesePhraseSlots; }
-  PhraseSlot* japanesePhraseSlots() const { return state_.japanesePhraseSlots; }
-  uint64_t phraseSlotCount() const { return state_.phraseSlotCount; }
-  void setPhraseSlotCount(uint64_t count) { state_.phraseSlotCount = count; }
-  RankedSuggestion** conversionCandidates() const { return state_.conversionCandidates; }
-  RankedSuggestion** sentenceCandidates() const { return state_.sentenceCandidates; }
-  uint16_t sentenceCandidateCount() const { return state_.sentenceCandidateCount; }
-  SentenceLattice* sentenceLattice() const { return state_.sentenceLattice; }
-  ConversionInput& conversionInput() { return state_.conversionInput; }
+  // The operations on the conversion part of the builders' working state.
+  ConversionWorkingState& conversionWorkingState() { return conversion_; }
 
   // Suggestion sources (engine/candidates).
   // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
@@ -648,13 +611,13 @@ class PredictionCore : public EngineObject {
   EngineResult createTables(CandidateTables* tables);
   EngineResult createSharedTables(CandidateTables* tables);
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
-  EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
 
   ZOMPalContext palContext_;
 
   // The builders' working state.
   BuilderState state_;
+  ConversionWorkingState conversion_{state_, words_, cjkBridge_};
 
   // Candidate settings.
   AutoCorrectList autoCorrectList_;

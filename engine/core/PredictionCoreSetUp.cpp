@@ -47,29 +47,6 @@ void CandidateTables::swap(CandidateTables& other) noexcept {
   swapLists(contextList, other.contextList);
 }
 
-EngineResult PredictionCore::createRankedSuggestionArray(RankedSuggestion*** array,
-                                                         uint64_t count) {
-  if (array == nullptr || count == 0) return reported(kResultBadArgument, __LINE__);
-  *array = new (kEngineAlloc) RankedSuggestion*[count];
-  if (*array == nullptr) return reported(kResultOutOfMemory, __LINE__);
-  std::fill(*array, *array + count, nullptr);
-  for (uint64_t i = 0; i < count; ++i) {
-    (*array)[i] = new (kEngineAlloc) RankedSuggestion();
-    if ((*array)[i] == nullptr) {
-      releaseRankedSuggestionArray(array, count);
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-  }
-  return kResultSuccess;
-}
-
-void PredictionCore::releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) {
-  if (array == nullptr || *array == nullptr) return;
-  for (uint64_t i = 0; i < count; ++i) delete (*array)[i];
-  delete[] * array;
-  *array = nullptr;
-}
-
 EngineResult PredictionCore::createSharedTables(CandidateTables* tables) {
   if (tables->combinedCount == 0) return reported(kResultBadArgument, __LINE__);
   if (tables->bestWords.init(tables->combinedCount) != kResultSuccess)
@@ -133,8 +110,9 @@ EngineResult PredictionCore::resizeCandidateTables(uint16_t capacity) {
     return result;
   }
   releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
-  releaseConversionCandidates();
-  releaseSentenceCandidates();
+  ConversionWorkingState& conversion = conversionWorkingState();
+  conversion.releaseConversionCandidates();
+  conversion.releaseSentenceCandidates();
   state_.tables.swap(fresh);
   releaseTables(&fresh);
   return kResultSuccess;

@@ -35,7 +35,7 @@ EngineResult CoreCandidateReranking::fillKoreanCandidateText(RankedSuggestion* c
 
 EngineResult CoreCandidateReranking::createRankedSuggestionArray(RankedSuggestion*** array,
                                                                  uint64_t count) {
-  return core_.createRankedSuggestionArray(array, count);
+  return ::createRankedSuggestionArray(array, count);
 }
 
 EngineResult CoreCandidateReranking::growPhrasePairs(uint64_t count) {

@@ -4,9 +4,11 @@
 //   builderState()    BuilderState.h    the working state the candidate builders share (candidate
 //                                       tables, conversion pages and slots, sentence lattice,
 //                                       suggestion sources and paging marks);
-//   conversionWorkingState()  ConversionWorkingState.h  the operations on its conversion part
-//                                       (phrase slots, conversion and sentence candidates,
-//                                       lattice);
+//   conversionWorkingState()  ConversionWorkingState.h
+//                                       the operations on its conversion part (phrase slots,
+//                                       conversion and sentence candidates, lattice);
+//   candidateSettings()  CandidateSettings.h
+//                                       the plain settings the candidate builders read;
 //   words()           WordLookup.h      the session's view of the dictionaries (language
 //                                       dictionaries and list, user dictionary, auto-text store)
 //                                       and every lookup between a word and its WordId;
@@ -44,6 +46,7 @@
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CandidateSettings.h"
 #include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
@@ -219,14 +222,12 @@ class PredictionCore : public EngineObject {
   static bool isAllDigits(const char16_t* text);
   static bool isDigitsOrPoints(const char16_t* text);
 
-  ScoringParameters& scoringParameters() { return scoringParameters_; }
+  // The plain settings the candidate builders read.
+  CandidateSettings& candidateSettings() { return settings_; }
   TypedWordParameters& typedWordParameters() { return typedWordParameters_; }
-  int32_t& correctionParameters() { return correctionParameter_; }
   // Each answers the previous value.
   uint8_t setUseContextCandidates(uint8_t value);
   uint8_t setUseShortInputCacheWords(uint8_t value);
-  uint8_t setCompletionOptionA(uint8_t value);
-  uint8_t setCompletionOptionB(uint8_t value);
   EngineResult clearReplacementPairs();
   // 16 (reported) when the table cannot be filled; null or empty lists leave it empty.
   EngineResult setReplacementPairs(const ReplacementGroupList* groups);
@@ -240,22 +241,11 @@ class PredictionCore : public EngineObject {
   EngineResult saveAutoCorrectList();
   void setContextWeight(double weight) { appCategoryWeight_ = weight; }
   double contextWeight() const { return appCategoryWeight_; }
-  void setOption240Flag(uint8_t value) { option240_ = value; }
-  uint8_t option240Flag() const { return option240_; }
-  uint8_t completionOptionA() const { return completionOptionA_; }
-  uint8_t completionOptionB() const { return completionOptionB_; }
   // Numeric tokens are learned like words while set.
   void setNumericLearning(uint8_t value) { learnNumbers_ = value; }
   uint8_t numericLearning() const { return learnNumbers_; }
-  // The flag the suggestion scoring reads; on by default.
-  void setScoringFlag(uint8_t value) { scoringFlag_ = value; }
-  uint8_t scoringFlag() const { return scoringFlag_; }
-  // The item the suggestion scorer looks up in the replacement-pair table.
-  void setReplacementVariant(uint32_t variant) { replacementVariant_ = variant; }
-  uint32_t replacementVariant() const { return replacementVariant_; }
   EngineResult setAutoTextEnabled(uint8_t enabled);
   EngineResult setInputTypeOption(uint32_t value);
-  uint32_t inputTypeOption() const { return inputTypeOption_; }
   void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
   uint32_t languageOptionValue() const { return languageOptionValue_; }
   uint8_t useContextCandidates() const { return useContextCandidates_; }
@@ -479,8 +469,6 @@ class PredictionCore : public EngineObject {
   PhraseCompletionPair* phrasePairs() const { return state_.phrasePairs; }
   uint64_t phrasePairCount() const { return state_.phrasePairCount; }
   uint64_t phrasePairsKept() const { return state_.phrasePairsKept; }
-  void setAllContexts(uint8_t value) { allContexts_ = value; }
-  uint8_t allContexts() const { return allContexts_; }
 
   // The operations on the conversion part of the builders' working state.
   ConversionWorkingState& conversionWorkingState() { return conversion_; }
@@ -513,10 +501,6 @@ class PredictionCore : public EngineObject {
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
-  // Whether the first page of a romaji reading of one plain word looks the reading up when the
-  // converter finds nothing.
-  void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
-  uint8_t singleReadingOption() const { return singleReadingOption_; }
   uint16_t contextPassCount() const { return state_.contextPassCount; }
 
   // Typed keys (count of them) converted as the sentence converter's convertReadingToSentence
@@ -624,20 +608,12 @@ class PredictionCore : public EngineObject {
   ReplacementPairTable replacementPairs_;
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
   const KeyMap* keyMap_ = nullptr;
-  ScoringParameters scoringParameters_;
+  CandidateSettings settings_;
   TypedWordParameters typedWordParameters_;
-  int32_t correctionParameter_ = 0;
   uint8_t useContextCandidates_ = 1;
   uint8_t useShortInputCacheWords_ = 1;
-  uint8_t completionOptionA_ = 1;
-  uint8_t completionOptionB_ = 1;
-  uint8_t option240_ = 1;
-  uint8_t scoringFlag_ = 1;
-  uint32_t replacementVariant_ = 0;
   uint8_t autoTextEnabled_ = 0;
-  uint32_t inputTypeOption_ = 0;
   uint32_t languageOptionValue_ = 0;
-  uint8_t allContexts_ = 1;
   uint32_t suggestionCounters_[2] = {0, 0};
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];
@@ -690,7 +666,6 @@ class PredictionCore : public EngineObject {
   uint8_t learnNumbers_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
-  uint8_t singleReadingOption_ = 0;
 
   // Sentence-start context.
   uint8_t atSentenceStart_ = 0;

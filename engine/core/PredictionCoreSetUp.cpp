@@ -263,14 +263,6 @@ uint8_t PredictionCore::setUseShortInputCacheWords(uint8_t value) {
   return std::exchange(useShortInputCacheWords_, value);
 }
 
-uint8_t PredictionCore::setCompletionOptionA(uint8_t value) {
-  return std::exchange(completionOptionA_, value);
-}
-
-uint8_t PredictionCore::setCompletionOptionB(uint8_t value) {
-  return std::exchange(completionOptionB_, value);
-}
-
 EngineResult PredictionCore::clearReplacementPairs() {
   replacementPairs_.clear();
   return kResultSuccess;
@@ -317,7 +309,7 @@ EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
 
 EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
   // The conversion builders read the core's copy.
-  inputTypeOption_ = value;
+  settings_.inputTypeOption = value;
   return kResultSuccess;
 }
 

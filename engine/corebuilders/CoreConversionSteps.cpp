@@ -16,8 +16,8 @@ ConversionBuildServices coreBuildServices(PredictionCore& core) {
            core.secondContextWeight()},
           core.currentInputType(),
           core.searchMode(),
-          core.singleReadingOption(),
-          core.inputTypeOption()};
+          core.candidateSettings().singleReadingOption,
+          core.candidateSettings().inputTypeOption};
 }
 
 template <typename Steps>

@@ -41,7 +41,7 @@ PredictionCore::~PredictionCore() {
   conversionWorkingState().releaseConversionState();
   releasePhrasePairs();
   releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
-  releaseTables(&state_.tables);
+  state_.tables.release();
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);

@@ -189,14 +189,8 @@ class PredictionCore : public EngineObject {
   // the old ones then staying in use.
   EngineResult resizeCandidateTables(uint16_t capacity);
   uint16_t candidateCapacity() const { return state_.tables.capacity; }
-  uint16_t halfCapacity(int which) const { return state_.tables.halfCapacity[which != 0 ? 1 : 0]; }
-  uint16_t combinedCount() const { return state_.tables.combinedCount; }
   RankedSuggestion** workingCandidates() const { return state_.tables.working; }
-  RankedSuggestion** secondPassCandidates() const { return state_.tables.secondPass; }
-  RankedSuggestion** wordPredictionCandidates() const { return state_.tables.wordPrediction; }
-  RankedSuggestion** phraseCandidates() const { return state_.phraseCandidates; }
   BestNList& bestWords() { return state_.tables.bestWords; }
-  CacheCandidate* cacheCandidates() const { return state_.tables.cacheCandidates; }
   NextWordPrediction* nextWordTable() const { return state_.tables.nextWords; }
   RankedList& correctionList() { return state_.tables.correctionList; }
   RankedList& contextList() { return state_.tables.contextList; }
@@ -591,9 +585,6 @@ class PredictionCore : public EngineObject {
                                      uint64_t* added);
   EngineResult expandConversions(const PageRequest& page, uint64_t* extra);
 
-  void releaseTables(CandidateTables* tables);
-  EngineResult createTables(CandidateTables* tables);
-  EngineResult createSharedTables(CandidateTables* tables);
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
 

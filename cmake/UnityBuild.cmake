@@ -43,7 +43,7 @@ ime_compile_alone(engine/core
   CommittedWords.cpp EmojiFinder.cpp LanguageTables.cpp NaviWords.cpp PredictionCore.cpp
   PredictionCoreBuild.cpp PredictionCoreCandidates.cpp
   PredictionCoreCjkWords.cpp PredictionCoreContextCharacters.cpp PredictionCoreContextWords.cpp
-  PredictionCoreConversion.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
+  ConversionWorkingState.cpp PredictionCoreFollowingWords.cpp PredictionCoreIntents.cpp
   PredictionCoreLearning.cpp PredictionCoreSecondaryCompletion.cpp UserWords.cpp
   WordAssociations.cpp WordLookup.cpp)
 ime_compile_alone(engine/dictionary

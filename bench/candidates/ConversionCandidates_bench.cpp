@@ -129,7 +129,7 @@ void BM_SegmentationCold(benchmark::State& state) {
   auto record = chinese.typed(kSeven);
   SuggestionEntryList output;
   for (auto _ : state) {
-    prediction->resetPhraseSlots(0);
+    prediction->conversionWorkingState().resetPhraseSlots(0);
     benchmark::DoNotOptimize(CoreChineseCandidateBuilder(*prediction)
                                  .buildSegmentationCandidate(record.get(), kChinese, &output));
     release(&output);
@@ -146,7 +146,7 @@ void BM_SegmentationOneMoreSyllable(benchmark::State& state) {
   SuggestionEntryList output;
   for (auto _ : state) {
     state.PauseTiming();
-    prediction->resetPhraseSlots(0);
+    prediction->conversionWorkingState().resetPhraseSlots(0);
     CoreChineseCandidateBuilder(*prediction)
         .buildSegmentationCandidate(seven.get(), kChinese, &output);
     release(&output);

@@ -61,7 +61,7 @@ class JapaneseCore {
     record.keyCount = record.keyCursor = n;
     record.compositionText.assign(keys.data(), n);
     record.compositionLength = n;
-    prediction_->resetConversionState();
+    prediction_->conversionWorkingState().resetConversionState();
     prediction_->sourceState().candidatePages.clear();
     prediction_->sourceState().candidatePageCount = 0;
     prediction_->sourceState().requestFlags = 0;

@@ -25,7 +25,7 @@ void measure(benchmark::State& state, bool rebuild) {
     return;
   }
   PredictionCore* prediction = core.prediction();
-  prediction->correctionParameters() = 1;
+  prediction->candidateSettings().correctionParameters = 1;
   prediction->requestState().notFlag1000 = 1;
   prediction->passState().requestFlag29 = 1;
   CoreWordSplitPrediction split(*prediction);

@@ -66,7 +66,7 @@ void measure(benchmark::State& state, const std::u16string& sentence) {
   std::vector<double> micros;
   for (auto _ : state) {
     micros.clear();
-    prediction->resetSentenceLattice(0, &input->sentenceCandidates);
+    prediction->conversionWorkingState().resetSentenceLattice(0, &input->sentenceCandidates);
     for (size_t n = 1; n <= sentence.size(); ++n) {
       std::copy_n(sentence.data(), n, input->keyBuffer);
       input->keyBuffer[n] = 0;

@@ -227,7 +227,7 @@ EngineResult CandidateReranking::completePhrase(const SuggestionPassRequest& req
   wordNode.linkAside(request.contextNode, nullptr);
   if (state_.phraseCandidates == nullptr) {
     const EngineResult made =
-        steps_.createRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
+        createRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
     if (made != kResultSuccess) return made;
   }
 

@@ -29,7 +29,6 @@ class CandidateRerankingSteps {
   virtual EngineResult prepareCandidate(const SuggestionPassRequest& request,
                                         RankedSuggestion* candidate) = 0;
   virtual EngineResult fillKoreanCandidateText(RankedSuggestion* candidate) = 0;
-  virtual EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) = 0;
   virtual EngineResult growPhrasePairs(uint64_t count) = 0;
   virtual EngineResult resetPhraseCompletionCandidates() = 0;
   virtual EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) = 0;

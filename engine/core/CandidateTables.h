@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "BestNList.h"
+#include "EngineResult.h"
 #include "RankedList.h"
 
 struct CacheCandidate;
@@ -23,6 +24,11 @@ struct CandidateTables {
   CandidateTables(const CandidateTables&) = delete;
   CandidateTables& operator=(const CandidateTables&) = delete;
   void swap(CandidateTables& other) noexcept;
+  // The three arrays of capacity records and the tables of the sizes set: 1; 13 (reported) for a
+  // combined count of 0; 16 (reported). What a failure leaves made is freed by release.
+  EngineResult create();
+  // Frees what is made; the sizes stay.
+  void release();
 
   uint16_t capacity = kDefaultCandidateCapacity;
   uint16_t halfCapacity[2] = {kDefaultCandidateCapacity / 2, kDefaultCandidateCapacity / 2};
@@ -35,4 +41,7 @@ struct CandidateTables {
   NextWordPrediction* nextWords = nullptr;
   RankedList correctionList;
   RankedList contextList;
+
+ private:
+  EngineResult createShared();
 };

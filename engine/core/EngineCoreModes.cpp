@@ -74,15 +74,16 @@ EngineResult EngineCore::setInputMode(uint32_t mode) {
   result = cjkBridge_->setUp(mode, folder, language);
   if (result != kResultSuccess) return result;
   if (isJapaneseMode(previous) && isJapaneseMode(mode)) return kResultSuccess;
+  ConversionWorkingState& conversion = predictionCore_->conversionWorkingState();
   if (isJapaneseMode(mode))
-    predictionCore_->releaseConversionStateKeepingJapaneseSlots(kJapaneseSlotCount);
+    conversion.releaseConversionStateKeepingJapaneseSlots(kJapaneseSlotCount);
   if (mode == kInputTypeAlphabetic) {
-    predictionCore_->releaseConversionState();
+    conversion.releaseConversionState();
     return kResultSuccess;
   }
-  predictionCore_->initConversionState();
-  predictionCore_->resetSentenceLattice(0);
-  predictionCore_->resetPhraseSlots(0);
+  conversion.initConversionState();
+  conversion.resetSentenceLattice(0);
+  conversion.resetPhraseSlots(0);
   cjkBridge_->setDictionaryManager(dictionaryManager_);
   if (dictionarySetManager_ != nullptr) {
     result = dictionarySetManager_->loadCorrectionRulesForInputType(mode, language);

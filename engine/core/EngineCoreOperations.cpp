@@ -279,7 +279,7 @@ EngineResult EngineCore::convertReadingToSentence(const char16_t* keys, uint64_t
 }
 
 void EngineCore::resetSentenceLattice() {
-  if (predictionCore_ != nullptr) predictionCore_->resetSentenceLattice(0);
+  if (predictionCore_ != nullptr) predictionCore_->conversionWorkingState().resetSentenceLattice(0);
 }
 
 const uint8_t* EngineCore::cjkBridgeQuery(uint32_t index, uint8_t option, int32_t position) {
@@ -343,7 +343,7 @@ EngineResult EngineCore::findUserReading(UserReadingQuery* query) {
 
 EngineResult EngineCore::resetRequestState() {
   if (predictionCore_ == nullptr) return missing(__LINE__);
-  return predictionCore_->resetConversionState();
+  return predictionCore_->conversionWorkingState().resetConversionState();
 }
 
 // Application categories.

@@ -163,7 +163,8 @@ EngineResult EngineCore::setOption(uint32_t id, uint32_t size, const void* value
 EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
   PredictionCore* core = predictionCore_;
   if (id >= 99 && id <= 110) {
-    std::memcpy(scoringField(core->scoringParameters(), id), value, findOptionRow(id)->size);
+    std::memcpy(scoringField(core->candidateSettings().scoringParameters, id), value,
+                findOptionRow(id)->size);
     return kResultSuccess;
   }
   if (id >= 206 && id <= 213) {
@@ -200,10 +201,10 @@ EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
     case 114:
       return setKeyMapVariant(lowestByte(v));
     case 115:
-      core->setCompletionOptionA(lowestByte(v));
+      core->candidateSettings().setCompletionOptionA(lowestByte(v));
       return kResultSuccess;
     case 116:
-      core->setCompletionOptionB(lowestByte(v));
+      core->candidateSettings().setCompletionOptionB(lowestByte(v));
       return kResultSuccess;
     case 117:
       return changeKeyMap(static_cast<const CustomKeyMapRecord*>(value));
@@ -219,7 +220,7 @@ EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
       core->typedWordParameters().promotionMode = v;
       return kResultSuccess;
     case 140:
-      core->correctionParameters() = v;
+      core->candidateSettings().correctionParameters = v;
       return kResultSuccess;
     case 170:
       return core->setReplacementPairs(valueAt<const ReplacementGroupList*>(value));
@@ -228,19 +229,19 @@ EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
       return core->setReplacementPairList(list.pairs, list.count);
     }
     case 220:
-      core->setReplacementVariant(static_cast<uint32_t>(v));
+      core->candidateSettings().setReplacementVariant(static_cast<uint32_t>(v));
       return kResultSuccess;
     case 239:
       core->setContextWeight(valueAt<double>(value));
       return kResultSuccess;
     case 240:
-      core->setOption240Flag(flagOf(v));
+      core->candidateSettings().setOption240Flag(flagOf(v));
       return kResultSuccess;
     case 250:
       core->setNumericLearning(flagOf(v));
       return kResultSuccess;
     default:
-      core->setScoringFlag(flagOf(v));
+      core->candidateSettings().scoringFlag = flagOf(v);
       return kResultSuccess;  // 260
   }
 }
@@ -277,7 +278,8 @@ EngineResult EngineCore::getOption(uint32_t id, uint32_t size, void* value) {
 EngineResult EngineCore::readOption(uint32_t id, void* value) {
   PredictionCore* core = predictionCore_;
   if (id >= 99 && id <= 110) {
-    std::memcpy(value, scoringField(core->scoringParameters(), id), findOptionRow(id)->size);
+    std::memcpy(value, scoringField(core->candidateSettings().scoringParameters, id),
+                findOptionRow(id)->size);
     return kResultSuccess;
   }
   int32_t v = 0;
@@ -295,10 +297,10 @@ EngineResult EngineCore::readOption(uint32_t id, void* value) {
       v = settings_.keyMapVariant;
       break;
     case 115:
-      v = static_cast<int8_t>(core->completionOptionA());
+      v = static_cast<int8_t>(core->candidateSettings().completionOptionA);
       break;
     case 116:
-      v = static_cast<int8_t>(core->completionOptionB());
+      v = static_cast<int8_t>(core->candidateSettings().completionOptionB);
       break;
     case 180:
       v = option180Value_;

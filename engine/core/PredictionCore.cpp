@@ -37,10 +37,10 @@ PredictionCore::~PredictionCore() {
   words_.detachUserDictionary();
   words_.detachDictionaryManager();
   committedWords_.deleteWordTree();
-  releaseConversionState();
+  conversionWorkingState().releaseConversionState();
   releasePhrasePairs();
   releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
-  releaseTables(&state_.tables);
+  state_.tables.release();
   autoCorrectList_.release();
   replacementPairs_.release();
   EditDistanceMatrix::destroy(&editDistanceMatrix_);

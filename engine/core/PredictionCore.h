@@ -4,6 +4,11 @@
 //   builderState()    BuilderState.h    the working state the candidate builders share (candidate
 //                                       tables, conversion pages and slots, sentence lattice,
 //                                       suggestion sources and paging marks);
+//   conversionWorkingState()  ConversionWorkingState.h
+//                                       the operations on its conversion part (phrase slots,
+//                                       conversion and sentence candidates, lattice);
+//   candidateSettings()  CandidateSettings.h
+//                                       the plain settings the candidate builders read;
 //   words()           WordLookup.h      the session's view of the dictionaries (language
 //                                       dictionaries and list, user dictionary, auto-text store)
 //                                       and every lookup between a word and its WordId;
@@ -45,9 +50,11 @@
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CandidateSettings.h"
 #include "engine/core/CommittedWords.h"
 #include "engine/core/ContextCharacterLimits.h"
 #include "engine/core/ContextWordList.h"
+#include "engine/core/ConversionWorkingState.h"
 #include "engine/core/CoreCorrectionSources.h"
 #include "engine/core/CoreServices.h"
 #include "engine/core/CorrectionLists.h"
@@ -186,14 +193,8 @@ class PredictionCore : public EngineObject {
   // the old ones then staying in use.
   EngineResult resizeCandidateTables(uint16_t capacity);
   uint16_t candidateCapacity() const { return state_.tables.capacity; }
-  uint16_t halfCapacity(int which) const { return state_.tables.halfCapacity[which != 0 ? 1 : 0]; }
-  uint16_t combinedCount() const { return state_.tables.combinedCount; }
   RankedSuggestion** workingCandidates() const { return state_.tables.working; }
-  RankedSuggestion** secondPassCandidates() const { return state_.tables.secondPass; }
-  RankedSuggestion** wordPredictionCandidates() const { return state_.tables.wordPrediction; }
-  RankedSuggestion** phraseCandidates() const { return state_.phraseCandidates; }
   BestNList& bestWords() { return state_.tables.bestWords; }
-  CacheCandidate* cacheCandidates() const { return state_.tables.cacheCandidates; }
   NextWordPrediction* nextWordTable() const { return state_.tables.nextWords; }
   RankedList& correctionList() { return state_.tables.correctionList; }
   RankedList& contextList() { return state_.tables.contextList; }
@@ -202,10 +203,6 @@ class PredictionCore : public EngineObject {
   EngineResult resetSecondPassCandidates();
   EngineResult resetWordPredictionCandidates();
   EngineResult resetPhraseCompletionCandidates();
-  // count records behind a new pointer array: 13 (reported) for a null address or count 0; 16
-  // (reported, nothing left allocated).
-  EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
-  void releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
   // The layout for the edit-distance matrix and the longest locale text; 18 for null.
   EngineResult setKeyMap(const KeyMap* keyMap);
   uint64_t longestLocaleText() const { return longestLocaleText_; }
@@ -223,14 +220,12 @@ class PredictionCore : public EngineObject {
   static bool isAllDigits(const char16_t* text);
   static bool isDigitsOrPoints(const char16_t* text);
 
-  ScoringParameters& scoringParameters() { return scoringParameters_; }
+  // The plain settings the candidate builders read.
+  CandidateSettings& candidateSettings() { return settings_; }
   TypedWordParameters& typedWordParameters() { return typedWordParameters_; }
-  int32_t& correctionParameters() { return correctionParameter_; }
   // Each answers the previous value.
   uint8_t setUseContextCandidates(uint8_t value);
   uint8_t setUseShortInputCacheWords(uint8_t value);
-  uint8_t setCompletionOptionA(uint8_t value);
-  uint8_t setCompletionOptionB(uint8_t value);
   EngineResult clearReplacementPairs();
   // 16 (reported) when the table cannot be filled; null or empty lists leave it empty.
   EngineResult setReplacementPairs(const ReplacementGroupList* groups);
@@ -244,22 +239,11 @@ class PredictionCore : public EngineObject {
   EngineResult saveAutoCorrectList();
   void setContextWeight(double weight) { appCategoryWeight_ = weight; }
   double contextWeight() const { return appCategoryWeight_; }
-  void setOption240Flag(uint8_t value) { option240_ = value; }
-  uint8_t option240Flag() const { return option240_; }
-  uint8_t completionOptionA() const { return completionOptionA_; }
-  uint8_t completionOptionB() const { return completionOptionB_; }
   // Numeric tokens are learned like words while set.
   void setNumericLearning(uint8_t value) { learnNumbers_ = value; }
   uint8_t numericLearning() const { return learnNumbers_; }
-  // The flag the suggestion scoring reads; on by default.
-  void setScoringFlag(uint8_t value) { scoringFlag_ = value; }
-  uint8_t scoringFlag() const { return scoringFlag_; }
-  // The item the suggestion scorer looks up in the replacement-pair table.
-  void setReplacementVariant(uint32_t variant) { replacementVariant_ = variant; }
-  uint32_t replacementVariant() const { return replacementVariant_; }
   EngineResult setAutoTextEnabled(uint8_t enabled);
   EngineResult setInputTypeOption(uint32_t value);
-  uint32_t inputTypeOption() const { return inputTypeOption_; }
   void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
   uint32_t languageOptionValue() const { return languageOptionValue_; }
   uint8_t useContextCandidates() const { return useContextCandidates_; }
@@ -447,48 +431,9 @@ class PredictionCore : public EngineObject {
   PhraseCompletionPair* phrasePairs() const { return state_.phrasePairs; }
   uint64_t phrasePairCount() const { return state_.phrasePairCount; }
   uint64_t phrasePairsKept() const { return state_.phrasePairsKept; }
-  void setAllContexts(uint8_t value) { allContexts_ = value; }
-  uint8_t allContexts() const { return allContexts_; }
 
-  // Conversion working state (PredictionCoreConversion.cpp).
-  EngineResult initConversionState();
-  EngineResult createConversionCandidates();
-  EngineResult createPhraseSlots();
-  EngineResult resetConversionInput();
-  EngineResult resetPhraseSlots(uint64_t first);
-  EngineResult resetConversionState();
-  EngineResult freePhraseSlots();
-  EngineResult freeAlphabeticPhraseSlots(uint64_t count);
-  EngineResult releaseConversionState();
-  EngineResult releaseConversionStateKeepingJapaneseSlots(uint64_t count);
-  EngineResult releaseConversionCandidates();
-  EngineResult resetConversionCandidates();
-  EngineResult createSentenceCandidates();
-  EngineResult releaseSentenceCandidates();
-  EngineResult resetSentenceCandidates();
-  EngineResult createSentenceLattice();
-  EngineResult freeSentenceLattice();
-  EngineResult resetSentenceLattice(uint64_t column);
-  // From the column on every column cleared, none in use; the list (when given) emptied.
-  EngineResult resetSentenceLattice(uint64_t column, SentenceCandidateList* list);
-  // How many of the first n segments still have their texts in the slots of the same positions,
-  // so that the paths found there can be kept; 0 while the slots were built for at most one
-  // segment. 1, or 0 when a comparison fails.
-  EngineResult countMatchingSlotTexts(const SegmentArray& segments, uint64_t n, uint64_t* count);
-  EngineResult countMatchingJapaneseSlotTexts(const SegmentArray& segments, uint64_t n,
-                                              uint64_t* count);
-  // Frees the slot set that does not suit the current input and makes the one that does.
-  EngineResult matchPhraseSlotsToInput();
-  bool japaneseInput();
-  PhraseSlot* chinesePhraseSlots() const { return state_.chinesePhraseSlots; }
-  PhraseSlot* japanesePhraseSlots() const { return state_.japanesePhraseSlots; }
-  uint64_t phraseSlotCount() const { return state_.phraseSlotCount; }
-  void setPhraseSlotCount(uint64_t count) { state_.phraseSlotCount = count; }
-  RankedSuggestion** conversionCandidates() const { return state_.conversionCandidates; }
-  RankedSuggestion** sentenceCandidates() const { return state_.sentenceCandidates; }
-  uint16_t sentenceCandidateCount() const { return state_.sentenceCandidateCount; }
-  SentenceLattice* sentenceLattice() const { return state_.sentenceLattice; }
-  ConversionInput& conversionInput() { return state_.conversionInput; }
+  // The operations on the conversion part of the builders' working state.
+  ConversionWorkingState& conversionWorkingState() { return conversion_; }
 
   // Suggestion sources (engine/candidates).
   // Every "*.mcp" of the folder into the pattern table: 110 for a null folder, else the first
@@ -518,10 +463,6 @@ class PredictionCore : public EngineObject {
   ConversionCandidateState& conversionState() { return state_.conversion; }
   double secondContextWeight() const { return otherCategoryWeight_; }
 
-  // Whether the first page of a romaji reading of one plain word looks the reading up when the
-  // converter finds nothing.
-  void setSingleReadingOption(uint8_t value) { singleReadingOption_ = value; }
-  uint8_t singleReadingOption() const { return singleReadingOption_; }
   uint16_t contextPassCount() const { return state_.contextPassCount; }
 
   // Typed keys (count of them) converted as the sentence converter's convertReadingToSentence
@@ -604,37 +545,26 @@ class PredictionCore : public EngineObject {
                                      uint64_t* added);
   EngineResult expandConversions(const PageRequest& page, uint64_t* extra);
 
-  void releaseTables(CandidateTables* tables);
-  EngineResult createTables(CandidateTables* tables);
-  EngineResult createSharedTables(CandidateTables* tables);
   EngineResult upperCaseWhole(char16_t* text, uint64_t* length, uint64_t capacity);
-  EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
   EngineResult promote(uint16_t count, RankedSuggestion** array, bool korean);
 
   ZOMPalContext palContext_;
 
   // The builders' working state.
   BuilderState state_;
+  ConversionWorkingState conversion_{state_, words_, cjkBridge_};
 
   // Candidate settings.
   AutoCorrectList autoCorrectList_;
   ReplacementPairTable replacementPairs_;
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
   const KeyMap* keyMap_ = nullptr;
-  ScoringParameters scoringParameters_;
+  CandidateSettings settings_;
   TypedWordParameters typedWordParameters_;
-  int32_t correctionParameter_ = 0;
   uint8_t useContextCandidates_ = 1;
   uint8_t useShortInputCacheWords_ = 1;
-  uint8_t completionOptionA_ = 1;
-  uint8_t completionOptionB_ = 1;
-  uint8_t option240_ = 1;
-  uint8_t scoringFlag_ = 1;
-  uint32_t replacementVariant_ = 0;
   uint8_t autoTextEnabled_ = 0;
-  uint32_t inputTypeOption_ = 0;
   uint32_t languageOptionValue_ = 0;
-  uint8_t allContexts_ = 1;
   uint32_t suggestionCounters_[2] = {0, 0};
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];
@@ -671,7 +601,6 @@ class PredictionCore : public EngineObject {
   uint8_t learnNumbers_ = 0;
   uint8_t searchMode_ = 0;
   uint8_t suggestionOption_ = 0;
-  uint8_t singleReadingOption_ = 0;
 
   // Sentence-start context.
   uint8_t atSentenceStart_ = 0;

@@ -469,13 +469,13 @@ EngineResult PredictionCore::writeTraceBack(InputRecord* input, CandidateRequest
   if (first == nullptr) return reported(kResultMissingObject, __LINE__);
   if (first->text.length() >= kMaxTracedWordUnits) return kResultInputTooLong;
   clearTypedInput(input);
-  resetPhraseSlots(0);
+  conversionWorkingState().resetPhraseSlots(0);
   EngineResult result = writeKeysBack(input, first->text);
   if (result != kResultSuccess) return result;
   input->keyCursor = first->text.length();
   input->compositionState = kCompositionTyping;
   if ((request->flags & kRequestTraceAnchor) != 0) input->prefixLength = first->text.length();
-  resetConversionState();
+  conversionWorkingState().resetConversionState();
   return candidateBuilders().resetSegmentation(*this, input, input->keepSegmentation);
 }
 
@@ -539,7 +539,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
     return reported(kResultMissingObject, __LINE__);
   CandidateBuilders& builders = candidateBuilders();
   if (!isSentenceType(type)) {
-    if (input->keepSegmentation != 0) resetSentenceCandidates();
+    if (input->keepSegmentation != 0) conversionWorkingState().resetSentenceCandidates();
     input->keepSegmentation = 0;
   }
   TemporarySentences temporary;
@@ -551,7 +551,7 @@ EngineResult PredictionCore::convertCandidates(BuildContext& context, TokenNode*
       input->keepSegmentation == 0) {
     result = builders.convertSentenceLattice(*this, input, &temporary.list);
   } else if (input->compositionType == 6 && request->page == 0) {
-    resetSentenceCandidates();
+    conversionWorkingState().resetSentenceCandidates();
     result = builders.reconvertSentence(*this, input);
     if (result == kResultSuccess) result = writeSentenceBack(input, type);
   }

@@ -328,19 +328,19 @@ EngineResult PredictionCore::rescoreByContext(WordId previous, RankedSuggestion*
     SuggestionWord& word = array[i]->word;
     const WordId following = array[i]->followingWord.wordId;
     uint16_t pair = 0;
-    EngineResult result = dictionaryManager()->getPairCount(previous, word.wordId, context,
-                                                            kPairKind, allContexts_, &pair);
+    EngineResult result = dictionaryManager()->getPairCount(
+        previous, word.wordId, context, kPairKind, settings_.allContexts, &pair);
     if (countAnswerStops(result)) return result;
     const double saved = word.score;
     double score = pair;
     if (following != 0 && pair != 0) {
       uint16_t next = 0;
       result = dictionaryManager()->getPairCount(word.wordId, following, context, kPairKind,
-                                                 allContexts_, &next);
+                                                 settings_.allContexts, &next);
       if (countAnswerStops(result)) return result;
       uint16_t triple = 0;
       result = dictionaryManager()->getTripleCount(previous, word.wordId, following, context,
-                                                   kTripleKind, allContexts_, &triple);
+                                                   kTripleKind, settings_.allContexts, &triple);
       if (countAnswerStops(result)) return result;
       score += static_cast<double>(next) + static_cast<double>(triple);
     }
@@ -361,7 +361,7 @@ EngineResult PredictionCore::rescoreByPairs(RankedSuggestion** array, uint16_t c
     uint16_t pair = 0;
     const EngineResult result = dictionaryManager()->getPairCount(
         candidate.word.wordId, candidate.followingWord.wordId, static_cast<uint32_t>(appCategory_),
-        kPairKind, allContexts_, &pair);
+        kPairKind, settings_.allContexts, &pair);
     if (countAnswerStops(result)) return result;
     candidate.word.score = pair;
   }

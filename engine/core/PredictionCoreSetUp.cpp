@@ -23,89 +23,10 @@ namespace {
 
 constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
 
-void swapLists(RankedList& a, RankedList& b) {
-  std::swap(a.head, b.head);
-  std::swap(a.tail, b.tail);
-  std::swap(a.count, b.count);
-  std::swap(a.capacity, b.capacity);
-  std::swap(a.frozenCount, b.frozenCount);
-}
-
 }  // namespace
 
-void CandidateTables::swap(CandidateTables& other) noexcept {
-  std::swap(capacity, other.capacity);
-  std::swap(halfCapacity, other.halfCapacity);
-  std::swap(combinedCount, other.combinedCount);
-  std::swap(working, other.working);
-  std::swap(secondPass, other.secondPass);
-  std::swap(wordPrediction, other.wordPrediction);
-  std::swap(bestWords, other.bestWords);
-  std::swap(cacheCandidates, other.cacheCandidates);
-  std::swap(nextWords, other.nextWords);
-  swapLists(correctionList, other.correctionList);
-  swapLists(contextList, other.contextList);
-}
-
-EngineResult PredictionCore::createRankedSuggestionArray(RankedSuggestion*** array,
-                                                         uint64_t count) {
-  if (array == nullptr || count == 0) return reported(kResultBadArgument, __LINE__);
-  *array = new (kEngineAlloc) RankedSuggestion*[count];
-  if (*array == nullptr) return reported(kResultOutOfMemory, __LINE__);
-  std::fill(*array, *array + count, nullptr);
-  for (uint64_t i = 0; i < count; ++i) {
-    (*array)[i] = new (kEngineAlloc) RankedSuggestion();
-    if ((*array)[i] == nullptr) {
-      releaseRankedSuggestionArray(array, count);
-      return reported(kResultOutOfMemory, __LINE__);
-    }
-  }
-  return kResultSuccess;
-}
-
-void PredictionCore::releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) {
-  if (array == nullptr || *array == nullptr) return;
-  for (uint64_t i = 0; i < count; ++i) delete (*array)[i];
-  delete[] * array;
-  *array = nullptr;
-}
-
-EngineResult PredictionCore::createSharedTables(CandidateTables* tables) {
-  if (tables->combinedCount == 0) return reported(kResultBadArgument, __LINE__);
-  if (tables->bestWords.init(tables->combinedCount) != kResultSuccess)
-    return reported(kResultOutOfMemory, __LINE__);
-  tables->cacheCandidates = engineAllocateZeroed<CacheCandidate>(tables->combinedCount);
-  tables->nextWords = engineAllocateZeroed<NextWordPrediction>(kNextWordTableSize);
-  if (tables->cacheCandidates == nullptr || tables->nextWords == nullptr)
-    return reported(kResultOutOfMemory, __LINE__);
-  EngineResult result = tables->correctionList.create(tables->halfCapacity[0]);
-  if (result == kResultSuccess) result = tables->contextList.create(tables->halfCapacity[1]);
-  return result == kResultSuccess ? result : reported(result, __LINE__);
-}
-
-EngineResult PredictionCore::createTables(CandidateTables* tables) {
-  for (RankedSuggestion*** array :
-       {&tables->working, &tables->secondPass, &tables->wordPrediction}) {
-    const EngineResult result = createRankedSuggestionArray(array, tables->capacity);
-    if (result != kResultSuccess) return result;
-  }
-  return createSharedTables(tables);
-}
-
-void PredictionCore::releaseTables(CandidateTables* tables) {
-  for (RankedSuggestion*** array : {&tables->working, &tables->secondPass, &tables->wordPrediction})
-    releaseRankedSuggestionArray(array, tables->capacity);
-  std::free(tables->cacheCandidates);
-  tables->cacheCandidates = nullptr;
-  std::free(tables->nextWords);
-  tables->nextWords = nullptr;
-  tables->bestWords.release();
-  tables->correctionList.destroy();
-  tables->contextList.destroy();
-}
-
 EngineResult PredictionCore::createCandidateTables() {
-  EngineResult result = createTables(&state_.tables);
+  EngineResult result = state_.tables.create();
   if (result != kResultSuccess) return result;
   autoCorrectList_.init();
   if (editDistanceMatrix_ == nullptr) {
@@ -127,16 +48,17 @@ EngineResult PredictionCore::resizeCandidateTables(uint16_t capacity) {
   fresh.capacity = capacity;
   fresh.halfCapacity[0] = fresh.halfCapacity[1] = capacity / 2;
   fresh.combinedCount = static_cast<uint16_t>(capacity * 2);
-  const EngineResult result = createTables(&fresh);
+  const EngineResult result = fresh.create();
   if (result != kResultSuccess) {
-    releaseTables(&fresh);
+    fresh.release();
     return result;
   }
   releaseRankedSuggestionArray(&state_.phraseCandidates, state_.tables.capacity);
-  releaseConversionCandidates();
-  releaseSentenceCandidates();
+  ConversionWorkingState& conversion = conversionWorkingState();
+  conversion.releaseConversionCandidates();
+  conversion.releaseSentenceCandidates();
   state_.tables.swap(fresh);
-  releaseTables(&fresh);
+  fresh.release();
   return kResultSuccess;
 }
 
@@ -285,14 +207,6 @@ uint8_t PredictionCore::setUseShortInputCacheWords(uint8_t value) {
   return std::exchange(useShortInputCacheWords_, value);
 }
 
-uint8_t PredictionCore::setCompletionOptionA(uint8_t value) {
-  return std::exchange(completionOptionA_, value);
-}
-
-uint8_t PredictionCore::setCompletionOptionB(uint8_t value) {
-  return std::exchange(completionOptionB_, value);
-}
-
 EngineResult PredictionCore::clearReplacementPairs() {
   replacementPairs_.clear();
   return kResultSuccess;
@@ -339,7 +253,7 @@ EngineResult PredictionCore::setAutoTextEnabled(uint8_t enabled) {
 
 EngineResult PredictionCore::setInputTypeOption(uint32_t value) {
   // The conversion builders read the core's copy.
-  inputTypeOption_ = value;
+  settings_.inputTypeOption = value;
   return kResultSuccess;
 }
 

@@ -1,9 +1,12 @@
 #include "engine/core/RankedSuggestion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "EngineAllocation.h"
+#include "EngineStatus.h"
 #include "TraceOutput.h"
 #include "UnicodeText.h"
 #include "UtfConversion.h"
@@ -114,6 +117,29 @@ int RankedSuggestion::matchesDictionaryIds(uint8_t* wordSlot, uint8_t* following
     }
   }
   return 1;
+}
+
+EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) {
+  constexpr auto reported = reportedBy<kStatusModulePredictionCore>;
+  if (array == nullptr || count == 0) return reported(kResultBadArgument, __LINE__);
+  *array = new (kEngineAlloc) RankedSuggestion*[count];
+  if (*array == nullptr) return reported(kResultOutOfMemory, __LINE__);
+  std::fill(*array, *array + count, nullptr);
+  for (uint64_t i = 0; i < count; ++i) {
+    (*array)[i] = new (kEngineAlloc) RankedSuggestion();
+    if ((*array)[i] == nullptr) {
+      releaseRankedSuggestionArray(array, count);
+      return reported(kResultOutOfMemory, __LINE__);
+    }
+  }
+  return kResultSuccess;
+}
+
+void releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) {
+  if (array == nullptr || *array == nullptr) return;
+  for (uint64_t i = 0; i < count; ++i) delete (*array)[i];
+  delete[] * array;
+  *array = nullptr;
 }
 
 EngineResult resetRankedSuggestions(RankedSuggestion** array, uint64_t count) {

@@ -87,6 +87,11 @@ struct PhraseCompletionPair {
   SuggestionWord followingWord;
 };
 
+// count records behind a new pointer array: 13 (reported) for a null address or count 0; 16
+// (reported, nothing left allocated).
+EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
+// Deletes the records and the array and nulls *array; nothing for a null array.
+void releaseRankedSuggestionArray(RankedSuggestion*** array, uint64_t count);
 // Resets each record from the last to the first; 1.
 EngineResult resetRankedSuggestions(RankedSuggestion** array, uint64_t count);
 void resetRankedSuggestionRange(RankedSuggestion** array, uint64_t from, uint64_t to);

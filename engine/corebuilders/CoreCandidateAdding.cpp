@@ -33,11 +33,6 @@ EngineResult CoreCandidateReranking::fillKoreanCandidateText(RankedSuggestion* c
   return core_.fillKoreanCandidateText(candidate);
 }
 
-EngineResult CoreCandidateReranking::createRankedSuggestionArray(RankedSuggestion*** array,
-                                                                 uint64_t count) {
-  return core_.createRankedSuggestionArray(array, count);
-}
-
 EngineResult CoreCandidateReranking::growPhrasePairs(uint64_t count) {
   return core_.growPhrasePairs(count);
 }

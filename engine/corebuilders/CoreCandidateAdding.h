@@ -35,7 +35,6 @@ class CoreCandidateReranking final : private CandidateRerankingSteps, public Can
   EngineResult prepareCandidate(const SuggestionPassRequest& request,
                                 RankedSuggestion* candidate) override;
   EngineResult fillKoreanCandidateText(RankedSuggestion* candidate) override;
-  EngineResult createRankedSuggestionArray(RankedSuggestion*** array, uint64_t count) override;
   EngineResult growPhrasePairs(uint64_t count) override;
   EngineResult resetPhraseCompletionCandidates() override;
   EngineResult runSuggestionPass(const SuggestionPassArgs& args, uint16_t* count) override;

@@ -5,11 +5,12 @@
 #include "engine/corebuilders/CoreSuggestionServices.h"
 
 CoreContextPredictions::CoreContextPredictions(PredictionCore& core)
-    : ContextPredictions(core.builderState(),
-                         {core.words(), core.dictionarySetManager(), coreNgramServices(core),
-                          core.currentInputType(), core.scoringParameters().option100 != 0,
-                          core.sentenceStartWordId(), core.oneContextWord()},
-                         *this),
+    : ContextPredictions(
+          core.builderState(),
+          {core.words(), core.dictionarySetManager(), coreNgramServices(core),
+           core.currentInputType(), core.candidateSettings().scoringParameters.option100 != 0,
+           core.sentenceStartWordId(), core.oneContextWord()},
+          *this),
       core_(core) {}
 
 EngineResult CoreContextPredictions::collectCacheCandidates(const CacheCollection& collection,

@@ -8,8 +8,9 @@ CoreConversionContextPredictions::CoreConversionContextPredictions(PredictionCor
     : CoreCandidateArraySteps<ConversionContextSteps>(core),
       ConversionContextPredictions(
           core.builderState(),
-          {core.words(), core.cjkBridge(), core.currentInputType(), core.inputTypeOption(),
-           core.sentenceStartWordId(), core.atSentenceStart(), core.oneContextWord()},
+          {core.words(), core.cjkBridge(), core.currentInputType(),
+           core.candidateSettings().inputTypeOption, core.sentenceStartWordId(),
+           core.atSentenceStart(), core.oneContextWord()},
           *this) {}
 
 EngineResult CoreConversionContextPredictions::applyNgramBoosts(

@@ -16,8 +16,8 @@ ConversionBuildServices coreBuildServices(PredictionCore& core) {
            core.secondContextWeight()},
           core.currentInputType(),
           core.searchMode(),
-          core.singleReadingOption(),
-          core.inputTypeOption()};
+          core.candidateSettings().singleReadingOption,
+          core.candidateSettings().inputTypeOption};
 }
 
 template <typename Steps>
@@ -32,7 +32,7 @@ EngineResult CoreConversionSteps<Steps>::resetCandidates() {
 
 template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::createConversionCandidates() {
-  return core_.createConversionCandidates();
+  return core_.conversionWorkingState().createConversionCandidates();
 }
 
 template <typename Steps>
@@ -120,17 +120,18 @@ EngineResult CoreConversionSteps<Steps>::preparePhraseSearch(PhraseSlotSet set,
   if (!phraseNormaliser(core_.dictionarySetManager(), dictionaryId, normaliser)) {
     return kResultFalse;
   }
-  const EngineResult slotsMade = core_.matchPhraseSlotsToInput();
+  ConversionWorkingState& conversion = core_.conversionWorkingState();
+  const EngineResult slotsMade = conversion.matchPhraseSlotsToInput();
   if (slotsMade != kResultSuccess) return slotsMade;
   const bool japanese = set == PhraseSlotSet::kJapanese;
-  if ((japanese ? core_.japanesePhraseSlots() : core_.chinesePhraseSlots()) == nullptr) {
+  if ((japanese ? conversion.japanesePhraseSlots() : conversion.chinesePhraseSlots()) == nullptr) {
     return kResultFalse;
   }
-  const EngineResult counted = japanese
-                                   ? core_.countMatchingJapaneseSlotTexts(segments, n, reusable)
-                                   : core_.countMatchingSlotTexts(segments, n, reusable);
+  const EngineResult counted =
+      japanese ? conversion.countMatchingJapaneseSlotTexts(segments, n, reusable)
+               : conversion.countMatchingSlotTexts(segments, n, reusable);
   if (counted != kResultSuccess) return counted;
-  if (*reusable != n) core_.resetPhraseSlots(*reusable);
+  if (*reusable != n) conversion.resetPhraseSlots(*reusable);
   return kResultSuccess;
 }
 

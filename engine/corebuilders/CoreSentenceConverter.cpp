@@ -4,7 +4,8 @@
 #include "engine/corebuilders/CoreConversionScoring.h"
 
 CoreSentenceConverter::CoreSentenceConverter(PredictionCore& core)
-    : SentenceConverter({core.sentenceLattice(), core.sentenceMatchState(), core.conversionState()},
+    : SentenceConverter({core.conversionWorkingState().sentenceLattice(), core.sentenceMatchState(),
+                         core.conversionState()},
                         {*this, core.cjkBridge(), core.dictionaryManager(), core.currentInputType(),
                          core.words().currentLanguageId()}),
       core_(core) {}

@@ -9,7 +9,7 @@
 CoreSuggestionGeneration::CoreSuggestionGeneration(PredictionCore& core)
     : SuggestionGeneration(core.builderState(),
                            {core.words(), core.languages(), core.navigation(),
-                            coreNgramServices(core), core.correctionParameters()},
+                            coreNgramServices(core), core.candidateSettings().correctionParameters},
                            *this),
       core_(core) {}
 
@@ -37,7 +37,7 @@ EngineResult CoreSuggestionGeneration::runReadingSuggestionPass(const Suggestion
 }
 
 uint8_t CoreSuggestionGeneration::setCompletionOptionA(uint8_t value) {
-  return core_.setCompletionOptionA(value);
+  return core_.candidateSettings().setCompletionOptionA(value);
 }
 
 WordId CoreSuggestionGeneration::sentenceStartWordId() { return core_.sentenceStartWordId(); }

@@ -10,9 +10,10 @@ CoreSuggestionPass::CoreSuggestionPass(PredictionCore& core)
       SuggestionPass(
           core.builderState(),
           {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
-           core.requestState(), coreAutoCorrectServices(core), core.correctionParameters(),
-           core.typedWordParameters().addUnknownWord, core.completionOptionA(),
-           core.completionOptionB(), core.useContextCandidates(), core.useShortInputCacheWords()},
+           core.requestState(), coreAutoCorrectServices(core),
+           core.candidateSettings().correctionParameters, core.typedWordParameters().addUnknownWord,
+           core.candidateSettings().completionOptionA, core.candidateSettings().completionOptionB,
+           core.useContextCandidates(), core.useShortInputCacheWords()},
           *this) {}
 
 bool CoreSuggestionPass::suppressesSuggestions(uint8_t languageId) {
@@ -29,7 +30,7 @@ EngineResult CoreSuggestionPass::updateSentenceStartContext(TokenNode* previous,
 }
 
 LengthRankingSettings CoreSuggestionPass::keyedLengthSettings() {
-  return CandidateReranking::keyedLengthSettings(core_.scoringParameters());
+  return CandidateReranking::keyedLengthSettings(core_.candidateSettings().scoringParameters);
 }
 
 EngineResult CoreSuggestionPass::addContextPredictions(const ContextPredictionRequest& request,

@@ -6,7 +6,7 @@
 CoreWordPredictionOperations::CoreWordPredictionOperations(PredictionCore& core)
     : WordPredictionOperations(core.builderState(),
                                {core.words(), core.dictionaryManager(), core.localeRegistry(),
-                                core.appCategory(), core.allContexts()},
+                                core.appCategory(), core.candidateSettings().allContexts},
                                *this),
       core_(core),
       split_(core) {}

@@ -7,8 +7,9 @@ CoreWordSplitPrediction::CoreWordSplitPrediction(PredictionCore& core)
     : WordSplitPrediction(
           core.builderState(),
           {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
-           core.autoCorrectList(), core.requestState(), core.correctionParameters(),
-           core.typedWordParameters().addUnknownWord, core.appCategory(), core.allContexts()},
+           core.autoCorrectList(), core.requestState(),
+           core.candidateSettings().correctionParameters, core.typedWordParameters().addUnknownWord,
+           core.appCategory(), core.candidateSettings().allContexts},
           *this),
       core_(core) {}
 

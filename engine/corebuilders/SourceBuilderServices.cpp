@@ -139,8 +139,9 @@ EngineResult SourceBuilderServices::collectLanguageCompletions(
     typed_.assign(completion.text, completion.length);
     ResultIdRecord user;
     const EngineResult result = manager->collectCompletionsForLanguage(
-        typed_.c_str(), typed_.size(), completion.lineBreak, core.completionOptionA(),
-        core.completionOptionB(), &lists_, &user, completion.languageId, nullptr, nullptr);
+        typed_.c_str(), typed_.size(), completion.lineBreak,
+        core.candidateSettings().completionOptionA, core.candidateSettings().completionOptionB,
+        &lists_, &user, completion.languageId, nullptr, nullptr);
     if (result != kResultSuccess) return result;
     if (user.ids != nullptr) userIds_.assign(user.ids, user.ids + user.count);
     std::sort(userIds_.begin(), userIds_.end());

@@ -240,7 +240,7 @@ TEST_F(ChineseBuilderTest, AReadingOfMoreThanFifteenSegmentsConvertsItsFirstOnes
     EXPECT_NE(std::find(page.begin(), page.end(), u"西"), page.end());
     EXPECT_LE(core_.conversionState().conversionInput.length(), 30u);
     ASSERT_EQ(build(input.get(), request(1, 3)), kResultSuccess);
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
   }
 }
 
@@ -299,7 +299,7 @@ TEST_F(ChineseBuilderTest, LetterPredictionsOnlyOnTheFirstPageOfPinyin) {
                         {"one key that is a whole phrase key", u"e", 0, kBuild, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     builders_.letterRequests = 0;
     auto input = typed(c.keys);
     build(input.get(), request(c.page, 2, c.flags));
@@ -323,7 +323,7 @@ TEST_F(ChineseBuilderTest, ConvertedPrefixBecomesContextWordsAndTheLinkIsRestore
   std::unique_ptr<TokenNode> context(newTokenNode(token));
   for (const std::u16string prefix : {u"中", u"中國"}) {
     SCOPED_TRACE(std::string(prefix.size() == 1 ? "one" : "two") + " characters");
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     TokenNode* first = nullptr;
     TokenNode* second = nullptr;
     uint16_t nodes = 0;
@@ -363,7 +363,7 @@ TEST_F(ChineseBuilderTest, TheCallersLinkIsRestoredWhenMemoryRunsOut) {
   const auto allowOnly = [](std::size_t, void* left) { return (*static_cast<int*>(left))-- > 0; };
   bool completed = false;
   for (int allowed = 0; allowed < 30; ++allowed) {
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     auto input = typed(u"xian", u"中國");
     CandidateRequest r = request(0);
     clear();
@@ -427,7 +427,7 @@ TEST_F(ChineseBuilderTest, LargeListsAreCutToTheSelectionLimitOfSixtyOrLess) {
                         {"limit 61: the whole list is ordered", 61, 150 - 61}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     ConversionCandidateState& state = core_.conversionState();
     for (uint32_t i = 0; i < 150; ++i) {
       WordCandidate candidate = phrase({2 + i % 6, 2 + (i / 6) % 6, 2 + (i / 36) % 6});
@@ -466,7 +466,7 @@ TEST_F(ChineseBuilderTest, KeysOfNoSegmentGiveEnglishWordsOnlyWhileMixing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     ASSERT_NO_FATAL_FAILURE(mixEnglish(c.mixing));
     auto input = typed(c.keys);
     EXPECT_EQ(build(input.get(), request(0, c.pageSize)), c.result);
@@ -523,7 +523,7 @@ TEST_F(ChineseBuilderTest, ZhuyinSentenceInputNeverOffersSegmentation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     ASSERT_NO_FATAL_FAILURE(bestSentence(c.type, c.keys, c.syllables));
     auto input = typed(c.keys);
     ASSERT_EQ(build(input.get(), request(0, 5)), kResultSuccess);

@@ -75,7 +75,7 @@ class ChineseSegmentationDefaultDataTest : public testing::Test {
               kResultSuccess);
   }
   std::vector<SlotEntry> slot(uint64_t position) {
-    const PhraseSlot& s = prediction_->chinesePhraseSlots()[position];
+    const PhraseSlot& s = prediction_->conversionWorkingState().chinesePhraseSlots()[position];
     std::vector<SlotEntry> out;
     for (uint64_t e = 0; e < s.entryCount; ++e)
       out.push_back({s.entries.chinese[e].score, s.entries.chinese[e].text});
@@ -121,7 +121,7 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   EXPECT_EQ(first.text(0).substr(0, 2), u"我们");
   EXPECT_EQ(first.text(0).substr(4), u"中国人");
   EXPECT_EQ(first.list[0]->readingLength, seven->keyCursor);
-  EXPECT_EQ(prediction_->phraseSlotCount(), 7u);
+  EXPECT_EQ(prediction_->conversionWorkingState().phraseSlotCount(), 7u);
   for (uint64_t p = 0; p < 7; ++p) {
     const std::vector<SlotEntry> entries = slot(p);
     ASSERT_FALSE(entries.empty()) << "slot " << p << " filled before the paths through it";
@@ -141,7 +141,8 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   std::vector<std::vector<SlotEntry>> before;
   for (uint64_t p = 0; p < 7; ++p) before.push_back(slot(p));
   // A mark in a kept slot shows that the next request reuses it instead of converting again.
-  char16_t* marked = prediction_->chinesePhraseSlots()[3].entries.chinese[0].text;
+  char16_t* marked =
+      prediction_->conversionWorkingState().chinesePhraseSlots()[3].entries.chinese[0].text;
   marked[0] = u'标';
   before[3][0].text = marked;
 
@@ -151,7 +152,7 @@ TEST_F(ChineseSegmentationDefaultDataTest, SevenSyllablesThenAnEighthReusingTheS
   ASSERT_EQ(CoreChineseCandidateBuilder(*prediction_)
                 .buildSegmentationCandidate(eight.get(), kChinese, &second.list),
             kResultSuccess);
-  EXPECT_EQ(prediction_->phraseSlotCount(), 8u);
+  EXPECT_EQ(prediction_->conversionWorkingState().phraseSlotCount(), 8u);
   for (uint64_t p = 0; p < 7; ++p) EXPECT_EQ(slot(p), before[p]) << "slot " << p << " reused";
   EXPECT_FALSE(slot(7).empty());
   ASSERT_EQ(second.text(0).size(), 8u);
@@ -178,7 +179,7 @@ TEST_F(ChineseSegmentationDefaultDataTest, LongInputsUseTheirFirstTwentySyllable
             kResultSuccess);
   ASSERT_EQ(out.list.size(), 1u);
   EXPECT_EQ(out.text(0).size(), 20u);
-  EXPECT_EQ(prediction_->phraseSlotCount(), 20u);
+  EXPECT_EQ(prediction_->conversionWorkingState().phraseSlotCount(), 20u);
 }
 
 // A word the user has learned that the phrase tables also hold is a candidate of both; a window

@@ -118,10 +118,10 @@ TEST_F(ElisionSplitTest, NothingIsSplitWhereTheSplitDoesNotApply) {
       {"error correction off", {{1, u"lhomme"}}, 0},
   };
   for (const Case& c : cases) {
-    core().correctionParameters() = c.correction;
+    core().candidateSettings().correctionParameters = c.correction;
     EXPECT_TRUE(split(c.chain, 1).empty()) << c.name;
   }
-  core().correctionParameters() = 1;
+  core().candidateSettings().correctionParameters = 1;
   uint16_t count = 0;
   int32_t counter = 0;
   EXPECT_EQ(CoreWordSplitPrediction(core()).addElisionSplitCandidate(

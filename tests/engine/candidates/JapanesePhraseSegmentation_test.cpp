@@ -119,8 +119,8 @@ class JapaneseSegmentationTest : public ConversionCore {
     DictionaryBase* dictionaries[] = {&japanese_};
     ASSERT_EQ(core_.setLanguageModules(dictionaries, ids_, 1), kResultSuccess);
     ASSERT_EQ(core_.setLanguageList(ids_, 1, 0), kResultSuccess);
-    ASSERT_EQ(core_.matchPhraseSlotsToInput(), kResultSuccess);
-    ASSERT_NE(core_.japanesePhraseSlots(), nullptr);
+    ASSERT_EQ(core_.conversionWorkingState().matchPhraseSlotsToInput(), kResultSuccess);
+    ASSERT_NE(core_.conversionWorkingState().japanesePhraseSlots(), nullptr);
   }
   void TearDown() override {
     for (SuggestionEntry* entry : list_) delete entry;
@@ -129,7 +129,7 @@ class JapaneseSegmentationTest : public ConversionCore {
   }
   // Slot 0 holds the path "私"; slot 1 the given entries after it, best first.
   void fillSlots(const std::vector<std::pair<std::u16string, double>>& last) {
-    PhraseSlot* slots = core_.japanesePhraseSlots();
+    PhraseSlot* slots = core_.conversionWorkingState().japanesePhraseSlots();
     for (int s = 0; s < 2; ++s) {
       if (slots[s].entries.japanese == nullptr) {
         slots[s].entries.japanese = static_cast<JapaneseSlotEntry*>(
@@ -207,7 +207,7 @@ TEST_F(JapaneseSegmentationTest, BestPathsOfTheLastSlot) {
     const std::vector<std::u16string> all = texts();
     EXPECT_EQ(std::vector<std::u16string>(all.begin() + c.before.size(), all.end()), c.added);
     for (size_t i = c.before.size(); i < list_.size(); ++i) EXPECT_EQ(list_[i]->kind, 11);
-    EXPECT_EQ(core_.phraseSlotCount(), 2u);
+    EXPECT_EQ(core_.conversionWorkingState().phraseSlotCount(), 2u);
   }
 }
 

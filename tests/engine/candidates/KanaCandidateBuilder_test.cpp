@@ -105,7 +105,7 @@ class KanaBuilderTest : public ConversionCore {
     list_.clear();
   }
   void newInput() {
-    core_.resetConversionState();
+    core_.conversionWorkingState().resetConversionState();
     core_.sourceState().candidatePages.clear();
     core_.sourceState().candidatePageCount = 0;
     core_.sourceState().requestFlags = 0;

@@ -129,7 +129,7 @@ class SplitWorld {
     EXPECT_EQ(core_.setLanguageList(&languageId_, 1, 1), kResultSuccess);
     EXPECT_EQ(core_.createCandidateTables(), kResultSuccess);
     EXPECT_EQ(core_.setKeyMap(&setup_.keyMap()), kResultSuccess);
-    core_.correctionParameters() = 1;
+    core_.candidateSettings().correctionParameters = 1;
     core_.passState().requestFlag29 = 1;
     core_.setCandidateBuilders(&builders_);
   }

@@ -146,11 +146,11 @@ TEST_F(WordSplitPassTest, LimitsLeaveTheStateAndStopsDropIt) {
   for (const Case& c : cases) {
     world_.core().resetWordPredictionState();
     world_.setLanguage(splittest::kEnglish);
-    world_.core().correctionParameters() = 1;
+    world_.core().candidateSettings().correctionParameters = 1;
     for (const char16_t* typed : {u"t", u"to", u"toh", u"tohi", u"tohis"}) type(typed);
     ASSERT_EQ(state().typedLength, 5u) << c.name;
     world_.setLanguage(c.language);
-    world_.core().correctionParameters() = c.correction;
+    world_.core().candidateSettings().correctionParameters = c.correction;
     const Offer offer = type(c.typed);
     EXPECT_EQ(offer.result, kResultSuccess) << c.name;
     EXPECT_TRUE(offer.texts.empty()) << c.name;

@@ -59,7 +59,7 @@ class SentenceConversionTest : public ConversionCore {
               kResultSuccess);
     ASSERT_EQ(bridge_.reloadData(), kResultSuccess);
     core_.setCjkBridge(&bridge_);
-    ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+    ASSERT_EQ(core_.conversionWorkingState().createSentenceLattice(), kResultSuccess);
   }
   void keys(const std::u16string& typed) {
     std::fill(std::begin(input_->keyBuffer), std::end(input_->keyBuffer), u'\0');

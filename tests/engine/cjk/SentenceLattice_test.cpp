@@ -79,7 +79,7 @@ class SentenceLatticeTest : public ConversionCore {
               kResultSuccess);
     core_.setCjkBridge(&bridge_);
     ASSERT_EQ(core_.currentInputType(), kInputTypePinyinSentence);
-    ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+    ASSERT_EQ(core_.conversionWorkingState().createSentenceLattice(), kResultSuccess);
   }
 
   // Types the keys one by one, extending the lattice after each: the last result.
@@ -95,7 +95,9 @@ class SentenceLatticeTest : public ConversionCore {
     }
     return result;
   }
-  const LatticeColumn& column(uint64_t i) { return core_.sentenceLattice()->columns[i]; }
+  const LatticeColumn& column(uint64_t i) {
+    return core_.conversionWorkingState().sentenceLattice()->columns[i];
+  }
   std::u16string best() {
     const SentenceCandidateList& s = core_.sentenceList();
     return s.empty() ? u"" : std::u16string(s[0]->text.data(), s[0]->text.length());
@@ -181,7 +183,7 @@ TEST_F(SentenceLatticeTest, ZhuyinWindowAndToneMarkRebuild) {
                           kLanguageTraditionalChinese),
             kResultSuccess);
   ASSERT_EQ(core_.currentInputType(), kInputTypeZhuyinSentence);
-  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  ASSERT_EQ(core_.conversionWorkingState().resetSentenceLattice(0), kResultSuccess);
   const std::u16string keys = u"abcdefgh";
   for (size_t s = 0; s < keys.size(); ++s) words_.phrases.insert({keys.substr(s), 1});
   for (size_t s = 0; s < keys.size(); ++s) words_.phrases.insert({keys.substr(s, 1), 1});
@@ -190,7 +192,7 @@ TEST_F(SentenceLatticeTest, ZhuyinWindowAndToneMarkRebuild) {
     EXPECT_EQ(words_.asked.count({s, 8}), s >= 4 ? 1u : 0u) << "start " << s;
   }
 
-  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  ASSERT_EQ(core_.conversionWorkingState().resetSentenceLattice(0), kResultSuccess);
   words_.phrases = {{u"n", 1}, {u"ni", 1}, {u"niˇ", 1}};
   ASSERT_EQ(type(u"niˇ"), kResultSuccess);
   struct Case {
@@ -237,7 +239,8 @@ TEST_F(SentenceLatticeTest, UnscoredPiecesDoNotOutrankAScoredPhrase) {
   EXPECT_EQ(four.paths[0].kind, kLatticeUnscored) << "a|b|cd";
   EXPECT_EQ(four.paths[1].kind, kLatticeWhole) << "abc|d";
   EXPECT_LE(four.paths[0].score, four.paths[0].previous->score);
-  EXPECT_EQ(SentenceConverter::bestLatticePath(core_.sentenceLattice()->columns, 3),
+  EXPECT_EQ(SentenceConverter::bestLatticePath(
+                core_.conversionWorkingState().sentenceLattice()->columns, 3),
             &four.paths[1]);
   ASSERT_FALSE(core_.sentenceList().empty());
   EXPECT_EQ(std::basic_string<uint8_t>(core_.sentenceList()[0]->syllableLengths),

@@ -334,7 +334,7 @@ TEST_F(SentenceMatchesTest, ReadingScorerKindsAndKeptCandidates) {
 
 // Each keystroke's extension keeps the candidates of its own reading only.
 TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
-  ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+  ASSERT_EQ(core_.conversionWorkingState().createSentenceLattice(), kResultSuccess);
   SentenceCandidateList sentences;
   const std::u16string keys = u"xian";
   std::copy(keys.begin(), keys.end(), input_->keyBuffer);
@@ -345,7 +345,7 @@ TEST_F(SentenceMatchesTest, KeptCandidatesDescribeTheLatestKeystroke) {
             kResultSuccess);
   const size_t kept = core_.sentenceMatchState().exact.count();
   EXPECT_NE(kept, 0u) << "the whole reading's candidates are kept";
-  ASSERT_EQ(core_.resetSentenceLattice(0), kResultSuccess);
+  ASSERT_EQ(core_.conversionWorkingState().resetSentenceLattice(0), kResultSuccess);
   std::copy(keys.begin(), keys.end(), input_->keyBuffer);  // the write-back capitalised them
   ASSERT_EQ(CoreSentenceConverter(core_).extendSentenceLattice(input_.get(), &sentences),
             kResultSuccess);
@@ -453,7 +453,7 @@ TEST_F(SentenceKeyPrefixTest, LongerRestFoundThroughTheTables) {
   EXPECT_EQ(find(u"xiam", 0, 1), std::vector<std::u16string>{u"xian"}) << "starting the sentence";
 
   // The lattice takes the phrase and writes its reading back over the typed keys.
-  ASSERT_EQ(core_.createSentenceLattice(), kResultSuccess);
+  ASSERT_EQ(core_.conversionWorkingState().createSentenceLattice(), kResultSuccess);
   const std::u16string keys = u"xiam";
   std::copy(keys.begin(), keys.end(), input_->keyBuffer);
   input_->keyCount = input_->keyCursor = keys.size();

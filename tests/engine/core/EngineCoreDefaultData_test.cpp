@@ -463,20 +463,21 @@ TEST_F(CoreDefaultDataTest, SwitchingBetweenTheJapaneseModesChangesOnlyTheBridge
   CjkBridge* bridge = prediction->cjkBridge();
   ASSERT_NE(bridge, nullptr);
   EXPECT_EQ(bridge->inputType(), 256u);
-  PhraseSlot* slots = prediction->japanesePhraseSlots();
+  PhraseSlot* slots = prediction->conversionWorkingState().japanesePhraseSlots();
   ASSERT_NE(slots, nullptr);
-  prediction->setPhraseSlotCount(7);
+  prediction->conversionWorkingState().setPhraseSlotCount(7);
 
   ASSERT_EQ(core.setInputMode(512), kResultSuccess);
   EXPECT_EQ(bridge->inputType(), 512u);
   EXPECT_EQ(bridge->languageId(), 67);
-  EXPECT_EQ(prediction->japanesePhraseSlots(), slots) << "the conversion state stays";
-  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+  EXPECT_EQ(prediction->conversionWorkingState().japanesePhraseSlots(), slots)
+      << "the conversion state stays";
+  EXPECT_EQ(prediction->conversionWorkingState().phraseSlotCount(), 7u);
   ASSERT_EQ(core.setInputMode(256), kResultSuccess);
   EXPECT_EQ(bridge->inputType(), 256u);
-  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+  EXPECT_EQ(prediction->conversionWorkingState().phraseSlotCount(), 7u);
   EXPECT_EQ(core.setInputMode(256), kResultSuccess) << "the mode already active";
-  EXPECT_EQ(prediction->phraseSlotCount(), 7u);
+  EXPECT_EQ(prediction->conversionWorkingState().phraseSlotCount(), 7u);
 
   // A conversion of Japanese words is kept once as a reading of its kana.
   UserDictionary* user = core.dictionaryManager()->userDictionary();
@@ -489,7 +490,8 @@ TEST_F(CoreDefaultDataTest, SwitchingBetweenTheJapaneseModesChangesOnlyTheBridge
   EXPECT_EQ(user->wordCount(), words + 1) << "kept once";
 
   ASSERT_EQ(core.setInputMode(1), kResultSuccess);
-  EXPECT_EQ(prediction->japanesePhraseSlots(), nullptr) << "alphabetic input releases it";
+  EXPECT_EQ(prediction->conversionWorkingState().japanesePhraseSlots(), nullptr)
+      << "alphabetic input releases it";
 }
 
 }  // namespace

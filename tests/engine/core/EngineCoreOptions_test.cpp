@@ -74,8 +74,8 @@ TEST_F(CoreOptionsTest, ScoringParametersKeepTheirValueInTheirOwnWidth) {
       EXPECT_EQ(got.as32(), static_cast<int32_t>(id) * 3) << id;
     }
   }
-  EXPECT_EQ(core().scoringParameters().option100, 300);
-  EXPECT_EQ(core().scoringParameters().option102, 102.5);
+  EXPECT_EQ(core().candidateSettings().scoringParameters.option100, 300);
+  EXPECT_EQ(core().candidateSettings().scoringParameters.option102, 102.5);
 }
 
 // One row per settable or readable id: what setting answers, what reading answers with the same
@@ -125,11 +125,11 @@ TEST_F(CoreOptionsTest, EveryIdWithItsSizeAndItsKeeper) {
   }
   EXPECT_EQ(core().typedWordParameters().addUnknownWord, 1);
   EXPECT_EQ(core().typedWordParameters().promotionMode, 2);
-  EXPECT_EQ(core().correctionParameters(), 6);
-  EXPECT_EQ(core().replacementVariant(), 7u);
+  EXPECT_EQ(core().candidateSettings().correctionParameters, 6);
+  EXPECT_EQ(core().candidateSettings().replacementVariant, 7u);
   EXPECT_EQ(core().contextWeight(), 3.5);
-  EXPECT_EQ(core().option240Flag(), 0);
-  EXPECT_EQ(core().scoringFlag(), 0);
+  EXPECT_EQ(core().candidateSettings().option240, 0);
+  EXPECT_EQ(core().candidateSettings().scoringFlag, 0);
   EXPECT_EQ(core().numericLearning(), 1);
 }
 

@@ -482,7 +482,7 @@ TEST_F(BuildRequestTest, PagesOfAnInputOutliveTheRequestUntilTheInputIsReset) {
   EXPECT_EQ(state.pendingUserWords.size(), 1u);
   EXPECT_EQ(state.cacheCandidateLimit, 10);
 
-  ASSERT_EQ(core_->resetConversionState(), kResultSuccess);
+  ASSERT_EQ(core_->conversionWorkingState().resetConversionState(), kResultSuccess);
   EXPECT_EQ(state.candidatePageCount, 0u);
   EXPECT_TRUE(state.candidatePages.empty());
   EXPECT_EQ(state.requestFlags, 0u);

@@ -294,7 +294,7 @@ TEST(CandidateArrayTest, ContextCountsLiftCandidatesAboveTheRest) {
   ASSERT_EQ(manager.updatePairCount(previous, second, 1, 2, 3, 1), kResultSuccess);
   auto core = coreWithTables();
   core->attachDictionaryManager(&manager);
-  core->setAllContexts(0);
+  core->candidateSettings().allContexts = 0;
   RankedSuggestion** array = core->workingCandidates();
   setCandidate(array[0], u"first", 5.0, first);
   setCandidate(array[1], u"second", 2.0, second);

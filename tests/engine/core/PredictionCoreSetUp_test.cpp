@@ -27,19 +27,19 @@ TEST(CandidateTablesTest, ResizingSetsTheDerivedSizes) {
   RankedSuggestion** before = core->workingCandidates();
   EXPECT_EQ(core->resizeCandidateTables(60), kResultSuccess);
   EXPECT_EQ(core->workingCandidates(), before) << "the same capacity changes nothing";
-  EXPECT_EQ(core->combinedCount(), 120);
+  EXPECT_EQ(core->builderState().tables.combinedCount, 120);
   ASSERT_EQ(core->resizeCandidateTables(7), kResultSuccess);
   EXPECT_EQ(core->candidateCapacity(), 7);
-  EXPECT_EQ(core->halfCapacity(0), 3);
-  EXPECT_EQ(core->halfCapacity(1), 3);
-  EXPECT_EQ(core->combinedCount(), 14);
+  EXPECT_EQ(core->builderState().tables.halfCapacity[0], 3);
+  EXPECT_EQ(core->builderState().tables.halfCapacity[1], 3);
+  EXPECT_EQ(core->builderState().tables.combinedCount, 14);
   EXPECT_EQ(core->correctionList().capacity, 3);
   EXPECT_EQ(core->bestWords().capacity, 14);
   EXPECT_EQ(core->resizeCandidateTables(0), kResultBadArgument);
   EXPECT_EQ(core->resizeCandidateTables(1001), kResultBadArgument)
       << "twice the capacity must fit the 16-bit combined count";
   EXPECT_EQ(core->resizeCandidateTables(1000), kResultSuccess);
-  EXPECT_EQ(core->combinedCount(), 2000);
+  EXPECT_EQ(core->builderState().tables.combinedCount, 2000);
 }
 
 // Every allocation of a resize refused in turn: the result is 16 and the old tables stay in use.
@@ -61,10 +61,10 @@ TEST(CandidateTablesTest, AFailedResizeKeepsTheOldTables) {
       EXPECT_EQ(core->resizeCandidateTables(5), kResultOutOfMemory) << "allocation " << refused;
     }
     EXPECT_EQ(core->candidateCapacity(), 60) << refused;
-    EXPECT_EQ(core->combinedCount(), 120) << refused;
+    EXPECT_EQ(core->builderState().tables.combinedCount, 120) << refused;
     EXPECT_EQ(core->workingCandidates(), before) << refused;
     EXPECT_EQ(std::u16string(core->workingCandidates()[59]->word.text.data()), u"still here");
-    EXPECT_NE(core->cacheCandidates(), nullptr) << refused;
+    EXPECT_NE(core->builderState().tables.cacheCandidates, nullptr) << refused;
     EXPECT_EQ(core->contextList().capacity, 30) << refused;
   }
 }

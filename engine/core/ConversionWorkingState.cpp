@@ -1,5 +1,5 @@
-// The conversion working state of the prediction core: phrase slots, conversion and sentence
-// candidates, the sentence lattice and the conversion input fields.
+#include "engine/core/ConversionWorkingState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,8 @@
 #include "EngineStatus.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreServices.h"
-#include "engine/core/PredictionCore.h"
+#include "engine/core/RankedSuggestion.h"
+#include "engine/core/WordLookup.h"
 #include "input/session/SessionRecords.h"
 #include "zomsystem/zomstrings.h"
 
@@ -106,17 +107,20 @@ EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uin
   return kResultSuccess;
 }
 
-bool PredictionCore::japaneseInput() {
-  const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
-  return words_.currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(type);
+uint32_t ConversionWorkingState::inputType() const {
+  return bridge_ != nullptr ? bridge_->inputType() : kInputTypeAlphabetic;
 }
 
-EngineResult PredictionCore::createConversionCandidates() {
+bool ConversionWorkingState::japaneseInput() {
+  return words_.currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(inputType());
+}
+
+EngineResult ConversionWorkingState::createConversionCandidates() {
   if (state_.conversionCandidates != nullptr) return kResultSuccess;
   return createRankedSuggestionArray(&state_.conversionCandidates, kConversionCandidateCount);
 }
 
-EngineResult PredictionCore::createPhraseSlots() {
+EngineResult ConversionWorkingState::createPhraseSlots() {
   if (state_.chinesePhraseSlots != nullptr || state_.japanesePhraseSlots != nullptr)
     return kResultSuccess;
   const bool japanese = japaneseInput();
@@ -131,7 +135,7 @@ EngineResult PredictionCore::createPhraseSlots() {
 
 // A slot set made for another kind of input would leave the segmentation without slots: a switch
 // between Japanese and other input replaces the set.
-EngineResult PredictionCore::matchPhraseSlotsToInput() {
+EngineResult ConversionWorkingState::matchPhraseSlotsToInput() {
   const bool japanese = japaneseInput();
   if (japanese && state_.chinesePhraseSlots != nullptr) {
     freeSlotSet(&state_.chinesePhraseSlots, kChinesePhraseSlotCount);
@@ -141,7 +145,7 @@ EngineResult PredictionCore::matchPhraseSlotsToInput() {
   return createPhraseSlots();
 }
 
-EngineResult PredictionCore::resetConversionInput() {
+EngineResult ConversionWorkingState::resetConversionInput() {
   ConversionInput& in = state_.conversionInput;
   in.keyPosition = 0;
   in.keyCount = 0;
@@ -157,13 +161,13 @@ EngineResult PredictionCore::resetConversionInput() {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::initConversionState() {
+EngineResult ConversionWorkingState::initConversionState() {
   EngineResult result = createConversionCandidates();
   if (result != kResultSuccess) return result;
   resetConversionInput();
   result = matchPhraseSlotsToInput();
   if (result != kResultSuccess) return result;
-  const uint32_t type = cjkBridge_ != nullptr ? cjkBridge_->inputType() : kInputTypeAlphabetic;
+  const uint32_t type = inputType();
   if (type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence) {
     result = createSentenceLattice();
     if (result != kResultSuccess) return result;
@@ -171,7 +175,7 @@ EngineResult PredictionCore::initConversionState() {
   return createSentenceCandidates();
 }
 
-EngineResult PredictionCore::resetPhraseSlots(uint64_t first) {
+EngineResult ConversionWorkingState::resetPhraseSlots(uint64_t first) {
   if (state_.japanesePhraseSlots != nullptr) {
     if (!japaneseInput()) return kResultSuccess;
     for (uint64_t i = first; i < kJapanesePhraseSlotCount; ++i)
@@ -185,7 +189,7 @@ EngineResult PredictionCore::resetPhraseSlots(uint64_t first) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::resetConversionState() {
+EngineResult ConversionWorkingState::resetConversionState() {
   ConversionInput& in = state_.conversionInput;
   for (SegmentWord& record : in.records) record.clear();
   in.records.clear();
@@ -217,7 +221,7 @@ EngineResult PredictionCore::resetConversionState() {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::freeSlotSet(PhraseSlot** slots, uint64_t count) {
+EngineResult ConversionWorkingState::freeSlotSet(PhraseSlot** slots, uint64_t count) {
   if (*slots == nullptr) return kResultSuccess;
   for (uint64_t i = 0; i < count; ++i) {
     PhraseSlot& slot = (*slots)[i];
@@ -231,16 +235,16 @@ EngineResult PredictionCore::freeSlotSet(PhraseSlot** slots, uint64_t count) {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::freePhraseSlots() {
+EngineResult ConversionWorkingState::freePhraseSlots() {
   freeSlotSet(&state_.chinesePhraseSlots, kChinesePhraseSlotCount);
   return freeSlotSet(&state_.japanesePhraseSlots, kJapanesePhraseSlotCount);
 }
 
-EngineResult PredictionCore::freeAlphabeticPhraseSlots(uint64_t count) {
+EngineResult ConversionWorkingState::freeAlphabeticPhraseSlots(uint64_t count) {
   return freeSlotSet(&state_.chinesePhraseSlots, std::min(count, kChinesePhraseSlotCount));
 }
 
-EngineResult PredictionCore::releaseConversionState() {
+EngineResult ConversionWorkingState::releaseConversionState() {
   const EngineResult candidates = releaseConversionCandidates();
   const EngineResult reset = resetConversionState();
   const EngineResult slots = freePhraseSlots();
@@ -252,7 +256,7 @@ EngineResult PredictionCore::releaseConversionState() {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::releaseConversionStateKeepingJapaneseSlots(uint64_t count) {
+EngineResult ConversionWorkingState::releaseConversionStateKeepingJapaneseSlots(uint64_t count) {
   const EngineResult candidates = releaseConversionCandidates();
   const EngineResult reset = resetConversionState();
   const EngineResult slots = freeAlphabeticPhraseSlots(count);
@@ -264,18 +268,18 @@ EngineResult PredictionCore::releaseConversionStateKeepingJapaneseSlots(uint64_t
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::releaseConversionCandidates() {
+EngineResult ConversionWorkingState::releaseConversionCandidates() {
   releaseRankedSuggestionArray(&state_.conversionCandidates, kConversionCandidateCount);
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::resetConversionCandidates() {
+EngineResult ConversionWorkingState::resetConversionCandidates() {
   return resetRankedSuggestions(state_.conversionCandidates, state_.conversionCandidates != nullptr
                                                                  ? kConversionCandidateCount
                                                                  : 0);
 }
 
-EngineResult PredictionCore::createSentenceCandidates() {
+EngineResult ConversionWorkingState::createSentenceCandidates() {
   if (state_.sentenceCandidates != nullptr) return kResultSuccess;
   const EngineResult result =
       createRankedSuggestionArray(&state_.sentenceCandidates, state_.tables.capacity);
@@ -285,18 +289,18 @@ EngineResult PredictionCore::createSentenceCandidates() {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::releaseSentenceCandidates() {
+EngineResult ConversionWorkingState::releaseSentenceCandidates() {
   releaseRankedSuggestionArray(&state_.sentenceCandidates, state_.sentenceCandidatesCapacity);
   state_.sentenceCandidatesCapacity = 0;
   state_.sentenceCandidateCount = 0;
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::resetSentenceCandidates() {
+EngineResult ConversionWorkingState::resetSentenceCandidates() {
   return resetRankedSuggestions(state_.sentenceCandidates, state_.sentenceCandidatesCapacity);
 }
 
-EngineResult PredictionCore::createSentenceLattice() {
+EngineResult ConversionWorkingState::createSentenceLattice() {
   if (state_.sentenceLattice != nullptr) return kResultSuccess;
   auto* lattice = new (kEngineAlloc) SentenceLattice();
   if (lattice == nullptr) return reported(kResultOutOfMemory, __LINE__);
@@ -311,7 +315,7 @@ EngineResult PredictionCore::createSentenceLattice() {
   return kResultSuccess;
 }
 
-EngineResult PredictionCore::freeSentenceLattice() {
+EngineResult ConversionWorkingState::freeSentenceLattice() {
   if (state_.sentenceLattice != nullptr && state_.sentenceLattice->columns != nullptr) {
     const uint64_t allocated = state_.sentenceLattice->columns[0].allocatedColumns;
     for (uint64_t i = 0; i < allocated; ++i) std::free(state_.sentenceLattice->columns[i].paths);
@@ -351,11 +355,12 @@ void clearSegments(SegmentArray* segments, uint8_t languageId, uint32_t inputTyp
   segments->flag = 0;
 }
 
-EngineResult PredictionCore::resetSentenceLattice(uint64_t column) {
+EngineResult ConversionWorkingState::resetSentenceLattice(uint64_t column) {
   return resetSentenceLattice(column, nullptr);
 }
 
-EngineResult PredictionCore::resetSentenceLattice(uint64_t column, SentenceCandidateList* list) {
+EngineResult ConversionWorkingState::resetSentenceLattice(uint64_t column,
+                                                          SentenceCandidateList* list) {
   if (state_.sentenceLattice == nullptr || state_.sentenceLattice->columns == nullptr)
     return kResultSuccess;
   state_.sentenceLattice->reset(column);
@@ -376,14 +381,14 @@ void SentenceLattice::reset(uint64_t column) {
   usedColumns = 0;
 }
 
-EngineResult PredictionCore::countMatchingSlotTexts(const SegmentArray& segments, uint64_t n,
-                                                    uint64_t* count) {
+EngineResult ConversionWorkingState::countMatchingSlotTexts(const SegmentArray& segments,
+                                                            uint64_t n, uint64_t* count) {
   return countReusable(segments, n, std::min(state_.phraseSlotCount, kChinesePhraseSlotCount),
                        state_.chinesePhraseSlots, count);
 }
 
-EngineResult PredictionCore::countMatchingJapaneseSlotTexts(const SegmentArray& segments,
-                                                            uint64_t n, uint64_t* count) {
+EngineResult ConversionWorkingState::countMatchingJapaneseSlotTexts(const SegmentArray& segments,
+                                                                    uint64_t n, uint64_t* count) {
   return countReusable(segments, n, std::min(state_.phraseSlotCount, kJapanesePhraseSlotCount),
                        state_.japanesePhraseSlots, count);
 }

@@ -1,5 +1,5 @@
-// The prediction core's conversion working state: creation, phrase slots and their resets, the
-// slot set following the input type, and releasing.
+// The conversion working state: creation, phrase slots and their resets, the slot set following
+// the input type, and releasing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,33 +24,35 @@ void fillSlot(PhraseSlot& slot, const char16_t* text) {
 
 TEST(ConversionStateTest, InitialisingTwiceMakesNothingNew) {
   auto core = coreWithTables();
+  ConversionWorkingState& conversion = core->conversionWorkingState();
   auto bridge = bridgeOfType(4);
   core->setCjkBridge(bridge.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  RankedSuggestion** candidates = core->conversionCandidates();
-  PhraseSlot* slots = core->chinesePhraseSlots();
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  RankedSuggestion** candidates = conversion.conversionCandidates();
+  PhraseSlot* slots = conversion.chinesePhraseSlots();
   ASSERT_NE(candidates, nullptr);
   ASSERT_NE(slots, nullptr);
-  EXPECT_EQ(core->japanesePhraseSlots(), nullptr);
-  EXPECT_EQ(core->sentenceLattice(), nullptr) << "Zhuyin is not sentence input";
-  core->conversionInput().selectedSegment = 4;
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  EXPECT_EQ(core->conversionCandidates(), candidates);
-  EXPECT_EQ(core->chinesePhraseSlots(), slots);
-  EXPECT_EQ(core->conversionInput().selectedSegment, -1) << "the input is reset both times";
+  EXPECT_EQ(conversion.japanesePhraseSlots(), nullptr);
+  EXPECT_EQ(conversion.sentenceLattice(), nullptr) << "Zhuyin is not sentence input";
+  conversion.conversionInput().selectedSegment = 4;
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  EXPECT_EQ(conversion.conversionCandidates(), candidates);
+  EXPECT_EQ(conversion.chinesePhraseSlots(), slots);
+  EXPECT_EQ(conversion.conversionInput().selectedSegment, -1) << "the input is reset both times";
   EXPECT_EQ(core->sourceState().cacheCandidateLimit, 60);
 }
 
 TEST(ConversionStateTest, ResettingSlotsFromAPositionKeepsTheOnesBefore) {
   auto core = coreWithTables();
+  ConversionWorkingState& conversion = core->conversionWorkingState();
   auto bridge = bridgeOfType(2);
   core->setCjkBridge(bridge.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  PhraseSlot* slots = core->chinesePhraseSlots();
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  PhraseSlot* slots = conversion.chinesePhraseSlots();
   for (int i = 0; i < 8; ++i) fillSlot(slots[i], u"ni");
-  core->setPhraseSlotCount(8);
-  ASSERT_EQ(core->resetPhraseSlots(5), kResultSuccess);
-  EXPECT_EQ(core->phraseSlotCount(), 5u);
+  conversion.setPhraseSlotCount(8);
+  ASSERT_EQ(conversion.resetPhraseSlots(5), kResultSuccess);
+  EXPECT_EQ(conversion.phraseSlotCount(), 5u);
   EXPECT_EQ(slots[4].entryCount, 1u);
   EXPECT_EQ(slots[4].text[0], u'n');
   EXPECT_EQ(slots[5].entryCount, 0u);
@@ -88,11 +90,13 @@ TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
   };
   for (const bool japanese : {false, true}) {
     auto core = coreWithTables();
+    ConversionWorkingState& conversion = core->conversionWorkingState();
     auto bridge = bridgeOfType(japanese ? 256 : 2);
     ASSERT_NE(bridge, nullptr);
     core->setCjkBridge(bridge.get());
-    ASSERT_EQ(core->initConversionState(), kResultSuccess);
-    PhraseSlot* slots = japanese ? core->japanesePhraseSlots() : core->chinesePhraseSlots();
+    ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+    PhraseSlot* slots =
+        japanese ? conversion.japanesePhraseSlots() : conversion.chinesePhraseSlots();
     ASSERT_NE(slots, nullptr);
     fillSlot(slots[0], u"ni");
     fillSlot(slots[1], u"hao");
@@ -100,11 +104,11 @@ TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (japanese ? " (Japanese)" : " (Chinese)"));
       const auto segments = segmentsOf(c.segments);
-      core->setPhraseSlotCount(c.builtFor);
+      conversion.setPhraseSlotCount(c.builtFor);
       uint64_t reusable = 9;
       const EngineResult counted =
-          japanese ? core->countMatchingJapaneseSlotTexts(*segments, c.n, &reusable)
-                   : core->countMatchingSlotTexts(*segments, c.n, &reusable);
+          japanese ? conversion.countMatchingJapaneseSlotTexts(*segments, c.n, &reusable)
+                   : conversion.countMatchingSlotTexts(*segments, c.n, &reusable);
       ASSERT_EQ(counted, kResultSuccess);
       EXPECT_EQ(reusable, c.reusable);
     }
@@ -118,18 +122,19 @@ TEST(ConversionStateTest, ReusableSlotsAreTheLeadingUnchangedSegments) {
 
 TEST(ConversionStateTest, AlphabeticInputFreesSlotsAndLattice) {
   auto core = coreWithTables();
+  ConversionWorkingState& conversion = core->conversionWorkingState();
   auto bridge = bridgeOfType(64);
   core->setCjkBridge(bridge.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  EXPECT_NE(core->sentenceLattice(), nullptr) << "Pinyin sentence input has a lattice";
-  EXPECT_NE(core->sentenceCandidates(), nullptr);
-  ASSERT_EQ(core->releaseConversionState(), kResultSuccess);
-  EXPECT_EQ(core->chinesePhraseSlots(), nullptr);
-  EXPECT_EQ(core->japanesePhraseSlots(), nullptr);
-  EXPECT_EQ(core->sentenceLattice(), nullptr);
-  EXPECT_EQ(core->conversionCandidates(), nullptr);
-  EXPECT_EQ(core->sentenceCandidates(), nullptr);
-  EXPECT_EQ(core->phraseSlotCount(), 0u);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  EXPECT_NE(conversion.sentenceLattice(), nullptr) << "Pinyin sentence input has a lattice";
+  EXPECT_NE(conversion.sentenceCandidates(), nullptr);
+  ASSERT_EQ(conversion.releaseConversionState(), kResultSuccess);
+  EXPECT_EQ(conversion.chinesePhraseSlots(), nullptr);
+  EXPECT_EQ(conversion.japanesePhraseSlots(), nullptr);
+  EXPECT_EQ(conversion.sentenceLattice(), nullptr);
+  EXPECT_EQ(conversion.conversionCandidates(), nullptr);
+  EXPECT_EQ(conversion.sentenceCandidates(), nullptr);
+  EXPECT_EQ(conversion.phraseSlotCount(), 0u);
 }
 
 // A bridge whose Japanese converter is set up for kana input over a small data set.
@@ -146,34 +151,36 @@ std::unique_ptr<CjkBridge> japaneseBridge(const japanesetest::DataSet& data) {
 // A slot set made for Japanese input would leave Chinese segmentation without slots.
 TEST(ConversionStateTest, TheSlotSetFollowsTheInputType) {
   auto core = coreWithTables();
+  ConversionWorkingState& conversion = core->conversionWorkingState();
   japanesetest::DataSet data;
   auto japanese = japaneseBridge(data);
   core->setCjkBridge(japanese.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  ASSERT_NE(core->japanesePhraseSlots(), nullptr);
-  EXPECT_EQ(core->chinesePhraseSlots(), nullptr);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  ASSERT_NE(conversion.japanesePhraseSlots(), nullptr);
+  EXPECT_EQ(conversion.chinesePhraseSlots(), nullptr);
   auto zhuyin = bridgeOfType(4);
   core->setCjkBridge(zhuyin.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  EXPECT_EQ(core->japanesePhraseSlots(), nullptr);
-  EXPECT_NE(core->chinesePhraseSlots(), nullptr);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  EXPECT_EQ(conversion.japanesePhraseSlots(), nullptr);
+  EXPECT_NE(conversion.chinesePhraseSlots(), nullptr);
   core->setCjkBridge(japanese.get());
-  ASSERT_EQ(core->releaseConversionStateKeepingJapaneseSlots(20), kResultSuccess);
-  EXPECT_EQ(core->chinesePhraseSlots(), nullptr);
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  EXPECT_NE(core->japanesePhraseSlots(), nullptr);
+  ASSERT_EQ(conversion.releaseConversionStateKeepingJapaneseSlots(20), kResultSuccess);
+  EXPECT_EQ(conversion.chinesePhraseSlots(), nullptr);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  EXPECT_NE(conversion.japanesePhraseSlots(), nullptr);
 }
 
 TEST(ConversionStateTest, AResizeReleasesConversionAndSentenceCandidates) {
   auto core = coreWithTables();
+  ConversionWorkingState& conversion = core->conversionWorkingState();
   auto bridge = bridgeOfType(2);
   core->setCjkBridge(bridge.get());
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
   ASSERT_EQ(core->resizeCandidateTables(10), kResultSuccess);
-  EXPECT_EQ(core->conversionCandidates(), nullptr);
-  EXPECT_EQ(core->sentenceCandidates(), nullptr);
-  ASSERT_EQ(core->initConversionState(), kResultSuccess);
-  EXPECT_NE(core->sentenceCandidates(), nullptr);
+  EXPECT_EQ(conversion.conversionCandidates(), nullptr);
+  EXPECT_EQ(conversion.sentenceCandidates(), nullptr);
+  ASSERT_EQ(conversion.initConversionState(), kResultSuccess);
+  EXPECT_NE(conversion.sentenceCandidates(), nullptr);
 }
 
 TEST(ConversionStateTest, SharedRecordsReset) {

@@ -6,10 +6,10 @@ CorrectionSettings CoreCorrectionSources::correctionSettings() {
   return {core_.localeRegistry(),
           core_.dictionarySetManager(),
           core_.editDistanceMatrix(),
-          core_.languageOptionValue(),
-          core_.typedWordParameters().promotionMode,
-          core_.useShortInputCacheWords(),
-          core_.useContextCandidates()};
+          core_.candidateSettings().languageOptionValue,
+          core_.candidateSettings().typedWordParameters.promotionMode,
+          core_.candidateSettings().useShortInputCacheWords,
+          core_.candidateSettings().useContextCandidates};
 }
 
 EngineResult CoreCorrectionSources::fillCandidateText(SuggestionWord* word) {

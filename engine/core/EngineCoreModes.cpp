@@ -27,7 +27,7 @@ EngineResult EngineCore::setLanguageOption(uint32_t value) {
   if (transliterationTable_ == nullptr || dictionarySetManager_ == nullptr ||
       predictionCore_ == nullptr)
     return kResultMissingObject;
-  predictionCore_->setLanguageOptionValue(value);
+  predictionCore_->candidateSettings().setLanguageOptionValue(value);
   predictionCore_->words().setTransliterationEnabled(value == 1 ? 1 : 0);
   if (value != 1) {
     transliterationTable_->reset();

@@ -186,10 +186,10 @@ EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
   const int32_t v = int32At(value);
   switch (id) {
     case 111:
-      core->setUseShortInputCacheWords(flagOf(v));
+      core->candidateSettings().setUseShortInputCacheWords(flagOf(v));
       return kResultSuccess;
     case 112:
-      core->setUseContextCandidates(flagOf(v));
+      core->candidateSettings().setUseContextCandidates(flagOf(v));
       return kResultSuccess;
     case 113: {
       // Capacities beyond the tables' bound are refused whole, never cut to 16 bits.
@@ -214,10 +214,10 @@ EngineResult EngineCore::applyOption(uint32_t id, const void* value) {
     case 122:
       return dictionaryManager_->setRetentionPercent(static_cast<uint32_t>(v));
     case 130:
-      core->typedWordParameters().addUnknownWord = v;
+      core->candidateSettings().typedWordParameters.addUnknownWord = v;
       return kResultSuccess;
     case 131:
-      core->typedWordParameters().promotionMode = v;
+      core->candidateSettings().typedWordParameters.promotionMode = v;
       return kResultSuccess;
     case 140:
       core->candidateSettings().correctionParameters = v;
@@ -285,10 +285,10 @@ EngineResult EngineCore::readOption(uint32_t id, void* value) {
   int32_t v = 0;
   switch (id) {
     case 111:
-      v = core->useShortInputCacheWords();
+      v = core->candidateSettings().useShortInputCacheWords;
       break;
     case 112:
-      v = core->useContextCandidates();
+      v = core->candidateSettings().useContextCandidates;
       break;
     case 113:
       v = core->candidateCapacity();

@@ -71,7 +71,7 @@ EngineResult PredictionCore::setLanguageModules(DictionaryBase* const* dictionar
 EngineResult PredictionCore::setLanguageList(const uint8_t* ids, uint16_t count, uint8_t rebuild) {
   const EngineResult result = words_.setLanguageList(ids, count);
   if (result != kResultSuccess || rebuild == 0) return result;
-  suggestionCounters_[0] = suggestionCounters_[1] = 0;
+  state_.pass.counters[0] = state_.pass.counters[1] = 0;
   return languages_.rebuild(localeRegistry_);
 }
 

@@ -222,10 +222,6 @@ class PredictionCore : public EngineObject {
 
   // The plain settings the candidate builders read.
   CandidateSettings& candidateSettings() { return settings_; }
-  TypedWordParameters& typedWordParameters() { return typedWordParameters_; }
-  // Each answers the previous value.
-  uint8_t setUseContextCandidates(uint8_t value);
-  uint8_t setUseShortInputCacheWords(uint8_t value);
   EngineResult clearReplacementPairs();
   // 16 (reported) when the table cannot be filled; null or empty lists leave it empty.
   EngineResult setReplacementPairs(const ReplacementGroupList* groups);
@@ -244,10 +240,6 @@ class PredictionCore : public EngineObject {
   uint8_t numericLearning() const { return learnNumbers_; }
   EngineResult setAutoTextEnabled(uint8_t enabled);
   EngineResult setInputTypeOption(uint32_t value);
-  void setLanguageOptionValue(uint32_t value) { languageOptionValue_ = value; }
-  uint32_t languageOptionValue() const { return languageOptionValue_; }
-  uint8_t useContextCandidates() const { return useContextCandidates_; }
-  uint8_t useShortInputCacheWords() const { return useShortInputCacheWords_; }
   // The transliterations of the typed text (its first 254 units) and of the first count working
   // candidates into out; count becomes their number. 18 without a table, 13 when the text cannot
   // be lower-cased.
@@ -457,7 +449,6 @@ class PredictionCore : public EngineObject {
   void clearSplitHistory();
   WordSplitState& wordSplitState() { return state_.split; }
 
-  void setStoredSuggestionsKept(uint64_t kept) { state_.phrasePairsKept = kept; }
   uint8_t autoTextEnabled() const { return autoTextEnabled_; }
 
   ConversionCandidateState& conversionState() { return state_.conversion; }
@@ -560,12 +551,7 @@ class PredictionCore : public EngineObject {
   EditDistanceMatrix* editDistanceMatrix_ = nullptr;  // owned
   const KeyMap* keyMap_ = nullptr;
   CandidateSettings settings_;
-  TypedWordParameters typedWordParameters_;
-  uint8_t useContextCandidates_ = 1;
-  uint8_t useShortInputCacheWords_ = 1;
   uint8_t autoTextEnabled_ = 0;
-  uint32_t languageOptionValue_ = 0;
-  uint32_t suggestionCounters_[2] = {0, 0};
   TextSlot textSlots_[6];
   ContextWordSlot contextWordSlots_[4];
 

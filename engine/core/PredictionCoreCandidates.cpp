@@ -221,7 +221,7 @@ EngineResult PredictionCore::promote(uint16_t count, RankedSuggestion** array, b
   RankedList& corrections = state_.tables.correctionList;
   if (corrections.count == 0 || corrections.head == nullptr || array == nullptr)
     return kResultSuccess;
-  const int32_t mode = typedWordParameters_.promotionMode;
+  const int32_t mode = settings_.typedWordParameters.promotionMode;
   const uint64_t cost = corrections.head->primaryKey;
   if ((mode == 2 && cost > 1000) || (mode != 0 && mode != 2 && cost > 2000)) return kResultSuccess;
   const auto best = static_cast<WordId>(corrections.head->item);

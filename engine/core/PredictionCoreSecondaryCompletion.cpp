@@ -128,7 +128,7 @@ EngineResult PredictionCore::completeInSecondaryDictionary(const char16_t* text,
   resetCandidates();
 
   uint16_t filled = 0;
-  if (useContextCandidates_ != 0)
+  if (settings_.useContextCandidates != 0)
     services.addContextPredictions(*this, previous, beforePrevious, wanted, &filled);
   if (filled < wanted)
     services.addDictionaryCompletions(*this, completionLanguage, wanted, &filled);

@@ -199,14 +199,6 @@ bool PredictionCore::isDigitsOrPoints(const char16_t* text) {
   return true;
 }
 
-uint8_t PredictionCore::setUseContextCandidates(uint8_t value) {
-  return std::exchange(useContextCandidates_, value);
-}
-
-uint8_t PredictionCore::setUseShortInputCacheWords(uint8_t value) {
-  return std::exchange(useShortInputCacheWords_, value);
-}
-
 EngineResult PredictionCore::clearReplacementPairs() {
   replacementPairs_.clear();
   return kResultSuccess;

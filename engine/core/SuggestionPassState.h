@@ -66,6 +66,8 @@ struct SuggestionPassState {
   uint8_t noPreferredCorrection = 0;
   uint8_t flatLanguageFactor = 0;
   uint32_t transliterationMode = 0;
+  // Cleared when the language list is rebuilt.
+  uint32_t counters[2] = {0, 0};
 
   LengthRankingSettings typedSettings;
   LocalClock clock = ZOMTime_GetLocalTime;

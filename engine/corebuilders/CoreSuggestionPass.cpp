@@ -11,9 +11,11 @@ CoreSuggestionPass::CoreSuggestionPass(PredictionCore& core)
           core.builderState(),
           {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
            core.requestState(), coreAutoCorrectServices(core),
-           core.candidateSettings().correctionParameters, core.typedWordParameters().addUnknownWord,
+           core.candidateSettings().correctionParameters,
+           core.candidateSettings().typedWordParameters.addUnknownWord,
            core.candidateSettings().completionOptionA, core.candidateSettings().completionOptionB,
-           core.useContextCandidates(), core.useShortInputCacheWords()},
+           core.candidateSettings().useContextCandidates,
+           core.candidateSettings().useShortInputCacheWords},
           *this) {}
 
 bool CoreSuggestionPass::suppressesSuggestions(uint8_t languageId) {

@@ -4,13 +4,13 @@
 #include "engine/corebuilders/CoreSuggestionPass.h"
 
 CoreWordSplitPrediction::CoreWordSplitPrediction(PredictionCore& core)
-    : WordSplitPrediction(
-          core.builderState(),
-          {core.words(), core.languages(), core.localeRegistry(), core.editDistanceMatrix(),
-           core.autoCorrectList(), core.requestState(),
-           core.candidateSettings().correctionParameters, core.typedWordParameters().addUnknownWord,
-           core.appCategory(), core.candidateSettings().allContexts},
-          *this),
+    : WordSplitPrediction(core.builderState(),
+                          {core.words(), core.languages(), core.localeRegistry(),
+                           core.editDistanceMatrix(), core.autoCorrectList(), core.requestState(),
+                           core.candidateSettings().correctionParameters,
+                           core.candidateSettings().typedWordParameters.addUnknownWord,
+                           core.appCategory(), core.candidateSettings().allContexts},
+                          *this),
       core_(core) {}
 
 EngineResult CoreWordSplitPrediction::applyCandidateCase(char16_t* text, uint64_t* length,

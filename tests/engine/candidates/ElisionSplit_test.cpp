@@ -131,7 +131,7 @@ TEST_F(ElisionSplitTest, NothingIsSplitWhereTheSplitDoesNotApply) {
 }
 
 TEST_F(ElisionSplitTest, ThePreferredCorrectionMarkComesOnceAndNeverForAKnownWord) {
-  core().typedWordParameters().addUnknownWord = 1;
+  core().candidateSettings().typedWordParameters.addUnknownWord = 1;
   core().passState().preferredCorrectionMarked = 0;
   EXPECT_EQ(split({{1, u"lhomme"}}, 0), (std::vector<Split>{{u"l'", u"homme", 0x50}}));
   EXPECT_EQ(core().passState().preferredCorrectionMarked, 1);

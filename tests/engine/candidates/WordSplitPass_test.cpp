@@ -121,7 +121,7 @@ TEST_F(WordSplitPassTest, KeystrokesExtendRestoreAndRebuildTheReadings) {
 }
 
 TEST_F(WordSplitPassTest, ThePreferredCorrectionOptionMarksTheEntryAndTheAnchor) {
-  world_.core().typedWordParameters().addUnknownWord = 1;
+  world_.core().candidateSettings().typedWordParameters.addUnknownWord = 1;
   for (const char16_t* typed : {u"t", u"to", u"toh", u"tohi"}) type(typed);
   const Offer offer = type(u"tohis");
   EXPECT_EQ(offer.flags, std::vector<uint32_t>{0x850});

@@ -115,7 +115,7 @@ TEST_F(CorrectionListTest, TheExactTypedWordIsNeverAddedAgainFromCacheWords) {
 
   core_->correctionList().clear();
   core_->contextList().clear();
-  core_->setLanguageOptionValue(1);
+  core_->candidateSettings().setLanguageOptionValue(1);
   core_->correctionList().insert(static_cast<int32_t>(cat_), 0, 5);
   exact = 0;
   ASSERT_EQ(core_->corrections().mergeCorrectionLists(request(u"cat"), &exact), kResultSuccess);
@@ -130,7 +130,7 @@ TEST_F(CorrectionListTest, PromotionModesAddTheAverageOrTheLargestScore) {
   for (int32_t mode : {0, 1}) {
     core_->correctionList().clear();
     core_->contextList().clear();
-    core_->typedWordParameters().promotionMode = mode;
+    core_->candidateSettings().typedWordParameters.promotionMode = mode;
     core_->correctionList().insert(static_cast<int32_t>(cat_), 0, 5);
     core_->correctionList().insert(static_cast<int32_t>(cap_), 2000, 1);
     builders_.cacheWords = {{car_, 4}};
@@ -144,7 +144,7 @@ TEST_F(CorrectionListTest, PromotionModesAddTheAverageOrTheLargestScore) {
 }
 
 TEST_F(CorrectionListTest, OneEditRanksBelowTheExactWord) {
-  core_->setUseShortInputCacheWords(0);
+  core_->candidateSettings().setUseShortInputCacheWords(0);
   core_->correctionList().insert(static_cast<int32_t>(cat_), 0, 0);
   core_->correctionList().insert(static_cast<int32_t>(car_), 1000, 0);
   core_->contextList().insert(static_cast<int32_t>(cap_), 0, 3);  // makes the count sum non-zero

@@ -55,9 +55,9 @@ TEST_F(CoreModesTest, TheApplicationCategoryReachesThePredictionCore) {
 TEST_F(CoreModesTest, LanguageOptionAndInputMode) {
   EXPECT_EQ(core_.setLanguageOption(1), kResultNullText)
       << "the current language has no transliteration table";
-  EXPECT_EQ(prediction_->languageOptionValue(), 1u);
+  EXPECT_EQ(prediction_->candidateSettings().languageOptionValue, 1u);
   EXPECT_EQ(core_.setLanguageOption(0), kResultSuccess) << "any other value drops the table";
-  EXPECT_EQ(prediction_->languageOptionValue(), 0u);
+  EXPECT_EQ(prediction_->candidateSettings().languageOptionValue, 0u);
 
   EXPECT_EQ(core_.setInputMode(1), kResultSuccess)
       << "the mode already active for the language changes nothing";

@@ -123,8 +123,8 @@ TEST_F(CoreOptionsTest, EveryIdWithItsSizeAndItsKeeper) {
       EXPECT_EQ(got.as32(), c.readBack) << c.name;
     }
   }
-  EXPECT_EQ(core().typedWordParameters().addUnknownWord, 1);
-  EXPECT_EQ(core().typedWordParameters().promotionMode, 2);
+  EXPECT_EQ(core().candidateSettings().typedWordParameters.addUnknownWord, 1);
+  EXPECT_EQ(core().candidateSettings().typedWordParameters.promotionMode, 2);
   EXPECT_EQ(core().candidateSettings().correctionParameters, 6);
   EXPECT_EQ(core().candidateSettings().replacementVariant, 7u);
   EXPECT_EQ(core().contextWeight(), 3.5);

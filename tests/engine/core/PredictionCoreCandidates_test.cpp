@@ -174,7 +174,7 @@ TEST(CandidateArrayTest, PromotionMovesTheBestCorrectionWithinItsCostLimit) {
   };
   for (const Case& c : cases) {
     auto core = coreWithTables();
-    core->typedWordParameters().promotionMode = c.mode;
+    core->candidateSettings().typedWordParameters.promotionMode = c.mode;
     core->correctionList().insert(0x02000009, c.cost, 0);
     RankedSuggestion** array = core->workingCandidates();
     setCandidate(array[0], u"a", 1);
@@ -199,7 +199,7 @@ TEST(CandidateArrayTest, PromotionMovesTheBestCorrectionWithinItsCostLimit) {
                {2, true, 1, false}, {1, true, 2, false},  {0, true, 2, true}};
   for (const Shown& c : shown) {
     auto core = coreWithTables();
-    core->typedWordParameters().promotionMode = c.mode;
+    core->candidateSettings().typedWordParameters.promotionMode = c.mode;
     core->correctionList().insert(0x02000009, 0, 0);
     RankedSuggestion** array = core->workingCandidates();
     for (uint16_t i = 0; i < 4; ++i) setCandidate(array[i], u"x", 1, i == c.index ? 0x02000009 : 0);

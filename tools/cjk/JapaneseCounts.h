@@ -80,10 +80,10 @@ inline constexpr double kLeastClassPair = 4.0;
 // tens of thousands of times the everyday words, which would all round to the same few counts.
 inline constexpr double kCountExponent = 0.7;
 // A reading that general use gives a spelling less often than this share of its uses is not
-// offered for the spelling: far below the readings UniDic understates (明後日 read あさって at
-// 0.9 %, 十 read じゅっ at 0.6 %, which a share of 1 % left out: everyday development set 65.7 %
-// at this share, 65.3 % at 1 %).
-inline constexpr double kLeastReadingShare = 0.002;
+// offered for the spelling (入る read いる, 0.5 %, which took いる from the verb of being): below
+// the readings UniDic understates (明後日 read あさって at 0.9 %, 十 read じゅっ at 0.6 %, which a
+// share of 1 % left out). Everyday development set: 65.7 % at 0.2 %, 66.0 % at 0.5 %, 65.3 % at 1 %.
+inline constexpr double kLeastReadingShare = 0.005;
 // IPADIC's word and connection costs are log-chances times this factor (its cost-factor).
 inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.

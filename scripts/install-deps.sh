@@ -38,13 +38,15 @@ packages=(
   # targets kanji_reference_sets and chinese_reference_sets (made by hand, never counted).
   debian-reference-ja debian-reference-zh-tw
 )
-# Installed without their recommended packages, which would bring in the whole office suite.
+# Installed without their recommended packages, which would bring in the whole office suite (and,
+# for unidic-mecab, mecab-utils, which the build does not run).
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
   libreoffice-l10n-zh-tw  # LibreOffice's Traditional Chinese interface: more counted Chinese text
   libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
   libreoffice-help-en-us  # the US English help pages: the English pair and three-word counts
+  unidic-mecab          # UniDic's word costs: which readings general use gives a kanji spelling
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

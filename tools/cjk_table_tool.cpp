@@ -11,7 +11,7 @@
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
-//                           [--usage SKK] [--depfile FILE] OUTPUT
+//                           [--usage SKK] [--readings SHARES.tsv] [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -29,7 +29,14 @@
 //       subsidiary verb's pairs after a clause count for its kana spelling
 //       (spellSubsidiaryVerbsInKana).
 //       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
-//       usage gives first (markUsualSpellings), and the counts follow it.
+//       usage gives first (markUsualSpellings), and the counts follow it. SHARES, the reading
+//       shares of unidic-readings, keep the readings general use hardly gives a spelling out of
+//       the KN set (rareReadings).
+//
+//   cjk_table_tool unidic-readings LEX OUTPUT
+//       The share of each reading of each kanji spelling of UniDic's lexicon (LEX, unidic-mecab's
+//       lex_3_1.csv; UnidicReadings.h tells how its costs become shares) among the spelling's
+//       uses, one a line, tab-separated: surface, reading (hiragana), parts per million.
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -53,6 +60,7 @@
 #include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/RomajiTable.h"
+#include "cjk/UnidicReadings.h"
 #include "dictionary/DictionaryDescription.h"
 #include "dictionary/DictionaryWriter.h"
 
@@ -75,8 +83,9 @@ int usage() {
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--usage SKK]\n"
-      "                               [--depfile FILE] OUTPUT\n"
-      "       cjk_table_tool edict-phrases EDICT OUTPUT\n");
+      "                               [--readings SHARES.tsv] [--depfile FILE] OUTPUT\n"
+      "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
+      "       cjk_table_tool unidic-readings LEX OUTPUT\n");
   return 2;
 }
 
@@ -120,8 +129,9 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""},  {"--pairs", ""},
-      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""}, {"--usage", ""}};
+      {"--ipadic", ""}, {"--counts", ""},      {"--words", ""},
+      {"--pairs", ""},  {"--pair-counts", ""}, {"--depfile", ""},
+      {"--common", ""}, {"--usage", ""},       {"--readings", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -130,7 +140,8 @@ int makeJapanese(int argc, char** argv) {
   }
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
-    const bool optional = name == "--depfile" || name == "--common" || name == "--usage";
+    const bool optional =
+        name == "--depfile" || name == "--common" || name == "--usage" || name == "--readings";
     if (value.empty() && !optional) return usage();
   }
   const std::string folder = argv[i];
@@ -142,6 +153,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::WordSet kanaWords;
   std::map<std::u16string, std::vector<std::u16string>> candidates;
   cjktable::ConnectionMatrix matrix;
+  cjktable::ReadingShares shares;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
@@ -149,12 +161,14 @@ int makeJapanese(int argc, char** argv) {
       (!options["--common"].empty() &&
        !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords)) ||
       (!options["--usage"].empty() &&
-       !cjktable::readSkkCandidates(options["--usage"], &candidates, error))) {
+       !cjktable::readSkkCandidates(options["--usage"], &candidates, error)) ||
+      (!options["--readings"].empty() &&
+       !cjktable::readReadingShares(options["--readings"], &shares, error))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   filesRead.push_back(matrixPath);
-  for (const char* source : {"--common", "--usage"}) {
+  for (const char* source : {"--common", "--usage", "--readings"}) {
     if (!options[source].empty()) filesRead.push_back(options[source]);
   }
   cjktable::addCommonCompounds(common, &entries);
@@ -222,8 +236,10 @@ int makeJapanese(int argc, char** argv) {
     }
   }
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
+  const auto rare = cjktable::rareReadings(shares, text, readings);
   for (const auto& [reading, surface] : readings) {
-    if (reading.size() > 255 || index.count(surface) == 0) continue;
+    if (reading.size() > 255 || index.count(surface) == 0 || rare.count({surface, reading}) != 0)
+      continue;
     kana.add({dictionaryfile::encodeUtf8(reading),
               {static_cast<uint8_t>(reading.size())},
               {surface},
@@ -239,9 +255,29 @@ int makeJapanese(int argc, char** argv) {
     for (const auto& file : filesRead) deps << ' ' << file;
     deps << '\n';
   }
-  std::printf("cjk_table_tool: %zu IPADIC rows, %zu words (%zu refused)\n", entries.size(),
-              words.size(), skipped);
+  std::printf("cjk_table_tool: %zu IPADIC rows, %zu words (%zu refused), %zu rare readings\n",
+              entries.size(), words.size(), skipped, rare.size());
   return 0;
+}
+
+// Writes the lines beside output and renames them into place.
+bool writeLines(const std::string& output, const std::vector<std::string>& lines) {
+  const std::string aside = output + ".part";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines) out << line << '\n';
+    if (!out.flush()) {
+      std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", aside.c_str());
+      return false;
+    }
+  }
+  std::error_code code;
+  std::filesystem::rename(aside, output, code);
+  if (code) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", output.c_str());
+    return false;
+  }
+  return true;
 }
 
 int writeEdictPhrases(const std::string& edict, const std::string& output) {
@@ -251,22 +287,26 @@ int writeEdictPhrases(const std::string& edict, const std::string& output) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
-  const std::string aside = output + ".part";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    for (const std::string& phrase : phrases) out << phrase << '\n';
-    if (!out.flush()) {
-      std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", aside.c_str());
-      return 2;
-    }
-  }
-  std::error_code code;
-  std::filesystem::rename(aside, output, code);
-  if (code) {
-    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", output.c_str());
+  if (!writeLines(output, phrases)) return 2;
+  std::printf("cjk_table_tool: %zu EDICT phrases\n", phrases.size());
+  return 0;
+}
+
+int writeUnidicReadings(const std::string& lexicon, const std::string& output) {
+  cjktable::ReadingShares shares;
+  std::string error;
+  if (!cjktable::readUnidicReadings(lexicon, &shares, error)) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
-  std::printf("cjk_table_tool: %zu EDICT phrases\n", phrases.size());
+  std::vector<std::string> lines;
+  lines.reserve(shares.size());
+  for (const auto& [word, share] : shares) {
+    lines.push_back(dictionaryfile::encodeUtf8(word.first) + '\t' +
+                    dictionaryfile::encodeUtf8(word.second) + '\t' + std::to_string(share));
+  }
+  if (!writeLines(output, lines)) return 2;
+  std::printf("cjk_table_tool: %zu readings of UniDic's kanji spellings\n", shares.size());
   return 0;
 }
 
@@ -276,6 +316,9 @@ int run(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
   if (argc == 4 && std::string(argv[1]) == "edict-phrases") {
     return writeEdictPhrases(argv[2], argv[3]);
+  }
+  if (argc == 4 && std::string(argv[1]) == "unidic-readings") {
+    return writeUnidicReadings(argv[2], argv[3]);
   }
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;

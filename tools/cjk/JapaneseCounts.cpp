@@ -95,6 +95,29 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
+bool readReadingShares(const std::string& path, ReadingShares* shares, std::string& error) {
+  return readTable(
+      path, 3,
+      [&](const std::vector<std::u16string>& t, uint64_t share) {
+        (*shares)[{t[0], t[1]}] = share;
+      },
+      error);
+}
+
+std::set<std::pair<std::u16string, std::u16string>> rareReadings(
+    const ReadingShares& shares, const JapaneseTextCounts& text,
+    const std::set<std::pair<std::u16string, std::u16string>>& readings) {
+  std::set<std::pair<std::u16string, std::u16string>> rare;
+  for (const auto& [reading, surface] : readings) {
+    const auto found = shares.find({surface, reading});
+    if (found != shares.end() && text.words.count({surface, reading}) == 0 &&
+        static_cast<double>(found->second) < kLeastReadingShare * kReadingShareUnit) {
+      rare.insert({surface, reading});
+    }
+  }
+  return rare;
+}
+
 void addKanjiSpellings(const std::vector<IpadicEntry>& entries, const WordSet& common,
                        const WordSet& kanaWords, JapaneseTextCounts* text) {
   const auto costOf = [&](const IpadicEntry& e) {

@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "JapaneseDefaultData.h"
+#include "UnidicReadings.h"
 
 namespace cjktable {
 
@@ -78,6 +79,11 @@ inline constexpr double kLeastClassPair = 4.0;
 // The counts are the blended counts to this power, scaled: the help text's function words count
 // tens of thousands of times the everyday words, which would all round to the same few counts.
 inline constexpr double kCountExponent = 0.7;
+// A reading that general use gives a spelling less often than this share of its uses is not
+// offered for the spelling (入る read いる, 0.5 %, which took いる from the verb of being): below
+// the readings UniDic understates (明後日 read あさって at 0.9 %, 十 read じゅっ at 0.6 %, which a
+// share of 1 % left out). Everyday development set: 65.7 % at 0.2 %, 66.0 % at 0.5 %, 65.3 % at 1 %.
+inline constexpr double kLeastReadingShare = 0.005;
 // IPADIC's word and connection costs are log-chances times this factor (its cost-factor).
 inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.
@@ -95,6 +101,19 @@ struct JapaneseTextCounts {
 // or a file that cannot be read. Readings of the pair table are not kept: pairs are of surfaces.
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
+
+// Reads a table of reading shares (surface, reading, share per million; tab-separated, as
+// cjk_table_tool unidic-readings writes it); false with a message naming the file and line of a
+// bad line or a file that cannot be read.
+bool readReadingShares(const std::string& path, ReadingShares* shares, std::string& error);
+
+// The {surface, reading} pairs of the kana set that general use hardly reads so: the shares list
+// the reading for the surface below kLeastReadingShare (役 read えき, 1 in 1,300 of 役's uses,
+// which would otherwise take the count the help text gives 役 read やく; 後 read うしろ beside
+// あと). A reading the shares lack (何時 read なんじ, which UniDic splits) or the text uses stays.
+std::set<std::pair<std::u16string, std::u16string>> rareReadings(
+    const ReadingShares& shares, const JapaneseTextCounts& text,
+    const std::set<std::pair<std::u16string, std::u16string>>& readings);
 
 // Counts each hiragana word of the text for the word it spells in kanji as well, and each pair
 // that holds one for the pair of the kanji spellings: the help text writes everyday verbs in kana

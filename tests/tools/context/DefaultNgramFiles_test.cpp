@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -108,6 +109,51 @@ TEST(DefaultNgramFilesTest, SequenceTablesAddTheirKnownNgrams) {
         << c.table;
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   }
+}
+
+// The three-word contexts are keys of a trie searched by their first two words: the default caches
+// keep every one counted often enough, however many share a first word.
+TEST(DefaultNgramFilesTest, TheDefaultCachesKeepEveryThreeWordContextOfAFirstWord) {
+  ContextCacheRegistry::instance().reset();
+  dictionarytest::Source source;
+  source.header = dictionarytest::header(2);
+  for (int i = 0; i < 400; ++i) {
+    const std::string word = "w" + std::to_string(1000 + i);
+    source.words.push_back({std::u16string(word.begin(), word.end()), 0});
+  }
+  dictionarytest::DictionaryFiles files;
+  const std::string dictionaryPath = files.write(dictionarytest::buildImage(source).bytes);
+  const std::string triplesTable = files.dir() / "triples.txt";
+  {
+    std::ofstream out(triplesTable);
+    for (uint32_t i = 0; i < kMaxFollowers + 5; ++i)
+      out << "w1000\tw" << 1001 + i % 7 << "\tw" << 1010 + i << "\t" << 2 + i << "\n";
+  }
+  contextfile::NgramSources sources;
+  sources.tripleTables.push_back(triplesTable);
+  const std::string triplesPath = files.dir() / "test_2.vqc";
+  std::string error;
+  ASSERT_TRUE(contextfile::makeDefaultNgramFiles(dictionaryPath, sources,
+                                                 files.dir() / "test_1.vqc", triplesPath,
+                                                 files.dir() / "pairs.tsv",
+                                                 files.dir() / "triples.tsv", error))
+      << error;
+  CompressedDictionary dictionary;
+  ASSERT_EQ(dictionary.open(dictionaryPath.c_str()), kResultSuccess);
+  ContextCache cache(nullptr, 0, 0, 0);
+  uint16_t kind = 0;
+  ASSERT_EQ(cache.load(triplesPath.c_str(), triplesPath.c_str(), &dictionary, &kind),
+            kResultSuccess);
+  // Entry index 1 + n is the word w(1000 + n).
+  const auto word = [](uint32_t n) { return makeWordId(1 + n, 2); };
+  for (uint32_t i : {0u, kMaxFollowers + 4}) {
+    uint16_t count = 0;
+    EXPECT_EQ(cache.getTripleCount(word(0), word(1 + i % 7), word(10 + i), 1, &count),
+              kResultSuccess)
+        << "context " << i;
+    EXPECT_EQ(count, 2 + i) << "context " << i;
+  }
+  ContextCacheRegistry::instance().reset();
 }
 
 // A full shipped follower list gives way to the user's learning rarest first: the pairs a new

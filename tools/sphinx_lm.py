@@ -64,8 +64,7 @@ TRIPLE_CONTEXTS = 20000
 TRIPLE_CANDIDATES = 300
 KEPT_TRIPLE_FOLLOWERS = 30
 # Three-word counts: expected followers in TRIPLE_SCALE occurrences of the pair, at most
-# TRIPLE_CAP (below the count at which the engine rescales a list). They outweigh the counted help
-# text, whose three-word contexts are a manual's ("of the selected"), and keep their order.
+# TRIPLE_CAP (below the count at which the engine rescales a list), so that they keep their order.
 TRIPLE_SCALE = 100000.0
 TRIPLE_CAP = 32000
 SENTENCE_START_MARKER = "XXY"

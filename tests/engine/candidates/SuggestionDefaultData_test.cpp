@@ -12,6 +12,8 @@
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
@@ -77,6 +79,34 @@ class SuggestionDefaultDataTest : public testing::Test {
   SuggestionEntryList output_;
 };
 
+// The next words offered after two committed words, as the session asks for them once a word and
+// its space are typed.
+std::vector<std::u16string> nextWords(PredictionCore& core, const std::u16string& earlier,
+                                      const std::u16string& previous) {
+  candidatetest::TokenChain chain({{1, earlier}, {2, u" "}, {1, previous}});
+  for (TokenNode* node : {chain.node(0), chain.node(2)}) {
+    WordId id = 0;
+    uint8_t dictionary = 0;
+    TokenNode* found = nullptr;
+    EXPECT_EQ(coreContextWords(core).findPreviousWord(node, &id, &dictionary, &found),
+              kResultSuccess);
+  }
+  SuggestionEntryList output;
+  CandidateRequest request;
+  request.wantedCount = 6;
+  request.flags = 0x10000;  // suggest without a word being typed
+  request.candidates = &output;
+  EXPECT_EQ(CoreSuggestionGeneration(core).generateSuggestions(chain.node(0), chain.node(2),
+                                                               nullptr, 0, &request, 0, 0),
+            kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (SuggestionEntry* entry : output) {
+    texts.emplace_back(entry->text.data(), entry->text.length());
+    delete entry;
+  }
+  return texts;
+}
+
 bool allStartWith(const std::vector<std::u16string>& texts, const std::u16string& prefix) {
   return std::all_of(texts.begin(), texts.end(), [&](const std::u16string& t) {
     std::u16string lowered = t.substr(0, prefix.size());
@@ -92,6 +122,16 @@ TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
   EXPECT_LE(texts.size(), 5u);
   EXPECT_TRUE(allStartWith(texts, u"hel"));
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"held"), texts.end()) << "the commonest";
+}
+
+// The help pages' three-word sequences are a manual's phrasing: after everyday words the next
+// words are the language model's.
+TEST_F(SuggestionDefaultDataTest, EverydayWordsAreFollowedByEverydayWords) {
+  const std::vector<std::u16string> texts = nextWords(*prediction_, u"choose", u"the");
+  ASSERT_FALSE(texts.empty());
+  for (const char16_t* manual : {u"option", u"desired", u"macro"})
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), manual), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), u"best"), texts.end());
 }
 
 TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {

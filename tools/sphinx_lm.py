@@ -42,7 +42,10 @@ import sys
 import tempfile
 
 
-CONTEXT_WORDS = 3000
+# Followers of the 6000 likeliest words (measured with predict_eval, six suggestions: 53.2 %
+# keystroke savings after the 3000 likeliest, 53.4 % after 6000); drawn from the 3000 likeliest,
+# as 6000 change nothing.
+CONTEXT_WORDS = 6000
 FOLLOWER_WORDS = 3000
 KEPT_FOLLOWERS = 100
 PAIR_SCALE = 100000.0

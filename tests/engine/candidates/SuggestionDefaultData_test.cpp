@@ -79,12 +79,20 @@ class SuggestionDefaultDataTest : public testing::Test {
   SuggestionEntryList output_;
 };
 
-// The next words offered after two committed words, as the session asks for them once a word and
-// its space are typed.
-std::vector<std::u16string> nextWords(PredictionCore& core, const std::u16string& earlier,
-                                      const std::u16string& previous) {
-  candidatetest::TokenChain chain({{1, earlier}, {2, u" "}, {1, previous}});
-  for (TokenNode* node : {chain.node(0), chain.node(2)}) {
+// The next words offered after the committed words (one or two), as the session asks for them
+// once a word and its space are typed.
+std::vector<std::u16string> nextWords(PredictionCore& core,
+                                      const std::vector<std::u16string>& words) {
+  std::vector<std::pair<uint8_t, std::u16string>> tokens;
+  for (const std::u16string& word : words) {
+    if (!tokens.empty()) tokens.push_back({2, u" "});
+    tokens.push_back({1, word});
+  }
+  candidatetest::TokenChain chain(tokens);
+  TokenNode* previous = chain.last();
+  TokenNode* earlier = words.size() > 1 ? chain.node(0) : nullptr;
+  for (TokenNode* node : {earlier, previous}) {
+    if (node == nullptr) continue;
     WordId id = 0;
     uint8_t dictionary = 0;
     TokenNode* found = nullptr;
@@ -96,8 +104,8 @@ std::vector<std::u16string> nextWords(PredictionCore& core, const std::u16string
   request.wantedCount = 6;
   request.flags = 0x10000;  // suggest without a word being typed
   request.candidates = &output;
-  EXPECT_EQ(CoreSuggestionGeneration(core).generateSuggestions(chain.node(0), chain.node(2),
-                                                               nullptr, 0, &request, 0, 0),
+  EXPECT_EQ(CoreSuggestionGeneration(core).generateSuggestions(earlier, previous, nullptr, 0,
+                                                               &request, 0, 0),
             kResultSuccess);
   std::vector<std::u16string> texts;
   for (SuggestionEntry* entry : output) {
@@ -105,6 +113,10 @@ std::vector<std::u16string> nextWords(PredictionCore& core, const std::u16string
     delete entry;
   }
   return texts;
+}
+
+bool holds(const std::vector<std::u16string>& texts, const std::u16string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 bool allStartWith(const std::vector<std::u16string>& texts, const std::u16string& prefix) {
@@ -127,11 +139,17 @@ TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
 // The help pages' three-word sequences are a manual's phrasing: after everyday words the next
 // words are the language model's.
 TEST_F(SuggestionDefaultDataTest, EverydayWordsAreFollowedByEverydayWords) {
-  const std::vector<std::u16string> texts = nextWords(*prediction_, u"choose", u"the");
+  const std::vector<std::u16string> texts = nextWords(*prediction_, {u"choose", u"the"});
   ASSERT_FALSE(texts.empty());
   for (const char16_t* manual : {u"option", u"desired", u"macro"})
-    EXPECT_EQ(std::find(texts.begin(), texts.end(), manual), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), u"best"), texts.end());
+    EXPECT_FALSE(holds(texts, manual));
+  EXPECT_TRUE(holds(texts, u"best"));
+}
+
+// The language model's followers of words beyond the commonest few thousand.
+TEST_F(SuggestionDefaultDataTest, LessCommonWordsHaveTheirFollowers) {
+  EXPECT_TRUE(holds(nextWords(*prediction_, {u"apologize"}), u"for"));
+  EXPECT_TRUE(holds(nextWords(*prediction_, {u"embarrassed"}), u"about"));
 }
 
 TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {

@@ -1,13 +1,13 @@
-// en_corpus_tool: the English running text of the default English pair and three-word counts,
-// from the LibreOffice help pages of Debian's libreoffice-help-en-us (MPL-2.0).
+// en_corpus_tool: the English running text of the default English pair counts, from the
+// LibreOffice help pages of Debian's libreoffice-help-en-us (MPL-2.0).
 //
 //   en_corpus_tool <help text folder> <out folder>
 //     The sentences of every .html page under the folder (tools/corpus/EnglishText.h), split by
 //     page as the other help corpora are (jacorpus::corpusPartOf: test, development, counted),
 //     into <out>/count.txt, dev.txt and test.txt, one sentence a line; a sentence of the counted
 //     text is left out of the two sets. The counted sentences' adjacent-word counts go to
-//     <out>/pairs.tsv (`word\tword\tcount`) and <out>/triples.tsv (`word\tword\tword\tcount`),
-//     each n-gram counted at least twice, sorted by the words.
+//     <out>/pairs.tsv (`word\tword\tcount`), each pair counted at least twice, sorted by the
+//     words.
 //
 // Outputs are written aside and renamed over the old files; a failed run leaves them as they
 // were. Errors go to stderr with exit status 1.
@@ -35,13 +35,10 @@ int main(int argc, char** argv) {
   }
   encorpus::SequenceCounts counts;
   for (const std::string& sentence : corpus.counted) counts.addSentence(sentence);
-  const std::string pairs = encorpus::sequenceTable(counts.pairs);
-  const std::string triples = encorpus::sequenceTable(counts.triples);
-  if (!jacorpus::writeTextAside(out / "pairs.tsv", pairs) ||
-      !jacorpus::writeTextAside(out / "triples.tsv", triples)) {
+  if (!jacorpus::writeTextAside(out / "pairs.tsv", encorpus::sequenceTable(counts.pairs))) {
     std::cerr << "en_corpus_tool: cannot write the counts in " << out << "\n";
     return 1;
   }
-  std::cout << counts.pairs.size() << " pairs, " << counts.triples.size() << " triples counted\n";
+  std::cout << counts.pairs.size() << " pairs counted\n";
   return 0;
 }

@@ -28,7 +28,7 @@ would make the first words' order a tie. The bindings take the word list newest 
 using it. The three-word contexts follow the TRIPLE_CONTEXTS likeliest pairs (by P(word) x
 P(next | word)): each pair's KEPT_TRIPLE_FOLLOWERS likeliest followers by the model's three-word
 probability are written to TRIPLES.tsv as "word<TAB>next<TAB>third<TAB>count" lines (count =
-round(P x TRIPLE_SCALE), at most TRIPLE_CAP), at most MAX_TRIPLES_PER_WORD of one first word.
+round(P x TRIPLE_SCALE), at most TRIPLE_CAP).
 
 Each output is written aside and renamed into place, so a failed run leaves no partial file.
 """
@@ -42,7 +42,10 @@ import sys
 import tempfile
 
 
-CONTEXT_WORDS = 3000
+# Followers of the 6000 likeliest words (measured with predict_eval, six suggestions: 53.2 %
+# keystroke savings after the 3000 likeliest, 53.4 % after 6000); drawn from the 3000 likeliest,
+# as 6000 change nothing.
+CONTEXT_WORDS = 6000
 FOLLOWER_WORDS = 3000
 KEPT_FOLLOWERS = 100
 PAIR_SCALE = 100000.0
@@ -56,15 +59,15 @@ MODEL_SENTENCE_START = "<s>"
 SENTENCE_START_WEIGHT = 1.0 / 12
 # Three-word contexts: the TRIPLE_CONTEXTS likeliest pairs, each with its KEPT_TRIPLE_FOLLOWERS
 # likeliest followers among the TRIPLE_CANDIDATES likeliest followers of its second word.
-TRIPLE_CONTEXTS = 10000
+# They are keys of the cache's trie, searched by their first two words, so any number may share a
+# first word (measured with predict_eval, six suggestions: 10000 contexts with 20 followers and at
+# most 300 contexts of one first word, 52.7 % keystroke savings; 20000 with 30 and no such bound,
+# 53.0 %; 20000 with 50, 53.1 % at a trie 1.6 times larger).
+TRIPLE_CONTEXTS = 20000
 TRIPLE_CANDIDATES = 300
-KEPT_TRIPLE_FOLLOWERS = 20
-# A word's follower list holds at most this many three-word contexts that start with it (the
-# engine's list size): the likeliest by P(word, next, third) are written.
-MAX_TRIPLES_PER_WORD = 300
+KEPT_TRIPLE_FOLLOWERS = 30
 # Three-word counts: expected followers in TRIPLE_SCALE occurrences of the pair, at most
-# TRIPLE_CAP (below the count at which the engine rescales a list). They outweigh the counted help
-# text, whose three-word contexts are a manual's ("of the selected"), and keep their order.
+# TRIPLE_CAP (below the count at which the engine rescales a list), so that they keep their order.
 TRIPLE_SCALE = 100000.0
 TRIPLE_CAP = 32000
 SENTENCE_START_MARKER = "XXY"
@@ -207,19 +210,15 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # word's own likeliest followers. A follower the model has no three-word entry for scores the
     # pair probability times the pair's backoff weight, in the same order as after the second word
     # alone, so the likeliest followers of the second word hold nearly all that can come first.
-    triples = {}
-    for weight, first, second in heapq.nlargest(TRIPLE_CONTEXTS, pair_weights):
+    lines = []
+    for _, first, second in heapq.nlargest(TRIPLE_CONTEXTS, pair_weights):
         scored = ((probability([next_word, second, first]), next_word)
                   for _, next_word in candidates.get(second, []) if next_word != second)
         for score, next_word in heapq.nlargest(KEPT_TRIPLE_FOLLOWERS, scored):
             count = written_count(score, TRIPLE_SCALE, TRIPLE_CAP)
             if count >= 1:
-                triples.setdefault(first, []).append((weight * score, second, next_word, count))
-    lines = []
-    for first, kept in triples.items():
-        for _, second, next_word, count in heapq.nlargest(MAX_TRIPLES_PER_WORD, kept):
-            lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,
-                                                count))
+                lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,
+                                                    count))
     del lm, log_math
     write_aside(triples_output, "".join(sorted(lines)))
     print("%s: %d three-word contexts" % (triples_output, len(lines)))

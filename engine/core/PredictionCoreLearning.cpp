@@ -2,6 +2,7 @@
 // dictionary, and the counts of each word, of the pair it forms with the previous word and of the
 // triple with the two previous words, per application category. Forgetting lowers the same
 // counts by the same amounts.
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -26,9 +27,10 @@ constexpr EngineResult kResultUserWordSkipped = 120;
 constexpr EngineResult kResultMissingNode = 110;
 constexpr uint32_t kDefaultIncrement = 2;
 constexpr uint32_t kStrongIncrement = 4;
-// What a sentence start the user writes gains beyond the increment: the count the default English
-// data gives its likeliest sentence start (a language model's guesses at a spoken sentence's first
-// word), so that the starts the user writes come before the data's own from their first use.
+// The least a sentence start the user writes gains beyond the increment: the count the default
+// English data gives its likeliest sentence start (a language model's guesses at a spoken
+// sentence's first word), so that the starts the user writes come before the data's own from their
+// first use.
 constexpr uint32_t kSentenceStartLift = 2000;
 constexpr double kBatchWeight = 0.5;
 
@@ -59,6 +61,30 @@ const Token* tokenOf(const TokenNode* node) { return node != nullptr ? node->tok
 
 bool acceptable(EngineResult result) {
   return result == kResultSuccess || result == kResultRefused;
+}
+
+// What a sentence start the user writes gains beyond the increment: kSentenceStartLift when the
+// caches know no such start yet; when they do (the user wrote it before, or the data counts it), at
+// least that and enough to pass every other start, so that a start the user comes back to is
+// offered first, and one written once does not bury those written again.
+uint32_t sentenceStartLift(DictionaryManager& manager, WordId marker, WordId word,
+                           uint32_t option) {
+  std::vector<FollowerRecord> starts(kMaxFollowers);
+  uint16_t count = 0;
+  if (manager.collectFollowingEntries(marker, option, starts.data(), &count, kContextKindPairs) !=
+      kResultSuccess)
+    return kSentenceStartLift;
+  uint32_t own = 0;
+  uint32_t others = 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (starts[i].word1 == word) {
+      own = starts[i].count;
+    } else {
+      others = std::max<uint32_t>(others, starts[i].count);
+    }
+  }
+  if (own == 0) return kSentenceStartLift;
+  return std::max(kSentenceStartLift, others > own ? others - own : 0);
 }
 
 }  // namespace
@@ -165,8 +191,9 @@ EngineResult PredictionCore::learnWordInContext(Token* token, const Token* previ
   const bool bothAbbreviations = kindOf(previous) == kTokenAbbreviation && kind == 4;
   const bool marker = wordIdIndex(sentenceStartWordId_) != 0;
   if (previousId == 0 && earlierId == 0 && marker) {
-    result = raiseSequence({sentenceStartWordId_, word}, option, increment + kSentenceStartLift,
-                           substitution);
+    const uint32_t lift =
+        sentenceStartLift(*dictionaryManager(), sentenceStartWordId_, word, option);
+    result = raiseSequence({sentenceStartWordId_, word}, option, increment + lift, substitution);
     if (result != kResultSuccess) return result;
   } else if (previousId != 0 && earlierId == 0 && marker && !bothAbbreviations) {
     result =

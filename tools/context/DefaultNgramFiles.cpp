@@ -250,11 +250,11 @@ void keepMostFrequentPerFirstWord(std::map<Key, uint32_t>* ngrams) {
 
 }  // namespace
 
-void pruneNgrams(NgramCounts* counts, uint32_t leastCount) {
+void pruneNgrams(NgramCounts* counts, uint32_t leastCount, bool boundTriples) {
   std::erase_if(counts->triples, [&](const auto& entry) { return entry.second < leastCount; });
   std::erase_if(counts->pairs, [&](const auto& entry) { return entry.second < leastCount; });
   keepMostFrequentPerFirstWord(&counts->pairs);
-  keepMostFrequentPerFirstWord(&counts->triples);
+  if (boundTriples) keepMostFrequentPerFirstWord(&counts->triples);
   for (auto& entry : counts->pairs) entry.second = std::min(entry.second, kRescaleFollowersAbove);
   for (auto& entry : counts->triples) entry.second = std::min(entry.second, kRescaleFollowersAbove);
 }
@@ -262,8 +262,9 @@ void pruneNgrams(NgramCounts* counts, uint32_t leastCount) {
 static bool pruneAndSave(CompressedDictionary& dictionary, uint8_t id, uint32_t dataVersion,
                          NgramCounts* counts, const std::string& pairsPath,
                          const std::string& triplesPath, const std::string& pairsTablePath,
-                         const std::string& triplesTablePath, std::string& error) {
-  pruneNgrams(counts);
+                         const std::string& triplesTablePath, bool boundTriples,
+                         std::string& error) {
+  pruneNgrams(counts, kMinNgramCount, boundTriples);
   return savePairs(dictionary, id, dataVersion, *counts, pairsPath, pairsTablePath, error) &&
          saveTriples(dictionary, id, dataVersion, *counts, triplesPath, triplesTablePath, error);
 }
@@ -362,7 +363,7 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources
     }
   }
   return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
-                      triplesTablePath, error);
+                      triplesTablePath, false, error);
 }
 
 bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts counts,
@@ -374,7 +375,7 @@ bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts cou
   uint32_t dataVersion = 0;
   if (!openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error)) return false;
   return pruneAndSave(dictionary, id, dataVersion, &counts, pairsPath, triplesPath, pairsTablePath,
-                      triplesTablePath, error);
+                      triplesTablePath, true, error);
 }
 
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,

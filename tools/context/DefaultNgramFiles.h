@@ -40,8 +40,11 @@ using WordLookup = WordId (*)(const std::string& lowered, void* context);
 void countGlosses(const std::string& text, WordLookup lookup, void* context, NgramCounts* counts);
 
 // Drops the n-grams counted fewer than leastCount times, keeps each first word's kMaxFollowers
-// most frequent pairs and three-word contexts (all a follower list holds) and caps the counts.
-void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount);
+// most frequent pairs (all a follower list holds) and, with boundTriples, as many three-word
+// contexts, and caps the counts. The three-word contexts are saved as keys of a trie, which the
+// engine searches by their first two words: no follower list holds them.
+void pruneNgrams(NgramCounts* counts, uint32_t leastCount = kMinNgramCount,
+                 bool boundTriples = true);
 
 // Adds the counted word sequences of a table (one line per n-gram: n words and its count,
 // tab-separated; n is 2 or 3 as `length` says) to counts: an n-gram with a word the dictionary does
@@ -61,9 +64,10 @@ struct NgramSources {
 };
 
 // Counts the sources with the words of the dictionary, and saves the pair cache to pairsPath and
-// the three-word cache (a key trie) to triplesPath; the tables (one line per n-gram: the entry
-// indexes and the count, tab-separated) go to pairsTablePath and triplesTablePath. The system
-// context must be attached with its byte-order flag set. False with a message on any failure.
+// the three-word cache (a key trie, holding every three-word context counted often enough) to
+// triplesPath; the tables (one line per n-gram: the entry indexes and the count, tab-separated) go
+// to pairsTablePath and triplesTablePath. The system context must be attached with its byte-order
+// flag set. False with a message on any failure.
 bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources& sources,
                            const std::string& pairsPath, const std::string& triplesPath,
                            const std::string& pairsTablePath, const std::string& triplesTablePath,

@@ -113,10 +113,7 @@ std::vector<std::vector<std::string>> wordChains(std::string_view sentence) {
 
 void SequenceCounts::addSentence(std::string_view sentence) {
   for (const std::vector<std::string>& chain : wordChains(sentence)) {
-    for (size_t i = 0; i + 1 < chain.size(); ++i) {
-      ++pairs[chain[i] + ' ' + chain[i + 1]];
-      if (i + 2 < chain.size()) ++triples[chain[i] + ' ' + chain[i + 1] + ' ' + chain[i + 2]];
-    }
+    for (size_t i = 0; i + 1 < chain.size(); ++i) ++pairs[chain[i] + ' ' + chain[i + 1]];
   }
 }
 

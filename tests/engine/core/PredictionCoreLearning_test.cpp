@@ -41,6 +41,17 @@ TEST_F(LearningTest, ASentenceStartWrittenOnceComesBeforeTheDataOwnStarts) {
   EXPECT_GT(pair(marker_, id(u"alpha")), pair(marker_, likeliest));
 }
 
+TEST_F(LearningTest, ASentenceStartWrittenAgainComesFirst) {
+  for (const char16_t* start : {u"alpha", u"alpha", u"beta", u"gamma"})
+    ASSERT_EQ(commit({{1, start}}), kResultSuccess);
+  EXPECT_LT(pair(marker_, id(u"gamma")), pair(marker_, id(u"alpha")))
+      << "a start written once stays below one written twice";
+  ASSERT_EQ(commit({{1, u"beta"}}), kResultSuccess);
+  EXPECT_GT(pair(marker_, id(u"beta")), pair(marker_, id(u"alpha")));
+  ASSERT_EQ(commit({{1, u"alpha"}}), kResultSuccess);
+  EXPECT_GT(pair(marker_, id(u"alpha")), pair(marker_, id(u"beta")));
+}
+
 TEST_F(LearningTest, WhichKindsKeepOrBreakTheContext) {
   struct Case {
     const char* name;

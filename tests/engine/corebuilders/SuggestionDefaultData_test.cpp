@@ -12,6 +12,8 @@
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateAdding.h"
+#include "engine/corebuilders/CoreSuggestionGeneration.h"
+#include "engine/corebuilders/CoreSuggestionServices.h"
 #include "engine/corebuilders/SuggestionBuilders.h"
 #include "input/LocaleRegistry.h"
 #include "support/ZOMTempDir.h"
@@ -77,6 +79,46 @@ class SuggestionDefaultDataTest : public testing::Test {
   SuggestionEntryList output_;
 };
 
+// The next words offered after the committed words (one or two), as the session asks for them
+// once a word and its space are typed.
+std::vector<std::u16string> nextWords(PredictionCore& core,
+                                      const std::vector<std::u16string>& words) {
+  std::vector<std::pair<uint8_t, std::u16string>> tokens;
+  for (const std::u16string& word : words) {
+    if (!tokens.empty()) tokens.push_back({2, u" "});
+    tokens.push_back({1, word});
+  }
+  candidatetest::TokenChain chain(tokens);
+  TokenNode* previous = chain.last();
+  TokenNode* earlier = words.size() > 1 ? chain.node(0) : nullptr;
+  for (TokenNode* node : {earlier, previous}) {
+    if (node == nullptr) continue;
+    WordId id = 0;
+    uint8_t dictionary = 0;
+    TokenNode* found = nullptr;
+    EXPECT_EQ(coreContextWords(core).findPreviousWord(node, &id, &dictionary, &found),
+              kResultSuccess);
+  }
+  SuggestionEntryList output;
+  CandidateRequest request;
+  request.wantedCount = 6;
+  request.flags = 0x10000;  // suggest without a word being typed
+  request.candidates = &output;
+  EXPECT_EQ(CoreSuggestionGeneration(core).generateSuggestions(earlier, previous, nullptr, 0,
+                                                               &request, 0, 0),
+            kResultSuccess);
+  std::vector<std::u16string> texts;
+  for (SuggestionEntry* entry : output) {
+    texts.emplace_back(entry->text.data(), entry->text.length());
+    delete entry;
+  }
+  return texts;
+}
+
+bool holds(const std::vector<std::u16string>& texts, const std::u16string& text) {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
 bool allStartWith(const std::vector<std::u16string>& texts, const std::u16string& prefix) {
   return std::all_of(texts.begin(), texts.end(), [&](const std::u16string& t) {
     std::u16string lowered = t.substr(0, prefix.size());
@@ -92,6 +134,22 @@ TEST_F(SuggestionDefaultDataTest, ATypedEnglishWordGetsItsCompletions) {
   EXPECT_LE(texts.size(), 5u);
   EXPECT_TRUE(allStartWith(texts, u"hel"));
   EXPECT_NE(std::find(texts.begin(), texts.end(), u"held"), texts.end()) << "the commonest";
+}
+
+// The help pages' three-word sequences are a manual's phrasing: after everyday words the next
+// words are the language model's.
+TEST_F(SuggestionDefaultDataTest, EverydayWordsAreFollowedByEverydayWords) {
+  const std::vector<std::u16string> texts = nextWords(*prediction_, {u"choose", u"the"});
+  ASSERT_FALSE(texts.empty());
+  for (const char16_t* manual : {u"option", u"desired", u"macro"})
+    EXPECT_FALSE(holds(texts, manual));
+  EXPECT_TRUE(holds(texts, u"best"));
+}
+
+// The language model's followers of words beyond the commonest few thousand.
+TEST_F(SuggestionDefaultDataTest, LessCommonWordsHaveTheirFollowers) {
+  EXPECT_TRUE(holds(nextWords(*prediction_, {u"apologize"}), u"for"));
+  EXPECT_TRUE(holds(nextWords(*prediction_, {u"embarrassed"}), u"about"));
 }
 
 TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {

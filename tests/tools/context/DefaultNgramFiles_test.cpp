@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -110,18 +111,66 @@ TEST(DefaultNgramFilesTest, SequenceTablesAddTheirKnownNgrams) {
   }
 }
 
-// A full shipped follower list gives way to the user's learning rarest first: the pairs a new
-// follower pushes out are the least counted, never a common one, and what the user learned stays.
-TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
-  ContextCacheRegistry::instance().reset();
+// A dictionary (id 2) of the words w1000 to w1399, w(1000 + n) at entry index 1 + n; its path.
+std::string writeNumberedWords(dictionarytest::DictionaryFiles& files) {
   dictionarytest::Source source;
   source.header = dictionarytest::header(2);
   for (int i = 0; i < 400; ++i) {
     const std::string word = "w" + std::to_string(1000 + i);
     source.words.push_back({std::u16string(word.begin(), word.end()), 0});
   }
+  return files.write(dictionarytest::buildImage(source).bytes);
+}
+
+// Opens the dictionary and loads the cache file at path over it.
+void loadOver(CompressedDictionary* dictionary, const std::string& dictionaryPath,
+              ContextCache* cache, const std::string& path) {
+  ASSERT_EQ(dictionary->open(dictionaryPath.c_str()), kResultSuccess);
+  uint16_t kind = 0;
+  ASSERT_EQ(cache->load(path.c_str(), path.c_str(), dictionary, &kind), kResultSuccess);
+}
+
+// The three-word contexts are keys of a trie searched by their first two words: the default caches
+// keep every one counted often enough, however many share a first word.
+TEST(DefaultNgramFilesTest, TheDefaultCachesKeepEveryThreeWordContextOfAFirstWord) {
+  ContextCacheRegistry::instance().reset();
   dictionarytest::DictionaryFiles files;
-  const std::string dictionaryPath = files.write(dictionarytest::buildImage(source).bytes);
+  const std::string dictionaryPath = writeNumberedWords(files);
+  const std::string triplesTable = files.dir() / "triples.txt";
+  {
+    std::ofstream out(triplesTable);
+    for (uint32_t i = 0; i < kMaxFollowers + 5; ++i)
+      out << "w1000\tw" << 1001 + i % 7 << "\tw" << 1010 + i << "\t" << 2 + i << "\n";
+  }
+  contextfile::NgramSources sources;
+  sources.tripleTables.push_back(triplesTable);
+  const std::string triplesPath = files.dir() / "test_2.vqc";
+  std::string error;
+  ASSERT_TRUE(contextfile::makeDefaultNgramFiles(
+      dictionaryPath, sources, files.dir() / "test_1.vqc", triplesPath, files.dir() / "pairs.tsv",
+      files.dir() / "triples.tsv", error))
+      << error;
+  CompressedDictionary dictionary;
+  ContextCache cache(nullptr, 0, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, triplesPath));
+  // Entry index 1 + n is the word w(1000 + n).
+  const auto word = [](uint32_t n) { return makeWordId(1 + n, 2); };
+  for (uint32_t i : {0u, kMaxFollowers + 4}) {
+    uint16_t count = 0;
+    EXPECT_EQ(cache.getTripleCount(word(0), word(1 + i % 7), word(10 + i), 1, &count),
+              kResultSuccess)
+        << "context " << i;
+    EXPECT_EQ(count, 2 + i) << "context " << i;
+  }
+  ContextCacheRegistry::instance().reset();
+}
+
+// A full shipped follower list gives way to the user's learning rarest first: the pairs a new
+// follower pushes out are the least counted, never a common one, and what the user learned stays.
+TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
+  ContextCacheRegistry::instance().reset();
+  dictionarytest::DictionaryFiles files;
+  const std::string dictionaryPath = writeNumberedWords(files);
   const auto word = [](uint32_t index) { return makeWordId(index, 2); };
   // Follower i of the first word is counted 1000 - i: the later, the rarer.
   contextfile::NgramCounts counts;
@@ -134,10 +183,8 @@ TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
       files.dir() / "triples.tsv", error))
       << error;
   CompressedDictionary dictionary;
-  ASSERT_EQ(dictionary.open(dictionaryPath.c_str()), kResultSuccess);
   ContextCache cache(nullptr, 0, 0, 0);
-  uint16_t kind = 0;
-  ASSERT_EQ(cache.load(pairsPath.c_str(), pairsPath.c_str(), &dictionary, &kind), kResultSuccess);
+  ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, pairsPath));
   ASSERT_EQ(cache.findPairList(word(1), 1)->count, kMaxFollowers);
 
   const uint32_t learned[] = {350, 351, 352};

@@ -53,18 +53,17 @@ TEST(EnglishWordChains, SplitsLikeTheTextContext) {
   for (const auto& c : cases) EXPECT_EQ(wordChains(c.sentence), c.chains) << c.sentence;
 }
 
-TEST(EnglishSequenceCounts, CountsPairsAndTriplesWithinChains) {
+TEST(EnglishSequenceCounts, CountsPairsWithinChains) {
   SequenceCounts counts;
   counts.addSentence("You can open the file.");
   counts.addSentence("You can close the file, you can.");
   EXPECT_EQ(counts.pairs.at("you can"), 3u);
   EXPECT_EQ(counts.pairs.at("the file"), 2u);
   EXPECT_EQ(counts.pairs.count("file you"), 0u) << "no pair spans a comma";
-  EXPECT_EQ(counts.triples.at("you can open"), 1u);
   EXPECT_EQ(sequenceTable(counts.pairs), "the\tfile\t2\nyou\tcan\t3\n");
-  EXPECT_EQ(sequenceTable(counts.triples, 1),
-            "can\tclose\tthe\t1\ncan\topen\tthe\t1\nclose\tthe\tfile\t1\nopen\tthe\tfile\t1\n"
-            "you\tcan\tclose\t1\nyou\tcan\topen\t1\n");
+  EXPECT_EQ(sequenceTable(counts.pairs, 1),
+            "can\tclose\t1\ncan\topen\t1\nclose\tthe\t1\nopen\tthe\t1\nthe\tfile\t2\n"
+            "you\tcan\t3\n");
 }
 
 }  // namespace

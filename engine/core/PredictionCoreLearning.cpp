@@ -1,7 +1,8 @@
 // Learning from committed text: which committed tokens are learned, new words into the user
 // dictionary, and the counts of each word, of the pair it forms with the previous word and of the
 // triple with the two previous words, per application category. Forgetting lowers the same
-// counts by the same amounts.
+// counts by the same amounts; a sentence start loses the increment and the constant lift, not what
+// it gained to pass the other starts, which learning does not record.
 #include <algorithm>
 #include <new>
 #include <vector>

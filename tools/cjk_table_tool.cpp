@@ -47,7 +47,6 @@
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -55,6 +54,7 @@
 #include <string>
 
 #include "EngineByteOrder.h"
+#include "FileOutput.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
 #include "cjk/JapaneseCounts.h"
@@ -260,24 +260,14 @@ int makeJapanese(int argc, char** argv) {
   return 0;
 }
 
-// Writes the lines beside output and renames them into place.
+// The lines, each ended by a line feed, in place of output.
 bool writeLines(const std::string& output, const std::vector<std::string>& lines) {
-  const std::string aside = output + ".part";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    if (!out.flush()) {
-      std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", aside.c_str());
-      return false;
-    }
-  }
-  std::error_code code;
-  std::filesystem::rename(aside, output, code);
-  if (code) {
-    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", output.c_str());
-    return false;
-  }
-  return true;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  if (writeFileAside(output, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}))
+    return true;
+  std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", output.c_str());
+  return false;
 }
 
 int writeEdictPhrases(const std::string& edict, const std::string& output) {

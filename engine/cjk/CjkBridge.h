@@ -273,5 +273,10 @@ class CjkBridge final : public CjkBridgeInterface {
   uint8_t selectionCounts_[kMaxPhraseWords + 1] = {};
 };
 
+// The input type the bridge reports; alphabetic without a bridge.
+inline uint32_t inputTypeOf(const CjkBridge* bridge) {
+  return bridge != nullptr ? bridge->inputType() : kInputTypeAlphabetic;
+}
+
 // The engine core's factory: null when memory runs out.
 CjkBridge* createCjkBridge();

@@ -1,6 +1,5 @@
 #include "engine/core/CandidateBuilders.h"
 
-#include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
 #include "input/Token.h"
 
@@ -48,9 +47,7 @@ bool CandidateBuilders::isWordTokenKind(uint8_t kind, bool strict) {
   }
 }
 
-uint32_t CandidateBuilders::inputType(PredictionCore& core) {
-  return core.cjkBridge() != nullptr ? core.cjkBridge()->inputType() : kInputTypeAlphabetic;
-}
+uint32_t CandidateBuilders::inputType(PredictionCore& core) { return core.currentInputType(); }
 
 EngineResult CandidateBuilders::findPreviousWord(PredictionCore&, TokenNode*, WordId* word,
                                                  uint8_t* id, TokenNode** found) {

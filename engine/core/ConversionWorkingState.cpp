@@ -107,12 +107,9 @@ EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uin
   return kResultSuccess;
 }
 
-uint32_t ConversionWorkingState::inputType() const {
-  return bridge_ != nullptr ? bridge_->inputType() : kInputTypeAlphabetic;
-}
-
 bool ConversionWorkingState::japaneseInput() {
-  return words_.currentLanguageId() == kDictionaryJapanese || isJapaneseInputType(inputType());
+  return words_.currentLanguageId() == kDictionaryJapanese ||
+         isJapaneseInputType(inputTypeOf(bridge_));
 }
 
 EngineResult ConversionWorkingState::createConversionCandidates() {
@@ -167,7 +164,7 @@ EngineResult ConversionWorkingState::initConversionState() {
   resetConversionInput();
   result = matchPhraseSlotsToInput();
   if (result != kResultSuccess) return result;
-  const uint32_t type = inputType();
+  const uint32_t type = inputTypeOf(bridge_);
   if (type == kInputTypePinyinSentence || type == kInputTypeZhuyinSentence) {
     result = createSentenceLattice();
     if (result != kResultSuccess) return result;

@@ -66,7 +66,6 @@ class ConversionWorkingState {
   ConversionInput& conversionInput() { return state_.conversionInput; }
 
  private:
-  uint32_t inputType() const;
   bool japaneseInput();
   EngineResult freeSlotSet(PhraseSlot** slots, uint64_t count);
 

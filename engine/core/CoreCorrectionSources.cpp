@@ -3,13 +3,7 @@
 #include "engine/core/PredictionCore.h"
 
 CorrectionSettings CoreCorrectionSources::correctionSettings() {
-  return {core_.localeRegistry(),
-          core_.dictionarySetManager(),
-          core_.editDistanceMatrix(),
-          core_.candidateSettings().languageOptionValue,
-          core_.candidateSettings().typedWordParameters.promotionMode,
-          core_.candidateSettings().useShortInputCacheWords,
-          core_.candidateSettings().useContextCandidates};
+  return {core_.localeRegistry(), core_.dictionarySetManager(), core_.editDistanceMatrix()};
 }
 
 EngineResult CoreCorrectionSources::fillCandidateText(SuggestionWord* word) {

@@ -1,5 +1,5 @@
 // The prediction core as the sources of its correction lists: its candidate builders' services
-// and its settings of the moment.
+// and the objects attached to it at the moment.
 #pragma once
 
 #include "engine/core/CorrectionLists.h"

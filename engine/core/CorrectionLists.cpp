@@ -14,6 +14,7 @@
 #include "Hangul.h"
 #include "UnicodeCase.h"
 #include "engine/core/CandidateRequest.h"
+#include "engine/core/CandidateSettings.h"
 #include "engine/core/CandidateTables.h"
 #include "engine/core/CorrectionMerge.h"
 #include "engine/core/LanguageTables.h"
@@ -318,9 +319,10 @@ EngineResult CorrectionLists::mergeCorrectionLists(const CorrectionMergeRequest&
       transformTyped(request.lookup, request.length, dictionary, settings.localeRegistry);
   if (result != kResultSuccess && result != kResultBadArgument) return result;
   WordId typedWord = 0;
-  result = markExactWords(request, settings.languageOption, exactWord, &typedWord);
+  result = markExactWords(request, candidateSettings_.languageOptionValue, exactWord, &typedWord);
   if (result != kResultSuccess) return result;
-  if (request.length <= 3 && settings.useShortInputCacheWords != 0 && request.skipCacheWords != 1) {
+  if (request.length <= 3 && candidateSettings_.useShortInputCacheWords != 0 &&
+      request.skipCacheWords != 1) {
     result = addShortInputCacheWords(request, settings, typedWord);
     if (result != kResultSuccess) return result;
   }
@@ -328,11 +330,11 @@ EngineResult CorrectionLists::mergeCorrectionLists(const CorrectionMergeRequest&
   result = scoreCorrectionNodes(request, dictionary, settings.localeRegistry, &totals);
   if (result != kResultSuccess) return result;
   scoreContextNodes(settings.editDistance, &totals);
-  if (settings.useContextCandidates != 0) {
+  if (candidateSettings_.useContextCandidates != 0) {
     result = liftPredictedWords(request, totals.largestCount);
     if (result != kResultSuccess) return result;
   }
-  combineScores(totals, settings.promotionMode);
+  combineScores(totals, candidateSettings_.typedWordParameters.promotionMode);
   tables_.correctionList.sortFrozenByScore();
   tables_.contextList.sortFrozenByScore();
   return kResultSuccess;

@@ -3,9 +3,9 @@
 // one word apart from two words. A typed text and a candidate "share a form" when one of their
 // non-empty rule forms (the locale record's rules applied to the text) is equal.
 //
-// The lists read the tables, the request state and the autocorrect list of the core that owns
-// them, and ask it (CorrectionListSources) for the services of its candidate builders and for the
-// settings of the moment.
+// The lists read the tables, the request state, the candidate settings and the autocorrect list of
+// the core that owns them, and ask it (CorrectionListSources) for the services of its candidate
+// builders and for the objects attached to it at the moment.
 //
 // Single-threaded: every call arrives under the engine's command lock.
 #pragma once
@@ -26,6 +26,7 @@ class WordLookup;
 struct CacheCandidate;
 struct CacheCollectionArgs;
 struct CandidateRequestState;
+struct CandidateSettings;
 struct CandidateTables;
 struct CorrectionFill;
 struct CorrectionMergeRequest;
@@ -34,15 +35,11 @@ struct RankedListNode;
 struct RankedSuggestion;
 struct SuggestionWord;
 
-// The owner's settings as they are at a call.
+// The objects attached to the owner as they are at a call.
 struct CorrectionSettings {
   LocaleRegistry* localeRegistry = nullptr;  // null: no rule forms and no typed tails
   DictionarySetManager* dictionarySets = nullptr;
   EditDistanceMatrix* editDistance = nullptr;
-  uint32_t languageOption = 0;  // non-zero: the typed word is never an exact word
-  int32_t promotionMode = 0;    // how context words rise: 0 by the average, 1 and 2 the best score
-  uint8_t useShortInputCacheWords = 1;
-  uint8_t useContextCandidates = 1;
 };
 
 // What the lists ask of their owner at each call.
@@ -69,12 +66,13 @@ class CorrectionLists {
  public:
   // Every reference belongs to the core that owns this object and outlives it.
   CorrectionLists(WordLookup& words, LanguageTables& languages, CandidateTables& tables,
-                  const CandidateRequestState& requests, AutoCorrectList& autoCorrect,
-                  CorrectionListSources& sources)
+                  const CandidateRequestState& requests, const CandidateSettings& settings,
+                  AutoCorrectList& autoCorrect, CorrectionListSources& sources)
       : words_(words),
         languages_(languages),
         tables_(tables),
         requests_(requests),
+        candidateSettings_(settings),
         autoCorrect_(autoCorrect),
         sources_(sources) {}
   CorrectionLists(const CorrectionLists&) = delete;
@@ -130,6 +128,9 @@ class CorrectionLists {
   LanguageTables& languages_;
   CandidateTables& tables_;
   const CandidateRequestState& requests_;
+  // languageOptionValue non-zero: the typed word is never an exact word; the typed-word
+  // parameters' promotion mode: how context words rise (0 by the average, 1 and 2 the best score).
+  const CandidateSettings& candidateSettings_;
   AutoCorrectList& autoCorrect_;
   CorrectionListSources& sources_;
   WideString ruleForms_[2];   // of the last transformed text

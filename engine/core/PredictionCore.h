@@ -557,8 +557,8 @@ class PredictionCore : public EngineObject {
 
   // The correction lists and what they ask of the core.
   CoreCorrectionSources correctionSources_{*this};
-  CorrectionLists corrections_{words_,        languages_,       state_.tables,
-                               requestState_, autoCorrectList_, correctionSources_};
+  CorrectionLists corrections_{words_,    languages_,       state_.tables,     requestState_,
+                               settings_, autoCorrectList_, correctionSources_};
 
   uint64_t longestLocaleText_ = kWordTextUnits;
 

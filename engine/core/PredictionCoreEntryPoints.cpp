@@ -22,7 +22,4 @@ EngineResult PredictionCore::clearRecentWords() {
   return kResultSuccess;
 }
 
-uint32_t PredictionCore::currentInputType() const {
-  if (cjkBridge_ != nullptr) return cjkBridge_->inputType();
-  return kInputTypeAlphabetic;
-}
+uint32_t PredictionCore::currentInputType() const { return inputTypeOf(cjkBridge_); }

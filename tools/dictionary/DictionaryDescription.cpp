@@ -80,6 +80,13 @@ class Parser {
       std::u16string ending;
       if (!decodeUtf8(words[1], &ending)) return fail("malformed UTF-8", error);
       out_.excludedEndings.push_back(ending);
+    } else if (key == "short-words" && args == 2) {
+      ShortWordLimit limit;
+      if (!parseNumber(words[1], 1000, &limit.length) ||
+          !parseNumber(words[2], 1000, &limit.level)) {
+        return fail("a short-word limit is a length and a level", error);
+      }
+      out_.shortWordLimits.push_back(limit);
     } else if (key == "keep" && args >= 1) {
       return texts(words, &out_.keptWords, error);
     } else if (key == "spelling" && args >= 1) {

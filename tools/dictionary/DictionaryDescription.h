@@ -15,6 +15,10 @@
 //   level N COUNT           a SCOWL level and the count its words get in the count table (with
 //                           "frequencies", the weight their counts are made from)
 //   exclude-ending TEXT     leave out the words that end in TEXT ("'s": possessives)
+//   short-words N LEVEL     words of at most N letters come only from the levels up to LEVEL
+//                           (several lines: each limit holds): the rarer short words of the lists
+//                           are letters, symbols and clipped forms ("t", "Th", "lo"), which a
+//                           user would be offered first whenever a word begins with them
 //   keep TEXT...            words of the lists kept although they end in an excluded ending
 //                           ("it's", a contraction the lists give among the possessives)
 //   spelling TEXT...        the spelling each of these words keeps whichever other case the
@@ -51,6 +55,12 @@ struct ScowlLevel {
   uint32_t count = 0;
 };
 
+// Words of at most `length` units come only from the levels up to `level`.
+struct ShortWordLimit {
+  uint32_t length = 0;
+  uint32_t level = 0;
+};
+
 struct DictionaryDescription {
   DictionaryHeader header;
   CodecRule codecs;
@@ -59,6 +69,7 @@ struct DictionaryDescription {
   std::vector<std::string> lists;
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
+  std::vector<ShortWordLimit> shortWordLimits;
   std::vector<std::u16string> keptWords;
   std::vector<std::u16string> preferredSpellings;
   std::vector<std::u16string> addedWords;

@@ -88,8 +88,13 @@ void addScowlWord(const std::u16string& spelling, uint32_t count,
 }
 
 bool readScowlFile(const std::string& path, const DictionaryDescription& description,
-                   uint32_t count, std::unordered_map<std::u16string, SourceWord>* kept,
+                   const ScowlLevel& level, std::unordered_map<std::u16string, SourceWord>* kept,
                    std::string& error) {
+  // Words of this level up to this length are left out by a short-word limit; 0: none.
+  uint32_t longestLeftOut = 0;
+  for (const ShortWordLimit& limit : description.shortWordLimits) {
+    if (level.level > limit.level) longestLeftOut = std::max(longestLeftOut, limit.length);
+  }
   std::vector<std::string> lines;
   if (!readLines(path, &lines)) return false;
   for (const std::string& line : lines) {
@@ -98,7 +103,7 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
       error = path + ": malformed UTF-8";
       return false;
     }
-    if (spelling.empty()) continue;
+    if (spelling.size() <= longestLeftOut) continue;
     const bool keep = std::find(description.keptWords.begin(), description.keptWords.end(),
                                 spelling) != description.keptWords.end();
     if (!keep &&
@@ -106,7 +111,7 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
                     [&](const std::u16string& ending) { return endsWith(spelling, ending); })) {
       continue;
     }
-    addScowlWord(spelling, count, description.preferredSpellings, kept);
+    addScowlWord(spelling, level.count, description.preferredSpellings, kept);
   }
   return true;
 }
@@ -146,7 +151,7 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
       const std::string path =
           description.sourcePath + "/" + list + "." + std::to_string(level.level);
       if (!std::filesystem::exists(path)) continue;
-      if (!readScowlFile(path, description, level.count, &kept, error)) {
+      if (!readScowlFile(path, description, level, &kept, error)) {
         if (error.empty()) error = "cannot read " + path;
         return false;
       }

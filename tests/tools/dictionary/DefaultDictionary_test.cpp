@@ -156,6 +156,10 @@ TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
   }
   EXPECT_LT(count["zymurgy"], 4u) << "below a word a user committed once";
   EXPECT_GT(count["it's"], count["hello"]) << "a contraction counts by its use";
+  // Letters and symbols would be offered first whenever a word begins with them; the common
+  // short words stay.
+  for (const char* word : {"a", "I", "OK", "hi"}) EXPECT_TRUE(count.contains(word)) << word;
+  for (const char* word : {"t", "b", "Th", "Fe", "lo"}) EXPECT_FALSE(count.contains(word)) << word;
 }
 
 TEST(DefaultDictionaryTest, EnglishRowsHoldTheAccentedLettersByBase) {

@@ -20,6 +20,8 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "list american-words\n"
       "exclude-ending 's\n"
       "keep it's let's\n"
+      "short-words 1 20\n"
+      "short-words 2 35\n"
       "spelling I\n"
       "word XXY\n"
       "level 10 5000\n"
@@ -43,6 +45,9 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
   EXPECT_EQ(description.addedWords, (std::vector<std::u16string>{u"XXY"}));
   EXPECT_EQ(description.excludedEndings, std::vector<std::u16string>{u"'s"});
   EXPECT_EQ(description.keptWords, (std::vector<std::u16string>{u"it's", u"let's"}));
+  ASSERT_EQ(description.shortWordLimits.size(), 2u);
+  EXPECT_EQ(description.shortWordLimits[1].length, 2u);
+  EXPECT_EQ(description.shortWordLimits[1].level, 35u);
   EXPECT_EQ(description.preferredSpellings, std::vector<std::u16string>{u"I"});
   ASSERT_EQ(description.levels.size(), 2u);
   EXPECT_EQ(description.levels[1].level, 70u);
@@ -85,6 +90,8 @@ TEST(DictionaryDescriptionTest, RefusesWithTheLine) {
       {"unknown source", head + "source aspell x\n", "line 3"},
       {"levels out of order", head + "level 20 5\nlevel 10 9\n", "line 4"},
       {"bad count", head + "count many\n", "line 3"},
+      {"short-word limit without a level", head + "short-words 2\n", "line 3"},
+      {"short-word level not a number", head + "short-words 2 common\n", "line 3"},
       {"unknown frequency corpus", head + "frequencies brown /x\n", "line 3"},
       {"bad codec", head + "codecs huffman\n", "line 3"},
       {"malformed UTF-8 name", head + "name \xC3\n", "line 3"},

@@ -78,6 +78,23 @@ TEST_F(ScowlTest, FoldsCaseKeepingTheLowerCaseSpellingAndTheCommonestLevel) {
   EXPECT_EQ(find(words, u"zymurgy"), nullptr);
 }
 
+// The short words of the rarer levels are letters, symbols and clipped forms: each limit leaves
+// the words up to its length out of the levels above its own, and the limits hold together.
+TEST_F(ScowlTest, ShortWordsComeOnlyFromTheLevelsTheirLimitsAllow) {
+  dir_.write("english-words.10", "a\nto\nthe\n");
+  dir_.write("english-words.20", "t\nhi\nfun\n");
+  dir_.write("english-upper.50", "B\nTh\nZen\nNASA\n");
+  DictionaryDescription d = description();
+  d.shortWordLimits = {{1, 10}, {2, 20}};
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readScowlWords(d, &words, error)) << error;
+  for (const char16_t* kept : {u"a", u"to", u"the", u"hi", u"fun", u"zen", u"nasa"})
+    EXPECT_NE(find(words, kept), nullptr) << encodeUtf8(kept);
+  for (const char16_t* leftOut : {u"t", u"b", u"th"})
+    EXPECT_EQ(find(words, leftOut), nullptr) << encodeUtf8(leftOut);
+}
+
 // The pronoun I is also listed as the letter i: the description's spelling wins over lower case.
 TEST_F(ScowlTest, APreferredSpellingWinsOverLowerCase) {
   dir_.write("english-words.10", "the\n");

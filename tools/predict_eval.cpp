@@ -491,7 +491,16 @@ class EvalEngine {
   }
   // False, said on stderr, when the data set does not open.
   bool open(const char* source, const char16_t (&language)[6]) {
-    fs::copy(source, data_, fs::copy_options::recursive);
+    std::error_code error;
+    bool copied = fs::is_directory(source, error);
+    if (copied) {
+      fs::copy(source, data_, fs::copy_options::recursive, error);
+      copied = !error;
+    }
+    if (!copied) {
+      std::fprintf(stderr, "predict_eval: cannot copy the data set %s\n", source);
+      return false;
+    }
     std::memset(&settings_, 0, sizeof settings_);
     settings_.version = 5;
     std::memcpy(settings_.primaryLanguage, language, sizeof settings_.primaryLanguage);

@@ -31,8 +31,8 @@
 // The development set is the measuring half's first sayings, up to the measured words; --test
 // measures the test set instead, the sayings of the measuring half that follow those, up to as many
 // words: report it, never tune on it. --trace FILE writes a line for each measured word of the
-// fresh data: the two context tokens before it ("-" for none), the word, and the suggestions shown
-// before its first letter, tab-separated.
+// fresh data: the two context tokens before it ("-" for none), the word, the keys it took with
+// prediction and without ("4/9") and the suggestions shown before its first letter, tab-separated.
 // --korean measures Korean (see measureKorean), each set on its own fresh copy of the data set,
 // learning each eojeol as it is committed: the everyday sentences written for it,
 // data/prediction/eval/korean_everyday_dev.tsv and then korean_everyday_test.tsv (report the
@@ -274,11 +274,13 @@ void traceCandidates(const std::vector<std::u16string>& shown) {
     std::fprintf(traceFile, "\t%s", utf8(candidate).c_str());
 }
 
-// The trace line of a word: the two context tokens before it, the word, what was shown.
-void traceWord(Typed& typed, const std::u16string& word, const std::vector<std::u16string>& shown) {
+// The start of a word's trace line: the two context tokens before it, the word, the keys it took
+// with prediction and without ("4/9") and what was shown before its first key.
+void traceWord(Typed& typed, const std::u16string& word, size_t keysWith, size_t keysWithout,
+               const std::vector<std::u16string>& first) {
   traceContext(typed, word);
-  traceCandidates(shown);
-  std::fprintf(traceFile, "\n");
+  std::fprintf(traceFile, "\t%zu/%zu", keysWith, keysWithout);
+  traceCandidates(first);
 }
 
 struct Figures {
@@ -297,10 +299,12 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
       ++f.words;
       f.keysWithout += word.size() + 1;
       bool taken = false;
+      const size_t keysBefore = f.keysWith;
+      std::vector<std::u16string> first;
       for (size_t letters = 0; letters < word.size() && !taken; ++letters) {
         const std::vector<std::u16string> shown =
             shownSuggestions(core, typed, word.substr(0, letters));
-        if (letters == 0 && traceFile != nullptr) traceWord(typed, word, shown);
+        if (letters == 0) first = shown;
         const int position = positionOf(shown, word);
         if (letters == 0 && position == 0) ++f.top1;
         if (letters == 0 && position >= 0 && position < int(kRecallCandidates)) ++f.top3;
@@ -308,6 +312,10 @@ Figures measure(PredictionCore& core, const std::vector<Saying>& sayings) {
         f.keysWith += 1;
       }
       if (!taken) f.keysWith += 1;
+      if (traceFile != nullptr) {
+        traceWord(typed, word, f.keysWith - keysBefore, word.size() + 1, first);
+        std::fprintf(traceFile, "\n");
+      }
       addWord(core, typed, word);
       // The session learns each word as it is committed, so that a text teaches what follows in it.
       core.learnCommittedWord(Typed::contextAtOrBefore(typed.last()));
@@ -351,15 +359,12 @@ std::u16string stemOf(PredictionCore& core, const std::u16string& eojeol) {
   return u"";
 }
 
-// The Korean trace line of an eojeol: the two context tokens before it, the eojeol, the keys it
-// took with prediction and without ("4/9"), what was shown before its first key, "|", and what was
+// The Korean trace line of an eojeol: the start of a word's (see traceWord), "|", and what was
 // shown once its first syllable was typed.
 void traceEojeol(Typed& typed, const std::u16string& eojeol, size_t keysWith, size_t keysWithout,
                  const std::vector<std::u16string>& first,
                  const std::vector<std::u16string>& afterSyllable) {
-  traceContext(typed, eojeol);
-  std::fprintf(traceFile, "\t%zu/%zu", keysWith, keysWithout);
-  traceCandidates(first);
+  traceWord(typed, eojeol, keysWith, keysWithout, first);
   std::fprintf(traceFile, "\t|");
   traceCandidates(afterSyllable);
   std::fprintf(traceFile, "\n");

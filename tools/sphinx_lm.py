@@ -17,18 +17,19 @@ pairs: for each of the CONTEXT_WORDS likeliest words of UNIGRAMS.arpa that the c
 COUNTS.tsv (entry index, spelling, count) holds (compared in lower case, as the model writes its
 words: "i" is the table's "I"), the model's probability of each of the FOLLOWER_WORDS likeliest
 such words after it, P(next | word) (the model's own backoff where it has no bigram); the
-KEPT_FOLLOWERS likeliest followers, other than the word itself, are written to PAIRS.tsv as
-"word<TAB>next<TAB>count" lines, count = round(P x PAIR_SCALE), the expected followers in
-PAIR_SCALE occurrences of the word, at most PAIR_CAP. The model's sentence start "<s>" is one
-more context word, written as the dictionaries' sentence-start marker "XXY", so that its
-followers predict the first word of a text and of each sentence; its counts are scaled so that
-the likeliest first word counts PAIR_CAP, as no counted text competes with them and the cap
-would make the first words' order a tie. The bindings take the word list newest word first
-(["to", "want"] scores "to" after "want"); the script checks that order on the model before
-using it. The three-word contexts follow the TRIPLE_CONTEXTS likeliest pairs (by P(word) x
-P(next | word)): each pair's KEPT_TRIPLE_FOLLOWERS likeliest followers by the model's three-word
-probability are written to TRIPLES.tsv as "word<TAB>next<TAB>third<TAB>count" lines (count =
-round(P x TRIPLE_SCALE), at most TRIPLE_CAP).
+likeliest followers, other than the word itself (TOP_FOLLOWERS after the TOP_CONTEXTS likeliest
+words, KEPT_FOLLOWERS after the rest), are written to PAIRS.tsv as "word<TAB>next<TAB>count"
+lines, count = round(P x PAIR_SCALE), the expected followers in PAIR_SCALE occurrences of the
+word, at most PAIR_CAP. The model's sentence start "<s>" is one more context word, written as the
+dictionaries' sentence-start marker "XXY", so that its START_FOLLOWERS likeliest followers predict
+the first word of a text and of each sentence; their counts are scaled so that the likeliest first
+word counts START_TOP, as no counted text competes with them and the cap would make the first
+words' order a tie. The bindings take the word list newest word first (["to", "want"] scores "to"
+after "want"); the script checks that order on the model before using it. The three-word contexts
+follow the TRIPLE_CONTEXTS likeliest pairs (by P(word) x P(next | word)): each pair's
+KEPT_TRIPLE_FOLLOWERS likeliest followers by the model's three-word probability are written to
+TRIPLES.tsv as "word<TAB>next<TAB>third<TAB>count" lines (count = round(P x TRIPLE_SCALE), at most
+TRIPLE_CAP), those counting at least MIN_TRIPLE_COUNT.
 
 Each output is written aside and renamed into place, so a failed run leaves no partial file.
 """
@@ -44,28 +45,42 @@ import tempfile
 
 # Followers of the 6000 likeliest words (measured with predict_eval, six suggestions: 53.2 %
 # keystroke savings after the 3000 likeliest, 53.4 % after 6000); drawn from the 3000 likeliest,
-# as 6000 change nothing.
+# as 6000 change nothing. The TOP_CONTEXTS likeliest words, which most text follows, keep
+# TOP_FOLLOWERS followers and the rest KEPT_FOLLOWERS (2,449 of 5,328 keys with 100 for every
+# word, 2,446 with 200 and 85 at a trie 2 % larger; 150 for every word, 2,445 at 40 % larger).
 CONTEXT_WORDS = 6000
 FOLLOWER_WORDS = 3000
-KEPT_FOLLOWERS = 100
+TOP_CONTEXTS = 1000
+TOP_FOLLOWERS = 200
+KEPT_FOLLOWERS = 85
 PAIR_SCALE = 100000.0
 # A follower the model all but expects ("to" after "want") counts no more than this, so that it
 # does not bury what the counted text adds after the same word (measured with predict_eval:
-# next-word top-1 8.1 % uncapped, 9.3 % at 2000, 9.1 % at 1000).
-PAIR_CAP = 2000
+# next-word top-1 8.1 % uncapped, 9.3 % at 2000, 9.1 % at 1000; with the three-word contexts
+# below, 3000 saves 5 keys more than 2000).
+PAIR_CAP = 3000
 MODEL_SENTENCE_START = "<s>"
+# The first word of a sentence has more likely candidates than any other context: START_FOLLOWERS
+# of them are kept (8 keys fewer than 100; 500 and 1000 change nothing), the likeliest counting
+# START_TOP, as high as the engine lifts a sentence start.
+START_FOLLOWERS = 300
+START_TOP = 2000
 # How often a word starts a sentence, for weighing the sentence starts among the pairs: about one
 # word in twelve.
 SENTENCE_START_WEIGHT = 1.0 / 12
 # Three-word contexts: the TRIPLE_CONTEXTS likeliest pairs, each with its KEPT_TRIPLE_FOLLOWERS
-# likeliest followers among the TRIPLE_CANDIDATES likeliest followers of its second word.
+# likeliest followers among the TRIPLE_CANDIDATES likeliest followers of its second word, each
+# expected at least MIN_TRIPLE_COUNT times in TRIPLE_SCALE occurrences of the pair.
 # They are keys of the cache's trie, searched by their first two words, so any number may share a
 # first word (measured with predict_eval, six suggestions: 10000 contexts with 20 followers and at
 # most 300 contexts of one first word, 52.7 % keystroke savings; 20000 with 30 and no such bound,
-# 53.0 %; 20000 with 50, 53.1 % at a trie 1.6 times larger).
+# 53.0 %; 20000 with 50, 53.1 % at a trie 1.6 times larger; drawing them from 1200 candidates
+# instead of 300 saves 9 keys more, and the floor with at most 60 followers 2 more than 30
+# followers without it, at a trie 2 % smaller; 25000 or 40000 contexts save nothing more).
 TRIPLE_CONTEXTS = 20000
-TRIPLE_CANDIDATES = 300
-KEPT_TRIPLE_FOLLOWERS = 30
+TRIPLE_CANDIDATES = 1200
+KEPT_TRIPLE_FOLLOWERS = 60
+MIN_TRIPLE_COUNT = 400
 # Three-word counts: expected followers in TRIPLE_SCALE occurrences of the pair, at most
 # TRIPLE_CAP (below the count at which the engine rescales a list), so that they keep their order.
 TRIPLE_SCALE = 100000.0
@@ -189,14 +204,16 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # contexts below; and how likely each written pair is to occur at all.
     candidates = {}
     pair_weights = []
-    for word in words[:CONTEXT_WORDS] + [MODEL_SENTENCE_START]:
+    for rank, word in enumerate(words[:CONTEXT_WORDS] + [MODEL_SENTENCE_START]):
         scored = ((lm.prob([next_word, word]), next_word) for next_word in followers
                   if next_word != word)
         candidates[word] = heapq.nlargest(TRIPLE_CANDIDATES, scored)
-        kept = [(math.exp(score * base), next_word)
-                for score, next_word in candidates[word][:KEPT_FOLLOWERS]]
         sentence_start = word == MODEL_SENTENCE_START
-        scale = PAIR_CAP / kept[0][0] if sentence_start and kept else PAIR_SCALE
+        limit = (START_FOLLOWERS if sentence_start else
+                 TOP_FOLLOWERS if rank < TOP_CONTEXTS else KEPT_FOLLOWERS)
+        kept = [(math.exp(score * base), next_word)
+                for score, next_word in candidates[word][:limit]]
+        scale = START_TOP / kept[0][0] if sentence_start and kept else PAIR_SCALE
         first = SENTENCE_START_WEIGHT if sentence_start else 10 ** log10_unigram[word]
         for pair_probability, next_word in kept:
             count = written_count(pair_probability, scale)
@@ -216,7 +233,7 @@ def write_pairs(model, unigrams, counts, output, triples_output):
                   for _, next_word in candidates.get(second, []) if next_word != second)
         for score, next_word in heapq.nlargest(KEPT_TRIPLE_FOLLOWERS, scored):
             count = written_count(score, TRIPLE_SCALE, TRIPLE_CAP)
-            if count >= 1:
+            if count >= MIN_TRIPLE_COUNT:
                 lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,
                                                     count))
     del lm, log_math

@@ -87,6 +87,8 @@ class Parser {
         return fail("a short-word limit is a length and a level", error);
       }
       out_.shortWordLimits.push_back(limit);
+    } else if (key == "contraction-endings" && args >= 1) {
+      return texts(words, &out_.contractionEndings, error);
     } else if (key == "keep" && args >= 1) {
       return texts(words, &out_.keptWords, error);
     } else if (key == "spelling" && args >= 1) {

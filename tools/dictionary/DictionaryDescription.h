@@ -19,6 +19,11 @@
 //                           (several lines: each limit holds): the rarer short words of the lists
 //                           are letters, symbols and clipped forms ("t", "Th", "lo"), which a
 //                           user would be offered first whenever a word begins with them
+//   contraction-endings TEXT...
+//                           a word that ends in one of these ("'ll", "n't") counts at least at
+//                           the level of the word before the ending (you'll as you, hadn't as
+//                           had): SCOWL lists its contractions at levels of their own, which put
+//                           you'll and I've beside rare words
 //   keep TEXT...            words of the lists kept although they end in an excluded ending
 //                           ("it's", a contraction the lists give among the possessives)
 //   spelling TEXT...        the spelling each of these words keeps whichever other case the
@@ -70,6 +75,7 @@ struct DictionaryDescription {
   std::vector<ScowlLevel> levels;  // ascending
   std::vector<std::u16string> excludedEndings;
   std::vector<ShortWordLimit> shortWordLimits;
+  std::vector<std::u16string> contractionEndings;
   std::vector<std::u16string> keptWords;
   std::vector<std::u16string> preferredSpellings;
   std::vector<std::u16string> addedWords;

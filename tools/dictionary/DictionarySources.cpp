@@ -116,6 +116,20 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
   return true;
 }
 
+// A contraction counts at least as much as the word it shortens (you'll as you), when the lists
+// hold that word.
+void raiseContractions(const std::vector<std::u16string>& endings,
+                       std::unordered_map<std::u16string, SourceWord>* kept) {
+  for (auto& [stored, word] : *kept) {
+    for (const std::u16string& ending : endings) {
+      if (stored.size() <= ending.size() || !endsWith(stored, ending)) continue;
+      const auto base = kept->find(stored.substr(0, stored.size() - ending.size()));
+      if (base != kept->end()) word.count = std::max(word.count, base->second.count);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 uint8_t englishCaseAttribute(const std::u16string& spelling) {
@@ -172,6 +186,7 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
       return false;
     }
   }
+  raiseContractions(description.contractionEndings, &kept);
   for (auto& [stored, word] : kept) {
     if (stored.size() > kMaxWordUnits) {
       ++out->skipped;

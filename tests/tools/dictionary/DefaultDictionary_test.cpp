@@ -156,6 +156,7 @@ TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
   }
   EXPECT_LT(count["zymurgy"], 4u) << "below a word a user committed once";
   EXPECT_GT(count["it's"], count["hello"]) << "a contraction counts by its use";
+  EXPECT_GT(count["you'll"], count["yours"]) << "and at the level of the word it shortens";
   // Letters and symbols would be offered first whenever a word begins with them; the common
   // short words stay.
   for (const char* word : {"a", "I", "OK", "hi"}) EXPECT_TRUE(count.contains(word)) << word;

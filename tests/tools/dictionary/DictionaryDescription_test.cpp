@@ -22,6 +22,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
       "keep it's let's\n"
       "short-words 1 20\n"
       "short-words 2 35\n"
+      "contraction-endings n't 'll\n"
       "spelling I\n"
       "word XXY\n"
       "level 10 5000\n"
@@ -48,6 +49,7 @@ TEST(DictionaryDescriptionTest, ReadsEveryDirective) {
   ASSERT_EQ(description.shortWordLimits.size(), 2u);
   EXPECT_EQ(description.shortWordLimits[1].length, 2u);
   EXPECT_EQ(description.shortWordLimits[1].level, 35u);
+  EXPECT_EQ(description.contractionEndings, (std::vector<std::u16string>{u"n't", u"'ll"}));
   EXPECT_EQ(description.preferredSpellings, std::vector<std::u16string>{u"I"});
   ASSERT_EQ(description.levels.size(), 2u);
   EXPECT_EQ(description.levels[1].level, 70u);
@@ -92,6 +94,7 @@ TEST(DictionaryDescriptionTest, RefusesWithTheLine) {
       {"bad count", head + "count many\n", "line 3"},
       {"short-word limit without a level", head + "short-words 2\n", "line 3"},
       {"short-word level not a number", head + "short-words 2 common\n", "line 3"},
+      {"contraction endings without one", head + "contraction-endings\n", "line 3"},
       {"unknown frequency corpus", head + "frequencies brown /x\n", "line 3"},
       {"bad codec", head + "codecs huffman\n", "line 3"},
       {"malformed UTF-8 name", head + "name \xC3\n", "line 3"},

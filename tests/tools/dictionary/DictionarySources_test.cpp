@@ -95,6 +95,39 @@ TEST_F(ScowlTest, ShortWordsComeOnlyFromTheLevelsTheirLimitsAllow) {
     EXPECT_EQ(find(words, leftOut), nullptr) << encodeUtf8(leftOut);
 }
 
+// SCOWL lists you'll at a level of its own, rarer than yours: a contraction counts at least as
+// much as the word it shortens, and never less than its own level.
+TEST_F(ScowlTest, AContractionCountsAtLeastAsMuchAsTheWordItShortens) {
+  dir_.write("english-words.10", "you\nhad\nyours\ndon't\n");
+  dir_.write("english-words.20", "do\n");
+  dir_.write("english-upper.10", "I\n");
+  dir_.write("english-words.50", "you'll\nhadn't\ndon't\nne'er\nI'll\nshan't\n");
+  DictionaryDescription d = description();
+  d.preferredSpellings = {u"I"};
+  d.contractionEndings = {u"n't", u"'ll"};
+  SourceWords words;
+  std::string error;
+  ASSERT_TRUE(readScowlWords(d, &words, error)) << error;
+  const struct {
+    const char16_t* word;
+    uint32_t count;
+  } cases[] = {
+      {u"you'll", 5000},
+      {u"hadn't", 5000},
+      {u"i'll", 5000},
+      // don't keeps its own level, commoner than do's; ne'er has no listed ending, and "sha" is
+      // no word of the lists.
+      {u"don't", 5000},
+      {u"ne'er", 200},
+      {u"shan't", 200},
+  };
+  for (const auto& c : cases) {
+    const SourceWord* word = find(words, c.word);
+    ASSERT_NE(word, nullptr) << encodeUtf8(c.word);
+    EXPECT_EQ(word->count, c.count) << encodeUtf8(c.word);
+  }
+}
+
 // The pronoun I is also listed as the letter i: the description's spelling wins over lower case.
 TEST_F(ScowlTest, APreferredSpellingWinsOverLowerCase) {
   dir_.write("english-words.10", "the\n");

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "CharClass.h"
 #include "Hangul.h"
@@ -117,17 +118,21 @@ bool readScowlFile(const std::string& path, const DictionaryDescription& descrip
 }
 
 // A contraction counts at least as much as the word it shortens (you'll as you), when the lists
-// hold that word.
+// hold that word: as the lists count it, so that a contraction of a contraction (shouldn't've)
+// does not depend on the order the map is walked in.
 void raiseContractions(const std::vector<std::u16string>& endings,
                        std::unordered_map<std::u16string, SourceWord>* kept) {
+  std::vector<std::pair<SourceWord*, uint32_t>> raised;
   for (auto& [stored, word] : *kept) {
     for (const std::u16string& ending : endings) {
       if (stored.size() <= ending.size() || !endsWith(stored, ending)) continue;
       const auto base = kept->find(stored.substr(0, stored.size() - ending.size()));
-      if (base != kept->end()) word.count = std::max(word.count, base->second.count);
+      if (base != kept->end() && base->second.count > word.count)
+        raised.emplace_back(&word, base->second.count);
       break;
     }
   }
+  for (const auto& [word, count] : raised) word->count = count;
 }
 
 }  // namespace

@@ -15,6 +15,14 @@ cmake --build build/release -j "$(nproc)" --target ime_service ime_console unico
 root="$PWD/devroot"
 data="$root/data/hux/ime_rw/ime_base"
 backup="$root/qo/ime/ime_backup"
+# A service that runs on this root holds this lock (service/ServiceLock.h). Its data, its console's
+# socket and its log stay as they are: this start ends here.
+lock="$data/ime_service.lock"
+if [ -e "$lock" ] && ! flock -n "$lock" true; then
+  echo "run.sh: a service already runs on $root (pid $(head -c 16 "$lock" | tr -dc 0-9))," \
+    "with its console in another terminal; leave that console (quit or Ctrl-D) and start again." >&2
+  exit 1
+fi
 mkdir -p "$data" "$backup" "$root/debug/bootkpi" "$root/organiser"
 # The default data set: whole into the backup directory a factory reset restores from; into the
 # data directory without touching what the engine writes there (the user's dictionary files, the

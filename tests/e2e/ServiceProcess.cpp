@@ -105,6 +105,22 @@ void ServiceProcess::readLog(int fd) {
     }
   }
   close(fd);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logClosed_ = true;
+  }
+  changed_.notify_all();
+}
+
+int ServiceProcess::waitForExit(std::chrono::milliseconds timeout) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return logClosed_; })) return -1;
+  }
+  int status = 0;
+  if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::vector<ServiceLogLine> ServiceProcess::lines() const {

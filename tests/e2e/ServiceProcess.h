@@ -37,6 +37,9 @@ class ServiceProcess {
   // waits for it to end; its exit status, or -1 when the line never came.
   int stop(int signal, const std::string& lastLine,
            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits for the service to end by itself (its standard error closes); its exit status, or -1
+  // when it still runs after `timeout`.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::vector<ServiceLogLine> lines() const;
   // Waits for a line whose text contains `needle`; false after `timeout`.
   bool waitForLine(const std::string& needle,
@@ -50,6 +53,7 @@ class ServiceProcess {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<ServiceLogLine> lines_;
+  bool logClosed_ = false;
 };
 
 // A bound Unix datagram socket standing in for systemd's notify socket.

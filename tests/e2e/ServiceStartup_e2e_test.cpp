@@ -1,5 +1,6 @@
 // The real service binary, started the way systemd starts it, with this test as the HMI.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -100,6 +101,37 @@ TEST_F(ServiceStartupTest, StartsWithoutABootMarkerFile) {
   EXPECT_EQ(hmi_.packets()[0].bytes, kWelcomeBytes);
   EXPECT_FALSE(std::filesystem::exists(markerFile()));
   EXPECT_TRUE(service->running());
+}
+
+// A second start on the data directory of a running service stops at once and says why; the
+// running one keeps its endpoint and serves on.
+TEST_F(ServiceStartupTest, ASecondServiceOnTheSameDataDirectoryRefusesToStart) {
+  root_.write("data/hux/ime_rw/ime_base/placeholder", "");
+  ASSERT_EQ(hmi_.run(), 0);
+  auto first = startService();
+  ASSERT_TRUE(hmi_.waitForPackets(1));
+  const std::filesystem::path socket = std::filesystem::path(ipcDir_) / "app-1010.sock";
+  struct stat before {};
+  ASSERT_EQ(stat(socket.c_str(), &before), 0);
+
+  auto second = startService();
+  EXPECT_EQ(second->waitForExit(), 1);
+  ASSERT_EQ(second->lines().size(), 1u);
+  EXPECT_EQ(second->lines()[0].text,
+            "[IME-ASIA] IME - not started: another service (pid " + std::to_string(first->pid()) +
+                ") runs on the data directory " +
+                (root_.path() / "data/hux/ime_rw/ime_base").string());
+
+  struct stat after {};
+  ASSERT_EQ(stat(socket.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the running service's endpoint was replaced";
+  std::string request = hmiHeader(1019);
+  ASSERT_GT(hmi_.send(kServiceId, request.size(), request.data()), 0);
+  ASSERT_TRUE(hmi_.waitForPackets(2));
+  const auto packets = hmi_.packets();
+  EXPECT_EQ(packets[1].src, kServiceId);
+  EXPECT_EQ(packets[1].bytes.substr(8, 4), std::string("\xd1\x07\x00\x00", 4)) << "getVersionInfo";
+  EXPECT_TRUE(first->running());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release configuration, prepares a development root in
 # devroot/ and runs the service with the HMI console attached: the console reads commands from
-# this terminal (or from a script piped in), the service logs to devroot/service.log, and the log of
-# the start before is kept as devroot/service.log.1. Leaving the console (quit, Ctrl-D, end of the
-# script) stops the service.
+# this terminal (or from a script piped in), and the service writes its log into
+# devroot/service.log, which it keeps within its size by moving full files aside (service.log.1 to
+# .3). Leaving the console (quit, Ctrl-D, end of the script) stops the service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,8 +45,7 @@ export IME_ROOT="$root"
 export IME_IPC_DIR="$root/run/ipc"
 export IME_ORGANISER_DIR="$root/organiser"
 log="$root/service.log"
-# Two starts' logs at most: this one and the one before.
-if [ -e "$log" ]; then mv -f "$log" "$log.1"; fi
+export IME_LOG_FILE="$log"
 
 # The console must listen before the service starts, or the service's greeting goes nowhere.
 console_socket="$IME_IPC_DIR/app-15.sock"
@@ -57,7 +56,7 @@ rm -f "$console_socket"
     sleep 0.05
   done
   exec build/release/service/ime_service
-) 2>>"$log" &
+) &
 service_pid=$!
 # The subshell execs the service, so this pid is the service's once it runs.
 trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT

@@ -36,10 +36,10 @@ bool hmiPacketTooShort(const char* file, const char* function, long long length)
 void routeHmiPacket(const char* file, const char* function, char* data, long long length) {
   if (length < kHmiHeaderSize || length - kHmiHeaderSize > INT_MAX) return;
   const int payloadLength = static_cast<int>(length - kHmiHeaderSize);
-  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]ProcessMsg~~src(%d)",
-             readLittleEndian32(data + kRequestIdOffset));
-  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]nDataSize(%d) len(%lld) nHSize(%d)",
-             payloadLength, length, kHmiHeaderSize);
+  IME_LOG_AS(file, function, kImeLogDebug,
+             "[IME-ASIA]ProcessMsg~~src(%d) request id %d nDataSize(%d) len(%lld) nHSize(%d)",
+             kHmiAppId, readLittleEndian32(data + kRequestIdOffset), payloadLength, length,
+             kHmiHeaderSize);
   DSIAsiaInputHandler(data, payloadLength);
 }
 

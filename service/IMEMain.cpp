@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "EventThread.h"
+#include "LogSettings.h"
 #include "ServiceLock.h"
 #include "ServiceLog.h"
 #include "ime_common/ImePaths.h"
@@ -67,6 +68,7 @@ int main() {
   // the process ends.
   static const ServiceLock lock(ime::rootedPath(ime::kServiceLockFile));
   if (!mayStartWith(lock, ime::rootedPath(ime::kDataDir))) return 1;
+  applyLogSettings(readLogSettings(std::getenv(kLogLevelEnv), std::getenv(kLogFileEnv)));
 
   qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogInfo, kImeStartupLogMask,
                kImeStartupLogFlags, "[IME-ASIA] IME - Start\n");

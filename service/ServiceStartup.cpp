@@ -43,9 +43,10 @@ bool mayStartWith(const ServiceLock& lock, const std::string& dataDir) {
           static_cast<long>(lock.holder()), dataDir.c_str());
       return false;
     case ServiceLock::State::kUnavailable:
-      IME_LOG_WARNING("[IME-ASIA] cannot lock the data directory (%s); a second service would not "
-                      "be refused",
-                      lock.error().c_str());
+      IME_LOG_WARNING(
+          "[IME-ASIA] cannot lock the data directory (%s); a second service would not "
+          "be refused",
+          lock.error().c_str());
       return true;
   }
   return true;

@@ -47,9 +47,9 @@ TEST_F(EngineStartTest, AStopDuringARequestSavesAndEndsCleanly) {
     std::string request;
     const char* handled;  // the dispatcher's line: the request is in hand
   } cases[] = {
-      {"initialize 1", "DSIAsiaInputHandler  appId 1000"},
-      {"setAdditionalWordDatabases " + naviFolder + " 0", "DSIAsiaInputHandler  appId 1024"},
-      {"initialize 0", "DSIAsiaInputHandler  appId 1000"},
+      {"initialize 1", "DSIAsiaInputHandler  request id 1000"},
+      {"setAdditionalWordDatabases " + naviFolder + " 0", "DSIAsiaInputHandler  request id 1024"},
+      {"initialize 0", "DSIAsiaInputHandler  request id 1000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);

@@ -20,11 +20,13 @@ namespace test {
 struct ServiceLogLine {
   std::string where;
   std::string text;
+  std::string level;  // DEBUG, INFO, WARNING or ERROR
 };
 
 class ServiceProcess {
  public:
-  // Starts `binary` with the test's environment plus `env`.
+  // Starts `binary` with the test's environment plus `env`. The service logs at the debug level,
+  // whose lines tell the tests what it did, unless `env` sets IME_LOG_LEVEL (empty: the default).
   ServiceProcess(const std::string& binary, const std::map<std::string, std::string>& env);
   // Kills the service if it still runs.
   ~ServiceProcess();

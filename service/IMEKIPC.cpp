@@ -5,6 +5,7 @@
 
 #include "FromHMI.h"
 #include "ServiceLog.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "IMEKIPC";
 
@@ -30,6 +31,8 @@ bool hmiPacketTooShort(const char* file, const char* function, long long length)
   IME_LOG_AS(file, function, kImeLogWarning,
              "[IME-ASIA]drop a packet of %lld bytes from src(%d): shorter than the %d-byte header",
              length, kHmiAppId, kHmiHeaderSize);
+  // The HMI is told, as for any request it sent that cannot be read.
+  DSIAsiaInputIndicateErrorStatus(ime::kFailed);
   return true;
 }
 

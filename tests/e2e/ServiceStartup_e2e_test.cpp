@@ -83,11 +83,15 @@ TEST_F(ServiceStartupTest, GreetsReportsReadyAndDropsWhatIsNotForIt) {
             (std::vector<std::string>{
                 "[IME-ASIA]event_handler (src = 16), ",
                 "[IME-ASIA]drop a packet of 5 bytes from src(15): shorter than the 12-byte header",
+                "[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -1",
                 "[IME-ASIA]event_handler (src = 15), ",
                 "[IME-ASIA]ProcessMsg~~src(15) request id 1002 nDataSize(0) len(12) nHSize(12)",
                 "[IME-ASIA]DSIAsiaInputHandler  request id 1002 has no handler: dropped",
             }));
-  EXPECT_EQ(hmi_.packets().size(), 1u) << "nothing but the greeting reached the HMI";
+  // The greeting, and the error notification for the packet too short to be read.
+  ASSERT_TRUE(hmi_.waitForPackets(2));
+  ASSERT_EQ(hmi_.packets().size(), 2u);
+  EXPECT_EQ(hmi_.packets()[1].bytes, std::string("\xb9\x0b\0\0\0\0\0\0\xb8\x0b\0\0", 12));
   EXPECT_TRUE(other.packets().empty());
 
   // The engine cannot be created yet; the service says so and keeps serving.

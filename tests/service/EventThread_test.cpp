@@ -95,6 +95,7 @@ TEST_F(EventThreadTest, EachSourceIsHandledByItsOwnRule) {
   EXPECT_EQ(packets[0].requestId, 1001);
   EXPECT_EQ(packets[0].payloadLength, 2);
   EXPECT_EQ(packets[0].payload, "ab");
+  EXPECT_EQ(test::errorNotifications(), std::vector<int>{-1}) << "the short one is answered";
 }
 
 TEST_F(EventThreadTest, AMessageWithoutDataIsNeverDispatched) {

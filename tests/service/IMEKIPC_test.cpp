@@ -64,6 +64,10 @@ TEST_F(IMEKIPCTest, PacketsAreRoutedBySourceAndLength) {
     endpoint_.event_handler(c.src, static_cast<unsigned>(packet.size()), packet.data());
     EXPECT_EQ(log_.texts(), c.lines) << c.what;
     const auto packets = test::dispatchedPackets();
+    // A packet from the HMI too short to name its request is answered as an unreadable one.
+    const bool tooShort = c.src == 15 && c.packet.size() < 12;
+    EXPECT_EQ(test::errorNotifications(), tooShort ? std::vector<int>{-1} : std::vector<int>{})
+        << c.what;
     if (c.dispatchedPayload < 0) {
       EXPECT_TRUE(packets.empty()) << c.what;
     } else {

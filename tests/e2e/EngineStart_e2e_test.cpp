@@ -28,7 +28,8 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   ASSERT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
   ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)));
   const std::string printed = output();
-  EXPECT_NE(printed.find("getVersionInfo (2001): version=\"0.62.0.0\""), std::string::npos)
+  EXPECT_NE(printed.find("getVersionInfo (2001): version=\"0.62.0.0\" dBVersion=\"2.0.26.78\""),
+            std::string::npos)
       << printed;
   const Lines initialized = repliesTo("initialize 3");
   ASSERT_EQ(initialized.size(), 1u);

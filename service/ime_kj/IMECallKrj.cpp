@@ -257,9 +257,13 @@ std::string IME_GetSpelling() {
   return spelling;
 }
 
+// Only a candidate of the last build can be chosen: before any build, or beyond its list, the
+// answer is that of an index outside the list, whatever state the engine is in.
 int IME_SelectCandidate(int index) {
   const EngineHold hold(gEngineGuard);
-  const int r = IMELib_SelectCandidate(index);
+  const size_t listed = ImeDataClass::getInstance().getCandidateList().size();
+  const int r = index < 0 || static_cast<size_t>(index) >= listed ? ime::kEndOfWordOrBadIndex
+                                                                  : IMELib_SelectCandidate(index);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
   ImeDataClass::getInstance().setSelectIndex(index < 0 ? -1 : index);
   return r;

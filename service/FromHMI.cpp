@@ -22,14 +22,49 @@ static constexpr char kImeLogFile[] = "FromHMI";
 
 namespace {
 
+// Whether a request carries every value its handler needs. An absent field would read as 0, false
+// or the empty text: an initialize without its language would switch to zh-TW, a selection without
+// its index would commit the first candidate.
+template <class Message>
+bool carriesItsValues(const Message&) {
+  return true;  // a request without fields
+}
+bool carriesItsValues(const proto::initialize& m) { return m.has_language(); }
+bool carriesItsValues(const proto::addSymbol& m) { return m.has_symbol(); }
+bool carriesItsValues(const proto::getCandidates& m) { return m.has_count(); }
+bool carriesItsValues(const proto::selectCandidate& m) { return m.has_index(); }
+bool carriesItsValues(const proto::setBooleanParameter& m) {
+  return m.has_parameter() && m.has_value();
+}
+bool carriesItsValues(const proto::setIntParameter& m) {
+  return m.has_parameter() && m.has_value();
+}
+bool carriesItsValues(const proto::getBooleanParameter& m) { return m.has_parameter(); }
+bool carriesItsValues(const proto::getIntParameter& m) { return m.has_parameter(); }
+bool carriesItsValues(const proto::setPredictionContext& m) { return m.has_predictioncontext(); }
+// Only the first database is used, and only its name.
+bool carriesItsValues(const proto::setAdditionalWordDatabases& m) {
+  return m.databases_size() > 0 && m.databases(0).has_name();
+}
+// The database id is only echoed in the reply.
+bool carriesItsValues(const proto::setUserDatabaseState& m) { return m.has_databasestate(); }
+
 // Reads the request message behind the header into `message`. A message whose bytes do not
-// decode is refused with the error notification and goes no further: fields guessed from a cut or
-// garbled message would change the language, the input or the settings on the HMI's behalf.
+// decode, or that lacks a value its handler needs, is refused with the error notification and
+// goes no further: fields guessed from a cut, garbled or empty message would change the language,
+// the input or the settings on the HMI's behalf.
 template <class Message>
 bool decode(const char* packet, int payloadLength, Message* message) {
-  if (message->ParseFromArray(packet + hmi::kHeaderSize, payloadLength)) return true;
-  IME_LOG_WARNING("[IME-ASIA]%s refused: its %d bytes do not decode",
-                  message->GetTypeName().c_str(), payloadLength);
+  const char* problem = nullptr;
+  if (!message->ParseFromArray(packet + hmi::kHeaderSize, payloadLength)) {
+    problem = "do not decode";
+  } else if (!carriesItsValues(*message)) {
+    problem = "lack a value it needs";
+  } else {
+    return true;
+  }
+  IME_LOG_WARNING("[IME-ASIA]%s refused: its %d bytes %s", message->GetTypeName().c_str(),
+                  payloadLength, problem);
   DSIAsiaInputIndicateErrorStatus(ime::kFailed);
   return false;
 }
@@ -193,17 +228,12 @@ void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
 }
 
-// Only the first database of the list is used. An empty list names no database: it is answered
-// as a failure without calling the IME layer.
+// Only the first database of the list is used.
 void DSIAsiaInputSetAdditionalWordDatabases(const char* packet, int payloadLength) {
   IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
   proto::setAdditionalWordDatabases request;
   if (!decode(packet, payloadLength, &request)) return;
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
-  if (request.databases_size() == 0) {
-    send_setAdditionalWordDatabasesResult(1);
-    return;
-  }
   const auto& first = request.databases(0);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databasesName = %s,  priority = %d",
                 logText(first.name()).c_str(), first.priority());
@@ -256,7 +286,7 @@ struct Route {
   Handler handler;
 };
 
-// Ids 1002 and 1010 to 1014 have no handler: like every unknown id they are only logged.
+// Ids 1002 and 1010 to 1014 have no handler: like every unknown id they are dropped with a warning.
 constexpr Route kRoutes[] = {
     {hmi::kInitialize, DSIAsiaInputInitialize},
     {hmi::kAddSymbol, DSIAsiaInputAddSymbol},
@@ -315,8 +345,9 @@ int DSIAsiaInputMapErrorStatus(int result) {
   }
 }
 
+// The handler's own line is the warning of a failed request; this one is a step of it.
 void DSIAsiaInputIndicateErrorStatus(int result) {
-  IME_LOG_WARNING("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
   send_updateIndicateErrorStatus(DSIAsiaInputMapErrorStatus(result));
 }
 
@@ -329,14 +360,19 @@ void DSIAsiaInputHandler(char* packet, int payloadLength) {
   }
   const auto requestId = static_cast<int32_t>(
       hmi::readLe32(reinterpret_cast<const unsigned char*>(packet) + hmi::kRequestIdOffset));
-  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputHandler  appId %d", requestId);
   const Handler handler = findHandler(requestId);
-  if (handler == nullptr) return;
+  if (handler == nullptr) {
+    IME_LOG_WARNING("[IME-ASIA]DSIAsiaInputHandler  request id %d has no handler: dropped",
+                    requestId);
+    return;
+  }
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputHandler  request id %d", requestId);
   // The receive thread must survive a request it cannot finish (out of memory while decoding or
   // replying): the request is dropped and the next one is served.
   try {
     handler(packet, payloadLength);
   } catch (const std::exception& error) {
-    IME_LOG_ERROR("[IME-ASIA]DSIAsiaInputHandler  appId %d dropped: %s", requestId, error.what());
+    IME_LOG_ERROR("[IME-ASIA]DSIAsiaInputHandler  request id %d dropped: %s", requestId,
+                  error.what());
   }
 }

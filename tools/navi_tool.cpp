@@ -7,12 +7,15 @@
 //   navi_tool default korean CLDR_MAIN_XML ZONE_TAB OUTPUT
 //   navi_tool default japanese CLDR_MAIN_XML ZONE_TAB OUTPUT IPADIC_FOLDER
 //
-// The default names are made as tools/navi/NaviDefaultData.h says.
+// The default names are made as tools/navi/NaviDefaultData.h says; their version text names the
+// CLDR and tzdata releases, read from ../dtd/ldml.dtd beside the CLDR file and tzdata.zi beside
+// zone.tab.
 //
 // The file is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad text, 2 bad usage or a file that cannot be read or written.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -77,6 +80,12 @@ int writeDefault(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::u16string> names = navifile::placeNames(places, zones);
+  // The releases of the sources, from the files beside the two read: the lists report them.
+  std::string dtd, zi;
+  readText((std::filesystem::path(argv[3]).parent_path() / "../dtd/ldml.dtd").c_str(), &dtd);
+  readText((std::filesystem::path(argv[4]).parent_path() / "tzdata.zi").c_str(), &zi);
+  navifile::Head head;
+  head.version = navifile::sourceVersionText(dtd, zi);
   std::vector<uint8_t> image;
   bool written = false;
   if (japanese) {
@@ -85,11 +94,10 @@ int writeDefault(int argc, char** argv) {
       std::fprintf(stderr, "navi_tool: %s: %s\n", argv[6], error.c_str());
       return 2;
     }
-    written = navifile::writeJapanese(
-        navifile::Head{}, navifile::japanesePlaceNames(names, readings), &image, &error);
+    written = navifile::writeJapanese(head, navifile::japanesePlaceNames(names, readings), &image,
+                                      &error);
   } else {
-    written =
-        navifile::writeKorean(navifile::Head{}, navifile::koreanPlaceNames(names), &image, &error);
+    written = navifile::writeKorean(head, navifile::koreanPlaceNames(names), &image, &error);
   }
   if (!written) {
     std::fprintf(stderr, "navi_tool: %s\n", error.c_str());

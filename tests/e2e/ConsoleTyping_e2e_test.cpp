@@ -206,9 +206,9 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
     std::vector<std::string> jamo;
     const char* word;
   };
-  for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
-                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
-                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
+  for (const Row& row :
+       {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
+        Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"}, Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
     const auto at = std::find(words.begin(), words.end(), row.word);
@@ -422,8 +422,9 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // the rest still converts, and a phrase may span it (焦點). The first candidate is the first
 // phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生. A syllable
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
-// and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
-// more than one conversion takes, converts phrase by phrase all the same. What was committed is
+// and 個 in the neutral tone that only words such as 第一個 give it. A reading of 15 syllables,
+// the longest the input takes and more than one conversion takes, converts phrase by phrase all
+// the same. What was committed is
 // the text the rest follows: 已更新 after 狀態 (以更新 alone). The whole-reading candidate comes
 // first only where it reads as the best path does.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
@@ -444,17 +445,17 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
        "請幫我找停車場"},
       {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "0x20"}, "連接"},
       {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "0x20", "ㄍ", "ㄜ", "˙", "ㄉ", "ㄤ", "ˇ", "ㄢ", "ˋ"}, "第一個檔案"},
-      {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
-        "ㄕ", "ˋ",  "ㄗ",   "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
-        "ㄛ", "ˋ",  "ㄧ",   "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
-        "ㄧ", "ㄢ", "0x20", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
-       "輸入要顯示在頁首或頁尾左邊的文字"},
+      {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",    "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ",
+        "ˇ",  "ㄕ", "ˋ",    "ㄗ", "ㄞ", "ˋ",    "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",
+        "ㄏ", "ㄨ", "ㄛ",   "ˋ",  "ㄧ", "ㄝ",   "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ",
+        "ㄛ", "ˇ",  "ㄅ",   "ㄧ", "ㄢ", "0x20", "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
+       "輸入要顯示在頁首或頁尾左邊文字"},
       {{"ㄓ", "ㄨ", "ㄤ", "ˋ", "ㄊ", "ㄞ", "ˋ", "ㄧ", "ˇ", "ㄍ", "ㄥ", "0x20", "ㄒ", "ㄧ", "ㄣ",
         "0x20"},
        "狀態已更新"},
       {{"ㄕ", "ㄢ", "0x20", "ㄔ", "ㄨ", "ˊ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "刪除掉"},
-      {{"ㄢ", "ˋ", "ㄓ", "ㄨ", "ˋ",  "ㄢ", "ˋ",  "ㄐ", "ㄧ", "ㄢ", "ˋ",  "ㄕ", "ˊ",
-        "ㄊ", "ㄨ", "ㄛ", "0x20", "ㄉ", "ㄨ", "ㄥ", "ˋ",  "ㄏ", "ㄨ", "ㄚ", "ˊ",  "ㄕ", "ㄨ", "ˇ"},
+      {{"ㄢ", "ˋ",  "ㄓ",   "ㄨ", "ˋ",  "ㄢ", "ˋ", "ㄐ", "ㄧ", "ㄢ", "ˋ", "ㄕ", "ˊ",  "ㄊ",
+        "ㄨ", "ㄛ", "0x20", "ㄉ", "ㄨ", "ㄥ", "ˋ", "ㄏ", "ㄨ", "ㄚ", "ˊ", "ㄕ", "ㄨ", "ˇ"},
        "按住按鍵時拖動滑鼠"},
   };
   for (const auto& c : cases) {
@@ -616,6 +617,24 @@ TEST_F(ConsoleTypingTest, KanaKeyBeyondTheLongestReadingIsRefusedVisibly) {
   EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
   EXPECT_EQ(spelling(), typed);
   EXPECT_EQ(characters(typed).size(), 29u);
+}
+
+// A Zhuyin reading holds 15 syllables also when the HMI types on without building candidates: the
+// first key of a sixteenth syllable is refused (status 7) and the reading stays as it was.
+TEST_F(ConsoleTypingTest, ZhuyinKeyBeyondFifteenSyllablesIsRefusedWithoutABuild) {
+  initialize(0);
+  std::string typed;
+  Lines refused;
+  for (int syllable = 0; syllable < 20 && refused.empty(); ++syllable) {
+    for (const char* key : {"ㄇ", "ㄚ", "ˇ"}) {
+      refused = repliesTo(std::string("addSymbol ") + key);
+      if (!refused.empty()) break;
+      typed += key;
+    }
+  }
+  EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
+  EXPECT_EQ(spelling(), typed);
+  EXPECT_EQ(characters(typed).size(), 15u * 3);
 }
 
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after

@@ -33,7 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
 
 Line dispatched(int requestId) {
   return {"DSIAsiaInputHandler",
-          "[IME-ASIA]DSIAsiaInputHandler  appId " + std::to_string(requestId)};
+          "[IME-ASIA]DSIAsiaInputHandler  request id " + std::to_string(requestId)};
+}
+
+Line unhandled(int requestId) {
+  return {"DSIAsiaInputHandler", "[IME-ASIA]DSIAsiaInputHandler  request id " +
+                                     std::to_string(requestId) + " has no handler: dropped"};
 }
 
 Line errorStatus(int result) {
@@ -41,9 +46,9 @@ Line errorStatus(int result) {
           "[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus " + std::to_string(result)};
 }
 
-Line refused(const std::string& message, int length) {
-  return {"decode", "[IME-ASIA]" + message + " refused: its " + std::to_string(length) +
-                        " bytes do not decode"};
+Line refused(const std::string& message, int length, const std::string& why = "do not decode") {
+  return {"decode",
+          "[IME-ASIA]" + message + " refused: its " + std::to_string(length) + " bytes " + why};
 }
 
 class DispatcherTest : public ::testing::Test {
@@ -92,7 +97,7 @@ std::vector<DispatchCase> dispatchCases() {
         {"DSIAsiaInputInitialize", "[IME-ASIA]DSIAsiaInputInitialize language 3 ret 0"}}},
       {"initialize fails: result 1, no error notification",
        1000,
-       "",
+       bytes({0x08, 0x00}),
        {.initResult = 1},
        {"IME_Init(0)"},
        {{2000, bytes({0x08, 0x01})}},
@@ -116,7 +121,7 @@ std::vector<DispatchCase> dispatchCases() {
         errorStatus(-17),
         {"DSIAsiaInputAddSymbol",
          "[IME-ASIA]DSIAsiaInputAddSymbol symbol ret -17 unicode:<len 3>"}}},
-      {"1002 is only logged", 1002, bytes({0x08, 0x01}), ok, {}, {}, {dispatched(1002)}},
+      {"1002 is dropped with a warning", 1002, bytes({0x08, 0x01}), ok, {}, {}, {unhandled(1002)}},
       {"removeSymbol fails: no reply at all",
        1003,
        "",
@@ -181,11 +186,11 @@ std::vector<DispatchCase> dispatchCases() {
        {dispatched(1009),
         {"DSIAsiaInputSelectCandidate", "[IME-ASIA]DSIAsiaInputSelectCandidate index 2 ret -1"},
         errorStatus(-1)}},
-      {"1010 is only logged", 1010, "", ok, {}, {}, {dispatched(1010)}},
-      {"1011 is only logged", 1011, "", ok, {}, {}, {dispatched(1011)}},
-      {"1012 is only logged", 1012, "", ok, {}, {}, {dispatched(1012)}},
-      {"1013 is only logged", 1013, "", ok, {}, {}, {dispatched(1013)}},
-      {"1014 is only logged", 1014, "", ok, {}, {}, {dispatched(1014)}},
+      {"1010 is dropped with a warning", 1010, "", ok, {}, {}, {unhandled(1010)}},
+      {"1011 is dropped with a warning", 1011, "", ok, {}, {}, {unhandled(1011)}},
+      {"1012 is dropped with a warning", 1012, "", ok, {}, {}, {unhandled(1012)}},
+      {"1013 is dropped with a warning", 1013, "", ok, {}, {}, {unhandled(1013)}},
+      {"1014 is dropped with a warning", 1014, "", ok, {}, {}, {unhandled(1014)}},
       {"setBooleanParameter succeeds",
        1015,
        bytes({0x08, 0x02, 0x10, 0x01}),
@@ -326,16 +331,17 @@ std::vector<DispatchCase> dispatchCases() {
          "[IME-ASIA][IME-CALL]databasesName = <len 3>,  priority = 0"},
         {"DSIAsiaInputSetAdditionalWordDatabases",
          "[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases ret -28"}}},
-      {"setAdditionalWordDatabases without a database: result 1 and no IME call",
+      {"setAdditionalWordDatabases without a database: refused, no IME call",
        1024,
        "",
        ok,
        {},
-       {{2015, bytes({0x08, 0x01})}},
+       {{3000, ""}},
        {dispatched(1024),
         {"DSIAsiaInputSetAdditionalWordDatabases",
          "[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@"},
-        {"DSIAsiaInputSetAdditionalWordDatabases", "[IME-ASIA][IME-CALL]databases_size = 0,"}}},
+        refused("proto.setAdditionalWordDatabases", 0, "lack a value it needs"),
+        errorStatus(-1)}},
       {"1025 is only logged",
        1025,
        "",
@@ -444,16 +450,16 @@ std::vector<DispatchCase> dispatchCases() {
        {dispatched(1022), refused("proto.setPredictionContext", 4), errorStatus(-1)}},
       {"a request the IME layer cannot finish for lack of memory is dropped",
        1000,
-       "",
+       bytes({0x08, 0x00}),
        {.throwBadAlloc = true},
        {"IME_Init(0)"},
        {},
        {dispatched(1000),
         {"DSIAsiaInputHandler",
-         "[IME-ASIA]DSIAsiaInputHandler  appId 1000 dropped: std::bad_alloc"}}},
-      {"an unknown id is only logged", 1029, "", ok, {}, {}, {dispatched(1029)}},
-      {"a negative id is only logged", -1, "", ok, {}, {}, {dispatched(-1)}},
-      {"id 0 is only logged", 0, "", ok, {}, {}, {dispatched(0)}},
+         "[IME-ASIA]DSIAsiaInputHandler  request id 1000 dropped: std::bad_alloc"}}},
+      {"an unknown id is dropped with a warning", 1029, "", ok, {}, {}, {unhandled(1029)}},
+      {"a negative id is dropped with a warning", -1, "", ok, {}, {}, {unhandled(-1)}},
+      {"id 0 is dropped with a warning", 0, "", ok, {}, {}, {unhandled(0)}},
   };
 }
 
@@ -469,7 +475,109 @@ TEST_F(DispatcherTest, EveryRequestIdRunsItsHandlerAndSendsItsReplies) {
   }
 }
 
-// A reader of the log finds what went wrong by level: a refused request is a warning, a request
+// A value at 0, false or the empty text travels as a present field and is carried out; the same
+// request without the field is refused alone, before the IME layer sees it.
+TEST_F(DispatcherTest, ARequestWithoutAValueItNeedsIsRefused) {
+  const struct {
+    const char* what;
+    int32_t requestId;
+    std::string payload;
+    const char* message;
+    std::vector<std::string> callWithZero;  // the same request carrying its values at zero
+    std::string zeroPayload;
+  } cases[] = {
+      {"initialize without its language",
+       1000,
+       "",
+       "proto.initialize",
+       {"IME_Init(0)"},
+       bytes({0x08, 0x00})},
+      {"addSymbol without its symbol",
+       1001,
+       "",
+       "proto.addSymbol",
+       {"IME_AddSymbol(0)"},
+       bytes({0x08, 0x00})},
+      {"getCandidates without its count",
+       1008,
+       "",
+       "proto.getCandidates",
+       {"IME_GetCandidates()"},
+       bytes({0x08, 0x00})},
+      {"selectCandidate without its index",
+       1009,
+       "",
+       "proto.selectCandidate",
+       {"IME_SelectCandidate(0)"},
+       bytes({0x08, 0x00})},
+      {"setBooleanParameter without its value",
+       1015,
+       bytes({0x08, 0x02}),
+       "proto.setBooleanParameter",
+       {"IME_SetBooleanParameter(0,0)"},
+       bytes({0x08, 0x00, 0x10, 0x00})},
+      {"setBooleanParameter without its parameter",
+       1015,
+       bytes({0x10, 0x01}),
+       "proto.setBooleanParameter",
+       {"IME_SetBooleanParameter(0,0)"},
+       bytes({0x08, 0x00, 0x10, 0x00})},
+      {"setIntParameter without its value",
+       1016,
+       bytes({0x08, 0x01}),
+       "proto.setIntParameter",
+       {"IME_SetIntParameter(1,0)"},
+       bytes({0x08, 0x01, 0x10, 0x00})},
+      {"getBooleanParameter without its parameter",
+       1017,
+       "",
+       "proto.getBooleanParameter",
+       {"IME_GetBooleanParameter(0)"},
+       bytes({0x08, 0x00})},
+      {"getIntParameter without its parameter",
+       1018,
+       "",
+       "proto.getIntParameter",
+       {"IME_GetIntParameter(0)"},
+       bytes({0x08, 0x00})},
+      {"setPredictionContext without its text",
+       1022,
+       "",
+       "proto.setPredictionContext",
+       {"IME_SetPredictionContext(,0)"},
+       bytes({0x0A, 0x00})},
+      {"setAdditionalWordDatabases whose database has no name",
+       1024,
+       bytes({0x0A, 0x02, 0x10, 0x02}),
+       "proto.setAdditionalWordDatabases",
+       {"IME_SetAdditionalWordDatabases(,0,2)"},
+       bytes({0x0A, 0x04, 0x0A, 0x00, 0x10, 0x02})},
+      {"setUserDatabaseState without its state",
+       1026,
+       bytes({0x08, 0x01}),
+       "proto.setUserDatabaseState",
+       {"IME_SetUserDatabaseState(1,0)"},
+       bytes({0x08, 0x01, 0x10, 0x00})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakeIme() = FakeImeLayer{};
+    log_.clear();
+    const auto replies = channel_->replies(hmi::requestPacket(c.requestId, c.payload));
+    EXPECT_TRUE(fakeIme().calls.empty());
+    EXPECT_EQ(replies, (std::vector<Reply>{{3000, ""}})) << test::printable(replies);
+    const std::vector<Line> lines = handlerLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
+              refused(c.message, static_cast<int>(c.payload.size()), "lack a value it needs"));
+
+    fakeIme() = FakeImeLayer{};
+    channel_->replies(hmi::requestPacket(c.requestId, c.zeroPayload));
+    EXPECT_EQ(fakeIme().calls, c.callWithZero);
+  }
+}
+
+// A reader of the log finds what went wrong by level: a refused request is one warning, a request
 // the service could not finish an error, a language switch or an ignored request information, and
 // the steps of an ordinary request are debug lines.
 TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
@@ -483,39 +591,51 @@ TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
       {"a language switch",
        hmi::kInitialize,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1000", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 0", QO_LOG_INFO}}},
       {"a refused language",
        hmi::kInitialize,
        {.initResult = 1},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1000", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 1", QO_LOG_WARNING}}},
       {"a selection",
        hmi::kSelectCandidate,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1009", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret 0", QO_LOG_DEBUG}}},
       {"a refused selection",
        hmi::kSelectCandidate,
        {.result = -19},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1009", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret -19", QO_LOG_WARNING},
-        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_WARNING}}},
+        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_DEBUG}}},
+      {"a refused key: one warning, the handler's",
+       hmi::kAddSymbol,
+       {.result = -19},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1001", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputAddSymbol symbol ret -19 unicode:<len 1>", QO_LOG_WARNING}}},
+      {"a request id without a handler",
+       1029,
+       {},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1029 has no handler: dropped",
+         QO_LOG_WARNING}}},
       {"a request the service only logs",
        hmi::kGetSegmentation,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1028", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1028", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@", QO_LOG_INFO}}},
       {"a request dropped for want of memory",
        hmi::kClear,
        {.throwBadAlloc = true},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1005", QO_LOG_DEBUG},
-        {"[IME-ASIA]DSIAsiaInputHandler  appId 1005 dropped: std::bad_alloc", QO_LOG_ERROR}}},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1005", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputHandler  request id 1005 dropped: std::bad_alloc", QO_LOG_ERROR}}},
   };
   for (const auto& c : cases) {
     fakeIme() = c.ime;
     log_.clear();
-    channel_->replies(hmi::requestPacket(c.requestId, ""));
+    // Field 1 at 0: the language, the index; the other messages keep it as an unknown field.
+    channel_->replies(hmi::requestPacket(c.requestId, bytes({0x08, 0x00})));
     Levels levels;
     for (const auto& line : log_.lines()) {
       if (line.file != "FromHMI") continue;

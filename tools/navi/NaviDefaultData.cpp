@@ -142,4 +142,26 @@ std::vector<JapaneseName> japanesePlaceNames(
   return out;
 }
 
+namespace {
+
+// The text after `key` up to the first of `ends`; empty when `key` is missing.
+std::string textAfter(const std::string& text, const std::string& key, const char* ends) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return text.substr(start, text.find_first_of(ends, start) - start);
+}
+
+}  // namespace
+
+std::string sourceVersionText(const std::string& ldmlDtd, const std::string& tzdataZi) {
+  std::string text;
+  const std::string cldr = textAfter(ldmlDtd, "cldrVersion CDATA #FIXED \"", "\"\n");
+  if (!cldr.empty()) text = "CLDR " + cldr;
+  const std::string tzdata =
+      tzdataZi.rfind("# version ", 0) == 0 ? textAfter(tzdataZi, "# version ", " \r\n") : "";
+  if (!tzdata.empty()) text += (text.empty() ? "" : ", ") + std::string("tzdata ") + tzdata;
+  return text;
+}
+
 }  // namespace navifile

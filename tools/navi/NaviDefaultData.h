@@ -30,6 +30,11 @@ std::vector<std::u16string> placeNames(const CldrPlaces& places,
                                        const std::map<std::string, std::string>& zones);
 std::vector<std::u16string> splitName(const std::u16string& name, bool japanese);
 
+// The version text of the default lists: the releases of the sources they are made from, read
+// from CLDR's ldml.dtd (its cldrVersion) and tzdata's tzdata.zi (its "# version" line), such as
+// "CLDR 41, tzdata 2025b". A source whose text names no release is left out.
+std::string sourceVersionText(const std::string& ldmlDtd, const std::string& tzdataZi);
+
 std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& names);
 // readings: surface -> hiragana reading.
 std::vector<JapaneseName> japanesePlaceNames(

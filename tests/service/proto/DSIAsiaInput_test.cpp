@@ -23,6 +23,13 @@ TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
          return m.SerializeAsString();
        },
        bytes({0x08, 0x03})},
+      {"initialize with language 0 carries the zero: a set value is present",
+       [] {
+         proto::initialize m;
+         m.set_language(0);
+         return m.SerializeAsString();
+       },
+       bytes({0x08, 0x00})},
       {"addSymbol with code point 97",
        [] {
          proto::addSymbol m;
@@ -67,7 +74,7 @@ TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
          return m.SerializeAsString();
        },
        bytes({0x08, 0x02, 0x10, 0x01})},
-      {"setBooleanParameter false and parameter 0 write nothing",
+      {"setBooleanParameter with neither field set writes nothing",
        [] { return proto::setBooleanParameter().SerializeAsString(); }, ""},
       {"setPredictionContext text",
        [] {

@@ -51,6 +51,21 @@ TEST(NaviDefaultData, NamesAreTerritoriesCitiesAndTerritoryCityPairs) {
             "대한민국|미국|로스앤젤레스|서울|미국 로스앤젤레스|대한민국 서울");
 }
 
+TEST(NaviDefaultData, TheVersionTextNamesTheSourceReleases) {
+  const std::string dtd = "<!ATTLIST version cldrVersion CDATA #FIXED \"41\" >\n";
+  const std::string zi = "# version 2025b\n# This zic input file is in the public domain.\n";
+  const struct {
+    std::string dtd, zi, text;
+  } cases[] = {
+      {dtd, zi, "CLDR 41, tzdata 2025b"},
+      {dtd, "", "CLDR 41"},
+      {"", zi, "tzdata 2025b"},
+      {"<!ATTLIST version number CDATA #REQUIRED >", "R Algeria 1916 o - Jun 14 23s 1 S\n", ""},
+      {"", "# version ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(navifile::sourceVersionText(c.dtd, c.zi), c.text);
+}
+
 TEST(NaviDefaultData, JapaneseWordsNeedAReading) {
   const std::map<std::u16string, std::u16string> readings = {{u"東京", u"とうきょう"},
                                                              {u"日本", u"にほん"}};

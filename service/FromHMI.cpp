@@ -22,49 +22,14 @@ static constexpr char kImeLogFile[] = "FromHMI";
 
 namespace {
 
-// Whether a request carries every value its handler needs. An absent field would read as 0, false
-// or the empty text: an initialize without its language would switch to zh-TW, a selection without
-// its index would commit the first candidate.
-template <class Message>
-bool carriesItsValues(const Message&) {
-  return true;  // a request without fields
-}
-bool carriesItsValues(const proto::initialize& m) { return m.has_language(); }
-bool carriesItsValues(const proto::addSymbol& m) { return m.has_symbol(); }
-bool carriesItsValues(const proto::getCandidates& m) { return m.has_count(); }
-bool carriesItsValues(const proto::selectCandidate& m) { return m.has_index(); }
-bool carriesItsValues(const proto::setBooleanParameter& m) {
-  return m.has_parameter() && m.has_value();
-}
-bool carriesItsValues(const proto::setIntParameter& m) {
-  return m.has_parameter() && m.has_value();
-}
-bool carriesItsValues(const proto::getBooleanParameter& m) { return m.has_parameter(); }
-bool carriesItsValues(const proto::getIntParameter& m) { return m.has_parameter(); }
-bool carriesItsValues(const proto::setPredictionContext& m) { return m.has_predictioncontext(); }
-// Only the first database is used, and only its name.
-bool carriesItsValues(const proto::setAdditionalWordDatabases& m) {
-  return m.databases_size() > 0 && m.databases(0).has_name();
-}
-// The database id is only echoed in the reply.
-bool carriesItsValues(const proto::setUserDatabaseState& m) { return m.has_databasestate(); }
-
 // Reads the request message behind the header into `message`. A message whose bytes do not
-// decode, or that lacks a value its handler needs, is refused with the error notification and
-// goes no further: fields guessed from a cut, garbled or empty message would change the language,
-// the input or the settings on the HMI's behalf.
+// decode is refused with the error notification and goes no further: fields guessed from a cut or
+// garbled message would change the language, the input or the settings on the HMI's behalf.
 template <class Message>
 bool decode(const char* packet, int payloadLength, Message* message) {
-  const char* problem = nullptr;
-  if (!message->ParseFromArray(packet + hmi::kHeaderSize, payloadLength)) {
-    problem = "do not decode";
-  } else if (!carriesItsValues(*message)) {
-    problem = "lack a value it needs";
-  } else {
-    return true;
-  }
-  IME_LOG_WARNING("[IME-ASIA]%s refused: its %d bytes %s", message->GetTypeName().c_str(),
-                  payloadLength, problem);
+  if (message->ParseFromArray(packet + hmi::kHeaderSize, payloadLength)) return true;
+  IME_LOG_WARNING("[IME-ASIA]%s refused: its %d bytes do not decode",
+                  message->GetTypeName().c_str(), payloadLength);
   DSIAsiaInputIndicateErrorStatus(ime::kFailed);
   return false;
 }
@@ -228,12 +193,17 @@ void DSIAsiaInputClearPredictionContext(const char* packet, int payloadLength) {
   IME_LOG_RESULT(r, "[IME-ASIA]DSIAsiaInputClearPredictionContext  ret %d", r);
 }
 
-// Only the first database of the list is used.
+// Only the first database of the list is used. An empty list names no database: it is answered
+// as a failure without calling the IME layer.
 void DSIAsiaInputSetAdditionalWordDatabases(const char* packet, int payloadLength) {
   IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@");
   proto::setAdditionalWordDatabases request;
   if (!decode(packet, payloadLength, &request)) return;
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databases_size = %d,", request.databases_size());
+  if (request.databases_size() == 0) {
+    send_setAdditionalWordDatabasesResult(1);
+    return;
+  }
   const auto& first = request.databases(0);
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]databasesName = %s,  priority = %d",
                 logText(first.name()).c_str(), first.priority());

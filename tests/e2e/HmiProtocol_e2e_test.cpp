@@ -44,7 +44,7 @@ TEST_F(HmiProtocolTest, EveryRequestGetsItsReplyWhileTheEngineIsMissing) {
       {"setPredictionContext hello", none},
       {"clearPredictionContext", none},
       {"setAdditionalWordDatabases /navi 1", {"setAdditionalWordDatabasesResult (2015): result=1"}},
-      {"setAdditionalWordDatabases", {failed}},  // no database: refused before any call
+      {"setAdditionalWordDatabases", {"setAdditionalWordDatabasesResult (2015): result=1"}},
       {"addUserDefinedEntry a b", none},
       {"setUserDatabaseState 1 1",
        {failed, "setUserDatabaseStateResult (2016): databaseId=1 databaseState=1 result=1"}},

@@ -93,9 +93,8 @@ TEST_F(LanguageSwitchTest, AnUnknownLanguageIsRefusedAndTheCurrentOneKeepsWorkin
   switchAndType(0);
 }
 
-// An initialize the service refuses, or one it cannot read or that names no language, changes
-// nothing: the language in force still answers getIntParameter 4, and the input typed before it
-// still gives its candidates.
+// An initialize the service refuses, or one it cannot read, changes nothing: the language in force
+// still answers getIntParameter 4, and the input typed before it still gives its candidates.
 TEST_F(LanguageSwitchTest, ARefusedOrUnreadableInitializeLeavesTheLanguageInForce) {
   const Lines refused{"initialized (2000): result=1"};
   const Lines unreadable{"indicateErrorStatus (3000): errorStatus=0"};
@@ -104,7 +103,6 @@ TEST_F(LanguageSwitchTest, ARefusedOrUnreadableInitializeLeavesTheLanguageInForc
     const Lines& replies;
   } cases[] = {
       {"initialize 7", refused},         {"initialize -1", refused},
-      {"req 1000", unreadable},           // no language at all
       {"req 1000 08", unreadable},        // the language field cut after its tag
       {"req 1000 08 80", unreadable},     // cut inside its value
       {"req 1000 ff ff ff", unreadable},  // no message at all

@@ -46,9 +46,9 @@ Line errorStatus(int result) {
           "[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus " + std::to_string(result)};
 }
 
-Line refused(const std::string& message, int length, const std::string& why = "do not decode") {
-  return {"decode",
-          "[IME-ASIA]" + message + " refused: its " + std::to_string(length) + " bytes " + why};
+Line refused(const std::string& message, int length) {
+  return {"decode", "[IME-ASIA]" + message + " refused: its " + std::to_string(length) +
+                        " bytes do not decode"};
 }
 
 class DispatcherTest : public ::testing::Test {
@@ -97,7 +97,7 @@ std::vector<DispatchCase> dispatchCases() {
         {"DSIAsiaInputInitialize", "[IME-ASIA]DSIAsiaInputInitialize language 3 ret 0"}}},
       {"initialize fails: result 1, no error notification",
        1000,
-       bytes({0x08, 0x00}),
+       "",
        {.initResult = 1},
        {"IME_Init(0)"},
        {{2000, bytes({0x08, 0x01})}},
@@ -331,17 +331,16 @@ std::vector<DispatchCase> dispatchCases() {
          "[IME-ASIA][IME-CALL]databasesName = <len 3>,  priority = 0"},
         {"DSIAsiaInputSetAdditionalWordDatabases",
          "[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases ret -28"}}},
-      {"setAdditionalWordDatabases without a database: refused, no IME call",
+      {"setAdditionalWordDatabases without a database: result 1 and no IME call",
        1024,
        "",
        ok,
        {},
-       {{3000, ""}},
+       {{2015, bytes({0x08, 0x01})}},
        {dispatched(1024),
         {"DSIAsiaInputSetAdditionalWordDatabases",
          "[IME-ASIA]DSIAsiaInputSetAdditionalWordDatabases CALLED @@@@@@@@@@@@"},
-        refused("proto.setAdditionalWordDatabases", 0, "lack a value it needs"),
-        errorStatus(-1)}},
+        {"DSIAsiaInputSetAdditionalWordDatabases", "[IME-ASIA][IME-CALL]databases_size = 0,"}}},
       {"1025 is only logged",
        1025,
        "",
@@ -450,7 +449,7 @@ std::vector<DispatchCase> dispatchCases() {
        {dispatched(1022), refused("proto.setPredictionContext", 4), errorStatus(-1)}},
       {"a request the IME layer cannot finish for lack of memory is dropped",
        1000,
-       bytes({0x08, 0x00}),
+       "",
        {.throwBadAlloc = true},
        {"IME_Init(0)"},
        {},
@@ -475,109 +474,7 @@ TEST_F(DispatcherTest, EveryRequestIdRunsItsHandlerAndSendsItsReplies) {
   }
 }
 
-// A value at 0, false or the empty text travels as a present field and is carried out; the same
-// request without the field is refused alone, before the IME layer sees it.
-TEST_F(DispatcherTest, ARequestWithoutAValueItNeedsIsRefused) {
-  const struct {
-    const char* what;
-    int32_t requestId;
-    std::string payload;
-    const char* message;
-    std::vector<std::string> callWithZero;  // the same request carrying its values at zero
-    std::string zeroPayload;
-  } cases[] = {
-      {"initialize without its language",
-       1000,
-       "",
-       "proto.initialize",
-       {"IME_Init(0)"},
-       bytes({0x08, 0x00})},
-      {"addSymbol without its symbol",
-       1001,
-       "",
-       "proto.addSymbol",
-       {"IME_AddSymbol(0)"},
-       bytes({0x08, 0x00})},
-      {"getCandidates without its count",
-       1008,
-       "",
-       "proto.getCandidates",
-       {"IME_GetCandidates()"},
-       bytes({0x08, 0x00})},
-      {"selectCandidate without its index",
-       1009,
-       "",
-       "proto.selectCandidate",
-       {"IME_SelectCandidate(0)"},
-       bytes({0x08, 0x00})},
-      {"setBooleanParameter without its value",
-       1015,
-       bytes({0x08, 0x02}),
-       "proto.setBooleanParameter",
-       {"IME_SetBooleanParameter(0,0)"},
-       bytes({0x08, 0x00, 0x10, 0x00})},
-      {"setBooleanParameter without its parameter",
-       1015,
-       bytes({0x10, 0x01}),
-       "proto.setBooleanParameter",
-       {"IME_SetBooleanParameter(0,0)"},
-       bytes({0x08, 0x00, 0x10, 0x00})},
-      {"setIntParameter without its value",
-       1016,
-       bytes({0x08, 0x01}),
-       "proto.setIntParameter",
-       {"IME_SetIntParameter(1,0)"},
-       bytes({0x08, 0x01, 0x10, 0x00})},
-      {"getBooleanParameter without its parameter",
-       1017,
-       "",
-       "proto.getBooleanParameter",
-       {"IME_GetBooleanParameter(0)"},
-       bytes({0x08, 0x00})},
-      {"getIntParameter without its parameter",
-       1018,
-       "",
-       "proto.getIntParameter",
-       {"IME_GetIntParameter(0)"},
-       bytes({0x08, 0x00})},
-      {"setPredictionContext without its text",
-       1022,
-       "",
-       "proto.setPredictionContext",
-       {"IME_SetPredictionContext(,0)"},
-       bytes({0x0A, 0x00})},
-      {"setAdditionalWordDatabases whose database has no name",
-       1024,
-       bytes({0x0A, 0x02, 0x10, 0x02}),
-       "proto.setAdditionalWordDatabases",
-       {"IME_SetAdditionalWordDatabases(,0,2)"},
-       bytes({0x0A, 0x04, 0x0A, 0x00, 0x10, 0x02})},
-      {"setUserDatabaseState without its state",
-       1026,
-       bytes({0x08, 0x01}),
-       "proto.setUserDatabaseState",
-       {"IME_SetUserDatabaseState(1,0)"},
-       bytes({0x08, 0x01, 0x10, 0x00})},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    fakeIme() = FakeImeLayer{};
-    log_.clear();
-    const auto replies = channel_->replies(hmi::requestPacket(c.requestId, c.payload));
-    EXPECT_TRUE(fakeIme().calls.empty());
-    EXPECT_EQ(replies, (std::vector<Reply>{{3000, ""}})) << test::printable(replies);
-    const std::vector<Line> lines = handlerLines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2],
-              refused(c.message, static_cast<int>(c.payload.size()), "lack a value it needs"));
-
-    fakeIme() = FakeImeLayer{};
-    channel_->replies(hmi::requestPacket(c.requestId, c.zeroPayload));
-    EXPECT_EQ(fakeIme().calls, c.callWithZero);
-  }
-}
-
-// A reader of the log finds what went wrong by level: a refused request is one warning, a request
+// A reader of the log finds what went wrong by level: a refused request is a warning, a request
 // the service could not finish an error, a language switch or an ignored request information, and
 // the steps of an ordinary request are debug lines.
 TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
@@ -634,8 +531,7 @@ TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
   for (const auto& c : cases) {
     fakeIme() = c.ime;
     log_.clear();
-    // Field 1 at 0: the language, the index; the other messages keep it as an unknown field.
-    channel_->replies(hmi::requestPacket(c.requestId, bytes({0x08, 0x00})));
+    channel_->replies(hmi::requestPacket(c.requestId, ""));
     Levels levels;
     for (const auto& line : log_.lines()) {
       if (line.file != "FromHMI") continue;

@@ -23,13 +23,6 @@ TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
          return m.SerializeAsString();
        },
        bytes({0x08, 0x03})},
-      {"initialize with language 0 carries the zero: a set value is present",
-       [] {
-         proto::initialize m;
-         m.set_language(0);
-         return m.SerializeAsString();
-       },
-       bytes({0x08, 0x00})},
       {"addSymbol with code point 97",
        [] {
          proto::addSymbol m;
@@ -74,7 +67,7 @@ TEST(RequestSchema, FieldsEncodeAsTheHmiSendsThem) {
          return m.SerializeAsString();
        },
        bytes({0x08, 0x02, 0x10, 0x01})},
-      {"setBooleanParameter with neither field set writes nothing",
+      {"setBooleanParameter false and parameter 0 write nothing",
        [] { return proto::setBooleanParameter().SerializeAsString(); }, ""},
       {"setPredictionContext text",
        [] {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "cjk/Sha1.h"
+#include "cjk/Utf16Text.h"
 
 namespace test {
 
@@ -43,34 +44,7 @@ std::string bitBytes(const std::vector<bool>& bits) {
 
 std::u32string codePoints(const std::string& utf8) {
   std::u32string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) code = code << 6 | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    out += code;
-    i += extra + 1;
-  }
-  return out;
-}
-
-std::string utf8(char32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  for (size_t at = 0; at < utf8.size();) out += cjktable::nextCodePoint(utf8, at).value();
   return out;
 }
 
@@ -91,7 +65,7 @@ std::string storedReading(const std::string& reading) {
     } else if (code == 0x76 || code == 0x77) {
       code += 0x3085;
     }
-    out += utf8(code);
+    cjktable::appendUtf8(out, code);
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Sha1.h"
+#include "Utf16Text.h"
 
 namespace cjktable {
 
@@ -51,56 +52,7 @@ std::optional<Bytes> slice(Bytes bytes, uint64_t offset, uint64_t size) {
   return bytes.subspan(offset, size);
 }
 
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 bool isScalarValue(char32_t code) { return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF); }
-
-// The code point at `at` of the UTF-8 text, moving `at` past it; nothing when the bytes there are
-// not UTF-8.
-std::optional<char32_t> nextCodePoint(std::string_view text, size_t& at) {
-  const auto lead = static_cast<uint8_t>(text[at]);
-  size_t extra = 0;
-  char32_t code = 0;
-  if (lead < 0x80) {
-    code = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    code = lead & 0x1F;
-    extra = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    code = lead & 0x0F;
-    extra = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    code = lead & 0x07;
-    extra = 3;
-  } else {
-    return std::nullopt;
-  }
-  if (extra >= text.size() - at) return std::nullopt;
-  for (size_t k = 1; k <= extra; ++k) {
-    const auto next = static_cast<uint8_t>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = code << 6 | (next & 0x3F);
-  }
-  at += extra + 1;
-  if (!isScalarValue(code)) return std::nullopt;
-  return code;
-}
 
 // The reading codec's swap, its own inverse, which gives kana one byte in UTF-8.
 char32_t swapKana(char32_t code) {
@@ -117,7 +69,7 @@ std::optional<std::string> decodeReading(std::string_view stored) {
   std::string out;
   for (size_t at = 0; at < stored.size();) {
     const auto code = nextCodePoint(stored, at);
-    if (!code) return std::nullopt;
+    if (!code || !isScalarValue(*code)) return std::nullopt;
     appendUtf8(out, swapKana(*code));
   }
   return out;

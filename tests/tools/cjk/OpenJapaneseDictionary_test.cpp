@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cjk/Utf16Text.h"
 #include "support/Bytes.h"
 #include "support/OpenDictionaryImages.h"
 
@@ -113,11 +114,7 @@ OpenDictionarySpec everyKindOfToken() {
   add("きごう", symbols);
   for (char32_t i = 0; i < 66000; ++i) {
     std::string pair;
-    for (char32_t code : {0x4E00 + i / 256, 0x4E00 + i % 256}) {
-      pair += static_cast<char>(0xE0 | code >> 12);
-      pair += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-      pair += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    for (char32_t code : {0x4E00 + i / 256, 0x4E00 + i % 256}) cjktable::appendUtf8(pair, code);
     spec.moreSurfaces.push_back(pair);
   }
   return spec;

@@ -553,8 +553,9 @@ bool readConnections(Bytes conn, ConnectionMatrix* out, std::string& error) {
     std::fill(row, row + lefts, static_cast<int16_t>(fallback));
     if (!readConnectionRow(conn, at, rid, resolution, row, lefts, error)) return false;
   }
-  if (align4(at) != conn.size()) {
-    return fail(error, "the connection matrix ends " + std::to_string(conn.size() - align4(at)) +
+  // The rows fill the chunk, up to its padding to four bytes.
+  if (at != conn.size() && align4(at) != conn.size()) {
+    return fail(error, "the connection matrix ends " + std::to_string(conn.size() - at) +
                            " bytes before its chunk");
   }
   *out = std::move(matrix);

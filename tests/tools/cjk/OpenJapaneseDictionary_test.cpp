@@ -275,7 +275,8 @@ TEST(OpenJapaneseDictionaryTest, RefusesDamagedTruncatedAndForeignData) {
       {"a matrix cut short", withChunk("conn", [](std::string& b) { b.resize(b.size() / 2); }),
        "runs past the chunk"},
       {"a matrix longer than its rows",
-       withChunk("conn", [](std::string& b) { b += std::string(4, '\0'); }), "ends 4 bytes before"},
+       withChunk("conn", [](std::string& b) { b += std::string(4, '\0'); }),
+       "bytes before its chunk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);

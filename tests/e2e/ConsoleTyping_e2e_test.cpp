@@ -322,6 +322,27 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
   }
 }
 
+// A conversion that begins with a place of the navigation list comes before one that does not:
+// とうきょうえき is 東京駅 before とう共益.
+TEST_F(ConsoleTypingTest, JapaneseNavigationSearchConvertsToThePlaceFirst) {
+  initialize(1);
+  useNavigationWords();
+  // パリ in front shows the list is loaded.
+  type({"ぱ", "り"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::vector<std::string> words = candidates();
+  while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
+    words = candidates();
+  }
+  ASSERT_FALSE(words.empty());
+  ASSERT_EQ(words[0], "パリ");
+  repliesTo("removeAllSymbols");
+  type({"と", "う", "き", "ょ", "う", "え", "き"});
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "東京駅");
+}
+
 // Romaji: a final n waits as typed while the reading is shown, and counts as ん when the reading
 // is converted, so that "hon" offers 本 without a second n.
 TEST_F(ConsoleTypingTest, RomajiFinalNConvertsAsN) {

@@ -1,7 +1,7 @@
 // Typing from the HMI console into the service on the real engine over a copy of the default data
 // set: English and Korean keys give real candidates, a selection commits, and a word the English
 // dictionary lacks is learned, offered again and kept across a stop and a new start; in the
-// navigation search the place names of the navigation lists are offered.
+// navigation search the place names of the navigation lists are offered, and no verb form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -319,6 +319,20 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
               (Lines{"getSpelling (2003): spelling=\"" + c.reading + "\""}));
     ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.name));
     EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
+  }
+}
+
+// Navigation search offers destinations: the nouns of the list (부산광역시), never a verb or
+// adjective form of the dictionary (부산하세요, 부산합니다, 부산스러우세요).
+TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersNoVerbForm) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㅂ", "ㅜ", "ㅅ", "ㅏ", "ㄴ"});
+  const std::vector<std::string> words = candidatesOnceListed("부산광역시");
+  EXPECT_NE(std::find(words.begin(), words.end(), "부산광역시"), words.end());
+  for (const std::string& word : words) {
+    for (const char* form : {"부산하", "부산합", "부산스러", "부산해", "부산했"})
+      EXPECT_FALSE(startsWith(word, form)) << word;
   }
 }
 

@@ -41,6 +41,20 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_NE(replies[0].find("result=0"), std::string::npos) << replies[0];
   }
+  // Without the Japanese navigation list 巴里 comes first for ぱり: パリ in front shows the list
+  // is loaded. The reading is removed again. The deadline only keeps a broken build from hanging
+  // the test.
+  void awaitJapaneseNavigationWords() {
+    type({"ぱ", "り"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> words = candidates();
+    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "パリ");
+    repliesTo("removeAllSymbols");
+  }
   // The navigation list loads on a thread of its own: builds are repeated until the word
   // appears. The deadline only keeps a broken build from hanging the test.
   std::vector<std::string> candidatesOnceListed(const std::string& word) {
@@ -298,18 +312,9 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
     // clear switches the navigation search off; each name is searched in a freshly loaded list.
     repliesTo("clear");
     useNavigationWords();
-    // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
-    type({"ぱ", "り"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<std::string> words = candidates();
-    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
-      words = candidates();
-    }
-    ASSERT_FALSE(words.empty());
-    ASSERT_EQ(words[0], "パリ");
-    repliesTo("removeAllSymbols");
+    ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
     type(c.keys);
-    words = candidates();
+    const std::vector<std::string> words = candidates();
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words[0], c.name) << "the navigation list offers the name first";
     const Lines refused = repliesTo("selectCandidate 99");
@@ -341,18 +346,9 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersNoVerbForm) {
 TEST_F(ConsoleTypingTest, JapaneseNavigationSearchConvertsToThePlaceFirst) {
   initialize(1);
   useNavigationWords();
-  // パリ in front shows the list is loaded.
-  type({"ぱ", "り"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  std::vector<std::string> words = candidates();
-  while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
-    words = candidates();
-  }
-  ASSERT_FALSE(words.empty());
-  ASSERT_EQ(words[0], "パリ");
-  repliesTo("removeAllSymbols");
+  ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
   type({"と", "う", "き", "ょ", "う", "え", "き"});
-  words = candidates();
+  const std::vector<std::string> words = candidates();
   ASSERT_FALSE(words.empty());
   EXPECT_EQ(words[0], "東京駅");
 }

@@ -1,7 +1,7 @@
 // Typing from the HMI console into the service on the real engine over a copy of the default data
 // set: English and Korean keys give real candidates, a selection commits, and a word the English
 // dictionary lacks is learned, offered again and kept across a stop and a new start; in the
-// navigation search the place names of the navigation lists are offered.
+// navigation search the place names of the navigation lists are offered, and no verb form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +40,20 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     const Lines replies = repliesTo("setAdditionalWordDatabases " + folder + " 0");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_NE(replies[0].find("result=0"), std::string::npos) << replies[0];
+  }
+  // Without the Japanese navigation list 巴里 comes first for ぱり: パリ in front shows the list
+  // is loaded. The reading is removed again. The deadline only keeps a broken build from hanging
+  // the test.
+  void awaitJapaneseNavigationWords() {
+    type({"ぱ", "り"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> words = candidates();
+    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "パリ");
+    repliesTo("removeAllSymbols");
   }
   // The navigation list loads on a thread of its own: builds are repeated until the word
   // appears. The deadline only keeps a broken build from hanging the test.
@@ -298,18 +312,9 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
     // clear switches the navigation search off; each name is searched in a freshly loaded list.
     repliesTo("clear");
     useNavigationWords();
-    // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
-    type({"ぱ", "り"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<std::string> words = candidates();
-    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
-      words = candidates();
-    }
-    ASSERT_FALSE(words.empty());
-    ASSERT_EQ(words[0], "パリ");
-    repliesTo("removeAllSymbols");
+    ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
     type(c.keys);
-    words = candidates();
+    const std::vector<std::string> words = candidates();
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words[0], c.name) << "the navigation list offers the name first";
     const Lines refused = repliesTo("selectCandidate 99");
@@ -320,6 +325,32 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
     ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.name));
     EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
   }
+}
+
+// Navigation search offers destinations: the nouns of the list (부산광역시), never a verb or
+// adjective form of the dictionary (부산하세요, 부산합니다, 부산스러우세요).
+TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersNoVerbForm) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㅂ", "ㅜ", "ㅅ", "ㅏ", "ㄴ"});
+  const std::vector<std::string> words = candidatesOnceListed("부산광역시");
+  EXPECT_NE(std::find(words.begin(), words.end(), "부산광역시"), words.end());
+  for (const std::string& word : words) {
+    for (const char* form : {"부산하", "부산합", "부산스러", "부산해", "부산했"})
+      EXPECT_FALSE(startsWith(word, form)) << word;
+  }
+}
+
+// A conversion that begins with a place of the navigation list comes before one that does not:
+// とうきょうえき is 東京駅 before とう共益.
+TEST_F(ConsoleTypingTest, JapaneseNavigationSearchConvertsToThePlaceFirst) {
+  initialize(1);
+  useNavigationWords();
+  ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
+  type({"と", "う", "き", "ょ", "う", "え", "き"});
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "東京駅");
 }
 
 // Romaji: a final n waits as typed while the reading is shown, and counts as ん when the reading

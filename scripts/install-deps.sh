@@ -40,7 +40,8 @@ packages=(
   debian-reference-ja debian-reference-zh-tw
 )
 # Installed without their recommended packages, which would bring in the whole office suite (and,
-# for unidic-mecab, mecab-utils, which the build does not run).
+# for unidic-mecab, mecab-utils, which the build does not run; for mozc-server, what its GTK
+# libraries recommend).
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
@@ -48,6 +49,9 @@ lean_packages=(
   libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
   libreoffice-help-en-us  # the US English help pages: the English pair and three-word counts
   unidic-mecab          # UniDic's word costs: which readings general use gives a kanji spelling
+  # The open Japanese dictionary and its connection costs, read at build time out of the server's
+  # executable (tools/cjk/OpenJapaneseDictionary.h); the build never runs it.
+  mozc-server
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release configuration, prepares a development root in
 # devroot/ and runs the service with the HMI console attached: the console reads commands from
-# this terminal (or from a script piped in), the service logs to devroot/service.log, and the log of
-# the start before is kept as devroot/service.log.1. Leaving the console (quit, Ctrl-D, end of the
-# script) stops the service.
+# this terminal (or from a script piped in), and the service writes its log into
+# devroot/service.log, which it keeps within its size by moving full files aside (service.log.1 to
+# .3). Leaving the console (quit, Ctrl-D, end of the script) stops the service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +15,14 @@ cmake --build build/release -j "$(nproc)" --target ime_service ime_console unico
 root="$PWD/devroot"
 data="$root/data/hux/ime_rw/ime_base"
 backup="$root/qo/ime/ime_backup"
+# A service that runs on this root holds this lock (service/ServiceLock.h). Its data, its console's
+# socket and its log stay as they are: this start ends here.
+lock="$data/ime_service.lock"
+if [ -e "$lock" ] && ! flock -n "$lock" true; then
+  echo "run.sh: a service already runs on $root (pid $(head -c 16 "$lock" | tr -dc 0-9))," \
+    "with its console in another terminal; leave that console (quit or Ctrl-D) and start again." >&2
+  exit 1
+fi
 mkdir -p "$data" "$backup" "$root/debug/bootkpi" "$root/organiser"
 # The default data set: whole into the backup directory a factory reset restores from; into the
 # data directory without touching what the engine writes there (the user's dictionary files, the
@@ -37,8 +45,7 @@ export IME_ROOT="$root"
 export IME_IPC_DIR="$root/run/ipc"
 export IME_ORGANISER_DIR="$root/organiser"
 log="$root/service.log"
-# Two starts' logs at most: this one and the one before.
-if [ -e "$log" ]; then mv -f "$log" "$log.1"; fi
+export IME_LOG_FILE="$log"
 
 # The console must listen before the service starts, or the service's greeting goes nowhere.
 console_socket="$IME_IPC_DIR/app-15.sock"
@@ -49,7 +56,7 @@ rm -f "$console_socket"
     sleep 0.05
   done
   exec build/release/service/ime_service
-) 2>>"$log" &
+) &
 service_pid=$!
 # The subshell execs the service, so this pid is the service's once it runs.
 trap 'kill "$service_pid" 2>/dev/null || true; wait "$service_pid" 2>/dev/null || true' EXIT

@@ -62,6 +62,8 @@ mkdir -p "$data" "$root/qo/ime/ime_backup"
 cp -R build/release/data/. "$data/"
 cp -R build/release/data/. "$root/qo/ime/ime_backup/"
 export IME_ROOT="$root" IME_IPC_DIR="$root/ipc"
+# The dispatcher's debug line tells when a request is in hand.
+export IME_LOG_LEVEL=debug
 log="$root/service.log"
 : >"$log"
 
@@ -119,8 +121,8 @@ stops=0
 delays=(0.1 0.35 0.6 0.85 1.1 1.35 1.6 1.85)
 for round in $(seq "$rounds"); do
   delay=${delays[$(((round - 1) % ${#delays[@]}))]}
-  for request in "initialize $(((round - 1) % 4))|appId 1000" \
-    "setAdditionalWordDatabases $data/Navi 0|appId 1024"; do
+  for request in "initialize $(((round - 1) % 4))|request id 1000" \
+    "setAdditionalWordDatabases $data/Navi 0|request id 1024"; do
     stops=$((stops + 1))
     start_service "$stops"
     stop_during "${request%|*}" "DSIAsiaInputHandler  ${request#*|}" "$delay" "$stops"

@@ -43,7 +43,6 @@ void send_to_dsiService(const char* payload, int length, unsigned int replyId) {
   std::string packet = hmi::replyHeader(replyId);
   if (length > 0) packet.append(payload, static_cast<size_t>(length));
   const int packetSize = static_cast<int>(packet.size());
-  IME_LOG_DEBUG("[IME-ASIA]!!!!!!!!!!!  pktSize :%d", packetSize);
 
   frame::Frame* endpoint = Mediator::getInstance()->getFrame();
   if (endpoint == nullptr) return;

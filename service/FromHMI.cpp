@@ -256,7 +256,7 @@ struct Route {
   Handler handler;
 };
 
-// Ids 1002 and 1010 to 1014 have no handler: like every unknown id they are only logged.
+// Ids 1002 and 1010 to 1014 have no handler: like every unknown id they are dropped with a warning.
 constexpr Route kRoutes[] = {
     {hmi::kInitialize, DSIAsiaInputInitialize},
     {hmi::kAddSymbol, DSIAsiaInputAddSymbol},
@@ -315,8 +315,9 @@ int DSIAsiaInputMapErrorStatus(int result) {
   }
 }
 
+// The handler's own line is the warning of a failed request; this one is a step of it.
 void DSIAsiaInputIndicateErrorStatus(int result) {
-  IME_LOG_WARNING("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus %d", result);
   send_updateIndicateErrorStatus(DSIAsiaInputMapErrorStatus(result));
 }
 
@@ -329,14 +330,19 @@ void DSIAsiaInputHandler(char* packet, int payloadLength) {
   }
   const auto requestId = static_cast<int32_t>(
       hmi::readLe32(reinterpret_cast<const unsigned char*>(packet) + hmi::kRequestIdOffset));
-  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputHandler  appId %d", requestId);
   const Handler handler = findHandler(requestId);
-  if (handler == nullptr) return;
+  if (handler == nullptr) {
+    IME_LOG_WARNING("[IME-ASIA]DSIAsiaInputHandler  request id %d has no handler: dropped",
+                    requestId);
+    return;
+  }
+  IME_LOG_DEBUG("[IME-ASIA]DSIAsiaInputHandler  request id %d", requestId);
   // The receive thread must survive a request it cannot finish (out of memory while decoding or
   // replying): the request is dropped and the next one is served.
   try {
     handler(packet, payloadLength);
   } catch (const std::exception& error) {
-    IME_LOG_ERROR("[IME-ASIA]DSIAsiaInputHandler  appId %d dropped: %s", requestId, error.what());
+    IME_LOG_ERROR("[IME-ASIA]DSIAsiaInputHandler  request id %d dropped: %s", requestId,
+                  error.what());
   }
 }

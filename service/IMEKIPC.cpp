@@ -5,6 +5,7 @@
 
 #include "FromHMI.h"
 #include "ServiceLog.h"
+#include "ime_kj/ImeConstants.h"
 
 static constexpr char kImeLogFile[] = "IMEKIPC";
 
@@ -30,16 +31,18 @@ bool hmiPacketTooShort(const char* file, const char* function, long long length)
   IME_LOG_AS(file, function, kImeLogWarning,
              "[IME-ASIA]drop a packet of %lld bytes from src(%d): shorter than the %d-byte header",
              length, kHmiAppId, kHmiHeaderSize);
+  // The HMI is told, as for any request it sent that cannot be read.
+  DSIAsiaInputIndicateErrorStatus(ime::kFailed);
   return true;
 }
 
 void routeHmiPacket(const char* file, const char* function, char* data, long long length) {
   if (length < kHmiHeaderSize || length - kHmiHeaderSize > INT_MAX) return;
   const int payloadLength = static_cast<int>(length - kHmiHeaderSize);
-  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]ProcessMsg~~src(%d)",
-             readLittleEndian32(data + kRequestIdOffset));
-  IME_LOG_AS(file, function, kImeLogDebug, "[IME-ASIA]nDataSize(%d) len(%lld) nHSize(%d)",
-             payloadLength, length, kHmiHeaderSize);
+  IME_LOG_AS(file, function, kImeLogDebug,
+             "[IME-ASIA]ProcessMsg~~src(%d) request id %d nDataSize(%d) len(%lld) nHSize(%d)",
+             kHmiAppId, readLittleEndian32(data + kRequestIdOffset), payloadLength, length,
+             kHmiHeaderSize);
   DSIAsiaInputHandler(data, payloadLength);
 }
 

@@ -36,7 +36,7 @@ class Mediator {
 };
 
 // A packet from the HMI that cannot hold its header: logs one line naming the caller (`file`,
-// `function`) and returns true, and the caller drops it.
+// `function`), answers the error notification 3000 and returns true, and the caller drops it.
 bool hmiPacketTooShort(const char* file, const char* function, long long length);
 
 // Hands an HMI packet of at least the header's size to the request dispatcher, after the two

@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "EventThread.h"
+#include "LogSettings.h"
+#include "ServiceLock.h"
 #include "ServiceLog.h"
+#include "ime_common/ImePaths.h"
 #include "ime_kj/IMECallKrj.h"
 
 static constexpr char kImeLogFile[] = "IMEMain";
@@ -60,6 +63,12 @@ int main() {
   // Before any thread starts, so that every thread inherits the mask.
   const sigset_t signals = stopSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  // Before anything a running service uses: its sockets, its boot marker, its log. Held until
+  // the process ends.
+  static const ServiceLock lock(ime::rootedPath(ime::kServiceLockFile));
+  if (!mayStartWith(lock, ime::rootedPath(ime::kDataDir))) return 1;
+  applyLogSettings(readLogSettings(std::getenv(kLogLevelEnv), std::getenv(kLogFileEnv)));
 
   qo_log_print(kImeLogFile, __func__, __LINE__, kImeLogInfo, kImeStartupLogMask,
                kImeStartupLogFlags, "[IME-ASIA] IME - Start\n");

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <chrono>
+#include <string>
 
 class EventThread;
 class IMEKIPC;
+class ServiceLock;
 
 // Mask and flags of the start-up lines and of a failed boot marker's line (which has flags 0).
 inline constexpr int kImeStartupLogMask = 3584;
@@ -18,6 +20,11 @@ inline constexpr std::chrono::seconds kEngineLoadDelay{1};
 inline constexpr unsigned int kWelcomeId = 9000;
 inline constexpr int kWelcomePacketSize = 20;
 std::array<char, kWelcomePacketSize> welcomePacket();
+
+// Whether the service may start beside what holds `lock`: false, with an error line naming the
+// other service, when another process holds it. A lock that cannot be taken at all (the data
+// directory is missing or read-only) is logged and does not stop the start.
+bool mayStartWith(const ServiceLock& lock, const std::string& dataDir);
 
 // Writes a boot marker into the marker file (under IME_ROOT); see placeMarkerAt.
 void place_marker(const char* text);

@@ -8,8 +8,11 @@
 //   IME_LOG_INFO     start-up, readiness, stop, a language initialised, a word list loaded
 //   IME_LOG_DEBUG    the steps of every request and reply, the keep-alive
 //
-// A line that reports a service result takes its level from it: IME_LOG_RESULT(r, ...) is a
-// warning when r is a failure and debug otherwise; imeResultLevel chooses other pairs.
+// A request writes at most one line above debug: its handler's line, which reports the outcome
+// (the layers below log their steps at debug). So the log at the default level (info, see
+// LogSettings.h) grows with what happened, not with the keys typed. A line that reports a service
+// result takes its level from it: IME_LOG_RESULT(r, ...) is a warning when r is a failure and
+// debug otherwise; imeResultLevel chooses other pairs.
 #pragma once
 
 #include <qo_log.h>

@@ -10,6 +10,7 @@
 #include "EventThread.h"
 #include "IMEKIPC.h"
 #include "IMEMain.h"
+#include "ServiceLock.h"
 #include "ServiceLog.h"
 #include "ime_common/ImePaths.h"
 
@@ -30,6 +31,25 @@ std::array<char, kWelcomePacketSize> welcomePacket() {
   static_assert(kWelcomeTextOffset + sizeof kWelcomeText == kWelcomePacketSize);
   std::memcpy(packet.data() + kWelcomeTextOffset, kWelcomeText, sizeof kWelcomeText);
   return packet;
+}
+
+bool mayStartWith(const ServiceLock& lock, const std::string& dataDir) {
+  switch (lock.state()) {
+    case ServiceLock::State::kHeld:
+      return true;
+    case ServiceLock::State::kInUse:
+      IME_LOG_ERROR(
+          "[IME-ASIA] IME - not started: another service (pid %ld) runs on the data directory %s",
+          static_cast<long>(lock.holder()), dataDir.c_str());
+      return false;
+    case ServiceLock::State::kUnavailable:
+      IME_LOG_WARNING(
+          "[IME-ASIA] cannot lock the data directory (%s); a second service would not "
+          "be refused",
+          lock.error().c_str());
+      return true;
+  }
+  return true;
 }
 
 void placeMarkerAt(const char* file, const char* text) {

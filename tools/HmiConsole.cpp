@@ -161,6 +161,11 @@ void HmiConsole::print(const std::string& text) {
 }
 
 bool HmiConsole::sendToService(const std::string& packet) {
+  if (packet.size() > frame::kMaxPacket) {
+    print("error: a packet of " + std::to_string(packet.size()) + " bytes is longer than the " +
+          std::to_string(frame::kMaxPacket) + " bytes one packet can carry; not sent");
+    return false;
+  }
   std::string bytes = packet;
   const int sent = endpoint_ ? endpoint_->send(kServiceAppId, bytes.size(), bytes.data()) : -1;
   std::lock_guard<std::mutex> lock(mutex_);

@@ -42,6 +42,12 @@
 //       EDICT's expressions and common words as they are usually written, one a line
 //       (readEdictPhrases), for mecab: a second counted text of everyday phrasing.
 //
+//   cjk_table_tool open-dictionary MOZC_SERVER FOLDER
+//       The open Japanese dictionary compiled into mozc-server's executable (mozc-server's
+//       /usr/lib/mozc/mozc_server; OpenJapaneseDictionary.h), read whole and checked, written into
+//       FOLDER as open_dictionary_tokens.tsv and open_dictionary_connections.bin
+//       (OpenDictionaryFiles.h); nothing is written when it cannot be read whole.
+//
 // Numbers are written as the running engine reads them (byte-order conversion on). Every file
 // is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
@@ -59,6 +65,7 @@
 #include "cjk/ChineseTableWriter.h"
 #include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
+#include "cjk/OpenDictionaryFiles.h"
 #include "cjk/RomajiTable.h"
 #include "cjk/UnidicReadings.h"
 #include "dictionary/DictionaryDescription.h"
@@ -85,7 +92,8 @@ int usage() {
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--usage SKK]\n"
       "                               [--readings SHARES.tsv] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
-      "       cjk_table_tool unidic-readings LEX OUTPUT\n");
+      "       cjk_table_tool unidic-readings LEX OUTPUT\n"
+      "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
 }
 
@@ -300,9 +308,26 @@ int writeUnidicReadings(const std::string& lexicon, const std::string& output) {
   return 0;
 }
 
+int writeOpenDictionary(const std::string& executable, const std::string& folder) {
+  cjktable::OpenDictionary dictionary;
+  std::string error;
+  if (!cjktable::readOpenDictionaryFile(executable, &dictionary, error) ||
+      !cjktable::writeOpenDictionaryFiles(dictionary, folder, error)) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("cjk_table_tool: %zu tokens of %zu readings, %u x %u connection costs\n",
+              dictionary.tokens.size(), dictionary.readings, dictionary.connections.rights,
+              dictionary.connections.lefts);
+  return 0;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "open-dictionary") {
+    return writeOpenDictionary(argv[2], argv[3]);
+  }
   if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
   if (argc == 4 && std::string(argv[1]) == "edict-phrases") {
     return writeEdictPhrases(argv[2], argv[3]);

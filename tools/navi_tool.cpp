@@ -4,15 +4,18 @@
 //   navi_tool korean TEXT OUTPUT [VERSION]
 //   navi_tool japanese TEXT OUTPUT [VERSION]
 //   navi_tool frequency TEXT OUTPUT
-//   navi_tool default korean CLDR_MAIN_XML ZONE_TAB OUTPUT
+//   navi_tool default korean CLDR_MAIN_XML ZONE_TAB OUTPUT [HUNSPELL_KO_DIC]
 //   navi_tool default japanese CLDR_MAIN_XML ZONE_TAB OUTPUT IPADIC_FOLDER
 //
-// The default names are made as tools/navi/NaviDefaultData.h says.
+// The default names are made as tools/navi/NaviDefaultData.h says; their version text names the
+// CLDR and tzdata releases, read from ../dtd/ldml.dtd beside the CLDR file and tzdata.zi beside
+// zone.tab.
 //
 // The file is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad text, 2 bad usage or a file that cannot be read or written.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -29,7 +32,7 @@ int usage() {
   std::fprintf(stderr,
                "usage: navi_tool korean|japanese TEXT OUTPUT [VERSION]\n"
                "       navi_tool frequency TEXT OUTPUT\n"
-               "       navi_tool default korean CLDR_MAIN_XML ZONE_TAB OUTPUT\n"
+               "       navi_tool default korean CLDR_MAIN_XML ZONE_TAB OUTPUT [HUNSPELL_KO_DIC]\n"
                "       navi_tool default japanese CLDR_MAIN_XML ZONE_TAB OUTPUT IPADIC_FOLDER\n");
   return 2;
 }
@@ -63,7 +66,7 @@ bool ipadicReadings(const char* folder, std::map<std::u16string, std::u16string>
 int writeDefault(int argc, char** argv) {
   const std::string language = argc > 2 ? argv[2] : "";
   const bool japanese = language == "japanese";
-  if ((!japanese && language != "korean") || argc != (japanese ? 7 : 6)) return usage();
+  if (japanese ? argc != 7 : (language != "korean" || argc < 6 || argc > 7)) return usage();
   std::string xml, zoneTab, error;
   if (!readText(argv[3], &xml) || !readText(argv[4], &zoneTab)) {
     std::fprintf(stderr, "navi_tool: cannot read %s or %s\n", argv[3], argv[4]);
@@ -77,6 +80,12 @@ int writeDefault(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::u16string> names = navifile::placeNames(places, zones);
+  // The releases of the sources, from the files beside the two read: the lists report them.
+  std::string dtd, zi;
+  readText((std::filesystem::path(argv[3]).parent_path() / "../dtd/ldml.dtd").c_str(), &dtd);
+  readText((std::filesystem::path(argv[4]).parent_path() / "tzdata.zi").c_str(), &zi);
+  navifile::Head head;
+  head.version = navifile::sourceVersionText(dtd, zi);
   std::vector<uint8_t> image;
   bool written = false;
   if (japanese) {
@@ -85,11 +94,21 @@ int writeDefault(int argc, char** argv) {
       std::fprintf(stderr, "navi_tool: %s: %s\n", argv[6], error.c_str());
       return 2;
     }
-    written = navifile::writeJapanese(
-        navifile::Head{}, navifile::japanesePlaceNames(names, readings), &image, &error);
+    written = navifile::writeJapanese(head, navifile::japanesePlaceNames(names, readings), &image,
+                                      &error);
   } else {
-    written =
-        navifile::writeKorean(navifile::Head{}, navifile::koreanPlaceNames(names), &image, &error);
+    // The nouns of hunspell-ko's ko.dic, with the ko.aff beside it that says which they are.
+    std::vector<std::u16string> nouns;
+    if (argc == 7) {
+      std::string dic, aff;
+      const std::string affPath = std::filesystem::path(argv[6]).replace_extension(".aff");
+      if (!readText(argv[6], &dic) || !readText(affPath.c_str(), &aff)) {
+        std::fprintf(stderr, "navi_tool: cannot read %s or %s\n", argv[6], affPath.c_str());
+        return 2;
+      }
+      nouns = navifile::koreanNouns(dic, aff);
+    }
+    written = navifile::writeKorean(head, navifile::koreanPlaceNames(names), &image, &error, nouns);
   }
   if (!written) {
     std::fprintf(stderr, "navi_tool: %s\n", error.c_str());

@@ -17,20 +17,34 @@ constexpr std::chrono::seconds kReplyTimeout{30};
 
 }  // namespace
 
-ConsoleDrivenService::ConsoleDrivenService() {
+ConsoleDrivenService::ConsoleDrivenService(std::map<std::string, std::string> env) {
   test::installDataSet(IME_DEFAULT_DATA_DIR, root_.path());
   if (!console_.open()) throw std::runtime_error("console socket");
-  service_ = std::make_unique<test::ServiceProcess>(
-      IME_ENGINE_SERVICE_BINARY,
-      std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
-                                         {"IME_IPC_DIR", ipcDir_}});
+  logsToFile_ = env.count("IME_LOG_FILE") != 0;
+  env.merge(std::map<std::string, std::string>{{"IME_ROOT", root_.path().string()},
+                                               {"IME_IPC_DIR", ipcDir_}});
+  service_ = std::make_unique<test::ServiceProcess>(IME_ENGINE_SERVICE_BINARY, env);
   if (!console_.waitForPackets(1, std::chrono::seconds(10)) ||
-      !service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0")) {
+      (!logsToFile_ && !service_->waitForLine("[IME-ASIA][IME-CALL] IMELib_CreateFramework 0"))) {
     throw std::runtime_error("the service did not start its engine");
   }
 }
 
-ConsoleDrivenService::~ConsoleDrivenService() { service_->stop(SIGTERM, "IME - Stopped"); }
+ConsoleDrivenService::~ConsoleDrivenService() {
+  if (logsToFile_) {
+    kill(service_->pid(), SIGTERM);
+    service_->waitForExit(std::chrono::seconds(30));
+  } else {
+    service_->stop(SIGTERM, "IME - Stopped");
+  }
+}
+
+bool ConsoleDrivenService::requests(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (console_.execute(line) != console::CommandResult::kDone) return false;
+  }
+  return request("getVersionInfo");
+}
 
 bool ConsoleDrivenService::request(const std::string& line) {
   console_.readOutput([this] { out_.str(""); });

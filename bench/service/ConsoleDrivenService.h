@@ -3,9 +3,12 @@
 // /proc/<pid>/status.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HmiConsole.h"
 #include "e2e/ServiceProcess.h"
@@ -15,8 +18,10 @@ namespace bench {
 
 class ConsoleDrivenService {
  public:
-  // Starts the service and waits for its greeting and its engine; throws when either fails.
-  ConsoleDrivenService();
+  // Starts the service with `env` added to its environment and waits for its greeting and its
+  // engine; throws when either fails. With IME_LOG_FILE in `env` the service's lines go to that
+  // file: the first initialize then waits for the engine, which the start-up creation holds.
+  explicit ConsoleDrivenService(std::map<std::string, std::string> env = {});
   ~ConsoleDrivenService();
   ConsoleDrivenService(const ConsoleDrivenService&) = delete;
   ConsoleDrivenService& operator=(const ConsoleDrivenService&) = delete;
@@ -27,6 +32,11 @@ class ConsoleDrivenService {
   // initialize `language`; false unless it answered result 0.
   bool initialize(int language);
   std::string output() const;
+  // Sends the console command lines without waiting, then waits as request() does for all of them
+  // to be answered.
+  bool requests(const std::vector<std::string>& lines);
+  // The root the service runs in.
+  const std::filesystem::path& root() const { return root_.path(); }
 
   // A memory field of the service's status ("VmRSS", "RssAnon", "VmHWM") in MB; 0 when absent.
   double statusMegabytes(const std::string& field) const;
@@ -38,6 +48,7 @@ class ConsoleDrivenService {
   std::ostringstream out_;
   console::HmiConsole console_{out_};
   std::unique_ptr<test::ServiceProcess> service_;
+  bool logsToFile_ = false;
 };
 
 }  // namespace bench

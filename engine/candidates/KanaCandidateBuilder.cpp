@@ -115,7 +115,10 @@ EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
                                     : deliverStoredKanaPage(r, &fill);
     if (routed != kResultSuccess) fill = false;
   }
-  if (fill) fillKanaPage(r);
+  if (fill) {
+    fillKanaPage(r);
+    preferNavigationPlaces(r);
+  }
   endKanaRequest(r);
   return r.status;
 }
@@ -333,6 +336,32 @@ EngineResult KanaCandidateBuilder::addKanaReadingEntry(KanaBuildRequest& r) {
   }
   if (!appendEntry(output, entry)) return reported(kResultOutOfMemory, __LINE__);
   return kResultSuccess;
+}
+
+void KanaCandidateBuilder::preferNavigationPlaces(KanaBuildRequest& r) {
+  NaviWordDatabase* navi = services_.navigation.database();
+  if (services_.navigation.naviEnabled() == 0 || services_.navigation.naviDatabaseLoaded() == 0 ||
+      navi == nullptr || r.readingLength == 0) {
+    return;
+  }
+  // A destination of one character (津) would take nearly every conversion along.
+  constexpr size_t kShortestPlace = 2;
+  const auto beginsWithPlace = [navi](const SuggestionEntry* entry) {
+    if (entry == nullptr) return false;
+    char16_t prefix[kNaviTextUnits];
+    for (size_t n = std::min<size_t>(entry->text.length(), kNaviTextUnits - 1); n >= kShortestPlace;
+         --n) {
+      std::copy_n(entry->text.data(), n, prefix);
+      prefix[n] = 0;
+      int32_t id = -1;
+      if (navi->japaneseWrittenId(prefix, &id) == kResultSuccess && id != -1) return true;
+    }
+    return false;
+  };
+  SuggestionEntryList& output = *r.request->candidates;
+  const size_t navigationWords = std::min<size_t>(std::max<int16_t>(r.naviCount, 0), output.size());
+  std::stable_partition(output.begin() + static_cast<std::ptrdiff_t>(navigationWords), output.end(),
+                        beginsWithPlace);
 }
 
 EngineResult KanaCandidateBuilder::addKanaNextWords(KanaBuildRequest& r, uint16_t wanted,

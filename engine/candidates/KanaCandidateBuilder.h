@@ -77,6 +77,9 @@ class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
   void checkKanaSegments(KanaBuildRequest& r, bool firstConversion);
   EngineResult findKanaContextWords(KanaBuildRequest& r);
   EngineResult addKanaReadingEntry(KanaBuildRequest& r);
+  // In navigation mode, the conversions that begin with a destination word of the navigation list
+  // go before the others, each group in its order, behind the navigation words.
+  void preferNavigationPlaces(KanaBuildRequest& r);
   EngineResult convertKanaInput(KanaBuildRequest& r, bool* fill);
   EngineResult orderKanaLists(KanaBuildRequest& r);
   void noteTopKanaCandidate(KanaBuildRequest& r);

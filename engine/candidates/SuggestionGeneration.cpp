@@ -311,14 +311,18 @@ EngineResult SuggestionGeneration::generateSuggestions(TokenNode* earlier, Token
         if (isHangul(languageId) && services_.navigation.naviEnabled() != 0 &&
             services_.navigation.database() != nullptr) {
           add = wordIdSlotByte(unsignedValue) != 0xFF || (unsignedValue & kNoDictionaryBit) != 0;
-          if (add && m == 0 && services_.navigation.naviResultCount() != 0 &&
-              typed.size() < kLookupMaxUnits) {
-            // The navigation results already offer the syllables the typed jamo compose into.
-            char16_t composed[kWordTextUnits] = {};
-            if (hangulComposeJamo(typed.c_str(), composed) == 1 && composed[0] != 0)
-              add = !equalIgnoringCase(composed, std::char_traits<char16_t>::length(composed),
-                                       built.text, built.length);
-          }
+          // Destinations come from the navigation list, its place names first and then the
+          // nouns it holds: of the general words only the typed text itself is offered, never a
+          // completion, which would as often be a verb or adjective form (부산하세요) as a place.
+          char16_t composed[kWordTextUnits] = {};
+          const bool typedText =
+              typed.size() < kLookupMaxUnits && hangulComposeJamo(typed.c_str(), composed) == 1 &&
+              composed[0] != 0 &&
+              equalIgnoringCase(composed, std::char_traits<char16_t>::length(composed), built.text,
+                                built.length);
+          if (!typedText) add = false;
+          // The navigation results already offer the syllables the typed jamo compose into.
+          if (add && m == 0 && services_.navigation.naviResultCount() != 0) add = false;
           for (uint64_t e = naviBegin; add && e < naviEnd; ++e)
             add = !equalIgnoringCase(output[e]->text.data(), output[e]->text.length(), built.text,
                                      built.length);

@@ -128,6 +128,43 @@ EngineResult readSpelling(SessionOperations* input, Spelling* out) {
                             &out->convertedLength, &out->convertedStart);
 }
 
+constexpr uint32_t kModeZhuyin = 4;
+
+// Where a Zhuyin key stands in its syllable: initial, medial, final, tone (a space is the first
+// tone); -1 for any other key.
+int zhuyinRank(char16_t key) {
+  if (key >= 0x3105 && key <= 0x3119) return 0;  // ㄅ to ㄙ
+  if (key >= 0x3127 && key <= 0x3129) return 1;  // ㄧ ㄨ ㄩ
+  if (key >= 0x311A && key <= 0x3126) return 2;  // ㄚ to ㄦ
+  if (key == 0x02CA || key == 0x02C7 || key == 0x02CB || key == 0x02D9 || key == u' ') return 3;
+  return -1;
+}
+
+// The syllables of a Zhuyin reading: a key opens a new one unless it can follow the keys of the
+// current one (initial, medial, final and tone, each at most once and in that order).
+size_t zhuyinSyllables(const char16_t* keys, size_t count) {
+  size_t syllables = 0;
+  int last = 3;  // as after a tone: the first key opens a syllable
+  for (size_t i = 0; i < count; ++i) {
+    const int rank = zhuyinRank(keys[i]);
+    if (rank < 0 || rank <= last) ++syllables;
+    last = rank < 0 ? 3 : rank;  // another key stands alone
+  }
+  return syllables;
+}
+
+// Whether `key` would open a syllable beyond `most` in the Zhuyin reading typed so far. The
+// reading's segments count its syllables only once candidates are built; keys typed without a
+// build are counted here.
+bool zhuyinReadingFull(SessionOperations* input, char16_t key, uint64_t most) {
+  Spelling spelling;
+  if (readSpelling(input, &spelling) != kResultSuccess) return false;
+  const size_t n = spelling.keyCount();
+  if (n >= kSpellingUnits) return true;
+  spelling.keys[n] = key;
+  return zhuyinSyllables(spelling.keys, n + 1) > most;
+}
+
 // The handlers: each receives the session, which exists while state bit 0x04 holds.
 class KeyInput {
  public:
@@ -232,7 +269,8 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
         return kCommandSuccess;
       }
     }
-    if (input_->segmentCount() >= (kana ? kMostKanaSegments : kMostSegments)) {
+    if (input_->segmentCount() >= (kana ? kMostKanaSegments : kMostSegments) ||
+        (mode == kModeZhuyin && zhuyinReadingFull(input_, character, kMostSegments))) {
       setHandle(handle, kResultKindNotTaken, 0);
       return handle != nullptr ? kCommandSuccess : kStatusReadingFull;
     }

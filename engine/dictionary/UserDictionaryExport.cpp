@@ -7,16 +7,21 @@
 //   eliFtropxERVQ          the trailer: the marker reversed
 //
 // A word stored as jamo is written as stored. A word whose restored form would not be stored
-// again as the same text (a capital sharp s restores to "SS", which lower-cases to "ss") is
-// written in its stored form, so that reading the file back gives the same words.
+// again as the same text (a capital sharp s restores to "SS", which lower-cases to "ss"), or
+// whose capitals do not fit a word's buffer, is written in its stored form, so that reading the
+// file back gives the same words. One word that cannot be written at all (an empty slot, no
+// memory for its case) is left out and reported: the user keeps every other word. Only a failure
+// to write the file itself leaves the file at the path as it was.
 //
 // The reader splits the file into words at white space, not into lines: a word that holds a
 // space comes back as two words, and a run longer than 254 units as several. A word's text ends
 // at a NUL, which no written word holds; a run that begins with one is no word and is passed over.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "EngineAllocation.h"
+#include "EngineStatus.h"
 #include "engine/base/RecordList.h"
 #include "engine/dictionary/UserDictionary.h"
 
@@ -40,6 +45,18 @@ EngineResult readWord(ZOMPalContext* context, ZOMPalFile* file,
   }
 }
 
+// Names a word the export left out in the status report, as UTF-8 when it converts.
+void reportWordLeftOut(EngineResult failure, const UserWordEntry* entry) {
+  char word[kUserWordTextUnits * 3 + 1] = {};
+  uint32_t bytes = 0;
+  const auto units = static_cast<uint32_t>(std::min<int64_t>(entry->length, kUserWordMaxUnits));
+  if (ZOMPal_Utf16ToUtf8(entry->text, units, word, sizeof word - 1, &bytes) != kResultSuccess) {
+    bytes = 0;
+  }
+  word[bytes] = 0;
+  reportEngineStatusWithText(failure, kStatusModulePredictionCore, __LINE__, word);
+}
+
 }  // namespace
 
 EngineResult UserDictionary::exportText(const UserWordEntry* entry, char16_t* text,
@@ -47,7 +64,12 @@ EngineResult UserDictionary::exportText(const UserWordEntry* entry, char16_t* te
   const auto units = static_cast<size_t>(entry->length);
   std::memcpy(text, entry->text, (units + 1) * sizeof(char16_t));
   *length = units;
-  EngineResult result = restoreCase(entry, text, length, kUserWordTextUnits, entry->flags);
+  const EngineResult result = restoreCase(entry, text, length, kUserWordTextUnits, entry->flags);
+  if (result == kUserResultDoesNotFit) {
+    std::memcpy(text, entry->text, (units + 1) * sizeof(char16_t));
+    *length = units;
+    return kResultSuccess;
+  }
   if (result != kResultSuccess) return result;
   *length = std::char_traits<char16_t>::length(text);
   if ((entry->flags & kUserWordJamo) != 0) return kResultSuccess;
@@ -70,15 +92,17 @@ EngineResult UserDictionary::exportWords(const char* path) {
   for (size_t p = 0; p < wordsByText_.size() && result == kResultSuccess; ++p) {
     const UserWordEntry* entry = wordsByText_[p];
     if (entry == nullptr) {
-      result = kUserResultNullEntry;
-      break;
+      reportEngineStatus(kUserResultNullEntry, kStatusModulePredictionCore, __LINE__);
+      continue;
     }
     char16_t text[kUserWordTextUnits];
     uint64_t length = 0;
-    result = exportText(entry, text, &length);
-    if (result == kResultSuccess) {
-      result = ZOMPal_WriteText16(context, file, text, static_cast<uint32_t>(length));
+    const EngineResult prepared = exportText(entry, text, &length);
+    if (prepared != kResultSuccess) {
+      reportWordLeftOut(prepared, entry);
+      continue;
     }
+    result = ZOMPal_WriteText16(context, file, text, static_cast<uint32_t>(length));
   }
   if (result == kResultSuccess) result = ZOMPal_WriteString16(context, file, kExportTrailer);
   if (result != kResultSuccess) {

@@ -73,34 +73,25 @@ bool storedForm(const char16_t* text, const char16_t** form,
   return true;
 }
 
-bool isTextClass(CharClassMask classes) {
-  return (classes & (kCharClassLetter | kCharClassDigit | kCharClassPunctuation)) != 0;
-}
-
-// The capitalisation flags of a word being added.
+// The capitalisation flags of a word being added. Every character counts, whatever the first
+// one is: a word that opens with a sign or a character without case ("+ab", "漢ab") is
+// capitalised by its letters, never taken for one in capitals.
 uint8_t capitalisationClass(const char16_t* text, uint64_t n) {
   bool firstUpper = false;
   bool hasLower = false;
   bool laterUpper = false;
-  bool mixed = false;
   const CharClassMask first = unicodeCharClass(text[0]);
-  if (isTextClass(first)) {
-    if ((first & kCharClassUppercase) != 0) {
-      firstUpper = true;
-    } else if ((first & kCharClassLowercase) != 0) {
-      hasLower = true;
-    }
-    for (uint64_t i = 1; i < n && text[i] != 0; ++i) {
-      const CharClassMask classes = unicodeCharClass(text[i]);
-      if ((classes & kCharClassUppercase) != 0) laterUpper = true;
-      if ((classes & kCharClassLowercase) != 0) hasLower = true;
-      if (laterUpper && hasLower) {
-        mixed = true;
-        break;
-      }
-    }
+  if ((first & kCharClassUppercase) != 0) {
+    firstUpper = true;
+  } else if ((first & kCharClassLowercase) != 0) {
+    hasLower = true;
   }
-  if (mixed) return kUserWordMixedCase;
+  for (uint64_t i = 1; i < n && text[i] != 0; ++i) {
+    const CharClassMask classes = unicodeCharClass(text[i]);
+    if ((classes & kCharClassUppercase) != 0) laterUpper = true;
+    if ((classes & kCharClassLowercase) != 0) hasLower = true;
+    if (laterUpper && hasLower) return kUserWordMixedCase;
+  }
   if (!hasLower) return kUserWordNoLower;
   return firstUpper ? kUserWordInitialCap : kUserWordAllLower;
 }

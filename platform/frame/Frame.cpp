@@ -25,7 +25,6 @@ namespace frame {
 namespace {
 
 constexpr char kLogFile[] = "frame/Frame";
-constexpr unsigned int kMaxPacket = 128 * 1024;
 // A receiver that does not read makes a sender wait at most this long.
 constexpr int kSendTimeoutMs = 2000;
 constexpr int kSocketBuffer = 512 * 1024;

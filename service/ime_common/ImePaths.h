@@ -15,6 +15,8 @@ inline constexpr char kDataDir[] = "/data/hux/ime_rw/ime_base";
 inline constexpr char kBackupDir[] = "/qo/ime/ime_backup";
 // The boot performance marker file; written only when it already exists.
 inline constexpr char kBootMarkerFile[] = "/debug/bootkpi/kpi_values";
+// The lock a service holds on its data directory while it runs.
+inline constexpr char kServiceLockFile[] = "/data/hux/ime_rw/ime_base/ime_service.lock";
 
 // `fixedPath` (one of the above) under $IME_ROOT, or unchanged when IME_ROOT is unset or empty.
 std::string rootedPath(const char* fixedPath);

@@ -15,9 +15,30 @@ void appendUnique(std::vector<std::string>& list, std::vector<std::string> texts
   }
 }
 
+// Hangul, kana or Han: a name written so is said family name first, whatever the list's language.
+bool inEastAsianScript(const std::string& name) {
+  std::u16string units;
+  if (!toUtf16Units(name, kContactNameUnits, &units)) return false;
+  return std::any_of(units.begin(), units.end(), [](char16_t c) {
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3040 && c <= 0x30FF) ||
+           (c >= 0x3130 && c <= 0x318F) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+  });
+}
+
+bool readsFirstNameFirst(const PhoneBookEntry& entry, int32_t language) {
+  return language == ime::kEnUs && !inEastAsianScript(entry.firstName) &&
+         !inEastAsianScript(entry.lastName);
+}
+
+// An English name reads as it is said, first name, a space and last name; otherwise the family
+// name comes first, set apart by a space in Chinese and Japanese and run together in Korean.
 std::string fullNameOf(const PhoneBookEntry& entry, int32_t language) {
-  const bool spaced = (language == ime::kZhTw || language == ime::kJaJp) &&
-                      !entry.firstName.empty() && !entry.lastName.empty();
+  const bool both = !entry.firstName.empty() && !entry.lastName.empty();
+  if (readsFirstNameFirst(entry, language))
+    return entry.firstName + (both ? " " : "") + entry.lastName;
+  const bool spaced = (language == ime::kZhTw || language == ime::kJaJp) && both;
   return entry.lastName + (spaced ? " " : "") + entry.firstName;
 }
 
@@ -33,6 +54,7 @@ ContactRecord makeContactRecord(const PhoneBookEntry& entry, int32_t language,
   record.lastNameJamo = toLowerAscii(decomposeHangulText(entry.lastName));
   record.lastNameInitials = toLowerAscii(hangulInitials(entry.lastName));
   record.fullName = fullNameOf(entry, language);
+  record.firstNameFirst = readsFirstNameFirst(entry, language);
   for (const std::string* name : {&record.firstName, &record.lastName, &record.fullName}) {
     appendUnique(record.words, splitAlnumWords(*name));
     appendUnique(record.pieces, splitNonAsciiPieces(*name, pieceLanguage));

@@ -20,7 +20,10 @@ struct ContactRecord {
   std::string lastNameJamo;
   std::string lastNameInitials;
   // Last name, then first name; a space between them for zh-TW and ja-JP when both are given.
+  // For en-US the first name, a space and the last name, unless either is written in Hangul, kana
+  // or Han.
   std::string fullName;
+  bool firstNameFirst = false;             // the order of the names in fullName
   std::vector<std::string> words;          // the ASCII words
   std::vector<std::string> pieces;         // the non-ASCII pieces
   std::vector<std::string> pieceJamo;      // parallel to `pieces`

@@ -27,10 +27,14 @@ constexpr FormsOf kInitials{&ContactRecord::pieceInitials, &ContactRecord::first
 constexpr FormsOf kJamo{&ContactRecord::pieceJamo, &ContactRecord::firstNameJamo,
                         &ContactRecord::lastNameJamo};
 
-// The full name's form: the last name's form followed by the first name's.
+// The full name's form: the two names' forms in the order the full name reads.
 const std::string& joinedForm(const ContactRecord& record, const FormsOf& forms,
                               std::string& scratch) {
-  scratch.assign(record.*forms.lastName).append(record.*forms.firstName);
+  if (record.firstNameFirst) {
+    scratch.assign(record.*forms.firstName).append(record.*forms.lastName);
+  } else {
+    scratch.assign(record.*forms.lastName).append(record.*forms.firstName);
+  }
   return scratch;
 }
 

@@ -46,7 +46,7 @@ using Contacts = std::vector<ContactRecord>;
 void contactWordPrefixPass(const Contacts& contacts, std::string_view q, ContactResults& results);
 
 // The pieces whose initials start with (contain) `q`; then the full name, first name and last
-// name whose initials (last name's before first name's for the full name) start with (contain) it.
+// name whose initials (in the full name's order for the full name) start with (contain) it.
 void contactInitialsPrefixPass(const Contacts& contacts, std::string_view q,
                                ContactResults& results);
 void contactInitialsSubstringPass(const Contacts& contacts, std::string_view q,

@@ -37,12 +37,13 @@ bool gEngineNotLoaded = true;  // guarded by gEngineGuard
 using EngineHold = std::lock_guard<std::recursive_mutex>;
 
 // The body of IME_Load_ZOMengine, and logged as it, for callers that hold gEngineGuard already.
-int createEngineLocked() {
+// A creation that a request makes is a step of that request, whose own line reports it.
+int createEngineLocked(int successLevel = kImeLogDebug) {
   const std::string dataDir = ime::rootedPath(ime::kDataDir);
   const std::string backupDir = ime::rootedPath(ime::kBackupDir);
   const int r = IMELib_CreateFramework(dataDir.c_str(), backupDir.c_str());
   qo_log_print(kImeLogFile, "IME_Load_ZOMengine", __LINE__,
-               imeResultLevel(r, kImeLogInfo, kImeLogError), kImeLogMask, kImeLogFlags,
+               imeResultLevel(r, successLevel, kImeLogError), kImeLogMask, kImeLogFlags,
                "[IME-ASIA][IME-CALL] IMELib_CreateFramework %d\n", r);
   gEngineNotLoaded = r < 0;
   return r;
@@ -58,9 +59,9 @@ bool hasName(const PhoneBookEntry& entry) {
 void IME_Load_ZOMengine() {
   const EngineHold hold(gEngineGuard);
   if (gEngineNotLoaded) {
-    createEngineLocked();
+    createEngineLocked(kImeLogInfo);
   } else {
-    IME_LOG_INFO("[IME-ASIA][IME-CALL] IME_Load_ZOMengine: the engine stands already");
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL] IME_Load_ZOMengine: the engine stands already");
   }
 }
 
@@ -94,14 +95,13 @@ int IME_Init(int language) {
   int result = 0;
   const int r = IMELib_Init(language);
   if (r != 0) {
-    IME_LOG_WARNING("[IME-ASIA][IME-CALL] IMELib_Init failed: %d\n", r);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL] IMELib_Init failed: %d\n", r);
     result = kInitFailed;
   }
   // The previous language's conversion data were freed: give the pages back to the system, which
   // the allocator would otherwise keep for the process.
   malloc_trim(0);
-  IME_LOG_AT(imeResultLevel(result, kImeLogInfo),
-             "[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_Init iRst %d, language %d", result, language);
   const ImeVersionInfo info = IMELib_GetVersionInfo();
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetVersionInfo db_Version:%s Version:%s,",
                 info.dbVersion.c_str(), info.version.c_str());
@@ -118,9 +118,9 @@ int IME_SetIntParameter(int parameter, int value) {
     // Kept even when the engine refuses the mode.
     ImeDataClass::getInstance().setInputMode(value);
     r = IMELib_SetInputMode(value);
-    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetInputMode value %d, iRst %d", value, r);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetInputMode value %d, iRst %d", value, r);
   }
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetIntParameter iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetIntParameter iRst %d", r);
   return r;
 }
 
@@ -146,7 +146,7 @@ int IME_GetIntParameter(int parameter, int* value) {
   } else {
     *value = 0;
   }
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_GetIntParameter iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_GetIntParameter iRst %d", r);
   return r;
 }
 
@@ -159,20 +159,20 @@ int IME_SetBooleanParameter(int parameter, bool value) {
   if (parameter == kParamFirstSpeller) {
     data.setFirstSpeller(value);
     r = IMELib_SetSearchMode(ime::kSearchNormal);
-    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r,
-                   value ? 1 : 0);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r,
+                  value ? 1 : 0);
   } else if (parameter == kParamNameInput && value) {
     data.setNameInput(true);
     r = IMELib_SetSearchMode(ime::kSearchContact);
-    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r, 1);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode CONTACT  iRst %d, value %d", r, 1);
     addDBfromPhoneBook();
   } else if (parameter == kParamNameInput) {
     // Name input off brings the normal search back; the phone book is not needed for it.
     data.setNameInput(false);
     r = IMELib_SetSearchMode(ime::kSearchNormal);
-    IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, 0);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetSearchMode NORMAL iRst %d, value %d ", r, 0);
   }
-  IME_LOG_RESULT(r, "[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA]IME_SetBooleanParameter iRst %d", r);
   return r;
 }
 
@@ -182,7 +182,7 @@ int IME_GetBooleanParameter(int parameter, bool* value) {
   *value = false;
   int searchMode = ime::kSearchNormal;
   const int r = IMELib_GetSearchMode(&searchMode);
-  IME_LOG_RESULT(r, "[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
+  IME_LOG_DEBUG("[IME-ASIA] IMELib_GetSearchMode searchMode %d, iRst %d", searchMode, r);
   if (r == 0) {
     const ImeDataClass& data = ImeDataClass::getInstance();
     if (parameter == kParamFirstSpeller && searchMode == ime::kSearchNormal) {
@@ -191,22 +191,22 @@ int IME_GetBooleanParameter(int parameter, bool* value) {
       *value = data.getNameInput();
     }
   }
-  IME_LOG_RESULT(r, "[IME-ASIA]IME_GetBooleanParameter %d, value %d, iRst %d", parameter,
-                 *value ? 1 : 0, r);
+  IME_LOG_DEBUG("[IME-ASIA]IME_GetBooleanParameter %d, value %d, iRst %d", parameter,
+                *value ? 1 : 0, r);
   return r;
 }
 
 int IME_AddSymbol(int symbol) {
   const EngineHold hold(gEngineGuard);
   const int r = IMELib_AddSymbol(symbol);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_AddSymbol IMELib_AddSymbol iRst %d", r);
   return r;
 }
 
 int IME_RemoveSymbol() {
   const EngineHold hold(gEngineGuard);
   const int r = IMELib_RemoveSymbol();
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_RemoveSymbol IMELib, iRst %d", r);
   return r;
 }
 
@@ -217,7 +217,7 @@ int IME_RemoveAllSymbols() {
   data.setSelectIndex(-1);
   data.setCandidateList({});
   const int r = IMELib_RemoveAllSymbols();
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_RemoveAllSymbols IMELib, iRst %d", r);
   return r;
 }
 
@@ -225,9 +225,9 @@ int IME_Clear() {
   const EngineHold hold(gEngineGuard);
   ImeDataClass::getInstance().setCandidateList({});
   const int r = IMELib_Clear();
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_Clear IMELib_Clear iRst %d", r);
   const int navi = IMELib_SetNaviState(false);
-  IME_LOG_RESULT(navi, "[IME-ASIA][IME-CALL]IME_Clear IMELib_SetNaviState FALSE iRst %d", navi);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_Clear IMELib_SetNaviState FALSE iRst %d", navi);
   return r;
 }
 
@@ -236,8 +236,8 @@ int IME_BuildCandidates(int* count) {
   if (count == nullptr) return ime::kFailed;
   std::vector<std::string> list;
   const int r = IMELib_BuildCandidates(count, &list);
-  IME_LOG_RESULT(
-      r, "[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,
+  IME_LOG_DEBUG(
+      "[IME-ASIA][IME-CALL]IME_BuildCandidates  IMELib_BuildCandidates iRst %d, Count =%d", r,
       *count);
   ImeDataClass::getInstance().setCandidateList(list);
   return r;
@@ -257,10 +257,14 @@ std::string IME_GetSpelling() {
   return spelling;
 }
 
+// Only a candidate of the last build can be chosen: before any build, or beyond its list, the
+// answer is that of an index outside the list, whatever state the engine is in.
 int IME_SelectCandidate(int index) {
   const EngineHold hold(gEngineGuard);
-  const int r = IMELib_SelectCandidate(index);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
+  const size_t listed = ImeDataClass::getInstance().getCandidateList().size();
+  const int r = index < 0 || static_cast<size_t>(index) >= listed ? ime::kEndOfWordOrBadIndex
+                                                                  : IMELib_SelectCandidate(index);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SelectCandidate IMELib index=%d, iRst %d", index, r);
   ImeDataClass::getInstance().setSelectIndex(index < 0 ? -1 : index);
   return r;
 }
@@ -268,7 +272,7 @@ int IME_SelectCandidate(int index) {
 int IME_SetPredictionContext(const char* text, int length) {
   const EngineHold hold(gEngineGuard);
   const int r = IMELib_SetPredictionContext(text, length);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetPredictionContext IMELib, iRst:%d", r);
   ImeDataClass& data = ImeDataClass::getInstance();
   if (data.getSelectIndex() >= 0) data.setSelectIndex(-1);
   return r;
@@ -277,7 +281,7 @@ int IME_SetPredictionContext(const char* text, int length) {
 int IME_ClearPredictionContext() {
   const EngineHold hold(gEngineGuard);
   const int r = IMELib_ClearPredictionContext();
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_ClearPredictionContext iRst %d", r);
   return r;
 }
 
@@ -286,7 +290,7 @@ int IME_SetUserDatabaseState(int databaseId, int databaseState) {
   IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetUserDatabaseState databaseId %d,databaseState=%d",
                 databaseId, databaseState);
   const int r = IMELib_SetUserDataBaseState(databaseState);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IMELib_SetUserDataBaseState  iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetUserDataBaseState  iRst %d", r);
   return r;
 }
 
@@ -297,10 +301,9 @@ int IME_SetUserDatabaseState(int databaseId, int databaseState) {
 int IME_ResetToFactorySettings() {
   const EngineHold hold(gEngineGuard);
   const int r = IMELib_ResetToFactorySettings();
-  IME_LOG_AT(imeResultLevel(r, kImeLogInfo),
-             "[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_ResetToFactorySettings IMELib iRst %d", r);
   const int r1 = IMELib_DestroyFramework();
-  IME_LOG_AT(imeResultLevel(r1, kImeLogInfo, kImeLogError),
+  IME_LOG_AT(imeResultLevel(r1, kImeLogDebug, kImeLogError),
              "[IME-ASIA][IME-CALL]IMELib_DestroyFramework MELib  iRst1 %d", r1);
   const int created = createEngineLocked();
   if (r != 0) return r;
@@ -321,12 +324,11 @@ int IME_GetVersionInfo(std::string* version, std::string* dbVersion) {
 int IME_SetAdditionalWordDatabases(const char* name, int /*length*/, int /*priority*/) {
   const EngineHold hold(gEngineGuard);
   const int navi = IMELib_SetNaviState(true);
-  IME_LOG_RESULT(navi, "[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_SetNaviState TRUE iRst %d", navi);
   const int r = IMELib_LoadNaviDBFile(name);
-  IME_LOG_AT(imeResultLevel(r, kImeLogInfo),
-             "[IME-ASIA][IME-CALL]IMELib_LoadNaviDBFile iRst %d, %s", r,
-             logText(name != nullptr ? name : "").c_str());
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]IME_SetAdditionalWordDatabases iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IMELib_LoadNaviDBFile iRst %d, %s", r,
+                logText(name != nullptr ? name : "").c_str());
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]IME_SetAdditionalWordDatabases iRst %d", r);
   return r;
 }
 
@@ -339,5 +341,5 @@ void addDBfromPhoneBook() {
   std::vector<PhoneBookEntry> records;
   std::copy_if(entries.begin(), entries.end(), std::back_inserter(records), hasName);
   const int r = IMELib_SendPbData(records);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL] IMELib_SendPbData iRst %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL] IMELib_SendPbData iRst %d", r);
 }

@@ -49,9 +49,8 @@ std::vector<std::string> searchContacts(int language) {
 int IMELib_CreateFramework(const char* dataDir, const char* backupDir) {
   if (dataDir == nullptr || backupDir == nullptr) return ime::kFailed;
   const int r = ZOMWrap_CreateFramework(dataDir, backupDir);
-  IME_LOG_AT(imeResultLevel(r, kImeLogInfo, kImeLogError),
-             "[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result %x",
-             static_cast<unsigned>(r));
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result %x",
+                static_cast<unsigned>(r));
   return r;
 }
 
@@ -173,7 +172,7 @@ int IMELib_BuildCandidates(int* count, std::vector<std::string>* list) {
   } else if (searchMode == ime::kSearchContact) {
     *list = searchContacts(ZOMWrap_GetLanguage());
   } else {
-    IME_LOG_WARNING("[IME-ASIA][IME-CALL][IME-LIB] unsupported search mode %d", searchMode);
+    IME_LOG_DEBUG("[IME-ASIA][IME-CALL][IME-LIB] unsupported search mode %d", searchMode);
     return ime::kUnsupportedSearchMode;
   }
   *count = static_cast<int>(list->size());
@@ -218,7 +217,7 @@ int IMELib_LoadNaviDBFile(const char* folder) {
 
 int IMELib_SetNaviState(int on) {
   const int r = ZOMWrap_SetNaviState(on);
-  IME_LOG_RESULT(r, "[IME-ASIA][IME-CALL]ZOMWrap_SetNaviState IME_Result %d", r);
+  IME_LOG_DEBUG("[IME-ASIA][IME-CALL]ZOMWrap_SetNaviState IME_Result %d", r);
   return r;
 }
 

@@ -22,7 +22,8 @@
 // The caller's two-text version record; the adapter fills `version`.
 struct ImeVersionInfo {
   std::string version;    // four numbers joined by dots, such as "0.62.0.0"
-  std::string dbVersion;  // not filled by the engine
+  std::string dbVersion;  // the data version the engine reads, such as "2.0.26.78"; empty before
+                          // the engine stands
 };
 
 // Life cycle and settings.

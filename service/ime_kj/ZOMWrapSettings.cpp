@@ -96,6 +96,26 @@ int32_t inputModeOfMethod(uint32_t method) {
   }
 }
 
+// The version of the data the engine reads, from its own data record (kind 1, one part a byte,
+// the first part highest), such as "2.0.26.78"; empty before the engine stands.
+std::string engineDataVersion() {
+  constexpr uint32_t kEngineRecord = 1;
+  ZOMDataRecordListHandle records{};
+  zomwrap::ScopedResult release(&records);
+  if (failed(call(ZOM_CMD_GET_DATA_RECORDS, &records)) || records.entries == nullptr) return "";
+  for (uint64_t i = 0; i < records.count; ++i) {
+    if (records.entries[i].kind != kEngineRecord) continue;
+    const uint32_t packed = records.entries[i].version;
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      if (!text.empty()) text += '.';
+      text += std::to_string((packed >> shift) & 0xFF);
+    }
+    return text;
+  }
+  return "";
+}
+
 }  // namespace
 
 namespace zomwrap {
@@ -299,5 +319,6 @@ int ZOMWrap_GetVersionInfo(ImeVersionInfo* info) {
   const ZOMCommandStatus status = ZOMEngine_GetVersion(&major, &minor, &build, &revision);
   info->version = std::to_string(major) + "." + std::to_string(minor) + "." +
                   std::to_string(build) + "." + std::to_string(revision);
+  info->dbVersion = engineDataVersion();
   return ZOMWrap_MapStatus(status);
 }

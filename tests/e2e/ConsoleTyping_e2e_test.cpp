@@ -1,7 +1,7 @@
 // Typing from the HMI console into the service on the real engine over a copy of the default data
 // set: English and Korean keys give real candidates, a selection commits, and a word the English
 // dictionary lacks is learned, offered again and kept across a stop and a new start; in the
-// navigation search the place names of the navigation lists are offered.
+// navigation search the place names of the navigation lists are offered, and no verb form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +40,20 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     const Lines replies = repliesTo("setAdditionalWordDatabases " + folder + " 0");
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_NE(replies[0].find("result=0"), std::string::npos) << replies[0];
+  }
+  // Without the Japanese navigation list 巴里 comes first for ぱり: パリ in front shows the list
+  // is loaded. The reading is removed again. The deadline only keeps a broken build from hanging
+  // the test.
+  void awaitJapaneseNavigationWords() {
+    type({"ぱ", "り"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> words = candidates();
+    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
+      words = candidates();
+    }
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], "パリ");
+    repliesTo("removeAllSymbols");
   }
   // The navigation list loads on a thread of its own: builds are repeated until the word
   // appears. The deadline only keeps a broken build from hanging the test.
@@ -206,9 +220,9 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
     std::vector<std::string> jamo;
     const char* word;
   };
-  for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
-                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
-                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
+  for (const Row& row :
+       {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
+        Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"}, Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
     const auto at = std::find(words.begin(), words.end(), row.word);
@@ -298,18 +312,9 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
     // clear switches the navigation search off; each name is searched in a freshly loaded list.
     repliesTo("clear");
     useNavigationWords();
-    // Without the navigation list 巴里 comes first: パリ in front shows the list is loaded.
-    type({"ぱ", "り"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<std::string> words = candidates();
-    while ((words.empty() || words[0] != "パリ") && std::chrono::steady_clock::now() < deadline) {
-      words = candidates();
-    }
-    ASSERT_FALSE(words.empty());
-    ASSERT_EQ(words[0], "パリ");
-    repliesTo("removeAllSymbols");
+    ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
     type(c.keys);
-    words = candidates();
+    const std::vector<std::string> words = candidates();
     ASSERT_FALSE(words.empty());
     ASSERT_EQ(words[0], c.name) << "the navigation list offers the name first";
     const Lines refused = repliesTo("selectCandidate 99");
@@ -320,6 +325,32 @@ TEST_F(ConsoleTypingTest, JapaneseNavigationSearchCommitsAChosenPlaceName) {
     ASSERT_NO_FATAL_FAILURE(choose(candidates(), c.name));
     EXPECT_EQ(repliesTo("getSpelling"), (Lines{"getSpelling (2003): spelling=\"\""}));
   }
+}
+
+// Navigation search offers destinations: the nouns of the list (부산광역시), never a verb or
+// adjective form of the dictionary (부산하세요, 부산합니다, 부산스러우세요).
+TEST_F(ConsoleTypingTest, KoreanNavigationSearchOffersNoVerbForm) {
+  initialize(2);
+  useNavigationWords();
+  type({"ㅂ", "ㅜ", "ㅅ", "ㅏ", "ㄴ"});
+  const std::vector<std::string> words = candidatesOnceListed("부산광역시");
+  EXPECT_NE(std::find(words.begin(), words.end(), "부산광역시"), words.end());
+  for (const std::string& word : words) {
+    for (const char* form : {"부산하", "부산합", "부산스러", "부산해", "부산했"})
+      EXPECT_FALSE(startsWith(word, form)) << word;
+  }
+}
+
+// A conversion that begins with a place of the navigation list comes before one that does not:
+// とうきょうえき is 東京駅 before とう共益.
+TEST_F(ConsoleTypingTest, JapaneseNavigationSearchConvertsToThePlaceFirst) {
+  initialize(1);
+  useNavigationWords();
+  ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
+  type({"と", "う", "き", "ょ", "う", "え", "き"});
+  const std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "東京駅");
 }
 
 // Romaji: a final n waits as typed while the reading is shown, and counts as ん when the reading
@@ -422,8 +453,9 @@ TEST_F(ConsoleTypingTest, ZhuyinSentenceOffersTheWholeInputAndCommitsIt) {
 // the rest still converts, and a phrase may span it (焦點). The first candidate is the first
 // phrase of the best reading of the whole input: 是 + 學生, not the longer 視學 + 生. A syllable
 // typed with its tone takes only phrases read so: 連接 for ㄐㄧㄝ in the first tone, not 連結,
-// and 個 in the neutral tone that only words such as 第一個 give it. A reading of 16 syllables,
-// more than one conversion takes, converts phrase by phrase all the same. What was committed is
+// and 個 in the neutral tone that only words such as 第一個 give it. A reading of 15 syllables,
+// the longest the input takes and more than one conversion takes, converts phrase by phrase all
+// the same. What was committed is
 // the text the rest follows: 已更新 after 狀態 (以更新 alone). The whole-reading candidate comes
 // first only where it reads as the best path does.
 TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading) {
@@ -444,17 +476,17 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
        "請幫我找停車場"},
       {{"ㄌ", "ㄧ", "ㄢ", "ˊ", "ㄐ", "ㄧ", "ㄝ", "0x20"}, "連接"},
       {{"ㄉ", "ㄧ", "ˋ", "ㄧ", "0x20", "ㄍ", "ㄜ", "˙", "ㄉ", "ㄤ", "ˇ", "ㄢ", "ˋ"}, "第一個檔案"},
-      {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",  "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ", "ˇ",
-        "ㄕ", "ˋ",  "ㄗ",   "ㄞ", "ˋ",  "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",  "ㄏ", "ㄨ",
-        "ㄛ", "ˋ",  "ㄧ",   "ㄝ", "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ", "ㄛ", "ˇ",  "ㄅ",
-        "ㄧ", "ㄢ", "0x20", "ㄉ", "ㄜ", "˙",  "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
-       "輸入要顯示在頁首或頁尾左邊的文字"},
+      {{"ㄕ", "ㄨ", "0x20", "ㄖ", "ㄨ", "ˋ",    "ㄧ", "ㄠ", "ˋ",  "ㄒ", "ㄧ", "ㄢ",
+        "ˇ",  "ㄕ", "ˋ",    "ㄗ", "ㄞ", "ˋ",    "ㄧ", "ㄝ", "ˋ",  "ㄕ", "ㄡ", "ˇ",
+        "ㄏ", "ㄨ", "ㄛ",   "ˋ",  "ㄧ", "ㄝ",   "ˋ",  "ㄨ", "ㄟ", "ˇ",  "ㄗ", "ㄨ",
+        "ㄛ", "ˇ",  "ㄅ",   "ㄧ", "ㄢ", "0x20", "ㄨ", "ㄣ", "ˊ",  "ㄗ", "ˋ"},
+       "輸入要顯示在頁首或頁尾左邊文字"},
       {{"ㄓ", "ㄨ", "ㄤ", "ˋ", "ㄊ", "ㄞ", "ˋ", "ㄧ", "ˇ", "ㄍ", "ㄥ", "0x20", "ㄒ", "ㄧ", "ㄣ",
         "0x20"},
        "狀態已更新"},
       {{"ㄕ", "ㄢ", "0x20", "ㄔ", "ㄨ", "ˊ", "ㄉ", "ㄧ", "ㄠ", "ˋ"}, "刪除掉"},
-      {{"ㄢ", "ˋ", "ㄓ", "ㄨ", "ˋ",  "ㄢ", "ˋ",  "ㄐ", "ㄧ", "ㄢ", "ˋ",  "ㄕ", "ˊ",
-        "ㄊ", "ㄨ", "ㄛ", "0x20", "ㄉ", "ㄨ", "ㄥ", "ˋ",  "ㄏ", "ㄨ", "ㄚ", "ˊ",  "ㄕ", "ㄨ", "ˇ"},
+      {{"ㄢ", "ˋ",  "ㄓ",   "ㄨ", "ˋ",  "ㄢ", "ˋ", "ㄐ", "ㄧ", "ㄢ", "ˋ", "ㄕ", "ˊ",  "ㄊ",
+        "ㄨ", "ㄛ", "0x20", "ㄉ", "ㄨ", "ㄥ", "ˋ", "ㄏ", "ㄨ", "ㄚ", "ˊ", "ㄕ", "ㄨ", "ˇ"},
        "按住按鍵時拖動滑鼠"},
   };
   for (const auto& c : cases) {
@@ -616,6 +648,24 @@ TEST_F(ConsoleTypingTest, KanaKeyBeyondTheLongestReadingIsRefusedVisibly) {
   EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
   EXPECT_EQ(spelling(), typed);
   EXPECT_EQ(characters(typed).size(), 29u);
+}
+
+// A Zhuyin reading holds 15 syllables also when the HMI types on without building candidates: the
+// first key of a sixteenth syllable is refused (status 7) and the reading stays as it was.
+TEST_F(ConsoleTypingTest, ZhuyinKeyBeyondFifteenSyllablesIsRefusedWithoutABuild) {
+  initialize(0);
+  std::string typed;
+  Lines refused;
+  for (int syllable = 0; syllable < 20 && refused.empty(); ++syllable) {
+    for (const char* key : {"ㄇ", "ㄚ", "ˇ"}) {
+      refused = repliesTo(std::string("addSymbol ") + key);
+      if (!refused.empty()) break;
+      typed += key;
+    }
+  }
+  EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << typed;
+  EXPECT_EQ(spelling(), typed);
+  EXPECT_EQ(characters(typed).size(), 15u * 3);
 }
 
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after

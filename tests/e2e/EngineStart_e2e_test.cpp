@@ -28,7 +28,8 @@ TEST_F(EngineStartTest, TheEngineStartsAnswersAndStartsAgainOnWhatItWrote) {
   ASSERT_EQ(console_.execute("getVersionInfo"), console::CommandResult::kDone);
   ASSERT_TRUE(console_.waitForPackets(before + 1, std::chrono::seconds(10)));
   const std::string printed = output();
-  EXPECT_NE(printed.find("getVersionInfo (2001): version=\"0.62.0.0\""), std::string::npos)
+  EXPECT_NE(printed.find("getVersionInfo (2001): version=\"0.62.0.0\" dBVersion=\"2.0.26.78\""),
+            std::string::npos)
       << printed;
   const Lines initialized = repliesTo("initialize 3");
   ASSERT_EQ(initialized.size(), 1u);
@@ -47,9 +48,9 @@ TEST_F(EngineStartTest, AStopDuringARequestSavesAndEndsCleanly) {
     std::string request;
     const char* handled;  // the dispatcher's line: the request is in hand
   } cases[] = {
-      {"initialize 1", "DSIAsiaInputHandler  appId 1000"},
-      {"setAdditionalWordDatabases " + naviFolder + " 0", "DSIAsiaInputHandler  appId 1024"},
-      {"initialize 0", "DSIAsiaInputHandler  appId 1000"},
+      {"initialize 1", "DSIAsiaInputHandler  request id 1000"},
+      {"setAdditionalWordDatabases " + naviFolder + " 0", "DSIAsiaInputHandler  request id 1024"},
+      {"initialize 0", "DSIAsiaInputHandler  request id 1000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);

@@ -25,7 +25,9 @@ TEST_F(HmiProtocolTest, EveryRequestGetsItsReplyWhileTheEngineIsMissing) {
       {"buildCandidates", {"builtCandidates (2002): count=0"}},
       {"getSpelling", {"getSpelling (2003): spelling=\"\""}},
       {"getCandidates 10", {"getCandidates (2004): candidates=0 []"}},
-      {"selectCandidate 0", {failed, "selectedCandidate (2014): index=0 result=1"}},
+      {"selectCandidate 0",  // nothing built: no such candidate
+       {"indicateErrorStatus (3000): errorStatus=49",
+        "selectedCandidate (2014): index=0 result=1"}},
       {"req 1010", none},
       {"req 1011", none},
       {"req 1012", none},

@@ -1,6 +1,7 @@
 // Keystrokes from the HMI console into the service on the real engine over a copy of the default
 // data set, as a user meets them: romaji words, a typed number, the words after a selected one, the
-// list after a clear, and name input switched off again.
+// list after a clear, name input switched off again, and a contact's whole name as its language
+// says it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,6 +117,35 @@ TEST_F(KeystrokesTest, NameInputSwitchedOffBringsTheWordsBack) {
     const Words offered = candidates();
     EXPECT_EQ(holds(offered, "the") || holds(offered, "they"), words)
         << "name input " << value << ": " << shown(offered);
+  }
+}
+
+// An English name reads first name, a space and last name; a Korean one family name first
+// without a space, also in an English phone book.
+TEST_F(KeystrokesTest, AContactsWholeNameReadsAsItsLanguageSaysIt) {
+  organiser_.write("active_profile", "0");
+  organiser_.write("profile0/phone.vcf",
+                   "BEGIN:VCARD\nVERSION:3.0\nN:Theron;Charlize;;;\nEND:VCARD\n"
+                   "BEGIN:VCARD\nVERSION:3.0\nN:김;민수;;;\nEND:VCARD\n");
+  const struct {
+    int language;
+    std::vector<std::string> keys;
+    std::string whole;
+  } cases[] = {
+      {3, {"c", "h", "a"}, "Charlize Theron"},
+      {3, {"t", "h", "e"}, "Charlize Theron"},
+      {2, {"ㄱ", "ㅣ", "ㅁ"}, "김민수"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.whole + " after " + std::to_string(c.keys.size()) + " keys");
+    repliesTo("clear");
+    initialize(c.language);
+    EXPECT_EQ(repliesTo("setBooleanParameter 2 1"),
+              (Lines{"setBooleanParameterResult (2009): parameter=2 value=true result=0"}));
+    type(c.keys);
+    const Words offered = candidates();
+    EXPECT_TRUE(holds(offered, c.whole)) << shown(offered);
+    EXPECT_FALSE(holds(offered, "TheronCharlize")) << shown(offered);
   }
 }
 

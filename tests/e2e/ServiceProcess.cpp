@@ -20,21 +20,23 @@ namespace {
 // "<date> <time> <level name> L<level> M<mask> F<flags> <where> <text>"
 ServiceLogLine parseLine(const std::string& line) {
   size_t start = 0;
+  std::string level;
   for (int field = 0; field < 6 && start != std::string::npos; ++field) {
-    start = line.find(' ', start);
-    if (start != std::string::npos) ++start;
+    const size_t space = line.find(' ', start);
+    if (field == 2) level = line.substr(start, space - start);
+    start = space == std::string::npos ? space : space + 1;
   }
-  if (start == std::string::npos) return {"", line};
+  if (start == std::string::npos) return {"", line, ""};
   const size_t end = line.find(' ', start);
-  if (end == std::string::npos) return {line.substr(start), ""};
-  return {line.substr(start, end - start), line.substr(end + 1)};
+  if (end == std::string::npos) return {line.substr(start), "", level};
+  return {line.substr(start, end - start), line.substr(end + 1), level};
 }
 
 }  // namespace
 
 ServiceProcess::ServiceProcess(const std::string& binary,
                                const std::map<std::string, std::string>& env) {
-  std::map<std::string, std::string> merged;
+  std::map<std::string, std::string> merged{{"IME_LOG_LEVEL", "debug"}};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
     const size_t equals = text.find('=');
@@ -105,6 +107,22 @@ void ServiceProcess::readLog(int fd) {
     }
   }
   close(fd);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logClosed_ = true;
+  }
+  changed_.notify_all();
+}
+
+int ServiceProcess::waitForExit(std::chrono::milliseconds timeout) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [&] { return logClosed_; })) return -1;
+  }
+  int status = 0;
+  if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::vector<ServiceLogLine> ServiceProcess::lines() const {

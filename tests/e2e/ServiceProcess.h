@@ -20,11 +20,13 @@ namespace test {
 struct ServiceLogLine {
   std::string where;
   std::string text;
+  std::string level;  // DEBUG, INFO, WARNING or ERROR
 };
 
 class ServiceProcess {
  public:
-  // Starts `binary` with the test's environment plus `env`.
+  // Starts `binary` with the test's environment plus `env`. The service logs at the debug level,
+  // whose lines tell the tests what it did, unless `env` sets IME_LOG_LEVEL (empty: the default).
   ServiceProcess(const std::string& binary, const std::map<std::string, std::string>& env);
   // Kills the service if it still runs.
   ~ServiceProcess();
@@ -37,6 +39,9 @@ class ServiceProcess {
   // waits for it to end; its exit status, or -1 when the line never came.
   int stop(int signal, const std::string& lastLine,
            std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits for the service to end by itself (its standard error closes); its exit status, or -1
+  // when it still runs after `timeout`.
+  int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   std::vector<ServiceLogLine> lines() const;
   // Waits for a line whose text contains `needle`; false after `timeout`.
   bool waitForLine(const std::string& needle,
@@ -50,6 +55,7 @@ class ServiceProcess {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<ServiceLogLine> lines_;
+  bool logClosed_ = false;
 };
 
 // A bound Unix datagram socket standing in for systemd's notify socket.

@@ -150,14 +150,13 @@ TEST_F(ReplySenderTest, EverySenderFramesItsMessageUnderItsReplyId) {
   }
 }
 
-TEST_F(ReplySenderTest, FramingLogsIdSizeAndPacketLength) {
+TEST_F(ReplySenderTest, FramingLogsIdAndSize) {
   send([] { send_builtCandidates(5); });
   std::vector<std::string> framing;
   for (const auto& line : log_.lines()) {
     if (line.function == "send_to_dsiService") framing.push_back(line.text);
   }
   EXPECT_EQ(framing, (std::vector<std::string>{"[IME-ASIA]send_to_dsiService :2002, a_size :2 ",
-                                               "[IME-ASIA]!!!!!!!!!!!  pktSize :14",
                                                "[IME-ASIA]send_to_dsiService :2002"}));
 }
 

@@ -83,18 +83,19 @@ TEST_F(EventThreadTest, EachSourceIsHandledByItsOwnRule) {
   post(events, 15, std::string(11, '\0'));
   events.ProcessMsg();
 
-  EXPECT_EQ(log_.texts(), (std::vector<std::string>{
-                              kAliveLine,
-                              "[IME-ASIA]ProcessMsg~~src(1001)",
-                              "[IME-ASIA]nDataSize(2) len(14) nHSize(12)",
-                              "[IME-ASIA]drop a packet of 11 bytes from src(15): shorter than "
-                              "the 12-byte header",
-                          }));
+  EXPECT_EQ(log_.texts(),
+            (std::vector<std::string>{
+                kAliveLine,
+                "[IME-ASIA]ProcessMsg~~src(15) request id 1001 nDataSize(2) len(14) nHSize(12)",
+                "[IME-ASIA]drop a packet of 11 bytes from src(15): shorter than "
+                "the 12-byte header",
+            }));
   const auto packets = test::dispatchedPackets();
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].requestId, 1001);
   EXPECT_EQ(packets[0].payloadLength, 2);
   EXPECT_EQ(packets[0].payload, "ab");
+  EXPECT_EQ(test::errorNotifications(), std::vector<int>{-1}) << "the short one is answered";
 }
 
 TEST_F(EventThreadTest, AMessageWithoutDataIsNeverDispatched) {
@@ -127,13 +128,13 @@ TEST_F(EventThreadTest, AFailingDispatchEndsTheDrainAndTheRestWaitsForTheNextPas
   post(events, 15, test::hmiPacket(test::kThrowRuntimeError));
   post(events, 15, test::hmiPacket(7));
   events.ProcessMsg();
-  EXPECT_EQ(log_.texts(), (std::vector<std::string>{
-                              "[IME-ASIA]ProcessMsg~~src(666)",
-                              "[IME-ASIA]nDataSize(0) len(12) nHSize(12)",
-                              "[IME-ASIA]std::exception: boom",
-                              "[IME-ASIA]str0[0] str1[0] str2[0] str3[0] str4[0] str5[0]",
-                              "[IME-ASIA]str6[0] str7[0] str8[154] str9[2] str10[0]",
-                          }));
+  EXPECT_EQ(log_.texts(),
+            (std::vector<std::string>{
+                "[IME-ASIA]ProcessMsg~~src(15) request id 666 nDataSize(0) len(12) nHSize(12)",
+                "[IME-ASIA]std::exception: boom",
+                "[IME-ASIA]str0[0] str1[0] str2[0] str3[0] str4[0] str5[0]",
+                "[IME-ASIA]str6[0] str7[0] str8[154] str9[2] str10[0]",
+            }));
   EXPECT_TRUE(test::dispatchedPackets().empty());
 
   events.ProcessMsg();
@@ -167,7 +168,8 @@ class GateSink {
  private:
   static void sink(void* context, const QoLogRecord& record) {
     auto* self = static_cast<GateSink*>(context);
-    if (std::string(record.text) != "[IME-ASIA]ProcessMsg~~src(1)") return;
+    if (std::string(record.text).rfind("[IME-ASIA]ProcessMsg~~src(15) request id 1 ", 0) != 0)
+      return;
     std::unique_lock<std::mutex> lock(self->mutex_);
     self->held_ = true;
     self->changed_.notify_all();

@@ -15,8 +15,14 @@ namespace {
 std::mutex gMutex;
 std::condition_variable gRecorded;
 std::vector<DispatchedPacket> gPackets;
+std::vector<int> gErrorStatuses;
 
 }  // namespace
+
+std::vector<int> errorNotifications() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gErrorStatuses;
+}
 
 std::vector<DispatchedPacket> dispatchedPackets() {
   std::lock_guard<std::mutex> lock(gMutex);
@@ -32,6 +38,7 @@ bool waitForDispatched(size_t count) {
 void clearDispatchedPackets() {
   std::lock_guard<std::mutex> lock(gMutex);
   gPackets.clear();
+  gErrorStatuses.clear();
 }
 
 std::string hmiPacket(int32_t requestId, const std::string& payload) {
@@ -52,4 +59,9 @@ void DSIAsiaInputHandler(char* packet, int payloadLength) {
     test::gPackets.push_back({requestId, payloadLength, std::string(packet + 12, payloadLength)});
   }
   test::gRecorded.notify_all();
+}
+
+void DSIAsiaInputIndicateErrorStatus(int result) {
+  std::lock_guard<std::mutex> lock(test::gMutex);
+  test::gErrorStatuses.push_back(result);
 }

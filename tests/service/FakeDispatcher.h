@@ -20,6 +20,9 @@ inline constexpr int32_t kThrowBadAlloc = 667;
 std::vector<DispatchedPacket> dispatchedPackets();
 // Waits until at least `count` packets were recorded; false after ten seconds.
 bool waitForDispatched(size_t count);
+// The service results the host asked the dispatcher to notify the HMI of.
+std::vector<int> errorNotifications();
+// Forgets the packets and the notifications.
 void clearDispatchedPackets();
 
 // An HMI packet: 8 bytes not read, the request id (little-endian), then the payload.

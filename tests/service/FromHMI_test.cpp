@@ -33,7 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Line& line) {
 
 Line dispatched(int requestId) {
   return {"DSIAsiaInputHandler",
-          "[IME-ASIA]DSIAsiaInputHandler  appId " + std::to_string(requestId)};
+          "[IME-ASIA]DSIAsiaInputHandler  request id " + std::to_string(requestId)};
+}
+
+Line unhandled(int requestId) {
+  return {"DSIAsiaInputHandler", "[IME-ASIA]DSIAsiaInputHandler  request id " +
+                                     std::to_string(requestId) + " has no handler: dropped"};
 }
 
 Line errorStatus(int result) {
@@ -116,7 +121,7 @@ std::vector<DispatchCase> dispatchCases() {
         errorStatus(-17),
         {"DSIAsiaInputAddSymbol",
          "[IME-ASIA]DSIAsiaInputAddSymbol symbol ret -17 unicode:<len 3>"}}},
-      {"1002 is only logged", 1002, bytes({0x08, 0x01}), ok, {}, {}, {dispatched(1002)}},
+      {"1002 is dropped with a warning", 1002, bytes({0x08, 0x01}), ok, {}, {}, {unhandled(1002)}},
       {"removeSymbol fails: no reply at all",
        1003,
        "",
@@ -181,11 +186,11 @@ std::vector<DispatchCase> dispatchCases() {
        {dispatched(1009),
         {"DSIAsiaInputSelectCandidate", "[IME-ASIA]DSIAsiaInputSelectCandidate index 2 ret -1"},
         errorStatus(-1)}},
-      {"1010 is only logged", 1010, "", ok, {}, {}, {dispatched(1010)}},
-      {"1011 is only logged", 1011, "", ok, {}, {}, {dispatched(1011)}},
-      {"1012 is only logged", 1012, "", ok, {}, {}, {dispatched(1012)}},
-      {"1013 is only logged", 1013, "", ok, {}, {}, {dispatched(1013)}},
-      {"1014 is only logged", 1014, "", ok, {}, {}, {dispatched(1014)}},
+      {"1010 is dropped with a warning", 1010, "", ok, {}, {}, {unhandled(1010)}},
+      {"1011 is dropped with a warning", 1011, "", ok, {}, {}, {unhandled(1011)}},
+      {"1012 is dropped with a warning", 1012, "", ok, {}, {}, {unhandled(1012)}},
+      {"1013 is dropped with a warning", 1013, "", ok, {}, {}, {unhandled(1013)}},
+      {"1014 is dropped with a warning", 1014, "", ok, {}, {}, {unhandled(1014)}},
       {"setBooleanParameter succeeds",
        1015,
        bytes({0x08, 0x02, 0x10, 0x01}),
@@ -450,10 +455,10 @@ std::vector<DispatchCase> dispatchCases() {
        {},
        {dispatched(1000),
         {"DSIAsiaInputHandler",
-         "[IME-ASIA]DSIAsiaInputHandler  appId 1000 dropped: std::bad_alloc"}}},
-      {"an unknown id is only logged", 1029, "", ok, {}, {}, {dispatched(1029)}},
-      {"a negative id is only logged", -1, "", ok, {}, {}, {dispatched(-1)}},
-      {"id 0 is only logged", 0, "", ok, {}, {}, {dispatched(0)}},
+         "[IME-ASIA]DSIAsiaInputHandler  request id 1000 dropped: std::bad_alloc"}}},
+      {"an unknown id is dropped with a warning", 1029, "", ok, {}, {}, {unhandled(1029)}},
+      {"a negative id is dropped with a warning", -1, "", ok, {}, {}, {unhandled(-1)}},
+      {"id 0 is dropped with a warning", 0, "", ok, {}, {}, {unhandled(0)}},
   };
 }
 
@@ -483,34 +488,45 @@ TEST_F(DispatcherTest, EachHandlerLineCarriesTheLevelOfWhatItReports) {
       {"a language switch",
        hmi::kInitialize,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1000", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 0", QO_LOG_INFO}}},
       {"a refused language",
        hmi::kInitialize,
        {.initResult = 1},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1000", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1000", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputInitialize language 0 ret 1", QO_LOG_WARNING}}},
       {"a selection",
        hmi::kSelectCandidate,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1009", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret 0", QO_LOG_DEBUG}}},
       {"a refused selection",
        hmi::kSelectCandidate,
        {.result = -19},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1009", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1009", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputSelectCandidate index 0 ret -19", QO_LOG_WARNING},
-        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_WARNING}}},
+        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_DEBUG}}},
+      {"a refused key: one warning, the handler's",
+       hmi::kAddSymbol,
+       {.result = -19},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1001", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputIndicateErrorStatus errStatus -19", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputAddSymbol symbol ret -19 unicode:<len 1>", QO_LOG_WARNING}}},
+      {"a request id without a handler",
+       1029,
+       {},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1029 has no handler: dropped",
+         QO_LOG_WARNING}}},
       {"a request the service only logs",
        hmi::kGetSegmentation,
        {},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1028", QO_LOG_DEBUG},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1028", QO_LOG_DEBUG},
         {"[IME-ASIA]DSIAsiaInputGetSegmentation CALLED @@@@@@@@@@@@", QO_LOG_INFO}}},
       {"a request dropped for want of memory",
        hmi::kClear,
        {.throwBadAlloc = true},
-       {{"[IME-ASIA]DSIAsiaInputHandler  appId 1005", QO_LOG_DEBUG},
-        {"[IME-ASIA]DSIAsiaInputHandler  appId 1005 dropped: std::bad_alloc", QO_LOG_ERROR}}},
+       {{"[IME-ASIA]DSIAsiaInputHandler  request id 1005", QO_LOG_DEBUG},
+        {"[IME-ASIA]DSIAsiaInputHandler  request id 1005 dropped: std::bad_alloc", QO_LOG_ERROR}}},
   };
   for (const auto& c : cases) {
     fakeIme() = c.ime;

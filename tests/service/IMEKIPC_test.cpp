@@ -32,14 +32,14 @@ TEST_F(IMEKIPCTest, PacketsAreRoutedBySourceAndLength) {
       {"a request from the HMI",
        15,
        test::hmiPacket(1003, "xyz"),
-       {"[IME-ASIA]event_handler (src = 15), ", "[IME-ASIA]ProcessMsg~~src(1003)",
-        "[IME-ASIA]nDataSize(3) len(15) nHSize(12)"},
+       {"[IME-ASIA]event_handler (src = 15), ",
+        "[IME-ASIA]ProcessMsg~~src(15) request id 1003 nDataSize(3) len(15) nHSize(12)"},
        3},
       {"a bare header",
        15,
        test::hmiPacket(1002),
-       {"[IME-ASIA]event_handler (src = 15), ", "[IME-ASIA]ProcessMsg~~src(1002)",
-        "[IME-ASIA]nDataSize(0) len(12) nHSize(12)"},
+       {"[IME-ASIA]event_handler (src = 15), ",
+        "[IME-ASIA]ProcessMsg~~src(15) request id 1002 nDataSize(0) len(12) nHSize(12)"},
        0},
       {"another source",
        16,
@@ -64,6 +64,10 @@ TEST_F(IMEKIPCTest, PacketsAreRoutedBySourceAndLength) {
     endpoint_.event_handler(c.src, static_cast<unsigned>(packet.size()), packet.data());
     EXPECT_EQ(log_.texts(), c.lines) << c.what;
     const auto packets = test::dispatchedPackets();
+    // A packet from the HMI too short to name its request is answered as an unreadable one.
+    const bool tooShort = c.src == 15 && c.packet.size() < 12;
+    EXPECT_EQ(test::errorNotifications(), tooShort ? std::vector<int>{-1} : std::vector<int>{})
+        << c.what;
     if (c.dispatchedPayload < 0) {
       EXPECT_TRUE(packets.empty()) << c.what;
     } else {

@@ -56,6 +56,12 @@ inline void put32(std::vector<uint8_t>& out, uint32_t value) {
   put16(out, value >> 16);
   put16(out, value);
 }
+// An entry index as a follower list's first word: 3 bytes, low byte first, in either byte order.
+inline void put24(std::vector<uint8_t>& out, uint32_t value) {
+  put8(out, value);
+  put8(out, value >> 8);
+  put8(out, value >> 16);
+}
 
 inline bool hasSpecialRecords(uint8_t id) { return id != 255 && id != 3 && id != 4 && id != 11; }
 

@@ -56,6 +56,25 @@ TEST_F(HmiConsoleTest, BadCommandsAreReportedAndFailTheScript) {
   EXPECT_EQ(console_.run(script, false), 1);
 }
 
+// A packet the IPC cannot carry is refused for its size, also while the service listens.
+TEST_F(HmiConsoleTest, APacketOverTheLimitIsRefusedForItsSize) {
+  test::RecordingEndpoint service(console::kServiceAppId);
+  ASSERT_EQ(service.run(), 0);
+  std::string fits;
+  std::string over;
+  for (unsigned int i = 0; i < frame::kMaxPacket; ++i) fits += " 00";
+  over = fits + " 00";
+  EXPECT_EQ(console_.execute("send" + over), console::CommandResult::kFailed);
+  EXPECT_NE(out_.str().find("error: a packet of 131073 bytes is longer than the 131072 bytes one "
+                            "packet can carry; not sent"),
+            std::string::npos)
+      << out_.str().substr(0, 200);
+  EXPECT_EQ(out_.str().find("not listening"), std::string::npos);
+  EXPECT_EQ(console_.execute("send" + fits), console::CommandResult::kDone);
+  ASSERT_TRUE(service.waitForPackets(1));
+  EXPECT_EQ(service.packets()[0].bytes.size(), frame::kMaxPacket);
+}
+
 TEST_F(HmiConsoleTest, ReceivedPacketsArePrintedAndTheGreetingDecoded) {
   test::RecordingEndpoint service(console::kServiceAppId);
   std::string welcome("\x28\x23\0\0\0\0\0\0\0\0\0\0WELCOME\0", 20);

@@ -59,15 +59,6 @@ bool forEachEucLine(const std::string& path, std::string& error, Wanted wanted, 
   return true;
 }
 
-// A whole decimal field within [least, most].
-bool parseNumber(const std::string& field, long least, long most, long* value) {
-  if (field.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  *value = std::strtol(field.c_str(), &end, 10);
-  return errno == 0 && *end == '\0' && *value >= least && *value <= most;
-}
-
 // Whether "(uk)" marks each sense of an EDICT line: its senses are numbered "(1)", "(2)" ...
 // when there are several.
 bool everySenseUsuallyKana(const std::string& line) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ConnectionMatrix.h"
+
 namespace cjktable {
 
 // Where general usage puts an entry's spelling among the kanji spellings of its reading
@@ -42,16 +44,10 @@ struct IpadicEntry {
   SpellingUsage usage = SpellingUsage::kUnranked;
 };
 
-// IPADIC's connection costs (matrix.def): what it costs a word of right id r to be followed by
-// a word of left id l; left id kSentenceEndId stands for the end of the sentence. Its first line
-// holds the number of right and of left ids, each later line "r l cost".
+// IPADIC's connection costs (matrix.def; ConnectionMatrix): left id kSentenceEndId stands for
+// the end of the sentence. Its first line holds the number of right and of left ids, each later
+// line "r l cost".
 inline constexpr uint16_t kSentenceEndId = 0;
-struct ConnectionMatrix {
-  uint16_t rights = 0;
-  uint16_t lefts = 0;
-  std::vector<int16_t> costs;  // rights x lefts, row by row
-  int cost(uint16_t right, uint16_t left) const { return costs[size_t{right} * lefts + left]; }
-};
 
 // Reads matrix.def; false with a message naming the line when a line is malformed, an id lies
 // outside the declared sizes or a cell is missing.

@@ -1,5 +1,7 @@
 #include "cjk/TextFields.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <sstream>
 
 namespace cjktable {
@@ -10,6 +12,14 @@ std::vector<std::string> splitFields(const std::string& line, char separator) {
   std::istringstream in(line);
   while (std::getline(in, field, separator)) fields.push_back(field);
   return fields;
+}
+
+bool parseNumber(const std::string& field, long least, long most, long* value) {
+  if (field.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtol(field.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && *value >= least && *value <= most;
 }
 
 }  // namespace cjktable

@@ -220,7 +220,7 @@ bool parseFrequencyText(const std::string& text,
 }
 
 bool writeKorean(const Head& head, const std::vector<KoreanName>& names, std::vector<uint8_t>* out,
-                 std::string* error) {
+                 std::string* error, const std::vector<std::u16string>& otherWords) {
   if (!putHead(head, "Korean", out, error)) return false;
   TextSet words;
   std::vector<std::vector<size_t>> nameWords;
@@ -236,6 +236,14 @@ bool writeKorean(const Head& head, const std::vector<KoreanName>& names, std::ve
       indexes.push_back(words.add(jamo));
     }
     nameWords.push_back(std::move(indexes));
+  }
+  for (const std::u16string& word : otherWords) {
+    const std::u16string jamo = jamoOf(word);
+    if (jamo.empty()) {
+      *error = "an empty word";
+      return false;
+    }
+    words.add(jamo);
   }
   std::vector<uint32_t> ids;
   if (!putTrie(words.texts, out, &ids, error)) return false;

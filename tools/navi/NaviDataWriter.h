@@ -39,8 +39,10 @@ bool parseFrequencyText(const std::string& text,
 // Words become trie keys (Korean ones as jamo); a word's postings list the names holding it,
 // each once. A Japanese written form weighs the number of names holding it. False (with the
 // reason) for a name of more than 20 words, an empty word or a version over 259 bytes.
+// otherWords: Korean words of no name, keys with empty postings (the names' words stay as they
+// are when listed again).
 bool writeKorean(const Head& head, const std::vector<KoreanName>& names, std::vector<uint8_t>* out,
-                 std::string* error);
+                 std::string* error, const std::vector<std::u16string>& otherWords = {});
 bool writeJapanese(const Head& head, const std::vector<JapaneseName>& names,
                    std::vector<uint8_t>* out, std::string* error);
 void writeFrequencies(const std::vector<std::pair<uint32_t, uint16_t>>& records,

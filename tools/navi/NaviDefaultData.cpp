@@ -1,8 +1,12 @@
 #include "navi/NaviDefaultData.h"
 
+#include <algorithm>
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include "corpus/KoreanForms.h"
+#include "dictionary/ConjoiningJamo.h"
 
 namespace navifile {
 namespace {
@@ -36,6 +40,8 @@ std::u16string kanaReading(const std::u16string& word) {
   }
   return reading;
 }
+
+bool isHangulSyllable(char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
 
 }  // namespace
 
@@ -120,6 +126,29 @@ std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& name
   return out;
 }
 
+std::vector<std::u16string> koreanNouns(const std::string& dic, const std::string& aff) {
+  const std::vector<std::vector<uint32_t>> aliases = kocorpus::readFlagAliases(aff);
+  std::set<std::u16string> seen;
+  std::vector<std::u16string> nouns;
+  std::istringstream lines(dic);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const kocorpus::WordClasses classes =
+        kocorpus::wordClasses(std::string_view(line).substr(slash + 1), aliases);
+    if (!classes.takesParticles || classes.conjugates) continue;
+    std::u16string word;
+    if (!toUtf16(line.substr(0, slash), &word)) continue;
+    word = dictionaryfile::composeConjoiningJamo(word);
+    if (word.empty() || !std::all_of(word.begin(), word.end(), isHangulSyllable)) continue;
+    if (seen.insert(word).second) nouns.push_back(std::move(word));
+  }
+  return nouns;
+}
+
 std::vector<JapaneseName> japanesePlaceNames(
     const std::vector<std::u16string>& names,
     const std::map<std::u16string, std::u16string>& readings) {
@@ -140,6 +169,28 @@ std::vector<JapaneseName> japanesePlaceNames(
     if (japanese.size() == words.size()) out.push_back(std::move(japanese));
   }
   return out;
+}
+
+namespace {
+
+// The text after `key` up to the first of `ends`; empty when `key` is missing.
+std::string textAfter(const std::string& text, const std::string& key, const char* ends) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return text.substr(start, text.find_first_of(ends, start) - start);
+}
+
+}  // namespace
+
+std::string sourceVersionText(const std::string& ldmlDtd, const std::string& tzdataZi) {
+  std::string text;
+  const std::string cldr = textAfter(ldmlDtd, "cldrVersion CDATA #FIXED \"", "\"\n");
+  if (!cldr.empty()) text = "CLDR " + cldr;
+  const std::string tzdata =
+      tzdataZi.rfind("# version ", 0) == 0 ? textAfter(tzdataZi, "# version ", " \r\n") : "";
+  if (!tzdata.empty()) text += (text.empty() ? "" : ", ") + std::string("tzdata ") + tzdata;
+  return text;
 }
 
 }  // namespace navifile

@@ -7,6 +7,11 @@
 // spaces (and at "・" in Japanese). A Japanese word is read as itself when it is kana (katakana
 // turned into hiragana), else by the cheapest ipadic entry of that surface; a name with a word that
 // has no reading is left out. Names of more than 20 words are left out.
+//
+// Beside the Korean names, the nouns of hunspell-ko (the ".dic" entries whose flags allow the
+// particle classes, as its ".aff" marks them, written in Hangul alone) join the Korean words as
+// words of no destination name: a search offers them after every word of a place name, and never
+// a verb or adjective.
 #pragma once
 
 #include <map>
@@ -30,7 +35,15 @@ std::vector<std::u16string> placeNames(const CldrPlaces& places,
                                        const std::map<std::string, std::string>& zones);
 std::vector<std::u16string> splitName(const std::u16string& name, bool japanese);
 
+// The version text of the default lists: the releases of the sources they are made from, read
+// from CLDR's ldml.dtd (its cldrVersion) and tzdata's tzdata.zi (its "# version" line), such as
+// "CLDR 41, tzdata 2025b". A source whose text names no release is left out.
+std::string sourceVersionText(const std::string& ldmlDtd, const std::string& tzdataZi);
+
 std::vector<KoreanName> koreanPlaceNames(const std::vector<std::u16string>& names);
+// The nouns of a hunspell-ko ".dic" text (its first line the entry count, syllables as
+// conjoining jamo) with the ".aff" text beside it, composed, in the order of the file.
+std::vector<std::u16string> koreanNouns(const std::string& dic, const std::string& aff);
 // readings: surface -> hiragana reading.
 std::vector<JapaneseName> japanesePlaceNames(
     const std::vector<std::u16string>& names,

@@ -32,6 +32,9 @@ class QueueInfo {
   Message* message_;
 };
 
+// The largest packet one send carries; a longer one is refused.
+inline constexpr unsigned int kMaxPacket = 128 * 1024;
+
 // One endpoint. Virtual slots in order: the event handler, the destructor.
 class Frame {
  public:
@@ -55,8 +58,8 @@ class Frame {
   void stop();
 
   // Sends `length` bytes to `destination`; the bytes are taken before the call returns.
-  // Returns the byte count, or a negative value when the destination is not listening or the
-  // packet could not be sent.
+  // Returns the byte count, or a negative value when the packet is longer than kMaxPacket, the
+  // destination is not listening or the packet could not be sent.
   int send(unsigned short destination, unsigned int length, char* data);
 
   unsigned short appId() const;

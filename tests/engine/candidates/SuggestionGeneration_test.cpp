@@ -339,9 +339,10 @@ TEST_F(OneLanguageGenerationTest, TheTypedTextsTransliterationsFollowAsPreferred
   clearOutput();
 }
 
-// In Korean navigation an entry needs a dictionary or the no-dictionary bit; elsewhere the bit
-// without a dictionary drops it.
-TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
+// In Korean navigation an entry needs a dictionary or the no-dictionary bit, and only the typed
+// text itself is offered beside the navigation list, never a completion; elsewhere the bit
+// without a dictionary drops an entry.
+TEST_F(OneLanguageGenerationTest, KoreanNavigationOffersOnlyTheTypedText) {
   start(66);
   const std::u16string texts[] = {u"hexa", u"hexb", u"hexc"};
   const ReplacementPair pairs[] = {{0, 0xFFFFFFFF, texts[0].c_str(), 4},
@@ -351,16 +352,25 @@ TEST_F(OneLanguageGenerationTest, KoreanNavigationKeepsTheValuesOthersDrop) {
   // The engine's stand-in database offers nothing: only the entry filter of navigation acts.
   std::unique_ptr<NaviWordDatabase> navigation(defaultCoreFactories().createNaviWordDatabase());
   core_.navigation().attachNaviWordDatabase(navigation.get());
-  TokenChain chain({{1, u"hex"}});
-  for (const uint8_t navi : {0, 1}) {
-    core_.navigation().setNaviMode(navi);
+  const struct {
+    const char* what;
+    uint8_t navi;
+    std::u16string typed;
+    std::vector<std::u16string> expected;
+  } cases[] = {
+      {"no navigation: dictionary and user words", 0, u"hex", {u"hexc", u"hexb"}},
+      {"navigation: no completion", 1, u"hex", {}},
+      {"navigation: the typed text without a dictionary", 1, u"hexa", {u"hexa"}},
+      {"navigation: the typed text of the dictionary", 1, u"hexc", {u"hexc"}},
+      {"navigation: never a user word", 1, u"hexb", {}},
+  };
+  for (const auto& c : cases) {
+    core_.navigation().setNaviMode(c.navi);
+    TokenChain chain({{1, c.typed}});
     std::vector<std::u16string> shown;
     for (const SuggestionEntry* entry : generate(chain.last(), 66))
       shown.emplace_back(entry->text.data(), entry->text.length());
-    const std::vector<std::u16string> expected =
-        navi == 0 ? std::vector<std::u16string>{u"hexc", u"hexb"}
-                  : std::vector<std::u16string>{u"hexc", u"hexa"};
-    EXPECT_EQ(shown, expected) << "navigation " << int{navi};
+    EXPECT_EQ(shown, c.expected) << c.what;
   }
 }
 
@@ -388,14 +398,16 @@ TEST_F(OneLanguageGenerationTest, KoreanSuggestionsLeaveOutTheNavigationWordsWhe
   core_.navigation().attachNaviWordDatabase(&navigation);
   core_.navigation().setNaviMode(1);
   core_.navigation().setNaviDatabaseLoaded(1);
-  TokenChain chain({{1, u"hex"}});
+  // The typed text is the navigation word: it is not offered twice, and the dictionary's
+  // completion hexc not at all.
+  TokenChain chain({{1, u"hexa"}});
   const struct {
     const char* what;
     std::vector<std::u16string> first;
     std::vector<std::u16string> expected;
   } cases[] = {
-      {"navigation words alone", {}, {u"hexa", u"hexc"}},
-      {"after the session's entry", {u"hex."}, {u"hex.", u"hexa", u"hexc"}},
+      {"navigation words alone", {}, {u"hexa"}},
+      {"after the session's entry", {u"hex."}, {u"hex.", u"hexa"}},
   };
   for (const auto& c : cases) {
     clearOutput();

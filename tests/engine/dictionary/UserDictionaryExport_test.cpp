@@ -128,6 +128,35 @@ TEST_F(ExportTest, ImportFiles) {
   EXPECT_EQ(d->exportWords(exported().c_str()), kResultNotInitialised);
 }
 
+// Each word alone in a dictionary is exported as one line: capitalised by its letters whatever
+// its first character is, and as stored when its capitals would not fit a word.
+TEST_F(ExportTest, EveryWordIsWrittenAsItWasAdded) {
+  const std::u16string sharpS(127, u'\u00DF');
+  const struct {
+    const char* name;
+    std::u16string added;
+    std::u16string line;
+  } cases[] = {
+      {"a sign, then lower case", u"+ab", u"+ab"},
+      {"a currency sign, then capitals", u"$AB", u"$AB"},
+      {"a Han character, then lower case", u"\u6F22ab", u"\u6F22ab"},
+      {"a sign, then mixed case", u"+Ab", u"+Ab"},
+      {"a sign and 127 sharp s", u"+" + sharpS, u"+" + sharpS},
+      {"capitals that become longer than a word", std::u16string(128, u'\u1E9E'),
+       std::u16string(128, u'\u00DF')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserFiles files;
+    auto d = emptyDictionary(files);
+    WordId id = 0;
+    ASSERT_EQ(d->addWord(c.added.c_str(), c.added.size(), &id, 0, 0), kResultSuccess);
+    ASSERT_EQ(d->exportWords(exported().c_str()), kResultSuccess);
+    EXPECT_EQ(zomtest::readFile(exported()),
+              utf16(u"QVRExportFile\n" + c.line + u"\neliFtropxERVQ\n"));
+  }
+}
+
 TEST_F(ExportTest, AFailingExportLeavesTheFileAtThePathWhole) {
   auto d = emptyDictionary(files_);
   WordId id = 0;

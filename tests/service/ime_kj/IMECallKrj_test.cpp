@@ -369,6 +369,23 @@ TEST_F(IMECallKrjTest, GetCandidatesReturnsTheLastBuild) {
   EXPECT_TRUE(IME_GetCandidates().empty()) << "a failed build leaves no candidates";
 }
 
+TEST_F(IMECallKrjTest, OnlyACandidateOfTheLastBuildReachesTheEngine) {
+  fake.results["GetSearchMode"] = -14;  // before the first initialize
+  EXPECT_EQ(IME_SelectCandidate(0), -19) << "nothing built yet";
+  fake.results.clear();
+  fake.language = 3;
+  fake.spelling = "he";
+  fake.candidates = {"he", "hello"};
+  int count = 0;
+  ASSERT_EQ(IME_BuildCandidates(&count), 0);
+  fake.calls.clear();
+  EXPECT_EQ(IME_SelectCandidate(2), -19);
+  EXPECT_EQ(IME_SelectCandidate(-1), -19);
+  EXPECT_TRUE(fake.calls.empty()) << ::testing::PrintToString(fake.calls);
+  EXPECT_EQ(IME_SelectCandidate(1), 0);
+  EXPECT_EQ(fake.calls.back(), "SelectCandidate(1)");
+}
+
 TEST_F(IMECallKrjTest, DroppedInputLeavesNoListToSelectFrom) {
   fake.language = 3;
   fake.spelling = "he";

@@ -334,7 +334,8 @@ TEST_F(IMELibTest, CreateFrameworkNeedsBothDirectoriesAndLogsItsResultInHex) {
   ASSERT_EQ(log.lines().size(), 1u);
   const test::LogLine line = log.lines()[0];
   EXPECT_EQ(line.text, "[IME-ASIA][IME-CALL][IME-LIB] IMELib_CreateFramework result fffffff2");
-  test::expectServiceLine(line, "ime_kj/IMELib", "IMELib_CreateFramework", QO_LOG_ERROR);
+  // A step: the IME call layer's line reports the creation's outcome.
+  test::expectServiceLine(line, "ime_kj/IMELib", "IMELib_CreateFramework", QO_LOG_DEBUG);
 }
 
 TEST_F(IMELibTest, PassThroughsReachTheAdapter) {

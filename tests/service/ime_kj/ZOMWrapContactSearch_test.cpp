@@ -82,7 +82,7 @@ TEST_F(ContactSearchTest, PiecesFollowTheCachedLanguageAndTheSeparatorTheGivenOn
 TEST_F(ContactSearchTest, TheListOutlivesTheEngine) {
   useContacts(3, {{1, "Amy", "Lee"}});
   ZOMWrap_DestroyFramework();
-  EXPECT_EQ(search("am", 3), (Texts{"Amy", "LeeAmy"}));
+  EXPECT_EQ(search("am", 3), (Texts{"Amy", "Amy Lee"}));
 }
 
 // ---- Search passes
@@ -204,7 +204,7 @@ TEST_F(ContactSearchTest, AnEmptySpellingProposesTheRestOfTheRememberedName) {
       {"Amy", {"Lee", "Bob"}},  // the last name of one contact, the first name of the other
       // The other words of a contact with that word, none holding it or inside it.
       {"Mary", {"Ann", "Smith"}},
-      {"Ann", {"Mary", "Smith", "SmithMary"}},
+      {"Ann", {"Mary", "Smith"}},
       {"Nobody", {}},
   };
   for (const auto& c : cases) {

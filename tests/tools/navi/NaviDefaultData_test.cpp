@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/cjk/NaviWordDatabase.h"
 #include "input/SuggestionEntry.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -49,6 +52,21 @@ TEST(NaviDefaultData, NamesAreTerritoriesCitiesAndTerritoryCityPairs) {
   ASSERT_TRUE(navifile::readZoneCountries(kZoneTab, &zones));
   EXPECT_EQ(joined(navifile::placeNames(places, zones)),
             "대한민국|미국|로스앤젤레스|서울|미국 로스앤젤레스|대한민국 서울");
+}
+
+TEST(NaviDefaultData, TheVersionTextNamesTheSourceReleases) {
+  const std::string dtd = "<!ATTLIST version cldrVersion CDATA #FIXED \"41\" >\n";
+  const std::string zi = "# version 2025b\n# This zic input file is in the public domain.\n";
+  const struct {
+    std::string dtd, zi, text;
+  } cases[] = {
+      {dtd, zi, "CLDR 41, tzdata 2025b"},
+      {dtd, "", "CLDR 41"},
+      {"", zi, "tzdata 2025b"},
+      {"<!ATTLIST version number CDATA #REQUIRED >", "R Algeria 1916 o - Jun 14 23s 1 S\n", ""},
+      {"", "# version ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(navifile::sourceVersionText(c.dtd, c.zi), c.text);
 }
 
 TEST(NaviDefaultData, JapaneseWordsNeedAReading) {
@@ -108,6 +126,63 @@ TEST(NaviDefaultData, TheKoreanFileProposesSeoulTypedAndAfterTheCountry) {
   Candidates next;
   ASSERT_EQ(db.predictKoreanNextWords(-1, korea, &next.list), kResultSuccess);
   EXPECT_EQ(texts(next.list), std::vector<std::string>{"서울"});
+}
+
+// hunspell-ko writes its syllables as conjoining jamo; its ".aff" says which entries take
+// particles (class 530) and which conjugate (class 30).
+TEST(NaviDefaultData, KoreanNounsAreTheEntriesThatTakeParticles) {
+  const std::u16string entries[] = {
+      u"\u1107\u1161\u1103\u1161/1",          // 바다, a noun
+      u"\u1100\u1161\u1103\u1161/2",          // 가다, a verb
+      u"\u1107\u1161\u11AF\u1105\u1175/3",    // 빨리, an adverb
+      u"\u1100\u1169\u11BC\u1107\u116E/1,2",  // 공부, a noun that conjugates as well
+      u"1\u1105\u116E/1",                     // 1루, not Hangul alone
+      u"\u1107\u1161\u1103\u1161/1",          // 바다 again
+  };
+  std::string dic = "6\n";
+  for (const std::u16string& entry : entries) {
+    std::string line;
+    ASSERT_TRUE(navifile::toUtf8(entry, &line));
+    dic += line + "\n";
+  }
+  const std::string aff = "AF 3\nAF 530,540 # noun\nAF 30\nAF 1\n";
+  EXPECT_EQ(joined(navifile::koreanNouns(dic, aff)), "바다");
+}
+
+// A word of no name is a key like the others, offered after the words of the names.
+TEST(NaviDefaultData, KoreanWordsOfNoNameComeAfterThePlaceNames) {
+  std::vector<uint8_t> image;
+  std::string error;
+  ASSERT_TRUE(navifile::writeKorean({}, {{u"서울"}, {u"서귀포"}}, &image, &error,
+                                    {u"서랍", u"서울", u"석유"}))
+      << error;
+  test::TempDir dir;
+  const std::string path =
+      dir.write("NaviKoreanData.bin", std::string(image.begin(), image.end())).string();
+  NaviWordDatabase db;
+  ASSERT_EQ(db.loadKorean(path.c_str()), kResultSuccess);
+  Candidates typed;
+  ASSERT_EQ(db.findKorean(-1, -1, u"\u3145\u3153", &typed.list), kResultSuccess);
+  std::vector<std::string> found = texts(typed.list);
+  ASSERT_EQ(found.size(), 4u);
+  std::sort(found.begin(), found.begin() + 2);
+  std::sort(found.begin() + 2, found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"서귀포", "서울", "서랍", "석유"}));
+}
+
+// 부산 is no place of CLDR's: hunspell-ko's nouns that begin with it are offered, its verb and
+// adjective forms never.
+TEST(NaviDefaultData, TheKoreanFileOffersNounsButNoVerbs) {
+  NaviWordDatabase db;
+  ASSERT_EQ(db.loadKorean(IME_NAVI_DATA_DIR "/NaviKoreanData.bin"), kResultSuccess);
+  Candidates typed;
+  ASSERT_EQ(db.findKorean(-1, -1, navifile::jamoOf(u"부산").c_str(), &typed.list), kResultSuccess);
+  const std::vector<std::string> found = texts(typed.list);
+  EXPECT_NE(std::find(found.begin(), found.end(), "부산광역시"), found.end());
+  for (const std::string& word : found) {
+    EXPECT_EQ(word.find("부산하"), std::string::npos) << word;
+    EXPECT_EQ(word.find("부산스러"), std::string::npos) << word;
+  }
 }
 
 #ifdef IME_NAVI_JAPANESE

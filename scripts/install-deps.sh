@@ -29,6 +29,7 @@ packages=(
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev
+  xz-utils              # decompresses the word counts vendored under data/corpora/
   # Benchmarks only (bench/base, bench/dictionary): marisa-trie to measure the succinct trie
   # and the compressed dictionary against, and the English and Traditional Chinese word lists the
   # tries are measured on. Tests never need them.

@@ -2,7 +2,8 @@
 //
 //   chinese_data_tool --script traditional|simplified --words FILE [--more-words FILE]
 //                     --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE]
-//                     [--character-counts FILE] [--phrase-counts FILE] --stem STEM
+//                     [--character-counts FILE] [--phrase-counts FILE]
+//                     [--spoken-counts FILE] --stem STEM
 //                     --id N --language CODE --name NAME DATA COUNTS
 //       Writes into DATA/Dictionaries/ the language dictionary STEM.vqd, whose entry indexes are
 //       the phrases' character codes, and per input method STEM + suffix + 1..5 ".dic" and
@@ -13,7 +14,8 @@
 //       counts join the word list's; --character-counts names weighted words (rime's essay.txt)
 //       whose single characters give Traditional characters their counts where larger;
 //       --phrase-counts names weighted words in Taiwan's forms whose frequent words join the
-//       Traditional word list (cjk/ChineseDefaultData.h).
+//       Traditional word list; --spoken-counts names counted words of spoken usage in Taiwan's
+//       forms that order the Traditional homophones they know (cjk/ChineseDefaultData.h).
 //
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
@@ -50,7 +52,7 @@ int usage() {
       stderr,
       "usage: chinese_data_tool --script traditional|simplified --words FILE [--more-words "
       "FILE] --unihan FOLDER [--terra FILE] [--strokes FILE] [--running-text FILE] "
-      "[--character-counts FILE] [--phrase-counts FILE] --stem STEM "
+      "[--character-counts FILE] [--phrase-counts FILE] [--spoken-counts FILE] --stem STEM "
       "--id N "
       "--language CODE --name "
       "NAME DATA COUNTS\n");
@@ -106,6 +108,20 @@ contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
     if (!idsOf(sequence, &ids)) continue;
     if (ids.size() == 2) pairs[{ids[0], ids[1]}] += count;
     if (ids.size() == 3) triples[{ids[0], ids[1], ids[2]}] += count;
+  }
+  // A two-character word is scored by its pair, which the running text's sequences add to: the
+  // pairs of the homophones spoken usage knows take their group's sums in its order.
+  for (const auto& group : sources.spokenHomophones()) {
+    if (group.front().size() != 2) continue;
+    std::vector<std::pair<WordId, WordId>> keys;
+    std::vector<uint64_t> sums;
+    for (const auto& word : group) {
+      if (!idsOf(word, &ids)) continue;
+      keys.emplace_back(ids[0], ids[1]);
+      sums.push_back(pairs[keys.back()]);
+    }
+    std::sort(sums.rbegin(), sums.rend());
+    for (size_t i = 0; i < keys.size(); ++i) pairs[keys[i]] = sums[i];
   }
   contextfile::NgramCounts counts;
   for (const auto& [pair, sum] : pairs) counts.pairs[pair] = cachedCount(sum);
@@ -164,7 +180,7 @@ int run(int argc, char** argv) {
   std::string error;
   if (!sources.load({options["words"], options["more-words"], options["unihan"], options["terra"],
                      options["strokes"], options["running-text"], options["character-counts"],
-                     options["phrase-counts"]},
+                     options["phrase-counts"], options["spoken-counts"]},
                     &error)) {
     std::fprintf(stderr, "chinese_data_tool: %s\n", error.c_str());
     return 2;

@@ -3,6 +3,7 @@
 #include <bzlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "cjk/TerraPinyin.h"
 #include "context/FollowerList.h"
@@ -23,6 +25,16 @@ using cjktable::splitFields;
 namespace {
 
 bool isUnifiedIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
+
+// Readings as map keys: by letters, then tone, syllable by syllable.
+struct SyllablesOrder {
+  bool operator()(const std::vector<Syllable>& x, const std::vector<Syllable>& y) const {
+    return std::lexicographical_compare(
+        x.begin(), x.end(), y.begin(), y.end(), [](const Syllable& a, const Syllable& b) {
+          return std::tie(a.letters, a.tone) < std::tie(b.letters, b.tone);
+        });
+  }
+};
 
 // "U+4E2D" -> 0x4E2D; nullopt outside the Basic Multilingual Plane or for anything else.
 std::optional<char16_t> unihanCharacter(const std::string& field) {
@@ -236,6 +248,59 @@ void ChineseSources::readPhraseCounts(const std::string& text) {
   }
 }
 
+void ChineseSources::readSpokenCounts(const std::string& text) {
+  spoken_.clear();
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = splitFields(line, ' ');
+    if (fields.size() < 2) continue;
+    const auto word = hanText(fields[0]);
+    if (!word || word->size() < 2 || word->size() > kMaxWordLength ||
+        !std::all_of(word->begin(), word->end(),
+                     [&](char16_t c) { return bigFive_.count(c) != 0 && isCommon(c); })) {
+      continue;
+    }
+    // Two spellings may become one in Taiwan's forms (裏, 裡): their counts add up.
+    spoken_[*word] += std::strtoull(fields[1].c_str(), nullptr, 10);
+  }
+  spokenHomophones_ = rankSpokenHomophones();
+  for (const auto& group : spokenHomophones_) {
+    std::vector<uint32_t> counts;
+    for (const auto& word : group) counts.push_back(words_.at(word));
+    std::sort(counts.rbegin(), counts.rend());
+    for (size_t i = 0; i < group.size(); ++i) words_[group[i]] = counts[i];
+  }
+}
+
+std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() const {
+  const auto spokenCount = [&](const std::u16string& word) -> uint64_t {
+    const auto found = spoken_.find(word);
+    return found == spoken_.end() ? 0 : found->second;
+  };
+  std::map<std::vector<Syllable>, std::vector<std::u16string>, SyllablesOrder> byReading;
+  for (const auto& [word, count] : words_) {
+    if (word.size() < 2 || spokenCount(word) == 0) continue;
+    const auto readings = wordReadings(word);
+    if (!readings.empty()) byReading[readings.front()].push_back(word);
+  }
+  std::vector<std::vector<std::u16string>> groups;
+  for (auto& [reading, group] : byReading) {
+    if (group.size() < 2) continue;
+    const auto weight = [&](const std::u16string& word) {
+      return (1 - kSpokenOrderShare) * std::log(std::max<double>(words_.at(word), 1)) +
+             kSpokenOrderShare * std::log(static_cast<double>(spokenCount(word)));
+    };
+    std::sort(group.begin(), group.end(), [&](const std::u16string& x, const std::u16string& y) {
+      const double weightX = weight(x);
+      const double weightY = weight(y);
+      return weightX != weightY ? weightX > weightY : x < y;
+    });
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 void ChineseSources::readTerraPinyin(const std::string& text) {
   TerraPinyinReadings readings = parseTerraPinyin(text, kMaxWordLength);
   for (auto& [word, syllables] : readings.words) wordReadings_.emplace(word, std::move(syllables));
@@ -386,6 +451,11 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
     const auto running = readSourceFile(paths.runningText, error);
     if (!running) return false;
     readRunningText(*running);
+  }
+  if (!paths.spokenCounts.empty()) {
+    const auto spoken = readSourceFile(paths.spokenCounts, error);
+    if (!spoken) return false;
+    readSpokenCounts(*spoken);
   }
   if (!paths.strokes.empty()) {
     const auto strokes = readSourceFile(paths.strokes, error);

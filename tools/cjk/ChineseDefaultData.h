@@ -45,6 +45,14 @@
 // running text rime weighs its phrases by. Their weights are the counts of the words the list
 // holds, and those it lacks that weigh kLeastPhraseWeight or more join it (就像, 我的, 休息站), so
 // that the everyday words jieba's list cuts in two or lacks are phrases.
+//
+// Spoken counts (optional, Traditional, read last): the most frequent words of Taiwan's film and
+// television subtitles with their counts. Where two or more kept words of 2 to kMaxWordLength
+// characters share a reading and the spoken list counts each of them, they take the counts the
+// group holds in the order of their counts and spoken counts together (kSpokenOrderShare: 再見
+// before 在建), so that spoken usage has its say between the homophones it knows where the help
+// text and the general lists say otherwise; the pair cache orders the pairs of such
+// two-character words the same way (spokenHomophones).
 #pragma once
 
 #include <cstdint>
@@ -77,6 +85,18 @@ inline constexpr uint64_t kLeastPhraseWeight = 500;
 // A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
 // names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
 inline constexpr uint32_t kMostUnweighedWordCount = 2;
+// The spoken counts' share of the order of the homophones they know: each is ranked by
+// count^(1 - share) x spoken count^share. Measured on the everyday development set (Zhuyin greedy
+// exact, all / sentences) and the help pages' development set (phrases / sentences), against
+// 92.8 / 89.2 % and 95.1 / 92.9 % without the spoken counts: at 0.2, 93.0 / 89.2 % and 95.1 /
+// 92.9 %; at 0.5, the same and 95.0 / 92.6 %, and 按鍵 gives way to 案件; at 0.6 and 0.7, the same
+// and 94.9 / 92.3, 94.8 / 92.3 %; at 1 (the spoken order alone), the same and 94.6 / 92.3 %, for
+// the subtitles rank their genres' words first (案件 before 按鍵, 上尉 before 尚未, 比利 before
+// 比例) and the splitter that counted them cut some words apart (公室 of 辦公室 before 公式). The
+// homophones the spoken list lacks (巨集 beside 聚集) keep their counts: counted as if just below
+// the list's least count (31), they lose 新文 to 新聞 but cost 0.2 point of the development set
+// and 0.7 point of the help pages' sentences (好麼 before 好嗎, 醫藥 before 一要; at a share of 0.5).
+inline constexpr double kSpokenOrderShare = 0.2;
 // The running text's share of the counts, against the word list's whole: the help pages' idiom
 // (常式, 新文件) must not outweigh general usage. Set on the everyday development set of the
 // evaluation (93.0 % of Zhuyin conversions exact against 91.7 % at full weight), where the help
@@ -101,11 +121,12 @@ struct SourcePaths {
   // where the Taiwan-vocabulary conversion replaced a word); empty: none.
   std::string moreWords;
   std::string unihanFolder;
-  std::string terraPinyin;  // Traditional only; empty: none
-  std::string strokes;      // Traditional only; empty: none
-  std::string runningText;  // empty: none
+  std::string terraPinyin;      // Traditional only; empty: none
+  std::string strokes;          // Traditional only; empty: none
+  std::string runningText;      // empty: none
   std::string characterCounts;  // Traditional only: rime's essay.txt; empty: none
   std::string phraseCounts;     // Traditional only: essay.txt in Taiwan's forms; empty: none
+  std::string spokenCounts;     // Traditional only: spoken word counts; empty: none
 };
 
 // One input method's data set: its file suffix and its phrases.
@@ -145,6 +166,11 @@ class ChineseSources {
   // counts kMostUnweighedWordCount or less is left out.
   void readPhraseCounts(const std::string& text);
   void readTerraPinyin(const std::string& text);
+  // Words of spoken usage with their counts ("word count" lines, in Taiwan's forms), after every
+  // other source of counts and readings: the kept words that spokenHomophones groups take their group's counts in their
+  // group's order. Words with a character outside Big5's characters of common use are left out
+  // (the list holds words of other scripts and mis-decoded text).
+  void readSpokenCounts(const std::string& text);
   void readStrokes(const std::string& text);
   // Adds the counts of the running text's words to the word list's (after readWords).
   void readRunningText(const std::string& text);
@@ -165,6 +191,13 @@ class ChineseSources {
   uint32_t commonReadingCount(char16_t character) const;
   // The words of 2 to 5 characters, each with its count.
   std::vector<std::pair<std::u16string, uint32_t>> keptWords() const;
+  // The kept words of 2 to kMaxWordLength characters that share their first reading with another
+  // kept word, where the spoken counts hold both, grouped by that reading: each group of two or
+  // more, ranked by count^(1 - kSpokenOrderShare) x spoken count^kSpokenOrderShare (the counts
+  // before readSpokenCounts handed them out again), the largest first.
+  const std::vector<std::vector<std::u16string>>& spokenHomophones() const {
+    return spokenHomophones_;
+  }
   // The running text's sequences of two and three characters, each with its scaled count.
   const std::map<std::u16string, uint64_t>& runningSequences() const { return runningSequences_; }
 
@@ -216,12 +249,17 @@ class ChineseSources {
   // Not offered in Traditional Chinese: its traditional forms are other characters, or are others
   // as well while Big5 does not hold it.
   bool isSimplifiedForm(char16_t c) const;
+  // The groups spokenHomophones gives, ranked by the words' counts as they stand.
+  std::vector<std::vector<std::u16string>> rankSpokenHomophones() const;
   // The readings rime's words give each of their characters, each with the count of the words.
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> wordGivenReadings() const;
 
   Script script_;
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
+  // The spoken counts of words of 2 to kMaxWordLength characters (readSpokenCounts).
+  std::map<std::u16string, uint64_t> spoken_;
+  std::vector<std::vector<std::u16string>> spokenHomophones_;
   // The characters of the words of two or more characters and of the running text.
   std::set<char16_t> usedCharacters_;
   std::set<char16_t> simplifiedForms_;

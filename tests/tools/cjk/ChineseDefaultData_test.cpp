@@ -447,6 +447,53 @@ TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
   EXPECT_EQ(countOf(u"銀中"), kMostUnweighedWordCount + 1);
 }
 
+// Spoken usage orders the homophones it knows: the words of one reading that the spoken counts
+// hold take the counts the group holds, ranked by count^(1 - kSpokenOrderShare) x spoken
+// count^kSpokenOrderShare. A homophone they lack keeps its count, and so does a word the spoken
+// counts spell with a character outside Big5's common part (mis-decoded text).
+TEST(ChineseSources, SpokenUsageOrdersTheHomophonesItKnows) {
+  const struct {
+    const char* shows;
+    std::string spoken;
+    std::vector<std::pair<std::u16string, uint32_t>> counts;
+  } cases[] = {
+      {"the word said far more often takes the larger count",
+       "再見 9000\n在建 10\n",
+       {{u"再見", 900}, {u"在建", 300}}},
+      {"the words of two spellings that become one add up",
+       "再見 1000\n再見 1000\n在建 20\n",
+       {{u"再見", 900}, {u"在建", 300}}},
+      {"a word said a little more often keeps to the lists' order",
+       "再見 200\n在建 100\n",
+       {{u"再見", 300}, {u"在建", 900}}},
+      {"a homophone the spoken counts lack keeps its count",
+       "聚集 500\n",
+       {{u"巨集", 5000}, {u"聚集", 50}}},
+      {"a word with a character outside common use is not spoken usage",
+       "再見 9000\n在鍵 10\n",
+       {{u"再見", 300}, {u"在鍵", 900}}},
+  };
+  for (const auto& c : cases) {
+    ChineseSources sources(Script::kTraditional);
+    std::string error;
+    ASSERT_TRUE(
+        sources.readWords("再見 300 v\n在建 900 v\n在鍵 900 n\n巨集 5000 n\n聚集 50 v\n", &error))
+        << error;
+    // 鍵 is of Big5 but not of its frequently used characters.
+    sources.readUnihanBigFive(
+        "U+518D\tkBigFive\tA641\nU+5728\tkBigFive\tA662\nU+898B\tkBigFive\tA8A3\n"
+        "U+5EFA\tkBigFive\tABD8\nU+5DE8\tkBigFive\tA5A8\nU+96C6\tkBigFive\tB6B0\n"
+        "U+805A\tkBigFive\tBBE2\nU+9375\tkBigFive\tC8E4\n");
+    sources.readTerraPinyin(
+        "---\n...\n再見\tzai4 jian4\n在建\tzai4 jian4\n在鍵\tzai4 jian4\n巨集\tju4 ji2\n"
+        "聚集\tju4 ji2\n");
+    sources.readSpokenCounts(c.spoken);
+    for (const auto& [word, count] : c.counts) {
+      EXPECT_EQ(keptCount(sources, word), count) << c.shows;
+    }
+  }
+}
+
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   ChineseSources sources(Script::kSimplified);
   std::string error;

@@ -233,8 +233,9 @@ void TraceShape::extendLift(double keyWidth) {
   const double hy = static_cast<double>(y_[count_ - 1]) - y_[offset + from];
   const double norm = std::hypot(hx, hy);
   if (!(norm > 0.0) || !(ahead > 0.0)) return;
-  input_.push_back({static_cast<float>(x_[count_ - 1] + ahead * hx / norm),
-                    static_cast<float>(y_[count_ - 1] + ahead * hy / norm)});
+  const TracePoint end{static_cast<float>(x_[count_ - 1] + ahead * hx / norm),
+                       static_cast<float>(y_[count_ - 1] + ahead * hy / norm)};
+  if (std::isfinite(end.x) && std::isfinite(end.y)) input_.push_back(end);
 }
 
 uint64_t TraceShape::settledLanding() {
@@ -284,7 +285,8 @@ void TraceShape::fillGap(uint64_t i) {
       const double b2 = mix(a2, a3, t[1], t[3], u);
       (axis == 0 ? q.x : q.y) = static_cast<float>(mix(b1, b2, t[1], t[2], u));
     }
-    input_.push_back(q);
+    // Near the float range's end the curve can bend past it; the samples still hold.
+    if (std::isfinite(q.x) && std::isfinite(q.y)) input_.push_back(q);
   }
 }
 
@@ -395,8 +397,9 @@ void TraceShape::findSlowTurns() {
   float fastest = 0;
   for (size_t i = 1; i + 1 < m; ++i) fastest = std::max(fastest, speed(i));
   const float slow = kSlowShare * fastest;
-  const int64_t k = std::max<int64_t>(
-      1, std::lround(kTurnReach * static_cast<double>(key->width) / static_cast<double>(spacing_)));
+  // The reach in resampled points, at most the whole trace (a tiny trace makes it huge).
+  const double reach = kTurnReach * static_cast<double>(key->width) / spacing_;
+  const int64_t k = reach < static_cast<double>(n) ? std::max<int64_t>(1, std::lround(reach)) : n;
   for (size_t i = 2; i + 2 < m; ++i) {
     const float v = speed(i);
     if (!(v < slow) || v > speed(i - 1) || !(v < speed(i + 1))) continue;

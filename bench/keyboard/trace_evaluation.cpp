@@ -5,10 +5,15 @@
 // (traceevaluation::drawRunningWords) from the licence texts every Debian system holds
 // (base-files' /usr/share/common-licenses), which no count of the data is taken from, each in the
 // case the dictionary gives it (a name with its capital). Each word is traced over the English
-// layout at spreads of 0, 0.15, 0.25 and 0.35 key widths and decoded in whole-trace mode without
-// context. Prints top-1 and top-3 by spread, overall and by word length, the decode time per
-// trace (median and 99th percentile), and the common and running-text words that missed the top
-// 3 at spread 0.
+// layout at spreads of 0, 0.15, 0.25 and 0.35 key widths by two fingers and decoded in
+// whole-trace mode without context: the drawn finger (straight lines through the key centres at
+// spread 0, splines through scattered aim points above it) and the moving finger, which moves as
+// a finger on glass does (minimum-jerk strokes timed by Fitts' law, rounded turns, overshoot at
+// sharp turns, a settling landing, an early lift, touches below the aim, a panel sampling at 60
+// to 100 Hz; its parameters and their sources are tabled in tools/trace/MotorFinger.cpp). Prints
+// for each pool and finger top-1 and top-3 by spread, overall and by word length, the decode time
+// per trace (median and 99th percentile), and the common and running-text words that missed the
+// top 3 at spread 0.
 //
 //   trace_evaluation [DATA_FOLDER [SCOWL_FOLDER [COUNT [SEED [TEXT_FOLDER]]]]]
 //
@@ -23,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trace/TraceEvaluation.h"
@@ -31,6 +37,8 @@ namespace {
 
 constexpr double kSpreads[] = {0.0, 0.15, 0.25, 0.35};
 constexpr size_t kLongest = 12;  // longer words are counted with these
+constexpr std::pair<tracesynthesis::Finger, const char*> kFingers[] = {
+    {tracesynthesis::Finger::kDrawn, "drawn"}, {tracesynthesis::Finger::kMoving, "moving"}};
 constexpr const char* kLevels[] = {"10", "20", "35", "40", "50", "55", "60", "70"};
 // The licence texts of the running-text pool (the others of the folder are older versions of
 // these or links to them).
@@ -67,13 +75,9 @@ void printMisses(const traceevaluation::Report& report) {
   }
 }
 
-void evaluateDraw(traceevaluation::EvaluationCore& core, const char* name,
-                  const std::vector<std::u16string>& words, uint64_t seed, bool showMisses) {
-  std::vector<traceevaluation::Report> reports;
-  for (const double spread : kSpreads) {
-    reports.push_back(traceevaluation::evaluate(core, words, spread, seed));
-  }
-  std::printf("%s: %zu words\n  %-10s %6s", name, words.size(), "spread", "words");
+void printReports(const char* name, const char* finger, size_t words,
+                  const std::vector<traceevaluation::Report>& reports, bool showMisses) {
+  std::printf("%s, %s finger: %zu words\n  %-10s %6s", name, finger, words, "spread", "words");
   for (const double spread : kSpreads) std::printf("   %5.2f top-1/3", spread);
   std::printf("\n");
   std::vector<traceevaluation::Tally> overall;
@@ -103,6 +107,17 @@ void evaluateDraw(traceevaluation::EvaluationCore& core, const char* name,
     std::printf("\n");
   }
   if (showMisses) printMisses(reports.front());
+}
+
+void evaluateDraw(traceevaluation::EvaluationCore& core, const char* name,
+                  const std::vector<std::u16string>& words, uint64_t seed, bool showMisses) {
+  for (const auto& [finger, fingerName] : kFingers) {
+    std::vector<traceevaluation::Report> reports;
+    for (const double spread : kSpreads) {
+      reports.push_back(traceevaluation::evaluate(core, words, spread, seed, finger));
+    }
+    printReports(name, fingerName, words.size(), reports, showMisses);
+  }
 }
 
 }  // namespace

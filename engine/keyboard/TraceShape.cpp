@@ -15,6 +15,37 @@ constexpr float kCornerFloor = -0.9f;
 // Cosines at or below this mean the path doubles back on itself.
 constexpr double kDoublesBack = -0.9f;
 
+// A finger's contact settles as it lands: the first samples while the trace stays within this
+// share of the first key's width of its first point, when there are at least kLandingSamples of
+// them, count as one point at their centre.
+constexpr double kLandingReach = 0.2;
+constexpr uint64_t kLandingSamples = 3;
+// A sample this share of a key's width or nearer to the last one kept adds nothing: the finger
+// rests or creeps, and what the panel reports is its jitter.
+constexpr double kStillReach = 0.05;
+// A finger lifts while it still moves, short of the last key. When it was slowing down at the
+// lift, at between kMovingAtLift and kNearTopSpeed of the last stroke's top speed, the trace goes
+// on along its heading (over the last kHeadingReach of a key) as far as the stroke's profile
+// says it would have, at most kLongestLift key widths. A speed within kSpeedNoise of the next
+// one still counts as rising.
+constexpr double kMovingAtLift = 0.25;
+constexpr double kNearTopSpeed = 0.9;
+constexpr double kLongestLift = 0.6;
+constexpr double kHeadingReach = 0.3;
+constexpr double kSpeedNoise = 0.95;
+// A gap between two samples longer than this many resampling steps (a fast stroke seen by a
+// slow panel) is filled with the curve through the samples around it, in at most kMostGapSteps.
+constexpr double kGapSpacings = 2.0;
+constexpr double kMostGapSteps = 64.0;
+
+// A finger slows into a turn: where its speed falls to a local low below this share of its top
+// speed and its way turns (the cosine between the way back and the way on, over this share of
+// a key's width each, is above the floor: about 35 degrees), the trace has a corner, however
+// gently it was rounded.
+constexpr float kSlowShare = 0.35f;
+constexpr double kTurnReach = 0.6;
+constexpr float kSlowTurnFloor = -0.82f;
+
 constexpr size_t kPointReserve = 350;
 constexpr size_t kKeyReserve = 255;
 
@@ -53,6 +84,8 @@ bool traceKeepsTurn(float prevX, float prevY, float dX, float dY) {
 
 TraceShape::TraceShape() {
   points_.reserve(kPointReserve);
+  input_.reserve(kPointReserve);
+  sampleArc_.reserve(kPointReserve);
   corners_.reserve(kKeyReserve);
   runs_.reserve(kKeyReserve);
   keyPoints_.reserve(kKeyReserve);
@@ -65,6 +98,8 @@ void TraceShape::clear() {
   x_ = nullptr;
   y_ = nullptr;
   count_ = 0;
+  input_.clear();
+  sampleArc_.clear();
   corners_.clear();
   briefFirstKey_ = 0;
   runs_.clear();
@@ -104,10 +139,13 @@ EngineResult TraceShape::analyse(const float* x, const float* y, uint64_t count,
   // Spacing 0 would resample for ever; a spacing that overflowed cannot be stepped.
   if (!(spacing_ > 0.0f) || !std::isfinite(spacing_)) return kResultBadArgument;
 
+  result = prepareInput();
+  if (result != kResultSuccess) return result;
   result = resample();
   if (result != kResultSuccess) return result;
   result = findCorners();
   if (result != kResultSuccess) return result;
+  findSlowTurns();
   findBriefFirstKey();
   buildKeyRuns();
   chooseAnchors();
@@ -126,7 +164,9 @@ void TraceShape::setResampled(const std::vector<TracePoint>& points, float spaci
   korean_ = korean ? 1 : 0;
 }
 
-EngineResult TraceShape::resample() {
+EngineResult TraceShape::prepareInput() {
+  input_.clear();
+  sampleArc_.clear();
   // The whole arc length bounds the resampled count before any point is made.
   double arc = 0;
   for (uint64_t i = 1; i < count_; ++i) {
@@ -134,14 +174,132 @@ EngineResult TraceShape::resample() {
         std::hypot(static_cast<double>(x_[i]) - x_[i - 1], static_cast<double>(y_[i]) - y_[i - 1]);
   }
   if (arc / spacing_ + 1.0 > static_cast<double>(kMaxResampledPoints)) return kResultBadArgument;
-  if (points_.capacity() < count_) points_.reserve(std::min<uint64_t>(count_, kMaxResampledPoints));
+  const uint64_t first = settledLanding();
+  const KeyRect* key = keyUnder({x_[0], y_[0]});
+  const double still = key != nullptr ? kStillReach * static_cast<double>(key->width) : 0.0;
+  double along = 0;
+  for (uint64_t i = first; i < count_; ++i) {
+    if (i > first) {
+      along += std::hypot(static_cast<double>(x_[i]) - x_[i - 1],
+                          static_cast<double>(y_[i]) - y_[i - 1]);
+      fillGap(i);
+    }
+    sampleArc_.push_back(static_cast<float>(along));
+    // A resting finger's reported position jitters; the jitter is no way travelled.
+    if (!input_.empty() && i + 1 < count_ &&
+        std::hypot(static_cast<double>(x_[i]) - input_.back().x,
+                   static_cast<double>(y_[i]) - input_.back().y) < still) {
+      continue;
+    }
+    input_.push_back({x_[i], y_[i]});
+  }
+  extendLift(still / kStillReach);
+  return kResultSuccess;
+}
 
-  TracePoint previous{x_[0], y_[0]};
+void TraceShape::extendLift(double keyWidth) {
+  const size_t m = sampleArc_.size();
+  if (m < 6 || !(keyWidth > 0.0)) return;
+  const auto speed = [this](size_t i) { return (sampleArc_[i + 1] - sampleArc_[i - 1]) / 2.0; };
+  const double last = speed(m - 2);
+  // Back from the lift to the stroke's top speed, where half its way lay behind the finger.
+  size_t top = m - 2;
+  while (top > 1 && speed(top - 1) >= speed(top) * kSpeedNoise) --top;
+  const double rise = speed(top);
+  if (!(rise > 0.0)) return;
+  const double share = last / rise;
+  if (share < kMovingAtLift) return;
+  double ahead = 0;
+  if (share <= kNearTopSpeed) {
+    // A minimum-jerk stroke's speed is 16 t^2 (1 - t)^2 of its top at phase t; past the top
+    // that gives t, and the way still ahead is what the profile leaves after t.
+    const double t = (1.0 + std::sqrt(1.0 - std::sqrt(share))) / 2.0;
+    const double done = t * t * t * (10.0 + t * (-15.0 + 6.0 * t));
+    ahead = (sampleArc_[m - 1] - sampleArc_[top]) * (1.0 - done) / (done - 0.5);
+  } else {
+    // Lifted about its top speed: about as much way lies ahead as behind, since the stroke set
+    // out from where the finger was slow. A trace that was never slow shows no stroke.
+    size_t start = m - 2;
+    while (start > 1 && speed(start - 1) * kSpeedNoise <= speed(start)) --start;
+    if (!(speed(start) < kSlowShare * last)) return;
+    ahead = sampleArc_[m - 1] - sampleArc_[start];
+  }
+  ahead = std::min(ahead, kLongestLift * keyWidth);
+  // The way the finger was heading: from a sample a little back to the last one.
+  size_t from = m - 1;
+  while (from > 0 && sampleArc_[m - 1] - sampleArc_[from] < kHeadingReach * keyWidth) --from;
+  const uint64_t offset = count_ - m;
+  const double hx = static_cast<double>(x_[count_ - 1]) - x_[offset + from];
+  const double hy = static_cast<double>(y_[count_ - 1]) - y_[offset + from];
+  const double norm = std::hypot(hx, hy);
+  if (!(norm > 0.0) || !(ahead > 0.0)) return;
+  const TracePoint end{static_cast<float>(x_[count_ - 1] + ahead * hx / norm),
+                       static_cast<float>(y_[count_ - 1] + ahead * hy / norm)};
+  if (std::isfinite(end.x) && std::isfinite(end.y)) input_.push_back(end);
+}
+
+uint64_t TraceShape::settledLanding() {
+  const KeyRect* key = keyUnder({x_[0], y_[0]});
+  if (key == nullptr || count_ < kLandingSamples) return 0;
+  const double reach = kLandingReach * static_cast<double>(key->width);
+  double sumX = 0, sumY = 0;
+  uint64_t n = 0;
+  while (n < count_ && std::hypot(static_cast<double>(x_[n]) - x_[0],
+                                  static_cast<double>(y_[n]) - y_[0]) < reach) {
+    sumX += x_[n];
+    sumY += y_[n];
+    ++n;
+  }
+  if (n < kLandingSamples) return 0;
+  input_.push_back({static_cast<float>(sumX / n), static_cast<float>(sumY / n)});
+  return n;
+}
+
+void TraceShape::fillGap(uint64_t i) {
+  const auto at = [this](int64_t k) { return TracePoint{x_[k], y_[k]}; };
+  const TracePoint p1 = at(i - 1), p2 = at(i);
+  const double gap = std::hypot(static_cast<double>(p2.x) - p1.x, static_cast<double>(p2.y) - p1.y);
+  if (!(gap > kGapSpacings * spacing_) || i < 2 || i + 1 >= count_) return;
+  // A centripetal Catmull-Rom piece through the samples around the gap: the finger's way
+  // between two samples bends as it bent before and after them.
+  const TracePoint p[4] = {at(i - 2), p1, p2, at(i + 1)};
+  double t[4] = {0, 0, 0, 0};
+  for (int j = 1; j < 4; ++j) {
+    const double d = std::hypot(static_cast<double>(p[j].x) - p[j - 1].x,
+                                static_cast<double>(p[j].y) - p[j - 1].y);
+    t[j] = t[j - 1] + std::max(std::sqrt(d), 1e-3);
+  }
+  const int steps = static_cast<int>(std::min(gap / spacing_, kMostGapSteps));
+  for (int s = 1; s < steps; ++s) {
+    const double u = t[1] + (t[2] - t[1]) * s / steps;
+    const auto mix = [](double a, double b, double ta, double tb, double at) {
+      return ((tb - at) * a + (at - ta) * b) / (tb - ta);
+    };
+    TracePoint q{};
+    for (int axis = 0; axis < 2; ++axis) {
+      const auto c = [&](int j) { return static_cast<double>(axis == 0 ? p[j].x : p[j].y); };
+      const double a1 = mix(c(0), c(1), t[0], t[1], u);
+      const double a2 = mix(c(1), c(2), t[1], t[2], u);
+      const double a3 = mix(c(2), c(3), t[2], t[3], u);
+      const double b1 = mix(a1, a2, t[0], t[2], u);
+      const double b2 = mix(a2, a3, t[1], t[3], u);
+      (axis == 0 ? q.x : q.y) = static_cast<float>(mix(b1, b2, t[1], t[2], u));
+    }
+    // Near the float range's end the curve can bend past it; the samples still hold.
+    if (std::isfinite(q.x) && std::isfinite(q.y)) input_.push_back(q);
+  }
+}
+
+EngineResult TraceShape::resample() {
+  const uint64_t count = input_.size();
+  if (points_.capacity() < count) points_.reserve(std::min<uint64_t>(count, kMaxResampledPoints));
+
+  TracePoint previous = input_[0];
   points_.push_back(previous);
   float accumulated = 0;
   uint64_t i = 1;
-  while (i < count_) {
-    const TracePoint point{x_[i], y_[i]};
+  while (i < count) {
+    const TracePoint point = input_[i];
     const float dx = point.x - previous.x;
     const float dy = point.y - previous.y;
     const float d = std::sqrt(dx * dx + dy * dy);
@@ -227,6 +385,41 @@ EngineResult TraceShape::findCorners() {
   std::free(widths);
   std::free(selected);
   return kResultSuccess;
+}
+
+void TraceShape::findSlowTurns() {
+  const size_t m = sampleArc_.size();
+  const int64_t n = static_cast<int64_t>(points_.size());
+  const KeyRect* key = n > 0 ? keyUnder(points_[0]) : nullptr;
+  if (m < 5 || n < 3 || key == nullptr) return;
+  // The samples come at a steady rate, so the arc between two neighbours is the finger's speed.
+  const auto speed = [this](size_t i) { return (sampleArc_[i + 1] - sampleArc_[i - 1]) / 2.0f; };
+  float fastest = 0;
+  for (size_t i = 1; i + 1 < m; ++i) fastest = std::max(fastest, speed(i));
+  const float slow = kSlowShare * fastest;
+  // The reach in resampled points, at most the whole trace (a tiny trace makes it huge).
+  const double reach = kTurnReach * static_cast<double>(key->width) / spacing_;
+  const int64_t k = reach < static_cast<double>(n) ? std::max<int64_t>(1, std::lround(reach)) : n;
+  for (size_t i = 2; i + 2 < m; ++i) {
+    const float v = speed(i);
+    if (!(v < slow) || v > speed(i - 1) || !(v < speed(i + 1))) continue;
+    const int64_t j = std::lround(static_cast<double>(sampleArc_[i]) / spacing_);
+    if (j - k < 1 || j + k >= n) continue;
+    const auto near = std::find_if(corners_.begin(), corners_.end(), [&](const TraceCorner& c) {
+      return c.index >= j - k && c.index <= j + k;
+    });
+    if (near != corners_.end()) continue;
+    const double ax = points_[j].x - points_[j + k].x, ay = points_[j].y - points_[j + k].y;
+    const double bx = points_[j].x - points_[j - k].x, by = points_[j].y - points_[j - k].y;
+    const double norms = std::hypot(ax, ay) * std::hypot(bx, by);
+    if (!(norms > 0.0)) continue;
+    const float cosine = static_cast<float>((ax * bx + ay * by) / norms);
+    if (!(cosine > kSlowTurnFloor)) continue;
+    const auto at =
+        std::lower_bound(corners_.begin(), corners_.end(), j,
+                         [](const TraceCorner& c, int64_t index) { return c.index < index; });
+    corners_.insert(at, {static_cast<int32_t>(j), cosine});
+  }
 }
 
 const KeyRect* TraceShape::keyUnder(const TracePoint& point) const {

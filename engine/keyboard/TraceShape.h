@@ -1,7 +1,12 @@
 // TraceShape: what the trace decoder matches words against, reduced from one raw finger trace.
 //
-// The trace is resampled at a fixed arc length (a fortieth of its bounding box's diagonal), its
-// corners are found with k-cosines over the resampled points, and the points are walked once to
+// The samples are read as a finger on glass makes them, at a steady rate: the contact settling
+// as the finger lands counts as one point, a resting finger's jitter as none, a gap between two
+// fast samples is bridged by the curve through the samples around it, and a finger that lifted
+// while still moving goes on as far as its slowing says it would have. The trace is then
+// resampled at a fixed arc length (a fortieth of its bounding box's diagonal), its corners are
+// found with k-cosines over the resampled points and where the finger slowed and turned (however
+// gently it rounded the turn), and the points are walked once to
 // form key runs (maximal stretches of points on one key) and key points (the first key, the keys
 // of corners, the last key; a corner on the key of the key point before it adds none). Key points
 // that lie on a straight line between their neighbours are dropped; what remains are the anchors:
@@ -91,8 +96,10 @@ class TraceShape {
   const std::vector<TraceKeyPoint>& keyPoints() const { return keyPoints_; }
 
   // The steps of analyse, public so that tests can feed them points directly.
+  EngineResult prepareInput();
   EngineResult resample();
   EngineResult findCorners();
+  void findSlowTurns();
   void findBriefFirstKey();
   void buildKeyRuns();
   void chooseAnchors();
@@ -102,6 +109,9 @@ class TraceShape {
 
  private:
   const KeyRect* keyUnder(const TracePoint& point) const;
+  uint64_t settledLanding();
+  void fillGap(uint64_t i);
+  void extendLift(double keyWidth);
 
   KeyboardGeometry* geometry_ = nullptr;
   float spacing_ = 0;
@@ -109,6 +119,8 @@ class TraceShape {
   const float* x_ = nullptr;
   const float* y_ = nullptr;
   uint64_t count_ = 0;
+  std::vector<TracePoint> input_;  // the samples, their landing settled and their gaps filled
+  std::vector<float> sampleArc_;   // each sample's arc length along the samples from the landing
   std::vector<TraceCorner> corners_;
   uint8_t briefFirstKey_ = 0;
   std::vector<TraceKeyRun> runs_;

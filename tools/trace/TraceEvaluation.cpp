@@ -185,9 +185,9 @@ std::vector<std::u16string> drawRunningWords(const std::vector<std::string>& tex
 
 std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
                                        double spread, uint64_t seed, uint64_t wanted,
-                                       double* microseconds) {
+                                       double* microseconds, tracesynthesis::Finger finger) {
   const tracesynthesis::Trace trace =
-      tracesynthesis::synthesise(core.geometry(), word, spread, seed);
+      tracesynthesis::synthesise(core.geometry(), word, spread, seed, finger);
   TraceInput points;
   points.x = trace.x.data();
   points.y = trace.y.data();
@@ -231,13 +231,13 @@ std::u16string keyPath(const KeyboardGeometry& geometry, const std::u16string& w
 }
 
 Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double spread,
-                uint64_t seed) {
+                uint64_t seed, tracesynthesis::Finger finger) {
   Report report;
   uint64_t n = 0;
   for (const std::u16string& word : words) {
     double microseconds = 0;
     const std::vector<std::u16string> candidates =
-        decodeWord(core, word, spread, seed + n++, 3, &microseconds);
+        decodeWord(core, word, spread, seed + n++, 3, &microseconds, finger);
     report.decodeMicroseconds.push_back(microseconds);
     const auto found = std::find(candidates.begin(), candidates.end(), word);
     const size_t rank =

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KeyboardGeometry.h"
+#include "trace/TraceSynthesis.h"
 
 class EngineCore;
 class DictionaryBase;
@@ -62,9 +63,9 @@ std::vector<std::u16string> drawRunningWords(const std::vector<std::string>& tex
 
 // The candidates of the word's trace at the spread (in key widths), best first; the decode's
 // wall time in microseconds into *microseconds when given.
-std::vector<std::u16string> decodeWord(EvaluationCore& core, const std::u16string& word,
-                                       double spread, uint64_t seed, uint64_t wanted,
-                                       double* microseconds = nullptr);
+std::vector<std::u16string> decodeWord(
+    EvaluationCore& core, const std::u16string& word, double spread, uint64_t seed, uint64_t wanted,
+    double* microseconds = nullptr, tracesynthesis::Finger finger = tracesynthesis::Finger::kDrawn);
 
 // The keys a word's trace passes in order, each run of letters on one key once, as the keys'
 // first characters.
@@ -91,9 +92,10 @@ struct Report {
 };
 
 // The candidates are asked for in the case the dictionary stores (as the service asks for its
-// suggestions). Each word traced at the spread, its trace seeded by seed plus its position among the words.
+// suggestions). Each word traced by the finger at the spread, its trace seeded by seed plus its
+// position among the words.
 Report evaluate(EvaluationCore& core, const std::vector<std::u16string>& words, double spread,
-                uint64_t seed);
+                uint64_t seed, tracesynthesis::Finger finger = tracesynthesis::Finger::kDrawn);
 
 // The value below which the fraction (0 to 1) of the values lies (nearest rank); 0 for none.
 double percentile(std::vector<double> values, double fraction);

@@ -67,6 +67,18 @@ bool fillGeometry(const KeymapDescription& layout, KeyboardGeometry* geometry) {
   return true;
 }
 
+std::vector<KeyCentre> keyCentres(const KeyboardGeometry& geometry, const std::u16string& word) {
+  std::vector<KeyCentre> centres;
+  const KeyRect* last = nullptr;
+  for (const char16_t letter : word) {
+    const KeyRect* key = geometry.keyOfCharacter(unicodeToLowerChar(letter), nullptr);
+    if (key == nullptr || key == last) continue;
+    last = key;
+    centres.push_back({key->left + key->width / 2.0, key->top + key->height / 2.0});
+  }
+  return centres;
+}
+
 namespace {
 
 struct Point {
@@ -104,19 +116,6 @@ constexpr double kLeastStep = 0.02;
 constexpr double kTremor = 0.01;
 constexpr int kSplineSteps = 24;  // polyline points per spline piece
 
-// The centres of the keys a word's trace passes, each run of letters on one key once.
-std::vector<Point> keyCentres(const KeyboardGeometry& geometry, const std::u16string& word) {
-  std::vector<Point> centres;
-  const KeyRect* last = nullptr;
-  for (const char16_t letter : word) {
-    const KeyRect* key = geometry.keyOfCharacter(unicodeToLowerChar(letter), nullptr);
-    if (key == nullptr || key == last) continue;
-    last = key;
-    centres.push_back({key->left + key->width / 2.0, key->top + key->height / 2.0});
-  }
-  return centres;
-}
-
 Trace idealTrace(std::vector<Point> centres) {
   Trace trace;
   if (centres.empty()) return trace;
@@ -135,9 +134,9 @@ Trace idealTrace(std::vector<Point> centres) {
   return trace;
 }
 
-class Finger {
+class DrawnFinger {
  public:
-  Finger(double spread, uint64_t seed) : random_(seed), spread_(spread * kKeyWidth) {}
+  DrawnFinger(double spread, uint64_t seed) : random_(seed), spread_(spread * kKeyWidth) {}
 
   Trace trace(const std::vector<Point>& centres) {
     std::vector<Point> aims;
@@ -285,10 +284,12 @@ class Finger {
 }  // namespace
 
 Trace synthesise(const KeyboardGeometry& geometry, const std::u16string& word, double spread,
-                 uint64_t seed) {
-  const std::vector<Point> centres = keyCentres(geometry, word);
+                 uint64_t seed, Finger finger) {
+  if (finger == Finger::kMoving) return synthesiseMoving(geometry, word, spread, seed);
+  std::vector<Point> centres;
+  for (const KeyCentre& c : keyCentres(geometry, word)) centres.push_back({c.x, c.y});
   if (spread <= 0 || centres.empty()) return idealTrace(centres);
-  return Finger(spread, seed).trace(centres);
+  return DrawnFinger(spread, seed).trace(centres);
 }
 
 }  // namespace tracesynthesis

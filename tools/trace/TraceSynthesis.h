@@ -20,6 +20,12 @@
 //    fast between keys (the faster, the longer the stretch), with a top speed drawn per trace;
 //  - each sample carries a slight tremor and is rounded to whole units, as a touch panel reports.
 // The same word, spread and seed always give the same trace.
+//
+// Beside it stands the moving finger (MotorFinger.cpp), which moves as a finger on glass moves,
+// from published models of aimed movement and touch: minimum-jerk strokes timed by Fitts' law
+// that round the turns, a stop and now and then an overshoot at a sharp turn, a settling landing,
+// a lift short of the last key, touches below and around the aim, and a panel sampling at 60 to
+// 100 Hz. It aims exactly at each key at spread 0 and still moves as a finger does.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +49,25 @@ struct Trace {
   std::vector<float> y;
 };
 
+enum class Finger {
+  kDrawn,   // straight lines at spread 0, splines through scattered aim points above it
+  kMoving,  // the moving finger
+};
+
 // The trace of a word over the geometry (built) at the spread (in key widths). Letters without a
 // key are left out; letters on the key just visited add nothing. A word of one key gives a short
 // stroke on that key; a word of no key, no points.
 Trace synthesise(const KeyboardGeometry& geometry, const std::u16string& word, double spread,
-                 uint64_t seed);
+                 uint64_t seed, Finger finger = Finger::kDrawn);
+Trace synthesiseMoving(const KeyboardGeometry& geometry, const std::u16string& word, double spread,
+                       uint64_t seed);
+
+struct KeyCentre {
+  double x;
+  double y;
+};
+
+// The centres of the keys a word's trace passes, each run of letters on one key once.
+std::vector<KeyCentre> keyCentres(const KeyboardGeometry& geometry, const std::u16string& word);
 
 }  // namespace tracesynthesis

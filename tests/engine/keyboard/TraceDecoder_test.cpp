@@ -452,6 +452,29 @@ TEST_F(TraceDecoderTest, WordAlongARoundedTraceFitsItsLength) {
   EXPECT_EQ(predictor_.output.front().text, u"zetum");
 }
 
+// A finger that lifts on L while still moving up and to the right was heading for P, not O:
+// h-e-l lifted early on the way to P gives "help" before "hello".
+TEST_F(TraceDecoderTest, EarlyLiftCountsTheKeyAhead) {
+  std::vector<float> x, y;
+  const float centres[4][2] = {{600, 225}, {250, 75}, {900, 225}, {950, 75}};
+  x.push_back(centres[0][0]);
+  y.push_back(centres[0][1]);
+  for (int k = 1; k < 4; ++k) {
+    for (int i = 1; i <= 12; ++i) {
+      const double t = i / 12.0;
+      const double done = t * t * t * (10.0 + t * (-15.0 + 6.0 * t));
+      if (k == 3 && done > 0.45) break;  // lifted
+      x.push_back(
+          static_cast<float>(centres[k - 1][0] + done * (centres[k][0] - centres[k - 1][0])));
+      y.push_back(
+          static_cast<float>(centres[k - 1][1] + done * (centres[k][1] - centres[k - 1][1])));
+    }
+  }
+  ASSERT_EQ(decodePoints(x, y, kTraceWholeTrace, 3), kResultSuccess);
+  ASSERT_FALSE(predictor_.output.empty());
+  EXPECT_EQ(narrow(predictor_.output.front().text), "help");
+}
+
 // "l'" + "ami" traced as l-a-m-i: the elided prefix is written before the word.
 TEST_F(TraceDecoderTest, WordAfterElidedPrefix) {
   locales_.prefixes = {u"l"};

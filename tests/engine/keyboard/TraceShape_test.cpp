@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/keyboard/TraceTestSupport.h"
@@ -40,6 +42,34 @@ class TraceShapeTest : public ::testing::Test {
 };
 
 std::string narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// A finger's way from key centre to key centre in minimum-jerk strokes, each stopping at its key
+// and sampled `samples` times; the last stroke ends at `lastDone` of its way, as a finger lifted
+// early leaves it.
+struct Strokes {
+  std::vector<float> x;
+  std::vector<float> y;
+};
+
+Strokes strokesThrough(const std::vector<std::pair<float, float>>& centres, int samples,
+                       double lastDone = 1.0) {
+  Strokes out;
+  out.x.push_back(centres[0].first);
+  out.y.push_back(centres[0].second);
+  for (size_t k = 1; k < centres.size(); ++k) {
+    const bool last = k + 1 == centres.size();
+    for (int i = 1; i <= samples; ++i) {
+      const double t = static_cast<double>(i) / samples;
+      const double done = t * t * t * (10.0 + t * (-15.0 + 6.0 * t));
+      if (last && done > lastDone) break;
+      out.x.push_back(static_cast<float>(centres[k - 1].first +
+                                         done * (centres[k].first - centres[k - 1].first)));
+      out.y.push_back(static_cast<float>(centres[k - 1].second +
+                                         done * (centres[k].second - centres[k - 1].second)));
+    }
+  }
+  return out;
+}
 
 // Straight, turning and lingering swipes: the key runs and the anchors they reduce to.
 TEST_F(TraceShapeTest, AnchorsMarkStartTurnsAndEnd) {
@@ -243,6 +273,83 @@ TEST_F(TraceShapeTest, TraceOffTheKeysHasNoRuns) {
   ASSERT_EQ(shape_.analyse(x, y, 3, false), kResultSuccess);
   EXPECT_EQ(shape_.keyRunCount(), 0u);
   EXPECT_EQ(shape_.anchorCount(), 0u);
+}
+
+// How a finger moves on glass, and what the shape makes of it: a lift while the finger still
+// moves goes on to the key it was heading for, a stop or a trace that never slowed ends where it
+// ends, and the contact settling as it lands (here crossing onto H and back) stays on its key.
+TEST_F(TraceShapeTest, FingerMovementsGiveTheKeysAimedAt) {
+  const std::pair<float, float> g{500, 225}, h{600, 225}, l{900, 225}, p{950, 75}, t{450, 75};
+  Strokes settling = strokesThrough({g, t}, 12);
+  const std::vector<float> wobbleX = {545, 556, 541, 552, 546};
+  settling.x.insert(settling.x.begin(), wobbleX.begin(), wobbleX.end());
+  settling.y.insert(settling.y.begin(), wobbleX.size(), 225.0f);
+  const tracesynthesis::Trace ideal = tracetest::traceOf(geometry_, u"fg");
+  struct Case {
+    const char* name;
+    Strokes trace;
+    const char* runs;
+    const char* anchors;
+  };
+  const Case cases[] = {
+      {"LiftedEarlyHeadsOnToTheKey", strokesThrough({h, l, p}, 12, 0.45), "hjklp", "hlp"},
+      {"StoppedOnTheLastKey", strokesThrough({h, l, p}, 12), "hjklp", "hlp"},
+      {"NeverSlowedEndsWhereItEnds", {ideal.x, ideal.y}, "fg", "fg"},
+      {"LandingSettlesOnItsKey", settling, "gt", "gt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(shape_.analyse(c.trace.x.data(), c.trace.y.data(), c.trace.x.size(), false),
+              kResultSuccess);
+    EXPECT_EQ(narrow(runLetters()), c.runs);
+    EXPECT_EQ(narrow(anchorLetters()), c.anchors);
+  }
+}
+
+// A resting finger's jitter is no way travelled: a pause on L adds nothing to the length.
+TEST_F(TraceShapeTest, RestingJitterTravelsNowhere) {
+  const std::pair<float, float> h{600, 225}, l{900, 225}, p{950, 75};
+  const Strokes moving = strokesThrough({h, l, p}, 12);
+  ASSERT_EQ(shape_.analyse(moving.x.data(), moving.y.data(), moving.x.size(), false),
+            kResultSuccess);
+  const float travelled = shape_.travelledLength();
+  const float spacing = shape_.spacing();
+  Strokes resting = moving;
+  const auto atL = resting.x.begin() + 13;
+  ASSERT_FLOAT_EQ(*(atL - 1), 900.0f);
+  const std::vector<float> jitterX = {902, 898, 901, 903, 899, 900, 902, 898};
+  const std::vector<float> jitterY = {224, 221, 223, 225, 222, 224, 223, 221};
+  resting.y.insert(resting.y.begin() + 13, jitterY.begin(), jitterY.end());
+  resting.x.insert(atL, jitterX.begin(), jitterX.end());
+  ASSERT_EQ(shape_.analyse(resting.x.data(), resting.y.data(), resting.x.size(), false),
+            kResultSuccess);
+  EXPECT_EQ(shape_.spacing(), spacing);
+  EXPECT_NEAR(shape_.travelledLength(), travelled, spacing);
+}
+
+// A fast stroke seen by a slow panel: samples 40 degrees apart on a circle. The way between two
+// of them follows the circle, not its chord.
+TEST_F(TraceShapeTest, SamplingGapsFollowTheCurve) {
+  std::vector<float> x, y;
+  for (int degrees = 180; degrees >= 0; degrees -= 40) {
+    const double angle = degrees * std::numbers::pi / 180.0;
+    x.push_back(static_cast<float>(500 + 300 * std::cos(angle)));
+    y.push_back(static_cast<float>(375 - 300 * std::sin(angle)));
+  }
+  ASSERT_EQ(shape_.analyse(x.data(), y.data(), x.size(), false), kResultSuccess);
+  ASSERT_EQ(shape_.prepareInput(), kResultSuccess);
+  ASSERT_EQ(shape_.resample(), kResultSuccess);
+  ASSERT_GT(shape_.resampledPoints().size(), 20u);
+  size_t inner = 0;
+  for (const TracePoint& point : shape_.resampledPoints()) {
+    // Between the inner samples (the gaps with a sample on either side); a chord's middle lies
+    // 282 from the centre.
+    const double degrees = std::atan2(375.0 - point.y, point.x - 500.0) * 180.0 / std::numbers::pi;
+    if (degrees < 60.0 || degrees > 140.0) continue;
+    ++inner;
+    EXPECT_NEAR(std::hypot(point.x - 500.0, point.y - 375.0), 300.0, 6.0);
+  }
+  EXPECT_GT(inner, 8u);
 }
 
 }  // namespace

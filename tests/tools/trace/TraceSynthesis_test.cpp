@@ -111,5 +111,44 @@ TEST_F(TraceSynthesisTest, NoisyTracesWanderAsAFingerDoes) {
   }
 }
 
+// The moving finger aims exactly at each key at spread 0 and still moves as a finger does: it
+// lands on the first key, rounds the turn at B without running through its centre, lifts short
+// of P while still approaching it, and the panel's samples lie far apart where the finger is fast
+// and close together where it settles.
+TEST_F(TraceSynthesisTest, MovingFingerRoundsTurnsAndLiftsEarly) {
+  using tracesynthesis::Finger;
+  const Point q = centre(u'q'), b = centre(u'b'), p = centre(u'p');
+  const Trace again = tracesynthesis::synthesise(geometry_, u"qbp", 0.0, 5, Finger::kMoving);
+  EXPECT_EQ(tracesynthesis::synthesise(geometry_, u"qbp", 0.0, 5, Finger::kMoving).x, again.x);
+  double cornerMiss = 0;
+  for (int seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE(seed);
+    const Trace trace = tracesynthesis::synthesise(geometry_, u"qbp", 0.0, seed, Finger::kMoving);
+    const size_t n = trace.x.size();
+    ASSERT_GE(n, 10u);
+    EXPECT_LT(distance(at(trace, 0), q), 0.35 * kKeyWidth);
+    double nearest = 1e9, longest = 0, shortest = 1e9;
+    for (size_t i = 0; i < n; ++i) {
+      nearest = std::min(nearest, distance(at(trace, i), b));
+      if (i == 0) continue;
+      const double step = distance(at(trace, i - 1), at(trace, i));
+      longest = std::max(longest, step);
+      shortest = std::min(shortest, step);
+    }
+    EXPECT_LT(nearest, 0.6 * kKeyWidth);
+    cornerMiss += nearest;
+    EXPECT_GT(longest, 0.2 * kKeyWidth);
+    EXPECT_LT(shortest, 0.05 * kKeyWidth);
+    // The last point lies before P on the way from B and within the last key or just short of it.
+    const Point last = at(trace, n - 1);
+    const double along = ((last.x - b.x) * (p.x - b.x) + (last.y - b.y) * (p.y - b.y)) /
+                         (distance(b, p) * distance(b, p));
+    EXPECT_LT(along, 1.0);
+    EXPECT_GT(distance(last, p), 0.05 * kKeyWidth);
+    EXPECT_LT(distance(last, p), 0.8 * kKeyWidth);
+  }
+  EXPECT_GT(cornerMiss / 100, 0.05 * kKeyWidth);
+}
+
 }  // namespace
 }  // namespace tracesynthesistest

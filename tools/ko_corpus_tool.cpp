@@ -1,6 +1,6 @@
 // ko_corpus_tool: the Korean text corpus of the default Korean data, from the LibreOffice help
-// pages of Debian's libreoffice-help-ko (MPL-2.0), and the word and pair counts it gives the
-// Korean dictionary.
+// pages of Debian's libreoffice-help-ko (MPL-2.0) and from everyday text (data/corpora/), and the
+// word and pair counts they give the Korean dictionary.
 //
 //   ko_corpus_tool extract <help text folder> <out folder>
 //     The sentences of every .html page under the folder (tools/corpus/KoreanText.h), in the
@@ -8,22 +8,30 @@
 //     line) by the part of the corpus each page belongs to, split as the Japanese and Chinese
 //     corpora are (tools/corpus/HelpPageText.h); a sentence of the counted text is in neither
 //     set, so the two sets stay apart for evaluation.
-//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <written.txt> <weighted counts.tsv>
-//                         <pairs.tsv>
+//   ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <written.txt> <everyday folder>
+//                         <weighted counts.tsv> <pairs.tsv>
 //     counts.tsv is the Korean dictionary's count table (entry index, spelling, count, as
 //     dictionary_tool writes it), forms.tsv the inflected forms it holds (as forms writes them),
 //     written.txt the words people write (as written writes them). Writes the same table with
 //     each count weighed by how often the eojeol of count.txt begin with the word (a form's also
 //     by whether they use its stem, KoreanText.h) and by whether people write it
 //     (KoreanWordList.h), for the word cache (context_tool build), and the table of counted
-//     adjacent pairs (first entry, next entry, count) for the pair cache (context_tool pairs).
-//   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <forms.tsv>
+//     adjacent pairs (first entry, next entry, count) for the pair cache (context_tool pairs). The
+//     everyday folder's counts (as `everyday` writes them, and the subtitle list beside them,
+//     KoreanEveryday.h) add their weighed uses and pairs to the help text's.
+//   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
 //     that are no entry, that hunspell itself accepts with that dictionary (`hunspell -d <ko> -G`,
 //     which prints the correct words of its input): form TAB count, for dictionary_tool's
-//     --korean-forms. The candidates checked are kept beside the output as
-//     <forms.tsv>.candidates.
+//     --korean-forms; and the eojeol of the everyday folder that people use often enough
+//     (KoreanEveryday.h), with hunspell's word or without it. The candidates checked are kept
+//     beside the output as <forms.tsv>.candidates.
+//   ko_corpus_tool everyday <text>... <out folder>
+//     Counts the eojeol and pairs of everyday texts (one item a line) into <out>/<text>_words.tsv
+//     and <text>_pairs.tsv, named after each text's file, holding out its development and test
+//     lines into <out>/dev.txt and test.txt (KoreanEveryday.h). Run by hand, on the texts of
+//     data/corpora/korean_everyday.LICENSE.md; the build reads what it wrote.
 //   ko_corpus_tool written <kor.traineddata> <combine_tessdata program> <dawg2wordlist program>
 //                          <written.txt>
 //     The Hangul words of the word list of tesseract-ocr-kor's model (KoreanWordList.h), one a
@@ -45,6 +53,7 @@
 #include "context/CountTable.h"
 #include "corpus/HelpCorpus.h"
 #include "corpus/JapaneseText.h"
+#include "corpus/KoreanEveryday.h"
 #include "corpus/KoreanForms.h"
 #include "corpus/KoreanText.h"
 #include "corpus/KoreanWordList.h"
@@ -77,8 +86,56 @@ bool readWrittenWords(const fs::path& path, std::set<std::string>* words) {
   return true;
 }
 
+// The everyday sources of a folder (tools/corpus/KoreanEveryday.h), each text's counts weighed.
+struct EverydaySources {
+  std::map<std::u32string, double> running;     // the running texts' eojeol
+  std::map<std::u32string, uint64_t> subtitle;  // the subtitle list's
+  std::map<std::pair<std::u32string, std::u32string>, double> pairs;
+  std::map<std::u32string, uint64_t> used;  // how often people use each eojeol, unweighed
+};
+
+bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::string* error) {
+  const auto read = [&](const std::string& name, const auto& parse) {
+    std::string text;
+    const fs::path path = folder / name;
+    if (!jacorpus::readTextFile(path, text)) {
+      *error = "cannot read " + path.string();
+      return false;
+    }
+    if (!parse(text)) {
+      *error = path.string() + ": " + *error;
+      return false;
+    }
+    return true;
+  };
+  for (const kocorpus::EverydayText& source : kocorpus::kEverydayTexts) {
+    std::map<std::u32string, uint64_t> words;
+    std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs;
+    if (!read(kocorpus::wordTableName(source.name),
+              [&](const std::string& text) {
+                return kocorpus::readEverydayWords(text, false, &words, error);
+              }) ||
+        !read(kocorpus::pairTableName(source.name), [&](const std::string& text) {
+          return kocorpus::readEverydayPairs(text, &pairs, error);
+        }))
+      return false;
+    for (const auto& [word, count] : words) {
+      sources->running[word] += source.wordWeight * count;
+      sources->used[word] += count;
+    }
+    for (const auto& [pair, count] : pairs) sources->pairs[pair] += source.pairWeight * count;
+  }
+  if (!read(kocorpus::kSubtitleListName, [&](const std::string& text) {
+        return kocorpus::readEverydayWords(text, true, &sources->subtitle, error);
+      }))
+    return false;
+  for (const auto& [word, count] : sources->subtitle) sources->used[word] += count;
+  return true;
+}
+
 int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& formsPath,
-           const fs::path& writtenPath, const fs::path& weightedPath, const fs::path& pairsPath) {
+           const fs::path& writtenPath, const fs::path& everydayFolder,
+           const fs::path& weightedPath, const fs::path& pairsPath) {
   std::string table;
   std::string text;
   if (!jacorpus::readTextFile(tablePath, table)) return fail("cannot read " + tablePath.string());
@@ -100,6 +157,12 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   kocorpus::KoreanWordCounter counter(rows);
   std::istringstream sentences(text);
   for (std::string sentence; std::getline(sentences, sentence);) counter.addSentence(sentence);
+  EverydaySources everyday;
+  if (!readEverydaySources(everydayFolder, &everyday, &error)) return fail(error);
+  for (const auto& [word, uses] : everyday.running) counter.addEojeolUses(word, uses);
+  for (const auto& [word, count] : everyday.subtitle)
+    counter.addEojeolUses(word, kocorpus::kSubtitleWordWeight * double(count));
+  for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
   if (!jacorpus::writeTextAside(weightedPath,
                                 kocorpus::weightedCountTable(rows, counter, forms, written))) {
     return fail("cannot write " + weightedPath.string());
@@ -154,7 +217,7 @@ bool acceptedWords(const std::string& hunspell, const fs::path& dic, const fs::p
 }
 
 int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& writtenPath,
-          const fs::path& outPath) {
+          const fs::path& everydayFolder, const fs::path& outPath) {
   std::string dic;
   std::string aff;
   fs::path affPath = dicPath;
@@ -170,6 +233,12 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   std::map<std::u32string, uint32_t> candidates =
       kocorpus::formCandidates(entries, kocorpus::readFlagAliases(aff), written);
   kocorpus::addWrittenWords(written, entries, &candidates);
+  EverydaySources everyday;
+  std::string error;
+  if (!readEverydaySources(everydayFolder, &everyday, &error)) return fail(error);
+  // Words people use often enough are kept whatever hunspell says of them.
+  std::set<std::u32string> real;
+  kocorpus::addUsedWords(everyday.used, entries, &candidates, &real);
   std::string list;
   for (const auto& [form, count] : candidates) list += jacorpus::encodeUtf8(form) + "\n";
   const fs::path listPath = outPath.string() + ".candidates";
@@ -180,12 +249,42 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   std::string table;
   size_t kept = 0;
   for (const auto& [form, count] : candidates) {
-    if (!accepted.contains(form)) continue;
+    if (!accepted.contains(form) && !real.contains(form)) continue;
     table += jacorpus::encodeUtf8(form) + "\t" + std::to_string(count) + "\n";
     ++kept;
   }
   if (!jacorpus::writeTextAside(outPath, table)) return fail("cannot write " + outPath.string());
   std::cout << candidates.size() << " candidate forms, " << kept << " accepted\n";
+  return 0;
+}
+
+// Writes the tables of each text, named after it (reviews.txt gives reviews_words.tsv and
+// reviews_pairs.tsv), and the held-out lines of all of them.
+int everyday(const std::vector<std::string>& texts, const fs::path& outFolder) {
+  std::error_code made;
+  fs::create_directories(outFolder, made);
+  if (made) return fail("cannot make " + outFolder.string());
+  std::string dev, test;
+  for (const fs::path path : texts) {
+    std::string text;
+    if (!jacorpus::readTextFile(path, text)) return fail("cannot read " + path.string());
+    kocorpus::EverydayCounts counted;
+    kocorpus::countEverydayText(text, &counted);
+    dev += counted.dev;
+    test += counted.test;
+    const std::string name = path.stem().string();
+    const std::pair<fs::path, std::string> tables[] = {
+        {outFolder / kocorpus::wordTableName(name), kocorpus::everydayWordTable(counted)},
+        {outFolder / kocorpus::pairTableName(name), kocorpus::everydayPairTable(counted)}};
+    for (const auto& [out, table] : tables) {
+      if (!jacorpus::writeTextAside(out, table)) return fail("cannot write " + out.string());
+    }
+    std::cout << name << ": " << counted.words.size() << " eojeol and " << counted.pairs.size()
+              << " pairs counted\n";
+  }
+  if (!jacorpus::writeTextAside(outFolder / "dev.txt", dev) ||
+      !jacorpus::writeTextAside(outFolder / "test.txt", test))
+    return fail("cannot write the held-out lines into " + outFolder.string());
   return 0;
 }
 
@@ -225,15 +324,20 @@ int written(const std::string& traineddata, const std::string& combineTessdata,
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
-  if (args.size() == 7 && args[0] == "counts")
-    return counts(args[1], args[2], args[3], args[4], args[5], args[6]);
-  if (args.size() == 5 && args[0] == "forms") return forms(args[1], args[2], args[3], args[4]);
+  if (args.size() == 8 && args[0] == "counts")
+    return counts(args[1], args[2], args[3], args[4], args[5], args[6], args[7]);
+  if (args.size() == 6 && args[0] == "forms")
+    return forms(args[1], args[2], args[3], args[4], args[5]);
+  if (args.size() >= 3 && args[0] == "everyday")
+    return everyday({args.begin() + 1, args.end() - 1}, args.back());
+
   if (args.size() == 5 && args[0] == "written") return written(args[1], args[2], args[3], args[4]);
   std::cerr << "usage: ko_corpus_tool extract <help text folder> <out folder>\n"
                "       ko_corpus_tool counts <counts.tsv> <count.txt> <forms.tsv> <written.txt> "
-               "<weighted counts.tsv> <pairs.tsv>\n"
+               "<everyday folder> <weighted counts.tsv> <pairs.tsv>\n"
                "       ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> "
-               "<forms.tsv>\n"
+               "<everyday folder> <forms.tsv>\n"
+               "       ko_corpus_tool everyday <text>... <out folder>\n"
                "       ko_corpus_tool written <kor.traineddata> <combine_tessdata program> "
                "<dawg2wordlist program> <written.txt>\n";
   return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "EngineStatus.h"
@@ -10,6 +11,7 @@
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/WordLookup.h"
+#include "engine/dictionary/DictionaryInterface.h"
 #include "engine/install/DictionarySetManager.h"
 
 namespace {
@@ -18,6 +20,8 @@ constexpr uint16_t kPairKind = 2;
 constexpr double kAppendedStep = 0.9;
 constexpr double kExistingBoost = 0.001;
 constexpr double kSmallestStart = 100000.0;
+// A Korean stem is two syllables or more: one syllable (만, 덕) is as often a word of its own.
+constexpr size_t kMinStemLength = 2;
 
 bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 bool isCjkLanguage(uint8_t id) { return id == kJapaneseDictionaryId || isChineseLanguage(id); }
@@ -128,9 +132,42 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
                             request.filter, request.noInput, table, 0);
   if (result != kResultSuccess) return result;
   result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+  // A Korean eojeol the pair caches have never seen first is followed as its stem is, and one
+  // whose stem they do not know either as a sentence's start is: an eojeol is a stem with its
+  // particle or ending, and what follows depends mostly on the stem (만나서 as 만나, 덕분에 as
+  // 덕분), while an empty list after a word helps nobody.
+  if (result == kResultSuccess && *count == 0 &&
+      isKoreanDictionaryId(wordIdSlotByte(words.previous))) {
+    for (WordId stem = stemOf(words.previous); stem != 0 && result == kResultSuccess && *count == 0;
+         stem = stemOf(stem)) {
+      words.previous = stem;
+      result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+    }
+    if (result == kResultSuccess && *count == 0 && services_.sentenceStartWordId != 0) {
+      words.previous = services_.sentenceStartWordId;
+      result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+    }
+  }
   if (result != kResultSuccess) return result;
   *count = std::min(*count, kContextPredictionCap);
   return kResultSuccess;
+}
+
+WordId ContextPredictions::stemOf(WordId word) {
+  char16_t text[kWordTextUnits] = {};
+  uint8_t attribute = 0;
+  if (word == 0 || word == services_.sentenceStartWordId ||
+      services_.words.getWordText(word, text, &attribute) != kResultSuccess)
+    return 0;
+  const std::u16string_view whole(text);
+  for (size_t length = whole.size() - 1; length >= kMinStemLength && length < whole.size();
+       --length) {
+    WordId stem = 0;
+    if (services_.words.lookupWordId(text, length, &stem) == kResultSuccess &&
+        isKoreanDictionaryId(wordIdSlotByte(stem)))
+      return stem;
+  }
+  return 0;
 }
 
 EngineResult ContextPredictions::mergeCacheWork(uint32_t category,

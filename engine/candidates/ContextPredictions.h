@@ -76,6 +76,9 @@ class ContextPredictions {
                               uint16_t capacity, BestNList* best, NextWordPrediction* table,
                               uint16_t* count, int mode);
   uint16_t candidateCapacity() const;
+  // The longest shorter Korean word of the dictionaries that the word's text begins with, of two
+  // syllables or more; 0 when there is none.
+  WordId stemOf(WordId word);
 
   BuilderState& state_;
   ContextPredictionServices services_;

@@ -180,8 +180,8 @@ TEST_F(ConsoleTypingTest, KoreanJamoComposeIntoSyllableCandidates) {
   EXPECT_GT(withSyllable * 2, static_cast<std::ptrdiff_t>(words.size()));
 }
 
-// Korean completions, words and their inflected forms, rank by how often the help text's eojeol
-// begin with them, not in dictionary order.
+// Korean completions, words and their inflected forms, rank by how often eojeol begin with them
+// in the help text and in everyday text, not in dictionary order.
 TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
   initialize(2);
   struct Row {
@@ -189,7 +189,7 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsRankByUse) {
     const char* word;
     size_t within;
   };
-  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사용합니다", 3},
+  for (const Row& row : {Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국", 3}, Row{{"ㅅ", "ㅏ"}, "사랑", 3},
                          Row{{"ㅍ", "ㅏ"}, "파일", 3}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
@@ -220,9 +220,9 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
     std::vector<std::string> jamo;
     const char* word;
   };
-  for (const Row& row :
-       {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
-        Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"}, Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국어"}}) {
+  for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
+                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
+                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국"}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
     const auto at = std::find(words.begin(), words.end(), row.word);
@@ -232,10 +232,9 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
   }
 }
 
-// After a word the help text's pairs do not know, the list is not the help text's commonest
-// words (선택, 표시, 문서 ...), only what the user wrote: nothing on a fresh start, and the word
-// the user chose after it the next time.
-TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnUnknownWordAreTheUsersOwn) {
+// After an everyday word the list is what people write next, not the help text's commonest words
+// (선택, 표시, 문서 ...), and the word the user chose after it comes first the next time.
+TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnEverydayWordFollowItAndTheUser) {
   initialize(2);
   const auto greet = [this] {
     type({"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"});
@@ -243,13 +242,18 @@ TEST_F(ConsoleTypingTest, KoreanNextWordsAfterAnUnknownWordAreTheUsersOwn) {
     type({"0x20"});
   };
   ASSERT_NO_FATAL_FAILURE(greet());
-  EXPECT_EQ(candidates(), std::vector<std::string>{});
+  const std::vector<std::string> fresh = candidates();
+  EXPECT_FALSE(fresh.empty());
+  for (const char* manual : {"선택", "표시", "문서"})
+    EXPECT_EQ(std::find(fresh.begin(), fresh.end(), manual), fresh.end()) << manual;
   type({"ㅇ", "ㅕ", "ㄹ", "ㅓ", "ㅂ", "ㅜ", "ㄴ"});
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "여러분"));
   type({"0x20"});
   repliesTo("clear");
   ASSERT_NO_FATAL_FAILURE(greet());
-  EXPECT_EQ(candidates(), std::vector<std::string>{"여러분"});
+  const std::vector<std::string> learned = candidates();
+  ASSERT_FALSE(learned.empty());
+  EXPECT_EQ(learned[0], "여러분");
 }
 
 // Korean input activates the Korean layout, so that a jamo typed with the key beside the right

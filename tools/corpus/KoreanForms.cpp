@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "corpus/KoreanEveryday.h"
 #include "corpus/KoreanText.h"
 
 namespace kocorpus {
@@ -373,6 +374,18 @@ void addWrittenWords(const std::set<std::u32string>& written,
   for (const auto& [word, flags] : entries) known.insert(word);
   for (const std::u32string& word : written) {
     if (!known.contains(word)) candidates->try_emplace(word, kPlainEntryCount);
+  }
+}
+
+void addUsedWords(const std::map<std::u32string, uint64_t>& used,
+                  const std::vector<std::pair<std::u32string, std::string>>& entries,
+                  std::map<std::u32string, uint32_t>* candidates, std::set<std::u32string>* real) {
+  std::set<std::u32string> known;
+  for (const auto& [word, flags] : entries) known.insert(word);
+  for (const auto& [word, count] : used) {
+    if (count < kMinCheckedWordCount || known.contains(word)) continue;
+    candidates->try_emplace(word, kPlainEntryCount);
+    if (count >= kMinRealWordCount) real->insert(word);
   }
 }
 

@@ -106,4 +106,12 @@ void addWrittenWords(const std::set<std::u32string>& written,
                      const std::vector<std::pair<std::u32string, std::string>>& entries,
                      std::map<std::u32string, uint32_t>* candidates);
 
+// Adds to the candidates, at kPlainEntryCount, the words people use (tools/corpus/KoreanEveryday.h,
+// with how often) counted kMinCheckedWordCount times or more that are not an entry, and names in
+// real those counted kMinRealWordCount times or more, to be kept even where hunspell-ko rejects
+// them (재밌어요, 좋네요).
+void addUsedWords(const std::map<std::u32string, uint64_t>& used,
+                  const std::vector<std::pair<std::u32string, std::string>>& entries,
+                  std::map<std::u32string, uint32_t>* candidates, std::set<std::u32string>* real);
+
 }  // namespace kocorpus

@@ -1,6 +1,7 @@
 #include "corpus/KoreanText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "corpus/HelpPageText.h"
 #include "corpus/JapaneseText.h"
@@ -106,6 +107,14 @@ std::vector<uint32_t> KoreanWordCounter::prefixWords(const std::u32string& hangu
   return words;
 }
 
+void KoreanWordCounter::credit(const std::vector<uint32_t>& words, double uses) {
+  // The longest word the eojeol begins with, and the shorter ones of two syllables or more.
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i + 1 == words.size() || lengthOf_.at(words[i]) >= kMinPrefixSyllables)
+      uses_[words[i]] += uses;
+  }
+}
+
 void KoreanWordCounter::addSentence(std::string_view sentence) {
   uint32_t previous = 0;  // the entry the eojeol before is, 0 when it is no dictionary word
   for (const Eojeol& eojeol : sentenceEojeol(sentence)) {
@@ -113,22 +122,29 @@ void KoreanWordCounter::addSentence(std::string_view sentence) {
     const std::vector<uint32_t> words = prefixWords(eojeol.hangul);
     if (!words.empty()) {
       ++credited_;
-      // The longest word the eojeol begins with, and the shorter ones of two syllables or more.
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (i + 1 == words.size() || lengthOf_.at(words[i]) >= kMinPrefixSyllables) {
-          ++uses_[words[i]];
-        }
-      }
-      if (previous != 0 && eojeol.followsDirectly) ++pairs_[{previous, words.back()}];
+      credit(words, 1);
+      if (previous != 0 && eojeol.followsDirectly) pairs_[{previous, words.back()}] += 1;
     }
     const auto whole = eojeol.hangul.empty() ? indexOf_.end() : indexOf_.find(eojeol.hangul);
     previous = whole == indexOf_.end() ? 0 : whole->second;
   }
 }
 
+void KoreanWordCounter::addEojeolUses(const std::u32string& hangul, double uses) {
+  const std::vector<uint32_t> words = prefixWords(hangul);
+  if (!words.empty()) credit(words, uses);
+}
+
+void KoreanWordCounter::addPair(const std::u32string& first, const std::u32string& next,
+                                double count) {
+  const auto whole = indexOf_.find(first);
+  const std::vector<uint32_t> words = prefixWords(next);
+  if (whole != indexOf_.end() && !words.empty()) pairs_[{whole->second, words.back()}] += count;
+}
+
 uint32_t KoreanWordCounter::uses(uint32_t index) const {
   const auto found = uses_.find(index);
-  return found == uses_.end() ? 0 : found->second;
+  return found == uses_.end() ? 0 : static_cast<uint32_t>(std::lround(found->second));
 }
 
 bool KoreanWordCounter::stemUsed(uint32_t index) const {
@@ -158,7 +174,8 @@ std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
 
 std::string pairTable(const KoreanWordCounter& counter) {
   std::string table;
-  for (const auto& [pair, count] : counter.pairs()) {
+  for (const auto& [pair, counted] : counter.pairs()) {
+    const auto count = std::llround(counted);
     if (count < kMinPairCount) continue;
     table += std::to_string(pair.first) + "\t" + std::to_string(pair.second) + "\t" +
              std::to_string(count) + "\n";

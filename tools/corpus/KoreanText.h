@@ -65,6 +65,11 @@ class KoreanWordCounter {
   explicit KoreanWordCounter(const std::vector<contextfile::CountRow>& rows);
 
   void addSentence(std::string_view sentence);
+  // Credits an eojeol counted elsewhere with uses as addSentence credits one it meets; uses may
+  // be a weighed count.
+  void addEojeolUses(const std::u32string& hangul, double uses);
+  // Counts a pair of eojeol counted elsewhere as addSentence counts adjacent ones.
+  void addPair(const std::u32string& first, const std::u32string& next, double count);
 
   // Eojeol that began with a dictionary word, and all eojeol seen.
   uint64_t creditedEojeol() const { return credited_; }
@@ -73,18 +78,20 @@ class KoreanWordCounter {
   // Whether the text uses the longest shorter word of kMinPrefixSyllables syllables or more that
   // the word begins with (감사 for 감사합니다, 학교 for 학교에서).
   bool stemUsed(uint32_t index) const;
-  const std::map<std::pair<uint32_t, uint32_t>, uint32_t>& pairs() const { return pairs_; }
+  const std::map<std::pair<uint32_t, uint32_t>, double>& pairs() const { return pairs_; }
 
  private:
   // The entry indexes of the dictionary words the eojeol begins with, shortest first.
   std::vector<uint32_t> prefixWords(const std::u32string& hangul) const;
+  // Credits the words of prefixWords(hangul) (not empty) with uses.
+  void credit(const std::vector<uint32_t>& words, double uses);
 
   std::unordered_map<std::u32string, uint32_t> indexOf_;
   std::unordered_map<uint32_t, size_t> lengthOf_;  // in syllables
   std::unordered_map<uint32_t, std::u32string> textOf_;
   size_t longestWord_ = 0;
-  std::unordered_map<uint32_t, uint32_t> uses_;
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> pairs_;
+  std::unordered_map<uint32_t, double> uses_;
+  std::map<std::pair<uint32_t, uint32_t>, double> pairs_;
   uint64_t credited_ = 0;
   uint64_t eojeol_ = 0;
 };
@@ -100,7 +107,8 @@ std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
                                const std::set<std::string>& forms = {},
                                const std::set<std::string>& written = {});
 
-// `first\tnext\tcount` for each pair counted kMinPairCount times or more, by entry index.
+// `first\tnext\tcount` for each pair counted kMinPairCount times or more (rounded), by entry
+// index.
 std::string pairTable(const KoreanWordCounter& counter);
 
 }  // namespace kocorpus

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CandidateFixtures.h"
@@ -151,6 +152,81 @@ TEST_F(ContextPredictionsTest, PredictionsOncePassOverWordsAlreadyThere) {
   ASSERT_EQ(count, 2);
   EXPECT_EQ(candidates[1]->word.wordId, d);
   EXPECT_EQ(candidates[1]->word.flags, kCandidateFromContext | 0x40u);
+}
+
+// A Korean eojeol whose pairs the caches lack is followed as its stem is (the longest shorter
+// word of two syllables or more it begins with), and one without such a stem as a sentence's
+// start; the stem's own pairs come before the start's.
+class KoreanBackoffTest : public ContextPredictionsTest {
+ protected:
+  KoreanBackoffTest() {
+    DictionaryBase* dictionaries[] = {&korean_};
+    EXPECT_EQ(core_.setLanguageModules(dictionaries, &id_, 1), kResultSuccess);
+    EXPECT_EQ(core_.setLanguageList(&id_, 1, 0), kResultSuccess);
+  }
+  // The predictions after previous, as the core merges them with the sentence start known.
+  std::vector<WordId> predictedAfter(WordId previous) {
+    ContextPredictionRequest request;
+    request.previous = previous;
+    request.noInput = 1;
+    request.limit = 10;
+    std::vector<NextWordPrediction> table(10);
+    uint16_t count = 0;
+    EXPECT_EQ(CoreContextPredictions(core_).mergeContextPredictions(request, 10, &core_.bestWords(),
+                                                                    table.data(), &count, 1),
+              kResultSuccess);
+    std::vector<WordId> words;
+    for (uint16_t i = 0; i < count; ++i) words.push_back(table[i].wordId);
+    return words;
+  }
+  // Opens a pair cache of the Korean words through the manager, which then holds the dictionary.
+  void openPairs(const std::vector<std::tuple<WordId, WordId, uint32_t>>& pairs) {
+    const std::string path = files_.dir() / "korean_1.vqc";
+    ContextCache cache(nullptr, id_, 0, kContextKindPairs);
+    ASSERT_EQ(cache.initFollowerStore(&korean_, 0), kResultSuccess);
+    for (const auto& [first, next, count] : pairs)
+      ASSERT_EQ(cache.addPairCount(first, next, 1, count, 1), kResultSuccess);
+    ASSERT_EQ(cache.saveAs(path.c_str(), 0), kResultSuccess);
+    const uint8_t* first = nullptr;
+    const uint8_t* third = nullptr;
+    uint16_t second = 0;
+    uint8_t status = 0;
+    ASSERT_EQ(manager_->openContextFile(path.c_str(), &korean_, &first, &second, &third, &status),
+              kResultSuccess);
+    // The manager offers the pairs of the current language's caches only.
+    manager_->setCurrentLanguageId(id_);
+  }
+
+  uint8_t id_ = 66;
+  test::MemoryLanguageDictionary korean_{66};
+};
+
+TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {
+  const WordId start = korean_.add(u"XXY");
+  const WordId stem = korean_.add(u"덕분"), known = korean_.add(u"덕분에");
+  const WordId longer = korean_.add(u"덕분에요"), unrelated = korean_.add(u"만나서");
+  const WordId single = korean_.add(u"덕"), next = korean_.add(u"잘");
+  const WordId greeting = korean_.add(u"안녕하세요"), opening = korean_.add(u"오늘");
+  openPairs({{stem, next, 5},
+             {start, opening, 7},
+             {start, greeting, 3},
+             {single, greeting, 9},
+             {known, greeting, 4}});
+  // One word before the one being predicted: the core finds the sentence-start marker.
+  candidatetest::TokenChain text({{kTokenWord, u"덕분에요"}});
+  ASSERT_EQ(core_.updateSentenceStartContext(text.node(0), nullptr), kResultSuccess);
+  ASSERT_EQ(core_.sentenceStartWordId(), start);
+  const struct {
+    const char* what;
+    WordId previous;
+    std::vector<WordId> expected;
+  } cases[] = {
+      {"a known eojeol keeps its own pairs", known, {greeting}},
+      {"an unknown one backs off to its longest shorter word", longer, {greeting}},
+      {"a stem of one syllable is none", unrelated, {opening, greeting}},
+      {"the stem's pairs", stem, {next}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
 }
 
 // Word caches of in-memory language dictionaries, written by a cache of their own and opened

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "corpus/KoreanEveryday.h"
 
 namespace kocorpus {
 namespace {
@@ -167,6 +170,24 @@ TEST(KoreanForms, AddsTheWrittenWordsThatAreNoEntryOrForm) {
   expected.emplace(U"계세요", kPlainEntryCount);
   EXPECT_EQ(forms, expected);
   EXPECT_TRUE(spelt.contains(U"가세요"));
+}
+
+// A word people use joins the candidates when counted often enough to be checked, and is kept
+// without hunspell-ko's word when counted often enough to be real; an entry never joins.
+TEST(KoreanForms, AddsTheUsedWordsCountedOftenEnough) {
+  const std::vector<std::pair<std::u32string, std::string>> entries = {{U"바다", "3"}};
+  std::map<std::u32string, uint32_t> forms = {{U"가세요", 23}};
+  std::set<std::u32string> real;
+  addUsedWords({{U"바다", kMinRealWordCount},
+                {U"가세요", kMinRealWordCount},
+                {U"재밌어요", kMinRealWordCount},
+                {U"좋네요", kMinCheckedWordCount},
+                {U"웈", kMinCheckedWordCount - 1}},
+               entries, &forms, &real);
+  EXPECT_EQ(forms,
+            (std::map<std::u32string, uint32_t>{
+                {U"가세요", 23}, {U"재밌어요", kPlainEntryCount}, {U"좋네요", kPlainEntryCount}}));
+  EXPECT_EQ(real, (std::set<std::u32string>{U"가세요", U"재밌어요"}));
 }
 
 }  // namespace

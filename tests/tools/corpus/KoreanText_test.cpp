@@ -107,5 +107,20 @@ TEST_F(KoreanWordCounterTest, KeepsThePairsSeenTwice) {
   EXPECT_EQ(pairTable(*counter_), "8\t6\t2\n");
 }
 
+// Eojeol and pairs counted elsewhere credit the words as the text's own do, weighed: 한국어를
+// for 한국어 and 한국; a pair needs a whole first word (한국어를 is none) and a next that begins
+// with one (없는말 begins with none).
+TEST_F(KoreanWordCounterTest, AddsWeighedEojeolAndPairsCountedElsewhere) {
+  counter_->addEojeolUses(U"한국어를", 2.5);
+  counter_->addEojeolUses(U"없는말", 7);
+  EXPECT_EQ(counter_->uses(4), 2u + 3u) << "2 + 2.5, rounded";
+  EXPECT_EQ(counter_->uses(3), 4u + 3u);
+  counter_->addPair(U"파일", U"열기를", 0.5);
+  counter_->addPair(U"한국", U"사용", 1.5);
+  counter_->addPair(U"한국어를", U"사용", 9);
+  counter_->addPair(U"한국", U"없는말", 9);
+  EXPECT_EQ(pairTable(*counter_), "3\t5\t2\n8\t6\t2\n") << "파일 열기 rounds to 1, too few";
+}
+
 }  // namespace
 }  // namespace kocorpus

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                u"Korean",
                                u"korKR",
                                330000,
-                               390000,
+                               420000,
                                {},
                                // 한국, 사람, and the forms 안녕하세요, 감사합니다, 학교에서
                                {"\xED\x95\x9C\xEA\xB5\xAD", "\xEC\x82\xAC\xEB\x9E\x8C", "XXY",

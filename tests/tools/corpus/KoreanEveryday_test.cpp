@@ -1,0 +1,91 @@
+#include "corpus/KoreanEveryday.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "corpus/JapaneseText.h"
+
+namespace kocorpus {
+namespace {
+
+// The lines kTestLine and kDevLine of every kHeldOutEvery are held out and never counted.
+TEST(KoreanEveryday, HoldsOutTheDevelopmentAndTestLines) {
+  std::string text;
+  for (uint64_t n = 0; n <= kHeldOutEvery; ++n) {
+    const uint64_t place = n % kHeldOutEvery;
+    text += place == kTestLine  ? "시험 문장입니다"
+            : place == kDevLine ? "개발 문장입니다"
+                                : "오늘 날씨";
+    text += '\n';
+  }
+  EverydayCounts counts;
+  countEverydayText(text, &counts);
+  EXPECT_EQ(counts.test, "시험 문장입니다\n시험 문장입니다\n") << "lines 0 and 100";
+  EXPECT_EQ(counts.dev, "개발 문장입니다\n");
+  EXPECT_FALSE(counts.words.contains("문장입니다"));
+  EXPECT_EQ(counts.words.at("오늘"), kHeldOutEvery - 2);
+}
+
+// An eojeol counts as its Hangul; a pair needs nothing but spaces between the two; each sentence's
+// first eojeol follows the start marker; the tables keep what was counted twice, most first.
+TEST(KoreanEveryday, CountsEojeolPairsAndSentenceStarts) {
+  EverydayCounts counts;
+  // Line 0 is held out.
+  countEverydayText(
+      "\n"
+      "진짜 재밌어요ㅋㅋ 최고\n"
+      "진짜 재밌어요. 진짜, 최고\n"
+      "영화 진짜 재밌어요\n",
+      &counts);
+  EXPECT_EQ(everydayWordTable(counts), "진짜\t4\n재밌어요\t3\n최고\t2\n");
+  EXPECT_EQ(everydayPairTable(counts), "XXY\t진짜\t3\n진짜\t재밌어요\t3\n") << "ties by text";
+  EXPECT_FALSE(counts.pairs.contains("재밌어요\t최고")) << "ㅋㅋ lies between them";
+  EXPECT_FALSE(counts.pairs.contains("진짜\t최고")) << "a comma lies between them";
+}
+
+TEST(KoreanEveryday, ReadsTheTablesAndTheSubtitleList) {
+  std::map<std::u32string, uint64_t> words;
+  std::string error;
+  ASSERT_TRUE(readEverydayWords("진짜\t4\n재밌어요\t3\n", false, &words, &error)) << error;
+  ASSERT_TRUE(readEverydayWords("진짜 10\nok 5\n\n뭐야 2\r\n", true, &words, &error)) << error;
+  EXPECT_EQ(words,
+            (std::map<std::u32string, uint64_t>{{U"진짜", 14}, {U"재밌어요", 3}, {U"뭐야", 2}}))
+      << "counts add up; a word not all Hangul is passed over";
+  std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs;
+  ASSERT_TRUE(readEverydayPairs("XXY\t진짜\t3\n진짜\t재밌어요\t2\nXXY\tok\t9\n", &pairs, &error));
+  EXPECT_EQ(pairs, (std::map<std::pair<std::u32string, std::u32string>, uint64_t>{
+                       {{U"XXY", U"진짜"}, 3}, {{U"진짜", U"재밌어요"}, 2}}));
+}
+
+TEST(KoreanEveryday, RefusesALineOfOtherShape) {
+  const struct {
+    const char* what;
+    const char* table;
+    bool pairs;
+  } cases[] = {
+      {"no count", "진짜\n", false},
+      {"a count that is no number", "진짜\t많이\n", false},
+      {"a zero count", "진짜\t0\n", false},
+      {"a count with more after it", "진짜\t3x\n", false},
+      {"a count too large", "진짜\t99999999999999999999999\n", false},
+      {"a pair without its next word", "진짜\t3\n", true},
+      {"a pair with a word too many", "가\t나\t다\t3\n", true},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::map<std::u32string, uint64_t> words;
+    std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs;
+    const std::string table = std::string("좋아\t1\n") + c.table;
+    const bool read =
+        c.pairs ? readEverydayPairs("좋아\t요\t1\n" + std::string(c.table), &pairs, &error)
+                : readEverydayWords(table, false, &words, &error);
+    EXPECT_FALSE(read) << c.what;
+    EXPECT_EQ(error, c.pairs ? "line 2 is not 2 word(s) and a count"
+                             : "line 2 is not 1 word(s) and a count")
+        << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kocorpus

@@ -1,0 +1,133 @@
+#include "corpus/KoreanEveryday.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "corpus/JapaneseText.h"
+#include "corpus/KoreanText.h"
+
+namespace kocorpus {
+namespace {
+
+void countLine(std::string_view line, EverydayCounts* counts) {
+  const std::string start = jacorpus::encodeUtf8(kSentenceStartMarker);
+  for (const std::string& sentence : koreanSentences(line)) {
+    std::string previous = start;
+    for (const Eojeol& eojeol : sentenceEojeol(sentence)) {
+      if (eojeol.hangul.empty()) {
+        previous.clear();
+        continue;
+      }
+      std::string word = jacorpus::encodeUtf8(eojeol.hangul);
+      ++counts->words[word];
+      if (!previous.empty() && (previous == start || eojeol.followsDirectly))
+        ++counts->pairs[previous + "\t" + word];
+      previous = std::move(word);
+    }
+  }
+}
+
+std::string table(const std::unordered_map<std::string, uint64_t>& counted) {
+  std::vector<std::pair<std::string_view, uint64_t>> kept;
+  for (const auto& [key, count] : counted) {
+    if (count >= kMinEverydayCount) kept.emplace_back(key, count);
+  }
+  std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  std::string out;
+  for (const auto& [key, count] : kept) {
+    out.append(key);
+    out += '\t';
+    out += std::to_string(count);
+    out += '\n';
+  }
+  return out;
+}
+
+bool allHangul(const std::u32string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), isHangulSyllable);
+}
+
+// Splits a line at the separator into fields; false when the count of fields differs or the last
+// is no positive number.
+bool splitCounted(std::string_view line, char separator, size_t fields,
+                  std::vector<std::u32string>* words, uint64_t* count) {
+  words->clear();
+  size_t begin = 0;
+  for (size_t i = 0; i + 1 < fields; ++i) {
+    const size_t end = line.find(separator, begin);
+    if (end == std::string_view::npos) return false;
+    words->push_back(jacorpus::decodeUtf8(line.substr(begin, end - begin)));
+    begin = end + 1;
+  }
+  const std::string_view number = line.substr(begin);
+  const auto [end, failure] = std::from_chars(number.data(), number.data() + number.size(), *count);
+  return failure == std::errc() && end == number.data() + number.size() && *count != 0;
+}
+
+template <typename Add>
+bool readLines(std::string_view table, char separator, size_t fields, std::string* error, Add add) {
+  std::vector<std::u32string> words;
+  uint64_t count = 0;
+  size_t number = 0;
+  while (!table.empty()) {
+    ++number;
+    const size_t end = table.find('\n');
+    std::string_view line = table.substr(0, end);
+    table = end == std::string_view::npos ? std::string_view() : table.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (!splitCounted(line, separator, fields, &words, &count)) {
+      *error = "line " + std::to_string(number) + " is not " + std::to_string(fields - 1) +
+               " word(s) and a count";
+      return false;
+    }
+    add(words, count);
+  }
+  return true;
+}
+
+}  // namespace
+
+void countEverydayText(std::string_view text, EverydayCounts* counts) {
+  for (uint64_t number = 0; !text.empty(); ++number) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const uint64_t place = number % kHeldOutEvery;
+    if (place == kTestLine || place == kDevLine) {
+      std::string& part = place == kTestLine ? counts->test : counts->dev;
+      part.append(line);
+      part += '\n';
+    } else {
+      countLine(line, counts);
+    }
+  }
+}
+
+std::string everydayWordTable(const EverydayCounts& counts) { return table(counts.words); }
+
+std::string everydayPairTable(const EverydayCounts& counts) { return table(counts.pairs); }
+
+bool readEverydayWords(std::string_view table, bool subtitleList,
+                       std::map<std::u32string, uint64_t>* words, std::string* error) {
+  return readLines(table, subtitleList ? ' ' : '\t', 2, error,
+                   [words](const std::vector<std::u32string>& fields, uint64_t count) {
+                     if (allHangul(fields[0])) (*words)[fields[0]] += count;
+                   });
+}
+
+bool readEverydayPairs(std::string_view table,
+                       std::map<std::pair<std::u32string, std::u32string>, uint64_t>* pairs,
+                       std::string* error) {
+  return readLines(table, '\t', 3, error,
+                   [pairs](const std::vector<std::u32string>& fields, uint64_t count) {
+                     const bool start = fields[0] == kSentenceStartMarker;
+                     if ((start || allHangul(fields[0])) && allHangul(fields[1]))
+                       (*pairs)[{fields[0], fields[1]}] += count;
+                   });
+}
+
+}  // namespace kocorpus

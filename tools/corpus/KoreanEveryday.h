@@ -1,0 +1,101 @@
+// Everyday Korean counts: how often people use each eojeol, and each eojeol after another or at
+// the start of a sentence, in what they write and say every day. The help pages the other counts
+// come from are a manual: after 지금 or 오늘 they know no word a person writes next.
+//
+// Two kinds of source:
+// - running text (short movie reviews written by the public, everyday chat), one item a line,
+//   counted once by `ko_corpus_tool everyday` into two tables each that ship with the project
+//   (the texts themselves are six times larger, compressed, than what the build reads of them);
+// - a word list with counts (the commonest eojeol of film and TV subtitles, `word count` a line),
+//   read as it is.
+//
+// Held-out parts: line n of a text (from 0) goes to the test part when n % kHeldOutEvery is
+// kTestLine, to the development part when it is kDevLine, and is counted otherwise; so both parts
+// are fixed, spread over the whole text, and never counted.
+//
+// Counting a line: it is cut into sentences and eojeol as the help text is (KoreanText.h). An
+// eojeol counts as its run of Hangul syllables (재밌어요ㅋㅋ as 재밌어요). Two adjacent eojeol
+// count as a pair when nothing but spaces lies between their Hangul, and the first eojeol of a
+// sentence counts as a pair after kSentenceStartMarker, the dictionaries' sentence-start word.
+// Eojeol and pairs counted fewer than kMinEverydayCount times are left out of the tables: a word
+// seen once is as often a typo as a word.
+//
+// Tables: `eojeol TAB count` and `first TAB next TAB count`, UTF-8, most counted first.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace kocorpus {
+
+inline constexpr uint64_t kHeldOutEvery = 100;
+inline constexpr uint64_t kTestLine = 0;
+inline constexpr uint64_t kDevLine = 50;
+inline constexpr uint64_t kMinEverydayCount = 2;
+inline constexpr std::u32string_view kSentenceStartMarker = U"XXY";
+
+// How the counts weigh in the word and pair caches (KoreanText.h): an eojeol of a running text
+// credits the words it begins with the text's wordWeight uses for each time it was counted, one
+// of the subtitle list kSubtitleWordWeight, and a counted pair adds the text's pairWeight to the
+// pair count of the help text. Set on the everyday development set (tools/predict_eval --korean,
+// six suggestions), keeping the help pages' held-out sentences within 3 points of their 55.2 %
+// without these counts; docs/data-tuning.md (Korean everyday text) has what each choice measured.
+// - The reviews are 97 % of the running text and mostly about films (영화, 연기, 배우): at full
+//   weight their words pass the help text's own in the help pages (everyday 38.8 %, help pages
+//   50.9 % at 0.1; 55.2 % with no everyday word counts at all, everyday 33.0 %), so they weigh
+//   little, and the chat, which talks as the everyday sentences do, weighs more.
+// - Pairs: the chat's pairs are few (13,000 counted twice) and what people say next; the reviews'
+//   follow films. Chat pairs at 30 times their count and the reviews' as counted: next-word top-3
+//   4.1 % to 4.7 %.
+struct EverydayText {
+  const char* name;  // the tables are <name>_words.tsv and <name>_pairs.tsv
+  double wordWeight;
+  double pairWeight;
+};
+inline constexpr EverydayText kEverydayTexts[] = {{"reviews", 0.02, 1.0}, {"chat", 2.0, 30.0}};
+inline constexpr double kSubtitleWordWeight = 0.2;
+
+// An eojeol the dictionary lacks joins it as a form when hunspell-ko accepts it and the sources
+// count it kMinCheckedWordCount times or more (running text and list together, unweighed), or
+// without hunspell's word when they count it kMinRealWordCount times or more: then it is what
+// people write, spelt as they spell it (재밌어요, 좋네요). 5 rather than 2: 38,000 forms fewer for
+// 0.1 point of the everyday keystroke savings.
+inline constexpr uint64_t kMinCheckedWordCount = 5;
+inline constexpr uint64_t kMinRealWordCount = 100;
+
+// The files of a folder of everyday sources: each text's tables, and the subtitle list.
+inline std::string wordTableName(const std::string& text) { return text + "_words.tsv"; }
+inline std::string pairTableName(const std::string& text) { return text + "_pairs.tsv"; }
+inline constexpr const char* kSubtitleListName = "subtitle_words.txt";
+
+struct EverydayCounts {
+  // UTF-8 keys; a pair's key is "first TAB next".
+  std::unordered_map<std::string, uint64_t> words;
+  std::unordered_map<std::string, uint64_t> pairs;
+  std::string dev;  // the held-out lines, one a line
+  std::string test;
+};
+
+// Counts the lines of one text into counts, holding out its development and test lines.
+void countEverydayText(std::string_view text, EverydayCounts* counts);
+
+// The tables of what was counted kMinEverydayCount times or more.
+std::string everydayWordTable(const EverydayCounts& counts);
+std::string everydayPairTable(const EverydayCounts& counts);
+
+// Reads a table of everydayWordTable's shape, or (subtitleList) a list of `word count` lines, into
+// words (adding to what is there); a word that is not all Hangul syllables is passed over. False
+// with the line number in error for a line of other shape.
+bool readEverydayWords(std::string_view table, bool subtitleList,
+                       std::map<std::u32string, uint64_t>* words, std::string* error);
+
+// Reads a table of everydayPairTable's shape into pairs, as readEverydayWords does.
+bool readEverydayPairs(std::string_view table,
+                       std::map<std::pair<std::u32string, std::u32string>, uint64_t>* pairs,
+                       std::string* error);
+
+}  // namespace kocorpus

@@ -56,7 +56,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
       segment.flag = 1;
       segments.index[segments.segmentCount++] = 1;
     }
-    SegmentWord matches[5];
+    SegmentWord matches[kJapaneseWindowMatches];
     uint8_t whole = 0;
     uint64_t count = 0;
     const EngineResult result =

@@ -146,8 +146,16 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
   return true;
 }
 
+// The open dictionary's words that cost this much or more are left out: most are names and rare
+// compounds, and the rest of the data set grows with them (jpnjp* 47 MB with all 1,154,406 tokens,
+// 28 MB with the 513,187 below 7000). Left out at 7000: the everyday sets unchanged (80.0 %,
+// 78.0 %), the help-page development set 91.0 % -> 90.8 %, the Debian Reference's 85.5 % ->
+// 84.6 %; language_memory_bench, ja-JP, resident after typing 46.8 -> 38.5 MB, peak 53.6 ->
+// 45.3 MB. At 7500, 41.8 MB and 48.6 MB.
+constexpr uint16_t kMostOpenWordCost = 7000;
+
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
-// (OpenDictionaryFiles.h); nothing when no token file is named. False with a message when a file
+// (OpenDictionaryFiles.h), less the dearest words; nothing when no token file is named. False with a message when a file
 // cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
                    std::vector<cjktable::JapaneseToken>* tokens,
@@ -160,6 +168,7 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
   }
   tokens->reserve(read.size());
   for (const auto& token : read) {
+    if (token.cost >= kMostOpenWordCost) continue;
     const auto reading = cjktable::decodeUtf8(token.reading);
     const auto surface = cjktable::decodeUtf8(token.surface);
     if (!reading || !surface || reading->empty() || surface->empty()) {

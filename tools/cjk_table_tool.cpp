@@ -74,12 +74,11 @@
 #include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/OpenDictionaryFiles.h"
-#include "engine/cjk/JapaneseCostTable.h"
-#include "cjk/OpenDictionaryFiles.h"
 #include "cjk/RomajiTable.h"
 #include "cjk/UnidicReadings.h"
 #include "dictionary/DictionaryDescription.h"
 #include "dictionary/DictionaryWriter.h"
+#include "engine/cjk/JapaneseCostTable.h"
 
 namespace {
 
@@ -155,11 +154,11 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 constexpr uint16_t kMostOpenWordCost = 7000;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
-// (OpenDictionaryFiles.h), less the dearest words; nothing when no token file is named. False with a message when a file
-// cannot be read or a token's text is no UTF-8.
+// (OpenDictionaryFiles.h), less the dearest words; nothing when no token file is named. False with
+// a message when a file cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
-                   std::vector<cjktable::JapaneseToken>* tokens,
-                   cjktable::ConnectionMatrix* joins, std::string& error) {
+                   std::vector<cjktable::JapaneseToken>* tokens, cjktable::ConnectionMatrix* joins,
+                   std::string& error) {
   if (tokensPath.empty()) return true;
   std::vector<cjktable::OpenDictionaryToken> read;
   if (!cjktable::readOpenDictionaryTokens(tokensPath, &read, error) ||
@@ -175,18 +174,17 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
       error = tokensPath + ": a token that is no UTF-8 text";
       return false;
     }
-    tokens->push_back({cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId,
-                       token.cost});
+    tokens->push_back(
+        {cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId, token.cost});
   }
   return true;
 }
 
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""}, {"--counts", ""},      {"--words", ""},
-      {"--pairs", ""},  {"--pair-counts", ""}, {"--depfile", ""},
-      {"--common", ""}, {"--usage", ""},       {"--readings", ""},
-      {"--open-tokens", ""}, {"--open-connections", ""}};
+      {"--ipadic", ""},      {"--counts", ""},      {"--words", ""},           {"--pairs", ""},
+      {"--pair-counts", ""}, {"--depfile", ""},     {"--common", ""},          {"--usage", ""},
+      {"--readings", ""},    {"--open-tokens", ""}, {"--open-connections", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);

@@ -8,6 +8,11 @@
 // from the context caches' pair count over the earlier word's count and the phrase's own share of
 // the counts (joinFactor). Every slot, the last one included, is scored so.
 //
+// Where the data set gives its words classes and costs (JapaneseCostTable), a window gives the
+// cheapest words of its own reading in each of their classes, a path's score follows its cost
+// (JapanesePhraseScoring.h), and a slot keeps the best path of each last word and class, up to
+// kJapaneseSlotEntriesAllocated.
+//
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include "engine/candidates/JapanesePhraseSegmentation.h"
 
@@ -121,21 +126,20 @@ EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t
                        const JapaneseCostTable* costs, bool last, PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
-  const EngineResult prepared =
-      prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1,
-                         kJapaneseSlotEntriesAllocated);
+  const EngineResult prepared = prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1,
+                                                   kJapaneseSlotEntriesAllocated);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
-      double score = match.score;
-      if (costs != nullptr) {
-        double cost = costs->joinCost(kJapaneseEdgeClass, match.leftClass) + static_cast<double>(match.cost);
-        if (last) cost += costs->joinCost(match.rightClass, kJapaneseEdgeClass);
-        insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits);
+      if (costs == nullptr) {
+        insertJapanesePath(slot, match.score, match, nullptr, textUnits);
         continue;
       }
-      insertJapanesePath(slot, score, match, nullptr, textUnits);
+      double cost =
+          costs->joinCost(kJapaneseEdgeClass, match.leftClass) + static_cast<double>(match.cost);
+      if (last) cost += costs->joinCost(match.rightClass, kJapaneseEdgeClass);
+      insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits);
     }
     return kResultSuccess;
   }
@@ -240,8 +244,8 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
       const uint8_t exactOnly = costs != nullptr ? 1 : 0;
       uint8_t longMatch = 0;
       converted = services_.bridge->buildJapaneseCandidates(
-          &window, &partial, &whole, &third, &phraseFlag, 1, 0, dictionaryId, exactOnly,
-          &longMatch, 1, 0, exactOnly != 0 ? 0 : 1, 1, 1, exactOnly != 0 ? 0 : 250);
+          &window, &partial, &whole, &third, &phraseFlag, 1, 0, dictionaryId, exactOnly, &longMatch,
+          1, 0, exactOnly != 0 ? 0 : 1, 1, 1, exactOnly != 0 ? 0 : 250);
     } else {
       converted = services_.bridge->buildKanaReading(&window, 0, true);
     }
@@ -483,11 +487,11 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
     JapaneseSlotEntry* path = &before.entries.japanese[e];
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
-      double cost = costs.joinCost(path->rightClass, match.leftClass) + static_cast<double>(match.cost);
-      const uint64_t pair =
-          kPairCountCost != 0.0
-              ? cachedPairCount(manager, path->lastWordId, match.firstWordId, context)
-              : 0;
+      double cost =
+          costs.joinCost(path->rightClass, match.leftClass) + static_cast<double>(match.cost);
+      const uint64_t pair = kPairCountCost != 0.0 ? cachedPairCount(manager, path->lastWordId,
+                                                                    match.firstWordId, context)
+                                                  : 0;
       cost -= kPairCountCost * std::log1p(static_cast<double>(pair));
       if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
       insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits);
@@ -495,12 +499,9 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
   }
 }
 
-EngineResult JapanesePhraseSegmentation::costedJapaneseMatches(const JapaneseCostTable& costs,
-                                                               const WordCandidateList& words,
-                                                               const char16_t* reading,
-                                                               uint64_t length,
-                                                               SegmentWord* matches,
-                                                               uint64_t* matchCount) {
+EngineResult JapanesePhraseSegmentation::costedJapaneseMatches(
+    const JapaneseCostTable& costs, const WordCandidateList& words, const char16_t* reading,
+    uint64_t length, SegmentWord* matches, uint64_t* matchCount) {
   *matchCount = 0;
   DictionaryManager* manager = services_.scoring.dictionaries;
   // Keeps the kMaxMatches cheapest words, cheapest first, at most kWordsPerClass of one pair of
@@ -592,9 +593,9 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
   if (prepared != kResultSuccess) return prepared;
 
   const auto context = static_cast<uint32_t>(services_.scoring.appCategory);
-  const JapaneseCostTable* costs =
-      dictionaryId == kJapanese && services_.bridge != nullptr ? services_.bridge->japaneseCosts()
-                                                               : nullptr;
+  const JapaneseCostTable* costs = dictionaryId == kJapanese && services_.bridge != nullptr
+                                       ? services_.bridge->japaneseCosts()
+                                       : nullptr;
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
       state_.japanesePhraseSlots, kJapanesePhraseSlotCount, n, kMaxWindow, reusable,
@@ -613,8 +614,8 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
           joinCostedPaths(*costs, services_.scoring.dictionaries, context, slot, *joined, matches,
                           count, textUnits, end == n);
         } else {
-          joinJapanesePaths(services_.scoring.dictionaries, context, slot, *joined, matches,
-                            count, textUnits, normaliser);
+          joinJapanesePaths(services_.scoring.dictionaries, context, slot, *joined, matches, count,
+                            textUnits, normaliser);
         }
         return kResultSuccess;
       },

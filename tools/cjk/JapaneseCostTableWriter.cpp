@@ -21,7 +21,8 @@ void put32(std::vector<uint8_t>* out, uint32_t value) {
 }
 
 uint16_t clamped(int32_t cost) {
-  return static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int32_t>(cost, INT16_MIN, INT16_MAX)));
+  return static_cast<uint16_t>(
+      static_cast<int16_t>(std::clamp<int32_t>(cost, INT16_MIN, INT16_MAX)));
 }
 
 // The commonest cost of each row, and the cells that differ from it.
@@ -57,7 +58,8 @@ CompressedRows compressRows(const ConnectionMatrix& matrix) {
 
 }  // namespace
 
-bool writeJapaneseCostTable(const ConnectionMatrix& matrix, const std::vector<JapaneseToken>& tokens,
+bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
+                            const std::vector<JapaneseToken>& tokens,
                             const std::map<std::u16string, uint32_t>& entryIndex,
                             uint32_t entryCount, std::vector<uint8_t>* out, std::string& error) {
   // {entry, reading key, left, right} -> cheapest cost.
@@ -69,9 +71,9 @@ bool writeJapaneseCostTable(const ConnectionMatrix& matrix, const std::vector<Ja
     }
     const auto found = entryIndex.find(token.surface);
     if (found == entryIndex.end() || found->second > entryCount) continue;
-    const auto key = std::make_tuple(
-        found->second, japaneseReadingKey(token.reading.data(), token.reading.size()), token.left,
-        token.right);
+    const auto key = std::make_tuple(found->second,
+                                     japaneseReadingKey(token.reading.data(), token.reading.size()),
+                                     token.left, token.right);
     const auto [at, added] = words.emplace(key, token.cost);
     if (!added) at->second = std::min(at->second, token.cost);
   }

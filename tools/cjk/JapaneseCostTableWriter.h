@@ -25,7 +25,8 @@ struct JapaneseToken {
 // entries in all). A token whose surface has no entry is left out; so is a token that repeats the
 // classes of a cheaper one of the same reading and surface. Costs are clamped to 16 bits. False
 // with a message when a token's class lies outside the matrix.
-bool writeJapaneseCostTable(const ConnectionMatrix& matrix, const std::vector<JapaneseToken>& tokens,
+bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
+                            const std::vector<JapaneseToken>& tokens,
                             const std::map<std::u16string, uint32_t>& entryIndex,
                             uint32_t entryCount, std::vector<uint8_t>* out, std::string& error);
 

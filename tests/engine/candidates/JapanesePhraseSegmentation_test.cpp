@@ -355,11 +355,10 @@ TEST_F(JapaneseWindowTest, CostedMatchesOfAWindow) {
     std::vector<Match> matches;
   };
   const Case cases[] = {
-      {"cheapest first",
+      {"cheapest first", {u"と", u"う", u"きょ", u"う"}, 0, {{u"当協", 2, 3}, {u"東京", 1, 1}}},
+      {"one word in each of its classes",
        {u"と", u"う", u"きょ", u"う"},
-       0,
-       {{u"当協", 2, 3}, {u"東京", 1, 1}}},
-      {"one word in each of its classes", {u"と", u"う", u"きょ", u"う"}, 2,
+       2,
        {{u"今日", 2, 2}, {u"今日", 3, 3}, {u"京", 3, 3}}},
       {"a reading whose words the costs lack", {u"と", u"う"}, 0, {}},
   };

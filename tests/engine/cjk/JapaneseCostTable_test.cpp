@@ -18,18 +18,18 @@ using cjktable::JapaneseToken;
 ConnectionMatrix smallMatrix() {
   ConnectionMatrix matrix;
   matrix.rights = matrix.lefts = 3;
-  matrix.costs = {0, 100, 900,  //
+  matrix.costs = {0,  100, 900,  //
                   50, 700, 200,  //
                   10, 300, 300};
   return matrix;
 }
 
-const std::map<std::u16string, uint32_t> kEntries = {{u"橋", 1}, {u"箸", 2}, {u"を", 3}, {u"端", 4}};
+const std::map<std::u16string, uint32_t> kEntries = {
+    {u"橋", 1}, {u"箸", 2}, {u"を", 3}, {u"端", 4}};
 
 std::vector<JapaneseToken> smallTokens() {
-  return {{u"はし", u"橋", 1, 1, 4516},  {u"はし", u"箸", 1, 1, 4714},
-          {u"を", u"を", 2, 2, 100},     {u"はし", u"橋", 1, 1, 5000},
-          {u"きょう", u"橋", 1, 1, 9000}, {u"はし", u"走", 1, 1, 10}};
+  return {{u"はし", u"橋", 1, 1, 4516}, {u"はし", u"箸", 1, 1, 4714},   {u"を", u"を", 2, 2, 100},
+          {u"はし", u"橋", 1, 1, 5000}, {u"きょう", u"橋", 1, 1, 9000}, {u"はし", u"走", 1, 1, 10}};
 }
 
 std::string image(const std::vector<JapaneseToken>& tokens) {

@@ -11,7 +11,9 @@
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
-//                           [--usage SKK] [--readings SHARES.tsv] [--depfile FILE] OUTPUT
+//                           [--usage SKK] [--readings SHARES.tsv]
+//                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin]
+//                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
 //       counted text that IPADIC lacks and the fixed texts of JapaneseDefaultData.h; the RJ set
@@ -31,7 +33,11 @@
 //       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
 //       usage gives first (markUsualSpellings), and the counts follow it. SHARES, the reading
 //       shares of unidic-readings, keep the readings general use hardly gives a spelling out of
-//       the KN set (rareReadings).
+//       the KN set (rareReadings). TOKENS and JOINS, the open dictionary's words with their
+//       classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to the
+//       KN set and their spellings to the dictionary; the KN set's word classes and costs and the
+//       class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
+//       where it is given, else from IPADIC's own costs and matrix.def.
 //
 //   cjk_table_tool unidic-readings LEX OUTPUT
 //       The share of each reading of each kanji spelling of UniDic's lexicon (LEX, unidic-mecab's
@@ -52,6 +58,7 @@
 // is written beside its final name and renamed into place. Exit status: 0 success,
 // 1 a bad input line, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -63,6 +70,7 @@
 #include "FileOutput.h"
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
+#include "cjk/JapaneseCostTableWriter.h"
 #include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/OpenDictionaryFiles.h"
@@ -70,6 +78,7 @@
 #include "cjk/UnidicReadings.h"
 #include "dictionary/DictionaryDescription.h"
 #include "dictionary/DictionaryWriter.h"
+#include "engine/cjk/JapaneseCostTable.h"
 
 namespace {
 
@@ -90,7 +99,8 @@ int usage() {
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--usage SKK]\n"
-      "                               [--readings SHARES.tsv] [--depfile FILE] OUTPUT\n"
+      "                               [--readings SHARES.tsv] [--open-tokens TOKENS.tsv "
+      "--open-connections JOINS.bin] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool unidic-readings LEX OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
@@ -135,11 +145,46 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
   return true;
 }
 
+// The open dictionary's words that cost this much or more are left out: most are names and rare
+// compounds, and the rest of the data set grows with them (jpnjp* 47 MB with all 1,154,406 tokens,
+// 28 MB with the 513,187 below 7000). Left out at 7000: the everyday sets unchanged (80.0 %,
+// 78.0 %), the help-page development set 91.0 % -> 90.8 %, the Debian Reference's 85.5 % ->
+// 84.6 %; language_memory_bench, ja-JP, resident after typing 46.8 -> 38.5 MB, peak 53.6 ->
+// 45.3 MB. At 7500, 41.8 MB and 48.6 MB.
+constexpr uint16_t kMostOpenWordCost = 7000;
+
+// The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
+// (OpenDictionaryFiles.h), less the dearest words; nothing when no token file is named. False with
+// a message when a file cannot be read or a token's text is no UTF-8.
+bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
+                   std::vector<cjktable::JapaneseToken>* tokens, cjktable::ConnectionMatrix* joins,
+                   std::string& error) {
+  if (tokensPath.empty()) return true;
+  std::vector<cjktable::OpenDictionaryToken> read;
+  if (!cjktable::readOpenDictionaryTokens(tokensPath, &read, error) ||
+      !cjktable::readOpenDictionaryConnections(joinsPath, joins, error)) {
+    return false;
+  }
+  tokens->reserve(read.size());
+  for (const auto& token : read) {
+    if (token.cost >= kMostOpenWordCost) continue;
+    const auto reading = cjktable::decodeUtf8(token.reading);
+    const auto surface = cjktable::decodeUtf8(token.surface);
+    if (!reading || !surface || reading->empty() || surface->empty()) {
+      error = tokensPath + ": a token that is no UTF-8 text";
+      return false;
+    }
+    tokens->push_back(
+        {cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId, token.cost});
+  }
+  return true;
+}
+
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""}, {"--counts", ""},      {"--words", ""},
-      {"--pairs", ""},  {"--pair-counts", ""}, {"--depfile", ""},
-      {"--common", ""}, {"--usage", ""},       {"--readings", ""}};
+      {"--ipadic", ""},      {"--counts", ""},      {"--words", ""},           {"--pairs", ""},
+      {"--pair-counts", ""}, {"--depfile", ""},     {"--common", ""},          {"--usage", ""},
+      {"--readings", ""},    {"--open-tokens", ""}, {"--open-connections", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -148,8 +193,9 @@ int makeJapanese(int argc, char** argv) {
   }
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
-    const bool optional =
-        name == "--depfile" || name == "--common" || name == "--usage" || name == "--readings";
+    const bool optional = name == "--depfile" || name == "--common" || name == "--usage" ||
+                          name == "--readings" || name == "--open-tokens" ||
+                          name == "--open-connections";
     if (value.empty() && !optional) return usage();
   }
   const std::string folder = argv[i];
@@ -162,6 +208,8 @@ int makeJapanese(int argc, char** argv) {
   std::map<std::u16string, std::vector<std::u16string>> candidates;
   cjktable::ConnectionMatrix matrix;
   cjktable::ReadingShares shares;
+  std::vector<cjktable::JapaneseToken> openTokens;
+  cjktable::ConnectionMatrix openJoins;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
@@ -171,7 +219,9 @@ int makeJapanese(int argc, char** argv) {
       (!options["--usage"].empty() &&
        !cjktable::readSkkCandidates(options["--usage"], &candidates, error)) ||
       (!options["--readings"].empty() &&
-       !cjktable::readReadingShares(options["--readings"], &shares, error))) {
+       !cjktable::readReadingShares(options["--readings"], &shares, error)) ||
+      !readOpenWords(options["--open-tokens"], options["--open-connections"], &openTokens,
+                     &openJoins, error)) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
@@ -188,6 +238,7 @@ int makeJapanese(int argc, char** argv) {
   std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
   for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});
   for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
+  for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
   std::map<std::u16string, uint32_t> wordCounts;
   for (const auto& [reading, surface] : readings) wordCounts[surface] = model.wordCount(surface);
   for (const auto& word : cjktable::fixedJapaneseWords()) {
@@ -232,6 +283,33 @@ int makeJapanese(int argc, char** argv) {
   }
   if (!pairTable.flush()) {
     std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--pair-counts"].c_str());
+    return 2;
+  }
+
+  // The words' classes and costs: the open dictionary's where it is given, else IPADIC's own.
+  const bool open = !openTokens.empty();
+  std::vector<cjktable::JapaneseToken> tokens;
+  if (!open) {
+    tokens.reserve(entries.size());
+    for (const auto& entry : entries) {
+      tokens.push_back({entry.reading, entry.surface, entry.leftId, entry.rightId, entry.cost});
+    }
+  }
+  // Each word's cost carries what its shipped count will take off it (JapaneseCostTable.h).
+  std::vector<cjktable::JapaneseToken>& costed = open ? openTokens : tokens;
+  for (auto& token : costed) {
+    const auto count = wordCounts.find(token.surface);
+    if (count != wordCounts.end()) {
+      token.cost += static_cast<int32_t>(
+          std::lround(kJapaneseCountCost * std::log1p(static_cast<double>(count->second))));
+    }
+  }
+  std::vector<uint8_t> costImage;
+  if (!cjktable::writeJapaneseCostTable(open ? openJoins : matrix, costed, index,
+                                        static_cast<uint32_t>(words.size()), &costImage, error) ||
+      !writeFileAside(folder + "/jpnjp_KN.cost", costImage)) {
+    std::fprintf(stderr, "cjk_table_tool: word costs: %s\n",
+                 error.empty() ? "cannot write the file" : error.c_str());
     return 2;
   }
 

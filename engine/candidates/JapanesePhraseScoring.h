@@ -25,3 +25,23 @@ inline constexpr double kSeenPairWeight = 0.8;
 // path word's distinct followers f, times (f + 1) / (f + 2): after a word the counts saw before few
 // different words (a rare noun), a frequent function word is no cheap guess.
 double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double normaliser);
+
+// Where the data set gives its words classes and costs (JapaneseCostTable), a path is scored by
+// its cost instead: the sum of its words' costs and of the joins between their classes, from the
+// start of the input and to its end. The context caches adjust it: a word the caches count n
+// times costs kJapaneseCountCost x ln(1 + n) less (the data set's costs carry the same for the
+// counts it ships, so only what the user adds moves a word), a pair of words they count p times
+// kPairCountCost x ln(1 + p) less. A path's score is exp(-cost / kPathCostScale), so that scores
+// multiply as costs add and a higher score is still the better path; the scale only keeps the
+// longest readings' scores far above the smallest double.
+inline constexpr double kPathCostScale = 2000.0;
+// The cost of a kana that no word reads: a path can always pass, but through any word sooner.
+inline constexpr int32_t kUnknownWordCost = 10000;
+// The pairs the project counts and the user commits. Everyday development set, first candidate
+// exact: 78.9 % without them, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
+inline constexpr double kPairCountCost = 100.0;
+// The most classes one word is tried in within a window.
+inline constexpr size_t kMostWordClasses = 8;
+
+// The factor a path's score takes for a step of the given cost.
+double pathCostFactor(double cost);

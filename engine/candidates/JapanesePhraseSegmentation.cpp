@@ -8,10 +8,16 @@
 // from the context caches' pair count over the earlier word's count and the phrase's own share of
 // the counts (joinFactor). Every slot, the last one included, is scored so.
 //
+// Where the data set gives its words classes and costs (JapaneseCostTable), a window gives the
+// cheapest words of its own reading in each of their classes, a path's score follows its cost
+// (JapanesePhraseScoring.h), and a slot keeps the best path of each last word and class, up to
+// kJapaneseSlotEntriesAllocated.
+//
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include "engine/candidates/JapanesePhraseSegmentation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,10 +29,12 @@
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/RankedSuggestion.h"
@@ -37,7 +45,12 @@
 namespace {
 
 constexpr uint64_t kMaxWindow = 10;
-constexpr uint64_t kMaxMatches = 5;
+// The phrases a window gives a path: five by the context counts; with word classes the cheapest
+// words of up to kMaxMatches classes (kWordsPerClass each), for a word's class decides what may
+// follow it as much as its cost.
+constexpr uint64_t kCountedMatches = 5;
+constexpr uint64_t kMaxMatches = kJapaneseWindowMatches;
+constexpr uint64_t kWordsPerClass = 2;
 constexpr uint64_t kMaxAdded = 3;
 constexpr uint64_t kFillerTextUnits = 11;
 constexpr uint64_t kPhraseTextLimit = 30;
@@ -63,6 +76,42 @@ void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match
   entry->firstWordId = match.firstWordId;
   entry->lastWordId = match.lastWordId;
   entry->previous = previous;
+  entry->rightClass = match.rightClass;
+  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
+  const uint64_t units = std::min<uint64_t>(
+      {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
+  std::copy_n(match.text, units, entry->text);
+}
+
+// Inserts a costed path: the slot keeps the best path of each last word and class (what follows
+// depends on nothing else), up to kJapaneseSlotEntriesAllocated paths, best first.
+void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
+                      JapaneseSlotEntry* previous, uint64_t textUnits) {
+  JapaneseSlotEntry* entries = slot->entries.japanese;
+  uint64_t count = std::min(slot->entryCount, kJapaneseSlotEntriesAllocated);
+  for (uint64_t e = 0; e < count; ++e) {
+    if (entries[e].rightClass != match.rightClass || entries[e].lastWordId != match.lastWordId)
+      continue;
+    if (entries[e].score >= score) return;
+    std::copy(entries + e + 1, entries + count, entries + e);
+    --count;
+    break;
+  }
+  uint64_t at = count;
+  while (at > 0 && entries[at - 1].score < score) --at;
+  if (at == kJapaneseSlotEntriesAllocated) {
+    slot->entryCount = count;
+    return;
+  }
+  const uint64_t last = std::min<uint64_t>(count, kJapaneseSlotEntriesAllocated - 1);
+  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
+  slot->entryCount = std::min<uint64_t>(count + 1, kJapaneseSlotEntriesAllocated);
+  JapaneseSlotEntry* entry = &entries[at];
+  entry->score = score;
+  entry->firstWordId = match.firstWordId;
+  entry->lastWordId = match.lastWordId;
+  entry->previous = previous;
+  entry->rightClass = match.rightClass;
   std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
@@ -74,15 +123,24 @@ void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match
 // continues, null when it holds no paths.
 EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t start,
                        uint64_t end, const SegmentWord* matches, uint64_t count, uint64_t textUnits,
-                       PhraseSlot** before) {
+                       const JapaneseCostTable* costs, bool last, PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
-  const EngineResult prepared =
-      prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1);
+  const EngineResult prepared = prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1,
+                                                   kJapaneseSlotEntriesAllocated);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
-    for (uint64_t m = 0; m < count; ++m)
-      insertJapanesePath(slot, matches[m].score, matches[m], nullptr, textUnits);
+    for (uint64_t m = 0; m < count; ++m) {
+      const SegmentWord& match = matches[m];
+      if (costs == nullptr) {
+        insertJapanesePath(slot, match.score, match, nullptr, textUnits);
+        continue;
+      }
+      double cost =
+          costs->joinCost(kJapaneseEdgeClass, match.leftClass) + static_cast<double>(match.cost);
+      if (last) cost += costs->joinCost(match.rightClass, kJapaneseEdgeClass);
+      insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits);
+    }
     return kResultSuccess;
   }
   if (slots[start - 1].entries.japanese != nullptr) *before = &slots[start - 1];
@@ -117,6 +175,8 @@ bool isConvertiblePhraseText(const char16_t* text) {
   if (katakana != 0 && katakana != length) return false;
   return digits != length;
 }
+
+double pathCostFactor(double cost) { return std::exp(-cost / kPathCostScale); }
 
 double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double normaliser) {
   if (normaliser <= 0.0) return 0.0;
@@ -174,18 +234,24 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
   WordCandidateList third;
   uint8_t phraseFlag = 0;
   EngineResult status = kResultNotFound;
+  const JapaneseCostTable* costs = nullptr;
   if (dictionaryId == kJapanese) {
     if (services_.bridge == nullptr) return kResultMissingObject;
+    costs = services_.bridge->japaneseCosts();
     EngineResult converted;
     if (!wideSymbolStart) {
+      // Costed words are those of the window's own reading: no prefix matches are asked for.
+      const uint8_t exactOnly = costs != nullptr ? 1 : 0;
       uint8_t longMatch = 0;
-      converted = services_.bridge->buildJapaneseCandidates(&window, &partial, &whole, &third,
-                                                            &phraseFlag, 1, 0, dictionaryId, 0,
-                                                            &longMatch, 1, 0, 1, 1, 1, 250);
+      converted = services_.bridge->buildJapaneseCandidates(
+          &window, &partial, &whole, &third, &phraseFlag, 1, 0, dictionaryId, exactOnly, &longMatch,
+          1, 0, exactOnly != 0 ? 0 : 1, 1, 1, exactOnly != 0 ? 0 : 250);
     } else {
       converted = services_.bridge->buildKanaReading(&window, 0, true);
     }
     if (converted != kResultSuccess && converted != kResultNotFound) return converted;
+    if (costs != nullptr && !wideSymbolStart)
+      return costedJapaneseMatches(*costs, whole, joined.text, joined.length, matches, matchCount);
   }
 
   if (whole.empty() &&
@@ -251,7 +317,7 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
   // the whole window and convert only the start of it, so such a candidate gives no match.
   const auto characterMatches = [&](WordCandidateList* table) -> EngineResult {
     for (const WordCandidate& c : *table) {
-      if (*matchCount == kMaxMatches) break;
+      if (*matchCount == kCountedMatches) break;
       if (c.unitCount > kMaxWindow) return kResultBadFileHeader;
       SegmentWord& match = matches[*matchCount];
       match.clear();
@@ -277,7 +343,7 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
   const auto phraseMatches = [&](WordCandidateList* table, uint64_t limit, bool partialTable,
                                  bool severalOnly) -> EngineResult {
     for (const WordCandidate& c : *table) {
-      if (*matchCount == kMaxMatches) break;
+      if (*matchCount == kCountedMatches) break;
       if (c.unitCount == 0 || c.unitCount > size || (severalOnly && c.unitCount < 2)) continue;
       EngineResult failure = kResultSuccess;
       if (joinComponents(c, limit, partialTable, &matches[*matchCount], &failure)) {
@@ -301,7 +367,7 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
     const EngineResult made = phraseMatches(table, kPhraseTextLimit, usePartial, true);
     if (made != kResultSuccess) return made;
   }
-  if (*matchCount < kMaxMatches) {
+  if (*matchCount < kCountedMatches) {
     if (size == 1) {
       WordCandidateList lists[2];
       lists[0] = std::move(whole);
@@ -310,11 +376,11 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
       if (result != kResultSuccess) return result;
       uint16_t ranked = 0;
       result = collectWindowCandidates(state_, steps_, lists, dictionaryId,
-                                       static_cast<uint16_t>(kMaxMatches), false, &ranked);
+                                       static_cast<uint16_t>(kCountedMatches), false, &ranked);
       if (result != kResultSuccess && !(lists[0].empty() && result == kResultNotInitialised)) {
         return result;
       }
-      for (uint16_t i = 0; i < ranked && *matchCount < kMaxMatches; ++i) {
+      for (uint16_t i = 0; i < ranked && *matchCount < kCountedMatches; ++i) {
         const RankedSuggestion* r = state_.conversionCandidates[i];
         char16_t text[kWordTextUnits] = {};
         uint8_t attribute = 0;
@@ -390,7 +456,7 @@ static uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uin
 static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, PhraseSlot* slot,
                               const PhraseSlot& before, const SegmentWord* matches, uint64_t count,
                               uint64_t textUnits, double normaliser) {
-  const uint64_t paths = std::min(before.entryCount, kPhraseSlotEntriesUsed);
+  const uint64_t paths = std::min(before.entryCount, kJapaneseSlotEntriesAllocated);
   for (uint64_t e = 0; e < paths; ++e) {
     JapaneseSlotEntry* path = &before.entries.japanese[e];
     const uint64_t pathCount = cachedWordCount(manager, path->lastWordId);
@@ -407,6 +473,102 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
       insertJapanesePath(slot, path->score * factor, match, path, textUnits);
     }
   }
+}
+
+// Joins each match to each path of the slot before by the cost of the step: the join of the
+// path's last class to the match's first, the match's own cost, less what the pair caches count of
+// the two words; at the end of the input, the join to its end as well.
+static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* manager,
+                            uint32_t context, PhraseSlot* slot, const PhraseSlot& before,
+                            const SegmentWord* matches, uint64_t count, uint64_t textUnits,
+                            bool last) {
+  const uint64_t paths = std::min(before.entryCount, kJapaneseSlotEntriesAllocated);
+  for (uint64_t e = 0; e < paths; ++e) {
+    JapaneseSlotEntry* path = &before.entries.japanese[e];
+    for (uint64_t m = 0; m < count; ++m) {
+      const SegmentWord& match = matches[m];
+      double cost =
+          costs.joinCost(path->rightClass, match.leftClass) + static_cast<double>(match.cost);
+      const uint64_t pair = kPairCountCost != 0.0 ? cachedPairCount(manager, path->lastWordId,
+                                                                    match.firstWordId, context)
+                                                  : 0;
+      cost -= kPairCountCost * std::log1p(static_cast<double>(pair));
+      if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
+      insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits);
+    }
+  }
+}
+
+EngineResult JapanesePhraseSegmentation::costedJapaneseMatches(
+    const JapaneseCostTable& costs, const WordCandidateList& words, const char16_t* reading,
+    uint64_t length, SegmentWord* matches, uint64_t* matchCount) {
+  *matchCount = 0;
+  DictionaryManager* manager = services_.scoring.dictionaries;
+  // Keeps the kMaxMatches cheapest words, cheapest first, at most kWordsPerClass of one pair of
+  // classes (a dearer word of the same classes only matters as another choice); a word of the
+  // same text and classes is kept once, at its lower cost.
+  const auto keep = [&](const char16_t* text, uint64_t units, WordId word,
+                        const JapaneseWordClass& classes) {
+    const auto cost =
+        static_cast<int32_t>(std::lround(classes.cost - wordCountCost(manager, word)));
+    uint64_t sameClasses = 0;
+    for (uint64_t k = 0; k < *matchCount; ++k) {
+      SegmentWord& earlier = matches[k];
+      if (earlier.leftClass != classes.left || earlier.rightClass != classes.right) continue;
+      if (std::char_traits<char16_t>::compare(earlier.text, text, units + 1) == 0) {
+        if (cost >= earlier.cost) return;
+        std::copy(matches + k + 1, matches + *matchCount, matches + k);
+        --*matchCount;
+        --k;
+        continue;
+      }
+      if (earlier.cost <= cost && ++sameClasses == kWordsPerClass) return;
+    }
+    uint64_t at = *matchCount;
+    while (at > 0 && matches[at - 1].cost > cost) --at;
+    if (at == kMaxMatches) return;
+    const uint64_t moved = std::min<uint64_t>(*matchCount, kMaxMatches - 1);
+    for (uint64_t k = moved; k > at; --k) matches[k] = matches[k - 1];
+    *matchCount = std::min<uint64_t>(*matchCount + 1, kMaxMatches);
+    SegmentWord& match = matches[at];
+    match.clear();
+    std::copy_n(text, units, match.text);
+    match.firstWordId = match.lastWordId = word;
+    match.leftClass = classes.left;
+    match.rightClass = classes.right;
+    match.cost = cost;
+    match.score = 1.0;
+    // A word pushed to a third place of its classes gives it up.
+    uint64_t seen = 0;
+    for (uint64_t k = 0; k < *matchCount; ++k) {
+      if (matches[k].leftClass != classes.left || matches[k].rightClass != classes.right) continue;
+      if (++seen > kWordsPerClass) {
+        std::copy(matches + k + 1, matches + *matchCount, matches + k);
+        --*matchCount;
+        break;
+      }
+    }
+  };
+  for (const WordCandidate& c : words) {
+    if (c.readingBacked != 0 || c.unitCount != 1) continue;
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    const WordId word = makeWordId(entry, kJapanese);
+    char16_t text[kWordTextUnits] = {};
+    uint8_t attribute = 0;
+    if (services_.words.getWordText(word, text, &attribute) != kResultSuccess) continue;
+    const uint64_t units = textLength(text, kWordTextUnits);
+    if (units == 0 || units >= std::size(matches[0].text) || !isConvertiblePhraseText(text))
+      continue;
+    // A word the table does not cost under this reading is no word of the data set's.
+    JapaneseWordClass classes[kMostWordClasses];
+    const size_t found = costs.wordClasses(entry, reading, length, classes, kMostWordClasses);
+    for (size_t i = 0; i < found; ++i) keep(text, units, word, classes[i]);
+  }
+  if (*matchCount == 0 && length == 1 && isConvertiblePhraseText(reading)) {
+    const char16_t kana[2] = {reading[0], 0};
+    keep(kana, 1, 0, {kJapaneseEdgeClass, kJapaneseEdgeClass, kUnknownWordCost});
+  }
+  return *matchCount != 0 ? kResultSuccess : kResultNotFound;
 }
 
 EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
@@ -431,6 +593,9 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
   if (prepared != kResultSuccess) return prepared;
 
   const auto context = static_cast<uint32_t>(services_.scoring.appCategory);
+  const JapaneseCostTable* costs = dictionaryId == kJapanese && services_.bridge != nullptr
+                                       ? services_.bridge->japaneseCosts()
+                                       : nullptr;
   uint64_t last = 0;
   const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
       state_.japanesePhraseSlots, kJapanesePhraseSlotCount, n, kMaxWindow, reusable,
@@ -442,11 +607,16 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
         const uint64_t textUnits = end == n ? kSlotEntryTextUnits : kFillerTextUnits;
         PhraseSlot* joined = nullptr;
         const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
-                                               matches, count, textUnits, &joined);
+                                               matches, count, textUnits, costs, end == n, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        joinJapanesePaths(services_.scoring.dictionaries, context,
-                          &state_.japanesePhraseSlots[end - 1], *joined, matches, count, textUnits,
-                          normaliser);
+        PhraseSlot* slot = &state_.japanesePhraseSlots[end - 1];
+        if (costs != nullptr) {
+          joinCostedPaths(*costs, services_.scoring.dictionaries, context, slot, *joined, matches,
+                          count, textUnits, end == n);
+        } else {
+          joinJapanesePaths(services_.scoring.dictionaries, context, slot, *joined, matches, count,
+                            textUnits, normaliser);
+        }
         return kResultSuccess;
       },
       &last);
@@ -465,7 +635,7 @@ EngineResult JapanesePhraseSegmentation::offerJapanesePaths(InputRecord* input, 
   const uint64_t n = positions;
   const PhraseSlot& end = state_.japanesePhraseSlots[n - 1];
   uint64_t added = 0;
-  for (uint64_t e = 0; e < end.entryCount && e < room && e < kPhraseSlotEntriesUsed &&
+  for (uint64_t e = 0; e < end.entryCount && e < room && e < kJapaneseSlotEntriesAllocated &&
                        added < kMaxAdded && end.entries.japanese != nullptr;
        ++e) {
     const JapaneseSlotEntry& entry = end.entries.japanese[e];

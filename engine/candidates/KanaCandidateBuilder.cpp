@@ -13,13 +13,16 @@
 
 #include "CharClass.h"
 #include "EngineStatus.h"
+#include "UnicodeText.h"
 #include "engine/candidates/CandidateText.h"
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/ConversionScoring.h"
+#include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/NaviWords.h"
@@ -504,6 +507,13 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   }
   const EngineResult ordered = orderKanaLists(r);
   if (ordered != kResultSuccess) return r.status = ordered;
+  const JapaneseCostTable* costs =
+      services_.bridge != nullptr ? services_.bridge->japaneseCosts() : nullptr;
+  if (costs != nullptr) {
+    orderJapaneseWordsByCost(&state.primary(), *costs, input.kanaReading,
+                             unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
+                             services_.scoring.dictionaries, r.dictionaryId);
+  }
   noteTopKanaCandidate(r);
 
   state.offerSegmentation =

@@ -17,6 +17,7 @@
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "engine/core/NaviWords.h"
 #include "input/Token.h"
@@ -97,6 +98,12 @@ void KanaCandidateBuilder::fillKanaPage(KanaBuildRequest& r) {
       (done & kAutoTextDone) == 0)
     addKanaAutoText(r);
 
+  // Ranked by the data set's word costs, the conversion of the whole reading phrase by phrase
+  // comes before the longer words the reading begins.
+  if (state_.conversion.primary().empty() && services_.bridge != nullptr &&
+      services_.bridge->japaneseCosts() != nullptr) {
+    addKanaSegmentation(r);
+  }
   if (deliverKanaLists(r) != kResultSuccess) return;
 
   if (services_.inputTypeOption != 0) {

@@ -50,14 +50,15 @@ EngineResult collectWindowCandidates(BuilderState& state, ConversionBuildSteps& 
 enum class PhraseSlotSet { kChinese, kJapanese };
 
 // Makes the slot's entry records (*entries, the language's member of the slot's entry union) on
-// first use, zeroed, and gives the slot the segment text and position.
+// first use, zeroed (`allocated` records), and gives the slot the segment text and position.
 template <typename Entry>
 EngineResult prepareSlotEntries(PhraseSlot* slot, Entry** entries, const SegmentArray& segments,
-                                uint64_t position) {
+                                uint64_t position,
+                                uint64_t allocated = kPhraseSlotEntriesAllocated) {
   if (*entries == nullptr) {
-    *entries = static_cast<Entry*>(engineMalloc(kPhraseSlotEntriesAllocated * sizeof(Entry)));
+    *entries = static_cast<Entry*>(engineMalloc(allocated * sizeof(Entry)));
     if (*entries == nullptr) return kResultOutOfMemory;
-    std::memset(static_cast<void*>(*entries), 0, kPhraseSlotEntriesAllocated * sizeof(Entry));
+    std::memset(static_cast<void*>(*entries), 0, allocated * sizeof(Entry));
   }
   const WideString& text = segments.segment[position].text;
   const uint64_t units = std::min<uint64_t>(text.length(), kPhraseSlotTextUnits - 1);

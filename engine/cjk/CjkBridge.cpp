@@ -453,6 +453,11 @@ EngineResult CjkBridge::japanesePhraseEntry(const char16_t* text, uint64_t lengt
   return kMissing;
 }
 
+const JapaneseCostTable* CjkBridge::japaneseCosts() const {
+  const JapaneseConverter* japanese = servingJapanese();
+  return japanese != nullptr && japanese->costs().loaded() ? &japanese->costs() : nullptr;
+}
+
 bool CjkBridge::arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const {
   if (servingChinese() == nullptr) return false;
   return containsUnit(reinterpret_cast<const char16_t*>(array), count, value);

@@ -29,6 +29,7 @@ class DictionaryBase;
 class DictionaryManager;
 class DictionarySetManager;
 class JapaneseConverter;
+class JapaneseCostTable;
 struct InputRecord;
 struct SegmentArray;
 
@@ -133,6 +134,9 @@ class CjkBridge final : public CjkBridgeInterface {
   // The Japanese converter's phrase entry under the text's own key: 1, 3 when the text is no key.
   EngineResult japanesePhraseEntry(const char16_t* text, uint64_t length,
                                    PhraseEntry<uint32_t>* out);
+  // The Japanese converter's word classes and costs; null when it is not the active converter or
+  // its data set has none.
+  const JapaneseCostTable* japaneseCosts() const;
   bool arrayContains(const uint16_t* array, uint64_t count, uint16_t value) const;  // missing: 0
   EngineResult isTwoLetterInitial(const char16_t* syllable, int32_t* flag);
   // The text (at most 255 units) cut at the first unit among its first n units: the cut position

@@ -28,6 +28,7 @@
 
 #include "CjkTypes.h"
 #include "ConversionWorkBuffer.h"
+#include "JapaneseCostTable.h"
 #include "NarrowString.h"
 #include "PhraseTableFile.h"
 #include "WideString.h"
@@ -213,6 +214,8 @@ class JapaneseConverter {
   const char* knTablePath() const { return knTablePath_; }
   const char* rjBasePath() const { return rjBasePath_; }
   const char* knBasePath() const { return knBasePath_; }
+  // The KN set's word classes and costs and the class joins; unloaded when the data set has none.
+  const JapaneseCostTable& costs() const { return costs_; }
   ConversionWorkBuffer& workBuffer(size_t i) { return workBuffers_[i]; }
 
  private:
@@ -266,6 +269,7 @@ class JapaneseConverter {
   uint8_t languageId_ = 0;
   char knBasePath_[kZOMPalPathCapacity] = {};
   char knTablePath_[kZOMPalPathCapacity] = {};
+  char knCostPath_[kZOMPalPathCapacity] = {};
   JapanesePhraseTable* knTables_ = nullptr;  // arrayTrieCount_ members; null: KN set not read
   JapanesePhraseTable knExtraTable_;
   JapanesePhraseTable* rjTables_ = nullptr;
@@ -290,6 +294,7 @@ class JapaneseConverter {
   // The table files, whose entries the tables read in place while they are loaded.
   MappedImage rjImage_;
   MappedImage knImage_;
+  JapaneseCostTable costs_;
   // The syllables phraseAttributes last answered, NUL-ended.
   uint8_t attributesAnswer_[kMaxTableCount + 1] = {};
   uint16_t arrayTrieCount_ = 0;    // trieCount_ when the arrays were made

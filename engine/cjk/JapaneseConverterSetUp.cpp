@@ -45,6 +45,7 @@ void JapaneseConverter::buildDataPaths() {
   phrasefile::joinPath(rjBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_RJ"});
   phrasefile::joinPath(knTablePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN.iv"});
   phrasefile::joinPath(knBasePath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN"});
+  phrasefile::joinPath(knCostPath_, {dataFolder_, "/", "Dictionaries", "/", "jpnjp", "_KN.cost"});
 }
 
 void JapaneseConverter::configureTableSet(uint16_t dataVersion) {
@@ -262,6 +263,12 @@ EngineResult JapaneseConverter::loadTables() {
   if (result == kResultSuccess && isJapaneseMode(inputMode_) && knTries_ != nullptr &&
       knImage_.map(knTablePath_) == kResultSuccess) {
     result = readTableFile(true, knImage_);
+    // Without a cost table the kana set is ranked by the context counts alone; a damaged one is
+    // refused with the set.
+    if (result == kResultSuccess) {
+      const EngineResult costs = costs_.map(knCostPath_);
+      if (costs != kResultSuccess && costs != kResultFileOpenFailed) result = costs;
+    }
   }
   if (result != kResultSuccess) {
     unloadTables();
@@ -289,6 +296,7 @@ EngineResult JapaneseConverter::unloadTables() {
   knExtraTable_.clear();
   rjImage_.release();
   knImage_.release();
+  costs_.release();
   delete[] usageCounts_;
   usageCounts_ = nullptr;
   arrayCountTables_ = 0;

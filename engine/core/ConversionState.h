@@ -20,6 +20,10 @@ inline constexpr uint64_t kChinesePhraseSlotCount = 20;
 inline constexpr uint64_t kJapanesePhraseSlotCount = 40;
 inline constexpr uint64_t kPhraseSlotEntriesAllocated = 6;
 inline constexpr uint64_t kPhraseSlotEntriesUsed = 5;
+// The Japanese slots hold more: scored by word classes, a path ending in each class has a future
+// of its own (the verb stem that only its ending follows), so a slot keeps the best path of each
+// last word and class, up to this many.
+inline constexpr uint64_t kJapaneseSlotEntriesAllocated = 16;
 inline constexpr size_t kPhraseSlotTextUnits = 50;
 inline constexpr uint64_t kSentenceLatticeColumns = 20;  // allocated at creation
 inline constexpr uint64_t kConversionCandidateCount = 5;
@@ -38,6 +42,7 @@ struct JapaneseSlotEntry {
   uint32_t lastWordId;
   JapaneseSlotEntry* previous;
   char16_t text[32];
+  uint16_t rightClass;  // the word class by which the path's last word joins the next
 };
 
 struct PhraseSlot {
@@ -79,6 +84,10 @@ struct SegmentWord {
   uint32_t lastWordId;
   uint64_t value;
   char16_t text[61];
+  // A Japanese word's classes and cost where the data set gives them (JapaneseCostTable).
+  uint16_t leftClass;
+  uint16_t rightClass;
+  int32_t cost;
 };
 
 // The conversion input fields; their meaning is the converters'. Init and reset set them as

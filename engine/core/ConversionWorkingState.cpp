@@ -35,7 +35,7 @@ void clearChineseSlot(PhraseSlot& slot) {
 
 void clearJapaneseSlot(PhraseSlot& slot) {
   if (slot.entries.japanese != nullptr) {
-    for (uint64_t e = 0; e < std::min(slot.entryCount, kPhraseSlotEntriesUsed); ++e) {
+    for (uint64_t e = 0; e < std::min(slot.entryCount, kJapaneseSlotEntriesAllocated); ++e) {
       JapaneseSlotEntry& entry = slot.entries.japanese[e];
       std::fill_n(entry.text, 11, u'\0');
       entry.score = 0.0;
@@ -90,6 +90,9 @@ void SegmentWord::clear() {
   lastWordId = 0;
   value = 0;
   std::fill(std::begin(text), std::end(text), u'\0');
+  leftClass = 0;
+  rightClass = 0;
+  cost = 0;
 }
 
 EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uint64_t* matching,

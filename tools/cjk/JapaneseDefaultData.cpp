@@ -304,6 +304,7 @@ void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>
     IpadicEntry entry{surface, reading, kCommonCompoundCost, 0, false, surface};
     if (like != nullptr) {
       entry.rightId = like->rightId;
+      entry.leftId = like->leftId;
       entry.generalNoun = like->generalNoun;
     }
     added.push_back(entry);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DefaultDataSession.h"
@@ -48,7 +50,9 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
   }
   // Matches the window that is the whole of a kana reading, a segment per kana as kana input makes
   // them, into the texts of its matches.
-  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts) {
+  // classes, when given, receives each match's word classes.
+  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts,
+                           std::vector<std::pair<uint16_t, uint16_t>>* classes = nullptr) {
     SegmentArray segments;
     for (char16_t kana : reading) {
       Segment& segment = segments.segment[segments.segmentCount];
@@ -56,7 +60,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
       segment.flag = 1;
       segments.index[segments.segmentCount++] = 1;
     }
-    SegmentWord matches[5];
+    SegmentWord matches[kJapaneseWindowMatches];
     uint8_t whole = 0;
     uint64_t count = 0;
     const EngineResult result =
@@ -65,7 +69,10 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
             .matchJapaneseWindow(&segments, 0, segments.segmentCount, matches, kLanguageJapanese,
                                  &whole, &count);
     texts->clear();
-    for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
+    for (uint64_t m = 0; m < count; ++m) {
+      texts->emplace_back(matches[m].text);
+      if (classes != nullptr) classes->emplace_back(matches[m].leftClass, matches[m].rightClass);
+    }
     return result;
   }
   std::vector<std::u16string> texts() const {
@@ -162,14 +169,18 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
   }
 }
 
-// A window's matches are distinct texts: the converter finds some words by more than one table,
-// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once).
+// A window's matches are distinct words: the converter finds some words by more than one table,
+// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once). One text comes
+// once in each of the classes the word costs give it.
 TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesAreDistinct) {
   for (const std::u16string reading : {u"みぎ", u"に", u"まがり", u"きょう"}) {
     SCOPED_TRACE(reading.size());
     std::vector<std::u16string> matches;
-    ASSERT_EQ(matchWindow(reading, &matches), kResultSuccess);
-    const std::set<std::u16string> seen(matches.begin(), matches.end());
+    std::vector<std::pair<uint16_t, uint16_t>> classes;
+    ASSERT_EQ(matchWindow(reading, &matches, &classes), kResultSuccess);
+    std::set<std::tuple<std::u16string, uint16_t, uint16_t>> seen;
+    for (size_t m = 0; m < matches.size(); ++m)
+      seen.emplace(matches[m], classes[m].first, classes[m].second);
     EXPECT_EQ(seen.size(), matches.size());
   }
 }

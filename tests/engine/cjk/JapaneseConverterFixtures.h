@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cjk/JapaneseCostTableWriter.h"
 #include "cjk/PhraseTableWriter.h"
 #include "engine/cjk/JapaneseConverter.h"
 #include "engine/dictionary/DictionaryFixtures.h"
@@ -105,6 +107,19 @@ class DataSet {
     }
     finish(writer, "jpnjp_KN");
     knEnds_ = writer.sectionEnds();
+  }
+
+  // The KN set's word classes and costs and the class joins (jpnjp_KN.cost).
+  void writeCosts(const cjktable::ConnectionMatrix& matrix,
+                  const std::vector<cjktable::JapaneseToken>& tokens) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(cjktable::writeJapaneseCostTable(
+        matrix, tokens, index_, static_cast<uint32_t>(image_.entries.size()), &bytes, error))
+        << error;
+    std::ofstream out(folder() / "Dictionaries" / "jpnjp_KN.cost", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
   }
 
   // Sets the converter up in the mode over this folder with the bound dictionary.

@@ -1,0 +1,60 @@
+#include "engine/candidates/JapaneseWordCosts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/cjk/JapaneseCostTable.h"
+#include "engine/dictionary/DictionaryManager.h"
+
+double wordCountCost(DictionaryManager* manager, WordId word) {
+  uint32_t count = 0;
+  if (kJapaneseCountCost == 0.0 || manager == nullptr || word == 0 ||
+      manager->getWordCount(word, &count) != kResultSuccess) {
+    return 0.0;
+  }
+  return kJapaneseCountCost * std::log1p(static_cast<double>(count));
+}
+
+void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
+                              const char16_t* reading, size_t length, DictionaryManager* manager,
+                              uint8_t dictionaryId) {
+  struct Costed {
+    size_t place;
+    double cost;
+  };
+  std::vector<Costed> costed;
+  for (size_t i = 0; i < list->count(); ++i) {
+    const WordCandidate& c = (*list)[i];
+    if (c.readingBacked != 0 || c.unitCount != 1) continue;
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    JapaneseWordClass classes[kMostWordClasses];
+    const size_t found = costs.wordClasses(entry, reading, length, classes, kMostWordClasses);
+    if (found == 0) continue;
+    double cheapest = 0.0;
+    for (size_t k = 0; k < found; ++k) {
+      const double alone =
+          static_cast<double>(costs.joinCost(kJapaneseEdgeClass, classes[k].left)) +
+          classes[k].cost + costs.joinCost(classes[k].right, kJapaneseEdgeClass);
+      if (k == 0 || alone < cheapest) cheapest = alone;
+    }
+    costed.push_back({i, cheapest - wordCountCost(manager, makeWordId(entry, dictionaryId))});
+  }
+  if (costed.size() < 2) return;
+  std::vector<WordCandidate> words;
+  words.reserve(costed.size());
+  for (const Costed& c : costed) words.push_back((*list)[c.place]);
+  std::vector<size_t> order(costed.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return costed[a].cost < costed[b].cost; });
+  for (size_t k = 0; k < costed.size(); ++k) {
+    WordCandidate& place = (*list)[costed[k].place];
+    const float score = place.score;
+    const float secondary = place.secondaryScore;
+    place = words[order[k]];
+    place.score = score;
+    place.secondaryScore = secondary;
+  }
+}

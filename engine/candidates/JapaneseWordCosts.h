@@ -1,0 +1,25 @@
+// The costs of Japanese words outside a path: a word read by the whole input, ranked among the
+// other words of the same reading by what it costs alone (its cost with the joins from the start
+// of the input and to its end), adjusted by the context caches' count of it as a path's words are
+// (JapanesePhraseScoring.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "WordId.h"
+#include "engine/dictionary/WordCandidate.h"
+
+class DictionaryManager;
+class JapaneseCostTable;
+
+// What the caches' count of a word takes off its cost.
+double wordCountCost(DictionaryManager* manager, WordId word);
+
+// Reorders the words of the list that the table costs under the reading, cheapest first, among
+// the places they hold; a user's word, a phrase of several words and a word the table lacks keep
+// their places. Every place keeps its score, so that the list still reads best first to whoever
+// merges another list into it by score.
+void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
+                              const char16_t* reading, size_t length, DictionaryManager* manager,
+                              uint8_t dictionaryId);

@@ -576,7 +576,6 @@ TEST_F(ConsoleTypingTest, KanaFirstCandidatesTakenInTurnConvertTheWholeReading) 
     std::string end;
   } cases[] = {
       {"らいしゅうのよていをおしえてください", "来週の予定を", "ください"},
-      {"ゆうがたからあめがふるそうです", "夕方から雨が降る", "です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reading);

@@ -57,6 +57,7 @@
 #include <numbers>
 #include <random>
 
+#include "trace/PlanePoint.h"
 #include "trace/TraceSynthesis.h"
 
 namespace tracesynthesis {
@@ -100,19 +101,6 @@ constexpr double kSampleJitter = 0.1;
 constexpr double kSampleLoss = 0.02;
 constexpr double kSensorNoise = 0.02;
 
-struct Vec {
-  double x;
-  double y;
-};
-
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
-Vec operator*(double f, Vec a) { return {f * a.x, f * a.y}; }
-double norm(Vec a) { return std::hypot(a.x, a.y); }
-Vec unit(Vec a) {
-  const double n = norm(a);
-  return n > 0 ? (1.0 / n) * a : Vec{1.0, 0.0};
-}
 
 double minimumJerk(double t) {
   t = std::clamp(t, 0.0, 1.0);
@@ -121,7 +109,7 @@ double minimumJerk(double t) {
 
 // One submovement: the displacement it adds, from its start over its duration.
 struct Stroke {
-  Vec displacement;
+  Point displacement;
   double start;
   double duration;
 };
@@ -130,10 +118,10 @@ class MotorFinger {
  public:
   MotorFinger(double spread, uint64_t seed) : random_(seed), spread_(spread * kKeyWidth) {}
 
-  Trace trace(const std::vector<Vec>& centres) {
-    std::vector<Vec> aims;
-    for (const Vec& centre : centres) {
-      aims.push_back(centre + Vec{gauss(spread_),
+  Trace trace(const std::vector<Point>& centres) {
+    std::vector<Point> aims;
+    for (const Point& centre : centres) {
+      aims.push_back(centre + Point{gauss(spread_),
                                   kTouchBelow * kKeyWidth + gauss(kVerticalScatter * spread_)});
     }
     land(aims.front());
@@ -157,7 +145,7 @@ class MotorFinger {
     return std::uniform_real_distribution<double>(least, most)(random_);
   }
 
-  void land(Vec at) {
+  void land(Point at) {
     start_ = at;
     settle_ = uniform(kSettleLeast, kSettleMost);
     wobble_ = uniform(kWobbleLeast, kWobbleMost) * kKeyWidth;
@@ -171,29 +159,29 @@ class MotorFinger {
   }
 
   // The turn at aim i: 0 straight on, 1 straight back.
-  static double turn(const std::vector<Vec>& aims, size_t i) {
-    const Vec in = aims[i] - aims[i - 1], out = aims[i + 1] - aims[i];
-    const double n = norm(in) * norm(out);
+  static double turn(const std::vector<Point>& aims, size_t i) {
+    const Point in = aims[i] - aims[i - 1], out = aims[i + 1] - aims[i];
+    const double n = length(in) * length(out);
     const double cosine = n > 0 ? (in.x * out.x + in.y * out.y) / n : 1.0;
     return (1.0 - cosine) / 2.0;
   }
 
-  void move(const std::vector<Vec>& aims) {
+  void move(const std::vector<Point>& aims) {
     tempo_ = uniform(kTempoLeast, kTempoMost);
     double start = settle_;
     for (size_t i = 1; i < aims.size(); ++i) {
-      const Vec way = aims[i] - aims[i - 1];
-      const double amplitude = norm(way);
+      const Point way = aims[i] - aims[i - 1];
+      const double amplitude = length(way);
       const double sharpness = i + 1 < aims.size() ? turn(aims, i) : 0.0;
       const bool stops = sharpness >= kStopTurn;
-      Vec target = aims[i];
+      Point target = aims[i];
       if (stops && uniform(0.0, 1.0) < kOvershootChance) {
         const double past =
             std::clamp(amplitude * uniform(kOvershootLeast, kOvershootMost),
                        kOvershootShortest * kKeyWidth, kOvershootLongest * kKeyWidth);
         target = aims[i] + past * unit(way);
       }
-      const double d = duration(norm(target - aims[i - 1]));
+      const double d = duration(length(target - aims[i - 1]));
       strokes_.push_back({target - aims[i - 1], start, d});
       if (i + 1 == aims.size()) break;
       if (!stops) {
@@ -203,7 +191,7 @@ class MotorFinger {
       }
       start += d + uniform(kDwellLeast, kDwellMost);
       if (target.x != aims[i].x || target.y != aims[i].y) {
-        const double back = duration(norm(target - aims[i]));
+        const double back = duration(length(target - aims[i]));
         strokes_.push_back({aims[i] - target, start, back});
         start += kCorrectionBlend * back;
       }
@@ -213,9 +201,9 @@ class MotorFinger {
   // When the finger lifts: in the last stroke, short of its end while it still moves.
   double liftTime() {
     const Stroke& last = strokes_.back();
-    const double length = norm(last.displacement);
+    const double reach = length(last.displacement);
     const double shortBy = uniform(kLiftShortLeast, kLiftShortMost) * kKeyWidth;
-    const double done = length > 0 ? std::max(kLiftDoneLeast, 1.0 - shortBy / length) : 1.0;
+    const double done = reach > 0 ? std::max(kLiftDoneLeast, 1.0 - shortBy / reach) : 1.0;
     double low = 0.0, high = 1.0;
     for (int step = 0; step < 40; ++step) {
       const double middle = (low + high) / 2.0;
@@ -224,9 +212,9 @@ class MotorFinger {
     return last.start + high * last.duration;
   }
 
-  Vec at(double t) const {
+  Point at(double t) const {
     const double fade = std::exp(-t / kWobbleDecay);
-    Vec p = start_ + (wobble_ * fade * std::cos(2.0 * std::numbers::pi * kWobbleHz * t / 1000.0)) *
+    Point p = start_ + (wobble_ * fade * std::cos(2.0 * std::numbers::pi * kWobbleHz * t / 1000.0)) *
                          wobbleWay_;
     for (const Stroke& s : strokes_) {
       p = p + minimumJerk((t - s.start) / s.duration) * s.displacement;
@@ -238,7 +226,7 @@ class MotorFinger {
     const double interval = 1000.0 / uniform(kRateLeast, kRateMost);
     Trace trace;
     const auto add = [&](double t) {
-      const Vec p = at(t);
+      const Point p = at(t);
       trace.x.push_back(static_cast<float>(std::round(p.x + gauss(kSensorNoise * kKeyWidth))));
       trace.y.push_back(static_cast<float>(std::round(p.y + gauss(kSensorNoise * kKeyWidth))));
     };
@@ -255,10 +243,10 @@ class MotorFinger {
   std::mt19937_64 random_;
   double spread_;  // in keyboard units
   double tempo_ = 1.0;
-  Vec start_{0, 0};
+  Point start_{0, 0};
   double settle_ = 0;
   double wobble_ = 0;
-  Vec wobbleWay_{1, 0};
+  Point wobbleWay_{1, 0};
   std::vector<Stroke> strokes_;
 };
 
@@ -266,7 +254,7 @@ class MotorFinger {
 
 Trace synthesiseMoving(const KeyboardGeometry& geometry, const std::u16string& word, double spread,
                        uint64_t seed) {
-  std::vector<Vec> centres;
+  std::vector<Point> centres;
   for (const KeyCentre& c : keyCentres(geometry, word)) centres.push_back({c.x, c.y});
   if (centres.empty()) return {};
   return MotorFinger(spread, seed).trace(centres);

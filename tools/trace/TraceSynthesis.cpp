@@ -8,6 +8,7 @@
 #include <random>
 
 #include "UnicodeCase.h"
+#include "trace/PlanePoint.h"
 
 namespace tracesynthesis {
 
@@ -81,19 +82,6 @@ std::vector<KeyCentre> keyCentres(const KeyboardGeometry& geometry, const std::u
 
 namespace {
 
-struct Point {
-  double x;
-  double y;
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double f, Point a) { return {f * a.x, f * a.y}; }
-double length(Point a) { return std::hypot(a.x, a.y); }
-Point unit(Point a) {
-  const double n = length(a);
-  return n > 0 ? (1.0 / n) * a : Point{1.0, 0.0};
-}
 double cosine(Point a, Point b) {
   const double n = length(a) * length(b);
   return n > 0 ? (a.x * b.x + a.y * b.y) / n : 1.0;

@@ -252,6 +252,16 @@ class JapaneseWindowTest : public ConversionCore {
   WordId word(const std::u16string& text) const {
     return makeWordId(japanese_.data.indexOf(text), kJapanese);
   }
+  // The typed segments of a window, each a kana segment.
+  static bool fillSegments(const std::vector<std::u16string>& texts, SegmentArray* segments) {
+    for (const std::u16string& text : texts) {
+      Segment& segment = segments->segment[segments->segmentCount];
+      if (!segment.text.assign(text.data(), text.size())) return false;
+      segment.flag = 1;
+      segments->index[segments->segmentCount++] = text.size();
+    }
+    return true;
+  }
 
   const uint8_t ids_[1] = {kJapanese};
   JapaneseInput japanese_;
@@ -306,12 +316,7 @@ TEST_F(JapaneseWindowTest, MatchesOfAWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SegmentArray segments;
-    for (const std::u16string& text : c.segments) {
-      Segment& segment = segments.segment[segments.segmentCount];
-      ASSERT_TRUE(segment.text.assign(text.data(), text.size()));
-      segment.flag = 1;
-      segments.index[segments.segmentCount++] = text.size();
-    }
+    ASSERT_TRUE(fillSegments(c.segments, &segments));
     SegmentWord matches[kJapaneseWindowMatches];
     uint8_t whole = 0;
     uint64_t count = 99;
@@ -365,12 +370,7 @@ TEST_F(JapaneseWindowTest, CostedMatchesOfAWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SegmentArray segments;
-    for (const std::u16string& text : c.segments) {
-      Segment& segment = segments.segment[segments.segmentCount];
-      ASSERT_TRUE(segment.text.assign(text.data(), text.size()));
-      segment.flag = 1;
-      segments.index[segments.segmentCount++] = text.size();
-    }
+    ASSERT_TRUE(fillSegments(c.segments, &segments));
     SegmentWord matches[kJapaneseWindowMatches];
     uint8_t whole = 0;
     uint64_t count = 99;

@@ -174,6 +174,11 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
       error = tokensPath + ": a token that is no UTF-8 text";
       return false;
     }
+    // A spelling of ASCII alone (The, the, CD) is a word of the Latin-script dictionaries: in the
+    // Japanese one as well, a lookup of it across the languages in use would find it twice.
+    if (std::all_of(surface->begin(), surface->end(), [](char16_t unit) { return unit < 0x80; })) {
+      continue;
+    }
     tokens->push_back(
         {cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId, token.cost});
   }

@@ -13,8 +13,9 @@
 //   u32 rowStart[R + 1]               the joins of right class r: [rowStart[r], rowStart[r + 1])
 //   joins: {u16 left, i16 cost}[J]    ascending by left within a row; any other left costs the
 //                                     row's default
-//   u32 wordStart[N + 2]              the classes of dictionary entry e: [wordStart[e],
-//   wordStart[e+1]) words: {u16 readingKey, u16 left, u16 right, i16 cost}[W]
+//   u32 wordStart[N + 2]              the classes of dictionary entry e:
+//                                     [wordStart[e], wordStart[e + 1])
+//   words: {u16 readingKey, u16 left, u16 right, i16 cost}[W]
 // readingKey is japaneseReadingKey of the reading the word is read by under that class: one
 // spelling has several readings (行った read いった, おこなった), one reading several classes.
 //

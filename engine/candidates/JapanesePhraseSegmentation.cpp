@@ -47,10 +47,12 @@ namespace {
 constexpr uint64_t kMaxWindow = 10;
 // The phrases a window gives a path: five by the context counts; with word classes the cheapest
 // words of up to kMaxMatches classes (kWordsPerClass each), for a word's class decides what may
-// follow it as much as its cost.
+// follow it as much as its cost. Three words of a class rather than two let the counts choose a
+// homophone the costs rank third (help-page development set 93.3 % -> 94.2 %, everyday 83.4 % ->
+// 82.3 %, Debian Reference 85.5 % -> 85.7 %, with kCountChanceCost at 200).
 constexpr uint64_t kCountedMatches = 5;
 constexpr uint64_t kMaxMatches = kJapaneseWindowMatches;
-constexpr uint64_t kWordsPerClass = 2;
+constexpr uint64_t kWordsPerClass = 3;
 constexpr uint64_t kMaxAdded = 3;
 constexpr uint64_t kFillerTextUnits = 11;
 constexpr uint64_t kPhraseTextLimit = 30;
@@ -66,6 +68,33 @@ constexpr uint16_t kPairKind = 2;
 
 uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
+}
+
+// The word count of the caches; a missing count reads as 0.
+uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
+  uint32_t count = 0;
+  if (manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) return 0;
+  return count;
+}
+
+uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next,
+                                uint32_t context) {
+  uint16_t count = 0;
+  if (manager == nullptr ||
+      manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
+// The number of distinct words the pair caches hold after the word; none reads as 0.
+uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context) {
+  uint32_t count = 0;
+  if (manager == nullptr ||
+      manager->countFollowersInContext(word, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
 }
 
 // Inserts the entry among the slot's entries; the text keeps at most textUnits units.
@@ -123,7 +152,8 @@ void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
 // continues, null when it holds no paths.
 EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t start,
                        uint64_t end, const SegmentWord* matches, uint64_t count, uint64_t textUnits,
-                       const JapaneseCostTable* costs, bool last, PhraseSlot** before) {
+                       const JapaneseCostTable* costs, bool last, DictionaryManager* manager,
+                       double normaliser, PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
   const EngineResult prepared = prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1,
@@ -139,6 +169,11 @@ EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t
       double cost =
           costs->joinCost(kJapaneseEdgeClass, match.leftClass) + static_cast<double>(match.cost);
       if (last) cost += costs->joinCost(match.rightClass, kJapaneseEdgeClass);
+      if (normaliser > 0.0) {
+        cost += countChanceCost(
+            static_cast<double>(cachedWordCount(manager, match.firstWordId)) / normaliser,
+            normaliser);
+      }
       insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits);
     }
     return kResultSuccess;
@@ -177,6 +212,11 @@ bool isConvertiblePhraseText(const char16_t* text) {
 }
 
 double pathCostFactor(double cost) { return std::exp(-cost / kPathCostScale); }
+
+double countChanceCost(double chance, double normaliser) {
+  if (normaliser <= 0.0) return 0.0;
+  return -kCountChanceCost * std::log(std::max(chance, kLeastCountChance));
+}
 
 double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double normaliser) {
   if (normaliser <= 0.0) return 0.0;
@@ -424,33 +464,6 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
   return status;
 }
 
-// The word count of the caches; a missing count reads as 0.
-static uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
-  uint32_t count = 0;
-  if (manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) return 0;
-  return count;
-}
-
-static uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next,
-                                uint32_t context) {
-  uint16_t count = 0;
-  if (manager == nullptr ||
-      manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
-    return 0;
-  }
-  return count;
-}
-
-// The number of distinct words the pair caches hold after the word; none reads as 0.
-static uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context) {
-  uint32_t count = 0;
-  if (manager == nullptr ||
-      manager->countFollowersInContext(word, context, kPairKind, &count) != kResultSuccess) {
-    return 0;
-  }
-  return count;
-}
-
 // Joins each match to each path of the slot before, into the slot: the path's score times the
 // match's chance after it.
 static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, PhraseSlot* slot,
@@ -477,22 +490,27 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
 
 // Joins each match to each path of the slot before by the cost of the step: the join of the
 // path's last class to the match's first, the match's own cost, less what the pair caches count of
-// the two words; at the end of the input, the join to its end as well.
+// the two words, and the counted chance of the match after the path as a cost; at the end of the
+// input, the join to its end as well.
 static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* manager,
                             uint32_t context, PhraseSlot* slot, const PhraseSlot& before,
                             const SegmentWord* matches, uint64_t count, uint64_t textUnits,
-                            bool last) {
+                            bool last, double normaliser) {
   const uint64_t paths = std::min(before.entryCount, kJapaneseSlotEntriesAllocated);
   for (uint64_t e = 0; e < paths; ++e) {
     JapaneseSlotEntry* path = &before.entries.japanese[e];
+    JoinCounts counts;
+    counts.pathCount = cachedWordCount(manager, path->lastWordId);
+    counts.pathFollowers = cachedFollowerCount(manager, path->lastWordId, context);
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
       double cost =
           costs.joinCost(path->rightClass, match.leftClass) + static_cast<double>(match.cost);
-      const uint64_t pair = kPairCountCost != 0.0 ? cachedPairCount(manager, path->lastWordId,
-                                                                    match.firstWordId, context)
-                                                  : 0;
-      cost -= kPairCountCost * std::log1p(static_cast<double>(pair));
+      counts.matchCount = cachedWordCount(manager, match.firstWordId);
+      counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
+      cost -= kPairCountCost * std::log1p(static_cast<double>(counts.pairCount));
+      cost += countChanceCost(
+          joinFactor(static_cast<double>(counts.matchCount), true, counts, normaliser), normaliser);
       if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
       insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits);
     }
@@ -538,7 +556,7 @@ EngineResult JapanesePhraseSegmentation::costedJapaneseMatches(
     match.rightClass = classes.right;
     match.cost = cost;
     match.score = 1.0;
-    // A word pushed to a third place of its classes gives it up.
+    // A word pushed beyond kWordsPerClass places of its classes gives it up.
     uint64_t seen = 0;
     for (uint64_t k = 0; k < *matchCount; ++k) {
       if (matches[k].leftClass != classes.left || matches[k].rightClass != classes.right) continue;
@@ -606,13 +624,14 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
         // The slots before the last keep only the start of a phrase's text.
         const uint64_t textUnits = end == n ? kSlotEntryTextUnits : kFillerTextUnits;
         PhraseSlot* joined = nullptr;
-        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
-                                               matches, count, textUnits, costs, end == n, &joined);
+        const EngineResult started =
+            startJoin(state_.japanesePhraseSlots, *segments, i, end, matches, count, textUnits,
+                      costs, end == n, services_.scoring.dictionaries, normaliser, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
         PhraseSlot* slot = &state_.japanesePhraseSlots[end - 1];
         if (costs != nullptr) {
           joinCostedPaths(*costs, services_.scoring.dictionaries, context, slot, *joined, matches,
-                          count, textUnits, end == n);
+                          count, textUnits, end == n, normaliser);
         } else {
           joinJapanesePaths(services_.scoring.dictionaries, context, slot, *joined, matches, count,
                             textUnits, normaliser);

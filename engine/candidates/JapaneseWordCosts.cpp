@@ -17,7 +17,7 @@ double wordCountCost(DictionaryManager* manager, WordId word) {
   return kJapaneseCountCost * std::log1p(static_cast<double>(count));
 }
 
-void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
+bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
                               const char16_t* reading, size_t length, DictionaryManager* manager,
                               uint8_t dictionaryId) {
   struct Costed {
@@ -41,7 +41,8 @@ void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& 
     }
     costed.push_back({i, cheapest - wordCountCost(manager, makeWordId(entry, dictionaryId))});
   }
-  if (costed.size() < 2) return;
+  const bool firstCosted = list->empty() || (!costed.empty() && costed[0].place == 0);
+  if (costed.size() < 2) return firstCosted;
   std::vector<WordCandidate> words;
   words.reserve(costed.size());
   for (const Costed& c : costed) words.push_back((*list)[c.place]);
@@ -57,4 +58,5 @@ void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& 
     place.score = score;
     place.secondaryScore = secondary;
   }
+  return firstCosted;
 }

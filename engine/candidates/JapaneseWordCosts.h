@@ -19,7 +19,8 @@ double wordCountCost(DictionaryManager* manager, WordId word);
 // Reorders the words of the list that the table costs under the reading, cheapest first, among
 // the places they hold; a user's word, a phrase of several words and a word the table lacks keep
 // their places. Every place keeps its score, so that the list still reads best first to whoever
-// merges another list into it by score.
-void orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
+// merges another list into it by score. True when the list's first place then holds a word the
+// table costs (or the list is empty): the costed paths through the reading may go before it.
+bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
                               const char16_t* reading, size_t length, DictionaryManager* manager,
                               uint8_t dictionaryId);

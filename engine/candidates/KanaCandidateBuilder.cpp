@@ -509,17 +509,22 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   if (ordered != kResultSuccess) return r.status = ordered;
   const JapaneseCostTable* costs =
       services_.bridge != nullptr ? services_.bridge->japaneseCosts() : nullptr;
+  // With word costs the costed paths through the reading, whose one-word paths are the
+  // whole-reading words themselves, go before those words unless a word the table does not cost
+  // (a user's) leads them.
+  bool pathsFirst = state.primary().empty();
   if (costs != nullptr) {
-    orderJapaneseWordsByCost(&state.primary(), *costs, input.kanaReading,
-                             unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
-                             services_.scoring.dictionaries, r.dictionaryId);
+    pathsFirst = orderJapaneseWordsByCost(
+        &state.primary(), *costs, input.kanaReading,
+        unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
+        services_.scoring.dictionaries, r.dictionaryId);
   }
   noteTopKanaCandidate(r);
 
   state.offerSegmentation =
       r.tooManySegments || segments.segmentCount > kMostSegmentsForSegmentation
           ? 0
-          : static_cast<uint8_t>(state.offerSegmentation != 0 && state.primary().empty() ? 1 : 0);
+          : static_cast<uint8_t>(state.offerSegmentation != 0 && pathsFirst ? 1 : 0);
   state.conversionExhausted = 0;
   if (!state.conversionInput.assign(input.keyBuffer, reading) ||
       !state.conversionInputAlt.assign(input.keyBuffer, reading))

@@ -99,9 +99,8 @@ void KanaCandidateBuilder::fillKanaPage(KanaBuildRequest& r) {
     addKanaAutoText(r);
 
   // Ranked by the data set's word costs, the conversion of the whole reading phrase by phrase
-  // comes before the longer words the reading begins.
-  if (state_.conversion.primary().empty() && services_.bridge != nullptr &&
-      services_.bridge->japaneseCosts() != nullptr) {
+  // comes before the whole-reading words and the longer words the reading begins.
+  if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr) {
     addKanaSegmentation(r);
   }
   if (deliverKanaLists(r) != kResultSuccess) return;

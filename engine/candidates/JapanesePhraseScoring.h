@@ -45,9 +45,9 @@ inline constexpr double kPairCountCost = 100.0;
 // a costed path as a cost of its own, kCountChanceCost x -ln(chance): the word costs know the
 // classes and general usage, the counts the help text's words and the pairs it and the user join.
 // First candidate exact, everyday / help-page / Debian Reference development sets: 80.0 / 91.3 /
-// 84.7 % without it, 81.1 / 92.1 / 84.9 % at 35, 80.8 / 92.4 / 85.0 % at 45, 81.5 / 95.1 / 85.6 % at
-// 300; from 45 on the help text's spellings win rows of the kana quality table back from the costs
-// (あとで, 切り, 風邪 read where 後で, 霧, 風 are meant).
+// 84.7 % without it, 81.1 / 92.1 / 84.9 % at 35, 80.8 / 92.4 / 85.0 % at 45, 81.5 / 95.1 / 85.6 %
+// at 300; from 45 on the help text's spellings win rows of the kana quality table back from the
+// costs (あとで, 切り, 風邪 read where 後で, 霧, 風 are meant).
 inline constexpr double kCountChanceCost = 35.0;
 // The least counted chance a step is given: a word the caches never counted (most of the open
 // dictionary's rarer words) passes only where nothing counted reads its kana (at half a count

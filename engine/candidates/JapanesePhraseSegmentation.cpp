@@ -77,8 +77,7 @@ uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
   return count;
 }
 
-uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next,
-                                uint32_t context) {
+uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, uint32_t context) {
   uint16_t count = 0;
   if (manager == nullptr ||
       manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {

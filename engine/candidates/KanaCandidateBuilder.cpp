@@ -46,6 +46,12 @@ constexpr uint16_t kMinConversionTarget = 2;
 constexpr uint64_t kMostPlainSegments = 5;
 constexpr uint64_t kMostSegmentsForSingleCheck = 3;
 constexpr uint64_t kMostSegmentsForSegmentation = 29;
+// The shortest reading whose costed paths go before its whole-reading words: a shorter one is
+// mostly one word. From any length, the everyday development set gives 81.1 % rather than 80.8 %
+// (また明日 over the expression またあした) and the help-page set 92.1 % rather than 92.0 %, but
+// the service holds 41.2 MB rather than 38.7 MB after the memory bench's three readings of seven
+// and eight kana.
+constexpr uint64_t kLeastSegmentsForPaths = 8;
 constexpr uint32_t kUserWordsDone = 0x01;
 constexpr uint32_t kKeyedPassDone = 0x20;
 constexpr char16_t kApostrophe = u'\'';
@@ -509,15 +515,16 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   if (ordered != kResultSuccess) return r.status = ordered;
   const JapaneseCostTable* costs =
       services_.bridge != nullptr ? services_.bridge->japaneseCosts() : nullptr;
-  // With word costs the costed paths through the reading, whose one-word paths are the
+  // With word costs the costed paths through a long reading, whose one-word paths are the
   // whole-reading words themselves, go before those words unless a word the table does not cost
   // (a user's) leads them.
   bool pathsFirst = state.primary().empty();
   if (costs != nullptr) {
-    pathsFirst = orderJapaneseWordsByCost(
-        &state.primary(), *costs, input.kanaReading,
-        unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
-        services_.scoring.dictionaries, r.dictionaryId);
+    const bool costedFirst =
+        orderJapaneseWordsByCost(&state.primary(), *costs, input.kanaReading,
+                                 unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
+                                 services_.scoring.dictionaries, r.dictionaryId);
+    pathsFirst = pathsFirst || (costedFirst && segments.segmentCount >= kLeastSegmentsForPaths);
   }
   noteTopKanaCandidate(r);
 

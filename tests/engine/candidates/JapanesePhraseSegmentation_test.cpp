@@ -1,6 +1,6 @@
 // Japanese phrase segmentation: the phrase text filter, the join scoring (seen, unseen and clamped
-// pair counts, phrases of several words, counts beyond 32 bits), the offer of the best paths of
-// the last slot, and the matches of a window over a small Japanese set.
+// pair counts, phrases of several words, counts beyond 32 bits, the counted chances as costs), the
+// offer of the best paths of the last slot, and the matches of a window over a small Japanese set.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +110,21 @@ TEST(JapanesePhraseScoringTest, ARareWordBeforeAFrequentWordLosesToLikelyJoins) 
   EXPECT_LT(split, chain);
   // After a word seen before many others, the unseen join keeps nearly its whole share.
   EXPECT_GT(16 * joinFactor(20000, true, {16, 20000, 0, 300}, normaliser), chain);
+}
+
+TEST(JapanesePhraseScoringTest, CountedChancesAsCosts) {
+  const double normaliser = 1000;
+  EXPECT_EQ(countChanceCost(1.0, normaliser), 0.0) << "a certain step";
+  EXPECT_NEAR(countChanceCost(0.25, normaliser) - countChanceCost(0.5, normaliser),
+              kCountChanceCost * std::log(2.0), 1e-9)
+      << "half the chance";
+  // A word the caches never counted costs as the least chance, finite, and a seen pair after
+  // the path's word makes a step cheaper than the word's share alone.
+  EXPECT_EQ(countChanceCost(0.0, normaliser), countChanceCost(kLeastCountChance, normaliser));
+  EXPECT_TRUE(std::isfinite(countChanceCost(0.0, normaliser)));
+  EXPECT_LT(countChanceCost(joinFactor(50, true, {4, 50, 2}, normaliser), normaliser),
+            countChanceCost(joinFactor(50, true, {4, 50, 0}, normaliser), normaliser));
+  EXPECT_EQ(countChanceCost(0.5, 0.0), 0.0) << "no normaliser";
 }
 
 class JapaneseSegmentationTest : public ConversionCore {

@@ -44,14 +44,16 @@ inline constexpr double kPairCountCost = 100.0;
 // word, the word's own share of the counts; at the start of the input the word's share alone) joins
 // a costed path as a cost of its own, kCountChanceCost x -ln(chance): the word costs know the
 // classes and general usage, the counts the help text's words and the pairs it and the user join.
-// First candidate exact, everyday / help-page / Debian Reference development sets: 80.0 / 91.3 /
-// 84.7 % without it, 81.1 / 92.1 / 84.9 % at 35, 80.8 / 92.4 / 85.0 % at 45, 81.5 / 95.1 / 85.6 %
-// at 300; from 45 on the help text's spellings win rows of the kana quality table back from the
-// costs (あとで, 切り, 風邪 read where 後で, 霧, 風 are meant).
+// First candidate exact, everyday / help-page / Debian Reference development sets (the costed
+// paths first at any length): 80.0 / 91.3 / 84.7 % without it, 81.1 / 92.1 / 84.9 % at 35, 80.8 /
+// 92.4 / 85.0 % at 45, 81.5 / 95.1 / 85.6 % at 300; from 45 on the help text's spellings win rows
+// of the kana quality table back from the costs (あとで, 切り, 風邪 read where 後で, 霧, 風 are
+// meant).
 inline constexpr double kCountChanceCost = 35.0;
 // The least counted chance a step is given: a word the caches never counted (most of the open
 // dictionary's rarer words) passes only where nothing counted reads its kana (at half a count
-// over the normaliser instead, the everyday development set gives 80.8 % rather than 81.5 %).
+// over the normaliser instead, the everyday development set gives 80.8 % rather than 81.5 % with
+// kCountChanceCost at 300).
 inline constexpr double kLeastCountChance = 1e-9;
 // The cost of a step whose counted chance is `chance` (0 without a normaliser).
 double countChanceCost(double chance, double normaliser);

@@ -250,12 +250,16 @@ void ChineseSources::readPhraseCounts(const std::string& text) {
 
 void ChineseSources::readSpokenCounts(const std::string& text) {
   spoken_.clear();
+  spokenAlone_.clear();
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitFields(line, ' ');
     if (fields.size() < 2) continue;
     const auto word = hanText(fields[0]);
+    if (word && word->size() == 1 && isCommon(word->front())) {
+      spokenAlone_[word->front()] += std::strtoull(fields[1].c_str(), nullptr, 10);
+    }
     if (!word || word->size() < 2 || word->size() > kMaxWordLength ||
         !std::all_of(word->begin(), word->end(),
                      [&](char16_t c) { return bigFive_.count(c) != 0 && isCommon(c); })) {
@@ -299,6 +303,11 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
     groups.push_back(std::move(group));
   }
   return groups;
+}
+
+uint64_t ChineseSources::spokenAloneCount(char16_t character) const {
+  const auto found = spokenAlone_.find(character);
+  return found == spokenAlone_.end() ? 0 : found->second;
 }
 
 void ChineseSources::readTerraPinyin(const std::string& text) {

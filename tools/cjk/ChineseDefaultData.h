@@ -52,7 +52,8 @@
 // group holds in the order of their counts and spoken counts together (kSpokenOrderShare: 再見
 // before 在建), so that spoken usage has its say between the homophones it knows where the help
 // text and the general lists say otherwise; the pair cache orders the pairs of such
-// two-character words the same way (spokenHomophones).
+// two-character words the same way (spokenHomophones). The characters it counts alone
+// (spokenAloneCount) order the pairs of the third-person pronouns (chinese_data_tool).
 #pragma once
 
 #include <cstdint>
@@ -198,6 +199,8 @@ class ChineseSources {
   const std::vector<std::vector<std::u16string>>& spokenHomophones() const {
     return spokenHomophones_;
   }
+  // How often the spoken counts hold the character as a word of its own (0: never).
+  uint64_t spokenAloneCount(char16_t character) const;
   // The running text's sequences of two and three characters, each with its scaled count.
   const std::map<std::u16string, uint64_t>& runningSequences() const { return runningSequences_; }
 
@@ -259,6 +262,8 @@ class ChineseSources {
   std::map<std::u16string, uint32_t> words_;
   // The spoken counts of words of 2 to kMaxWordLength characters (readSpokenCounts).
   std::map<std::u16string, uint64_t> spoken_;
+  // The spoken counts of single characters of common use, each a word of its own there.
+  std::map<char16_t, uint64_t> spokenAlone_;
   std::vector<std::vector<std::u16string>> spokenHomophones_;
   // The characters of the words of two or more characters and of the running text.
   std::set<char16_t> usedCharacters_;

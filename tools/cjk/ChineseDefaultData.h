@@ -80,9 +80,11 @@ inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // Three words make a phrase of at most this many characters, set on the development set of the
 // evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
-// The least weight of essay's phrases the word list lacks that join it (about 20,000 do), set on
-// the everyday development set of the evaluation.
-inline constexpr uint64_t kLeastPhraseWeight = 500;
+// The least weight of essay's phrases the word list lacks that join it, set on the everyday
+// development set of the evaluation (Zhuyin greedy exact): at 1000, 91.7 %; at 500, 93.0 %; at
+// 400, 93.7 %, for the everyday words just below 500 (交流道, 休息站), 3 % more phrases and the
+// help pages' set unchanged; at 300 and 200 no more, and the help pages' sentences 0.3 point lower.
+inline constexpr uint64_t kLeastPhraseWeight = 400;
 // A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
 // names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
 inline constexpr uint32_t kMostUnweighedWordCount = 2;

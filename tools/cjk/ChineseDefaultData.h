@@ -82,9 +82,10 @@ inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
 // The least weight of essay's phrases the word list lacks that join it, set on the everyday
-// development set of the evaluation (Zhuyin greedy exact): at 1000, 91.7 %; at 500, 93.0 %; at
-// 400, 93.7 %, for the everyday words just below 500 (交流道, 休息站), 3 % more phrases and the
-// help pages' set unchanged; at 300 and 200 no more, and the help pages' sentences 0.3 point lower.
+// development set of the evaluation (Zhuyin greedy exact): at 1000, 91.7 %; at 500, 93.0 % (93.2
+// % with the pronouns' pairs of chinese_data_tool); at 400, 93.7 %, for the everyday words just
+// below 500 (交流道, 休息站), 3 % more phrases and the help pages' set unchanged; at 300 and 200
+// no more, and the help pages' sentences 0.3 point lower.
 inline constexpr uint64_t kLeastPhraseWeight = 400;
 // A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
 // names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
@@ -104,10 +105,10 @@ inline constexpr uint32_t kMostUnweighedWordCount = 2;
 inline constexpr double kSpokenOrderShare = 0.2;
 // Where the spoken list counts a word this often, its homophones the list lacks (of characters of
 // common use, which the list would hold) are ranked with it as if counted kUnspokenCount times,
-// one below the list's least count: a word said that often
-// beside one never said at all (新聞 beside 新文). Set on the everyday development set (Zhuyin
-// greedy exact): 93.7 → 93.9 %, the help pages' set unchanged, at any count from 100 to 1000; at
-// 3000 the same as without; for every homophone (at 1) the help pages' phrases lose 0.1 point.
+// one below the list's least count: a word said that often beside one never said at all (新聞
+// beside 新文). Set on the everyday development set (Zhuyin greedy exact): 93.7 → 93.9 %, the
+// help pages' set unchanged, at any count from 100 to 1000; at 3000 the same as without; for
+// every homophone (at 1) the help pages' phrases lose 0.1 point.
 inline constexpr uint64_t kOftenSpokenCount = 500;
 inline constexpr uint64_t kUnspokenCount = 21;
 // The running text's share of the counts, against the word list's whole: the help pages' idiom

@@ -20,6 +20,7 @@
 // Every file is written aside and renamed into place. Exit status: 0 success, 1 data that do
 // not make a data set, 2 bad usage or a file that cannot be read or written.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -76,6 +77,57 @@ uint32_t cachedCount(uint64_t count) {
 // help pages' set is the same.
 constexpr double kLongerWordNgramWeight = 0.1;
 
+// The third-person pronouns, one syllable for a man, a woman and a thing: the running text of a
+// manual speaks of things (它在, 把它) where everyday text speaks of people. The pairs that differ
+// only in the pronoun take the sums they hold in the order of count^(1 - share) x the pronoun's
+// spoken count alone^share, so that 他 comes before 它 after 把 and before 在 while 將它 stays. At
+// a share of 0.5 the everyday development set gains 把他加到聯絡人 (93.0 → 93.2 % of Zhuyin greedy
+// exact) and the help pages' set keeps its figures; at 0.2 it stays 93.0 %, at 1 the help pages'
+// phrases lose 0.1 point.
+constexpr char16_t kPronouns[] = u"他她它";
+constexpr double kPronounSpokenShare = 0.5;
+
+void orderPronounPairs(const cjkdata::ChineseSources& sources,
+                       const std::map<char16_t, uint16_t>& codes, uint8_t dictionaryId,
+                       std::map<std::pair<WordId, WordId>, uint64_t>* pairs) {
+  std::vector<std::pair<WordId, double>> pronouns;  // with the log of its spoken count
+  for (const char16_t* p = kPronouns; *p != 0; ++p) {
+    const auto code = codes.find(*p);
+    const uint64_t spoken = sources.spokenAloneCount(*p);
+    if (code != codes.end() && spoken != 0) {
+      pronouns.emplace_back(makeWordId(code->second, dictionaryId),
+                            std::log(static_cast<double>(spoken)));
+    }
+  }
+  if (pronouns.size() < 2) return;
+  // The other character of each pair, and whether it follows the pronoun.
+  std::set<std::pair<WordId, bool>> neighbours;
+  for (const auto& [pair, sum] : *pairs) {
+    for (const auto& [pronoun, spoken] : pronouns) {
+      if (pair.first == pronoun) neighbours.emplace(pair.second, true);
+      if (pair.second == pronoun) neighbours.emplace(pair.first, false);
+    }
+  }
+  for (const auto& [other, follows] : neighbours) {
+    std::vector<std::pair<double, uint64_t*>> ranked;  // weight, the pair's sum
+    for (const auto& [pronoun, spoken] : pronouns) {
+      const auto found =
+          pairs->find(follows ? std::pair{pronoun, other} : std::pair{other, pronoun});
+      if (found == pairs->end()) continue;
+      const double weight =
+          (1 - kPronounSpokenShare) * std::log(std::max<double>(found->second, 1)) +
+          kPronounSpokenShare * spoken;
+      ranked.emplace_back(weight, &found->second);
+    }
+    std::vector<uint64_t> sums;
+    for (const auto& [weight, sum] : ranked) sums.push_back(*sum);
+    std::sort(sums.rbegin(), sums.rend());
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i) *ranked[i].second = sums[i];
+  }
+}
+
 // The pairs and triples of characters inside the kept words, each word weighing by its count
 // (a word of three or more characters by kLongerWordNgramWeight of it), and those of the running
 // text with their counts.
@@ -123,6 +175,7 @@ contextfile::NgramCounts characterNgrams(const cjkdata::ChineseSources& sources,
     std::sort(sums.rbegin(), sums.rend());
     for (size_t i = 0; i < keys.size(); ++i) pairs[keys[i]] = sums[i];
   }
+  orderPronounPairs(sources, codes, dictionaryId, &pairs);
   contextfile::NgramCounts counts;
   for (const auto& [pair, sum] : pairs) counts.pairs[pair] = cachedCount(sum);
   for (const auto& [triple, sum] : triples) counts.triples[triple] = cachedCount(sum);

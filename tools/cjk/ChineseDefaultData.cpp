@@ -250,12 +250,16 @@ void ChineseSources::readPhraseCounts(const std::string& text) {
 
 void ChineseSources::readSpokenCounts(const std::string& text) {
   spoken_.clear();
+  spokenAlone_.clear();
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     const std::vector<std::string> fields = splitFields(line, ' ');
     if (fields.size() < 2) continue;
     const auto word = hanText(fields[0]);
+    if (word && word->size() == 1 && isCommon(word->front())) {
+      spokenAlone_[word->front()] += std::strtoull(fields[1].c_str(), nullptr, 10);
+    }
     if (!word || word->size() < 2 || word->size() > kMaxWordLength ||
         !std::all_of(word->begin(), word->end(),
                      [&](char16_t c) { return bigFive_.count(c) != 0 && isCommon(c); })) {
@@ -280,16 +284,25 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
   };
   std::map<std::vector<Syllable>, std::vector<std::u16string>, SyllablesOrder> byReading;
   for (const auto& [word, count] : words_) {
-    if (word.size() < 2 || spokenCount(word) == 0) continue;
+    if (word.size() < 2) continue;
     const auto readings = wordReadings(word);
     if (!readings.empty()) byReading[readings.front()].push_back(word);
   }
   std::vector<std::vector<std::u16string>> groups;
   for (auto& [reading, group] : byReading) {
+    const bool saidOften = std::any_of(group.begin(), group.end(), [&](const auto& word) {
+      return spokenCount(word) >= kOftenSpokenCount;
+    });
+    std::erase_if(group, [&](const std::u16string& word) {
+      return spokenCount(word) == 0 &&
+             (!saidOften || !std::all_of(word.begin(), word.end(),
+                                         [&](char16_t c) { return isCommon(c); }));
+    });
     if (group.size() < 2) continue;
     const auto weight = [&](const std::u16string& word) {
+      const uint64_t spoken = std::max(spokenCount(word), kUnspokenCount);
       return (1 - kSpokenOrderShare) * std::log(std::max<double>(words_.at(word), 1)) +
-             kSpokenOrderShare * std::log(static_cast<double>(spokenCount(word)));
+             kSpokenOrderShare * std::log(static_cast<double>(spoken));
     };
     std::sort(group.begin(), group.end(), [&](const std::u16string& x, const std::u16string& y) {
       const double weightX = weight(x);
@@ -299,6 +312,11 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
     groups.push_back(std::move(group));
   }
   return groups;
+}
+
+uint64_t ChineseSources::spokenAloneCount(char16_t character) const {
+  const auto found = spokenAlone_.find(character);
+  return found == spokenAlone_.end() ? 0 : found->second;
 }
 
 void ChineseSources::readTerraPinyin(const std::string& text) {

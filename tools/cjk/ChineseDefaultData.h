@@ -51,8 +51,10 @@
 // characters share a reading and the spoken list counts each of them, they take the counts the
 // group holds in the order of their counts and spoken counts together (kSpokenOrderShare: 再見
 // before 在建), so that spoken usage has its say between the homophones it knows where the help
-// text and the general lists say otherwise; the pair cache orders the pairs of such
-// two-character words the same way (spokenHomophones).
+// text and the general lists say otherwise (with the homophones it lacks, where it counts one of
+// them often: kOftenSpokenCount); the pair cache orders the pairs of such two-character words the
+// same way (spokenHomophones). The characters it counts alone (spokenAloneCount) order the pairs
+// of the third-person pronouns (chinese_data_tool).
 #pragma once
 
 #include <cstdint>
@@ -79,9 +81,12 @@ inline constexpr uint64_t kLeastCharacterPairCount = 10;
 // Three words make a phrase of at most this many characters, set on the development set of the
 // evaluation.
 inline constexpr size_t kMaxWordTripleLength = 4;
-// The least weight of essay's phrases the word list lacks that join it (about 20,000 do), set on
-// the everyday development set of the evaluation.
-inline constexpr uint64_t kLeastPhraseWeight = 500;
+// The least weight of essay's phrases the word list lacks that join it, set on the everyday
+// development set of the evaluation (Zhuyin greedy exact): at 1000, 91.7 %; at 500, 93.0 % (93.2
+// % with the pronouns' pairs of chinese_data_tool); at 400, 93.7 %, for the everyday words just
+// below 500 (交流道, 休息站), 3 % more phrases and the help pages' set unchanged; at 300 and 200
+// no more, and the help pages' sentences 0.3 point lower.
+inline constexpr uint64_t kLeastPhraseWeight = 400;
 // A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
 // names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
 inline constexpr uint32_t kMostUnweighedWordCount = 2;
@@ -93,10 +98,19 @@ inline constexpr uint32_t kMostUnweighedWordCount = 2;
 // and 94.9 / 92.3, 94.8 / 92.3 %; at 1 (the spoken order alone), the same and 94.6 / 92.3 %, for
 // the subtitles rank their genres' words first (案件 before 按鍵, 上尉 before 尚未, 比利 before
 // 比例) and the splitter that counted them cut some words apart (公室 of 辦公室 before 公式). The
-// homophones the spoken list lacks (巨集 beside 聚集) keep their counts: counted as if just below
-// the list's least count (31), they lose 新文 to 新聞 but cost 0.2 point of the development set
-// and 0.7 point of the help pages' sentences (好麼 before 好嗎, 醫藥 before 一要; at a share of 0.5).
+// homophones the spoken list lacks keep their counts unless kOftenSpokenCount says otherwise: all
+// counted as if just below the list's least count (31), they lose 新文 to 新聞 but cost 0.2 point
+// of the development set and 0.7 point of the help pages' sentences (好麼 before 好嗎, 醫藥 before
+// 一要; at a share of 0.5).
 inline constexpr double kSpokenOrderShare = 0.2;
+// Where the spoken list counts a word this often, its homophones the list lacks (of characters of
+// common use, which the list would hold) are ranked with it as if counted kUnspokenCount times,
+// one below the list's least count: a word said that often beside one never said at all (新聞
+// beside 新文). Set on the everyday development set (Zhuyin greedy exact): 93.7 → 93.9 %, the
+// help pages' set unchanged, at any count from 100 to 1000; at 3000 the same as without; for
+// every homophone (at 1) the help pages' phrases lose 0.1 point.
+inline constexpr uint64_t kOftenSpokenCount = 500;
+inline constexpr uint64_t kUnspokenCount = 21;
 // The running text's share of the counts, against the word list's whole: the help pages' idiom
 // (常式, 新文件) must not outweigh general usage. Set on the everyday development set of the
 // evaluation (93.0 % of Zhuyin conversions exact against 91.7 % at full weight), where the help
@@ -192,12 +206,15 @@ class ChineseSources {
   // The words of 2 to 5 characters, each with its count.
   std::vector<std::pair<std::u16string, uint32_t>> keptWords() const;
   // The kept words of 2 to kMaxWordLength characters that share their first reading with another
-  // kept word, where the spoken counts hold both, grouped by that reading: each group of two or
+  // kept word, where the spoken counts hold both (or one of them kOftenSpokenCount times or more,
+  // the other then counted kUnspokenCount times), grouped by that reading: each group of two or
   // more, ranked by count^(1 - kSpokenOrderShare) x spoken count^kSpokenOrderShare (the counts
   // before readSpokenCounts handed them out again), the largest first.
   const std::vector<std::vector<std::u16string>>& spokenHomophones() const {
     return spokenHomophones_;
   }
+  // How often the spoken counts hold the character as a word of its own (0: never).
+  uint64_t spokenAloneCount(char16_t character) const;
   // The running text's sequences of two and three characters, each with its scaled count.
   const std::map<std::u16string, uint64_t>& runningSequences() const { return runningSequences_; }
 
@@ -259,6 +276,8 @@ class ChineseSources {
   std::map<std::u16string, uint32_t> words_;
   // The spoken counts of words of 2 to kMaxWordLength characters (readSpokenCounts).
   std::map<std::u16string, uint64_t> spoken_;
+  // The spoken counts of single characters of common use, each a word of its own there.
+  std::map<char16_t, uint64_t> spokenAlone_;
   std::vector<std::vector<std::u16string>> spokenHomophones_;
   // The characters of the words of two or more characters and of the running text.
   std::set<char16_t> usedCharacters_;

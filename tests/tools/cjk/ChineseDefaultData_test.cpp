@@ -449,8 +449,9 @@ TEST(ChineseSources, TheEssaysFrequentPhrasesJoinTheList) {
 
 // Spoken usage orders the homophones it knows: the words of one reading that the spoken counts
 // hold take the counts the group holds, ranked by count^(1 - kSpokenOrderShare) x spoken
-// count^kSpokenOrderShare. A homophone they lack keeps its count, and so does a word the spoken
-// counts spell with a character outside Big5's common part (mis-decoded text).
+// count^kSpokenOrderShare. A homophone they lack keeps its count, unless they count another word
+// of its reading kOftenSpokenCount times or more; a word with a character outside Big5's common
+// part (mis-decoded text in the spoken counts) keeps its count always.
 TEST(ChineseSources, SpokenUsageOrdersTheHomophonesItKnows) {
   const struct {
     const char* shows;
@@ -467,10 +468,16 @@ TEST(ChineseSources, SpokenUsageOrdersTheHomophonesItKnows) {
        "再見 200\n在建 100\n",
        {{u"再見", 300}, {u"在建", 900}}},
       {"a homophone the spoken counts lack keeps its count",
-       "聚集 500\n",
+       "聚集 400\n",
        {{u"巨集", 5000}, {u"聚集", 50}}},
+      {"a homophone the spoken counts lack gives way to one said often",
+       "再見 9000\n",
+       {{u"再見", 900}, {u"在建", 300}, {u"在鍵", 900}}},
+      {"but not to one said less often",
+       "再見 400\n",
+       {{u"再見", 300}, {u"在建", 900}}},
       {"a word with a character outside common use is not spoken usage",
-       "再見 9000\n在鍵 10\n",
+       "再見 400\n在鍵 10\n",
        {{u"再見", 300}, {u"在鍵", 900}}},
   };
   for (const auto& c : cases) {

@@ -46,6 +46,18 @@ constexpr float kSlowShare = 0.35f;
 constexpr double kTurnReach = 0.6;
 constexpr float kSlowTurnFloor = -0.82f;
 
+// A finger that turns without stopping rounds the turn inside the key it aimed at. The key it
+// aimed at lies where the straight strokes into and out of the turn meet: each stroke is read
+// between kStrokeNear and kStrokeFar of a key's width from the corner (past the rounding), and
+// their meeting point is taken when it lies ahead of the stroke in and behind the stroke out,
+// within kMostRounding of a key's width of the corner. Strokes that run nearly parallel (a
+// reversal, whose farthest point is already the aim, or no turn at all) meet nowhere useful:
+// their sine must exceed kLeastStrokeSine.
+constexpr double kStrokeNear = 0.4;
+constexpr double kStrokeFar = 0.8;
+constexpr double kMostRounding = 0.5;
+constexpr double kLeastStrokeSine = 0.1;
+
 constexpr size_t kPointReserve = 350;
 constexpr size_t kKeyReserve = 255;
 
@@ -450,12 +462,12 @@ void TraceShape::buildKeyRuns() {
   keyPoints_.clear();
   size_t cursor = 0;
   const auto lastRun = [this] { return static_cast<int32_t>(runs_.size()) - 1; };
-  // One key point a place: a corner on the key of the last key point, even in a later run (the
-  // trace left the key briefly and came back), adds nothing. Two key points on one key would
+  // One key point a place: a corner aimed at the key of the last key point, even in a later run
+  // (the trace left the key briefly and came back), adds nothing. Two key points on one key would
   // give the anchors a zero offset, which reads as a straight stretch and drops both.
-  const auto needsPoint = [this](int32_t run) {
+  const auto needsPoint = [this](int32_t run, const KeyRect* key) {
     return keyPoints_.empty() ||
-           (keyPoints_.back().runIndex != run && keyPoints_.back().key != runs_[run].key);
+           (keyPoints_.back().runIndex != run && keyPoints_.back().key != key);
   };
   for (size_t i = 0; i < points_.size(); ++i) {
     const KeyRect* key = keyUnder(points_[i]);
@@ -464,7 +476,9 @@ void TraceShape::buildKeyRuns() {
     if (key == nullptr) {
       if (atCorner) {
         const int32_t r = lastRun();
-        if (r >= 0 && needsPoint(r)) keyPoints_.push_back({runs_[r].key, r, 1.0f, points_[i]});
+        if (r >= 0 && needsPoint(r, runs_[r].key)) {
+          keyPoints_.push_back({runs_[r].key, r, 1.0f, points_[i]});
+        }
         ++cursor;
       }
       continue;
@@ -477,9 +491,13 @@ void TraceShape::buildKeyRuns() {
     }
     if (atCorner) {
       const int32_t r = lastRun();
-      if (needsPoint(r)) {
-        keyPoints_.push_back({runs_[r].key, r, corners_[cursor].cosine, points_[i]});
+      TracePoint aim = points_[i];
+      const KeyRect* aimed = key;
+      if (roundedTurnAim(i, key, &aim)) {
+        const KeyRect* under = keyUnder(aim);
+        if (under != nullptr) aimed = under;
       }
+      if (needsPoint(r, aimed)) keyPoints_.push_back({aimed, r, corners_[cursor].cosine, aim});
       ++cursor;
     }
   }
@@ -492,6 +510,44 @@ void TraceShape::buildKeyRuns() {
     }
   }
   runCount_ = runs_.size();
+}
+
+bool TraceShape::roundedTurnAim(size_t corner, const KeyRect* key, TracePoint* aim) const {
+  const double width = static_cast<double>(key->width);
+  const int64_t n = static_cast<int64_t>(points_.size());
+  const int64_t c = static_cast<int64_t>(corner);
+  // In resampled points; a tiny trace makes the reach huge, and then no stroke fits.
+  const double reach = kStrokeFar * width / spacing_;
+  if (!(reach < static_cast<double>(n))) return false;
+  const int64_t near = std::max<int64_t>(1, std::lround(kStrokeNear * width / spacing_));
+  const int64_t far = std::max<int64_t>(near + 1, std::lround(reach));
+  if (c - far < 0 || c + far >= n) return false;
+  const TracePoint& inFrom = points_[c - far];
+  const TracePoint& inTo = points_[c - near];
+  const TracePoint& outFrom = points_[c + near];
+  const TracePoint& outTo = points_[c + far];
+  const double ux = static_cast<double>(inTo.x) - inFrom.x;
+  const double uy = static_cast<double>(inTo.y) - inFrom.y;
+  const double vx = static_cast<double>(outTo.x) - outFrom.x;
+  const double vy = static_cast<double>(outTo.y) - outFrom.y;
+  const double cross = ux * vy - uy * vx;
+  const double norms = std::hypot(ux, uy) * std::hypot(vx, vy);
+  if (!(norms > 0.0) || !(std::fabs(cross) > kLeastStrokeSine * norms)) return false;
+  // inFrom + s u = outFrom + t v: s > 1 is ahead of the stroke in, t < 0 behind the stroke out.
+  const double wx = static_cast<double>(outFrom.x) - inFrom.x;
+  const double wy = static_cast<double>(outFrom.y) - inFrom.y;
+  const double s = (wx * vy - wy * vx) / cross;
+  const double t = (wx * uy - wy * ux) / cross;
+  if (!(s > 1.0) || !(t < 0.0)) return false;
+  const double x = inFrom.x + s * ux;
+  const double y = inFrom.y + s * uy;
+  const TracePoint& at = points_[corner];
+  if (!(std::hypot(x - at.x, y - at.y) <= kMostRounding * width) ||
+      !(std::fabs(x) <= kLargestFloat && std::fabs(y) <= kLargestFloat)) {
+    return false;
+  }
+  *aim = {static_cast<float>(x), static_cast<float>(y)};
+  return true;
 }
 
 void TraceShape::chooseAnchors() {

@@ -8,7 +8,9 @@
 // found with k-cosines over the resampled points and where the finger slowed and turned (however
 // gently it rounded the turn), and the points are walked once to
 // form key runs (maximal stretches of points on one key) and key points (the first key, the keys
-// of corners, the last key; a corner on the key of the key point before it adds none). Key points
+// of corners, the last key; a corner on the key of the key point before it adds none). A finger
+// that rounds a turn passes inside the key it aimed at, so a corner's key and point are where the
+// straight strokes into and out of the turn meet, when they meet within half a key. Key points
 // that lie on a straight line between their neighbours are dropped; what remains are the anchors:
 // where the trace starts, turns and ends. Beside them the shape keeps the keys near the trace's
 // start, the path length along the anchors and the length windows a word's key path must fit (whole
@@ -109,6 +111,9 @@ class TraceShape {
 
  private:
   const KeyRect* keyUnder(const TracePoint& point) const;
+  // Where the finger aimed at the corner at resampled point corner on key: where the strokes
+  // into and out of a rounded turn meet; false (aim untouched) when they meet nowhere near.
+  bool roundedTurnAim(size_t corner, const KeyRect* key, TracePoint* aim) const;
   uint64_t settledLanding();
   void fillGap(uint64_t i);
   void extendLift(double keyWidth);

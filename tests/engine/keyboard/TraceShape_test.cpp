@@ -216,18 +216,18 @@ TEST_F(TraceShapeTest, CornersFromKCosines) {
   }
 }
 
-// A trace that turns on S, grazes A and turns on S again (eight points, so every turn of more
-// than about 25 degrees is a corner): S is one place and stays one anchor, with the turns at C
-// and the end at K after it.
+// A trace that comes down from I, turns on S, grazes A and turns on S again (eight points, so
+// every turn of more than about 25 degrees is a corner; the strokes around each turn meet far
+// off it): S is one place and stays one anchor, with the turns at C and the end at K after it.
 TEST_F(TraceShapeTest, TwoCornersOnOneKeyGiveOneAnchor) {
-  const std::vector<TracePoint> points = {{700, 200}, {600, 200}, {155, 200}, {148, 245},
+  const std::vector<TracePoint> points = {{700, 100}, {600, 130}, {155, 200}, {148, 245},
                                           {155, 290}, {350, 380}, {780, 225}, {820, 225}};
   shape_.setResampled(points, 50.0f, false);
   ASSERT_EQ(shape_.findCorners(), kResultSuccess);
   shape_.buildKeyRuns();
   shape_.chooseAnchors();
-  EXPECT_EQ(narrow(runLetters()), "jhsasck");
-  EXPECT_EQ(narrow(anchorLetters()), "jsck");
+  EXPECT_EQ(narrow(runLetters()), "iusasck");
+  EXPECT_EQ(narrow(anchorLetters()), "isck");
   EXPECT_EQ(shape_.anchors()[1].runIndex, 2);
   EXPECT_EQ(shape_.anchors().back().runIndex, 6);
 }
@@ -303,6 +303,55 @@ TEST_F(TraceShapeTest, FingerMovementsGiveTheKeysAimedAt) {
               kResultSuccess);
     EXPECT_EQ(narrow(runLetters()), c.runs);
     EXPECT_EQ(narrow(anchorLetters()), c.anchors);
+  }
+}
+
+// A finger that swipes from C up to the bottom of T and down to M without stopping rounds the
+// turn, and the rounding dips onto G: the strokes into and out of the turn still meet on T, the
+// key it aimed at. A polyline with its vertex on G turns on G, and there it stays.
+TEST_F(TraceShapeTest, RoundedTurnGivesTheKeyAimedAt) {
+  const TracePoint c{350, 375}, aim{450, 140}, m{750, 375};
+  const auto along = [](TracePoint from, TracePoint to, double cut) {
+    const double dx = to.x - from.x, dy = to.y - from.y, d = std::hypot(dx, dy);
+    return TracePoint{static_cast<float>(to.x - cut * dx / d),
+                      static_cast<float>(to.y - cut * dy / d)};
+  };
+  const auto line = [](std::vector<float>* x, std::vector<float>* y, TracePoint from,
+                       TracePoint to) {
+    for (int i = 0; i < 40; ++i) {
+      x->push_back(from.x + (to.x - from.x) * i / 40.0f);
+      y->push_back(from.y + (to.y - from.y) * i / 40.0f);
+    }
+  };
+  std::vector<float> roundX, roundY;
+  const TracePoint in = along(c, aim, 35.0), out = along(m, aim, 35.0);
+  line(&roundX, &roundY, c, in);
+  for (int i = 0; i < 20; ++i) {
+    const float t = i / 20.0f, a = (1 - t) * (1 - t), b = 2 * t * (1 - t), e = t * t;
+    roundX.push_back(a * in.x + b * aim.x + e * out.x);
+    roundY.push_back(a * in.y + b * aim.y + e * out.y);
+  }
+  line(&roundX, &roundY, out, m);
+  roundX.push_back(m.x);
+  roundY.push_back(m.y);
+  std::vector<float> sharpX, sharpY;
+  const TracePoint onG{454, 154};
+  line(&sharpX, &sharpY, c, onG);
+  line(&sharpX, &sharpY, onG, m);
+  sharpX.push_back(m.x);
+  sharpY.push_back(m.y);
+  struct Case {
+    const char* name;
+    const std::vector<float>& x;
+    const std::vector<float>& y;
+    const char* anchors;
+  };
+  const Case cases[] = {{"Rounded", roundX, roundY, "ctm"}, {"Sharp", sharpX, sharpY, "cgm"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(shape_.analyse(k.x.data(), k.y.data(), k.x.size(), false), kResultSuccess);
+    EXPECT_NE(narrow(runLetters()).find('g'), std::string::npos);
+    EXPECT_EQ(narrow(anchorLetters()), k.anchors);
   }
 }
 

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   if (error) {
     std::fprintf(stderr, "trace_evaluation: cannot copy %s: %s\n", source.c_str(),
                  error.message().c_str());
+    fs::remove_all(copy, error);
     return 1;
   }
   int status = 0;

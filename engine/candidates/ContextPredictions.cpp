@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "EngineStatus.h"
+#include "Hangul.h"
 #include "engine/candidates/SuggestionSources.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/BuilderState.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/WordLookup.h"
+#include "engine/dictionary/DictionaryBase.h"
 #include "engine/dictionary/DictionaryInterface.h"
 #include "engine/install/DictionarySetManager.h"
 
@@ -22,6 +25,10 @@ constexpr double kExistingBoost = 0.001;
 constexpr double kSmallestStart = 100000.0;
 // A Korean stem is two syllables or more: one syllable (만, 덕) is as often a word of its own.
 constexpr size_t kMinStemLength = 2;
+// The dictionaries' words whose pairs stand for a context: the sentence start's, and an ending
+// class's, this text and the last syllable of the eojeol it stands for.
+constexpr char16_t kSentenceStartText[] = u"XXY";
+constexpr char16_t kEndingClassText[] = u"XXE";
 
 bool isChineseLanguage(uint8_t id) { return id == 68 || id == 69 || id == 195; }
 bool isCjkLanguage(uint8_t id) { return id == kJapaneseDictionaryId || isChineseLanguage(id); }
@@ -132,25 +139,63 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
                             request.filter, request.noInput, table, 0);
   if (result != kResultSuccess) return result;
   result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-  // A Korean eojeol the pair caches have never seen first is followed as its stem is, and one
-  // whose stem they do not know either as a sentence's start is: an eojeol is a stem with its
-  // particle or ending, and what follows depends mostly on the stem (만나서 as 만나, 덕분에 as
-  // 덕분), while an empty list after a word helps nobody.
-  if (result == kResultSuccess && *count == 0 &&
-      isKoreanDictionaryId(wordIdSlotByte(words.previous))) {
-    for (WordId stem = stemOf(words.previous); stem != 0 && result == kResultSuccess && *count == 0;
-         stem = stemOf(stem)) {
-      words.previous = stem;
-      result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-    }
-    if (result == kResultSuccess && *count == 0 && services_.sentenceStartWordId != 0) {
-      words.previous = services_.sentenceStartWordId;
-      result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-    }
-  }
+  if (result == kResultSuccess && *count == 0 && followsKoreanWord(words.previous))
+    result = backOffKorean(category, words, capacity, best, table, count, mode);
   if (result != kResultSuccess) return result;
   *count = std::min(*count, kContextPredictionCap);
   return kResultSuccess;
+}
+
+bool ContextPredictions::followsKoreanWord(WordId previous) {
+  const uint8_t slot = wordIdSlotByte(previous);
+  return isKoreanDictionaryId(slot) ||
+         (slot == kUserStoreId && isKoreanDictionaryId(services_.words.currentLanguageId()));
+}
+
+// A Korean eojeol the pair caches have never seen first is followed as its stem is, one whose
+// stem they do not know either as the eojeol of its ending class (the last syllable's: its
+// particle or ending), and one without a class as a sentence's start: an eojeol is a stem with
+// its particle or ending, and what follows depends mostly on the stem (만나서 as 만나, 덕분에 as
+// 덕분), then on the ending (늦어서 as the eojeol ending in 서), while an empty list after a word
+// helps nobody.
+EngineResult ContextPredictions::backOffKorean(uint32_t category,
+                                               const ContextPredictionRequest& request,
+                                               uint16_t capacity, BestNList* best,
+                                               NextWordPrediction* table, uint16_t* count,
+                                               int mode) {
+  ContextPredictionRequest words = request;
+  EngineResult result = kResultSuccess;
+  const auto followAs = [&](WordId word) {
+    if (word == 0 || result != kResultSuccess || *count != 0) return;
+    words.previous = word;
+    result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
+  };
+  for (WordId stem = stemOf(request.previous); stem != 0 && *count == 0; stem = stemOf(stem))
+    followAs(stem);
+  followAs(endingClassOf(request.previous));
+  followAs(services_.sentenceStartWordId != 0 ? services_.sentenceStartWordId
+                                              : koreanWord(kSentenceStartText));
+  return result;
+}
+
+WordId ContextPredictions::koreanWord(const std::u16string& text) {
+  DictionaryBase* dictionary = services_.words.currentLanguageDictionary();
+  WordId word = 0;
+  return dictionary != nullptr && isKoreanDictionaryId(services_.words.currentLanguageId()) &&
+                 dictionary->findWord(text.c_str(), &word) == kResultSuccess
+             ? word
+             : 0;
+}
+
+WordId ContextPredictions::endingClassOf(WordId word) {
+  char16_t text[kWordTextUnits] = {};
+  uint8_t attribute = 0;
+  if (word == 0 || services_.words.getWordText(word, text, &attribute) != kResultSuccess) return 0;
+  const std::u16string_view whole(text);
+  if (whole.size() < kMinStemLength || !hangulIsSyllable(whole.back())) return 0;
+  std::u16string ending(kEndingClassText);
+  ending.push_back(whole.back());
+  return koreanWord(ending);
 }
 
 WordId ContextPredictions::stemOf(WordId word) {

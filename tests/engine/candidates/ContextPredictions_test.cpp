@@ -229,6 +229,31 @@ TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {
   for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
 }
 
+// Without pairs of its own or its stem's, an eojeol is followed as the eojeol of its ending class
+// (its last syllable's) are, so that different eojeol get different lists; with no class either,
+// as a sentence's start, also where the core did not look for the start (two words before).
+TEST_F(KoreanBackoffTest, AnEojeolWithoutStemPairsIsFollowedAsItsEndingClass) {
+  const WordId start = korean_.add(u"XXY");
+  const WordId inSeo = korean_.add(u"XXE서"), inYo = korean_.add(u"XXE요");
+  const WordId late = korean_.add(u"늦어서"), fine = korean_.add(u"괜찮아요");
+  const WordId noClass = korean_.add(u"그럼"), single = korean_.add(u"네");
+  const WordId sorry = korean_.add(u"죄송합니다"), well = korean_.add(u"다행이네요");
+  const WordId opening = korean_.add(u"오늘");
+  openPairs({{inSeo, sorry, 5}, {inYo, well, 5}, {start, opening, 7}});
+  ASSERT_EQ(core_.sentenceStartWordId(), 0u) << "no start looked for: two words before";
+  const struct {
+    const char* what;
+    WordId previous;
+    std::vector<WordId> expected;
+  } cases[] = {
+      {"an -어서 eojeol as the eojeol ending in 서", late, {sorry}},
+      {"a -요 one as those ending in 요", fine, {well}},
+      {"a class without pairs: the sentence start's", noClass, {opening}},
+      {"one syllable has no class", single, {opening}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
+}
+
 // Word caches of in-memory language dictionaries, written by a cache of their own and opened
 // through the manager.
 class CacheCandidatesTest : public testing::Test {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "EngineStatus.h"
@@ -188,27 +187,30 @@ WordId ContextPredictions::koreanWord(const std::u16string& text) {
 }
 
 WordId ContextPredictions::endingClassOf(WordId word) {
-  char16_t text[kWordTextUnits] = {};
-  uint8_t attribute = 0;
-  if (word == 0 || services_.words.getWordText(word, text, &attribute) != kResultSuccess) return 0;
-  const std::u16string_view whole(text);
+  const std::u16string whole = syllablesOf(word);
   if (whole.size() < kMinStemLength || !hangulIsSyllable(whole.back())) return 0;
   std::u16string ending(kEndingClassText);
   ending.push_back(whole.back());
   return koreanWord(ending);
 }
 
-WordId ContextPredictions::stemOf(WordId word) {
+std::u16string ContextPredictions::syllablesOf(WordId word) {
   char16_t text[kWordTextUnits] = {};
+  char16_t composed[kWordTextUnits + 1] = {};
   uint8_t attribute = 0;
-  if (word == 0 || word == services_.sentenceStartWordId ||
-      services_.words.getWordText(word, text, &attribute) != kResultSuccess)
-    return 0;
-  const std::u16string_view whole(text);
+  if (word == 0 || services_.words.getWordText(word, text, &attribute) != kResultSuccess ||
+      hangulComposeJamo(text, composed) != kResultSuccess)
+    return {};
+  return composed;
+}
+
+WordId ContextPredictions::stemOf(WordId word) {
+  if (word == services_.sentenceStartWordId) return 0;
+  const std::u16string whole = syllablesOf(word);
   for (size_t length = whole.size() - 1; length >= kMinStemLength && length < whole.size();
        --length) {
     WordId stem = 0;
-    if (services_.words.lookupWordId(text, length, &stem) == kResultSuccess &&
+    if (services_.words.lookupWordId(whole.c_str(), length, &stem) == kResultSuccess &&
         isKoreanDictionaryId(wordIdSlotByte(stem)))
       return stem;
   }

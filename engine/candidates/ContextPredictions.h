@@ -88,6 +88,8 @@ class ContextPredictions {
   // The word of the ending class of an eojeol of two syllables or more (its last syllable's);
   // 0 when there is none.
   WordId endingClassOf(WordId word);
+  // The word's text in syllables: the Korean dictionaries hand back their words' jamo.
+  std::u16string syllablesOf(WordId word);
   // The longest shorter Korean word of the dictionaries that the word's text begins with, of two
   // syllables or more; 0 when there is none.
   WordId stemOf(WordId word);

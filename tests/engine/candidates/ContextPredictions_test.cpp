@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
+#include "Hangul.h"
 #include "engine/context/ContextCache.h"
 #include "engine/corebuilders/CoreContextPredictions.h"
 #include "support/ZOMTempDir.h"
@@ -154,6 +155,18 @@ TEST_F(ContextPredictionsTest, PredictionsOncePassOverWordsAlreadyThere) {
   EXPECT_EQ(candidates[1]->word.flags, kCandidateFromContext | 0x40u);
 }
 
+// Hands back its words' text in jamo, as the Korean dictionaries store them.
+class JamoMemoryDictionary : public test::MemoryLanguageDictionary {
+ public:
+  using test::MemoryLanguageDictionary::BasicMemoryDictionary;
+  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override {
+    char16_t syllables[255] = {};
+    const EngineResult result = test::MemoryLanguageDictionary::getWord(id, syllables, attribute);
+    if (result == kResultSuccess) hangulDecomposeSyllables(syllables, text);
+    return result;
+  }
+};
+
 // A Korean eojeol whose pairs the caches lack is followed as its stem is (the longest shorter
 // word of two syllables or more it begins with), and one without such a stem as a sentence's
 // start; the stem's own pairs come before the start's.
@@ -198,7 +211,7 @@ class KoreanBackoffTest : public ContextPredictionsTest {
   }
 
   uint8_t id_ = 66;
-  test::MemoryLanguageDictionary korean_{66};
+  JamoMemoryDictionary korean_{66};
 };
 
 TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {

@@ -24,6 +24,10 @@ constexpr double kExistingBoost = 0.001;
 constexpr double kSmallestStart = 100000.0;
 // A Korean stem is two syllables or more: one syllable (만, 덕) is as often a word of its own.
 constexpr size_t kMinStemLength = 2;
+// The suggestions a list shows: an eojeol with fewer pairs of its own gets its ending class's
+// after them (the everyday development set's keystroke savings 40.0 % to 40.1 %, next-word top-3
+// 5.3 % to 5.4 %; its stem's and the sentence start's after them as well: 39.9 %).
+constexpr uint16_t kFilledKoreanList = 6;
 // The dictionaries' words whose pairs stand for a context: the sentence start's, and an ending
 // class's, this text and the last syllable of the eojeol it stands for.
 constexpr char16_t kSentenceStartText[] = u"XXY";
@@ -138,7 +142,7 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
                             request.filter, request.noInput, table, 0);
   if (result != kResultSuccess) return result;
   result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-  if (result == kResultSuccess && *count == 0 && followsKoreanWord(words.previous))
+  if (result == kResultSuccess && *count < kFilledKoreanList && followsKoreanWord(words.previous))
     result = backOffKorean(category, words, capacity, best, table, count, mode);
   if (result != kResultSuccess) return result;
   *count = std::min(*count, kContextPredictionCap);
@@ -156,7 +160,8 @@ bool ContextPredictions::followsKoreanWord(WordId previous) {
 // particle or ending), and one without a class as a sentence's start: an eojeol is a stem with
 // its particle or ending, and what follows depends mostly on the stem (만나서 as 만나, 덕분에 as
 // 덕분), then on the ending (늦어서 as the eojeol ending in 서), while an empty list after a word
-// helps nobody.
+// helps nobody. An eojeol with fewer pairs of its own than a list shows gets its class's after
+// them.
 EngineResult ContextPredictions::backOffKorean(uint32_t category,
                                                const ContextPredictionRequest& request,
                                                uint16_t capacity, BestNList* best,
@@ -164,16 +169,20 @@ EngineResult ContextPredictions::backOffKorean(uint32_t category,
                                                int mode) {
   ContextPredictionRequest words = request;
   EngineResult result = kResultSuccess;
-  const auto followAs = [&](WordId word) {
-    if (word == 0 || result != kResultSuccess || *count != 0) return;
+  const bool ownPairs = *count != 0;
+  // Follows the eojeol as word while the list holds fewer than `below`.
+  const auto followAs = [&](WordId word, uint16_t below) {
+    if (word == 0 || result != kResultSuccess || *count >= below) return;
     words.previous = word;
     result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
   };
-  for (WordId stem = stemOf(request.previous); stem != 0 && *count == 0; stem = stemOf(stem))
-    followAs(stem);
-  followAs(endingClassOf(request.previous));
+  for (WordId stem = ownPairs ? 0 : stemOf(request.previous); stem != 0 && *count == 0;
+       stem = stemOf(stem))
+    followAs(stem, 1);
+  followAs(endingClassOf(request.previous), ownPairs ? kFilledKoreanList : 1);
   followAs(services_.sentenceStartWordId != 0 ? services_.sentenceStartWordId
-                                              : koreanWord(kSentenceStartText));
+                                              : koreanWord(kSentenceStartText),
+           1);
   return result;
 }
 

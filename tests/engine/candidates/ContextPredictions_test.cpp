@@ -244,15 +244,16 @@ TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {
 
 // Without pairs of its own or its stem's, an eojeol is followed as the eojeol of its ending class
 // (its last syllable's) are, so that different eojeol get different lists; with no class either,
-// as a sentence's start, also where the core did not look for the start (two words before).
+// as a sentence's start, also where the core did not look for the start (two words before). With
+// fewer pairs of its own than a list shows, its class's follow them.
 TEST_F(KoreanBackoffTest, AnEojeolWithoutStemPairsIsFollowedAsItsEndingClass) {
   const WordId start = korean_.add(u"XXY");
   const WordId inSeo = korean_.add(u"XXE서"), inYo = korean_.add(u"XXE요");
   const WordId late = korean_.add(u"늦어서"), fine = korean_.add(u"괜찮아요");
   const WordId noClass = korean_.add(u"그럼"), single = korean_.add(u"네");
   const WordId sorry = korean_.add(u"죄송합니다"), well = korean_.add(u"다행이네요");
-  const WordId opening = korean_.add(u"오늘");
-  openPairs({{inSeo, sorry, 5}, {inYo, well, 5}, {start, opening, 7}});
+  const WordId opening = korean_.add(u"오늘"), good = korean_.add(u"좋아요");
+  openPairs({{inSeo, sorry, 5}, {inYo, well, 5}, {start, opening, 7}, {good, opening, 3}});
   ASSERT_EQ(core_.sentenceStartWordId(), 0u) << "no start looked for: two words before";
   const struct {
     const char* what;
@@ -263,6 +264,7 @@ TEST_F(KoreanBackoffTest, AnEojeolWithoutStemPairsIsFollowedAsItsEndingClass) {
       {"a -요 one as those ending in 요", fine, {well}},
       {"a class without pairs: the sentence start's", noClass, {opening}},
       {"one syllable has no class", single, {opening}},
+      {"a short list of its own gets the class's after it", good, {opening, well}},
   };
   for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
 }

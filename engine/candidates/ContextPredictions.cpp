@@ -167,6 +167,7 @@ EngineResult ContextPredictions::backOffKorean(uint32_t category,
                                                uint16_t capacity, BestNList* best,
                                                NextWordPrediction* table, uint16_t* count,
                                                int mode) {
+  const KoreanBackoffWords& backoff = backoffWordsOf(request.previous);
   ContextPredictionRequest words = request;
   EngineResult result = kResultSuccess;
   const bool ownPairs = *count != 0;
@@ -176,14 +177,25 @@ EngineResult ContextPredictions::backOffKorean(uint32_t category,
     words.previous = word;
     result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
   };
-  for (WordId stem = ownPairs ? 0 : stemOf(request.previous); stem != 0 && *count == 0;
-       stem = stemOf(stem))
-    followAs(stem, 1);
-  followAs(endingClassOf(request.previous), ownPairs ? kFilledKoreanList : 1);
-  followAs(services_.sentenceStartWordId != 0 ? services_.sentenceStartWordId
-                                              : koreanWord(kSentenceStartText),
-           1);
+  for (size_t i = 0; i < backoff.stemCount && !ownPairs; ++i) followAs(backoff.stems[i], 1);
+  followAs(backoff.ending, ownPairs ? kFilledKoreanList : 1);
+  followAs(services_.sentenceStartWordId != 0 ? services_.sentenceStartWordId : backoff.start, 1);
   return result;
+}
+
+const KoreanBackoffWords& ContextPredictions::backoffWordsOf(WordId eojeol) {
+  KoreanBackoffWords& words = state_.koreanBackoff;
+  const uint8_t language = services_.words.currentLanguageId();
+  if (words.eojeol == eojeol && words.language == language) return words;
+  words = KoreanBackoffWords{};
+  words.eojeol = eojeol;
+  words.language = language;
+  for (WordId stem = stemOf(eojeol); stem != 0 && words.stemCount < KoreanBackoffWords::kMostStems;
+       stem = stemOf(stem))
+    words.stems[words.stemCount++] = stem;
+  words.ending = endingClassOf(eojeol);
+  words.start = koreanWord(kSentenceStartText);
+  return words;
 }
 
 WordId ContextPredictions::koreanWord(const std::u16string& text) {

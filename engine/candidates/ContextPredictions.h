@@ -21,6 +21,7 @@ class DictionarySetManager;
 class WordLookup;
 struct BestNList;
 struct BuilderState;
+struct KoreanBackoffWords;
 struct CacheCandidateRequest;
 struct CacheCollection;
 struct ContextPredictionRequest;
@@ -83,6 +84,8 @@ class ContextPredictions {
   EngineResult backOffKorean(uint32_t category, const ContextPredictionRequest& request,
                              uint16_t capacity, BestNList* best, NextWordPrediction* table,
                              uint16_t* count, int mode);
+  // The words of backOffKorean for the eojeol, from the state when it holds them already.
+  const KoreanBackoffWords& backoffWordsOf(WordId eojeol);
   // The current Korean dictionary's word of the text; 0 when it has none.
   WordId koreanWord(const std::u16string& text);
   // The word of the ending class of an eojeol of two syllables or more (its last syllable's);

@@ -142,8 +142,14 @@ EngineResult ContextPredictions::mergeContextPredictions(const ContextPrediction
                             request.filter, request.noInput, table, 0);
   if (result != kResultSuccess) return result;
   result = mergeCachePredictions(category, words, capacity, best, table, count, mode);
-  if (result == kResultSuccess && *count < kFilledKoreanList && followsKoreanWord(words.previous))
-    result = backOffKorean(category, words, capacity, best, table, count, mode);
+  if (result == kResultSuccess && *count < kFilledKoreanList && followsKoreanWord(words.previous)) {
+    // Memory for a long eojeol's text is the only thing that can throw here.
+    try {
+      result = backOffKorean(category, words, capacity, best, table, count, mode);
+    } catch (...) {
+      result = kResultOutOfMemory;
+    }
+  }
   if (result != kResultSuccess) return result;
   *count = std::min(*count, kContextPredictionCap);
   return kResultSuccess;
@@ -187,14 +193,15 @@ const KoreanBackoffWords& ContextPredictions::backoffWordsOf(WordId eojeol) {
   KoreanBackoffWords& words = state_.koreanBackoff;
   const uint8_t language = services_.words.currentLanguageId();
   if (words.eojeol == eojeol && words.language == language) return words;
+  // Marked as the eojeol's only once whole.
   words = KoreanBackoffWords{};
-  words.eojeol = eojeol;
-  words.language = language;
   for (WordId stem = stemOf(eojeol); stem != 0 && words.stemCount < KoreanBackoffWords::kMostStems;
        stem = stemOf(stem))
     words.stems[words.stemCount++] = stem;
   words.ending = endingClassOf(eojeol);
   words.start = koreanWord(kSentenceStartText);
+  words.eojeol = eojeol;
+  words.language = language;
   return words;
 }
 

@@ -18,15 +18,16 @@
 //     (KoreanWordList.h), for the word cache (context_tool build), and the table of counted
 //     adjacent pairs (first entry, next entry, count) for the pair cache (context_tool pairs). The
 //     everyday folder's counts (as `everyday` writes them, and the subtitle list beside them,
-//     KoreanEveryday.h) add their weighed uses and pairs to the help text's.
+//     KoreanEveryday.h) add their weighed uses and pairs to the help text's, and the pairs of
+//     their ending classes.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
 //     that are no entry, that hunspell itself accepts with that dictionary (`hunspell -d <ko> -G`,
 //     which prints the correct words of its input): form TAB count, for dictionary_tool's
 //     --korean-forms; and the eojeol of the everyday folder that people use often enough
-//     (KoreanEveryday.h), with hunspell's word or without it. The candidates checked are kept
-//     beside the output as <forms.tsv>.candidates.
+//     (KoreanEveryday.h), with hunspell's word or without it, and the ending classes' words. The
+//     candidates checked are kept beside the output as <forms.tsv>.candidates.
 //   ko_corpus_tool everyday <text>... <out folder>
 //     Counts the eojeol and pairs of everyday texts (one item a line) into <out>/<text>_words.tsv
 //     and <text>_pairs.tsv, named after each text's file, holding out its development and test
@@ -163,6 +164,8 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   for (const auto& [word, count] : everyday.subtitle)
     counter.addEojeolUses(word, kocorpus::kSubtitleWordWeight * double(count));
   for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(everyday.pairs))
+    counter.addPair(pair.first, pair.second, count);
   if (!jacorpus::writeTextAside(weightedPath,
                                 kocorpus::weightedCountTable(rows, counter, forms, written))) {
     return fail("cannot write " + weightedPath.string());
@@ -239,6 +242,11 @@ int forms(const fs::path& dicPath, const std::string& hunspell, const fs::path& 
   // Words people use often enough are kept whatever hunspell says of them.
   std::set<std::u32string> real;
   kocorpus::addUsedWords(everyday.used, entries, &candidates, &real);
+  // The ending classes' words, which the pair cache needs as the first words of their pairs.
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(everyday.pairs)) {
+    candidates.try_emplace(pair.first, kocorpus::kPlainEntryCount);
+    real.insert(pair.first);
+  }
   std::string list;
   for (const auto& [form, count] : candidates) list += jacorpus::encodeUtf8(form) + "\n";
   const fs::path listPath = outPath.string() + ".candidates";

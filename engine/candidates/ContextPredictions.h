@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "EngineResult.h"
 #include "WordId.h"
@@ -20,6 +21,7 @@ class DictionarySetManager;
 class WordLookup;
 struct BestNList;
 struct BuilderState;
+struct KoreanBackoffWords;
 struct CacheCandidateRequest;
 struct CacheCollection;
 struct ContextPredictionRequest;
@@ -76,6 +78,21 @@ class ContextPredictions {
                               uint16_t capacity, BestNList* best, NextWordPrediction* table,
                               uint16_t* count, int mode);
   uint16_t candidateCapacity() const;
+  // Whether the previous word is Korean, or a word the user added while writing Korean.
+  bool followsKoreanWord(WordId previous);
+  // The steps after a Korean eojeol without pairs of its own (see the .cpp).
+  EngineResult backOffKorean(uint32_t category, const ContextPredictionRequest& request,
+                             uint16_t capacity, BestNList* best, NextWordPrediction* table,
+                             uint16_t* count, int mode);
+  // The words of backOffKorean for the eojeol, from the state when it holds them already.
+  const KoreanBackoffWords& backoffWordsOf(WordId eojeol);
+  // The current Korean dictionary's word of the text; 0 when it has none.
+  WordId koreanWord(const std::u16string& text);
+  // The word of the ending class of an eojeol of two syllables or more (its last syllable's);
+  // 0 when there is none.
+  WordId endingClassOf(WordId word);
+  // The word's text in syllables: the Korean dictionaries hand back their words' jamo.
+  std::u16string syllablesOf(WordId word);
   // The longest shorter Korean word of the dictionaries that the word's text begins with, of two
   // syllables or more; 0 when there is none.
   WordId stemOf(WordId word);

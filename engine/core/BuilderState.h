@@ -25,6 +25,18 @@
 struct PhraseCompletionPair;
 struct RankedSuggestion;
 
+// The words a Korean eojeol without enough pairs of its own is followed as (ContextPredictions):
+// worked out once for the eojeol before the cursor, not again at every key typed after it.
+struct KoreanBackoffWords {
+  static constexpr size_t kMostStems = 8;
+  WordId eojeol = 0;
+  uint8_t language = 0;
+  WordId stems[kMostStems] = {};  // longest first; the longer ones when there are more
+  size_t stemCount = 0;
+  WordId ending = 0;  // its ending class's word
+  WordId start = 0;   // the sentence-start word
+};
+
 struct BuilderState {
   BuilderState() = default;
   BuilderState(const BuilderState&) = delete;
@@ -66,4 +78,5 @@ struct BuilderState {
   SuggestionPassState pass;
   WordSplitState split;
   uint16_t contextPassCount = 0;  // the keyed token's suggestion pass, kept for later pages
+  KoreanBackoffWords koreanBackoff;
 };

@@ -137,9 +137,11 @@ EngineResult PredictionCore::findContextWordsFrom(TokenNode* from, BuildWords* w
 
 EngineResult PredictionCore::updateSentenceStartContext(TokenNode* previous, TokenNode* earlier) {
   // The word after a sentence end starts a sentence as the first word of a text does: the words
-  // before the end are no context for it.
+  // before the end are no context for it. So does a Korean word after a comma or other mark: it
+  // opens a clause (안녕하세요, 처음 ...), and no pair follows a mark, so the list would be empty.
   if (previous != nullptr && previous->token() != nullptr &&
-      previous->kind() == kTokenSentenceEnd) {
+      (previous->kind() == kTokenSentenceEnd ||
+       (previous->kind() == kTokenPunctuation && isKorean(words_.currentLanguageId())))) {
     previous = earlier = nullptr;
   }
   sentenceStartWordId_ = 0;

@@ -130,4 +130,32 @@ bool readEverydayPairs(std::string_view table,
                    });
 }
 
+std::u32string endingClassOf(const std::u32string& eojeol) {
+  if (eojeol.size() < 2 || !std::all_of(eojeol.begin(), eojeol.end(), isHangulSyllable)) return {};
+  return std::u32string(kEndingClassMarker) + eojeol.back();
+}
+
+std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
+    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs) {
+  std::map<std::u32string, std::map<std::u32string, double>> followers;
+  for (const auto& [pair, count] : pairs) {
+    const std::u32string ending = endingClassOf(pair.first);
+    if (!ending.empty()) followers[ending][pair.second] += count;
+  }
+  std::map<std::pair<std::u32string, std::u32string>, double> classes;
+  for (const auto& [ending, counted] : followers) {
+    std::vector<std::pair<double, std::u32string>> ranked;
+    for (const auto& [next, count] : counted) ranked.emplace_back(count, next);
+    const size_t kept = std::min(ranked.size(), kEndingClassFollowers);
+    std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end(),
+                      [](const auto& a, const auto& b) {
+                        return a.first != b.first ? a.first > b.first : a.second < b.second;
+                      });
+    for (size_t i = 0; i < kept; ++i)
+      classes[{ending, ranked[i].second}] =
+          kEndingClassTopCount * ranked[i].first / ranked[0].first;
+  }
+  return classes;
+}
+
 }  // namespace kocorpus

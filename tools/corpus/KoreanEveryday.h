@@ -67,6 +67,27 @@ inline constexpr double kSubtitleWordWeight = 0.2;
 inline constexpr uint64_t kMinCheckedWordCount = 5;
 inline constexpr uint64_t kMinRealWordCount = 100;
 
+// Ending classes: what follows an eojeol depends much on how it ends (a particle: 을 before a
+// verb, 에서; an ending: -어서, -고, -요 closing a sentence), so the pairs of all eojeol of two
+// syllables or more that end in the same syllable are counted together as the pairs of that
+// syllable's class word, kEndingClassMarker and the syllable (XXE서), which the engine follows
+// after an eojeol whose own pairs and stem's it does not know. A class keeps its
+// kEndingClassFollowers commonest followers, their counts scaled so that the first has
+// kEndingClassTopCount (the class's list ranks by itself; its sums would pass the caches' cap).
+// One syllable rather than two: on the everyday development set's eojeol without pairs, the last
+// syllable's class ranks the next eojeol among the first three 10 times of 229, the last two
+// syllables' 3 of 155.
+inline constexpr std::u32string_view kEndingClassMarker = U"XXE";
+inline constexpr size_t kEndingClassFollowers = 20;
+inline constexpr double kEndingClassTopCount = 1000.0;
+
+// The class word of an eojeol of two Hangul syllables or more; empty for any other.
+std::u32string endingClassOf(const std::u32string& eojeol);
+
+// The class words of the first eojeol of pairs, and the pairs of each class as above.
+std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
+    const std::map<std::pair<std::u32string, std::u32string>, double>& pairs);
+
 // The files of a folder of everyday sources: each text's tables, and the subtitle list.
 inline std::string wordTableName(const std::string& text) { return text + "_words.tsv"; }
 inline std::string pairTableName(const std::string& text) { return text + "_pairs.tsv"; }

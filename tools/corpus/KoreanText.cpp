@@ -177,8 +177,10 @@ std::string pairTable(const KoreanWordCounter& counter) {
   for (const auto& [pair, counted] : counter.pairs()) {
     const auto count = std::llround(counted);
     if (count < kMinPairCount) continue;
+    const auto stored = std::max<long long>(
+        kMinPairCount, std::llround(kPairCountScale * std::log(static_cast<double>(count))));
     table += std::to_string(pair.first) + "\t" + std::to_string(pair.second) + "\t" +
-             std::to_string(count) + "\n";
+             std::to_string(stored) + "\n";
   }
   return table;
 }

@@ -42,6 +42,14 @@ namespace kocorpus {
 inline constexpr size_t kMinSentenceSyllables = 3;
 inline constexpr size_t kMinPrefixSyllables = 2;
 inline constexpr uint32_t kMinPairCount = 2;
+// A kept pair's count in the pair cache: kPairCountScale x ln(count), kMinPairCount at least. The
+// engine adds 2 to a pair each time the user writes it; counted as they are (the chat's pairs
+// weigh 30 and their sums reach thousands) no pair the user writes ever passes the text's, on
+// this scale one written two to five times does. On the everyday development set (tools/
+// predict_eval --korean): keystroke savings 39.3 % to 39.4 %, next-word top-1 2.4 % to 2.6 %, top-3
+// 4.7 % to 4.8 %; the help pages' 52.8 % to 53.1 % and top-3 18.4 % to 20.6 %; a scale of 1 or 3
+// 39.4 % or 39.3 % with top-3 4.6 % or 4.5 %, the counts divided by 10 or 30 39.4 % or 39.3 %.
+inline constexpr double kPairCountScale = 2.0;
 
 bool isHangulSyllable(char32_t c);
 
@@ -108,7 +116,7 @@ std::string weightedCountTable(const std::vector<contextfile::CountRow>& rows,
                                const std::set<std::string>& written = {});
 
 // `first\tnext\tcount` for each pair counted kMinPairCount times or more (rounded), by entry
-// index.
+// index, its count scaled as kPairCountScale says.
 std::string pairTable(const KoreanWordCounter& counter);
 
 }  // namespace kocorpus

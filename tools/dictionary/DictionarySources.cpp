@@ -205,9 +205,13 @@ bool readScowlWords(const DictionaryDescription& description, SourceWords* out,
 namespace {
 
 // The stored (decomposed) text of a word of Hangul syllables, or "" when the word is not one or
-// is too long once stored.
+// is too long once stored. Capital ASCII letters before the syllables stay as they are: a word
+// that stands for a context in the pair caches (XXE서, an ending class), which no Korean keyboard
+// types.
 std::u16string storedHangul(const std::u16string& word) {
-  if (word.empty() || !std::all_of(word.begin(), word.end(), hangulIsSyllable)) return {};
+  const auto syllables = std::find_if(word.begin(), word.end(),
+                                      [](char16_t unit) { return unit < u'A' || unit > u'Z'; });
+  if (syllables == word.end() || !std::all_of(syllables, word.end(), hangulIsSyllable)) return {};
   std::u16string stored(word.size() * kDecomposedUnitsPerSyllable + 1, u'\0');
   hangulDecomposeSyllables(word.c_str(), stored.data());
   stored.resize(std::char_traits<char16_t>::length(stored.c_str()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CandidateFixtures.h"
+#include "Hangul.h"
 #include "engine/context/ContextCache.h"
 #include "engine/corebuilders/CoreContextPredictions.h"
 #include "support/ZOMTempDir.h"
@@ -154,6 +155,18 @@ TEST_F(ContextPredictionsTest, PredictionsOncePassOverWordsAlreadyThere) {
   EXPECT_EQ(candidates[1]->word.flags, kCandidateFromContext | 0x40u);
 }
 
+// Hands back its words' text in jamo, as the Korean dictionaries store them.
+class JamoMemoryDictionary : public test::MemoryLanguageDictionary {
+ public:
+  using test::MemoryLanguageDictionary::BasicMemoryDictionary;
+  EngineResult getWord(WordId id, char16_t text[255], uint8_t* attribute) override {
+    char16_t syllables[255] = {};
+    const EngineResult result = test::MemoryLanguageDictionary::getWord(id, syllables, attribute);
+    if (result == kResultSuccess) hangulDecomposeSyllables(syllables, text);
+    return result;
+  }
+};
+
 // A Korean eojeol whose pairs the caches lack is followed as its stem is (the longest shorter
 // word of two syllables or more it begins with), and one without such a stem as a sentence's
 // start; the stem's own pairs come before the start's.
@@ -198,7 +211,7 @@ class KoreanBackoffTest : public ContextPredictionsTest {
   }
 
   uint8_t id_ = 66;
-  test::MemoryLanguageDictionary korean_{66};
+  JamoMemoryDictionary korean_{66};
 };
 
 TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {
@@ -225,6 +238,33 @@ TEST_F(KoreanBackoffTest, AnUnknownEojeolIsFollowedAsItsStemOrASentenceStart) {
       {"an unknown one backs off to its longest shorter word", longer, {greeting}},
       {"a stem of one syllable is none", unrelated, {opening, greeting}},
       {"the stem's pairs", stem, {next}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
+}
+
+// Without pairs of its own or its stem's, an eojeol is followed as the eojeol of its ending class
+// (its last syllable's) are, so that different eojeol get different lists; with no class either,
+// as a sentence's start, also where the core did not look for the start (two words before). With
+// fewer pairs of its own than a list shows, its class's follow them.
+TEST_F(KoreanBackoffTest, AnEojeolWithoutStemPairsIsFollowedAsItsEndingClass) {
+  const WordId start = korean_.add(u"XXY");
+  const WordId inSeo = korean_.add(u"XXE서"), inYo = korean_.add(u"XXE요");
+  const WordId late = korean_.add(u"늦어서"), fine = korean_.add(u"괜찮아요");
+  const WordId noClass = korean_.add(u"그럼"), single = korean_.add(u"네");
+  const WordId sorry = korean_.add(u"죄송합니다"), well = korean_.add(u"다행이네요");
+  const WordId opening = korean_.add(u"오늘"), good = korean_.add(u"좋아요");
+  openPairs({{inSeo, sorry, 5}, {inYo, well, 5}, {start, opening, 7}, {good, opening, 3}});
+  ASSERT_EQ(core_.sentenceStartWordId(), 0u) << "no start looked for: two words before";
+  const struct {
+    const char* what;
+    WordId previous;
+    std::vector<WordId> expected;
+  } cases[] = {
+      {"an -어서 eojeol as the eojeol ending in 서", late, {sorry}},
+      {"a -요 one as those ending in 요", fine, {well}},
+      {"a class without pairs: the sentence start's", noClass, {opening}},
+      {"one syllable has no class", single, {opening}},
+      {"a short list of its own gets the class's after it", good, {opening, well}},
   };
   for (const auto& c : cases) EXPECT_EQ(predictedAfter(c.previous), c.expected) << c.what;
 }

@@ -352,6 +352,25 @@ TEST_F(BuildRequestTest, SentenceStartMarker) {
   EXPECT_EQ(core_->sentenceStartWordId(), marker);
 }
 
+// A Korean comma opens a clause that is predicted as a sentence's start, where nothing would
+// follow the mark; an English one keeps the words before it as context.
+TEST_F(BuildRequestTest, AKoreanWordAfterACommaStartsASentence) {
+  const struct {
+    const char* what;
+    uint8_t language;
+    uint8_t atStart;
+  } cases[] = {{"Korean", kKorean, 1}, {"English", kEnglish, 0}};
+  for (const auto& c : cases) {
+    MemoryLanguageDictionary& dictionary = c.language == kKorean ? korean_ : english_;
+    const WordId marker = dictionary.add(u"XXY");
+    languages({&dictionary}, {c.language});
+    chain({{1, u"네"}, {3, u","}});
+    ASSERT_EQ(core_->updateSentenceStartContext(node(1), node(0)), kResultSuccess);
+    EXPECT_EQ(core_->atSentenceStart(), c.atStart) << c.what;
+    EXPECT_EQ(core_->sentenceStartWordId(), c.atStart != 0 ? marker : 0u) << c.what;
+  }
+}
+
 TEST_F(BuildRequestTest, TraceForAlphabeticAndForZhuyinInput) {
   languages({&english_}, {kEnglish});
   CjkBridge bridge;

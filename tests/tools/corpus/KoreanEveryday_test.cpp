@@ -44,6 +44,29 @@ TEST(KoreanEveryday, CountsEojeolPairsAndSentenceStarts) {
   EXPECT_FALSE(counts.pairs.contains("진짜\t최고")) << "a comma lies between them";
 }
 
+// The pairs of eojeol of two syllables or more ending in the same syllable add up in its class,
+// which keeps its commonest followers scaled to the class's top count; the start marker and an
+// eojeol of one syllable have no class.
+TEST(KoreanEveryday, CountsThePairsOfEachEndingClass) {
+  EXPECT_EQ(endingClassOf(U"늦어서"), U"XXE서");
+  EXPECT_EQ(endingClassOf(U"네"), U"");
+  EXPECT_EQ(endingClassOf(U"XXY"), U"");
+  std::map<std::pair<std::u32string, std::u32string>, double> pairs = {
+      {{U"늦어서", U"죄송합니다"}, 6},
+      {{U"만나서", U"반가워요"}, 3},
+      {{U"와서", U"죄송합니다"}, 2},
+      {{U"네", U"알겠습니다"}, 9},
+      {{U"XXY", U"오늘"}, 9}};
+  for (size_t i = 0; i < kEndingClassFollowers; ++i)
+    pairs[{U"했어요", std::u32string(1, U'가' + char32_t(i))}] = double(i + 1);
+  const auto classes = endingClassPairs(pairs);
+  EXPECT_EQ(classes.at({U"XXE서", U"죄송합니다"}), kEndingClassTopCount);
+  EXPECT_EQ(classes.at({U"XXE서", U"반가워요"}), kEndingClassTopCount * 3 / 8);
+  EXPECT_EQ(classes.size(), 2 + kEndingClassFollowers) << "nothing for 네 or the start";
+  pairs[{U"했어요", U"네"}] = 0.5;
+  EXPECT_FALSE(endingClassPairs(pairs).contains({U"XXE요", U"네"})) << "the rarest is dropped";
+}
+
 TEST(KoreanEveryday, ReadsTheTablesAndTheSubtitleList) {
   std::map<std::u32string, uint64_t> words;
   std::string error;

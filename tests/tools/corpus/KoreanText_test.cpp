@@ -122,5 +122,12 @@ TEST_F(KoreanWordCounterTest, AddsWeighedEojeolAndPairsCountedElsewhere) {
   EXPECT_EQ(pairTable(*counter_), "3\t5\t2\n8\t6\t2\n") << "파일 열기 rounds to 1, too few";
 }
 
+// A kept pair's count goes into the cache on the log scale a pair the user writes climbs on:
+// 100 as 2 ln 100, rounded.
+TEST_F(KoreanWordCounterTest, ScalesTheKeptPairCounts) {
+  counter_->addPair(U"한국", U"사용", 100);
+  EXPECT_EQ(pairTable(*counter_), "3\t5\t9\n8\t6\t2\n");
+}
+
 }  // namespace
 }  // namespace kocorpus

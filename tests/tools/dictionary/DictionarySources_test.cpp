@@ -233,14 +233,16 @@ TEST(DictionarySourcesTest, KoreanFormsJoinTheWordsWithTheirCounts) {
   SourceWords words;
   words.words.push_back({u"\u314e\u314f\u3134\u3131\u315c\u3131", u"\ud55c\uad6d", 0, 10});
   words.words.push_back({u"\u3131\u314f", u"\uac00", 0, 30});
-  // 한국에 (new), 한국 (raised to 20), 가 (kept at 30), ABC (not Hangul: skipped).
+  // 한국에 (new), 한국 (raised to 20), 가 (kept at 30), ABC and 가x (not Hangul: skipped), XXE가
+  // (capitals before the syllables, stored as they are).
   const std::string forms =
       "\xED\x95\x9C\xEA\xB5\xAD\xEC\x97\x90\t13\n\xED\x95\x9C\xEA\xB5\xAD\t20\n"
-      "\xEA\xB0\x80\t12\nABC\t14\n";
+      "\xEA\xB0\x80\t12\nABC\t14\n\xEA\xB0\x80x\t5\nXXE\xEA\xB0\x80\t10\n";
   std::string error;
   ASSERT_TRUE(addKoreanForms(dir.write("forms.tsv", forms).string(), &words, error)) << error;
-  ASSERT_EQ(words.words.size(), 3u);
-  EXPECT_EQ(words.skipped, 1u);
+  ASSERT_EQ(words.words.size(), 4u);
+  EXPECT_EQ(words.skipped, 2u);
+  EXPECT_EQ(words.words[3].stored, u"XXE\u3131\u314f");
   EXPECT_EQ(words.words[0].count, 20u);
   EXPECT_EQ(words.words[1].count, 30u);
   EXPECT_EQ(words.words[2].stored, u"\u314e\u314f\u3134\u3131\u315c\u3131\u3147\u3154");

@@ -224,7 +224,10 @@ int makeJapanese(int argc, char** argv) {
   for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
   for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
   std::map<std::u16string, uint32_t> wordCounts;
-  for (const auto& [reading, surface] : readings) wordCounts[surface] = model.wordCount(surface);
+  for (const auto& [reading, surface] : readings) {
+    const auto [slot, added] = wordCounts.try_emplace(surface, 0);
+    if (added) slot->second = model.wordCount(surface);
+  }
   for (const auto& word : cjktable::fixedJapaneseWords()) {
     wordCounts.emplace(word, model.wordCount(word));
   }

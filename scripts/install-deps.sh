@@ -25,7 +25,6 @@ packages=(
   mecab-ipadic          # the words and readings of the default Japanese dictionary and converter
   mecab mecab-ipadic-utf8  # the analyser that segments and reads the Japanese corpus at build time
   edict                 # its "(P)" marks: the common words of the default Japanese data
-  skkdic                # SKK-JISYO.L's candidate order: the most used spelling of a reading
   # The Chinese data sets: jieba's words, OpenCC to convert them for Taiwan, rime's Pinyin
   # readings and stroke orders, and libbz2 to read Unihan's compressed files.
   python3-jieba opencc rime-data-terra-pinyin rime-data-stroke libbz2-dev
@@ -40,15 +39,13 @@ packages=(
   debian-reference-ja debian-reference-zh-tw
 )
 # Installed without their recommended packages, which would bring in the whole office suite (and,
-# for unidic-mecab, mecab-utils, which the build does not run; for mozc-server, what its GTK
-# libraries recommend).
+# for mozc-server, what its GTK libraries recommend).
 lean_packages=(
   libreoffice-help-ja   # the Japanese help pages: the text corpus of the Japanese data
   libreoffice-help-zh-tw  # the Traditional Chinese help pages: the Chinese evaluation sets
   libreoffice-l10n-zh-tw  # LibreOffice's Traditional Chinese interface: more counted Chinese text
   libreoffice-help-ko   # the Korean help pages: the word and pair counts of the Korean data
   libreoffice-help-en-us  # the US English help pages: the English pair and three-word counts
-  unidic-mecab          # UniDic's word costs: which readings general use gives a kanji spelling
   # The open Japanese dictionary and its connection costs, read at build time out of the server's
   # executable (tools/cjk/OpenJapaneseDictionary.h); the build never runs it.
   mozc-server

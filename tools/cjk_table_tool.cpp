@@ -11,7 +11,6 @@
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
-//                           [--usage SKK] [--readings SHARES.tsv]
 //                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin]
 //                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
@@ -29,20 +28,12 @@
 //       text's hiragana words from counting for their kanji spelling (addKanjiSpellings), and
 //       their kana spelling counts above the kanji one (JapaneseCountModel). A
 //       subsidiary verb's pairs after a clause count for its kana spelling
-//       (spellSubsidiaryVerbsInKana).
-//       An SKK dictionary's candidate order (EUC-JP) tells which spelling of a reading general
-//       usage gives first (markUsualSpellings), and the counts follow it. SHARES, the reading
-//       shares of unidic-readings, keep the readings general use hardly gives a spelling out of
-//       the KN set (rareReadings). TOKENS and JOINS, the open dictionary's words with their
-//       classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to the
-//       KN set and their spellings to the dictionary; the KN set's word classes and costs and the
-//       class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
+//       (spellSubsidiaryVerbsInKana). The readings the text never gives a spelling it often uses
+//       stay out of the KN set (rareReadings). TOKENS and JOINS, the open dictionary's words with
+//       their classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to
+//       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
+//       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
 //       where it is given, else from IPADIC's own costs and matrix.def.
-//
-//   cjk_table_tool unidic-readings LEX OUTPUT
-//       The share of each reading of each kanji spelling of UniDic's lexicon (LEX, unidic-mecab's
-//       lex_3_1.csv; UnidicReadings.h tells how its costs become shares) among the spelling's
-//       uses, one a line, tab-separated: surface, reading (hiragana), parts per million.
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -75,7 +66,6 @@
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/OpenDictionaryFiles.h"
 #include "cjk/RomajiTable.h"
-#include "cjk/UnidicReadings.h"
 #include "dictionary/DictionaryDescription.h"
 #include "dictionary/DictionaryWriter.h"
 #include "engine/cjk/JapaneseCostTable.h"
@@ -98,11 +88,10 @@ int usage() {
       "usage: cjk_table_tool build [--version N] [--dictionary FILE --id N --language "
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
-      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT] [--usage SKK]\n"
-      "                               [--readings SHARES.tsv] [--open-tokens TOKENS.tsv "
-      "--open-connections JOINS.bin] [--depfile FILE] OUTPUT\n"
+      "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]\n"
+      "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin] "
+      "[--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
-      "       cjk_table_tool unidic-readings LEX OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
 }
@@ -187,9 +176,9 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
 
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""},      {"--counts", ""},      {"--words", ""},           {"--pairs", ""},
-      {"--pair-counts", ""}, {"--depfile", ""},     {"--common", ""},          {"--usage", ""},
-      {"--readings", ""},    {"--open-tokens", ""}, {"--open-connections", ""}};
+      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""},       {"--pairs", ""},
+      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""},      {"--open-tokens", ""},
+      {"--open-connections", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -198,8 +187,7 @@ int makeJapanese(int argc, char** argv) {
   }
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
-    const bool optional = name == "--depfile" || name == "--common" || name == "--usage" ||
-                          name == "--readings" || name == "--open-tokens" ||
+    const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
                           name == "--open-connections";
     if (value.empty() && !optional) return usage();
   }
@@ -210,9 +198,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::JapaneseTextCounts text;
   std::set<std::pair<std::u16string, std::u16string>> common;
   cjktable::WordSet kanaWords;
-  std::map<std::u16string, std::vector<std::u16string>> candidates;
   cjktable::ConnectionMatrix matrix;
-  cjktable::ReadingShares shares;
   std::vector<cjktable::JapaneseToken> openTokens;
   cjktable::ConnectionMatrix openJoins;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
@@ -221,21 +207,14 @@ int makeJapanese(int argc, char** argv) {
       !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
       (!options["--common"].empty() &&
        !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords)) ||
-      (!options["--usage"].empty() &&
-       !cjktable::readSkkCandidates(options["--usage"], &candidates, error)) ||
-      (!options["--readings"].empty() &&
-       !cjktable::readReadingShares(options["--readings"], &shares, error)) ||
       !readOpenWords(options["--open-tokens"], options["--open-connections"], &openTokens,
                      &openJoins, error)) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   filesRead.push_back(matrixPath);
-  for (const char* source : {"--common", "--usage", "--readings"}) {
-    if (!options[source].empty()) filesRead.push_back(options[source]);
-  }
+  if (!options["--common"].empty()) filesRead.push_back(options["--common"]);
   cjktable::addCommonCompounds(common, &entries);
-  cjktable::markUsualSpellings(candidates, &entries);
   cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   cjktable::spellSubsidiaryVerbsInKana(entries, &text);
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix, kanaWords);
@@ -245,7 +224,10 @@ int makeJapanese(int argc, char** argv) {
   for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
   for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
   std::map<std::u16string, uint32_t> wordCounts;
-  for (const auto& [reading, surface] : readings) wordCounts[surface] = model.wordCount(surface);
+  for (const auto& [reading, surface] : readings) {
+    const auto [slot, added] = wordCounts.try_emplace(surface, 0);
+    if (added) slot->second = model.wordCount(surface);
+  }
   for (const auto& word : cjktable::fixedJapaneseWords()) {
     wordCounts.emplace(word, model.wordCount(word));
   }
@@ -327,7 +309,7 @@ int makeJapanese(int argc, char** argv) {
     }
   }
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
-  const auto rare = cjktable::rareReadings(shares, text, readings);
+  const auto rare = cjktable::rareReadings(text, readings);
   for (const auto& [reading, surface] : readings) {
     if (reading.size() > 255 || index.count(surface) == 0 || rare.count({surface, reading}) != 0)
       continue;
@@ -373,24 +355,6 @@ int writeEdictPhrases(const std::string& edict, const std::string& output) {
   return 0;
 }
 
-int writeUnidicReadings(const std::string& lexicon, const std::string& output) {
-  cjktable::ReadingShares shares;
-  std::string error;
-  if (!cjktable::readUnidicReadings(lexicon, &shares, error)) {
-    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
-    return 2;
-  }
-  std::vector<std::string> lines;
-  lines.reserve(shares.size());
-  for (const auto& [word, share] : shares) {
-    lines.push_back(dictionaryfile::encodeUtf8(word.first) + '\t' +
-                    dictionaryfile::encodeUtf8(word.second) + '\t' + std::to_string(share));
-  }
-  if (!writeLines(output, lines)) return 2;
-  std::printf("cjk_table_tool: %zu readings of UniDic's kanji spellings\n", shares.size());
-  return 0;
-}
-
 int writeOpenDictionary(const std::string& executable, const std::string& folder) {
   cjktable::OpenDictionary dictionary;
   std::string error;
@@ -414,9 +378,6 @@ int run(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "japanese") return makeJapanese(argc, argv);
   if (argc == 4 && std::string(argv[1]) == "edict-phrases") {
     return writeEdictPhrases(argv[2], argv[3]);
-  }
-  if (argc == 4 && std::string(argv[1]) == "unidic-readings") {
-    return writeUnidicReadings(argv[2], argv[3]);
   }
   if (argc < 2 || std::string(argv[1]) != "build") return usage();
   Options options;

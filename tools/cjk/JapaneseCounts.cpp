@@ -95,25 +95,16 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
-bool readReadingShares(const std::string& path, ReadingShares* shares, std::string& error) {
-  return readTable(
-      path, 3,
-      [&](const std::vector<std::u16string>& t, uint64_t share) {
-        (*shares)[{t[0], t[1]}] = share;
-      },
-      error);
-}
-
 std::set<std::pair<std::u16string, std::u16string>> rareReadings(
-    const ReadingShares& shares, const JapaneseTextCounts& text,
+    const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& readings) {
+  std::map<std::u16string, uint64_t> uses;  // by surface, over its readings
+  for (const auto& [word, count] : text.words) uses[word.first] += count;
   std::set<std::pair<std::u16string, std::u16string>> rare;
   for (const auto& [reading, surface] : readings) {
-    const auto found = shares.find({surface, reading});
-    if (found != shares.end() && text.words.count({surface, reading}) == 0 &&
-        static_cast<double>(found->second) < kLeastReadingShare * kReadingShareUnit) {
-      rare.insert({surface, reading});
-    }
+    if (!holdsKanji(surface) || text.words.count({surface, reading}) != 0) continue;
+    const auto found = uses.find(surface);
+    if (found != uses.end() && found->second >= kLeastSpellingUses) rare.insert({surface, reading});
   }
   return rare;
 }
@@ -253,7 +244,6 @@ JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
     most = std::max(most, prior + (found != surfaceText_.end() ? found->second : 0.0));
   }
   if (most > 0.0) most_ = most;
-  raiseUsualSpellings(entries, common);
   raiseKanaSpellings(entries, kanaWords);
   countClassFollowers();
   if (matrix != nullptr) countMatrixFollowers(entries, common, *matrix);
@@ -340,8 +330,8 @@ uint32_t JapaneseCountModel::wordCount(const std::u16string& surface) const {
   const auto prior = surfacePrior_.find(surface);
   const uint32_t count = blended(text != surfaceText_.end() ? text->second : 0,
                                  prior != surfacePrior_.end() ? prior->second : 0.0);
-  const auto floor = usualFloors_.find(surface);
-  return floor != usualFloors_.end() ? std::max(count, floor->second) : count;
+  const auto floor = kanaFloors_.find(surface);
+  return floor != kanaFloors_.end() ? std::max(count, floor->second) : count;
 }
 
 uint64_t JapaneseCountModel::textCount(const std::u16string& surface,
@@ -356,42 +346,8 @@ uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
   return blended(textCount(surface, reading), prior != readingPrior_.end() ? prior->second : 0.0);
 }
 
-void JapaneseCountModel::raiseUsualSpellings(const std::vector<IpadicEntry>& entries,
-                                             const WordSet& common) {
-  std::map<std::u16string, const IpadicEntry*> first;  // by reading
-  for (const IpadicEntry& entry : entries) {
-    if (entry.usage == SpellingUsage::kFirst && isListedWord(entry, common))
-      first.emplace(entry.reading, &entry);
-  }
-  // A reading with a spelling the text uses more than the first (講演 beside 公園) is left to
-  // the sentence: the first passes none of its spellings there.
-  std::set<std::u16string> decided;
-  for (const IpadicEntry& entry : entries) {
-    const auto found = first.find(entry.reading);
-    if (entry.usage == SpellingUsage::kListed && found != first.end() &&
-        textCount(entry.surface, entry.reading) >
-            textCount(found->second->surface, entry.reading)) {
-      decided.insert(entry.reading);
-    }
-  }
-  // From the counts before any floor, so that no floor raises another.
-  std::map<std::u16string, uint32_t> floors;
-  for (const IpadicEntry& entry : entries) {
-    const auto found = first.find(entry.reading);
-    if (entry.usage != SpellingUsage::kListed || found == first.end() ||
-        decided.count(entry.reading) != 0) {
-      continue;
-    }
-    uint32_t& floor = floors[found->second->surface];
-    floor = std::max(floor, std::min(wordCount(entry.surface) + 1, kMostCountedWord));
-  }
-  usualFloors_ = std::move(floors);
-}
-
 void JapaneseCountModel::raiseKanaSpellings(const std::vector<IpadicEntry>& entries,
                                             const WordSet& kanaWords) {
-  // From the counts with the usual spellings' floors, so that a kana spelling passes a kanji one
-  // raised over its homophones.
   std::set<std::pair<std::u16string, uint16_t>> kana;  // {surface, right id} of kana entries
   std::map<std::u16string, uint32_t> mostKanji;        // a reading's most counted kanji spelling
   for (const IpadicEntry& entry : entries) {
@@ -413,7 +369,7 @@ void JapaneseCountModel::raiseKanaSpellings(const std::vector<IpadicEntry>& entr
     floor = std::max(floor, std::min(count + 1, kMostCountedWord));
   }
   for (const auto& [surface, floor] : floors) {
-    uint32_t& slot = usualFloors_[surface];
+    uint32_t& slot = kanaFloors_[surface];
     slot = std::max(slot, floor);
   }
 }

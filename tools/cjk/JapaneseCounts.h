@@ -20,13 +20,8 @@
 // sentence-final ね of speech) still counts as the frequent word it is. A word that EDICT marks
 // common, or an inflected form of one, costs kCommonWordBonus less: the text is help pages, and the
 // common marks keep everyday words (今日, 私, 交差点) ahead of their rare homophones (教派, 渡し).
-// The spelling that general usage gives first for a reading (SKK's first candidate), where EDICT
-// marks it common, counts at least one more than each later candidate, for the counts are of
-// spellings, and a spelling's other readings (役 read やく) would otherwise decide the homophones
-// of one reading (駅 for えき), and so would IPADIC's newspaper costs (会談 before 階段). Where the
-// text uses a later candidate more under the reading, the sentence decides instead. A word that
-// EDICT writes in kana in every sense, which the help text writes in kanji (此の, 塩っぱい),
-// counts in kana (この) one more than in kanji.
+// A word that EDICT writes in kana in every sense, which the help text writes in kanji (此の,
+// 塩っぱい), counts in kana (この) one more than in kanji.
 //
 // The scale is a power (kCountExponent) of the blended count, which keeps the order of the words
 // while it draws the rare ones (the everyday words the help text seldom uses) off the floor of 1.
@@ -58,7 +53,6 @@
 #include <vector>
 
 #include "JapaneseDefaultData.h"
-#include "UnidicReadings.h"
 
 namespace cjktable {
 
@@ -79,11 +73,11 @@ inline constexpr double kLeastClassPair = 4.0;
 // The counts are the blended counts to this power, scaled: the help text's function words count
 // tens of thousands of times the everyday words, which would all round to the same few counts.
 inline constexpr double kCountExponent = 0.7;
-// A reading that general use gives a spelling less often than this share of its uses is not
-// offered for the spelling (入る read いる, 0.5 %, which took いる from the verb of being): below
-// the readings UniDic understates (明後日 read あさって at 0.9 %, 十 read じゅっ at 0.6 %, which a
-// share of 1 % left out). Everyday development set: 65.7 % at 0.2 %, 66.0 % at 0.5 %, 65.3 % at 1 %.
-inline constexpr double kLeastReadingShare = 0.005;
+// A spelling of kanji the counted text uses this often, never read one of its readings, is not
+// offered for that reading (rareReadings). First candidate exact on the development sets
+// (everyday, help pages, Debian Reference): 78.9 %, 91.0 %, 84.7 % at 1; 80.0 %, 91.0 %, 84.7 % at
+// 5; 80.4 %, 90.9 %, 84.7 % at 100; 80.0 %, 90.8 %, 84.6 % at 300.
+inline constexpr uint64_t kLeastSpellingUses = 100;
 // IPADIC's word and connection costs are log-chances times this factor (its cost-factor).
 inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.
@@ -102,17 +96,12 @@ struct JapaneseTextCounts {
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
 
-// Reads a table of reading shares (surface, reading, share per million; tab-separated, as
-// cjk_table_tool unidic-readings writes it); false with a message naming the file and line of a
-// bad line or a file that cannot be read.
-bool readReadingShares(const std::string& path, ReadingShares* shares, std::string& error);
-
-// The {surface, reading} pairs of the kana set that general use hardly reads so: the shares list
-// the reading for the surface below kLeastReadingShare (役 read えき, 1 in 1,300 of 役's uses,
-// which would otherwise take the count the help text gives 役 read やく; 後 read うしろ beside
-// あと). A reading the shares lack (何時 read なんじ, which UniDic splits) or the text uses stays.
+// The {surface, reading} pairs of the kana set (readings: {reading, surface}) that running text
+// hardly reads so: a spelling with kanji that the text uses kLeastSpellingUses times or more, never
+// under that reading (音 read ね, 先 read せん, which the open dictionary's costs let take 値 and
+// 線 read so; 役 read えき, 後 read うしろ). A spelling the text seldom uses keeps every reading.
 std::set<std::pair<std::u16string, std::u16string>> rareReadings(
-    const ReadingShares& shares, const JapaneseTextCounts& text,
+    const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& readings);
 
 // Counts each hiragana word of the text for the word it spells in kanji as well, and each pair
@@ -156,12 +145,6 @@ class JapaneseCountModel {
   double scaled(double raw) const;
   // A text count plus a prior share, on the scale, rounded into [1, kMostCountedWord].
   uint32_t blended(uint64_t textCount, double prior) const;
-  // Puts each reading's most used spelling, where EDICT marks it common, above each later listed
-  // spelling of the reading: such a word's count comes from its other readings (役 read やく
-  // against 駅 for えき) or from IPADIC's costs. Where the text uses a homophone more under the
-  // reading than the first (講演 beside 公園), every spelling of the reading keeps its count, and
-  // the sentence decides.
-  void raiseUsualSpellings(const std::vector<IpadicEntry>& entries, const WordSet& common);
   // Puts the kana entry of a word written in kana (この, しょっぱい) above its kanji spelling of
   // the same reading and class (此の, 塩っぱい), where no other kanji spelling of the reading
   // counts more: a kana spelling stands for each homophone (だし for 出し as well as 出汁).
@@ -189,7 +172,7 @@ class JapaneseCountModel {
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
   std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
-  std::map<std::u16string, uint32_t> usualFloors_;  // a usual spelling's least count
+  std::map<std::u16string, uint32_t> kanaFloors_;  // a kana spelling's least count
   double most_ = 1.0;                               // the most counted word's text count and prior
 };
 

@@ -89,8 +89,6 @@ bool closesClause(const std::vector<std::string>& fields) {
 // reading is the stem without its ending, which read alone would claim a kana run (来 for きた).
 bool contracted(const std::vector<std::string>& fields) { return fields[9] == "体言接続特殊２"; }
 
-bool isHiragana(char16_t c) { return c >= u'ぁ' && c <= u'ゖ'; }
-
 }  // namespace
 
 bool readIpadic(const std::string& folder, std::vector<IpadicEntry>* out,
@@ -240,48 +238,6 @@ bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, st
         }
         if (!text.empty() && seen.insert(text).second) out->push_back(text);
       });
-}
-
-bool readSkkCandidates(const std::string& path,
-                       std::map<std::u16string, std::vector<std::u16string>>* out,
-                       std::string& error) {
-  const auto isEntry = [](const std::string& line) { return !line.empty() && line[0] != ';'; };
-  const bool read = forEachEucLine(path, error, isEntry, [&](const std::string& utf8) {
-    const size_t space = utf8.find(" /");
-    if (space == std::string::npos || space == 0) return;
-    const auto reading = decodeUtf8(utf8.substr(0, space));
-    if (!reading || !std::all_of(reading->begin(), reading->end(), isHiragana)) return;
-    std::vector<std::u16string> candidates;
-    for (size_t begin = space + 2, slash = 0; (slash = utf8.find('/', begin)) != std::string::npos;
-         begin = slash + 1) {
-      const std::string field = utf8.substr(begin, std::min(utf8.find(';', begin), slash) - begin);
-      if (field.empty() || field[0] == '(' || field[0] == '[') continue;
-      const auto candidate = decodeUtf8(field);
-      if (candidate) candidates.push_back(*candidate);
-    }
-    if (!candidates.empty()) out->emplace(*reading, std::move(candidates));
-  });
-  if (read && out->empty()) {
-    error = path + ": no SKK readings";
-    return false;
-  }
-  return read;
-}
-
-void markUsualSpellings(const std::map<std::u16string, std::vector<std::u16string>>& candidates,
-                        std::vector<IpadicEntry>* entries) {
-  for (IpadicEntry& entry : *entries) {
-    if (entry.reading.size() < 2 || !holdsKanji(entry.surface) ||
-        (isHiragana(entry.surface.back()) && entry.surface.back() == entry.reading.back())) {
-      continue;
-    }
-    const auto found = candidates.find(entry.reading);
-    if (found == candidates.end()) continue;
-    const auto& list = found->second;
-    const auto at = std::find(list.begin(), list.end(), entry.surface);
-    if (at != list.end())
-      entry.usage = at == list.begin() ? SpellingUsage::kFirst : SpellingUsage::kListed;
-  }
 }
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,

@@ -12,14 +12,6 @@
 
 namespace cjktable {
 
-// Where general usage puts an entry's spelling among the kanji spellings of its reading
-// (markUsualSpellings).
-enum class SpellingUsage : uint8_t {
-  kUnranked,  // not listed for its reading, a reading of one kana, or an inflected form
-  kFirst,     // the spelling most used for the reading
-  kListed,    // a spelling listed after the first
-};
-
 struct IpadicEntry {
   std::u16string surface;
   std::u16string reading;  // hiragana
@@ -41,7 +33,6 @@ struct IpadicEntry {
   // A word after which a clause can close: a conjunctive particle (the て of 帰って), or a verb,
   // adjective or auxiliary in its final form (行く, 寒い, ます).
   bool closesClause = false;
-  SpellingUsage usage = SpellingUsage::kUnranked;
 };
 
 // IPADIC's connection costs (matrix.def; ConnectionMatrix): left id kSentenceEndId stands for
@@ -78,22 +69,6 @@ bool readEdictCommonWords(const std::string& path,
 // is usually written in kana ("(uk)"); once each, in the file's order (UTF-8). False with a
 // message when the file cannot be read.
 bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, std::string& error);
-
-// The candidates of each reading of an SKK dictionary (EUC-JP) written without an inflected
-// ending, most used first: "reading /candidate/candidate;note/.../". Readings with an inflected
-// ending's letter (わたr), affixes (">") and readings that are not all hiragana are passed over,
-// and so are candidates that are expressions ("(concat ...)"). False with a message when the file
-// cannot be read or holds no reading.
-bool readSkkCandidates(const std::string& path,
-                       std::map<std::u16string, std::vector<std::u16string>>* out,
-                       std::string& error);
-
-// Ranks each entry of kanji by the candidates of its reading (usage). Inflected forms (a kana
-// ending that the reading shares: 行き) stay unranked, for the list orders verb stems by kanji, not
-// by use; so do readings of one kana, which running text uses as particles and endings far more
-// often than as any noun (ね, 値).
-void markUsualSpellings(const std::map<std::u16string, std::vector<std::u16string>>& candidates,
-                        std::vector<IpadicEntry>* entries);
 
 // The cost given to a common word that IPADIC lacks (a compound such as 目的地): that of a
 // fairly frequent noun.

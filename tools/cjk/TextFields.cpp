@@ -2,15 +2,17 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
+#include <algorithm>
 
 namespace cjktable {
 
 std::vector<std::string> splitFields(const std::string& line, char separator) {
   std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, separator)) fields.push_back(field);
+  for (size_t begin = 0; begin < line.size();) {
+    const size_t end = std::min(line.find(separator, begin), line.size());
+    fields.emplace_back(line, begin, end - begin);
+    begin = end + 1;
+  }
   return fields;
 }
 

@@ -1,6 +1,6 @@
 // The counts of the default Japanese data: text counts blended with IPADIC's word costs by class,
 // EDICT's common words, the pairs of class followers, the scale that keeps every count below the
-// word cache's limit, and the refusal of bad count tables.
+// word cache's limit, the readings the text rules out, and the refusal of bad count tables.
 #include "cjk/JapaneseCounts.h"
 
 #include <gtest/gtest.h>
@@ -131,45 +131,20 @@ TEST(JapaneseCountsTest, CommonWordsAndTheirInflectionsCostLess) {
   EXPECT_GT(marked.readingCount(u"渡し", u"わたし"), marked.readingCount(u"嫁", u"よめ"));
 }
 
-TEST(JapaneseCountsTest, TheUsualSpellingOfAReadingPassesThoseCountedUnderOtherReadings) {
-  // 役 is counted often read やく, 講演 read こうえん; 駅 and 公園 come first for their readings.
-  std::vector<IpadicEntry> words = {{u"駅", u"えき", 5000, 10, false, u"駅"},
-                                    {u"役", u"えき", 9000, 10, false, u"役"},
-                                    {u"役", u"やく", 4000, 10, false, u"役"},
-                                    {u"公園", u"こうえん", 5000, 10, false, u"公園"},
-                                    {u"講演", u"こうえん", 5000, 10, false, u"講演"},
-                                    {u"は", u"は", 3865, 20, true, u"は"}};
-  words[0].usage = words[3].usage = cjktable::SpellingUsage::kFirst;
-  words[1].usage = words[4].usage = cjktable::SpellingUsage::kListed;
+TEST(JapaneseCountsTest, AReadingTheTextNeverGivesAnOftenUsedSpellingLeavesTheKanaSet) {
+  // 音 is used often, never read ね; 先 is read せん as well; 役 is used too seldom to tell; ね
+  // is no kanji spelling.
   JapaneseTextCounts counted;
-  counted.words[{u"は", u"は"}] = 2000;
-  counted.words[{u"役", u"やく"}] = 1500;
-  counted.words[{u"講演", u"こうえん"}] = 300;
-  const Common parks{{u"公園", u"こうえん"}, {u"講演", u"こうえん"}};
-  Common common = parks;
-  common.insert({u"駅", u"えき"});
-  const JapaneseCountModel model(words, counted, common);
-  EXPECT_GT(model.wordCount(u"駅"), model.wordCount(u"役"));
-  EXPECT_GT(model.wordCount(u"講演"), model.wordCount(u"公園"));
-  // Only a common word is raised.
-  const JapaneseCountModel rare(words, counted, parks);
-  EXPECT_LT(rare.wordCount(u"駅"), rare.wordCount(u"役"));
-
-  // IPADIC's costs, not the text, favour a homophone (会談 costs less than 階段): the usual
-  // spelling passes it all the same; and where the text favours one (講演), the first passes no
-  // spelling of that reading, not even one IPADIC favours (公演), which would lift it past 講演.
-  words.push_back({u"階段", u"かいだん", 5342, 10, false, u"階段"});
-  words.push_back({u"会談", u"かいだん", 3138, 10, false, u"会談"});
-  words.push_back({u"公演", u"こうえん", 3000, 10, false, u"公演"});
-  words[6].usage = cjktable::SpellingUsage::kFirst;
-  words[7].usage = words[8].usage = cjktable::SpellingUsage::kListed;
-  counted.words[{u"階段", u"かいだん"}] = 3;
-  counted.words[{u"会談", u"かいだん"}] = 1;
-  common.insert({{u"階段", u"かいだん"}, {u"会談", u"かいだん"}, {u"公演", u"こうえん"}});
-  const JapaneseCountModel costs(words, counted, common);
-  EXPECT_GT(costs.wordCount(u"階段"), costs.wordCount(u"会談"));
-  EXPECT_GT(costs.wordCount(u"公演"), costs.wordCount(u"講演"));
-  EXPECT_GT(costs.wordCount(u"講演"), costs.wordCount(u"公園"));
+  counted.words[{u"音", u"おと"}] = cjktable::kLeastSpellingUses;
+  counted.words[{u"先", u"さき"}] = cjktable::kLeastSpellingUses;
+  counted.words[{u"先", u"せん"}] = 1;
+  counted.words[{u"役", u"やく"}] = cjktable::kLeastSpellingUses - 1;
+  counted.words[{u"ね", u"ね"}] = 5 * cjktable::kLeastSpellingUses;
+  const std::set<std::pair<std::u16string, std::u16string>> readings = {
+      {u"ね", u"音"},   {u"おと", u"音"}, {u"せん", u"先"}, {u"さき", u"先"},
+      {u"えき", u"役"}, {u"やく", u"役"}, {u"ね", u"ね"},   {u"ね", u"値"}};
+  EXPECT_EQ(cjktable::rareReadings(counted, readings),
+            (std::set<std::pair<std::u16string, std::u16string>>{{u"音", u"ね"}}));
 }
 
 TEST(JapaneseCountsTest, AKanaSpellingPassesTheKanjiOneEdictWritesInKana) {

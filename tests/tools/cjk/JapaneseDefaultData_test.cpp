@@ -1,13 +1,12 @@
 // The sources of the default Japanese data as the build reads them: mecab-ipadic's CSV rows and
-// connection costs, EDICT's common words and phrases (EUC-JP), the common compounds IPADIC
-// lacks, and the spellings an SKK dictionary gives first.
+// connection costs, EDICT's common words and phrases (EUC-JP) and the common compounds IPADIC
+// lacks.
 #include "cjk/JapaneseDefaultData.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "support/ZOMTempDir.h"
@@ -193,44 +192,6 @@ TEST(JapaneseDefaultDataTest, EdictPhrasesAsTheyAreWritten) {
   EXPECT_EQ(phrases, (std::vector<std::string>{"風邪を引く", "お願いします",
                                                "よろしくおねがいします", "今日", "データ"}));
   EXPECT_FALSE(cjktable::readEdictPhrases(dir / "none", &phrases, error));
-}
-
-TEST(JapaneseDefaultDataTest, SkkCandidatesRankTheSpellingsOfAReading) {
-  zomtest::TempDir dir;
-  const std::string path = dir / "SKK-JISYO";
-  std::ofstream(path, std::ios::binary) << eucJp(
-      ";; okuri-ari entries.\n"
-      "わたr /渡/亘;(範囲)/\n"
-      ";; okuri-nasi entries.\n"
-      "えき /(concat \"x\")/駅/液/役/\n"
-      "いき /息/行き/生き/\n"
-      "ね /値/根/\n"
-      ">てき /的/\n"
-      "ab /AB/\n");
-  std::map<std::u16string, std::vector<std::u16string>> candidates;
-  std::string error;
-  ASSERT_TRUE(cjktable::readSkkCandidates(path, &candidates, error)) << error;
-  // Only readings of hiragana alone; an expression is no candidate, a note is no spelling.
-  EXPECT_EQ(candidates, (std::map<std::u16string, std::vector<std::u16string>>{
-                            {u"えき", {u"駅", u"液", u"役"}},
-                            {u"いき", {u"息", u"行き", u"生き"}},
-                            {u"ね", {u"値", u"根"}}}));
-
-  std::vector<cjktable::IpadicEntry> entries = {{u"役", u"えき", 9000}, {u"駅", u"えき", 5000},
-                                                {u"益", u"えき", 6000}, {u"行き", u"いき", 4000},
-                                                {u"値", u"ね", 5000},   {u"根", u"ね", 5000}};
-  cjktable::markUsualSpellings(candidates, &entries);
-  using cjktable::SpellingUsage;
-  // Not listed (益), inflected (行き) or of one kana (値): unranked.
-  const std::vector<SpellingUsage> expected = {SpellingUsage::kListed,   SpellingUsage::kFirst,
-                                               SpellingUsage::kUnranked, SpellingUsage::kUnranked,
-                                               SpellingUsage::kUnranked, SpellingUsage::kUnranked};
-  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].usage, expected[i]) << i;
-
-  EXPECT_FALSE(cjktable::readSkkCandidates(dir / "none", &candidates, error));
-  std::ofstream(dir / "empty", std::ios::binary) << ";; okuri-nasi entries.\n";
-  std::map<std::u16string, std::vector<std::u16string>> none;
-  EXPECT_FALSE(cjktable::readSkkCandidates(dir / "empty", &none, error));
 }
 
 }  // namespace

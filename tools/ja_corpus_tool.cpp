@@ -13,8 +13,16 @@
 //     (tools/corpus/HelpPageText.h), split by block into <out>/dev.txt and test.txt
 //     (tools/corpus/HelpCorpus.h, readOutsideSet); evalset makes the sets from their analyses
 //     as it does from the help pages'.
-//   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> <pairs.tsv>
-//     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases):
+//   ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]
+//     The lines of everyday text (one sentence a line) into <out.txt>, but those an evaluation
+//     reaches (corpus/HelpCorpus.h, linesOutsideEvaluation): a set `reading\tsurface` (.tsv)
+//     of sentences written for the evaluation gives the surfaces a kept line may not hold, a
+//     file of sentences (dev.txt, test.txt) the lines a kept line may not be.
+//   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>]
+//                         <words.tsv> <pairs.tsv>
+//     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
+//     the pairs of everyday text where those have not chosen (corpus/MecabCorpus.h,
+//     addEverydayPairs):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
 //     (tools/corpus/MecabCorpus.h says which morphemes count).
@@ -30,9 +38,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "corpus/HelpCorpus.h"
@@ -70,16 +80,34 @@ int reference(const fs::path& manualFolder, const fs::path& outFolder) {
   return 0;
 }
 
-int counts(const std::vector<fs::path>& analysisPaths, const fs::path& wordsPath,
+// Adds mecab's analysis in the file to `tally`; the error, or empty.
+std::string countAnalysis(const fs::path& analysisPath, CorpusCounts* tally) {
+  std::ifstream in(analysisPath, std::ios::binary);
+  if (!in) return "cannot read " + analysisPath.string();
+  MecabReader reader(in);
+  Analysis sentence;
+  while (reader.next(sentence)) tally->add(sentence);
+  if (!reader.error().empty()) return analysisPath.string() + ": " + reader.error();
+  return {};
+}
+
+int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
            const fs::path& pairsPath) {
+  std::optional<fs::path> everydayPath;
+  if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--everyday") {
+    everydayPath = analysisPaths.back();
+    analysisPaths.resize(analysisPaths.size() - 2);
+  }
   CorpusCounts tally;
   for (const fs::path& analysisPath : analysisPaths) {
-    std::ifstream in(analysisPath, std::ios::binary);
-    if (!in) return fail("cannot read " + analysisPath.string());
-    MecabReader reader(in);
-    Analysis sentence;
-    while (reader.next(sentence)) tally.add(sentence);
-    if (!reader.error().empty()) return fail(analysisPath.string() + ": " + reader.error());
+    if (std::string error = countAnalysis(analysisPath, &tally); !error.empty()) return fail(error);
+  }
+  if (everydayPath) {
+    CorpusCounts everyday;
+    if (std::string error = countAnalysis(*everydayPath, &everyday); !error.empty()) {
+      return fail(error);
+    }
+    addEverydayPairs(&tally, everyday);
   }
 
   std::ostringstream words;
@@ -94,6 +122,41 @@ int counts(const std::vector<fs::path>& analysisPaths, const fs::path& wordsPath
   if (!writeTextAside(wordsPath, words.str())) return fail("cannot write " + wordsPath.string());
   if (!writeTextAside(pairsPath, pairs.str())) return fail("cannot write " + pairsPath.string());
   std::cout << tally.words.size() << " words, " << tally.pairs.size() << " pairs\n";
+  return 0;
+}
+
+int everyday(const fs::path& outPath, const std::vector<std::string>& args) {
+  const auto except = std::find(args.begin(), args.end(), "--except");
+  std::vector<std::string> phrases;
+  std::unordered_set<std::string> sentences;
+  for (auto it = except == args.end() ? except : except + 1; it != args.end(); ++it) {
+    std::string bytes;
+    if (!readTextFile(*it, bytes)) return fail("cannot read " + *it);
+    const bool isSet = fs::path(*it).extension() == ".tsv";
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+      if (!isSet) {
+        sentences.insert(line);
+      } else if (const size_t tab = line.find('\t');
+                 tab != std::string::npos && tab + 1 < line.size()) {
+        phrases.push_back(line.substr(tab + 1));
+      }
+    }
+  }
+  std::string text;
+  size_t read = 0;
+  size_t kept = 0;
+  for (auto it = args.begin(); it != except; ++it) {
+    std::string bytes;
+    if (!readTextFile(*it, bytes)) return fail("cannot read " + *it);
+    for (const std::string& line : linesOutsideEvaluation(bytes, phrases, sentences)) {
+      text += line + '\n';
+      ++kept;
+    }
+    read += std::count(bytes.begin(), bytes.end(), '\n');
+  }
+  if (!writeTextAside(outPath, text)) return fail("cannot write " + outPath.string());
+  std::cout << outPath.filename().string() << ": " << kept << " of " << read << " lines\n";
   return 0;
 }
 
@@ -138,6 +201,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 3 && args[0] == "extract") return extract(args[1], args[2]);
   if (args.size() == 3 && args[0] == "reference") return reference(args[1], args[2]);
+  if (args.size() >= 3 && args[0] == "everyday" && args[2] != "--except") {
+    return everyday(args[1], {args.begin() + 2, args.end()});
+  }
   if (args.size() >= 4 && args[0] == "counts") {
     return counts({args.begin() + 1, args.end() - 2}, args[args.size() - 2], args.back());
   }
@@ -147,8 +213,9 @@ int main(int argc, char** argv) {
   }
   std::cerr << "usage: ja_corpus_tool extract <help text folder> <out folder>\n"
                "       ja_corpus_tool reference <manual folder> <out folder>\n"
-               "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] <words.tsv> "
-               "<pairs.tsv>\n"
+               "       ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]\n"
+               "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] "
+               "[--everyday <everyday.mecab>] <words.tsv> <pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n";
   return 1;
 }

@@ -139,6 +139,24 @@ void addCountedText(HelpCorpus* corpus, std::vector<std::string> sentences) {
   std::move(sentences.begin(), sentences.end(), std::back_inserter(corpus->counted));
 }
 
+std::vector<std::string> linesOutsideEvaluation(std::string_view text,
+                                                const std::vector<std::string>& phrases,
+                                                const std::unordered_set<std::string>& sentences) {
+  std::vector<std::string> kept;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || sentences.count(std::string(line)) != 0) continue;
+    if (std::none_of(phrases.begin(), phrases.end(), [&](const std::string& phrase) {
+          return line.find(phrase) != std::string_view::npos;
+        })) {
+      kept.emplace_back(line);
+    }
+  }
+  return kept;
+}
+
 namespace {
 
 using NamedSentences = std::pair<const char*, const std::vector<std::string>*>;

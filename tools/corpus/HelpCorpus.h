@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace jacorpus {
@@ -43,6 +44,14 @@ bool readOutsideSet(const std::filesystem::path& folder, std::string_view suffix
 
 // Adds the sentences of other text to the counted text and leaves them out of the two sets.
 void addCountedText(HelpCorpus* corpus, std::vector<std::string> sentences);
+
+// The lines of `text` that no evaluation reaches, in order: a line is left out when it holds one
+// of `phrases` (sentences written for an evaluation, which a line may hold with more words or its
+// punctuation around them) or is one of `sentences` (those the evaluation sets are cut from);
+// empty lines are left out as well.
+std::vector<std::string> linesOutsideEvaluation(std::string_view text,
+                                                const std::vector<std::string>& phrases,
+                                                const std::unordered_set<std::string>& sentences);
 
 // count.txt, dev.txt and test.txt in `folder` (made when missing), one sentence a line; each
 // file's sentence and character count goes to `log`.

@@ -1,7 +1,9 @@
 #include "corpus/MecabCorpus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <set>
 
 #include "corpus/JapaneseText.h"
 
@@ -194,6 +196,28 @@ void CorpusCounts::add(const Analysis& sentence) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
     }
     previous = &word->first;
+  }
+}
+
+void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
+  std::set<std::tuple<std::string, std::string, std::string>> chosen;  // first word, reading
+  std::map<std::string, std::set<std::string>> spellingsOf;            // reading: first words
+  for (const auto& [pair, count] : counts->pairs) {
+    const auto& [surface, reading, nextSurface, nextReading] = pair;
+    chosen.emplace(surface, reading, nextReading);
+    spellingsOf[reading].insert(surface);
+  }
+  for (const auto& [pair, count] : everyday.pairs) {
+    const auto& [surface, reading, nextSurface, nextReading] = pair;
+    if (chosen.count({surface, reading, nextReading}) != 0) continue;
+    const auto spellings = spellingsOf.find(reading);
+    if (spellings != spellingsOf.end() &&
+        std::any_of(spellings->second.begin(), spellings->second.end(),
+                    [&](const std::string& other) { return other != surface; })) {
+      continue;
+    }
+    const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
+    if (weighted != 0) counts->pairs[pair] += weighted;
   }
 }
 

@@ -65,6 +65,17 @@ struct CorpusCounts {
   void add(const Analysis& sentence);
 };
 
+// Everyday text's pairs at this weight of their counts (rounded; a pair that rounds to nothing is
+// left out). Its words are not added: at any weight they moved the help pages' spellings.
+inline constexpr double kEverydayPairWeight = 0.3;
+
+// Adds the pairs of `everyday` to `counts` where the counted text has not chosen, for everyday
+// text spells its homophones otherwise than the help pages do: a pair is left out when the
+// counted text joins its first word to any spelling of the second word's reading (の+前面 keeps
+// の+全面 out), or joins another spelling of the first word's reading to anything (前面+に keeps
+// 全面+を out).
+void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday);
+
 // An evaluation item: the reading a user types (hiragana) and the text expected.
 struct EvaluationItem {
   std::string reading;

@@ -64,6 +64,18 @@ TEST_F(HelpCorpusTest, SplitsPagesAndKeepsSetSentencesOnce) {
   EXPECT_FALSE(fs::exists(folder_ / "out" / "dev.txt.part"));
 }
 
+// Everyday text keeps a line unless it holds a phrase written for an evaluation (with more words
+// or its punctuation around it) or is one of the sets' sentences; a sentence only holding one of
+// the sets' sentences stays, and so do lines of a phrase's words apart.
+TEST(LinesOutsideEvaluationTest, LeavesOutTheLinesAnEvaluationReaches) {
+  const std::string text =
+      "早くお風呂に入りなさい。\n\n今日は雨です。\n駅まで歩きます。\n"
+      "今日は雨です。明日は晴れます。\nお風呂に早く入りなさい。\n";
+  EXPECT_EQ(linesOutsideEvaluation(text, {"早くお風呂に入りなさい"}, {"今日は雨です。"}),
+            (std::vector<std::string>{"駅まで歩きます。", "今日は雨です。明日は晴れます。",
+                                      "お風呂に早く入りなさい。"}));
+}
+
 // An outside set: only the pages of its language, in the order of their names; every third block
 // that holds a sentence goes to the test set with all its sentences, blocks without one do not
 // count, and a sentence repeated later is left out.

@@ -63,6 +63,29 @@ TEST(CorpusCounts, CountsWordsAndPairsOfTheAnalysis) {
   EXPECT_EQ(counts.pairs, pairs);
 }
 
+// Everyday pairs join at 0.3 times their count where the help text has not chosen: not after a
+// word the help text joins to the same reading in any spelling (の 全面 beside の 前面, 雨 が),
+// not after a homophone of a word the help text joins (全面 を beside 前面 に), and not when the
+// weight rounds them to nothing (が 振り).
+TEST(CorpusCounts, AddsEverydayPairsWhereTheCountedTextHasNotChosen) {
+  CorpusCounts counts;
+  counts.pairs = {{{"の", "の", "前面", "ぜんめん"}, 5},
+                  {{"前面", "ぜんめん", "に", "に"}, 2},
+                  {{"雨", "あめ", "が", "が"}, 4}};
+  CorpusCounts everyday;
+  everyday.pairs = {{{"の", "の", "全面", "ぜんめん"}, 10},
+                    {{"全面", "ぜんめん", "を", "を"}, 10},
+                    {{"雨", "あめ", "が", "が"}, 10},
+                    {{"が", "が", "降り", "ふり"}, 10},
+                    {{"が", "が", "振り", "ふり"}, 1}};
+  addEverydayPairs(&counts, everyday);
+  const decltype(counts.pairs) expected = {{{"の", "の", "前面", "ぜんめん"}, 5},
+                                           {{"前面", "ぜんめん", "に", "に"}, 2},
+                                           {{"雨", "あめ", "が", "が"}, 4},
+                                           {{"が", "が", "降り", "ふり"}, 3}};
+  EXPECT_EQ(counts.pairs, expected);
+}
+
 TEST(MecabReader, RefusesMalformedOutput) {
   const struct {
     const char* name;

@@ -200,8 +200,9 @@ void CorpusCounts::add(const Analysis& sentence) {
 }
 
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
-  std::set<std::tuple<std::string, std::string, std::string>> chosen;  // first word, reading
-  std::map<std::string, std::set<std::string>> spellingsOf;            // reading: first words
+  // The first word, its reading and the next word's reading of each pair the counted text joins.
+  std::set<std::tuple<std::string, std::string, std::string>> chosen;
+  std::map<std::string, std::set<std::string>> spellingsOf;  // reading: first words
   for (const auto& [pair, count] : counts->pairs) {
     const auto& [surface, reading, nextSurface, nextReading] = pair;
     chosen.emplace(surface, reading, nextReading);

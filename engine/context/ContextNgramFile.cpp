@@ -16,8 +16,7 @@
 //         its own file form and one u16 count per key, in key-id order
 //
 // Only lists with followers are written, and only followers with a nonzero count. A follower's
-// stamp is its age, relative to the clock in wrap mode, so that a reloaded list orders its
-// followers as before.
+// stamp is its age, so that a reloaded list orders its followers as before.
 //
 // Reading trusts nothing: a first word of another dictionary, a context outside 1 to 6 or named
 // twice, more than 6 groups, a capacity

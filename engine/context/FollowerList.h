@@ -11,9 +11,10 @@
 //
 // Ageing: each learning event takes the next value of the list's 8-bit clock as the learned
 // follower's age, so the smallest age names the least recently learned follower. When the clock
-// reaches 255 the list switches to wrap mode for good: the learned follower then takes age 255 and
-// every other follower's age moves one step on modulo 256, so the ages keep their order relative
-// to the clock. A list leaves wrap mode only when it is emptied, purged or reloaded.
+// reaches 255 the list switches to wrap mode for good: the clock stays at 255, the learned
+// follower takes age 255 and every other follower grows one step older (its age one lower, down
+// to 0), so the smallest age still names the follower a full list overwrites next and the one
+// learned last is never it. A list leaves wrap mode only when it is emptied, purged or reloaded.
 //
 // Arrays come from malloc/realloc and grow by one follower per new follower; a list that cannot
 // grow keeps its followers and the caller gets 16.
@@ -134,6 +135,8 @@ struct FollowerList {
     return -1;
   }
 
+  // Follower k was just learned (step +1) or lowered (step -1): ages the others in wrap mode and
+  // picks the follower a full list overwrites next.
   void touch(uint16_t k, int step);
   // Inserts in order (or overwrites the replacement follower of a full list) and touches the new
   // follower; 16 when the array cannot grow, the list then unchanged.
@@ -152,9 +155,9 @@ struct FollowerList {
   void settleAges();
   // Keeps the followers that hold no word of the dictionary, in order; true when any went.
   bool purgeDictionary(uint8_t id);
-  // The follower's age as a file stamps it: relative to the clock in wrap mode.
-  uint8_t stampOf(const F& f) const {
-    return static_cast<uint8_t>(wrap ? (f.age + 255u - clock) % 256u : f.age);
+  // The follower's age as a file stamps it.
+  static uint8_t stampOf(const F& f) {
+    return static_cast<uint8_t>(std::min<uint16_t>(f.age, 255));
   }
 };
 
@@ -231,23 +234,13 @@ template <typename F>
 void FollowerList<F>::touch(uint16_t k, int step) {
   if (clock == kClockWrap || wrap) {
     wrap = 1;
-    followers[k].age &= 0xFF;
-    clock = static_cast<uint8_t>(followers[k].age > 254 ? 255 : followers[k].age);
-    for (uint16_t i = 0; i < count; ++i) {
-      if (i != k) followers[i].age = static_cast<uint16_t>((followers[i].age + 256 + step) % 256);
-    }
-  }
-  if (wrap && clock != kClockWrap && clock != 0) {
-    // The follower whose age lies closest above the clock was learned longest ago.
-    int best = 1000;
-    for (uint16_t i = 0; i < count; ++i) {
-      const int d = static_cast<int>(followers[i].age) - clock;
-      if (d > 0 && d < best) {
-        replacementIndex = i;
-        best = d;
+    clock = kClockWrap;
+    followers[k].age = std::min<uint16_t>(followers[k].age, kClockWrap);
+    if (step > 0) {
+      for (uint16_t i = 0; i < count; ++i) {
+        if (i != k && followers[i].age > 0) --followers[i].age;
       }
     }
-    return;
   }
   uint16_t candidate = 0;
   uint16_t best = followers[0].age;

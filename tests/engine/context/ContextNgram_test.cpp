@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,37 @@ TEST_F(ContextNgramTest, TheClockWrapsAt255AndAReloadKeepsTheOrder) {
   EXPECT_EQ(again->followers[0].next, user(7));
   EXPECT_EQ(again->followers[0].age, 255);
   EXPECT_EQ(followersOf(again), followersOf(list));
+}
+
+TEST_F(ContextNgramTest, AFullListInWrapModeOverwritesTheLeastRecentlyLearned) {
+  auto triples = userCache(kContextKindTriples);
+  triples->setCapacityRule({3, 1, 0, 0});
+  for (int i = 0; i < 254; ++i) ASSERT_EQ(triples->learnTripleOnce(kA, user(100), kB, 1, 0), 1);
+  auto* list = triples->findTripleList(kA, 1);
+  ASSERT_NE(list, nullptr);
+  // From the clock's wrap on, each new word must push out the one learned longest ago, never
+  // the one learned just before it.
+  std::vector<uint32_t> learned;
+  for (uint32_t second : {10u, 20u, 30u, 40u, 50u, 5u, 60u}) {
+    ASSERT_EQ(triples->learnTripleOnce(kA, user(second), kB, 1, 0), kResultSuccess);
+    learned.push_back(second);
+    EXPECT_EQ(list->wrap, 1);
+    std::vector<uint32_t> expected(learned.end() - std::min<size_t>(learned.size(), 3),
+                                   learned.end());
+    if (learned.size() < 3) expected.insert(expected.begin(), 100u);
+    std::sort(expected.begin(), expected.end());
+    std::vector<Follower> want;
+    for (uint32_t w : expected)
+      want.push_back({user(w), kB, static_cast<uint16_t>(w == 100 ? 254 : 1)});
+    EXPECT_EQ(followersOf(list), want) << "after learning " << second;
+  }
+  // A reload keeps the order of learning: the oldest is still the next to go.
+  const std::string file = path("User_3.vqc");
+  ASSERT_EQ(triples->saveAs(file.c_str(), 0), kResultSuccess);
+  auto loaded = loadedCache(file, &userWords_);
+  const auto* again = loaded->findTripleList(kA, 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->followers[again->replacementIndex].second, user(50));
 }
 
 TEST_F(ContextNgramTest, WeakeningLowersRemovesAndKeepsTheList) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <unordered_set>
 
 #include "PhraseTableWriter.h"
 #include "TextFields.h"
@@ -54,10 +55,10 @@ double joinWeight(double cost) { return std::exp(-cost / kConnectionCostScale); 
 
 double priorOfCost(double cost) { return std::exp(-(cost - kPriorCostBase) / kPriorCostScale); }
 
-// Each key's cheapest entry.
-template <typename KeyOf>
+// Each key's cheapest entry, the first of equal cost.
+template <typename Hash, typename KeyOf>
 auto cheapestBy(const std::vector<IpadicEntry>& entries, KeyOf keyOf) {
-  std::map<decltype(keyOf(entries.front())), const IpadicEntry*> cheapest;
+  std::unordered_map<decltype(keyOf(entries.front())), const IpadicEntry*, Hash> cheapest;
   for (const IpadicEntry& entry : entries) {
     const IpadicEntry*& slot = cheapest[keyOf(entry)];
     if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
@@ -186,9 +187,10 @@ JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
                                        const JapaneseTextCounts& text, const WordSet& common,
                                        const ConnectionMatrix* matrix, const WordSet& kanaWords)
     : text_(text) {
-  cheapest_ = cheapestBy(entries, [](const IpadicEntry& e) { return e.surface; });
+  cheapest_ = cheapestBy<std::hash<std::u16string>>(entries,
+                                                    [](const IpadicEntry& e) { return e.surface; });
   // The text's words by class, each read as its cheapest entry of that reading.
-  const auto cheapestReading = cheapestBy(
+  const auto cheapestReading = cheapestBy<TextPairHash>(
       entries, [](const IpadicEntry& e) { return std::make_pair(e.surface, e.reading); });
   uint64_t total = 0;
   std::map<uint16_t, double> classText;
@@ -258,7 +260,9 @@ void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& en
   std::set<uint16_t> rights;
   std::set<uint16_t> closing;
   std::vector<const IpadicEntry*> particles;  // the sentence-final particles of everyday use
+  std::vector<const IpadicEntry*> functionWords;
   for (const IpadicEntry& entry : entries) {
+    if (entry.function && entry.leftId < matrix.lefts) functionWords.push_back(&entry);
     if (entry.leftId >= matrix.lefts || entry.rightId >= matrix.rights) continue;
     leftWeight[entry.leftId] += joinWeight(entry.cost);
     rights.insert(entry.rightId);
@@ -273,10 +277,8 @@ void JapaneseCountModel::countMatrixFollowers(const std::vector<IpadicEntry>& en
       all += leftWeight[left] * joinWeight(matrix.cost(right, left));
     if (all <= 0.0) continue;
     std::map<std::u16string, double> chances;
-    for (const IpadicEntry& entry : entries) {
-      if (!entry.function || entry.leftId >= matrix.lefts) continue;
-      chances[entry.surface] += joinWeight(entry.cost + matrix.cost(right, entry.leftId)) / all;
-    }
+    for (const IpadicEntry* entry : functionWords)
+      chances[entry->surface] += joinWeight(entry->cost + matrix.cost(right, entry->leftId)) / all;
     std::erase_if(chances, [](const auto& item) { return item.second < kLeastJoinChance; });
     if (closing.count(right) != 0) addClosingParticles(particles, matrix, right, &chances);
     if (!chances.empty()) matrixFollowers_[right] = std::move(chances);
@@ -348,8 +350,10 @@ uint32_t JapaneseCountModel::readingCount(const std::u16string& surface,
 
 void JapaneseCountModel::raiseKanaSpellings(const std::vector<IpadicEntry>& entries,
                                             const WordSet& kanaWords) {
-  std::set<std::pair<std::u16string, uint16_t>> kana;  // {surface, right id} of kana entries
-  std::map<std::u16string, uint32_t> mostKanji;        // a reading's most counted kanji spelling
+  // {surface, right id} of kana entries
+  std::unordered_set<std::pair<std::u16string, uint16_t>, TextPairHash> kana;
+  // A reading's most counted kanji spelling.
+  std::unordered_map<std::u16string, uint32_t> mostKanji;
   for (const IpadicEntry& entry : entries) {
     if (entry.surface == entry.reading) kana.insert({entry.surface, entry.rightId});
     if (!holdsKanji(entry.surface)) continue;

@@ -49,6 +49,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,14 @@ inline constexpr uint64_t kLeastSpellingUses = 100;
 inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.
 inline constexpr double kLeastJoinChance = 0.001;
+
+// A hash of a {text, text} or {text, number} key, for the lookups that need no order.
+struct TextPairHash {
+  template <typename Second>
+  size_t operator()(const std::pair<std::u16string, Second>& key) const {
+    return std::hash<std::u16string>()(key.first) * 31 + std::hash<Second>()(key.second);
+  }
+};
 
 // Words of EDICT as {headword, reading in hiragana}.
 using WordSet = std::set<std::pair<std::u16string, std::u16string>>;
@@ -163,17 +172,17 @@ class JapaneseCountModel {
   void addClassPairs(std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const;
 
   const JapaneseTextCounts& text_;
-  std::map<std::u16string, uint64_t> surfaceText_;
-  std::map<std::u16string, double> surfacePrior_;  // prior shares, in text counts
-  std::map<std::pair<std::u16string, std::u16string>, double> readingPrior_;
+  std::unordered_map<std::u16string, uint64_t> surfaceText_;
+  std::unordered_map<std::u16string, double> surfacePrior_;  // prior shares, in text counts
+  std::unordered_map<std::pair<std::u16string, std::u16string>, double, TextPairHash> readingPrior_;
   std::map<std::pair<std::u16string, uint16_t>, double> classShare_;  // {surface, right id}
-  std::map<std::u16string, const IpadicEntry*> cheapest_;  // each surface's cheapest entry
+  std::unordered_map<std::u16string, const IpadicEntry*> cheapest_;   // a surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
-  std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
-  std::map<std::u16string, uint32_t> kanaFloors_;  // a kana spelling's least count
-  double most_ = 1.0;                               // the most counted word's text count and prior
+  std::set<uint16_t> stems_;  // the classes of verb and adjective stems
+  std::unordered_map<std::u16string, uint32_t> kanaFloors_;  // a kana spelling's least count
+  double most_ = 1.0;  // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

@@ -62,8 +62,9 @@ bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
                             const std::vector<JapaneseToken>& tokens,
                             const std::map<std::u16string, uint32_t>& entryIndex,
                             uint32_t entryCount, std::vector<uint8_t>* out, std::string& error) {
-  // {entry, reading key, left, right} -> cheapest cost.
-  std::map<std::tuple<uint32_t, uint16_t, uint16_t, uint16_t>, int32_t> words;
+  // {entry, reading key, left, right, cost}, sorted, then only the cheapest of each key kept.
+  std::vector<std::tuple<uint32_t, uint16_t, uint16_t, uint16_t, int32_t>> words;
+  words.reserve(tokens.size());
   for (const JapaneseToken& token : tokens) {
     if (token.left >= matrix.lefts || token.right >= matrix.rights) {
       error = "a word class beyond the join matrix";
@@ -71,12 +72,16 @@ bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
     }
     const auto found = entryIndex.find(token.surface);
     if (found == entryIndex.end() || found->second > entryCount) continue;
-    const auto key = std::make_tuple(found->second,
-                                     japaneseReadingKey(token.reading.data(), token.reading.size()),
-                                     token.left, token.right);
-    const auto [at, added] = words.emplace(key, token.cost);
-    if (!added) at->second = std::min(at->second, token.cost);
+    words.emplace_back(found->second,
+                       japaneseReadingKey(token.reading.data(), token.reading.size()), token.left,
+                       token.right, token.cost);
   }
+  std::sort(words.begin(), words.end());
+  const auto sameKey = [](const auto& a, const auto& b) {
+    return std::get<0>(a) == std::get<0>(b) && std::get<1>(a) == std::get<1>(b) &&
+           std::get<2>(a) == std::get<2>(b) && std::get<3>(a) == std::get<3>(b);
+  };
+  words.erase(std::unique(words.begin(), words.end(), sameKey), words.end());
   const CompressedRows rows = compressRows(matrix);
 
   out->clear();
@@ -96,13 +101,13 @@ bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
   }
   // The words are ordered by entry: each entry's run starts where the one before it ended.
   std::vector<uint32_t> starts(size_t{entryCount} + 2, 0);
-  for (const auto& [key, cost] : words) ++starts[std::get<0>(key) + 1];
+  for (const auto& word : words) ++starts[std::get<0>(word) + 1];
   for (size_t e = 1; e < starts.size(); ++e) starts[e] += starts[e - 1];
   for (const uint32_t start : starts) put32(out, start);
-  for (const auto& [key, cost] : words) {
-    put16(out, std::get<1>(key));
-    put16(out, std::get<2>(key));
-    put16(out, std::get<3>(key));
+  for (const auto& [entry, reading, left, right, cost] : words) {
+    put16(out, reading);
+    put16(out, left);
+    put16(out, right);
     put16(out, clamped(cost));
   }
   return true;

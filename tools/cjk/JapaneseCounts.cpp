@@ -115,9 +115,10 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries, const WordSet& c
   const auto costOf = [&](const IpadicEntry& e) {
     return e.cost - (isListedWord(e, common) ? kCommonWordBonus : 0.0);
   };
-  std::map<std::u16string, const IpadicEntry*> kana;  // each hiragana word's cheapest entry
-  std::set<std::u16string> kept;                      // written in kana as they are
-  std::map<std::pair<std::u16string, uint16_t>, const IpadicEntry*> kanji;  // {reading, class}
+  std::unordered_map<std::u16string, const IpadicEntry*> kana;  // a hiragana word's cheapest entry
+  std::unordered_set<std::u16string> kept;                      // written in kana as they are
+  // {reading, class}
+  std::unordered_map<std::pair<std::u16string, uint16_t>, const IpadicEntry*, TextPairHash> kanji;
   for (const IpadicEntry& entry : entries) {
     const bool leaning = entry.function || entry.dependent;
     if (entry.surface == entry.reading) {
@@ -129,7 +130,7 @@ void addKanjiSpellings(const std::vector<IpadicEntry>& entries, const WordSet& c
       if (slot == nullptr || costOf(entry) < costOf(*slot)) slot = &entry;
     }
   }
-  std::map<std::u16string, std::u16string> spelling;
+  std::unordered_map<std::u16string, std::u16string> spelling;
   for (const auto& [word, count] : text->words) {
     const auto entry = kana.find(word.first);
     if (word.first != word.second || entry == kana.end() || kept.count(word.first) != 0 ||

@@ -84,14 +84,6 @@ inline constexpr double kConnectionCostScale = 800.0;
 // The least chance of a function word after a class by IPADIC's joins that is kept.
 inline constexpr double kLeastJoinChance = 0.001;
 
-// A hash of a {text, text} or {text, number} key, for the lookups that need no order.
-struct TextPairHash {
-  template <typename Second>
-  size_t operator()(const std::pair<std::u16string, Second>& key) const {
-    return std::hash<std::u16string>()(key.first) * 31 + std::hash<Second>()(key.second);
-  }
-};
-
 // Words of EDICT as {headword, reading in hiragana}.
 using WordSet = std::set<std::pair<std::u16string, std::u16string>>;
 

@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "PhraseTableWriter.h"
 #include "RomajiTable.h"
@@ -242,8 +244,8 @@ bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, st
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries) {
-  std::set<std::pair<std::u16string, std::u16string>> known;
-  std::map<std::u16string, const IpadicEntry*> cheapest;
+  std::unordered_set<std::pair<std::u16string, std::u16string>, TextPairHash> known;
+  std::unordered_map<std::u16string, const IpadicEntry*> cheapest;
   const IpadicEntry* noun = nullptr;
   for (const IpadicEntry& entry : *entries) {
     known.insert({entry.surface, entry.reading});

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConnectionMatrix.h"
@@ -33,6 +34,14 @@ struct IpadicEntry {
   // A word after which a clause can close: a conjunctive particle (the て of 帰って), or a verb,
   // adjective or auxiliary in its final form (行く, 寒い, ます).
   bool closesClause = false;
+};
+
+// A hash of a {text, text} or {text, number} key, for the lookups that need no order.
+struct TextPairHash {
+  template <typename Second>
+  size_t operator()(const std::pair<std::u16string, Second>& key) const {
+    return std::hash<std::u16string>()(key.first) * 31 + std::hash<Second>()(key.second);
+  }
 };
 
 // IPADIC's connection costs (matrix.def; ConnectionMatrix): left id kSentenceEndId stands for

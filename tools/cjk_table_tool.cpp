@@ -52,6 +52,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -176,9 +177,9 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
 
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""},       {"--pairs", ""},
-      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""},      {"--open-tokens", ""},
-      {"--open-connections", ""}};
+      {"--ipadic", ""}, {"--counts", ""},      {"--words", ""},
+      {"--pairs", ""},  {"--pair-counts", ""}, {"--depfile", ""},
+      {"--common", ""}, {"--open-tokens", ""}, {"--open-connections", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -261,44 +262,53 @@ int makeJapanese(int argc, char** argv) {
     std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--counts"].c_str());
     return 2;
   }
-  std::ofstream pairTable(options["--pair-counts"], std::ios::trunc);
-  for (const auto& [pair, count] : model.pairCounts()) {
-    const auto first = index.find(pair.first);
-    const auto next = index.find(pair.second);
-    if (first == index.end() || next == index.end()) continue;
-    pairTable << first->second << '\t' << next->second << '\t' << count << '\n';
-  }
-  if (!pairTable.flush()) {
-    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--pair-counts"].c_str());
-    return 2;
-  }
+  // The pair table, the word costs and the two phrase sets need nothing of each other: the pairs
+  // and the costs are written on threads of their own while the sets are written here.
+  const std::string pairsPath = options["--pair-counts"];
+  std::future<bool> pairsWritten = std::async(std::launch::async, [&] {
+    std::ofstream pairTable(pairsPath, std::ios::trunc);
+    for (const auto& [pair, count] : model.pairCounts()) {
+      const auto first = index.find(pair.first);
+      const auto next = index.find(pair.second);
+      if (first == index.end() || next == index.end()) continue;
+      pairTable << first->second << '\t' << next->second << '\t' << count << '\n';
+    }
+    if (!pairTable.flush()) {
+      std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", pairsPath.c_str());
+      return false;
+    }
+    return true;
+  });
 
   // The words' classes and costs: the open dictionary's where it is given, else IPADIC's own.
-  const bool open = !openTokens.empty();
-  std::vector<cjktable::JapaneseToken> tokens;
-  if (!open) {
-    tokens.reserve(entries.size());
-    for (const auto& entry : entries) {
-      tokens.push_back({entry.reading, entry.surface, entry.leftId, entry.rightId, entry.cost});
+  std::future<bool> costsWritten = std::async(std::launch::async, [&] {
+    const bool open = !openTokens.empty();
+    std::vector<cjktable::JapaneseToken> tokens;
+    if (!open) {
+      tokens.reserve(entries.size());
+      for (const auto& entry : entries) {
+        tokens.push_back({entry.reading, entry.surface, entry.leftId, entry.rightId, entry.cost});
+      }
     }
-  }
-  // Each word's cost carries what its shipped count will take off it (JapaneseCostTable.h).
-  std::vector<cjktable::JapaneseToken>& costed = open ? openTokens : tokens;
-  for (auto& token : costed) {
-    const auto count = wordCounts.find(token.surface);
-    if (count != wordCounts.end()) {
-      token.cost += static_cast<int32_t>(
-          std::lround(kJapaneseCountCost * std::log1p(static_cast<double>(count->second))));
+    // Each word's cost carries what its shipped count will take off it (JapaneseCostTable.h).
+    std::vector<cjktable::JapaneseToken>& costed = open ? openTokens : tokens;
+    for (auto& token : costed) {
+      const auto count = wordCounts.find(token.surface);
+      if (count != wordCounts.end()) {
+        token.cost += static_cast<int32_t>(
+            std::lround(kJapaneseCountCost * std::log1p(static_cast<double>(count->second))));
+      }
     }
-  }
-  std::vector<uint8_t> costImage;
-  if (!cjktable::writeJapaneseCostTable(open ? openJoins : matrix, costed, index,
-                                        static_cast<uint32_t>(words.size()), &costImage, error) ||
-      !writeFileAside(folder + "/jpnjp_KN.cost", costImage)) {
-    std::fprintf(stderr, "cjk_table_tool: word costs: %s\n",
-                 error.empty() ? "cannot write the file" : error.c_str());
-    return 2;
-  }
+    std::vector<uint8_t> costImage;
+    if (!cjktable::writeJapaneseCostTable(open ? openJoins : matrix, costed, index,
+                                          static_cast<uint32_t>(words.size()), &costImage, error) ||
+        !writeFileAside(folder + "/jpnjp_KN.cost", costImage)) {
+      std::fprintf(stderr, "cjk_table_tool: word costs: %s\n",
+                   error.empty() ? "cannot write the file" : error.c_str());
+      return false;
+    }
+    return true;
+  });
 
   cjktable::PhraseTableWriter romaji(2, cjktable::kJapaneseLayout);
   for (const auto& segment : cjktable::romajiTable()) {
@@ -322,6 +332,8 @@ int makeJapanese(int argc, char** argv) {
       !writeSet(kana, index, folder + "/jpnjp_KN")) {
     return 2;
   }
+  const bool pairsOk = pairsWritten.get();
+  if (!costsWritten.get() || !pairsOk) return 2;
   if (!options["--depfile"].empty()) {
     std::ofstream deps(options["--depfile"], std::ios::trunc);
     deps << folder << "/jpnjp.vqd:";

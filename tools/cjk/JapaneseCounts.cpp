@@ -407,7 +407,7 @@ JapaneseCountModel::pairCounts() const {
 void JapaneseCountModel::addClassPairs(
     std::map<std::pair<std::u16string, std::u16string>, uint32_t>* pairs) const {
   // A surface's count is shared by its classes as their priors share it.
-  std::map<std::u16string, std::vector<std::pair<uint16_t, double>>> classes;
+  std::unordered_map<std::u16string, std::vector<std::pair<uint16_t, double>>> classes;
   std::map<uint16_t, std::map<std::u16string, double>> followers;
   for (const auto& [key, prior] : classShare_) {
     auto found = followers.find(key.second);
@@ -415,7 +415,9 @@ void JapaneseCountModel::addClassPairs(
       found = followers.emplace(key.second, followerChances(key.second)).first;
     if (!found->second.empty()) classes[key.first].push_back({key.second, prior});
   }
-  for (const auto& [first, shares] : classes) {
+  for (auto& [first, shares] : classes) {
+    // The chances of the followers are summed over the classes in the order of their ids.
+    std::sort(shares.begin(), shares.end());
     const double count = wordCount(first);
     const double surfacePrior = surfacePrior_.at(first);
     if (surfacePrior <= 0.0) continue;

@@ -167,8 +167,9 @@ class JapaneseCountModel {
   std::unordered_map<std::u16string, uint64_t> surfaceText_;
   std::unordered_map<std::u16string, double> surfacePrior_;  // prior shares, in text counts
   std::unordered_map<std::pair<std::u16string, std::u16string>, double, TextPairHash> readingPrior_;
-  std::map<std::pair<std::u16string, uint16_t>, double> classShare_;  // {surface, right id}
-  std::unordered_map<std::u16string, const IpadicEntry*> cheapest_;   // a surface's cheapest entry
+  // {surface, right id}
+  std::unordered_map<std::pair<std::u16string, uint16_t>, double, TextPairHash> classShare_;
+  std::unordered_map<std::u16string, const IpadicEntry*> cheapest_;  // a surface's cheapest entry
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;

@@ -203,14 +203,21 @@ int makeJapanese(int argc, char** argv) {
   std::vector<cjktable::JapaneseToken> openTokens;
   cjktable::ConnectionMatrix openJoins;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
-  if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
-      !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
-      !cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) ||
-      (!options["--common"].empty() &&
-       !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords)) ||
-      !readOpenWords(options["--open-tokens"], options["--open-connections"], &openTokens,
-                     &openJoins, error)) {
-    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
+  // The open dictionary, the largest of the inputs, is read beside the others.
+  std::string openError;
+  std::future<bool> openRead = std::async(
+      std::launch::async,
+      [&, tokensPath = options["--open-tokens"], joinsPath = options["--open-connections"]] {
+        return readOpenWords(tokensPath, joinsPath, &openTokens, &openJoins, openError);
+      });
+  const bool read =
+      cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) &&
+      cjktable::readConnectionMatrix(matrixPath, &matrix, error) &&
+      cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) &&
+      (options["--common"].empty() ||
+       cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords));
+  if (!openRead.get() || !read) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", read ? openError.c_str() : error.c_str());
     return 2;
   }
   filesRead.push_back(matrixPath);
@@ -218,16 +225,28 @@ int makeJapanese(int argc, char** argv) {
   cjktable::addCommonCompounds(common, &entries);
   cjktable::addKanjiSpellings(entries, common, kanaWords, &text);
   cjktable::spellSubsidiaryVerbsInKana(entries, &text);
+  // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks; gathered
+  // while the count model is built.
+  using Readings = std::set<std::pair<std::u16string, std::u16string>>;  // {reading, surface}
+  std::future<Readings> readingsGathered = std::async(std::launch::async, [&] {
+    Readings readings;
+    for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});
+    for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
+    for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
+    return readings;
+  });
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix, kanaWords);
-  // Every reading of the kana set: IPADIC's, then the counted text's that IPADIC lacks.
-  std::set<std::pair<std::u16string, std::u16string>> readings;  // {reading, surface}
-  for (const auto& entry : entries) readings.insert({entry.reading, entry.surface});
-  for (const auto& [word, count] : text.words) readings.insert({word.second, word.first});
-  for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
+  const Readings readings = readingsGathered.get();
+  // Each surface once, in order, so that the counts go into their map at its end.
+  std::vector<std::u16string> surfaces;
+  surfaces.reserve(readings.size());
+  for (const auto& [reading, surface] : readings) surfaces.push_back(surface);
+  std::sort(surfaces.begin(), surfaces.end());
+  surfaces.erase(std::unique(surfaces.begin(), surfaces.end()), surfaces.end());
   std::map<std::u16string, uint32_t> wordCounts;
-  for (const auto& [reading, surface] : readings) {
-    const auto [slot, added] = wordCounts.try_emplace(surface, 0);
-    if (added) slot->second = model.wordCount(surface);
+  for (auto& surface : surfaces) {
+    const uint32_t count = model.wordCount(surface);
+    wordCounts.emplace_hint(wordCounts.end(), std::move(surface), count);
   }
   for (const auto& word : cjktable::fixedJapaneseWords()) {
     wordCounts.emplace(word, model.wordCount(word));

@@ -415,23 +415,45 @@ void JapaneseCountModel::addClassPairs(
       found = followers.emplace(key.second, followerChances(key.second)).first;
     if (!found->second.empty()) classes[key.first].push_back({key.second, prior});
   }
+  // The followers are few: numbered once, a surface's chances are summed in an array.
+  std::vector<std::u16string> followerTexts;
+  std::map<std::u16string, uint32_t> followerIds;
+  std::map<uint16_t, std::vector<std::pair<uint32_t, double>>> numbered;
+  for (const auto& [rightId, chances] : followers) {
+    auto& list = numbered[rightId];
+    for (const auto& [next, chance] : chances) {
+      const auto [id, added] =
+          followerIds.try_emplace(next, static_cast<uint32_t>(followerTexts.size()));
+      if (added) followerTexts.push_back(next);
+      list.push_back({id->second, chance});
+    }
+  }
+  std::vector<double> chances(followerTexts.size(), 0.0);
+  std::vector<bool> isMet(followerTexts.size(), false);
+  std::vector<uint32_t> met;  // the followers of the surface's classes, each once
   for (auto& [first, shares] : classes) {
     // The chances of the followers are summed over the classes in the order of their ids.
     std::sort(shares.begin(), shares.end());
     const double count = wordCount(first);
     const double surfacePrior = surfacePrior_.at(first);
     if (surfacePrior <= 0.0) continue;
-    std::map<std::u16string, double> chances;
+    met.clear();
     bool stem = false;
     for (const auto& [rightId, prior] : shares) {
       const double classShare = prior / surfacePrior;
       stem = stem || stems_.count(rightId) != 0;
-      for (const auto& [next, chance] : followers.at(rightId)) chances[next] += classShare * chance;
+      for (const auto& [next, chance] : numbered.at(rightId)) {
+        if (!isMet[next]) met.push_back(next);
+        isMet[next] = true;
+        chances[next] += classShare * chance;
+      }
     }
-    for (const auto& [next, chance] : chances) {
-      const double pairCount = std::round(count * std::pow(chance, kCountExponent));
+    for (const uint32_t next : met) {
+      const double pairCount = std::round(count * std::pow(chances[next], kCountExponent));
+      chances[next] = 0.0;
+      isMet[next] = false;
       if (pairCount < (stem ? 1.0 : kLeastClassPair)) continue;
-      uint32_t& slot = (*pairs)[{first, next}];
+      uint32_t& slot = (*pairs)[{first, followerTexts[next]}];
       slot = std::max(slot, static_cast<uint32_t>(pairCount));
     }
   }

@@ -72,7 +72,7 @@ bool readOpenDictionaryTokens(const std::string& path, std::vector<OpenDictionar
   std::vector<OpenDictionaryToken> tokens;
   std::string line;
   for (uint64_t number = 1; std::getline(in, line); ++number) {
-    const std::vector<std::string> fields = splitFields(line, '\t');
+    std::vector<std::string> fields = splitFields(line, '\t');
     long left = 0;
     long right = 0;
     long cost = 0;
@@ -82,7 +82,7 @@ bool readOpenDictionaryTokens(const std::string& path, std::vector<OpenDictionar
         !parseNumber(fields[4], 0, UINT16_MAX, &cost)) {
       return refuse(error, path + ":" + std::to_string(number) + ": bad line");
     }
-    tokens.push_back({fields[0], fields[1], static_cast<uint16_t>(left),
+    tokens.push_back({std::move(fields[0]), std::move(fields[1]), static_cast<uint16_t>(left),
                       static_cast<uint16_t>(right), static_cast<uint16_t>(cost), false});
   }
   if (in.bad()) return refuse(error, "cannot read " + path);

@@ -96,7 +96,7 @@ bool PhraseTableWriter::add(const WordsRow& row) {
   return true;
 }
 
-bool PhraseTableWriter::buildTries(std::vector<std::map<std::string, uint32_t>>* ids) {
+bool PhraseTableWriter::buildTries(std::vector<std::unordered_map<std::string, uint32_t>>* ids) {
   tries_ = std::make_unique<SuccinctTrie[]>(trieCount_);
   ids->assign(trieCount_, {});
   for (uint16_t t = 0; t < trieCount_; ++t) {
@@ -105,6 +105,7 @@ bool PhraseTableWriter::buildTries(std::vector<std::map<std::string, uint32_t>>*
       if (!batch.push(key.data(), key.size(), 1.0f)) return fail("cannot collect the keys");
     }
     if (tries_[t].build(batch, 0) != kTrieSuccess) return fail("cannot build a key trie");
+    (*ids)[t].reserve(batch.size());
     for (uint64_t i = 0; i < batch.size(); ++i) {
       (*ids)[t][std::string(batch[i].bytes(), batch[i].length())] = batch[i].id();
     }
@@ -177,7 +178,7 @@ bool PhraseTableWriter::finish(const WordCodeOf& codeOf) {
       }
     }
   }
-  std::vector<std::map<std::string, uint32_t>> ids;
+  std::vector<std::unordered_map<std::string, uint32_t>> ids;
   if (!buildTries(&ids)) return false;
   reserveUsageRoom();
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,7 @@ class PhraseTableWriter {
   };
 
   bool fail(std::string message);
-  bool buildTries(std::vector<std::map<std::string, uint32_t>>* ids);
+  bool buildTries(std::vector<std::unordered_map<std::string, uint32_t>>* ids);
   // The least count that still gets a usage count of its own per length (all of them when the
   // table has room), and how many phrases of exactly that count still get one.
   struct UsageRoom {

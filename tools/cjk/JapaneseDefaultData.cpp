@@ -244,21 +244,26 @@ bool readEdictPhrases(const std::string& path, std::vector<std::string>* out, st
 
 void addCommonCompounds(const std::set<std::pair<std::u16string, std::u16string>>& common,
                         std::vector<IpadicEntry>* entries) {
-  std::unordered_set<std::pair<std::u16string, std::u16string>, TextPairHash> known;
+  // Only the common words' surfaces are looked up: each one's cheapest entry (none where IPADIC
+  // lacks it), and the readings its entries have.
   std::unordered_map<std::u16string, const IpadicEntry*> cheapest;
+  for (const auto& [surface, reading] : common) cheapest.emplace(surface, nullptr);
+  std::unordered_set<std::pair<std::u16string, std::u16string>, TextPairHash> known;
   const IpadicEntry* noun = nullptr;
   for (const IpadicEntry& entry : *entries) {
-    known.insert({entry.surface, entry.reading});
-    const IpadicEntry*& slot = cheapest[entry.surface];
-    if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
     if (noun == nullptr && entry.generalNoun) noun = &entry;
+    const auto found = cheapest.find(entry.surface);
+    if (found == cheapest.end()) continue;
+    known.insert({entry.surface, entry.reading});
+    const IpadicEntry*& slot = found->second;
+    if (slot == nullptr || entry.cost < slot->cost) slot = &entry;
   }
   std::vector<IpadicEntry> added;
   for (const auto& [surface, reading] : common) {
     if (surface.size() < 2 || !holdsKanji(surface) || known.count({surface, reading}) != 0)
       continue;
-    const auto found = cheapest.find(surface);
-    const IpadicEntry* like = found != cheapest.end() ? found->second : noun;
+    const IpadicEntry* cheapestEntry = cheapest.at(surface);
+    const IpadicEntry* like = cheapestEntry != nullptr ? cheapestEntry : noun;
     IpadicEntry entry{surface, reading, kCommonCompoundCost, 0, false, surface};
     if (like != nullptr) {
       entry.rightId = like->rightId;

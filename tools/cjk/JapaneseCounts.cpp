@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <unordered_set>
 
 #include "PhraseTableWriter.h"
@@ -230,14 +231,22 @@ JapaneseCountModel::JapaneseCountModel(const std::vector<IpadicEntry>& entries,
     if (functionClass[rightId]) share = std::max(share, kLeastFunctionClassShare);
     classMass[rightId] = kPriorWeight * static_cast<double>(total) * share / prior;
   }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const IpadicEntry& entry = entries[i];
-    const double prior = classMass[entry.rightId] * priors[i];
-    surfacePrior_[entry.surface] += prior;
-    double& reading = readingPrior_[{entry.surface, entry.reading}];
-    reading = std::max(reading, prior);
-    classShare_[{entry.surface, entry.rightId}] += prior;
-  }
+  // Each entry's prior, in text counts.
+  for (size_t i = 0; i < entries.size(); ++i) priors[i] *= classMass[entries[i].rightId];
+  // The three sums need nothing of each other: two are made on threads of their own.
+  auto readingsSummed = std::async(std::launch::async, [&] {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      double& reading = readingPrior_[{entries[i].surface, entries[i].reading}];
+      reading = std::max(reading, priors[i]);
+    }
+  });
+  auto classesSummed = std::async(std::launch::async, [&] {
+    for (size_t i = 0; i < entries.size(); ++i)
+      classShare_[{entries[i].surface, entries[i].rightId}] += priors[i];
+  });
+  for (size_t i = 0; i < entries.size(); ++i) surfacePrior_[entries[i].surface] += priors[i];
+  readingsSummed.get();
+  classesSummed.get();
   // One scale for text and prior puts the most counted word at kMostCountedWord.
   double most = 0.0;
   for (const auto& [surface, count] : surfaceText_)

@@ -237,6 +237,17 @@ int makeJapanese(int argc, char** argv) {
   });
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix, kanaWords);
   const Readings readings = readingsGathered.get();
+  // The counts of the kana set's rows, and the readings it leaves out, are looked up while the
+  // dictionary is made.
+  std::set<std::pair<std::u16string, std::u16string>> rare;
+  std::future<std::vector<uint32_t>> readingCountsTaken = std::async(std::launch::async, [&] {
+    rare = cjktable::rareReadings(text, readings);
+    std::vector<uint32_t> counts;
+    counts.reserve(readings.size());
+    for (const auto& [reading, surface] : readings)
+      counts.push_back(model.readingCount(surface, reading));
+    return counts;
+  });
   // Each surface once, in order, so that the counts go into their map at its end.
   std::vector<std::u16string> surfaces;
   surfaces.reserve(readings.size());
@@ -338,14 +349,16 @@ int makeJapanese(int argc, char** argv) {
     }
   }
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
-  const auto rare = cjktable::rareReadings(text, readings);
+  const std::vector<uint32_t> readingCounts = readingCountsTaken.get();
+  auto readingCount = readingCounts.begin();
   for (const auto& [reading, surface] : readings) {
+    const uint32_t count = *readingCount++;
     if (reading.size() > 255 || index.count(surface) == 0 || rare.count({surface, reading}) != 0)
       continue;
     kana.add({dictionaryfile::encodeUtf8(reading),
               {static_cast<uint8_t>(reading.size())},
               {surface},
-              model.readingCount(surface, reading)});
+              count});
   }
   if (!writeSet(romaji, index, folder + "/jpnjp_RJ") ||
       !writeSet(kana, index, folder + "/jpnjp_KN")) {

@@ -235,6 +235,17 @@ int makeJapanese(int argc, char** argv) {
     for (const auto& token : openTokens) readings.insert({token.reading, token.surface});
     return readings;
   });
+  // The readings' surfaces, each once and in order, so that their counts go into their map at its
+  // end.
+  std::future<std::vector<std::u16string>> surfacesGathered = std::async(std::launch::async, [&] {
+    std::vector<std::u16string> surfaces;
+    for (const auto& entry : entries) surfaces.push_back(entry.surface);
+    for (const auto& [word, count] : text.words) surfaces.push_back(word.first);
+    for (const auto& token : openTokens) surfaces.push_back(token.surface);
+    std::sort(surfaces.begin(), surfaces.end());
+    surfaces.erase(std::unique(surfaces.begin(), surfaces.end()), surfaces.end());
+    return surfaces;
+  });
   const cjktable::JapaneseCountModel model(entries, text, common, &matrix, kanaWords);
   const Readings readings = readingsGathered.get();
   // The counts of the kana set's rows, and the readings it leaves out, are looked up while the
@@ -248,14 +259,8 @@ int makeJapanese(int argc, char** argv) {
       counts.push_back(model.readingCount(surface, reading));
     return counts;
   });
-  // Each surface once, in order, so that the counts go into their map at its end.
-  std::vector<std::u16string> surfaces;
-  surfaces.reserve(readings.size());
-  for (const auto& [reading, surface] : readings) surfaces.push_back(surface);
-  std::sort(surfaces.begin(), surfaces.end());
-  surfaces.erase(std::unique(surfaces.begin(), surfaces.end()), surfaces.end());
   std::map<std::u16string, uint32_t> wordCounts;
-  for (auto& surface : surfaces) {
+  for (auto& surface : surfacesGathered.get()) {
     const uint32_t count = model.wordCount(surface);
     wordCounts.emplace_hint(wordCounts.end(), std::move(surface), count);
   }

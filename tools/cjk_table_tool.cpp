@@ -12,6 +12,7 @@
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
 //                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin]
+//                           [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv]
 //                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
@@ -33,7 +34,10 @@
 //       their classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to
 //       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
-//       where it is given, else from IPADIC's own costs and matrix.def.
+//       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
+//       triples of a noun, a particle and the next word (surfaces and readings and a count a
+//       line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
+//       dictionary, from which context_tool makes the three-word cache.
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -90,7 +94,7 @@ int usage() {
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]\n"
       "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin] "
-      "[--depfile FILE] OUTPUT\n"
+      "[--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
@@ -174,11 +178,33 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
   return true;
 }
 
+// The triples whose three words the dictionary holds, as entry indexes and count a line.
+bool writeTripleCounts(const cjktable::JapaneseTextTriples& triples,
+                       const std::map<std::u16string, uint32_t>& index, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const auto& [words, count] : triples) {
+    uint32_t entries[3] = {};
+    bool known = true;
+    for (size_t w = 0; w < 3 && known; ++w) {
+      const auto found = index.find(words[w]);
+      known = found != index.end();
+      if (known) entries[w] = found->second;
+    }
+    if (known)
+      out << entries[0] << '\t' << entries[1] << '\t' << entries[2] << '\t' << count << '\n';
+  }
+  if (!out.flush()) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""},      {"--counts", ""},  {"--words", ""},       {"--pairs", ""},
-      {"--pair-counts", ""}, {"--depfile", ""}, {"--common", ""},      {"--open-tokens", ""},
-      {"--open-connections", ""}};
+      {"--ipadic", ""},           {"--counts", ""},  {"--words", ""},        {"--pairs", ""},
+      {"--pair-counts", ""},      {"--depfile", ""}, {"--common", ""},       {"--open-tokens", ""},
+      {"--open-connections", ""}, {"--triples", ""}, {"--triple-counts", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -188,9 +214,11 @@ int makeJapanese(int argc, char** argv) {
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
     const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
-                          name == "--open-connections";
+                          name == "--open-connections" || name == "--triples" ||
+                          name == "--triple-counts";
     if (value.empty() && !optional) return usage();
   }
+  if (options["--triples"].empty() != options["--triple-counts"].empty()) return usage();
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> filesRead;
@@ -201,6 +229,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::ConnectionMatrix matrix;
   std::vector<cjktable::JapaneseToken> openTokens;
   cjktable::ConnectionMatrix openJoins;
+  cjktable::JapaneseTextTriples triples;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   if (!cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) ||
       !cjktable::readConnectionMatrix(matrixPath, &matrix, error) ||
@@ -208,7 +237,9 @@ int makeJapanese(int argc, char** argv) {
       (!options["--common"].empty() &&
        !cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords)) ||
       !readOpenWords(options["--open-tokens"], options["--open-connections"], &openTokens,
-                     &openJoins, error)) {
+                     &openJoins, error) ||
+      (!options["--triples"].empty() &&
+       !cjktable::readJapaneseTextTriples(options["--triples"], &triples, error))) {
     std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
@@ -270,6 +301,10 @@ int makeJapanese(int argc, char** argv) {
   }
   if (!pairTable.flush()) {
     std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--pair-counts"].c_str());
+    return 2;
+  }
+  if (!options["--triple-counts"].empty() &&
+      !writeTripleCounts(triples, index, options["--triple-counts"])) {
     return 2;
   }
 

@@ -11,6 +11,8 @@ namespace jacorpus {
 namespace {
 
 constexpr std::string_view kSymbol = "記号";
+constexpr std::string_view kNoun = "名詞";
+constexpr std::string_view kParticle = "助詞";
 
 std::vector<std::string_view> splitFeatures(std::string_view features) {
   std::vector<std::string_view> fields;
@@ -183,11 +185,14 @@ bool isCountSkipped(const Morpheme& m) {
 
 void CorpusCounts::add(const Analysis& sentence) {
   const std::pair<std::string, std::string>* previous = nullptr;
+  const std::pair<std::string, std::string>* before = nullptr;  // the word before previous
+  const Morpheme* previousMorpheme = nullptr;
+  const Morpheme* beforeMorpheme = nullptr;
   for (const Morpheme& m : sentence) {
     std::optional<std::string> reading;
     if (!isCountSkipped(m)) reading = hiraganaReading(m);
     if (!reading) {
-      previous = nullptr;
+      previous = before = nullptr;
       continue;
     }
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
@@ -195,7 +200,15 @@ void CorpusCounts::add(const Analysis& sentence) {
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
     }
+    if (before && beforeMorpheme->partOfSpeech == kNoun &&
+        previousMorpheme->partOfSpeech == kParticle) {
+      ++triples[{before->first, before->second, previous->first, previous->second, m.surface,
+                 *reading}];
+    }
+    before = previous;
+    beforeMorpheme = previousMorpheme;
     previous = &word->first;
+    previousMorpheme = &m;
   }
 }
 
@@ -219,6 +232,18 @@ void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
     }
     const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
     if (weighted != 0) counts->pairs[pair] += weighted;
+  }
+}
+
+void addEverydayTriples(CorpusCounts* counts, const CorpusCounts& everyday) {
+  // The noun, the particle and the third word's reading of each triple the counted text holds.
+  std::set<std::array<std::string, 5>> chosen;
+  for (const auto& [triple, count] : counts->triples) {
+    chosen.insert({triple[0], triple[1], triple[2], triple[3], triple[5]});
+  }
+  for (const auto& [triple, count] : everyday.triples) {
+    if (chosen.count({triple[0], triple[1], triple[2], triple[3], triple[5]}) != 0) continue;
+    counts->triples[triple] += count;
   }
 }
 

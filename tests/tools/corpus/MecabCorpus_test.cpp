@@ -86,6 +86,41 @@ TEST(CorpusCounts, AddsEverydayPairsWhereTheCountedTextHasNotChosen) {
   EXPECT_EQ(counts.pairs, expected);
 }
 
+// A triple is a noun, a particle and the next word, none of them skipped: 写真 を 撮っ, not
+// を 撮っ て (no noun first), 撮っ て ください, nor across a symbol (写真 、 を).
+TEST(CorpusCounts, CountsTriplesOfANounAParticleAndTheNextWord) {
+  const Morpheme shashin = noun("写真", "シャシン");
+  const Morpheme totte = word("撮っ", "動詞", "トッ");
+  const Morpheme te = particle("て", "テ");
+  const Morpheme kudasai = word("ください", "動詞", "クダサイ");
+  CorpusCounts counts;
+  counts.add({shashin, kWo, totte, te, kudasai});
+  counts.add({shashin, symbol("、"), kWo, totte});
+  counts.add({kSettei, kWo, kHenkou, kShi, kMasu});
+  counts.add({kSettei, kWo, kHenkou});
+  const decltype(counts.triples) expected = {
+      {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 1},
+      {{"設定", "せってい", "を", "を", "変更", "へんこう"}, 2},
+  };
+  EXPECT_EQ(counts.triples, expected);
+}
+
+// Everyday triples join at their count where the help text has not chosen the third word's
+// spelling after the same noun and particle (名前 を つけ beside 名前 を 付け).
+TEST(CorpusCounts, AddsEverydayTriplesWhereTheCountedTextHasNotChosen) {
+  CorpusCounts counts;
+  counts.triples = {{{"名前", "なまえ", "を", "を", "付け", "つけ"}, 5}};
+  CorpusCounts everyday;
+  everyday.triples = {{{"名前", "なまえ", "を", "を", "つけ", "つけ"}, 3},
+                      {{"名前", "なまえ", "を", "を", "書い", "かい"}, 2},
+                      {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 4}};
+  addEverydayTriples(&counts, everyday);
+  const decltype(counts.triples) expected = {{{"名前", "なまえ", "を", "を", "付け", "つけ"}, 5},
+                                             {{"名前", "なまえ", "を", "を", "書い", "かい"}, 2},
+                                             {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 4}};
+  EXPECT_EQ(counts.triples, expected);
+}
+
 TEST(MecabReader, RefusesMalformedOutput) {
   const struct {
     const char* name;

@@ -30,7 +30,9 @@
 //       their kana spelling counts above the kanji one (JapaneseCountModel). A
 //       subsidiary verb's pairs after a clause count for its kana spelling
 //       (spellSubsidiaryVerbsInKana). The readings the text never gives a spelling it often uses
-//       stay out of the KN set (rareReadings). TOKENS and JOINS, the open dictionary's words with
+//       stay out of the KN set (rareReadings), but those EDICT marks common where the text does not
+//       write the reading in kana as a word of its own (角 read かど stays; 後 read あと, which the
+//       text writes あと, does not). TOKENS and JOINS, the open dictionary's words with
 //       their classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to
 //       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
@@ -345,9 +347,16 @@ int makeJapanese(int argc, char** argv) {
   }
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
   const auto rare = cjktable::rareReadings(text, readings);
+  // An EDICT common reading the text leaves to a kanji spelling's other readings is an everyday
+  // word it merely has no use for (交差点の角 read かど): everyday development set 84.2 -> 84.5 %,
+  // help pages unchanged; every common reading kept, 84.9 % but two help-page items lost to 後 read
+  // あと (docs/data-tuning.md, "Three-word cache").
   for (const auto& [reading, surface] : readings) {
-    if (reading.size() > 255 || index.count(surface) == 0 || rare.count({surface, reading}) != 0)
+    if (reading.size() > 255 || index.count(surface) == 0 ||
+        (rare.count({surface, reading}) != 0 &&
+         (common.count({surface, reading}) == 0 || text.words.count({reading, reading}) != 0))) {
       continue;
+    }
     kana.add({dictionaryfile::encodeUtf8(reading),
               {static_cast<uint8_t>(reading.size())},
               {surface},

@@ -22,7 +22,8 @@
 //                         [--triples <triples.tsv>] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
 //     the pairs and triples of everyday text where those have not chosen (corpus/MecabCorpus.h,
-//     addEverydayPairs, addEverydayTriples):
+//     addEverydayPairs, addEverydayTriples; of the triples only the spelling each context chooses,
+//     keepChosenTripleSpellings):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
 //     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle
@@ -116,6 +117,7 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
     addEverydayPairs(&tally, everyday);
     addEverydayTriples(&tally, everyday);
   }
+  keepChosenTripleSpellings(&tally);
 
   std::ostringstream words;
   for (const auto& [word, count] : tally.words) {

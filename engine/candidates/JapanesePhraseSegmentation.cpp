@@ -514,7 +514,12 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
     JoinCounts counts;
     counts.pathCount = cachedWordCount(manager, path->lastWordId);
     counts.pathFollowers = cachedFollowerCount(manager, path->lastWordId, context);
+    // The three-word caches are asked for each match only after a path whose last two words
+    // begin a context they hold.
     const WordId earlier = path->previous != nullptr ? path->previous->lastWordId : 0;
+    const bool tripled = earlier != 0 && manager != nullptr &&
+                         manager->findTriplesAfter(earlier, path->lastWordId, context,
+                                                   kTripleKind) == kResultSuccess;
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
       double cost =
@@ -522,7 +527,8 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
       counts.matchCount = cachedWordCount(manager, match.firstWordId);
       counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
       cost -= kPairCountCost * std::log1p(static_cast<double>(counts.pairCount));
-      if (cachedTripleCount(manager, earlier, path->lastWordId, match.firstWordId, context) != 0) {
+      if (tripled &&
+          cachedTripleCount(manager, earlier, path->lastWordId, match.firstWordId, context) != 0) {
         cost -= kTripleCountCost;
       }
       cost += countChanceCost(

@@ -204,8 +204,9 @@ TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
 
 // A table of counted pairs and one of counted three-word contexts (entry indexes) make the pair
 // cache and a three-word cache that holds every context counted, even once, with its count; the
-// tables of what each holds list them. A line of the triple table that does not fit the dictionary
-// fails the run and names its line; without a triple table the three-word cache is empty.
+// tables of what each holds list them, and the cache answers which two words begin a context. A
+// line of the triple table that does not fit the dictionary fails the run and names its line;
+// without a triple table the three-word cache is empty.
 TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
   ContextCacheRegistry::instance().reset();
   dictionarytest::DictionaryFiles files;
@@ -235,6 +236,11 @@ TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
           << h.a << " " << h.b << " " << h.c;
       if (h.count != 0) EXPECT_EQ(count, h.count) << h.a << " " << h.b << " " << h.c;
     }
+    // The first two words of a held context, and of none.
+    EXPECT_EQ(cache.findTriplesAfter(word(1), word(2), 1), kResultSuccess);
+    EXPECT_EQ(cache.findTriplesAfter(word(5), word(2), 1), kResultSuccess);
+    EXPECT_EQ(cache.findTriplesAfter(word(2), word(1), 1), kResultNotFound);
+    EXPECT_EQ(cache.findTriplesAfter(word(1), word(3), 1), kResultNotFound);
   }
   std::ifstream table(triplesTable);
   const std::string listed((std::istreambuf_iterator<char>(table)),

@@ -57,16 +57,16 @@ std::optional<std::string> hiraganaReading(const Morpheme& m);
 // Symbols (記号) and words with Latin letters or digits are no words of the counts.
 bool isCountSkipped(const Morpheme& m);
 
+// The most nouns a triple's first word is made of: a converter's word is often a compound that
+// mecab splits (救急 車).
+inline constexpr size_t kMostTripleNouns = 3;
+
 // Word and adjacent-word counts of a segmented text. A skipped morpheme or one without a
 // reading is not counted and breaks the pairs; so does the end of a sentence. The triples are
 // three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨 が
 // 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
 // that decides a homophone after a particle stands before the particle, where a pair does not
 // reach.
-// The most nouns a triple's first word is made of: a converter's word is often a compound that
-// mecab splits (救急 車).
-inline constexpr size_t kMostTripleNouns = 3;
-
 struct CorpusCounts {
   std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
   std::map<std::tuple<std::string, std::string, std::string, std::string>, uint64_t> pairs;

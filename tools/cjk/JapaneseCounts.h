@@ -45,6 +45,7 @@
 // far more dearly than ます), or the reading splits into a noun (ききたい read き 期待).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -95,6 +96,13 @@ struct JapaneseTextCounts {
 // or a file that cannot be read. Readings of the pair table are not kept: pairs are of surfaces.
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
+
+// The surfaces of each triple of the text (a noun, a particle, the next word) with its count.
+using JapaneseTextTriples = std::map<std::array<std::u16string, 3>, uint64_t>;
+// Reads the triple table (three surfaces and readings and a count a line) into triples, as
+// readJapaneseTextCounts does the pairs.
+bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* triples,
+                             std::string& error);
 
 // The {surface, reading} pairs of the kana set (readings: {reading, surface}) that running text
 // hardly reads so: a spelling with kanji that the text uses kLeastSpellingUses times or more, never
@@ -171,9 +179,9 @@ class JapaneseCountModel {
   std::map<uint16_t, std::vector<std::pair<uint64_t, std::u16string>>> classFollowers_;
   std::map<uint16_t, uint64_t> classPairs_;
   std::map<uint16_t, std::map<std::u16string, double>> matrixFollowers_;
-  std::set<uint16_t> stems_;                        // the classes of verb and adjective stems
+  std::set<uint16_t> stems_;                       // the classes of verb and adjective stems
   std::map<std::u16string, uint32_t> kanaFloors_;  // a kana spelling's least count
-  double most_ = 1.0;                               // the most counted word's text count and prior
+  double most_ = 1.0;                              // the most counted word's text count and prior
 };
 
 }  // namespace cjktable

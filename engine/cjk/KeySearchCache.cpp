@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-bool KeySearchCache::Found::add(uint32_t id, const char16_t* text, uint64_t length) {
+bool KeySearchCache::Found::add(uint32_t id, const char16_t* text, uint64_t length,
+                                const KeyHeader& header) {
+  // The four lists grow together: a failure leaves the key out of all of them.
+  const size_t keys = ids.size();
+  const size_t units = pool.size();
   try {
     pool.append(text, length);
     ids.push_back(id);
     ends.push_back(static_cast<uint32_t>(pool.size()));
+    headers.push_back(header);
   } catch (...) {
+    ids.resize(keys);
+    ends.resize(keys);
+    headers.resize(std::min(headers.size(), keys));
+    pool.resize(units);
     return false;
   }
   return true;
@@ -21,6 +30,7 @@ void KeySearchCache::Found::clear() {
   complete = true;
   ids.clear();
   ends.clear();
+  headers.clear();
   pool.clear();
 }
 
@@ -57,13 +67,13 @@ bool KeySearchCache::narrow(const char16_t* text, uint64_t length, uint8_t exact
     if (m < length || !std::equal(text, text + length, from.text(k))) continue;
     if (exactOnly != 0 && m == length) {
       out->clear();
-      if (!out->add(from.ids[k], from.text(k), m)) break;
+      if (!out->add(from.ids[k], from.text(k), m, from.header(k))) break;
       out->found = true;
       out->trie = firstTrie;
       out->batchSize = 1;
       return true;
     }
-    if (!out->add(from.ids[k], from.text(k), m)) {
+    if (!out->add(from.ids[k], from.text(k), m, from.header(k))) {
       out->clear();
       return false;
     }

@@ -11,8 +11,18 @@
 
 class KeySearchCache {
  public:
-  // What one search found: the trie it stopped in and its keys in search order, as ids and
-  // decoded texts. A search whose keys did not all decode keeps the keys before the first failure.
+  // What the phrase table says of a found key, read once when the key is found rather than for
+  // every reading the search serves: whether the trie's table holds the key, and its entry's
+  // syllable lengths and extra link.
+  struct KeyHeader {
+    bool held = false;
+    uint8_t syllables[6] = {};
+    uint16_t extraIndex = 0xFFFF;
+  };
+
+  // What one search found: the trie it stopped in and its keys in search order, as ids, decoded
+  // texts and entry headers. A search whose keys did not all decode keeps the keys before the
+  // first failure.
   struct Found {
     bool found = false;
     int32_t trie = -1;
@@ -20,13 +30,18 @@ class KeySearchCache {
     bool complete = true;
     std::vector<uint32_t> ids;
     std::vector<uint32_t> ends;  // where each key's text ends in the pool
+    std::vector<KeyHeader> headers;
     std::u16string pool;
 
     uint64_t size() const { return ids.size(); }
     const char16_t* text(uint64_t k) const { return pool.data() + begin(k); }
     uint64_t length(uint64_t k) const { return ends[k] - begin(k); }
+    const KeyHeader& header(uint64_t k) const { return headers[k]; }
     // False when the key cannot be kept (no memory).
-    bool add(uint32_t id, const char16_t* text, uint64_t length);
+    bool add(uint32_t id, const char16_t* text, uint64_t length, const KeyHeader& header);
+    bool add(uint32_t id, const char16_t* text, uint64_t length) {
+      return add(id, text, length, KeyHeader());
+    }
     void clear();
 
    private:

@@ -272,6 +272,21 @@ EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uin
   const bool zhuyin = inputMode_ == kInputTypeZhuyin;
   const bool typedLight = search[searchLength - 1] == kToneLight;
   const auto characters = static_cast<uint8_t>(trie + 1);
+  // Most keys of a short first segment cannot fit the second: where the reading's second segment
+  // begins, the key's second syllable begins with another unit. Such a key, when it has no extra
+  // entry to try and cannot be an exact match (it is longer than the segment and all its tone
+  // marks), changes nothing once the search is known to have found something.
+  const SegmentArray& segments = *pass.segments;
+  uint64_t second = segments.segmentCount >= 2 ? segmentLength(segments, 0) : pass.length;
+  if (second < pass.length && pass.reading[second] == kSyllableSeparator) ++second;
+  const bool secondKnown = second < pass.length && pass.reading[second] != kUnknownStrokeMark;
+  const char16_t secondUnit = secondKnown ? pass.reading[second] : 0;
+  const auto passedOver = [&](const KeySearchCache::KeyHeader& header, uint64_t m) {
+    const bool extra = pass.convertedSource == 0 && header.extraIndex != 0xFFFF &&
+                       header.extraIndex < extraTable_.size();
+    return secondKnown && header.second != secondUnit && !extra &&
+           m > searchLength + header.toneMarks;
+  };
   // The exact matches are emitted as they come, the completions after them, as the two lists are.
   bool longerConsidered = sentence != 0 || inputMode_ == kInputTypePinyinSentence;
   bool firstExact = true;
@@ -279,6 +294,7 @@ EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uin
   for (uint64_t k = 0; k < keys->size(); ++k) {
     const char16_t* text = keys->text(k);
     const uint64_t m = keys->length(k);
+    if (*found != 0 && trie > 0 && passedOver(keys->header(k), m)) continue;
     uint8_t exact = 0;
     uint8_t full = 0;
     uint8_t prefix = 0;

@@ -545,7 +545,8 @@ class ChineseConverter {
   // The key's text (Pinyin: a unit per byte; else UTF-8 decoded), at most 255 units.
   bool keyTextOf(const TrieKey& key, char16_t* text, uint64_t* length) const;
   // What the key's phrase entry header says, as a kept search keeps it.
-  KeySearchCache::KeyHeader keyHeader(int32_t trieIndex, int64_t keyId) const;
+  KeySearchCache::KeyHeader keyHeader(int32_t trieIndex, int64_t keyId, const char16_t* text,
+                                      uint64_t length) const;
   const KeySearchCache::Found* zhuyinKeys(const char16_t* text, uint64_t length, uint8_t exactOnly,
                                           int32_t startLength);
   // Appends one candidate per phrase of the entry; 23 for a phrase of tableCount or more

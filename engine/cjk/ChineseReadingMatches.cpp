@@ -188,14 +188,17 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
   return result;
 }
 
-KeySearchCache::KeyHeader ChineseConverter::keyHeader(int32_t trieIndex, int64_t keyId) const {
+KeySearchCache::KeyHeader ChineseConverter::keyHeader(int32_t trieIndex, int64_t keyId,
+                                                      const char16_t* text, uint64_t length) const {
   KeySearchCache::KeyHeader header;
+  for (uint64_t i = 0; i < length; ++i) header.toneMarks += isZhuyinToneMark(text[i]) ? 1 : 0;
   const std::optional<PhraseTableEntry> entry = entryHeaderAt(trieIndex, keyId);
   if (!entry) return header;
   static_assert(sizeof header.syllables == sizeof entry->attributes);
   header.held = true;
   std::memcpy(header.syllables, entry->attributes, sizeof header.syllables);
   header.extraIndex = entry->extraIndex;
+  if (header.syllables[0] < length) header.second = text[header.syllables[0]];
   return header;
 }
 
@@ -220,7 +223,7 @@ const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, 
         break;
       }
       if (!found.add(searchBatch_[k].id(), key, units,
-                     keyHeader(found.trie, searchBatch_[k].id()))) {
+                     keyHeader(found.trie, searchBatch_[k].id(), key, units))) {
         searchBatch_.reset();
         return nullptr;
       }

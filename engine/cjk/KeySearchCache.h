@@ -13,11 +13,14 @@ class KeySearchCache {
  public:
   // What the phrase table says of a found key, read once when the key is found rather than for
   // every reading the search serves: whether the trie's table holds the key, and its entry's
-  // syllable lengths and extra link.
+  // syllable lengths and extra link; and, of the key's text, the unit where its second syllable
+  // begins (0 when that lies past the text) and how many of its units are tone marks.
   struct KeyHeader {
     bool held = false;
     uint8_t syllables[6] = {};
+    uint8_t toneMarks = 0;
     uint16_t extraIndex = 0xFFFF;
+    char16_t second = 0;
   };
 
   // What one search found: the trie it stopped in and its keys in search order, as ids, decoded

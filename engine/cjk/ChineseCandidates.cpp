@@ -264,14 +264,24 @@ EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uin
   }
   uint64_t searched = searchLength;
   if (inputMode_ == kInputTypeZhuyinSentence && search[searched - 1] == kToneLight) --searched;
-  const KeySearchCache::Found* keys = zhuyinKeys(search, searched, 0, startLength);
-  // A search that did not decode all its keys finds nothing, as findZhuyinMatches answers.
-  if (keys == nullptr || !keys->found || !keys->complete) return kResultNotFound;
-  const int32_t trie = keys->trie;
   const uint8_t sentence = inputMode_ == kInputTypeZhuyinSentence ? 1 : 0;
   const bool zhuyin = inputMode_ == kInputTypeZhuyin;
   const bool typedLight = search[searchLength - 1] == kToneLight;
-  const auto characters = static_cast<uint8_t>(trie + 1);
+  // How a key of the search fits the segment as findZhuyinMatches sorts it: -1 not at all, 1 an
+  // exact match, 0 a completion.
+  const auto sortKey = [&](const KeySearchCache::Found& keys, uint64_t k) {
+    const char16_t* text = keys.text(k);
+    const uint64_t m = keys.length(k);
+    uint8_t exact = 0;
+    uint8_t full = 0;
+    uint8_t prefix = 0;
+    if (!compareZhuyinReading(search, searchLength, text, m, &exact, &full, &prefix, sentence)) {
+      return -1;
+    }
+    const bool toExact = exact != 0 || full != 0;
+    if (toExact && zhuyin && typedLight && full != 0 && text[m - 1] != kToneLight) return -1;
+    return keys.header(k).held ? (toExact ? 1 : 0) : -1;
+  };
   // Most keys of a short first segment cannot fit the second: where the reading's second segment
   // begins, the key's second syllable begins with another unit. Such a key, when it has no extra
   // entry to try and cannot be an exact match (it is longer than the segment and all its tone
@@ -287,28 +297,60 @@ EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uin
     return secondKnown && header.second != secondUnit && !extra &&
            m > searchLength + header.toneMarks;
   };
+  // The keys that are not passed over are kept apart, under every choice they depend on, so that
+  // the next reading with this start finds them without going over the whole search (or making
+  // it again once the cache has dropped it). The sieve's found flag tells whether the whole
+  // search holds a key that fits the segment at all.
+  const uint32_t variant = secondKnown ? (uint32_t{1} << 19) | (uint32_t{sentence} << 18) |
+                                             (uint32_t{pass.convertedSource != 0} << 17) |
+                                             (uint32_t{typedLight} << 16) | secondUnit
+                                       : 0;
+  const KeySearchCache::Found* keys =
+      variant != 0 ? keySearches_.find(search, searched, 0, startLength, variant) : nullptr;
+  if (keys == nullptr) {
+    // A search made for the sieve alone is not kept: it would push older sieves out, and the
+    // sieve is what the next reading asks for.
+    const KeySearchCache::Found* all = zhuyinKeys(search, searched, 0, startLength, variant == 0);
+    // A search that did not decode all its keys finds nothing, as findZhuyinMatches answers.
+    if (all == nullptr || !all->found || !all->complete) return kResultNotFound;
+    keys = all;
+    if (variant != 0 && all->trie > 0) {
+      KeySearchCache::Found& sieve = segmentSieve_;
+      sieve.clear();
+      for (uint64_t k = 0; k < all->size(); ++k) {
+        if (!sieve.found && sortKey(*all, k) >= 0) sieve.found = true;
+        if (passedOver(all->header(k), all->length(k))) continue;
+        if (!sieve.add(all->ids[k], all->text(k), all->length(k), all->header(k))) {
+          return kResultOutOfMemory;
+        }
+      }
+      sieve.trie = all->trie;
+      sieve.batchSize = sieve.size();
+      const KeySearchCache::Found* kept =
+          keySearches_.store(search, searched, 0, startLength, &sieve, variant);
+      keys = kept != nullptr ? kept : &sieve;
+      if (!keys->found) return kResultNotFound;
+      *found = 1;
+    }
+  } else {
+    if (!keys->found) return kResultNotFound;
+    *found = 1;
+  }
+  const int32_t trie = keys->trie;
+  const auto characters = static_cast<uint8_t>(trie + 1);
   // The exact matches are emitted as they come, the completions after them, as the two lists are.
   bool longerConsidered = sentence != 0 || inputMode_ == kInputTypePinyinSentence;
   bool firstExact = true;
   segmentCompletions_.clear();
   for (uint64_t k = 0; k < keys->size(); ++k) {
-    const char16_t* text = keys->text(k);
     const uint64_t m = keys->length(k);
     if (*found != 0 && trie > 0 && passedOver(keys->header(k), m)) continue;
-    uint8_t exact = 0;
-    uint8_t full = 0;
-    uint8_t prefix = 0;
-    if (!compareZhuyinReading(search, searchLength, text, m, &exact, &full, &prefix, sentence)) {
-      continue;
-    }
-    const bool toExact = exact != 0 || full != 0;
-    if (toExact && zhuyin && typedLight && full != 0 && text[m - 1] != kToneLight) continue;
-    const KeySearchCache::KeyHeader& header = keys->header(k);
-    if (!header.held) continue;
+    const int sorted = sortKey(*keys, k);
+    if (sorted < 0) continue;
     *found = 1;
     // One-syllable keys go to the single lists, which this pass does not read.
     if (trie == 0) continue;
-    if (!toExact) {
+    if (sorted == 0) {
       try {
         segmentCompletions_.push_back(static_cast<uint32_t>(k));
       } catch (...) {
@@ -316,9 +358,11 @@ EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uin
       }
       continue;
     }
+    const KeySearchCache::KeyHeader& header = keys->header(k);
     uint8_t syllables[kMaxTableCount] = {};
     std::memcpy(syllables, header.syllables, std::min<size_t>(characters, kMaxTableCount));
-    const SegmentKey key{text, m, syllables, characters, trie, keys->ids[k], header.extraIndex};
+    const SegmentKey key{keys->text(k),    m, syllables, characters, trie, keys->ids[k],
+                         header.extraIndex};
     const EngineResult result = emitSegmentKey(key, firstExact, pass.exact, effectiveCount,
                                                inputLength, pass, &longerConsidered);
     if (result != kResultSuccess) return result;

@@ -547,8 +547,11 @@ class ChineseConverter {
   // What the key's phrase entry header says, as a kept search keeps it.
   KeySearchCache::KeyHeader keyHeader(int32_t trieIndex, int64_t keyId, const char16_t* text,
                                       uint64_t length) const;
+  // The keys a Zhuyin search of the text finds, from the kept searches when they hold or cover
+  // it; a search made anew is kept unless `keep` is false (it then lasts until the next search).
+  // Null only when there is no memory for the keys at all.
   const KeySearchCache::Found* zhuyinKeys(const char16_t* text, uint64_t length, uint8_t exactOnly,
-                                          int32_t startLength);
+                                          int32_t startLength, bool keep = true);
   // Appends one candidate per phrase of the entry; 23 for a phrase of tableCount or more
   // characters, 16 when the vector cannot grow.
   EngineResult appendPhrases(const PhraseTableEntry& entry, int64_t keyId, uint8_t wholeFlag,
@@ -636,6 +639,7 @@ class ChineseConverter {
   uint64_t dataLoads_ = 0;
   KeySearchCache::Found zhuyinSearch_;        // a search that the cache could not keep
   std::vector<uint32_t> segmentCompletions_;  // emitZhuyinSegmentKeys' completions, by key index
+  KeySearchCache::Found segmentSieve_;  // emitZhuyinSegmentKeys' sieve the cache could not keep
   EngineResult matchListResult_ = kResultSuccess;
   ReadingVariantSet readingVariants_;
   // The set's texts in its order, as the user dictionary takes them; points into the set.

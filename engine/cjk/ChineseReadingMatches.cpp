@@ -206,7 +206,8 @@ KeySearchCache::KeyHeader ChineseConverter::keyHeader(int32_t trieIndex, int64_t
 // length on), decoded; kept for the searches that follow. Null only when there is no memory for
 // the keys at all.
 const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, uint64_t length,
-                                                          uint8_t exactOnly, int32_t startLength) {
+                                                          uint8_t exactOnly, int32_t startLength,
+                                                          bool keep) {
   if (const KeySearchCache::Found* kept = keySearches_.find(text, length, exactOnly, startLength))
     return kept;
   KeySearchCache::Found& found = zhuyinSearch_;
@@ -230,6 +231,7 @@ const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, 
     }
     searchBatch_.reset();
   }
+  if (!keep) return &found;
   const KeySearchCache::Found* kept =
       keySearches_.store(text, length, exactOnly, startLength, &found);
   return kept != nullptr ? kept : &found;

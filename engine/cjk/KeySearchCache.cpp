@@ -35,10 +35,12 @@ void KeySearchCache::Found::clear() {
 }
 
 const KeySearchCache::Found* KeySearchCache::find(const char16_t* text, uint64_t length,
-                                                  uint8_t exactOnly, int32_t startLength) {
+                                                  uint8_t exactOnly, int32_t startLength,
+                                                  uint32_t variant) {
   for (Entry& entry : entries_) {
     if (entry.exactOnly == exactOnly && entry.startLength == startLength &&
-        entry.text.size() == length && std::equal(text, text + length, entry.text.begin())) {
+        entry.variant == variant && entry.text.size() == length &&
+        std::equal(text, text + length, entry.text.begin())) {
       entry.lastUse = ++clock_;
       return &entry.found;
     }
@@ -52,8 +54,8 @@ bool KeySearchCache::narrow(const char16_t* text, uint64_t length, uint8_t exact
   Entry* base = nullptr;
   for (Entry& entry : entries_) {
     const Found& f = entry.found;
-    if (entry.exactOnly != 0 || entry.startLength != startLength || !f.found || !f.complete ||
-        f.trie != firstTrie || entry.text.size() > length ||
+    if (entry.exactOnly != 0 || entry.startLength != startLength || entry.variant != 0 ||
+        !f.found || !f.complete || f.trie != firstTrie || entry.text.size() > length ||
         !std::equal(entry.text.begin(), entry.text.end(), text)) {
       continue;
     }
@@ -87,7 +89,7 @@ bool KeySearchCache::narrow(const char16_t* text, uint64_t length, uint8_t exact
 
 const KeySearchCache::Found* KeySearchCache::store(const char16_t* text, uint64_t length,
                                                    uint8_t exactOnly, int32_t startLength,
-                                                   Found* found) {
+                                                   Found* found, uint32_t variant) {
   const uint64_t units = unitsOf(*found);
   if (units > kRoom) return nullptr;
   while (!entries_.empty() && (entries_.size() >= kSearches || units_ + units > kRoom)) {
@@ -103,6 +105,7 @@ const KeySearchCache::Found* KeySearchCache::store(const char16_t* text, uint64_
   Entry& kept = entries_.back();
   kept.exactOnly = exactOnly;
   kept.startLength = startLength;
+  kept.variant = variant;
   kept.lastUse = ++clock_;
   std::swap(kept.found, *found);
   units_ += units;

@@ -60,8 +60,11 @@ class KeySearchCache {
   static constexpr uint64_t kSearches = 128;
 
   // The search of the text with these options, or null. What find and store return stays valid
-  // until the next store or clear.
-  const Found* find(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength);
+  // until the next store or clear. A nonzero variant names a subset of the search's keys that a
+  // caller keeps for a purpose of its own (and reads with the same variant); it never answers
+  // another search.
+  const Found* find(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength,
+                    uint32_t variant = 0);
   // What a search of `text` that stops in `firstTrie` finds, worked out from a kept search of a
   // shorter text (or of the same text, predictive) that stopped in that trie with all its keys:
   // the kept keys that begin with the text, in the kept order, which is the order in which the
@@ -72,7 +75,7 @@ class KeySearchCache {
   // Keeps what a search found, taken from `found`, and returns the kept copy; null, with `found`
   // left as it was, when it does not fit the room or there is no memory.
   const Found* store(const char16_t* text, uint64_t length, uint8_t exactOnly, int32_t startLength,
-                     Found* found);
+                     Found* found, uint32_t variant = 0);
   void clear();
 
  private:
@@ -80,6 +83,7 @@ class KeySearchCache {
     std::u16string text;
     uint8_t exactOnly = 0;
     int32_t startLength = 0;
+    uint32_t variant = 0;
     uint64_t lastUse = 0;
     Found found;
   };

@@ -90,9 +90,9 @@ bool KeySearchCache::narrow(const char16_t* text, uint64_t length, uint8_t exact
 const KeySearchCache::Found* KeySearchCache::store(const char16_t* text, uint64_t length,
                                                    uint8_t exactOnly, int32_t startLength,
                                                    Found* found, uint32_t variant) {
-  const uint64_t units = unitsOf(*found);
-  if (units > kRoom) return nullptr;
-  while (!entries_.empty() && (entries_.size() >= kSearches || units_ + units > kRoom)) {
+  const uint64_t bytes = bytesOf(*found);
+  if (bytes > kRoomBytes) return nullptr;
+  while (!entries_.empty() && (entries_.size() >= kSearches || bytes_ + bytes > kRoomBytes)) {
     dropLeastRecent();
   }
   Entry entry;
@@ -108,7 +108,7 @@ const KeySearchCache::Found* KeySearchCache::store(const char16_t* text, uint64_
   kept.variant = variant;
   kept.lastUse = ++clock_;
   std::swap(kept.found, *found);
-  units_ += units;
+  bytes_ += bytes;
   return &kept.found;
 }
 
@@ -116,11 +116,11 @@ void KeySearchCache::dropLeastRecent() {
   const auto oldest =
       std::min_element(entries_.begin(), entries_.end(),
                        [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-  units_ -= unitsOf(oldest->found);
+  bytes_ -= bytesOf(oldest->found);
   entries_.erase(oldest);
 }
 
 void KeySearchCache::clear() {
   entries_.clear();
-  units_ = 0;
+  bytes_ = 0;
 }

@@ -1,7 +1,7 @@
 // The decoded keys of recent searches of the converter's key tries. In the Zhuyin types every
 // reading that one keystroke scores is searched by its first segment, and those readings mostly
 // begin alike, so without the cache the same thousands of keys would be enumerated and decoded
-// again for each of them. The least recently used searches are dropped to keep the decoded texts
+// again for each of them. The least recently used searches are dropped to keep what they hold
 // within a fixed room; the owner clears the cache whenever its tries change.
 #pragma once
 
@@ -51,8 +51,9 @@ class KeySearchCache {
     uint64_t begin(uint64_t k) const { return k == 0 ? 0 : ends[k - 1]; }
   };
 
-  // Text units the cache keeps at most, over all its searches.
-  static constexpr uint64_t kRoom = 512 * 1024;
+  // Bytes the kept searches take at most: their texts, ids, text ends and key headers. A key of
+  // the Zhuyin tries takes some 38 bytes with its header, so the room holds about 55,000 keys.
+  static constexpr uint64_t kRoomBytes = 2 * 1024 * 1024;
   // Searches kept at most. One keystroke of Zhuyin phrase input asks for some twenty searches (each
   // window of the reading by its first segment and length) and the keystrokes after it ask for
   // most of them again, as do the next readings that share syllables; with fewer kept than that
@@ -87,10 +88,13 @@ class KeySearchCache {
     uint64_t lastUse = 0;
     Found found;
   };
-  static uint64_t unitsOf(const Found& found) { return found.pool.size(); }
+  static uint64_t bytesOf(const Found& found) {
+    return found.pool.size() * sizeof(char16_t) +
+           found.size() * (sizeof(uint32_t) * 2 + sizeof(KeyHeader));
+  }
   void dropLeastRecent();
 
   std::vector<Entry> entries_;
   uint64_t clock_ = 0;
-  uint64_t units_ = 0;
+  uint64_t bytes_ = 0;
 };

@@ -66,7 +66,8 @@ TEST(KeySearchCache, TheLeastRecentlyUsedSearchGoesFirst) {
   // A search larger than the whole room is not kept and stays with the caller.
   KeySearchCache::Found large;
   const std::u16string key(1024, u'x');
-  for (uint64_t units = 0; units <= KeySearchCache::kRoom; units += key.size()) {
+  for (uint64_t units = 0; units * sizeof(char16_t) <= KeySearchCache::kRoomBytes;
+       units += key.size()) {
     ASSERT_TRUE(large.add(1, key.data(), key.size()));
   }
   const uint64_t size = large.size();

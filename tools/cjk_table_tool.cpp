@@ -12,6 +12,7 @@
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
 //                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin]
+//                           [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv]
 //                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
 //       (id 67) of mecab-ipadic's surface forms (FOLDER/*.csv, EUC-JP), the kana words of the
@@ -29,11 +30,16 @@
 //       their kana spelling counts above the kanji one (JapaneseCountModel). A
 //       subsidiary verb's pairs after a clause count for its kana spelling
 //       (spellSubsidiaryVerbsInKana). The readings the text never gives a spelling it often uses
-//       stay out of the KN set (rareReadings). TOKENS and JOINS, the open dictionary's words with
+//       stay out of the KN set (rareReadings), but those EDICT marks common where the text does not
+//       write the reading in kana as a word of its own (角 read かど stays; 後 read あと, which the
+//       text writes あと, does not). TOKENS and JOINS, the open dictionary's words with
 //       their classes and costs and its class joins (OpenDictionaryFiles.h), add their readings to
 //       the KN set and their spellings to the dictionary; the KN set's word classes and costs and
 //       the class joins go into jpnjp_KN.cost (JapaneseCostTableWriter.h), from the open dictionary
-//       where it is given, else from IPADIC's own costs and matrix.def.
+//       where it is given, else from IPADIC's own costs and matrix.def. TRIPLES, the text's
+//       triples of a noun, a particle and the next word (surfaces and readings and a count a
+//       line), go to TRIPLECOUNTS as entry indexes and count, those of three words of the
+//       dictionary, from which context_tool makes the three-word cache.
 //
 //   cjk_table_tool edict-phrases EDICT OUTPUT
 //       EDICT's expressions and common words as they are usually written, one a line
@@ -91,7 +97,7 @@ int usage() {
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]\n"
       "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin] "
-      "[--depfile FILE] OUTPUT\n"
+      "[--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] [--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
@@ -175,11 +181,33 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
   return true;
 }
 
+// The triples whose three words the dictionary holds, as entry indexes and count a line.
+bool writeTripleCounts(const cjktable::JapaneseTextTriples& triples,
+                       const std::map<std::u16string, uint32_t>& index, const std::string& path) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const auto& [words, count] : triples) {
+    uint32_t entries[3] = {};
+    bool known = true;
+    for (size_t w = 0; w < 3 && known; ++w) {
+      const auto found = index.find(words[w]);
+      known = found != index.end();
+      if (known) entries[w] = found->second;
+    }
+    if (known)
+      out << entries[0] << '\t' << entries[1] << '\t' << entries[2] << '\t' << count << '\n';
+  }
+  if (!out.flush()) {
+    std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 int makeJapanese(int argc, char** argv) {
   std::map<std::string, std::string> options = {
-      {"--ipadic", ""}, {"--counts", ""},      {"--words", ""},
-      {"--pairs", ""},  {"--pair-counts", ""}, {"--depfile", ""},
-      {"--common", ""}, {"--open-tokens", ""}, {"--open-connections", ""}};
+      {"--ipadic", ""},           {"--counts", ""},  {"--words", ""},        {"--pairs", ""},
+      {"--pair-counts", ""},      {"--depfile", ""}, {"--common", ""},       {"--open-tokens", ""},
+      {"--open-connections", ""}, {"--triples", ""}, {"--triple-counts", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -189,9 +217,11 @@ int makeJapanese(int argc, char** argv) {
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
     const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
-                          name == "--open-connections";
+                          name == "--open-connections" || name == "--triples" ||
+                          name == "--triple-counts";
     if (value.empty() && !optional) return usage();
   }
+  if (options["--triples"].empty() != options["--triple-counts"].empty()) return usage();
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> filesRead;
@@ -202,6 +232,7 @@ int makeJapanese(int argc, char** argv) {
   cjktable::ConnectionMatrix matrix;
   std::vector<cjktable::JapaneseToken> openTokens;
   cjktable::ConnectionMatrix openJoins;
+  cjktable::JapaneseTextTriples triples;
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   // The open dictionary, the largest of the inputs, is read beside the others.
   std::string openError;
@@ -216,8 +247,12 @@ int makeJapanese(int argc, char** argv) {
       cjktable::readJapaneseTextCounts(options["--words"], options["--pairs"], &text, error) &&
       (options["--common"].empty() ||
        cjktable::readEdictCommonWords(options["--common"], &common, error, &kanaWords));
-  if (!openRead.get() || !read) {
-    std::fprintf(stderr, "cjk_table_tool: %s\n", read ? openError.c_str() : error.c_str());
+  const bool openReadOk = openRead.get();
+  if (read && !openReadOk) error = openError;
+  if (!read || !openReadOk ||
+      (!options["--triples"].empty() &&
+       !cjktable::readJapaneseTextTriples(options["--triples"], &triples, error))) {
+    std::fprintf(stderr, "cjk_table_tool: %s\n", error.c_str());
     return 2;
   }
   filesRead.push_back(matrixPath);
@@ -297,9 +332,11 @@ int makeJapanese(int argc, char** argv) {
     std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", options["--counts"].c_str());
     return 2;
   }
-  // The pair table, the word costs and the two phrase sets need nothing of each other: the pairs
-  // and the costs are written on threads of their own while the sets are written here.
+  // The pair and triple tables, the word costs and the two phrase sets need nothing of each
+  // other: the tables and the costs are written on threads of their own while the sets are
+  // written here.
   const std::string pairsPath = options["--pair-counts"];
+  const std::string triplesPath = options["--triple-counts"];
   std::future<bool> pairsWritten = std::async(std::launch::async, [&] {
     std::ofstream pairTable(pairsPath, std::ios::trunc);
     for (const auto& [pair, count] : model.pairCounts()) {
@@ -312,7 +349,7 @@ int makeJapanese(int argc, char** argv) {
       std::fprintf(stderr, "cjk_table_tool: cannot write %s\n", pairsPath.c_str());
       return false;
     }
-    return true;
+    return triplesPath.empty() || writeTripleCounts(triples, index, triplesPath);
   });
 
   // The words' classes and costs: the open dictionary's where it is given, else IPADIC's own.
@@ -356,10 +393,17 @@ int makeJapanese(int argc, char** argv) {
   cjktable::PhraseTableWriter kana(2, cjktable::kJapaneseLayout);
   const std::vector<uint32_t> readingCounts = readingCountsTaken.get();
   auto readingCount = readingCounts.begin();
+  // An EDICT common reading the text leaves to a kanji spelling's other readings is an everyday
+  // word it merely has no use for (交差点の角 read かど): everyday development set 84.2 -> 84.5 %,
+  // help pages unchanged; every common reading kept, 84.9 % but two help-page items lost to 後 read
+  // あと (docs/data-tuning.md, "Three-word cache").
   for (const auto& [reading, surface] : readings) {
     const uint32_t count = *readingCount++;
-    if (reading.size() > 255 || index.count(surface) == 0 || rare.count({surface, reading}) != 0)
+    if (reading.size() > 255 || index.count(surface) == 0 ||
+        (rare.count({surface, reading}) != 0 &&
+         (common.count({surface, reading}) == 0 || text.words.count({reading, reading}) != 0))) {
       continue;
+    }
     kana.add({dictionaryfile::encodeUtf8(reading),
               {static_cast<uint8_t>(reading.size())},
               {surface},

@@ -15,11 +15,12 @@
 //       cache, the three-word cache and a table of what each holds (entry indexes and count per
 //       line, tab-separated).
 //
-//   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv PAIRS.vqc TRIPLES.vqc
-//                      PAIRS.tsv
+//   context_tool pairs --dictionary DICTIONARY.vqd --table TABLE.tsv [--triples TRIPLES.tsv]
+//                      PAIRS.vqc TRIPLES.vqc PAIRS.tsv [TRIPLES_TABLE.tsv]
 //       Writes the pair cache of the counted pairs of TABLE (entry index, next entry index, count
 //       per line, tab-separated), pruned as the WordNet pairs are, with a table of what it holds,
-//       and an empty three-word cache.
+//       and the three-word cache of the counted contexts of TRIPLES (three entry indexes and a
+//       count per line) with the table of what it holds, or an empty one without them.
 //
 //   context_tool empty --dictionary DICTIONARY.vqd PAIRS.vqc TRIPLES.vqc
 //       Writes an empty pair cache and an empty three-word cache for a dictionary whose language
@@ -47,8 +48,8 @@ int usage() {
                "       context_tool ngrams --dictionary DICTIONARY [--wordnet FOLDER] "
                "[--text TEXT_PAIRS TEXT_TRIPLES] [--pairs MORE_PAIRS] PAIRS TRIPLES PAIRS_TABLE "
                "TRIPLES_TABLE\n"
-               "       context_tool pairs --dictionary DICTIONARY --table TABLE PAIRS TRIPLES "
-               "PAIRS_TABLE\n"
+               "       context_tool pairs --dictionary DICTIONARY --table TABLE [--triples "
+               "TRIPLES_COUNTED] PAIRS TRIPLES PAIRS_TABLE [TRIPLES_TABLE]\n"
                "       context_tool empty --dictionary DICTIONARY PAIRS TRIPLES\n");
   return 2;
 }
@@ -101,15 +102,31 @@ int makeNgrams(int argc, char** argv) {
   });
 }
 
-int makePairs(char** argv) {
-  std::ifstream in(argv[5]);
+bool readText(const char* path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "context_tool: cannot read %s\n", argv[5]);
-    return 2;
+    std::fprintf(stderr, "context_tool: cannot read %s\n", path);
+    return false;
   }
-  const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// argv[1..]: pairs --dictionary DICTIONARY --table TABLE, then either the three outputs or
+// --triples TRIPLES and the four outputs.
+int makePairs(int argc, char** argv) {
+  std::string table;
+  if (!readText(argv[5], &table)) return 2;
+  const bool withTriples = argc == 12 && std::string(argv[6]) == "--triples";
+  if (!withTriples && argc != 9) return usage();
+  contextfile::TripleTable triples;
+  if (withTriples && !readText(argv[7], &triples.table)) return 2;
+  const int out = withTriples ? 8 : 6;
+  if (withTriples) triples.tablePath = argv[11];
   return withSystemContext([&](std::string& error) {
-    return contextfile::makePairFilesFromTable(argv[3], table, argv[6], argv[7], argv[8], error);
+    return contextfile::makePairFilesFromTable(argv[3], table, argv[out], argv[out + 1],
+                                               argv[out + 2], error,
+                                               withTriples ? &triples : nullptr);
   });
 }
 
@@ -125,9 +142,9 @@ int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "empty" && std::string(argv[2]) == "--dictionary") {
     return makeEmpty(argv);
   }
-  if (argc == 9 && std::string(argv[1]) == "pairs" && std::string(argv[2]) == "--dictionary" &&
-      std::string(argv[4]) == "--table") {
-    return makePairs(argv);
+  if ((argc == 9 || argc == 12) && std::string(argv[1]) == "pairs" &&
+      std::string(argv[2]) == "--dictionary" && std::string(argv[4]) == "--table") {
+    return makePairs(argc, argv);
   }
   if (argc >= 10 && std::string(argv[1]) == "ngrams" && std::string(argv[2]) == "--dictionary") {
     return makeNgrams(argc, argv);

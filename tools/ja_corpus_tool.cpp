@@ -19,13 +19,15 @@
 //     of sentences written for the evaluation gives the surfaces a kept line may not hold, a
 //     file of sentences (dev.txt, test.txt) the lines a kept line may not be.
 //   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>]
-//                         <words.tsv> <pairs.tsv>
+//                         [--triples <triples.tsv>] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
-//     the pairs of everyday text where those have not chosen (corpus/MecabCorpus.h,
-//     addEverydayPairs):
+//     the pairs and triples of everyday text where those have not chosen (corpus/MecabCorpus.h,
+//     addEverydayPairs, addEverydayTriples; of the triples only the spelling each context chooses,
+//     keepChosenTripleSpellings):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
-//     (tools/corpus/MecabCorpus.h says which morphemes count).
+//     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle
+//     and next word of each triple the same way, `surface1\treading1 .. surface3\treading3\tcount`.
 //   ja_corpus_tool evalset <set.mecab> [<set second-best.mecab>] <set.tsv>
 //     The evaluation items `reading\tsurface` of mecab's analysis of dev.txt or test.txt, once
 //     each, in the order they first occur; with mecab's `-N 2` analysis of the same sentences,
@@ -93,6 +95,11 @@ std::string countAnalysis(const fs::path& analysisPath, CorpusCounts* tally) {
 
 int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
            const fs::path& pairsPath) {
+  std::optional<fs::path> triplesPath;
+  if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--triples") {
+    triplesPath = analysisPaths.back();
+    analysisPaths.resize(analysisPaths.size() - 2);
+  }
   std::optional<fs::path> everydayPath;
   if (analysisPaths.size() >= 3 && analysisPaths[analysisPaths.size() - 2] == "--everyday") {
     everydayPath = analysisPaths.back();
@@ -108,7 +115,9 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
       return fail(error);
     }
     addEverydayPairs(&tally, everyday);
+    addEverydayTriples(&tally, everyday);
   }
+  keepChosenTripleSpellings(&tally);
 
   std::ostringstream words;
   for (const auto& [word, count] : tally.words) {
@@ -121,7 +130,18 @@ int counts(std::vector<fs::path> analysisPaths, const fs::path& wordsPath,
   }
   if (!writeTextAside(wordsPath, words.str())) return fail("cannot write " + wordsPath.string());
   if (!writeTextAside(pairsPath, pairs.str())) return fail("cannot write " + pairsPath.string());
-  std::cout << tally.words.size() << " words, " << tally.pairs.size() << " pairs\n";
+  if (triplesPath) {
+    std::ostringstream triples;
+    for (const auto& [triple, count] : tally.triples) {
+      for (const std::string& field : triple) triples << field << '\t';
+      triples << count << '\n';
+    }
+    if (!writeTextAside(*triplesPath, triples.str())) {
+      return fail("cannot write " + triplesPath->string());
+    }
+  }
+  std::cout << tally.words.size() << " words, " << tally.pairs.size() << " pairs, "
+            << tally.triples.size() << " triples\n";
   return 0;
 }
 
@@ -215,7 +235,7 @@ int main(int argc, char** argv) {
                "       ja_corpus_tool reference <manual folder> <out folder>\n"
                "       ja_corpus_tool everyday <out.txt> <text.txt> [...] --except <set> [...]\n"
                "       ja_corpus_tool counts <count.mecab> [<more.mecab> ...] "
-               "[--everyday <everyday.mecab>] <words.tsv> <pairs.tsv>\n"
+               "[--everyday <everyday.mecab>] [--triples <triples.tsv>] <words.tsv> <pairs.tsv>\n"
                "       ja_corpus_tool evalset <set.mecab> [<second-best.mecab>] <set.tsv>\n";
   return 1;
 }

@@ -40,6 +40,14 @@ inline constexpr int32_t kUnknownWordCost = 10000;
 // The pairs the project counts and the user commits. Everyday development set, first candidate
 // exact: 78.9 % without them, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
 inline constexpr double kPairCountCost = 100.0;
+// A step whose word the three-word caches count after the path's last two words (a noun and its
+// particle: 写真 を 撮っ, 雨 が 降り) costs kTripleCountCost less, however often counted: the word
+// that decides a homophone after a particle stands before it, where the pair does not reach, and
+// the data set ships only the spelling each noun and particle choose. First candidate exact,
+// everyday / help-page / Debian Reference development sets: 81.9 / 92.1 / 84.9 % without it, 84.5 /
+// 92.5 / 84.9 % from 700 to 1300, 84.9 / 92.4 / 84.8 % at 2000 (docs/data-tuning.md, "Three-word
+// cache"); a cost of k x ln(1 + n) instead gained less at every k tried.
+inline constexpr double kTripleCountCost = 1000.0;
 // The counted search's chance of each step (joinFactor: the pair's share after the path's last
 // word, the word's own share of the counts; at the start of the input the word's share alone) joins
 // a costed path as a cost of its own, kCountChanceCost x -ln(chance): the word costs know the

@@ -65,6 +65,7 @@ constexpr uint64_t kSlotEntryTextUnits = 32;
 constexpr uint8_t kJapanese = 67;
 constexpr int32_t kKindSegmentation = 11;
 constexpr uint16_t kPairKind = 2;
+constexpr uint16_t kTripleKind = 3;
 
 uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
@@ -81,6 +82,17 @@ uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, 
   uint16_t count = 0;
   if (manager == nullptr ||
       manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
+uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
+                           uint32_t context) {
+  uint16_t count = 0;
+  if (manager == nullptr || first == 0 || second == 0 || third == 0 ||
+      manager->findTripleCount(first, second, third, context, kTripleKind, &count) !=
+          kResultSuccess) {
     return 0;
   }
   return count;
@@ -489,8 +501,9 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
 
 // Joins each match to each path of the slot before by the cost of the step: the join of the
 // path's last class to the match's first, the match's own cost, less what the pair caches count of
-// the two words, and the counted chance of the match after the path as a cost; at the end of the
-// input, the join to its end as well.
+// the two words and what the three-word caches count of the path's last two words and the match,
+// and the counted chance of the match after the path as a cost; at the end of the input, the join
+// to its end as well.
 static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* manager,
                             uint32_t context, PhraseSlot* slot, const PhraseSlot& before,
                             const SegmentWord* matches, uint64_t count, uint64_t textUnits,
@@ -501,6 +514,12 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
     JoinCounts counts;
     counts.pathCount = cachedWordCount(manager, path->lastWordId);
     counts.pathFollowers = cachedFollowerCount(manager, path->lastWordId, context);
+    // The three-word caches are asked for each match only after a path whose last two words
+    // begin a context they hold.
+    const WordId earlier = path->previous != nullptr ? path->previous->lastWordId : 0;
+    const bool tripled = earlier != 0 && manager != nullptr &&
+                         manager->findTriplesAfter(earlier, path->lastWordId, context,
+                                                   kTripleKind) == kResultSuccess;
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
       double cost =
@@ -508,6 +527,10 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
       counts.matchCount = cachedWordCount(manager, match.firstWordId);
       counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
       cost -= kPairCountCost * std::log1p(static_cast<double>(counts.pairCount));
+      if (tripled &&
+          cachedTripleCount(manager, earlier, path->lastWordId, match.firstWordId, context) != 0) {
+        cost -= kTripleCountCost;
+      }
       cost += countChanceCost(
           joinFactor(static_cast<double>(counts.matchCount), true, counts, normaliser), normaliser);
       if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);

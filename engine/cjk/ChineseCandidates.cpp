@@ -4,6 +4,7 @@
 // phrases whose syllables fit every segment. The user dictionary's conversions of the reading are
 // always added last. Candidates are appended in match order and phrase order; ranking belongs to
 // the prediction core.
+#include <algorithm>
 #include <cstring>
 
 #include "ChineseConverter.h"
@@ -195,54 +196,190 @@ EngineResult ChineseConverter::emitMatchCandidates(const WorkItemList* list,
   return target->empty() ? kResultNotFound : kResultSuccess;
 }
 
+EngineResult ChineseConverter::emitSegmentKey(const SegmentKey& key, bool appendHere,
+                                              WordCandidateList* target, uint64_t effectiveCount,
+                                              uint64_t inputLength, const ChinesePassArgs& pass,
+                                              bool* longerConsidered) {
+  const bool equal = key.characters == effectiveCount;
+  if (!equal && !(*longerConsidered && key.characters > effectiveCount)) return kResultSuccess;
+  if (segmentsMatchKey(pass.reading, pass.length, key.text, key.length, key.syllables,
+                       kMaxTableCount, pass.segments, pass.keepReading)) {
+    if (equal) {
+      if (appendHere) {
+        const EngineResult result = appendPhrases(*entryAt(key.trieIndex, key.keyId), key.keyId, 0,
+                                                  inputLength, pass, target);
+        if (result != kResultSuccess) return result;
+      }
+      *pass.moreFlag = 0;
+      *longerConsidered = false;
+    } else {
+      *pass.moreFlag = 1;
+    }
+  }
+  if (pass.convertedSource != 0 || key.extraIndex == 0xFFFF ||
+      key.extraIndex >= extraTable_.size()) {
+    return kResultSuccess;
+  }
+  const PhraseTableEntry extra = extraTable_[key.extraIndex];
+  if (extra.length != effectiveCount ||
+      !segmentsMatchKey(pass.reading, pass.length, key.text, key.length, extra.attributes,
+                        extra.length, pass.segments, pass.keepReading)) {
+    return kResultSuccess;
+  }
+  if (!appendHere) return kResultSuccess;
+  return appendPhrases(extra, key.keyId, 0, inputLength, pass, target);
+}
+
 EngineResult ChineseConverter::emitSegmentCandidates(const WorkItemList* list,
                                                      const ConversionWorkBuffer& buffer,
                                                      uint8_t kind, WordCandidateList* target,
                                                      uint64_t effectiveCount, uint64_t inputLength,
                                                      const ChinesePassArgs& pass) {
   if (list == nullptr || target == nullptr) return kResultNotServed;
-  const bool sentence =
+  static_assert(sizeof(ReadingMatch::syllableLengths) == kMaxTableCount);
+  bool longerConsidered =
       inputMode_ == kInputTypePinyinSentence || inputMode_ == kInputTypeZhuyinSentence;
-  bool longerConsidered = sentence;
   for (uint64_t i = 0; i < list->count; ++i) {
     const ReadingMatch& match = list->items[i];
     if (match.trieIndex < 0 || match.trieIndex >= trieCount_) return kResultFalse;
-    const bool equal = match.length == effectiveCount;
-    if (!equal && !(longerConsidered && match.length > effectiveCount)) continue;
-    const std::optional<PhraseTableEntry> entry = entryHeaderAt(match.trieIndex, match.keyId);
-    if (!entry) continue;
-    const char16_t* key = buffer.textOf(match);
-    const bool appendHere = kind != kKindExact || i == 0;
-    if (segmentsMatchKey(pass.reading, pass.length, key, match.textLength, match.syllableLengths,
-                         sizeof match.syllableLengths, pass.segments, pass.keepReading)) {
-      if (equal) {
-        if (appendHere) {
-          const EngineResult result = appendPhrases(*entryAt(match.trieIndex, match.keyId),
-                                                    match.keyId, 0, inputLength, pass, target);
-          if (result != kResultSuccess) return result;
-        }
-        *pass.moreFlag = 0;
-        longerConsidered = false;
-      } else {
-        *pass.moreFlag = 1;
-      }
-    }
-    if (pass.convertedSource != 0 || entry->extraIndex == 0xFFFF ||
-        entry->extraIndex >= extraTable_.size()) {
-      continue;
-    }
-    const PhraseTableEntry extra = extraTable_[entry->extraIndex];
-    if (extra.length != effectiveCount ||
-        !segmentsMatchKey(pass.reading, pass.length, key, match.textLength, extra.attributes,
-                          extra.length, pass.segments, pass.keepReading)) {
-      continue;
-    }
-    if (appendHere) {
-      const EngineResult result = appendPhrases(extra, match.keyId, 0, inputLength, pass, target);
-      if (result != kResultSuccess) return result;
-    }
+    const SegmentKey key{buffer.textOf(match), match.textLength, match.syllableLengths,
+                         match.length,         match.trieIndex,  match.keyId,
+                         match.extraIndex};
+    const EngineResult result =
+        emitSegmentKey(key, kind != kKindExact || i == 0, target, effectiveCount, inputLength, pass,
+                       &longerConsidered);
+    if (result != kResultSuccess) return result;
   }
   return target->empty() ? kResultNotFound : kResultSuccess;
+}
+
+EngineResult ChineseConverter::emitZhuyinSegmentKeys(const char16_t* search, uint64_t searchLength,
+                                                     uint64_t effectiveCount, uint64_t inputLength,
+                                                     const ChinesePassArgs& pass, uint8_t* found) {
+  *found = 0;
+  matchListResult_ = kResultSuccess;
+  const auto startLength = static_cast<int32_t>(effectiveCount);
+  if (searchLength == 0 || startLength <= 0 || startLength > tableCount_ - 1) {
+    return kResultNotFound;
+  }
+  uint64_t searched = searchLength;
+  if (inputMode_ == kInputTypeZhuyinSentence && search[searched - 1] == kToneLight) --searched;
+  const uint8_t sentence = inputMode_ == kInputTypeZhuyinSentence ? 1 : 0;
+  const bool zhuyin = inputMode_ == kInputTypeZhuyin;
+  const bool typedLight = search[searchLength - 1] == kToneLight;
+  // How a key of the search fits the segment as findZhuyinMatches sorts it: -1 not at all, 1 an
+  // exact match, 0 a completion.
+  const auto sortKey = [&](const KeySearchCache::Found& keys, uint64_t k) {
+    const char16_t* text = keys.text(k);
+    const uint64_t m = keys.length(k);
+    uint8_t exact = 0;
+    uint8_t full = 0;
+    uint8_t prefix = 0;
+    if (!compareZhuyinReading(search, searchLength, text, m, &exact, &full, &prefix, sentence)) {
+      return -1;
+    }
+    const bool toExact = exact != 0 || full != 0;
+    if (toExact && zhuyin && typedLight && full != 0 && text[m - 1] != kToneLight) return -1;
+    return keys.header(k).held ? (toExact ? 1 : 0) : -1;
+  };
+  // Most keys of a short first segment cannot fit the second: where the reading's second segment
+  // begins, the key's second syllable begins with another unit. Such a key, when it has no extra
+  // entry to try and cannot be an exact match (it is longer than the segment and all its tone
+  // marks), changes nothing once the search is known to have found something.
+  const SegmentArray& segments = *pass.segments;
+  uint64_t second = segments.segmentCount >= 2 ? segmentLength(segments, 0) : pass.length;
+  if (second < pass.length && pass.reading[second] == kSyllableSeparator) ++second;
+  const bool secondKnown = second < pass.length && pass.reading[second] != kUnknownStrokeMark;
+  const char16_t secondUnit = secondKnown ? pass.reading[second] : 0;
+  const auto passedOver = [&](const KeySearchCache::KeyHeader& header, uint64_t m) {
+    const bool extra = pass.convertedSource == 0 && header.extraIndex != 0xFFFF &&
+                       header.extraIndex < extraTable_.size();
+    return secondKnown && header.second != secondUnit && !extra &&
+           m > searchLength + header.toneMarks;
+  };
+  // The keys that are not passed over are kept apart, under every choice they depend on, so that
+  // the next reading with this start finds them without going over the whole search (or making
+  // it again once the cache has dropped it). The sieve's found flag tells whether the whole
+  // search holds a key that fits the segment at all.
+  const uint32_t variant = secondKnown ? (uint32_t{1} << 19) | (uint32_t{sentence} << 18) |
+                                             (uint32_t{pass.convertedSource != 0} << 17) |
+                                             (uint32_t{typedLight} << 16) | secondUnit
+                                       : 0;
+  const KeySearchCache::Found* keys =
+      variant != 0 ? keySearches_.find(search, searched, 0, startLength, variant) : nullptr;
+  if (keys == nullptr) {
+    // A search made for the sieve alone is not kept: it would push older sieves out, and the
+    // sieve is what the next reading asks for.
+    const KeySearchCache::Found* all = zhuyinKeys(search, searched, 0, startLength, variant == 0);
+    // A search that did not decode all its keys finds nothing, as findZhuyinMatches answers.
+    if (all == nullptr || !all->found || !all->complete) return kResultNotFound;
+    keys = all;
+    if (variant != 0 && all->trie > 0) {
+      KeySearchCache::Found& sieve = segmentSieve_;
+      sieve.clear();
+      for (uint64_t k = 0; k < all->size(); ++k) {
+        if (!sieve.found && sortKey(*all, k) >= 0) sieve.found = true;
+        if (passedOver(all->header(k), all->length(k))) continue;
+        if (!sieve.add(all->ids[k], all->text(k), all->length(k), all->header(k))) {
+          return kResultOutOfMemory;
+        }
+      }
+      sieve.trie = all->trie;
+      sieve.batchSize = sieve.size();
+      const KeySearchCache::Found* kept =
+          keySearches_.store(search, searched, 0, startLength, &sieve, variant);
+      keys = kept != nullptr ? kept : &sieve;
+      if (!keys->found) return kResultNotFound;
+      *found = 1;
+    }
+  } else {
+    if (!keys->found) return kResultNotFound;
+    *found = 1;
+  }
+  const int32_t trie = keys->trie;
+  const auto characters = static_cast<uint8_t>(trie + 1);
+  // The exact matches are emitted as they come, the completions after them, as the two lists are.
+  bool longerConsidered = sentence != 0 || inputMode_ == kInputTypePinyinSentence;
+  bool firstExact = true;
+  segmentCompletions_.clear();
+  for (uint64_t k = 0; k < keys->size(); ++k) {
+    const uint64_t m = keys->length(k);
+    if (*found != 0 && trie > 0 && passedOver(keys->header(k), m)) continue;
+    const int sorted = sortKey(*keys, k);
+    if (sorted < 0) continue;
+    *found = 1;
+    // One-syllable keys go to the single lists, which this pass does not read.
+    if (trie == 0) continue;
+    if (sorted == 0) {
+      try {
+        segmentCompletions_.push_back(static_cast<uint32_t>(k));
+      } catch (...) {
+        return kResultOutOfMemory;
+      }
+      continue;
+    }
+    const KeySearchCache::KeyHeader& header = keys->header(k);
+    uint8_t syllables[kMaxTableCount] = {};
+    std::memcpy(syllables, header.syllables, std::min<size_t>(characters, kMaxTableCount));
+    const SegmentKey key{keys->text(k),    m, syllables, characters, trie, keys->ids[k],
+                         header.extraIndex};
+    const EngineResult result = emitSegmentKey(key, firstExact, pass.exact, effectiveCount,
+                                               inputLength, pass, &longerConsidered);
+    if (result != kResultSuccess) return result;
+    firstExact = false;
+  }
+  longerConsidered = sentence != 0 || inputMode_ == kInputTypePinyinSentence;
+  for (const uint32_t k : segmentCompletions_) {
+    const KeySearchCache::KeyHeader& header = keys->header(k);
+    uint8_t syllables[kMaxTableCount] = {};
+    std::memcpy(syllables, header.syllables, std::min<size_t>(characters, kMaxTableCount));
+    const SegmentKey key{keys->text(k), keys->length(k), syllables,        characters,
+                         trie,          keys->ids[k],    header.extraIndex};
+    const EngineResult result = emitSegmentKey(key, true, pass.completions, effectiveCount,
+                                               inputLength, pass, &longerConsidered);
+    if (result != kResultSuccess) return result;
+  }
+  return kResultSuccess;
 }
 
 ConversionWorkBuffer* ChineseConverter::passBuffer(const ChinesePassArgs& pass, bool segmented) {
@@ -339,21 +476,29 @@ EngineResult ChineseConverter::convertBySegments(const ChinesePassArgs& pass) {
     for (uint64_t i = 0; i < firstLength; ++i) minimum += search[i] == kUnknownStrokeMark ? 1 : 0;
   }
   search[searchLength] = 0;
-  int32_t trie = -1;
-  const uint8_t found =
-      findReadingMatches(search, searchLength, buffer, 1, 0, static_cast<int32_t>(effectiveCount),
-                         &trie, search, 0, 0, 1, minimum);
-  if (matchListResult_ != kResultSuccess) return matchListResult_;
-  if (found == 0) return kResultNotFound;
   const uint64_t inputLength = inputMode_ == kInputTypeStroke ? 0 : pass.length;
-  EngineResult result =
-      emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseExact], *buffer, kKindExact,
-                            pass.exact, effectiveCount, inputLength, pass);
-  if (result != kResultSuccess && result != kResultNotFound) return result;
-  result =
-      emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseCompletions], *buffer,
-                            kKindCompletion, pass.completions, effectiveCount, inputLength, pass);
-  if (result != kResultSuccess && result != kResultNotFound) return result;
+  if (isZhuyinInputType(inputMode_)) {
+    uint8_t found = 0;
+    const EngineResult result =
+        emitZhuyinSegmentKeys(search, searchLength, effectiveCount, inputLength, pass, &found);
+    if (result != kResultSuccess && result != kResultNotFound) return result;
+    if (found == 0) return kResultNotFound;
+  } else {
+    int32_t trie = -1;
+    const uint8_t found =
+        findReadingMatches(search, searchLength, buffer, 1, 0, static_cast<int32_t>(effectiveCount),
+                           &trie, search, 0, 0, 1, minimum);
+    if (matchListResult_ != kResultSuccess) return matchListResult_;
+    if (found == 0) return kResultNotFound;
+    EngineResult result =
+        emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseExact], *buffer,
+                              kKindExact, pass.exact, effectiveCount, inputLength, pass);
+    if (result != kResultSuccess && result != kResultNotFound) return result;
+    result =
+        emitSegmentCandidates(buffer->lists[ConversionWorkBuffer::kPhraseCompletions], *buffer,
+                              kKindCompletion, pass.completions, effectiveCount, inputLength, pass);
+    if (result != kResultSuccess && result != kResultNotFound) return result;
+  }
   const uint8_t any = anyCandidate(pass) ? 1 : 0;
   *pass.phraseFlag = any;
   *pass.segmentedFlag = any;

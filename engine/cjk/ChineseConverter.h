@@ -67,8 +67,13 @@ inline constexpr char16_t kToneLight = 0x02D9;
 inline constexpr char16_t kSyllableSeparator = u'\'';
 inline constexpr char16_t kUnknownStrokeMark = u'?';
 
-bool isZhuyinToneMark(char16_t unit);
-bool isZhuyinInputType(uint32_t inputType);
+// Inline: both are asked for every key of a search.
+inline bool isZhuyinToneMark(char16_t unit) {
+  return unit == kToneSecond || unit == kToneThird || unit == kToneFourth || unit == kToneLight;
+}
+inline bool isZhuyinInputType(uint32_t inputType) {
+  return inputType == kInputTypeZhuyin || inputType == kInputTypeZhuyinSentence;
+}
 
 // A Zhuyin user types a space after a syllable without a tone mark for its first tone. Within the
 // reading that space ends the syllable, so the converter reads it as the syllable separator: each
@@ -315,7 +320,8 @@ class ChineseConverter {
                             const char16_t* segmentText, uint8_t allLengths, uint8_t spaceTone);
   uint8_t addReadingMatch(const char16_t* text, uint64_t length, ConversionWorkBuffer* buffer,
                           int64_t keyId, uint8_t characters, const uint8_t* attributes,
-                          uint8_t kind, int32_t trieIndex, uint64_t readingLength);
+                          uint8_t kind, int32_t trieIndex, uint64_t readingLength,
+                          uint16_t extraIndex);
   // The result of the last search that could not grow a match list (16), else 1.
   EngineResult matchListResult() const { return matchListResult_; }
 
@@ -358,6 +364,28 @@ class ChineseConverter {
                                      uint8_t kind, WordCandidateList* target,
                                      uint64_t effectiveCount, uint64_t inputLength,
                                      const ChinesePassArgs& pass);
+  // One key of the segmented pass as emitSegmentCandidates checks a listed match: its phrases
+  // (with appendHere) and its extra entry's when their syllables fit every segment, and the more
+  // flag. longerConsidered is the pass's state over the keys before it. 1, or an append's failure.
+  struct SegmentKey {
+    const char16_t* text;
+    uint64_t length;
+    const uint8_t* syllables;  // kMaxTableCount values
+    uint8_t characters;
+    int32_t trieIndex;
+    int64_t keyId;
+    uint16_t extraIndex;
+  };
+  EngineResult emitSegmentKey(const SegmentKey& key, bool appendHere, WordCandidateList* target,
+                              uint64_t effectiveCount, uint64_t inputLength,
+                              const ChinesePassArgs& pass, bool* longerConsidered);
+  // The segmented pass of the Zhuyin types read straight from the kept search of the first
+  // segment: the keys findZhuyinMatches would sort into the phrase lists go, in its order, through
+  // emitSegmentKey as emitSegmentCandidates takes them from the lists, without being copied into
+  // a work buffer first. *found as findReadingMatches answers; nothing is emitted without it.
+  EngineResult emitZhuyinSegmentKeys(const char16_t* search, uint64_t searchLength,
+                                     uint64_t effectiveCount, uint64_t inputLength,
+                                     const ChinesePassArgs& pass, uint8_t* found);
   // Whether the key's syllables fit the reading's segments (a syllable never read past
   // keyLength).
   bool segmentsMatchKey(const char16_t* reading, uint64_t readingLength, const char16_t* key,
@@ -516,8 +544,14 @@ class ChineseConverter {
                     bool exactList);
   // The key's text (Pinyin: a unit per byte; else UTF-8 decoded), at most 255 units.
   bool keyTextOf(const TrieKey& key, char16_t* text, uint64_t* length) const;
+  // What the key's phrase entry header says, as a kept search keeps it.
+  KeySearchCache::KeyHeader keyHeader(int32_t trieIndex, int64_t keyId, const char16_t* text,
+                                      uint64_t length) const;
+  // The keys a Zhuyin search of the text finds, from the kept searches when they hold or cover
+  // it; a search made anew is kept unless `keep` is false (it then lasts until the next search).
+  // Null only when there is no memory for the keys at all.
   const KeySearchCache::Found* zhuyinKeys(const char16_t* text, uint64_t length, uint8_t exactOnly,
-                                          int32_t startLength);
+                                          int32_t startLength, bool keep = true);
   // Appends one candidate per phrase of the entry; 23 for a phrase of tableCount or more
   // characters, 16 when the vector cannot grow.
   EngineResult appendPhrases(const PhraseTableEntry& entry, int64_t keyId, uint8_t wholeFlag,
@@ -603,7 +637,9 @@ class ChineseConverter {
   TrieKeyBatch searchBatch_;
   KeySearchCache keySearches_;  // cleared whenever the tries change
   uint64_t dataLoads_ = 0;
-  KeySearchCache::Found zhuyinSearch_;  // a search that the cache could not keep
+  KeySearchCache::Found zhuyinSearch_;        // a search that the cache could not keep
+  std::vector<uint32_t> segmentCompletions_;  // emitZhuyinSegmentKeys' completions, by key index
+  KeySearchCache::Found segmentSieve_;  // emitZhuyinSegmentKeys' sieve the cache could not keep
   EngineResult matchListResult_ = kResultSuccess;
   ReadingVariantSet readingVariants_;
   // The set's texts in its order, as the user dictionary takes them; points into the set.

@@ -12,6 +12,42 @@
 #include "engine/dictionary/DictionaryManager.h"
 #include "engine/dictionary/UserDictionary.h"
 
+namespace {
+
+// Decodes keys made of one- to three-byte UTF-8 sequences (every Zhuyin, Cangjie and stroke key)
+// without the general converter's call chain: the key tries give thousands of keys to a search.
+// False, with nothing promised of the output, at anything else (a four-byte sequence, an illegal
+// or cut one) or when the units do not fit `room`; the general converter then decides.
+bool decodeShortSequences(const char* bytes, uint64_t count, char16_t* text, uint64_t room,
+                          uint64_t* units) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+  const uint8_t* const end = p + count;
+  const auto trailing = [](uint8_t b) { return b >= 0x80 && b <= 0xBF; };
+  uint64_t n = 0;
+  while (p < end) {
+    if (n == room) return false;
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      text[n++] = b;
+      p += 1;
+    } else if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && trailing(p[1])) {
+      text[n++] = static_cast<char16_t>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && trailing(p[1]) && trailing(p[2]) &&
+               (b != 0xE0 || p[1] >= 0xA0) && (b != 0xED || p[1] <= 0x9F)) {
+      // Neither an overlong form (E0 below A0) nor a surrogate (ED above 9F).
+      text[n++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+  *units = n;
+  return true;
+}
+
+}  // namespace
+
 bool ChineseConverter::queryBytes(const char16_t* text, uint64_t length, char* bytes,
                                   uint64_t* byteCount) const {
   *byteCount = 0;
@@ -42,7 +78,7 @@ EngineResult ChineseConverter::keyBytesToText(const char* bytes, uint64_t count,
     if (count >= capacity) return kResultFalse;
     for (uint64_t i = 0; i < count; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
     units = count;
-  } else {
+  } else if (!decodeShortSequences(bytes, count, text, capacity - 1, &units)) {
     uint32_t written = 0;
     const EngineResult result = ZOMPal_Utf8ToUtf16(bytes, static_cast<uint32_t>(count), text,
                                                    static_cast<uint32_t>(capacity - 1), &written);

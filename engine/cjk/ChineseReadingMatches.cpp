@@ -43,7 +43,8 @@ bool ChineseConverter::roomForMatch(ConversionWorkBuffer* buffer, uint32_t which
 uint8_t ChineseConverter::addReadingMatch(const char16_t* text, uint64_t length,
                                           ConversionWorkBuffer* buffer, int64_t keyId,
                                           uint8_t characters, const uint8_t* attributes,
-                                          uint8_t kind, int32_t trieIndex, uint64_t readingLength) {
+                                          uint8_t kind, int32_t trieIndex, uint64_t readingLength,
+                                          uint16_t extraIndex) {
   if (buffer == nullptr || !buffer->isReady()) return 0;
   const bool phrase = characters > 1;
   WorkItemList* list = buffer->lists[matchListOf(kind == 1, phrase)];
@@ -66,6 +67,7 @@ uint8_t ChineseConverter::addReadingMatch(const char16_t* text, uint64_t length,
     match.toneComplete = 1;
   }
   match.trieIndex = trieIndex;
+  match.extraIndex = extraIndex;
   ++list->count;
   return 1;
 }
@@ -170,7 +172,7 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
       const std::optional<PhraseTableEntry> entry = entryHeaderAt(trie, key.id());
       if (!entry) continue;
       addReadingMatch(text, units, buffer, key.id(), static_cast<uint8_t>(trie + 1),
-                      entry->attributes, exact ? 1 : 2, trie, length);
+                      entry->attributes, exact ? 1 : 2, trie, length, entry->extraIndex);
     }
     searchBatch_.reset();
     if (matchListResult_ != kResultSuccess) {
@@ -186,11 +188,26 @@ uint8_t ChineseConverter::findReadingMatches(const char16_t* reading, uint64_t l
   return result;
 }
 
+KeySearchCache::KeyHeader ChineseConverter::keyHeader(int32_t trieIndex, int64_t keyId,
+                                                      const char16_t* text, uint64_t length) const {
+  KeySearchCache::KeyHeader header;
+  for (uint64_t i = 0; i < length; ++i) header.toneMarks += isZhuyinToneMark(text[i]) ? 1 : 0;
+  const std::optional<PhraseTableEntry> entry = entryHeaderAt(trieIndex, keyId);
+  if (!entry) return header;
+  static_assert(sizeof header.syllables == sizeof entry->attributes);
+  header.held = true;
+  std::memcpy(header.syllables, entry->attributes, sizeof header.syllables);
+  header.extraIndex = entry->extraIndex;
+  if (header.syllables[0] < length) header.second = text[header.syllables[0]];
+  return header;
+}
+
 // The keys a Zhuyin search of the segment text finds (predictive from the trie of the start
 // length on), decoded; kept for the searches that follow. Null only when there is no memory for
 // the keys at all.
 const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, uint64_t length,
-                                                          uint8_t exactOnly, int32_t startLength) {
+                                                          uint8_t exactOnly, int32_t startLength,
+                                                          bool keep) {
   if (const KeySearchCache::Found* kept = keySearches_.find(text, length, exactOnly, startLength))
     return kept;
   KeySearchCache::Found& found = zhuyinSearch_;
@@ -206,13 +223,15 @@ const KeySearchCache::Found* ChineseConverter::zhuyinKeys(const char16_t* text, 
         found.complete = false;
         break;
       }
-      if (!found.add(searchBatch_[k].id(), key, units)) {
+      if (!found.add(searchBatch_[k].id(), key, units,
+                     keyHeader(found.trie, searchBatch_[k].id(), key, units))) {
         searchBatch_.reset();
         return nullptr;
       }
     }
     searchBatch_.reset();
   }
+  if (!keep) return &found;
   const KeySearchCache::Found* kept =
       keySearches_.store(text, length, exactOnly, startLength, &found);
   return kept != nullptr ? kept : &found;
@@ -257,10 +276,10 @@ uint8_t ChineseConverter::findZhuyinMatches(const char16_t* reading, uint64_t le
     }
     const uint32_t which = matchListOf(toExact, trie > 0);
     if (!roomForMatch(buffer, which, keys - k, toExact)) break;
-    const std::optional<PhraseTableEntry> entry = entryHeaderAt(trie, id);
-    if (!entry) continue;
-    addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), entry->attributes,
-                    toExact ? 1 : 2, trie, length);
+    const KeySearchCache::KeyHeader& header = found->header(k);
+    if (!header.held) continue;
+    addReadingMatch(text, m, buffer, id, static_cast<uint8_t>(trie + 1), header.syllables,
+                    toExact ? 1 : 2, trie, length, header.extraIndex);
   }
   // Reaching a key that did not decode finds nothing, as a search that stopped there would.
   const bool undecoded = k == found->size() && !found->complete;

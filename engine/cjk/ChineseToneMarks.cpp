@@ -22,14 +22,6 @@ bool endsWithTone(const char16_t* text, uint64_t n) {
 
 }  // namespace
 
-bool isZhuyinToneMark(char16_t unit) {
-  return unit == kToneSecond || unit == kToneThird || unit == kToneFourth || unit == kToneLight;
-}
-
-bool isZhuyinInputType(uint32_t inputType) {
-  return inputType == kInputTypeZhuyin || inputType == kInputTypeZhuyinSentence;
-}
-
 void separateFirstTones(char16_t* keys, uint64_t n) {
   if (keys == nullptr) return;
   for (uint64_t i = 1; i + 1 < n; ++i) {

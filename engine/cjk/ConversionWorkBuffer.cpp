@@ -14,6 +14,7 @@ void initialiseItems(ReadingMatch* items, uint64_t count, bool clearKind) {
     if (!clearKind) items[i].kind = kind;
     items[i].keyId = -1;
     items[i].trieIndex = -1;
+    items[i].extraIndex = 0xFFFF;
   }
 }
 
@@ -63,6 +64,7 @@ WorkItemList* ConversionWorkBuffer::resetList(WorkItemList* list) {
     ReadingMatch& item = list->items[i];
     item.keyId = -1;
     item.toneComplete = 0;
+    item.extraIndex = 0xFFFF;
     item.textOffset = 0;
     item.textLength = 0;
     item.length = 0;

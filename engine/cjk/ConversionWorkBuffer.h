@@ -22,6 +22,7 @@ struct ReadingMatch {
   int64_t keyId;   // -1 none
   int32_t trieIndex;
   uint8_t toneComplete;  // Zhuyin: the key carries its tone mark at the matched position
+  uint16_t extraIndex;   // the key's entry's extra link (0xFFFF none), as its header gives it
 };
 
 struct WorkItemList {

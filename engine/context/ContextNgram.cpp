@@ -411,6 +411,25 @@ EngineResult ContextStore::getTripleCount(WordId first, WordId second, WordId th
   return found ? kResultSuccess : kResultNotFound;
 }
 
+EngineResult ContextStore::findTriplesAfter(WordId first, WordId second, uint32_t context) {
+  if (!validContext(context)) return kResultBadArgument;
+  if (!loaded_) return kResultNotInitialised;
+  if (first == 0 || second == 0 || !ownsWordId(first)) return kResultNotFound;
+  if (const FollowerList<TripleFollower>* list = findTripleList(first, context)) {
+    for (uint16_t i = 0; i < list->count; ++i) {
+      if (list->followers[i].second == second) return kResultSuccess;
+    }
+  }
+  if (context == 1 && threeWordModel_ && keyTrieLoaded_ && !tripleKeys_.empty()) {
+    char prefix[25];
+    tripleKeyText(first, second, 0, prefix);
+    TrieCursor cursor;
+    cursor.setQuery(prefix, 16);
+    if (tripleKeys_.predictiveSearch(cursor)) return kResultSuccess;
+  }
+  return kResultNotFound;
+}
+
 EngineResult ContextStore::getPairFollowerCount(WordId first, uint32_t context, uint32_t* count) {
   if (!validContext(context) || count == nullptr) return kResultBadArgument;
   if (!loaded_ || kind_ != kContextKindPairs) return kResultNotInitialised;
@@ -466,8 +485,8 @@ struct FollowerCopy {
 
 template <typename F>
 EngineResult ContextStore::copyCheckedFollowers(WordId first, uint32_t context, bool kindAccepted,
-                                                const FollowerCopy& copy,
-                                                FollowerRecord* records, uint16_t* count) {
+                                                const FollowerCopy& copy, FollowerRecord* records,
+                                                uint16_t* count) {
   if (!copy.oneContext) context = 0;
   if (copy.oneContext && !validContext(context)) return kResultBadArgument;
   const EngineResult checked = checkCopy(*this, kindAccepted, first, records, count, context);

@@ -169,6 +169,10 @@ class ContextStore : public ContextStoreBase {
                                 uint32_t amount);
   EngineResult getTripleCount(WordId first, WordId second, WordId third, uint32_t context,
                               uint16_t* count);
+  // 1 when the store may hold a three-word context of the two words (a follower list or a key
+  // of theirs, the checks of getTripleCount aside), 3 when it holds none: a search that asks for
+  // many third words after the same two asks this once first.
+  EngineResult findTriplesAfter(WordId first, WordId second, uint32_t context);
   EngineResult collectTriplePredictionsInRanges(WordId first, WordId second, uint32_t context,
                                                 const WordIdRangeFilter& filter, BestNList* list);
   EngineResult collectTriplePredictions(WordId first, WordId second, uint32_t context,

@@ -222,6 +222,9 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
                              uint16_t* out);
   EngineResult findTripleCount(WordId first, WordId second, WordId third, uint32_t context,
                                uint16_t kind, uint16_t* out);
+  // 1 when a cache of the kind may hold a three-word context of the two words, 3 when none does
+  // (ContextStore::findTriplesAfter).
+  EngineResult findTriplesAfter(WordId first, WordId second, uint32_t context, uint16_t kind);
   // With the all-contexts flag 1, the sum over contexts 1 to 5, saturating at 65535.
   EngineResult getPairCount(WordId first, WordId next, uint32_t context, uint16_t kind,
                             uint8_t allContexts, uint16_t* out);

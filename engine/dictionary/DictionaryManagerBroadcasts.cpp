@@ -311,6 +311,15 @@ EngineResult DictionaryManager::findTripleCount(WordId first, WordId second, Wor
   });
 }
 
+EngineResult DictionaryManager::findTriplesAfter(WordId first, WordId second, uint32_t context,
+                                                 uint16_t kind) {
+  if (kind != kContextKindTriples) return kResultNotInitialised;
+  return firstOf(kind, [&](ContextCache* cache) {
+    if (!cache->hasAppContext(context)) return kResultNotFound;
+    return cache->findTriplesAfter(first, second, context);
+  });
+}
+
 template <typename Single>
 EngineResult DictionaryManager::sumOverContexts(uint32_t context, uint8_t allContexts,
                                                 uint32_t* total, uint32_t ceiling, Single single) {

@@ -97,6 +97,16 @@ bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pai
              error);
 }
 
+bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* triples,
+                             std::string& error) {
+  return readTable(
+      path, 7,
+      [&](const std::vector<std::u16string>& t, uint64_t count) {
+        (*triples)[{t[0], t[2], t[4]}] += count;
+      },
+      error);
+}
+
 std::set<std::pair<std::u16string, std::u16string>> rareReadings(
     const JapaneseTextCounts& text,
     const std::set<std::pair<std::u16string, std::u16string>>& readings) {

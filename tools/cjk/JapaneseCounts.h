@@ -45,6 +45,7 @@
 // far more dearly than ます), or the reading splits into a noun (ききたい read き 期待).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -96,6 +97,13 @@ struct JapaneseTextCounts {
 // or a file that cannot be read. Readings of the pair table are not kept: pairs are of surfaces.
 bool readJapaneseTextCounts(const std::string& wordsPath, const std::string& pairsPath,
                             JapaneseTextCounts* counts, std::string& error);
+
+// The surfaces of each triple of the text (a noun, a particle, the next word) with its count.
+using JapaneseTextTriples = std::map<std::array<std::u16string, 3>, uint64_t>;
+// Reads the triple table (three surfaces and readings and a count a line) into triples, as
+// readJapaneseTextCounts does the pairs.
+bool readJapaneseTextTriples(const std::string& path, JapaneseTextTriples* triples,
+                             std::string& error);
 
 // The {surface, reading} pairs of the kana set (readings: {reading, surface}) that running text
 // hardly reads so: a spelling with kanji that the text uses kLeastSpellingUses times or more, never

@@ -286,7 +286,8 @@ bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup
     const unsigned long long count =
         fields.size() == length + 1 ? std::strtoull(fields.back().c_str(), &end, 10) : 0;
     if (count == 0 || end == nullptr || *end != '\0' ||
-        std::any_of(fields.begin(), fields.end() - 1, [](const std::string& w) { return w.empty(); })) {
+        std::any_of(fields.begin(), fields.end() - 1,
+                    [](const std::string& w) { return w.empty(); })) {
       error = "sequence table line " + std::to_string(number) + " is not " +
               std::to_string(length) + " words and a count";
       return false;
@@ -296,8 +297,8 @@ bool addSequenceTable(const std::string& table, size_t length, WordLookup lookup
     for (size_t i = 0; i < length && known; ++i) known = (ids[i] = lookup(fields[i], context)) != 0;
     if (!known) continue;
     const uint32_t added = static_cast<uint32_t>(std::min<unsigned long long>(count, UINT32_MAX));
-    uint32_t& total = length == 2 ? counts->pairs[{ids[0], ids[1]}]
-                                  : counts->triples[{ids[0], ids[1], ids[2]}];
+    uint32_t& total =
+        length == 2 ? counts->pairs[{ids[0], ids[1]}] : counts->triples[{ids[0], ids[1], ids[2]}];
     total = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{total} + added, UINT32_MAX));
   }
   return true;
@@ -350,8 +351,8 @@ bool makeDefaultNgramFiles(const std::string& dictionaryPath, const NgramSources
     // family"), which would bury those of running text: only their pairs are kept.
     counts.triples.clear();
   }
-  const std::pair<const std::vector<std::string>*, size_t> tables[] = {
-      {&sources.pairTables, 2}, {&sources.tripleTables, 3}};
+  const std::pair<const std::vector<std::string>*, size_t> tables[] = {{&sources.pairTables, 2},
+                                                                       {&sources.tripleTables, 3}};
   for (const auto& [paths, length] : tables) {
     for (const std::string& path : *paths) {
       std::string text;
@@ -378,37 +379,68 @@ bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts cou
                       triplesTablePath, true, error);
 }
 
+namespace {
+
+// Adds the n-grams of a table of entry indexes (n of them and a count a line) to counts; false
+// with the line number in error for a line that does not fit the dictionary.
+bool addEntryTable(const std::string& table, size_t length, uint8_t id, uint32_t entries,
+                   const char* what, NgramCounts* counts, std::string& error) {
+  std::istringstream lines(table);
+  std::string line;
+  for (uint64_t number = 1; std::getline(lines, line); ++number) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    uint64_t words[3] = {};
+    uint64_t count = 0;
+    bool fits = true;
+    for (size_t i = 0; i < length && fits; ++i) {
+      fits = static_cast<bool>(fields >> words[i]) && words[i] != 0 && words[i] <= entries;
+    }
+    std::string rest;
+    if (!fits || !(fields >> count) || (fields >> rest) || count == 0) {
+      error = std::string(what) + " table line " + std::to_string(number) +
+              " does not fit the dictionary";
+      return false;
+    }
+    WordId ids[3] = {};
+    for (size_t i = 0; i < length; ++i) ids[i] = makeWordId(static_cast<uint32_t>(words[i]), id);
+    const auto capped = static_cast<uint32_t>(std::min<uint64_t>(count, kRescaleFollowersAbove));
+    if (length == 2) {
+      counts->pairs[{ids[0], ids[1]}] = capped;
+    } else {
+      counts->triples[{ids[0], ids[1], ids[2]}] = capped;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
                             const std::string& pairsPath, const std::string& triplesPath,
-                            const std::string& pairsTablePath, std::string& error) {
+                            const std::string& pairsTablePath, std::string& error,
+                            const TripleTable* triples) {
   CompressedDictionary dictionary;
   uint8_t id = 0;
   uint32_t dataVersion = 0;
   if (!openDictionary(dictionary, dictionaryPath, &id, &dataVersion, error)) return false;
   const uint32_t entries = dictionary.entryCount();
   NgramCounts counts;
-  std::istringstream lines(table);
-  std::string line;
-  for (uint64_t number = 1; std::getline(lines, line); ++number) {
-    if (line.empty()) continue;
-    std::istringstream fields(line);
-    uint64_t first = 0;
-    uint64_t next = 0;
-    uint64_t count = 0;
-    std::string rest;
-    if (!(fields >> first >> next >> count) || (fields >> rest) || first == 0 || next == 0 ||
-        first > entries || next > entries || count == 0) {
-      error = "pair table line " + std::to_string(number) + " does not fit the dictionary";
-      return false;
-    }
-    counts.pairs[{makeWordId(static_cast<uint32_t>(first), id),
-                  makeWordId(static_cast<uint32_t>(next), id)}] =
-        static_cast<uint32_t>(std::min<uint64_t>(count, kRescaleFollowersAbove));
+  if (!addEntryTable(table, 2, id, entries, "pair", &counts, error)) return false;
+  if (triples != nullptr &&
+      !addEntryTable(triples->table, 3, id, entries, "triple", &counts, error)) {
+    return false;
   }
-  // The table's writer chose its pairs: every one is kept.
-  pruneNgrams(&counts, 1);
-  return savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error) &&
-         saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
+  // The tables' writers chose their n-grams: every one is kept, and as many three-word contexts
+  // of a first word as were counted, for the engine searches them by their first two words.
+  pruneNgrams(&counts, 1, false);
+  if (!savePairs(dictionary, id, dataVersion, counts, pairsPath, pairsTablePath, error)) {
+    return false;
+  }
+  if (triples == nullptr || counts.triples.empty()) {
+    return saveEmpty(dictionary, id, dataVersion, kContextKindTriples, triplesPath, error);
+  }
+  return saveTriples(dictionary, id, dataVersion, counts, triplesPath, triples->tablePath, error);
 }
 
 }  // namespace contextfile

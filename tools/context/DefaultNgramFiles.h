@@ -87,13 +87,22 @@ bool makeNgramFilesFromCounts(const std::string& dictionaryPath, NgramCounts cou
 bool makeEmptyNgramFiles(const std::string& dictionaryPath, const std::string& pairsPath,
                          const std::string& triplesPath, std::string& error);
 
+// A table of counted three-word contexts (one line per context: three entry indexes and the
+// count, tab-separated) and where the table of what the three-word cache holds goes.
+struct TripleTable {
+  std::string table;
+  std::string tablePath;
+};
+
 // Saves the pair cache of a table of counted pairs (one line per pair: entry index, next entry
 // index, count, tab-separated; entries of the dictionary at dictionaryPath), pruned as
 // pruneNgrams does but keeping every count (the table's writer chose its pairs), to pairsPath with
-// the kept pairs' table at pairsTablePath, and an empty three-word cache to triplesPath. False with
-// a message on a line that does not fit the dictionary or any failure.
+// the kept pairs' table at pairsTablePath, and to triplesPath the three-word cache (a key trie) of
+// every context of `triples`, empty without them. False with a message on a line that does not fit
+// the dictionary or any failure.
 bool makePairFilesFromTable(const std::string& dictionaryPath, const std::string& table,
                             const std::string& pairsPath, const std::string& triplesPath,
-                            const std::string& pairsTablePath, std::string& error);
+                            const std::string& pairsTablePath, std::string& error,
+                            const TripleTable* triples = nullptr);
 
 }  // namespace contextfile

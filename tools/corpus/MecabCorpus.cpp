@@ -11,6 +11,8 @@ namespace jacorpus {
 namespace {
 
 constexpr std::string_view kSymbol = "記号";
+constexpr std::string_view kNoun = "名詞";
+constexpr std::string_view kParticle = "助詞";
 
 std::vector<std::string_view> splitFeatures(std::string_view features) {
   std::vector<std::string_view> fields;
@@ -182,12 +184,18 @@ bool isCountSkipped(const Morpheme& m) {
 }
 
 void CorpusCounts::add(const Analysis& sentence) {
+  // The counted words since the last break: surface and reading, and whether each is a noun.
+  std::vector<std::pair<std::string, std::string>> chain;
+  std::vector<bool> nouns;
   const std::pair<std::string, std::string>* previous = nullptr;
+  bool previousParticle = false;
   for (const Morpheme& m : sentence) {
     std::optional<std::string> reading;
     if (!isCountSkipped(m)) reading = hiraganaReading(m);
     if (!reading) {
       previous = nullptr;
+      chain.clear();
+      nouns.clear();
       continue;
     }
     const auto word = words.try_emplace({m.surface, *reading}, 0).first;
@@ -195,7 +203,23 @@ void CorpusCounts::add(const Analysis& sentence) {
     if (previous) {
       ++pairs[{previous->first, previous->second, m.surface, *reading}];
     }
+    // The noun before the particle, and the compounds of up to kMostTripleNouns nouns that end
+    // there (救急 車 is the one word 救急車 to a converter).
+    if (previousParticle && chain.size() >= 2) {
+      std::string surface;
+      std::string nounReading;
+      for (size_t k = 1; k <= kMostTripleNouns && k + 1 <= chain.size(); ++k) {
+        const size_t at = chain.size() - 1 - k;
+        if (!nouns[at]) break;
+        surface.insert(0, chain[at].first);
+        nounReading.insert(0, chain[at].second);
+        ++triples[{surface, nounReading, previous->first, previous->second, m.surface, *reading}];
+      }
+    }
+    chain.emplace_back(m.surface, *reading);
+    nouns.push_back(m.partOfSpeech == kNoun);
     previous = &word->first;
+    previousParticle = m.partOfSpeech == kParticle;
   }
 }
 
@@ -220,6 +244,31 @@ void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
     const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
     if (weighted != 0) counts->pairs[pair] += weighted;
   }
+}
+
+void addEverydayTriples(CorpusCounts* counts, const CorpusCounts& everyday) {
+  // The noun, the particle and the third word's reading of each triple the counted text holds.
+  std::set<std::array<std::string, 5>> chosen;
+  for (const auto& [triple, count] : counts->triples) {
+    chosen.insert({triple[0], triple[1], triple[2], triple[3], triple[5]});
+  }
+  for (const auto& [triple, count] : everyday.triples) {
+    if (chosen.count({triple[0], triple[1], triple[2], triple[3], triple[5]}) != 0) continue;
+    counts->triples[triple] += count;
+  }
+}
+
+void keepChosenTripleSpellings(CorpusCounts* counts) {
+  std::map<std::array<std::string, 5>, uint64_t> most;  // noun, particle, third reading
+  const auto contextOf = [](const CorpusCounts::Triple& t) {
+    return std::array<std::string, 5>{t[0], t[1], t[2], t[3], t[5]};
+  };
+  for (const auto& [triple, count] : counts->triples) {
+    uint64_t& best = most[contextOf(triple)];
+    best = std::max(best, count);
+  }
+  std::erase_if(counts->triples,
+                [&](const auto& entry) { return entry.second < most[contextOf(entry.first)]; });
 }
 
 std::vector<EvaluationItem> evaluationItems(const Analysis& best, const Analysis* second) {

@@ -7,6 +7,7 @@
 // only, no reading.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -56,11 +57,22 @@ std::optional<std::string> hiraganaReading(const Morpheme& m);
 // Symbols (記号) and words with Latin letters or digits are no words of the counts.
 bool isCountSkipped(const Morpheme& m);
 
+// The most nouns a triple's first word is made of: a converter's word is often a compound that
+// mecab splits (救急 車).
+inline constexpr size_t kMostTripleNouns = 3;
+
 // Word and adjacent-word counts of a segmented text. A skipped morpheme or one without a
-// reading is not counted and breaks the pairs; so does the end of a sentence.
+// reading is not counted and breaks the pairs; so does the end of a sentence. The triples are
+// three adjacent words of which the first is a noun and the second a particle (写真 を 撮っ, 雨 が
+// 降り), the first also the compound of the nouns before the particle (救急車 を 呼ん): the word
+// that decides a homophone after a particle stands before the particle, where a pair does not
+// reach.
 struct CorpusCounts {
   std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
   std::map<std::tuple<std::string, std::string, std::string, std::string>, uint64_t> pairs;
+  // Surface and reading of each of the three words.
+  using Triple = std::array<std::string, 6>;
+  std::map<Triple, uint64_t> triples;
 
   void add(const Analysis& sentence);
 };
@@ -75,6 +87,17 @@ inline constexpr double kEverydayPairWeight = 0.3;
 // の+全面 out), or joins another spelling of the first word's reading to anything (前面+に keeps
 // 全面+を out).
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday);
+
+// Adds the triples of `everyday` to `counts` at their full count, but those whose noun and
+// particle the counted text joins to the third word's reading already (in any spelling): the help
+// text's choice of a spelling stands (名前 を 付け keeps 名前 を つけ out).
+void addEverydayTriples(CorpusCounts* counts, const CorpusCounts& everyday);
+
+// Keeps of the triples of one noun, particle and reading of the third word only the spelling of
+// the third word counted most (all spellings counted as often, on a tie): a triple marks the
+// spelling its context chooses, and one of every homophone would choose none (写真 を 撮っ 37
+// times, 取っ once, とっ 3 times keeps 撮っ).
+void keepChosenTripleSpellings(CorpusCounts* counts);
 
 // An evaluation item: the reading a user types (hiragana) and the text expected.
 struct EvaluationItem {

@@ -16,6 +16,7 @@
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateForms.h"
 #include "engine/corebuilders/CoreKanaCandidateBuilder.h"
+#include "engine/dictionary/DictionaryManager.h"
 #include "input/SuggestionEntry.h"
 #include "support/ZOMTempDir.h"
 #include "support/ZOMTestContext.h"
@@ -167,6 +168,41 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
     for (SuggestionEntry* entry : list_) delete entry;
     list_.clear();
   }
+}
+
+// After a particle the noun before it decides the homophone: the three-word cache the data set
+// ships holds 写真 を 撮っ, so しゃしんをとって takes 撮って where 取って is the commoner word,
+// while えをかいた keeps the costs' 書いた until a three-word context 絵 を 描い is counted, and
+// then takes 描いた.
+TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAParticle) {
+  const auto first = [&](const std::u16string& keys) {
+    auto input = typed(keys);
+    EXPECT_EQ(CoreKanaCandidateBuilder(*prediction_)
+                  .phraseSegmentation()
+                  .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
+              kResultSuccess);
+    const std::u16string text = list_.empty() ? u"" : texts().front();
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    return text;
+  };
+  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(first(u"kamiwototte"), u"髪を取って");
+  const auto word = [&](const std::u16string& text) {
+    WordId id = 0;
+    uint8_t language = kLanguageJapanese;
+    EXPECT_EQ(prediction_->words().lookupWordIdInDictionary(text.c_str(), &id, &language),
+              kResultSuccess);
+    return id;
+  };
+  DictionaryManager* manager = prediction_->dictionaryManager();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->updateTripleCount(word(u"髪"), word(u"を"), word(u"撮っ"), 1,
+                                       kContextKindTriples, 1, 1),
+            kResultSuccess);
+  // Another reading first: the slots of the same reading would be reused as they were scored.
+  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(first(u"kamiwototte"), u"髪を撮って");
 }
 
 // A window's matches are distinct words: the converter finds some words by more than one table,

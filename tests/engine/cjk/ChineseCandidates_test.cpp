@@ -222,6 +222,42 @@ TEST(ChineseCandidates, APhraseLongerThanTheSegmentsIsHeldBack) {
   EXPECT_EQ(unchecked.moreFlag, 0);
 }
 
+TEST(ChineseCandidates, ALoneInitialFirstSegmentKeepsThePhrasesItsSecondSegmentFits) {
+  // Sentence input: the segmented pass searches every two-syllable key that begins with ㄒ and
+  // keeps, for the next readings, those whose second syllable begins with the unit after ㄒ.
+  std::vector<Row> rows = zhuyinConversionRows();
+  rows.push_back({"ㄒㄧㄤㄍㄤˇ", {3, 3}, u"香港", 30});
+  rows.push_back({"ㄒㄧㄚˋㄨˇ", {4, 2}, u"下午", 30});
+  rows.push_back({"ㄒㄧㄚˋㄍㄜ˙", {4, 3}, u"下個", 20});
+  LoadedSet set("chitw_ZY", kLanguageTraditionalChinese, kInputTypeZhuyinSentence, rows);
+  struct Case {
+    const char* name;
+    std::u16string reading;
+    std::vector<Piece> segments;
+    std::vector<std::u16string> completions;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // In the trie's order: the heavier subtree of ㄒㄧㄚ before ㄒㄧㄤ.
+      {"two phrases go on with ㄍ", u"ㄒㄍ", {{u"ㄒ", 0}, {u"ㄍ", 0}}, {u"下個", u"香港"}},
+      {"one goes on with ㄨ", u"ㄒㄨ", {{u"ㄒ", 0}, {u"ㄨ", 0}}, {u"下午"}},
+      {"one goes on with ㄢ", u"ㄒㄢ", {{u"ㄒ", 0}, {u"ㄢ"}}, {u"西安"}},
+      {"none goes on with ㄇ", u"ㄒㄇ", {{u"ㄒ", 0}, {u"ㄇ", 0}}, {}},
+      {"the second syllable typed further", u"ㄒㄍㄤ", {{u"ㄒ", 0}, {u"ㄍㄤ", 0}}, {u"香港"}},
+  };
+  // clang-format on
+  // Each reading is converted twice in turn: the second time from what the first one kept.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      auto record = typedRecord(c.reading, c.segments);
+      const Build b = build(set.converter, record.get());
+      EXPECT_EQ(b.result, c.completions.empty() ? kResultNotFound : kResultSuccess) << c.name;
+      EXPECT_TRUE(b.exact.empty()) << c.name;
+      EXPECT_EQ(phrasesOf(b.completions), c.completions) << c.name << ", round " << round;
+    }
+  }
+}
+
 TEST(ChineseCandidates, AUserDictionaryHitAloneGivesCandidatesAndPhraseFlag) {
   auto set = zhuyinSet();
   UserReadings user;

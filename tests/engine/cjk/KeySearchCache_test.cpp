@@ -27,8 +27,9 @@ std::vector<std::u16string> keysOf(const KeySearchCache::Found& found) {
 }
 
 void keep(KeySearchCache& cache, const std::u16string& text, uint8_t exactOnly, int32_t startLength,
-          KeySearchCache::Found found) {
-  ASSERT_NE(cache.store(text.data(), text.size(), exactOnly, startLength, &found), nullptr);
+          KeySearchCache::Found found, uint32_t variant = 0) {
+  ASSERT_NE(cache.store(text.data(), text.size(), exactOnly, startLength, &found, variant),
+            nullptr);
 }
 
 TEST(KeySearchCache, SearchesAreFoundByTextAndOptions) {
@@ -41,6 +42,12 @@ TEST(KeySearchCache, SearchesAreFoundByTextAndOptions) {
   EXPECT_EQ(cache.find(u"ab", 2, 1, 2), nullptr) << "other exactOnly";
   EXPECT_EQ(cache.find(u"ab", 2, 0, 3), nullptr) << "other start length";
   EXPECT_EQ(cache.find(u"a", 1, 0, 2), nullptr) << "other text";
+  EXPECT_EQ(cache.find(u"ab", 2, 0, 2, 7), nullptr) << "a variant is not the search";
+  keep(cache, u"ab", 0, 2, foundOf({u"abd"}), 7);
+  ASSERT_NE(cache.find(u"ab", 2, 0, 2, 7), nullptr);
+  EXPECT_EQ(keysOf(*cache.find(u"ab", 2, 0, 2, 7)), std::vector<std::u16string>{u"abd"});
+  EXPECT_EQ(keysOf(*cache.find(u"ab", 2, 0, 2)), (std::vector<std::u16string>{u"abc", u"abd"}))
+      << "the search itself stays apart from its variant";
   cache.clear();
   EXPECT_EQ(cache.find(u"ab", 2, 0, 2), nullptr);
 }
@@ -59,7 +66,8 @@ TEST(KeySearchCache, TheLeastRecentlyUsedSearchGoesFirst) {
   // A search larger than the whole room is not kept and stays with the caller.
   KeySearchCache::Found large;
   const std::u16string key(1024, u'x');
-  for (uint64_t units = 0; units <= KeySearchCache::kRoom; units += key.size()) {
+  for (uint64_t units = 0; units * sizeof(char16_t) <= KeySearchCache::kRoomBytes;
+       units += key.size()) {
     ASSERT_TRUE(large.add(1, key.data(), key.size()));
   }
   const uint64_t size = large.size();
@@ -76,6 +84,7 @@ TEST(KeySearchCache, NarrowingKeepsTheKeysOfTheLongerTextInOrder) {
   keep(cache, u"z", 0, 2, incomplete);
   keep(cache, u"m", 1, 2, foundOf({u"mn"}));
   keep(cache, u"q", 0, 2, foundOf({u"qr"}, 2));
+  keep(cache, u"s", 0, 2, foundOf({u"st"}), 3);
 
   struct Case {
     const char* name;
@@ -98,6 +107,7 @@ TEST(KeySearchCache, NarrowingKeepsTheKeysOfTheLongerTextInOrder) {
       {"a search whose keys did not all decode", u"zz", 0, 2, {}},
       {"an exact-only search covers nothing", u"mn", 0, 2, {}},
       {"a search that stopped in a later trie", u"qr", 0, 2, {}},
+      {"a variant (a subset of a search's keys) covers nothing", u"st", 0, 2, {}},
   };
   for (const Case& c : cases) {
     KeySearchCache::Found out = foundOf({u"stale"});

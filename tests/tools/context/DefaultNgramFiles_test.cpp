@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -97,11 +98,11 @@ TEST(DefaultNgramFilesTest, SequenceTablesAddTheirKnownNgrams) {
     const char* table;
     size_t length;
   } bad[] = {
-      {"a\tsmall\n", 2},          // no count
-      {"a\tsmall\t0\n", 2},       // a count of nothing
-      {"a\tsmall\t4x\n", 2},      // not a number
+      {"a\tsmall\n", 2},            // no count
+      {"a\tsmall\t0\n", 2},         // a count of nothing
+      {"a\tsmall\t4x\n", 2},        // not a number
       {"a\tsmall\tplant\t4\n", 2},  // three words for a pair
-      {"a\t\t4\n", 2},            // an empty word
+      {"a\t\t4\n", 2},              // an empty word
   };
   for (const auto& c : bad) {
     EXPECT_FALSE(contextfile::addSequenceTable(std::string("or\tanimal\t1\n") + c.table, c.length,
@@ -198,6 +199,67 @@ TEST(DefaultNgramFilesTest, LearningPushesOutTheRarestShippedPairsFirst) {
   for (uint32_t i = 1; i <= kMaxFollowers; ++i) {
     EXPECT_EQ(holds(1 + i), i <= kMaxFollowers - 3) << "shipped follower counted " << 1000 - i;
   }
+  ContextCacheRegistry::instance().reset();
+}
+
+// A table of counted pairs and one of counted three-word contexts (entry indexes) make the pair
+// cache and a three-word cache that holds every context counted, even once, with its count; the
+// tables of what each holds list them, and the cache answers which two words begin a context. A
+// line of the triple table that does not fit the dictionary fails the run and names its line;
+// without a triple table the three-word cache is empty.
+TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
+  ContextCacheRegistry::instance().reset();
+  dictionarytest::DictionaryFiles files;
+  const std::string dictionaryPath = writeNumberedWords(files);
+  const auto word = [](uint32_t index) { return makeWordId(index, 2); };
+  const std::string pairsPath = files.dir() / "test_1.vqc";
+  const std::string triplesPath = files.dir() / "test_2.vqc";
+  const std::string triplesTable = files.dir() / "triples.tsv";
+  std::string error;
+  contextfile::TripleTable triples{"1\t2\t3\t1\n1\t2\t4\t7\n5\t2\t3\t2\n", triplesTable};
+  ASSERT_TRUE(contextfile::makePairFilesFromTable(dictionaryPath, "1\t2\t9\n", pairsPath,
+                                                  triplesPath, files.dir() / "pairs.tsv", error,
+                                                  &triples))
+      << error;
+  {
+    CompressedDictionary dictionary;
+    ContextCache cache(nullptr, 0, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, triplesPath));
+    const struct {
+      uint32_t a, b, c;
+      uint16_t count;  // 0: not held
+    } held[] = {{1, 2, 3, 1}, {1, 2, 4, 7}, {5, 2, 3, 2}, {1, 2, 5, 0}, {2, 1, 3, 0}};
+    for (const auto& h : held) {
+      uint16_t count = 0;
+      EXPECT_EQ(cache.getTripleCount(word(h.a), word(h.b), word(h.c), 1, &count),
+                h.count != 0 ? kResultSuccess : kResultNotFound)
+          << h.a << " " << h.b << " " << h.c;
+      if (h.count != 0) EXPECT_EQ(count, h.count) << h.a << " " << h.b << " " << h.c;
+    }
+    // The first two words of a held context, and of none.
+    EXPECT_EQ(cache.findTriplesAfter(word(1), word(2), 1), kResultSuccess);
+    EXPECT_EQ(cache.findTriplesAfter(word(5), word(2), 1), kResultSuccess);
+    EXPECT_EQ(cache.findTriplesAfter(word(2), word(1), 1), kResultNotFound);
+    EXPECT_EQ(cache.findTriplesAfter(word(1), word(3), 1), kResultNotFound);
+  }
+  std::ifstream table(triplesTable);
+  const std::string listed((std::istreambuf_iterator<char>(table)),
+                           std::istreambuf_iterator<char>());
+  EXPECT_EQ(listed, "1\t2\t3\t1\n1\t2\t4\t7\n5\t2\t3\t2\n");
+
+  contextfile::TripleTable bad{"1\t2\t3\t1\n1\t2\t999\t1\n", files.dir() / "bad.tsv"};
+  EXPECT_FALSE(contextfile::makePairFilesFromTable(
+      dictionaryPath, "1\t2\t9\n", pairsPath, triplesPath, files.dir() / "pairs.tsv", error, &bad));
+  EXPECT_NE(error.find("triple table line 2"), std::string::npos) << error;
+
+  ASSERT_TRUE(contextfile::makePairFilesFromTable(dictionaryPath, "1\t2\t9\n", pairsPath,
+                                                  triplesPath, files.dir() / "pairs.tsv", error))
+      << error;
+  CompressedDictionary dictionary;
+  ContextCache cache(nullptr, 0, 0, 0);
+  ASSERT_NO_FATAL_FAILURE(loadOver(&dictionary, dictionaryPath, &cache, triplesPath));
+  uint16_t count = 0;
+  EXPECT_EQ(cache.getTripleCount(word(1), word(2), word(3), 1, &count), kResultNotFound);
   ContextCacheRegistry::instance().reset();
 }
 

@@ -86,6 +86,65 @@ TEST(CorpusCounts, AddsEverydayPairsWhereTheCountedTextHasNotChosen) {
   EXPECT_EQ(counts.pairs, expected);
 }
 
+// A triple is a noun, a particle and the next word, none of them skipped: 写真 を 撮っ, not
+// を 撮っ て (no noun first), 撮っ て ください, nor across a symbol (写真 、 を); the nouns before
+// the particle count as one word as well (救急 車 を 呼ん: 車 and 救急車).
+TEST(CorpusCounts, CountsTriplesOfANounAParticleAndTheNextWord) {
+  const Morpheme shashin = noun("写真", "シャシン");
+  const Morpheme totte = word("撮っ", "動詞", "トッ");
+  const Morpheme te = particle("て", "テ");
+  const Morpheme kudasai = word("ください", "動詞", "クダサイ");
+  CorpusCounts counts;
+  counts.add({shashin, kWo, totte, te, kudasai});
+  counts.add({shashin, symbol("、"), kWo, totte});
+  counts.add({kSettei, kWo, kHenkou, kShi, kMasu});
+  counts.add({kSettei, kWo, kHenkou});
+  counts.add({noun("救急", "キュウキュウ"), noun("車", "シャ"), kWo, word("呼ん", "動詞", "ヨン")});
+  const decltype(counts.triples) expected = {
+      {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 1},
+      {{"救急車", "きゅうきゅうしゃ", "を", "を", "呼ん", "よん"}, 1},
+      {{"設定", "せってい", "を", "を", "変更", "へんこう"}, 2},
+      {{"車", "しゃ", "を", "を", "呼ん", "よん"}, 1},
+  };
+  EXPECT_EQ(counts.triples, expected);
+}
+
+// Everyday triples join at their count where the help text has not chosen the third word's
+// spelling after the same noun and particle (名前 を つけ beside 名前 を 付け).
+TEST(CorpusCounts, AddsEverydayTriplesWhereTheCountedTextHasNotChosen) {
+  CorpusCounts counts;
+  counts.triples = {{{"名前", "なまえ", "を", "を", "付け", "つけ"}, 5}};
+  CorpusCounts everyday;
+  everyday.triples = {{{"名前", "なまえ", "を", "を", "つけ", "つけ"}, 3},
+                      {{"名前", "なまえ", "を", "を", "書い", "かい"}, 2},
+                      {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 4}};
+  addEverydayTriples(&counts, everyday);
+  const decltype(counts.triples) expected = {{{"名前", "なまえ", "を", "を", "付け", "つけ"}, 5},
+                                             {{"名前", "なまえ", "を", "を", "書い", "かい"}, 2},
+                                             {{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 4}};
+  EXPECT_EQ(counts.triples, expected);
+}
+
+// Of one noun, particle and third reading only the spelling counted most stays (撮っ over 取っ and
+// the kana とっ), or every spelling counted as often; other readings and contexts keep theirs.
+TEST(CorpusCounts, KeepsTheTripleSpellingItsContextChooses) {
+  CorpusCounts counts;
+  counts.triples = {{{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 37},
+                    {{"写真", "しゃしん", "を", "を", "取っ", "とっ"}, 1},
+                    {{"写真", "しゃしん", "を", "を", "とっ", "とっ"}, 3},
+                    {{"写真", "しゃしん", "を", "を", "見せ", "みせ"}, 2},
+                    {{"雨", "あめ", "が", "が", "降り", "ふり"}, 2},
+                    {{"雨", "あめ", "が", "が", "振り", "ふり"}, 2},
+                    {{"手", "て", "を", "を", "振り", "ふり"}, 1}};
+  keepChosenTripleSpellings(&counts);
+  const decltype(counts.triples) expected = {{{"写真", "しゃしん", "を", "を", "撮っ", "とっ"}, 37},
+                                             {{"写真", "しゃしん", "を", "を", "見せ", "みせ"}, 2},
+                                             {{"雨", "あめ", "が", "が", "降り", "ふり"}, 2},
+                                             {{"雨", "あめ", "が", "が", "振り", "ふり"}, 2},
+                                             {{"手", "て", "を", "を", "振り", "ふり"}, 1}};
+  EXPECT_EQ(counts.triples, expected);
+}
+
 TEST(MecabReader, RefusesMalformedOutput) {
   const struct {
     const char* name;

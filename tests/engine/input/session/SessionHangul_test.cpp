@@ -235,7 +235,9 @@ TEST_F(SessionHangulTest, EveryShortKeySequenceMatchesTheTwoSetOracle) {
         jamo += keys_.at(key);
       }
       ASSERT_EQ(composeJamo(jamo), oracle.text()) << "keys " << typed;
-      if (length <= 2) ASSERT_TRUE(typeAndCompare(typed, true));
+      if (length <= 2) {
+        ASSERT_TRUE(typeAndCompare(typed, true));
+      }
     }
     sequences = std::move(longer);
   }

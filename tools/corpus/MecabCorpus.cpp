@@ -246,23 +246,27 @@ void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
   }
 }
 
+namespace {
+
+// A triple's noun and particle (surfaces and readings) and its third word's reading: what it
+// chooses a spelling for.
+using TripleContext = std::array<std::string, 5>;
+
+TripleContext contextOf(const CorpusCounts::Triple& t) { return {t[0], t[1], t[2], t[3], t[5]}; }
+
+}  // namespace
+
 void addEverydayTriples(CorpusCounts* counts, const CorpusCounts& everyday) {
-  // The noun, the particle and the third word's reading of each triple the counted text holds.
-  std::set<std::array<std::string, 5>> chosen;
-  for (const auto& [triple, count] : counts->triples) {
-    chosen.insert({triple[0], triple[1], triple[2], triple[3], triple[5]});
-  }
+  std::set<TripleContext> chosen;
+  for (const auto& [triple, count] : counts->triples) chosen.insert(contextOf(triple));
   for (const auto& [triple, count] : everyday.triples) {
-    if (chosen.count({triple[0], triple[1], triple[2], triple[3], triple[5]}) != 0) continue;
+    if (chosen.count(contextOf(triple)) != 0) continue;
     counts->triples[triple] += count;
   }
 }
 
 void keepChosenTripleSpellings(CorpusCounts* counts) {
-  std::map<std::array<std::string, 5>, uint64_t> most;  // noun, particle, third reading
-  const auto contextOf = [](const CorpusCounts::Triple& t) {
-    return std::array<std::string, 5>{t[0], t[1], t[2], t[3], t[5]};
-  };
+  std::map<TripleContext, uint64_t> most;
   for (const auto& [triple, count] : counts->triples) {
     uint64_t& best = most[contextOf(triple)];
     best = std::max(best, count);

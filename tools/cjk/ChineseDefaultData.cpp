@@ -194,7 +194,7 @@ bool ChineseSources::isSimplifiedForm(char16_t c) const {
 }
 
 ChineseSources::WeightedWords ChineseSources::weightedWords(const std::string& text,
-                                                          size_t shortest, size_t longest) const {
+                                                            size_t shortest, size_t longest) const {
   std::map<std::u16string, uint64_t> weights;
   uint64_t whole = 0;
   std::istringstream in(text);
@@ -248,6 +248,21 @@ void ChineseSources::readPhraseCounts(const std::string& text) {
   }
 }
 
+void ChineseSources::preferEverydayTai() {
+  std::map<std::u16string, uint64_t> everyday;
+  for (auto& [word, count] : words_) {
+    if (word.size() < 2 || word.find(u'臺') == std::u16string::npos) continue;
+    std::u16string tai = word;
+    std::replace(tai.begin(), tai.end(), u'臺', u'台');
+    everyday[tai] += count;
+    count = 1;
+  }
+  for (const auto& [word, count] : everyday) {
+    uint32_t& total = words_[word];
+    total = static_cast<uint32_t>(std::min<uint64_t>(total + count, UINT32_MAX));
+  }
+}
+
 void ChineseSources::readSpokenCounts(const std::string& text) {
   spoken_.clear();
   spokenAlone_.clear();
@@ -295,8 +310,8 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
     });
     std::erase_if(group, [&](const std::u16string& word) {
       return spokenCount(word) == 0 &&
-             (!saidOften || !std::all_of(word.begin(), word.end(),
-                                         [&](char16_t c) { return isCommon(c); }));
+             (!saidOften ||
+              !std::all_of(word.begin(), word.end(), [&](char16_t c) { return isCommon(c); }));
     });
     if (group.size() < 2) continue;
     const auto weight = [&](const std::u16string& word) {
@@ -356,7 +371,7 @@ void ChineseSources::readRunningText(const std::string& text) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::u16string run;  // the Han characters since the last word that is not Han
+    std::u16string run;                  // the Han characters since the last word that is not Han
     std::vector<std::u16string> before;  // the one or two Han words before, the nearest last
     for (const std::string& field : splitFields(line, '\t')) {
       const auto word = hanText(field);
@@ -459,6 +474,7 @@ bool ChineseSources::load(const SourcePaths& paths, std::string* error) {
       if (!phrases) return false;
       readPhraseCounts(*phrases);
     }
+    preferEverydayTai();
   }
   if (!paths.terraPinyin.empty()) {
     const auto terra = readSourceFile(paths.terraPinyin, error);
@@ -715,8 +731,10 @@ std::vector<MethodRows> ChineseSources::makeRows() const {
       for (const auto& [tone, uses] : tones->second.counts) {
         if (tone == citation.tone) continue;
         const uint64_t share = uint64_t{count} * uses / std::max<uint64_t>(tones->second.uses, 1);
-        characterRows.push_back({character, {citation.letters, tone},
-                                 static_cast<uint32_t>(std::max<uint64_t>(share, 1)), false});
+        characterRows.push_back({character,
+                                 {citation.letters, tone},
+                                 static_cast<uint32_t>(std::max<uint64_t>(share, 1)),
+                                 false});
       }
     }
     const Character& data = characters_.at(character);

@@ -23,13 +23,13 @@
 // essay weight, that weight, scaled so that the essay weighs as much as the word list, is their
 // count: the essay weighs Taiwan's general usage, where jieba's Simplified list weighs the
 // mainland's and its conversion folds Taiwan's own forms into others (台 into 臺) and lists hardly
-// any (妳). A character outside Big5 whose traditional forms are others as well is a simplified form
-// (乐 beside 樂). A Zhuyin syllable rime shares to no character but its words read
-// (the neutral ge5 of 這個) stands for the characters they read so, with those words' count.
-// A word holding 一 or 不 is found with them in their citation tones and in the tones
-// they are spoken in (yiBuReading), and the two characters alone under their spoken tones as well.
-// A character outside common use (isCommon) counts least and stands alone only under syllables no
-// common character has. Every word is kept but those of jieba's list the essay lacks that it counts
+// any (妳). A character outside Big5 whose traditional forms are others as well is a simplified
+// form (乐 beside 樂). A Zhuyin syllable rime shares to no character but its words read (the
+// neutral ge5 of 這個) stands for the characters they read so, with those words' count. A word
+// holding 一 or 不 is found with them in their citation tones and in the tones they are spoken in
+// (yiBuReading), and the two characters alone under their spoken tones as well. A character outside
+// common use (isCommon) counts least and stands alone only under syllables no common character has.
+// Every word is kept but those of jieba's list the essay lacks that it counts
 // kMostUnweighedWordCount or less: where a length has more phrases than its usage-count table
 // holds, the rarest share no count (cjk/PhraseTableWriter.h).
 //
@@ -179,11 +179,18 @@ class ChineseSources {
   // that read alike add up), and a word of 2 or more characters the essay lacks that the list
   // counts kMostUnweighedWordCount or less is left out.
   void readPhraseCounts(const std::string& text);
+  // Taiwan writes 台 in its everyday words where the conversions to its characters write 臺
+  // (台北, 電台, 月台: the spoken list writes 台 in every word it counts): every word of two or
+  // more characters with 臺 gets a 台 spelling that adds its count to its own, before the running
+  // text's and spoken counts are read; the 臺 spelling stays as the formal choice, counted 1.
+  // Everyday development set (Zhuyin greedy exact) 93.9 → 94.1 %, test 88.1 → 89.5 %, the help
+  // pages' sets unchanged; with the 臺 spellings left out, the same.
+  void preferEverydayTai();
   void readTerraPinyin(const std::string& text);
   // Words of spoken usage with their counts ("word count" lines, in Taiwan's forms), after every
-  // other source of counts and readings: the kept words that spokenHomophones groups take their group's counts in their
-  // group's order. Words with a character outside Big5's characters of common use are left out
-  // (the list holds words of other scripts and mis-decoded text).
+  // other source of counts and readings: the kept words that spokenHomophones groups take their
+  // group's counts in their group's order. Words with a character outside Big5's characters of
+  // common use are left out (the list holds words of other scripts and mis-decoded text).
   void readSpokenCounts(const std::string& text);
   void readStrokes(const std::string& text);
   // Adds the counts of the running text's words to the word list's (after readWords).

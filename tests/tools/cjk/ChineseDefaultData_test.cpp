@@ -179,9 +179,10 @@ TEST(ChineseSources, ASyllableOnlyWordsReadIsGivenToItsCharacters) {
 TEST(ChineseSources, YiAndBuAreFoundInTheirSpokenAndCitationTones) {
   ChineseSources sources(Script::kTraditional);
   std::string error;
-  ASSERT_TRUE(sources.readWords("不 200 d\n一 400 m\n不對 10 a\n不會 10 v\n不好 30 a\n"
-                                "一樣 30 a\n一天 10 m\n",
-                                &error))
+  ASSERT_TRUE(
+      sources.readWords("不 200 d\n一 400 m\n不對 10 a\n不會 10 v\n不好 30 a\n"
+                        "一樣 30 a\n一天 10 m\n",
+                        &error))
       << error;
   sources.readTerraPinyin(
       "---\n...\n不\tbu4\t99%\n不\tbu2\t1%\n一\tyi1\t98%\n一\tyi2\t1%\n對\tdui4\n"
@@ -412,6 +413,22 @@ TEST(ChineseSources, BigFiveAndTheEssayGiveTaiwansCharactersTheirCounts) {
   EXPECT_FALSE(offers(methods[0], u"乐"));
 }
 
+// The conversions to Taiwan's characters write 臺 where Taiwan's everyday words write 台: each
+// word with 臺 gets a 台 spelling holding both spellings' counts (平台 and 平臺 add up), and the
+// 臺 spelling stays as the formal choice, counted 1.
+TEST(ChineseSources, TaiwansEverydayWordsAreWrittenWithTai) {
+  ChineseSources sources(Script::kTraditional);
+  std::string error;
+  ASSERT_TRUE(sources.readWords("臺 850 q\n臺北 50 ns\n電臺 30 n\n平台 100 n\n平臺 20 n\n", &error))
+      << error;
+  sources.preferEverydayTai();
+  const std::pair<std::u16string, uint32_t> expected[] = {
+      {u"台北", 50}, {u"臺北", 1}, {u"電台", 30}, {u"電臺", 1}, {u"平台", 120}, {u"平臺", 1}};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(keptCount(sources, expected[i].first), expected[i].second) << "row " << i;
+  }
+}
+
 // The essay's phrases the list lacks join it when they weigh enough, scaled as its characters
 // are: the list's 166 counts against the essay's 24,000 weights. Lines that read alike add up
 // (中銀); a listed word takes its weight as its count (銀行, 中行), a word with a character
@@ -473,9 +490,7 @@ TEST(ChineseSources, SpokenUsageOrdersTheHomophonesItKnows) {
       {"a homophone the spoken counts lack gives way to one said often",
        "再見 9000\n",
        {{u"再見", 900}, {u"在建", 300}, {u"在鍵", 900}}},
-      {"but not to one said less often",
-       "再見 400\n",
-       {{u"再見", 300}, {u"在建", 900}}},
+      {"but not to one said less often", "再見 400\n", {{u"再見", 300}, {u"在建", 900}}},
       {"a word with a character outside common use is not spoken usage",
        "再見 400\n在鍵 10\n",
        {{u"再見", 300}, {u"在鍵", 900}}},

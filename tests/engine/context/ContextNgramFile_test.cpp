@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/context/ContextCache.h"
 #include "engine/context/ContextCacheTesting.h"
+#include "engine/context/ContextFileImage.h"
 
 namespace contextngramfiletest {
 namespace {
@@ -29,6 +31,22 @@ class ContextNgramFileTest : public ContextCacheTest {
     const std::string target = path(name);
     EXPECT_TRUE(writeScrambled(target, image));
     return target;
+  }
+  // A dictionary's three-word store whose key trie holds (1, 2, 3) to (1, 2, 7), counted 6, 300,
+  // 7, 1 and 4000.
+  CachePtr keyTrieStore(DictionaryBase* dictionary) {
+    CachePtr store(ContextCache::create(&owner_, kTestDictionaryId, 0, kContextKindTriples));
+    EXPECT_EQ(store->initFollowerStore(dictionary, 0x20000), kResultSuccess);
+    TrieKeyBatch batch;
+    for (uint32_t third = 3; third <= 7; ++third) {
+      char key[25];
+      tripleKeyText(entry(1), entry(2), entry(third), key);
+      batch.push(key, 24, 1);
+    }
+    SuccinctTrie trie;
+    EXPECT_EQ(trie.build(batch, 0), kTrieSuccess);
+    EXPECT_EQ(store->adoptKeyTrie(&trie, {6, 300, 7, 1, 4000}), kResultSuccess);
+    return store;
   }
 };
 
@@ -100,17 +118,7 @@ TEST_F(ContextNgramFileTest, OlderFilesLoadAsOneGroupOrWithoutTriples) {
 // file is replaced, and the first change takes them all into the heap.
 TEST_F(ContextNgramFileTest, AKeyTrieTravelsWithTheFile) {
   auto dictionary = openTestDictionary(dir_);
-  CachePtr store(ContextCache::create(&owner_, kTestDictionaryId, 0, kContextKindTriples));
-  ASSERT_EQ(store->initFollowerStore(dictionary.get(), 0x20000), kResultSuccess);
-  TrieKeyBatch batch;
-  for (uint32_t third = 3; third <= 7; ++third) {
-    char key[25];
-    tripleKeyText(entry(1), entry(2), entry(third), key);
-    batch.push(key, 24, 1);
-  }
-  SuccinctTrie trie;
-  ASSERT_EQ(trie.build(batch, 0), kTrieSuccess);
-  ASSERT_EQ(store->adoptKeyTrie(&trie, {6, 300, 7, 1, 4000}), kResultSuccess);
+  CachePtr store = keyTrieStore(dictionary.get());
   ASSERT_EQ(store->learnTriple(entry(4), entry(5), entry(6), 2, 2, 0), kResultSuccess);
   const auto keyCounts = [](ContextCache& cache) {
     std::vector<uint16_t> counts;
@@ -143,6 +151,47 @@ TEST_F(ContextNgramFileTest, AKeyTrieTravelsWithTheFile) {
   const std::string copy = path("copy_2.vqc");
   ASSERT_EQ(loaded->saveAs(copy.c_str(), 0), kResultSuccess);
   EXPECT_EQ(keyCounts(*loadedCache(copy, dictionary.get())), expected);
+}
+
+// A key trie section or its counts cut short is refused, wherever the file ends, and the cache
+// is left without a trie. The cut image carries a matching check value, so only the section's
+// own checks can find the cut.
+TEST_F(ContextNgramFileTest, AShortKeyTrieSectionIsRefused) {
+  auto dictionary = openTestDictionary(dir_);
+  const std::string whole = path("whole_2.vqc");
+  ASSERT_EQ(keyTrieStore(dictionary.get())->saveAs(whole.c_str(), 0), kResultSuccess);
+  std::vector<uint8_t> image = readUnscrambled(whole);
+  ASSERT_GT(image.size(), size_t{kContextCheckBytes});
+  image.resize(image.size() - kContextCheckBytes);
+  const auto header = std::search(image.begin(), image.end(), std::begin(kTrieHeaderText),
+                                  std::end(kTrieHeaderText));
+  ASSERT_NE(header, image.end());
+  const size_t trieStart = static_cast<size_t>(header - image.begin());
+  const size_t countsStart = image.size() - 5 * sizeof(uint16_t);
+  ASSERT_LT(trieStart + sizeof kTrieHeaderText, countsStart);
+  struct Case {
+    const char* what;
+    size_t cutAt;
+    EngineResult expected;
+  };
+  const Case cases[] = {
+      {"the flag without a trie", trieStart, kResultBadFileHeader},
+      {"inside the trie header", trieStart + 8, kResultBadFileHeader},
+      {"after the trie header", trieStart + sizeof kTrieHeaderText, kResultBadFileHeader},
+      {"inside the first section", trieStart + sizeof kTrieHeaderText + 12, kResultBadFileHeader},
+      {"half of the trie", (trieStart + countsStart) / 2, kResultBadFileHeader},
+      {"the last byte of the trie missing", countsStart - 1, kResultBadFileHeader},
+      {"the trie without counts", countsStart, kResultBadData},
+      {"the last count missing", image.size() - sizeof(uint16_t), kResultBadData},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> cut(image.begin(), image.begin() + c.cutAt);
+    auto cache = loadedCache(write("cut_2.vqc", withCheckValue(cut)), dictionary.get(), c.expected);
+    EXPECT_FALSE(cache->isLoaded()) << c.what;
+    EXPECT_FALSE(cache->hasKeyTrie()) << c.what;
+  }
+  auto loaded = loadedCache(write("sealed_2.vqc", withCheckValue(image)), dictionary.get());
+  EXPECT_TRUE(loaded->hasKeyTrie());
 }
 
 // The followers of a loaded file stay in it until they are asked for: they are read as they were

@@ -69,6 +69,7 @@
 #include "cjk/CharacterDictionary.h"
 #include "cjk/ChineseTableWriter.h"
 #include "cjk/JapaneseCostTableWriter.h"
+#include "cjk/JapaneseCounterWords.h"
 #include "cjk/JapaneseCounts.h"
 #include "cjk/JapaneseDefaultData.h"
 #include "cjk/OpenDictionaryFiles.h"
@@ -150,7 +151,8 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 constexpr uint16_t kMostOpenWordCost = 7000;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
-// (OpenDictionaryFiles.h), less the dearest words; nothing when no token file is named. False with
+// (OpenDictionaryFiles.h), less the dearest words, with the numbers and counters it lacks under
+// their spoken readings (JapaneseCounterWords.h); nothing when no token file is named. False with
 // a message when a file cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
                    std::vector<cjktable::JapaneseToken>* tokens, cjktable::ConnectionMatrix* joins,
@@ -178,6 +180,8 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
     tokens->push_back(
         {cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId, token.cost});
   }
+  const std::vector<cjktable::JapaneseToken> counted = cjktable::counterWords(*tokens);
+  tokens->insert(tokens->end(), counted.begin(), counted.end());
   return true;
 }
 

@@ -1,0 +1,91 @@
+#include "cjk/JapaneseCounterWords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cjktable {
+namespace {
+
+constexpr uint16_t kNumeral = 10;
+constexpr uint16_t kFloors = 20;
+constexpr uint16_t kMinutes = 30;
+
+// Numerals read alone, and the open dictionary's compounds of two counters under one regular
+// reading each: 階 (the cheapest 二階) and 分 (the cheapest 三分); 時 has none.
+std::vector<JapaneseToken> dictionary() {
+  return {
+      {u"いち", u"一", kNumeral, kNumeral, 3500},
+      {u"さん", u"三", kNumeral, kNumeral, 2800},
+      {u"ご", u"五", kNumeral, kNumeral, 3600},
+      {u"さんかい", u"三階", kNumeral, kFloors, 4100},
+      {u"にかい", u"二階", kNumeral, kFloors, 2700},
+      {u"にかい", u"二階", 1847, 1847, 5100},
+      {u"ごぷん", u"五分", kNumeral, kMinutes, 4800},
+      {u"さんぷん", u"三分", kNumeral, kMinutes, 3800},
+      {u"いちぷん", u"一分", kNumeral, kMinutes, 5600},
+      {u"こふん", u"古墳", 1847, 1847, 4000},
+  };
+}
+
+std::optional<JapaneseToken> find(const std::vector<JapaneseToken>& words,
+                                  const std::u16string& reading, const std::u16string& surface) {
+  const auto found = std::find_if(words.begin(), words.end(), [&](const JapaneseToken& t) {
+    return t.reading == reading && t.surface == surface;
+  });
+  if (found == words.end()) return std::nullopt;
+  return *found;
+}
+
+// The spoken readings the dictionary lacks join it with the classes of the counter's compounds and
+// their least cost; the sound change follows the number's last digit, tens and all.
+TEST(JapaneseCounterWords, SpokenReadingsTakeTheCountersClassesAndLeastCost) {
+  const std::vector<JapaneseToken> words = counterWords(dictionary());
+  const struct {
+    std::u16string reading, surface;
+    uint16_t right;
+    int32_t cost;
+  } expected[] = {
+      {u"さんがい", u"三階", kFloors, 2700},
+      {u"はっかい", u"八階", kFloors, 2700},
+      {u"はちかい", u"八階", kFloors, 2700},
+      {u"じゅっかい", u"十階", kFloors, 2700},
+      {u"ごふん", u"五分", kMinutes, 3800},
+      {u"いっぷん", u"一分", kMinutes, 3800},
+      {u"じっぷん", u"十分", kMinutes, 3800},
+      {u"にじゅっぷん", u"二十分", kMinutes, 3800},
+      {u"じゅうごふん", u"十五分", kMinutes, 3800},
+      {u"にじゅういっぷん", u"二十一分", kMinutes, 3800},
+      {u"ごじゅうきゅうふん", u"五十九分", kMinutes, 3800},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const auto word = find(words, expected[i].reading, expected[i].surface);
+    ASSERT_TRUE(word.has_value()) << "row " << i;
+    EXPECT_EQ(word->left, kNumeral) << "row " << i;
+    EXPECT_EQ(word->right, expected[i].right) << "row " << i;
+    EXPECT_EQ(word->cost, expected[i].cost) << "row " << i;
+  }
+}
+
+TEST(JapaneseCounterWords, AddsNothingListedPastTheCountersRangeOrOfACounterWithoutCompounds) {
+  const std::vector<JapaneseToken> words = counterWords(dictionary());
+  const std::pair<std::u16string, std::u16string> absent[] = {
+      {u"さんかい", u"三階"},          // listed
+      {u"さんぷん", u"三分"},          // listed
+      {u"ろくじゅっぷん", u"六十分"},  // past 59
+      {u"じゅういっかい", u"十一階"},  // past 10
+      {u"さんじ", u"三時"},            // no compound of 時
+  };
+  for (size_t i = 0; i < std::size(absent); ++i) {
+    EXPECT_FALSE(find(words, absent[i].first, absent[i].second).has_value()) << "row " << i;
+  }
+  EXPECT_TRUE(counterWords({{u"ふん", u"分", 5, 5, 3000}}).empty());
+}
+
+}  // namespace
+}  // namespace cjktable

@@ -46,7 +46,10 @@ inline constexpr double kPairCountCost = 100.0;
 // the data set ships only the spelling each noun and particle choose. First candidate exact,
 // everyday / help-page / Debian Reference development sets: 81.9 / 92.1 / 84.9 % without it, 84.5 /
 // 92.5 / 84.9 % from 700 to 1300, 84.9 / 92.4 / 84.8 % at 2000 (docs/data-tuning.md, "Three-word
-// cache"); a cost of k x ln(1 + n) instead gained less at every k tried.
+// cache"); a cost of k x ln(1 + n) instead gained less at every k tried. With the paths of a
+// counted context kept apart (JapanesePhraseSegmentation.cpp), everyday / help-page development
+// sets 83.8 / 92.7 % at 600, 85.3 / 92.9 % at 1000, 84.9 / 93.0 % at 1500 and 84.9 / 92.9 % at
+// 2000.
 inline constexpr double kTripleCountCost = 1000.0;
 // The counted search's chance of each step (joinFactor: the pair's share after the path's last
 // word, the word's own share of the counts; at the start of the input the word's share alone) joins

@@ -11,7 +11,12 @@
 // Where the data set gives its words classes and costs (JapaneseCostTable), a window gives the
 // cheapest words of its own reading in each of their classes, a path's score follows its cost
 // (JapanesePhraseScoring.h), and a slot keeps the best path of each last word and class, up to
-// kJapaneseSlotEntriesAllocated.
+// kJapaneseSlotEntriesAllocated. A path whose last two words begin a context of the three-word
+// caches is kept apart from the others of its last word (JapaneseSlotEntry::tripleContext): the
+// word after them is counted after the pair, so the cheaper path up to there (派 が before 歯 が)
+// is not yet the better one. Kept together, such a path was dropped before the counted word came
+// (everyday development / test sets 84.9 / 82.6 % against 85.3 / 87.1 %, help pages 92.5 / 91.5 %
+// against 92.9 / 92.1 %).
 //
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include "engine/candidates/JapanesePhraseSegmentation.h"
@@ -117,21 +122,25 @@ void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match
   entry->lastWordId = match.lastWordId;
   entry->previous = previous;
   entry->rightClass = match.rightClass;
+  entry->tripleContext = 0;
   std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
   std::copy_n(match.text, units, entry->text);
 }
 
-// Inserts a costed path: the slot keeps the best path of each last word and class (what follows
-// depends on nothing else), up to kJapaneseSlotEntriesAllocated paths, best first.
+// Inserts a costed path: the slot keeps the best path of each last word, class and three-word
+// context (what follows depends on nothing else), up to kJapaneseSlotEntriesAllocated paths, best
+// first.
 void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
-                      JapaneseSlotEntry* previous, uint64_t textUnits) {
+                      JapaneseSlotEntry* previous, uint64_t textUnits, uint32_t tripleContext) {
   JapaneseSlotEntry* entries = slot->entries.japanese;
   uint64_t count = std::min(slot->entryCount, kJapaneseSlotEntriesAllocated);
   for (uint64_t e = 0; e < count; ++e) {
-    if (entries[e].rightClass != match.rightClass || entries[e].lastWordId != match.lastWordId)
+    if (entries[e].rightClass != match.rightClass || entries[e].lastWordId != match.lastWordId ||
+        entries[e].tripleContext != tripleContext) {
       continue;
+    }
     if (entries[e].score >= score) return;
     std::copy(entries + e + 1, entries + count, entries + e);
     --count;
@@ -152,6 +161,7 @@ void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
   entry->lastWordId = match.lastWordId;
   entry->previous = previous;
   entry->rightClass = match.rightClass;
+  entry->tripleContext = tripleContext;
   std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
@@ -185,7 +195,7 @@ EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t
             static_cast<double>(cachedWordCount(manager, match.firstWordId)) / normaliser,
             normaliser);
       }
-      insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits);
+      insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits, 0);
     }
     return kResultSuccess;
   }
@@ -534,7 +544,12 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
       cost += countChanceCost(
           joinFactor(static_cast<double>(counts.matchCount), true, counts, normaliser), normaliser);
       if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
-      insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits);
+      const bool beginsTriple =
+          !last && manager != nullptr && path->lastWordId != 0 && match.firstWordId != 0 &&
+          manager->findTriplesAfter(path->lastWordId, match.firstWordId, context, kTripleKind) ==
+              kResultSuccess;
+      insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits,
+                       beginsTriple ? path->lastWordId : 0);
     }
   }
 }

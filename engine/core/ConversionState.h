@@ -43,6 +43,10 @@ struct JapaneseSlotEntry {
   JapaneseSlotEntry* previous;
   char16_t text[32];
   uint16_t rightClass;  // the word class by which the path's last word joins the next
+  // The word before the last where the two begin a context of the three-word caches, else 0: such
+  // a path is kept beside a cheaper one of the same last word, for the word after it may be
+  // counted after the pair (歯 が 痛く where 派 が is cheaper).
+  uint32_t tripleContext;
 };
 
 struct PhraseSlot {

@@ -173,7 +173,8 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
 // After a particle the noun before it decides the homophone: the three-word cache the data set
 // ships holds 写真 を 撮っ, so しゃしんをとって takes 撮って where 取って is the commoner word,
 // while えをかいた keeps the costs' 書いた until a three-word context 絵 を 描い is counted, and
-// then takes 描いた.
+// then takes 描いた. The counted path counts even where a homophone is cheaper up to the particle
+// (皮 の before 川 の, 派 が before 歯 が): both are kept until the word after it comes.
 TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAParticle) {
   const auto first = [&](const std::u16string& keys) {
     auto input = typed(keys);
@@ -188,6 +189,8 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAPa
   };
   EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
   EXPECT_EQ(first(u"kamiwototte"), u"髪を取って");
+  EXPECT_EQ(first(u"kawanomukouni"), u"川の向こうに");
+  EXPECT_EQ(first(u"hagaitakute"), u"歯が痛くて");
   const auto word = [&](const std::u16string& text) {
     WordId id = 0;
     uint8_t language = kLanguageJapanese;

@@ -158,15 +158,17 @@ std::optional<uint16_t> numeralClass(const std::vector<JapaneseToken>& tokens) {
 std::vector<JapaneseToken> counterWords(const std::vector<JapaneseToken>& tokens) {
   const std::optional<uint16_t> numeral = numeralClass(tokens);
   if (!numeral) return {};
+  // The words written with a numeral first, as the compounds made here are: their readings, and
+  // their classes and costs after a numeral's class.
   std::set<std::pair<std::u16string, std::u16string>> listed;  // {reading, surface}
-  // The classes and costs of the words written with a numeral first, after a numeral's class.
   std::multimap<std::u16string, std::pair<uint16_t, int32_t>> numbered;
   for (const auto& token : tokens) {
-    listed.emplace(token.reading, token.surface);
-    if (token.left == *numeral && !token.surface.empty() &&
-        std::find(kDigits.begin(), kDigits.end(), token.surface.substr(0, 1)) != kDigits.end()) {
-      numbered.emplace(token.surface, std::pair(token.right, token.cost));
+    if (token.surface.empty() ||
+        std::find(kDigits.begin(), kDigits.end(), token.surface.substr(0, 1)) == kDigits.end()) {
+      continue;
     }
+    listed.emplace(token.reading, token.surface);
+    if (token.left == *numeral) numbered.emplace(token.surface, std::pair(token.right, token.cost));
   }
 
   std::vector<JapaneseToken> words;

@@ -314,9 +314,16 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
               !std::all_of(word.begin(), word.end(), [&](char16_t c) { return isCommon(c); }));
     });
     if (group.size() < 2) continue;
+    // A word never said is ranked by what the lists count of it: the running text's additions
+    // (a manual's 巨集) do not lift it above a homophone said often (聚集).
+    const auto rankedCount = [&](const std::u16string& word) -> uint32_t {
+      if (spokenCount(word) != 0) return words_.at(word);
+      const auto listed = listCounts_.find(word);
+      return listed != listCounts_.end() ? listed->second : words_.at(word);
+    };
     const auto weight = [&](const std::u16string& word) {
       const uint64_t spoken = std::max(spokenCount(word), kUnspokenCount);
-      return (1 - kSpokenOrderShare) * std::log(std::max<double>(words_.at(word), 1)) +
+      return (1 - kSpokenOrderShare) * std::log(std::max<double>(rankedCount(word), 1)) +
              kSpokenOrderShare * std::log(static_cast<double>(spoken));
     };
     std::sort(group.begin(), group.end(), [&](const std::u16string& x, const std::u16string& y) {
@@ -368,6 +375,7 @@ void ChineseSources::readRunningText(const std::string& text) {
   };
   std::map<std::u16string, WordRun> wordRuns;
   uint64_t runningTotal = 0;
+  listCounts_ = words_;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {

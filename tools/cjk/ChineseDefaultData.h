@@ -108,7 +108,9 @@ inline constexpr double kSpokenOrderShare = 0.2;
 // one below the list's least count: a word said that often beside one never said at all (新聞
 // beside 新文). Set on the everyday development set (Zhuyin greedy exact): 93.7 → 93.9 %, the
 // help pages' set unchanged, at any count from 100 to 1000; at 3000 the same as without; for
-// every homophone (at 1) the help pages' phrases lose 0.1 point.
+// every homophone (at 1) the help pages' phrases lose 0.1 point. Such a homophone is ranked by its
+// count before the running text's were added: the help text's 巨集, 置於 and 字型 give way to
+// 聚集, 至於 and 自行 (help pages' development set 94.8 → 94.5 %, the everyday sets unchanged).
 inline constexpr uint64_t kOftenSpokenCount = 500;
 inline constexpr uint64_t kUnspokenCount = 21;
 // The running text's share of the counts, against the word list's whole: the help pages' idiom
@@ -216,7 +218,8 @@ class ChineseSources {
   // kept word, where the spoken counts hold both (or one of them kOftenSpokenCount times or more,
   // the other then counted kUnspokenCount times), grouped by that reading: each group of two or
   // more, ranked by count^(1 - kSpokenOrderShare) x spoken count^kSpokenOrderShare (the counts
-  // before readSpokenCounts handed them out again), the largest first.
+  // before readSpokenCounts handed them out again; for a word never said, before the running
+  // text's were added), the largest first.
   const std::vector<std::vector<std::u16string>>& spokenHomophones() const {
     return spokenHomophones_;
   }
@@ -281,6 +284,8 @@ class ChineseSources {
   Script script_;
   std::map<char16_t, Character> characters_;
   std::map<std::u16string, uint32_t> words_;
+  // The words' counts before the running text's were added (readRunningText).
+  std::map<std::u16string, uint32_t> listCounts_;
   // The spoken counts of words of 2 to kMaxWordLength characters (readSpokenCounts).
   std::map<std::u16string, uint64_t> spoken_;
   // The spoken counts of single characters of common use, each a word of its own there.

@@ -516,6 +516,31 @@ TEST(ChineseSources, SpokenUsageOrdersTheHomophonesItKnows) {
   }
 }
 
+// A homophone never said is ranked beside one said often by what the lists count of it: the
+// running text (a manual, which names 巨集 a thousand times) does not lift it above the said word,
+// which takes the group's larger count. Said less often, the homophone keeps its count.
+TEST(ChineseSources, TheRunningTextDoesNotLiftAWordNeverSaidAboveOneSaidOften) {
+  const struct {
+    const char* spoken;
+    uint32_t said;
+    uint32_t neverSaid;
+  } cases[] = {{"聚集 600\n", 1085, 50}, {"聚集 400\n", 50, 1085}};
+  for (const auto& c : cases) {
+    ChineseSources sources(Script::kTraditional);
+    std::string error;
+    ASSERT_TRUE(sources.readWords("巨集 40 n\n聚集 50 v\n中 2000 n\n", &error)) << error;
+    sources.readUnihanBigFive(
+        "U+5DE8\tkBigFive\tA5A8\nU+96C6\tkBigFive\tB6B0\nU+805A\tkBigFive\tBBE2\n"
+        "U+4E2D\tkBigFive\tA4A4\n");
+    sources.readTerraPinyin("---\n...\n巨集\tju4 ji2\n聚集\tju4 ji2\n");
+    // Half the list's whole (2,090) joins 巨集, the running text's only word.
+    sources.readRunningText("巨集\t巨集\n巨集\n");
+    sources.readSpokenCounts(c.spoken);
+    EXPECT_EQ(keptCount(sources, u"聚集"), c.said) << c.spoken;
+    EXPECT_EQ(keptCount(sources, u"巨集"), c.neverSaid) << c.spoken;
+  }
+}
+
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   ChineseSources sources(Script::kSimplified);
   std::string error;

@@ -11,7 +11,8 @@
 //
 //   cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv
 //                           --pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]
-//                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin]
+//                           [--open-tokens TOKENS.tsv --open-connections JOINS.bin
+//                            --open-phrase-edges EDGES.tsv]
 //                           [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv]
 //                           [--depfile FILE] OUTPUT
 //       The default Japanese data set in the folder OUTPUT: the language dictionary jpnjp.vqd
@@ -97,8 +98,10 @@ int usage() {
       "CODE --name NAME] INPUT BASE\n"
       "       cjk_table_tool japanese --ipadic FOLDER --counts COUNTS.tsv --words WORDS.tsv "
       "--pairs PAIRS.tsv --pair-counts PAIRCOUNTS.tsv [--common EDICT]\n"
-      "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin] "
-      "[--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] [--depfile FILE] OUTPUT\n"
+      "                               [--open-tokens TOKENS.tsv --open-connections JOINS.bin "
+      "--open-phrase-edges EDGES.tsv]\n"
+      "                               [--triples TRIPLES.tsv --triple-counts TRIPLECOUNTS.tsv] "
+      "[--depfile FILE] OUTPUT\n"
       "       cjk_table_tool edict-phrases EDICT OUTPUT\n"
       "       cjk_table_tool open-dictionary MOZC_SERVER FOLDER\n");
   return 2;
@@ -152,15 +155,22 @@ constexpr uint16_t kMostOpenWordCost = 7000;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
 // (OpenDictionaryFiles.h), less the dearest words, with the numbers and counters it lacks under
-// their spoken readings (JapaneseCounterWords.h); nothing when no token file is named. False with
-// a message when a file cannot be read or a token's text is no UTF-8.
+// their spoken readings (JapaneseCounterWords.h), and the start of the input joined to each class
+// with a share of its phrase start cost (addPhraseStartCosts); nothing when no token file is named.
+// False with a message when a file cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
-                   std::vector<cjktable::JapaneseToken>* tokens, cjktable::ConnectionMatrix* joins,
-                   std::string& error) {
+                   const std::string& edgesPath, std::vector<cjktable::JapaneseToken>* tokens,
+                   cjktable::ConnectionMatrix* joins, std::string& error) {
   if (tokensPath.empty()) return true;
   std::vector<cjktable::OpenDictionaryToken> read;
+  std::vector<cjktable::PhraseEdgeCosts> edges;
   if (!cjktable::readOpenDictionaryTokens(tokensPath, &read, error) ||
-      !cjktable::readOpenDictionaryConnections(joinsPath, joins, error)) {
+      !cjktable::readOpenDictionaryConnections(joinsPath, joins, error) ||
+      !cjktable::readOpenDictionaryPhraseEdges(edgesPath, &edges, error)) {
+    return false;
+  }
+  if (!cjktable::addPhraseStartCosts(joins, edges)) {
+    error = edgesPath + ": not one line for each class of " + joinsPath;
     return false;
   }
   tokens->reserve(read.size());
@@ -208,10 +218,18 @@ bool writeTripleCounts(const cjktable::JapaneseTextTriples& triples,
 }
 
 int makeJapanese(int argc, char** argv) {
-  std::map<std::string, std::string> options = {
-      {"--ipadic", ""},           {"--counts", ""},  {"--words", ""},        {"--pairs", ""},
-      {"--pair-counts", ""},      {"--depfile", ""}, {"--common", ""},       {"--open-tokens", ""},
-      {"--open-connections", ""}, {"--triples", ""}, {"--triple-counts", ""}};
+  std::map<std::string, std::string> options = {{"--ipadic", ""},
+                                                {"--counts", ""},
+                                                {"--words", ""},
+                                                {"--pairs", ""},
+                                                {"--pair-counts", ""},
+                                                {"--depfile", ""},
+                                                {"--common", ""},
+                                                {"--open-tokens", ""},
+                                                {"--open-connections", ""},
+                                                {"--open-phrase-edges", ""},
+                                                {"--triples", ""},
+                                                {"--triple-counts", ""}};
   int i = 2;
   for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] == '-'; i += 2) {
     const auto option = options.find(argv[i]);
@@ -221,11 +239,15 @@ int makeJapanese(int argc, char** argv) {
   if (argc - i != 1) return usage();
   for (const auto& [name, value] : options) {
     const bool optional = name == "--depfile" || name == "--common" || name == "--open-tokens" ||
-                          name == "--open-connections" || name == "--triples" ||
-                          name == "--triple-counts";
+                          name == "--open-connections" || name == "--open-phrase-edges" ||
+                          name == "--triples" || name == "--triple-counts";
     if (value.empty() && !optional) return usage();
   }
   if (options["--triples"].empty() != options["--triple-counts"].empty()) return usage();
+  if (options["--open-tokens"].empty() != options["--open-connections"].empty() ||
+      options["--open-tokens"].empty() != options["--open-phrase-edges"].empty()) {
+    return usage();
+  }
   const std::string folder = argv[i];
   std::vector<cjktable::IpadicEntry> entries;
   std::vector<std::string> filesRead;
@@ -240,10 +262,11 @@ int makeJapanese(int argc, char** argv) {
   const std::string matrixPath = options["--ipadic"] + "/matrix.def";
   // The open dictionary, the largest of the inputs, is read beside the others.
   std::string openError;
-  std::future<bool> openRead = std::async(
-      std::launch::async,
-      [&, tokensPath = options["--open-tokens"], joinsPath = options["--open-connections"]] {
-        return readOpenWords(tokensPath, joinsPath, &openTokens, &openJoins, openError);
+  std::future<bool> openRead =
+      std::async(std::launch::async, [&, tokensPath = options["--open-tokens"],
+                                      joinsPath = options["--open-connections"],
+                                      edgesPath = options["--open-phrase-edges"]] {
+        return readOpenWords(tokensPath, joinsPath, edgesPath, &openTokens, &openJoins, openError);
       });
   const bool read =
       cjktable::readIpadic(options["--ipadic"], &entries, &filesRead, error) &&

@@ -56,12 +56,18 @@ bool writeOpenDictionaryFiles(const OpenDictionary& dictionary, const std::strin
   appendLe16(connections, matrix.rights);
   appendLe16(connections, matrix.lefts);
   for (int16_t cost : matrix.costs) appendLe16(connections, static_cast<uint16_t>(cost));
+  std::string edges;
+  for (const PhraseEdgeCosts& edge : dictionary.phraseEdges) {
+    edges += std::to_string(edge.start) + '\t' + std::to_string(edge.end) + '\n';
+  }
   const std::string tablePath = folder + "/" + kOpenDictionaryTokensFile;
   const std::string connectionsPath = folder + "/" + kOpenDictionaryConnectionsFile;
+  const std::string edgesPath = folder + "/" + kOpenDictionaryPhraseEdgesFile;
   if (!writeFileAside(tablePath, asBytes(table))) return refuse(error, "cannot write " + tablePath);
   if (!writeFileAside(connectionsPath, connections)) {
     return refuse(error, "cannot write " + connectionsPath);
   }
+  if (!writeFileAside(edgesPath, asBytes(edges))) return refuse(error, "cannot write " + edgesPath);
   return true;
 }
 
@@ -114,6 +120,27 @@ bool readOpenDictionaryConnections(const std::string& path, ConnectionMatrix* ou
     matrix.costs[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   }
   *out = std::move(matrix);
+  return true;
+}
+
+bool readOpenDictionaryPhraseEdges(const std::string& path, std::vector<PhraseEdgeCosts>* out,
+                                   std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse(error, "cannot read " + path);
+  std::vector<PhraseEdgeCosts> edges;
+  std::string line;
+  for (uint64_t number = 1; std::getline(in, line); ++number) {
+    const std::vector<std::string> fields = splitFields(line, '\t');
+    long start = 0;
+    long end = 0;
+    if (fields.size() != 2 || !parseNumber(fields[0], INT16_MIN, INT16_MAX, &start) ||
+        !parseNumber(fields[1], INT16_MIN, INT16_MAX, &end)) {
+      return refuse(error, path + ":" + std::to_string(number) + ": bad line");
+    }
+    edges.push_back({static_cast<int16_t>(start), static_cast<int16_t>(end)});
+  }
+  if (in.bad()) return refuse(error, "cannot read " + path);
+  *out = std::move(edges);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "OpenJapaneseDictionary.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -562,6 +564,22 @@ bool readConnections(Bytes conn, ConnectionMatrix* out, std::string& error) {
   return true;
 }
 
+bool readPhraseEdges(Bytes chunk, uint16_t classes, std::vector<PhraseEdgeCosts>* out,
+                     std::string& error) {
+  if (chunk.size() != uint64_t{classes} * 4) {
+    return fail(error, "the phrase edge costs (\"bdry\") hold " + std::to_string(chunk.size()) +
+                           " bytes, not 4 for each of the matrix's " + std::to_string(classes) +
+                           " classes");
+  }
+  std::vector<PhraseEdgeCosts> edges(classes);
+  for (uint16_t c = 0; c < classes; ++c) {
+    edges[c].start = static_cast<int16_t>(le16(chunk.data() + 4 * c));
+    edges[c].end = static_cast<int16_t>(le16(chunk.data() + 4 * c + 2));
+  }
+  *out = std::move(edges);
+  return true;
+}
+
 // Every class a token names must be a row and a column of the matrix.
 bool checkClasses(const OpenDictionary& dictionary, std::string& error) {
   const ConnectionMatrix& matrix = dictionary.connections;
@@ -585,12 +603,17 @@ bool readOpenDictionary(std::span<const uint8_t> file, OpenDictionary* out, std:
   }
   const Chunk* dict = findChunk(chunks, "dict");
   const Chunk* conn = findChunk(chunks, "conn");
-  if (dict == nullptr || conn == nullptr) {
-    return fail(error, "the data set has no dictionary (\"dict\") or connections (\"conn\")");
+  const Chunk* edges = findChunk(chunks, "bdry");
+  if (dict == nullptr || conn == nullptr || edges == nullptr) {
+    return fail(error,
+                "the data set has no dictionary (\"dict\"), connections (\"conn\") or phrase "
+                "edge costs (\"bdry\")");
   }
   OpenDictionary dictionary;
   if (!readSystemDictionary(dict->bytes, &dictionary, error) ||
       !readConnections(conn->bytes, &dictionary.connections, error) ||
+      !readPhraseEdges(edges->bytes, dictionary.connections.lefts, &dictionary.phraseEdges,
+                       error) ||
       !checkClasses(dictionary, error)) {
     return false;
   }
@@ -613,6 +636,17 @@ bool readOpenDictionaryFile(const std::string& path, OpenDictionary* out, std::s
   if (!readOpenDictionary(bytes, out, error)) {
     error = path + ": " + error;
     return false;
+  }
+  return true;
+}
+
+bool addPhraseStartCosts(ConnectionMatrix* joins, const std::vector<PhraseEdgeCosts>& edges) {
+  if (edges.size() != joins->lefts || joins->rights == 0) return false;
+  for (uint16_t c = 1; c < joins->lefts; ++c) {
+    int16_t& join = joins->costs[c];
+    if (join >= kNoConnection) continue;
+    const long added = std::lround(kPhraseStartShare * edges[c].start);
+    join = static_cast<int16_t>(std::clamp<long>(join + added, INT16_MIN, kNoConnection - 1));
   }
   return true;
 }

@@ -42,6 +42,9 @@
 // default), for each set chunk bit a byte of bits (one per lid of the chunk), then one value per
 // set bit: uint16 when the resolution is 1, else uint8 times the resolution with 255 for no
 // connection.
+//
+// Chunk "bdry": for each class id, int16 the cost of a phrase (a word and the function words
+// after it) that begins with a word of the class, then int16 the cost of one that ends with it.
 #pragma once
 
 #include <cstdint>
@@ -65,12 +68,21 @@ struct OpenDictionaryToken {
   bool correction = false;
 };
 
+// What a class costs at the edges of a phrase: an auxiliary or a particle seldom begins one (せる,
+// を), a verb's stem never ends one (混ん, 食べ).
+struct PhraseEdgeCosts {
+  int16_t start = 0;
+  int16_t end = 0;
+};
+
 struct OpenDictionary {
   // Reading by reading in the order of the reading ids, each reading's tokens as stored.
   std::vector<OpenDictionaryToken> tokens;
   size_t readings = 0;
   // Square; id 0 is the start and the end of the sentence, costs 0 .. 30000 (no connection).
   ConnectionMatrix connections;
+  // By class id, one for each class of the matrix.
+  std::vector<PhraseEdgeCosts> phraseEdges;
 };
 
 // The connection cost that stands for "these classes never follow each other".
@@ -83,5 +95,22 @@ bool readOpenDictionary(std::span<const uint8_t> file, OpenDictionary* out, std:
 
 // The same from the file at `path`.
 bool readOpenDictionaryFile(const std::string& path, OpenDictionary* out, std::string& error);
+
+// The share of a class's phrase start cost that the start of a conversion adds to its join from
+// the start of the sentence: what is typed begins a phrase, so that an auxiliary, a particle or a
+// bound verb that costs nothing of its own (せる, こん of 書き込ん) does not begin it where a word
+// of its reading does (セル範囲, 混んでいる). Half, for a conversion also continues text committed
+// before it, after which a particle may come first (が前に付いた). First candidate exact, everyday
+// / help-page / Debian Reference development sets: 85.3 / 92.9 / 84.9 % without it, 85.7 / 93.2 /
+// 84.8 % at a quarter, 85.7 / 93.3 / 84.8 % at a half, 85.7 / 93.2 / 84.6 % at three quarters,
+// 85.7 / 93.1 / 84.4 % in full (ではじめて read 出始めて, とうちます 当地ます). The phrase end
+// costs added to the joins into the end of the input gained nothing (85.7 / 93.3 / 84.8 % with a
+// quarter of them, 85.3 / 92.7 / 84.8 % in full without the start costs).
+inline constexpr double kPhraseStartShare = 0.5;
+
+// Adds kPhraseStartShare of each class's phrase start cost to the join from class 0 to it (rounded,
+// kept below kNoConnection; a join of kNoConnection stays so). `edges` holds a cost for each class
+// of the matrix; false when it does not.
+bool addPhraseStartCosts(ConnectionMatrix* joins, const std::vector<PhraseEdgeCosts>& edges);
 
 }  // namespace cjktable

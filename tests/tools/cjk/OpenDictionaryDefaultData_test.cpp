@@ -110,6 +110,32 @@ TEST_F(InstalledOpenDictionary, BuildKeepsTheSameConnectionCosts) {
       << error;
   EXPECT_EQ(kept.rights, dictionary_->connections.rights);
   EXPECT_TRUE(kept.costs == dictionary_->connections.costs);
+  std::vector<cjktable::PhraseEdgeCosts> edges;
+  ASSERT_TRUE(
+      cjktable::readOpenDictionaryPhraseEdges(IME_OPEN_DICTIONARY_PHRASE_EDGES, &edges, error))
+      << error;
+  ASSERT_EQ(edges.size(), dictionary_->phraseEdges.size());
+  EXPECT_TRUE(std::equal(
+      edges.begin(), edges.end(), dictionary_->phraseEdges.begin(),
+      [](const auto& a, const auto& b) { return a.start == b.start && a.end == b.end; }));
+}
+
+// A noun begins a phrase freely; the auxiliary せる (causative) seldom does, and a verb's stem
+// ends none.
+TEST_F(InstalledOpenDictionary, PhraseEdgesCostWhatTheDataSays) {
+  ASSERT_EQ(dictionary_->phraseEdges.size(), dictionary_->connections.lefts);
+  const auto edge = [&](uint16_t id) {
+    return std::pair<int, int>(dictionary_->phraseEdges[id].start,
+                               dictionary_->phraseEdges[id].end);
+  };
+  EXPECT_EQ(edge(word("はし", "橋").leftId), std::make_pair(0, 300));
+  const uint16_t causative = 462;
+  EXPECT_TRUE(
+      std::any_of(dictionary_->tokens.begin(), dictionary_->tokens.end(), [&](const auto& token) {
+        return token.reading == "せる" && token.surface == "せる" && token.leftId == causative;
+      }));
+  EXPECT_EQ(edge(causative), std::make_pair(2499, 214));
+  EXPECT_EQ(edge(word("こん", "混ん").rightId), std::make_pair(100, 7000));
 }
 
 }  // namespace

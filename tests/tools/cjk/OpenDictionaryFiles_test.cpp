@@ -1,5 +1,5 @@
-// The token table and connection file the build keeps of the open Japanese dictionary: written
-// and read back whole, spelling corrections left out, and bad files refused.
+// The token table, connection file and phrase edge costs the build keeps of the open Japanese
+// dictionary: written and read back whole, spelling corrections left out, and bad files refused.
 #include "cjk/OpenDictionaryFiles.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ cjktable::OpenDictionary sample() {
   dictionary.connections.rights = 2;
   dictionary.connections.lefts = 3;
   dictionary.connections.costs = {0, 1021, -5, 30000, 440, 1598};
+  dictionary.phraseEdges = {{0, 0}, {2499, 214}, {-5, 7000}};
   return dictionary;
 }
 
@@ -47,6 +48,15 @@ TEST(OpenDictionaryFilesTest, WrittenAndReadBackWithoutCorrections) {
   EXPECT_EQ(matrix.lefts, 3);
   EXPECT_EQ(matrix.costs, sample().connections.costs);
   EXPECT_EQ(matrix.cost(1, 1), 440);
+  std::vector<cjktable::PhraseEdgeCosts> edges;
+  ASSERT_TRUE(cjktable::readOpenDictionaryPhraseEdges(
+      dir / cjktable::kOpenDictionaryPhraseEdgesFile, &edges, error))
+      << error;
+  ASSERT_EQ(edges.size(), 3u);
+  EXPECT_EQ(edges[1].start, 2499);
+  EXPECT_EQ(edges[1].end, 214);
+  EXPECT_EQ(edges[2].start, -5);
+  EXPECT_EQ(edges[2].end, 7000);
 }
 
 TEST(OpenDictionaryFilesTest, TokenThatTheTableCannotHoldWritesNothing) {
@@ -87,6 +97,13 @@ TEST(OpenDictionaryFilesTest, BadTablesAndConnectionFilesAreRefused) {
   cjktable::ConnectionMatrix matrix;
   EXPECT_FALSE(cjktable::readOpenDictionaryConnections(connections, &matrix, error));
   EXPECT_NE(error.find("not the size its header gives"), std::string::npos) << error;
+  for (const char* line : {"2499\n", "2499\t214\t0\n", "2499\tmany\n", "40000\t214\n"}) {
+    SCOPED_TRACE(line);
+    std::ofstream(dir / "edges.tsv", std::ios::trunc) << "0\t0\n" << line;
+    std::vector<cjktable::PhraseEdgeCosts> edges;
+    EXPECT_FALSE(cjktable::readOpenDictionaryPhraseEdges(dir / "edges.tsv", &edges, error));
+    EXPECT_NE(error.find(":2: bad line"), std::string::npos) << error;
+  }
 }
 
 }  // namespace

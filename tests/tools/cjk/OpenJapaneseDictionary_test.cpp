@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -45,11 +47,30 @@ std::vector<int16_t> sampleCosts(uint16_t size, uint16_t resolution) {
   return costs;
 }
 
+// The phrase edge costs of `classes` classes: class c begins a phrase at 3c - 5 (the first ones
+// below zero) and ends one at 7000 - c.
+cjktable::PhraseEdgeCosts sampleEdge(uint16_t c) {
+  return {static_cast<int16_t>(3 * c - 5), static_cast<int16_t>(7000 - c)};
+}
+
+std::string phraseEdgeChunk(uint16_t classes) {
+  std::string chunk;
+  for (uint16_t c = 0; c < classes; ++c) {
+    const cjktable::PhraseEdgeCosts edge = sampleEdge(c);
+    for (int16_t cost : {edge.start, edge.end}) {
+      chunk += static_cast<char>(static_cast<uint16_t>(cost) & 0xFF);
+      chunk += static_cast<char>(static_cast<uint16_t>(cost) >> 8);
+    }
+  }
+  return chunk;
+}
+
 Chunks chunksOf(const OpenDictionarySpec& spec, uint16_t matrixSize,
                 const std::string& version = "24.11.oss") {
   return {{"version", version},
           {"conn", test::openConnectionChunk(matrixSize, sampleCosts(matrixSize, 1))},
-          {"dict", test::openDictionaryChunk(spec)}};
+          {"dict", test::openDictionaryChunk(spec)},
+          {"bdry", phraseEdgeChunk(matrixSize)}};
 }
 
 std::string tokenText(const cjktable::OpenDictionaryToken& token) {
@@ -150,6 +171,11 @@ TEST(OpenJapaneseDictionaryTest, ReadsEveryKindOfToken) {
   EXPECT_EQ(read.size(), expected.size());
   EXPECT_EQ(dictionary.connections.rights, 700);
   EXPECT_EQ(dictionary.connections.costs, sampleCosts(700, 1));
+  ASSERT_EQ(dictionary.phraseEdges.size(), 700u);
+  for (uint16_t c : {0, 1, 699}) {
+    EXPECT_EQ(dictionary.phraseEdges[c].start, sampleEdge(c).start) << c;
+    EXPECT_EQ(dictionary.phraseEdges[c].end, sampleEdge(c).end) << c;
+  }
 }
 
 TEST(OpenJapaneseDictionaryTest, ConnectionMatrixAtEitherResolution) {
@@ -172,7 +198,8 @@ TEST(OpenJapaneseDictionaryTest, ConnectionMatrixAtEitherResolution) {
     const std::string file =
         test::openDataSet({{"version", "24.11.oss"},
                            {"dict", test::openDictionaryChunk(spec)},
-                           {"conn", test::openConnectionChunk(c.size, costs, c.resolution)}});
+                           {"conn", test::openConnectionChunk(c.size, costs, c.resolution)},
+                           {"bdry", phraseEdgeChunk(c.size)}});
     cjktable::OpenDictionary dictionary;
     std::string error;
     ASSERT_TRUE(cjktable::readOpenDictionary(asBytes(file), &dictionary, error)) << error;
@@ -277,6 +304,14 @@ TEST(OpenJapaneseDictionaryTest, RefusesDamagedTruncatedAndForeignData) {
       {"a matrix longer than its rows",
        withChunk("conn", [](std::string& b) { b += std::string(4, '\0'); }),
        "bytes before its chunk"},
+      {"no phrase edge costs",
+       test::openDataSet({{"version", "24.11.oss"},
+                          {"conn", test::openConnectionChunk(12, sampleCosts(12, 1))},
+                          {"dict", test::openDictionaryChunk(smallSpec())}}),
+       "phrase edge costs (\"bdry\")"},
+      {"phrase edge costs for fewer classes than the matrix's",
+       withChunk("bdry", [](std::string& b) { b.resize(b.size() - 4); }),
+       "not 4 for each of the matrix's 12 classes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -287,6 +322,30 @@ TEST(OpenJapaneseDictionaryTest, RefusesDamagedTruncatedAndForeignData) {
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(dictionary.readings, 99u) << "a refused data set leaves the result as it was";
   }
+}
+
+// The start of the input joins each class at its join from the start of the sentence and a share
+// of the class's phrase start cost; a class the start never joins stays so, a join never comes to
+// mean "no connection", and the other rows stay as they were.
+TEST(OpenJapaneseDictionaryTest, PhraseStartCostsJoinTheStartOfTheInput) {
+  cjktable::ConnectionMatrix joins;
+  joins.rights = joins.lefts = 5;
+  joins.costs.assign(25, 700);
+  const std::vector<int16_t> start = {0, 1021, cjktable::kNoConnection, 29990, 3000};
+  std::copy(start.begin(), start.end(), joins.costs.begin());
+  const std::vector<cjktable::PhraseEdgeCosts> edges = {
+      {9000, 9000}, {2499, 214}, {4000, 0}, {4000, 0}, {-2000, 0}};
+  const cjktable::ConnectionMatrix before = joins;
+  EXPECT_FALSE(cjktable::addPhraseStartCosts(
+      &joins, std::vector<cjktable::PhraseEdgeCosts>(edges.begin(), edges.end() - 1)));
+  EXPECT_EQ(joins.costs, before.costs) << "costs for another number of classes change nothing";
+  ASSERT_TRUE(cjktable::addPhraseStartCosts(&joins, edges));
+  const auto share = [](int cost) { return std::lround(cjktable::kPhraseStartShare * cost); };
+  const std::vector<int16_t> expected = {0, static_cast<int16_t>(1021 + share(2499)),
+                                         cjktable::kNoConnection, cjktable::kNoConnection - 1,
+                                         static_cast<int16_t>(3000 + share(-2000))};
+  EXPECT_EQ(std::vector<int16_t>(joins.costs.begin(), joins.costs.begin() + 5), expected);
+  EXPECT_TRUE(std::equal(joins.costs.begin() + 5, joins.costs.end(), before.costs.begin() + 5));
 }
 
 TEST(OpenJapaneseDictionaryTest, FileThatCannotBeReadIsNamed) {

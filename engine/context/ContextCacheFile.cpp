@@ -56,17 +56,6 @@ constexpr uint32_t kMaxLegacyCount = 65535;
 constexpr uint32_t kUserStampsFromDataVersion = 5;
 constexpr size_t kMaxPathLength = kContextPathCapacity - 1;
 
-struct FreeDeleter {
-  void operator()(void* block) const { std::free(block); }
-};
-template <typename T>
-using MallocArray = std::unique_ptr<T[], FreeDeleter>;
-
-template <typename T>
-MallocArray<T> allocateArray(uint32_t count) {
-  return MallocArray<T>(static_cast<T*>(std::malloc((count == 0 ? 1 : count) * sizeof(T))));
-}
-
 bool validPath(const char* path) {
   if (path == nullptr || path[0] == '\0') return false;
   return strnlen(path, kMaxPathLength + 1) <= kMaxPathLength;
@@ -98,6 +87,17 @@ struct RecordLayout {
 
 // The words of a section read aside.
 struct ContextCache::LoadedWords {
+  struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+  };
+  template <typename T>
+  using MallocArray = std::unique_ptr<T[], FreeDeleter>;
+
+  template <typename T>
+  static MallocArray<T> allocateArray(uint32_t count) {
+    return MallocArray<T>(static_cast<T*>(std::malloc((count == 0 ? 1 : count) * sizeof(T))));
+  }
+
   uint32_t count = 0;
   // Null when the counts stay in the mapped file, at storedAt.
   MallocArray<uint16_t> counts;
@@ -170,11 +170,11 @@ EngineResult ContextCache::readWordSection(const uint8_t* image, uint32_t size, 
   if (stored) {
     words.storedAt = cursor.offset();
   } else {
-    words.counts = allocateArray<uint16_t>(records);
+    words.counts = LoadedWords::allocateArray<uint16_t>(records);
   }
   if (isUserStore()) {
-    words.ids = allocateArray<WordId>(records);
-    words.stamps = allocateArray<uint16_t>(records);
+    words.ids = LoadedWords::allocateArray<WordId>(records);
+    words.stamps = LoadedWords::allocateArray<uint16_t>(records);
   }
   const size_t kept = topCountsKept(records);
   if ((!stored && !words.counts) || (isUserStore() && (!words.ids || !words.stamps))) {
@@ -286,7 +286,7 @@ EngineResult ContextCache::initDictionaryStore(DictionaryBase* dictionary, uint3
   if (entryCount < kSpecialRecordCount) return kResultBadFileHeader;
   LoadedWords words;
   words.count = entryCount;
-  words.counts = allocateArray<uint16_t>(entryCount);
+  words.counts = LoadedWords::allocateArray<uint16_t>(entryCount);
   if (!words.counts) return kResultOutOfMemory;
   std::fill(words.counts.get(), words.counts.get() + entryCount, 0);
   adoptWords(&words);

@@ -78,12 +78,13 @@ inline constexpr size_t kRecentWordUnits = 24;
 
 // Filled by seekWord, completed by readCursorWord.
 struct WordCursor {
-  char16_t* text;  // the caller's buffer of kWordBufferUnits; empty until the word is read
-  uint64_t length;
-  uint32_t block;
-  uint32_t subBlock;
-  uint32_t entryIndex;
-  uint8_t attribute;
+  // The caller's buffer of kWordBufferUnits; empty until the word is read.
+  char16_t* text = nullptr;
+  uint64_t length = 0;
+  uint32_t block = 0;
+  uint32_t subBlock = 0;
+  uint32_t entryIndex = 0;
+  uint8_t attribute = 0;
 };
 
 // One cache slot: the words of one sub-block, NUL-terminated one after the other.

@@ -31,10 +31,6 @@ int compareNoCase(const char16_t* a, const char16_t* b, uint64_t n) {
   return difference;
 }
 
-bool sameStart(const UserWordEntry* a, const UserWordEntry* b, uint64_t n) {
-  return compareNoCase(a->text, b->text, n) == 0;
-}
-
 void sortIds(std::vector<uint32_t>* list) { std::sort(list->begin(), list->end()); }
 
 WordId userWordId(const UserWordEntry* entry) {

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "EngineAllocation.h"
@@ -29,9 +30,16 @@ namespace {
 constexpr uint32_t kMaxCompanionFiles = 255;
 constexpr uint32_t kAlphabeticOnly = 1;
 
+// An input method's code in file names has at most three letters.
+constexpr size_t kMethodCodeCapacity = 4;
+// "_<code><number>.dic" and its NUL for any int number (its digits and a sign), so that no file
+// name is ever cut short.
+constexpr size_t kSuffixCapacity =
+    1 + (kMethodCodeCapacity - 1) + std::numeric_limits<int>::digits10 + 2 + 4 + 1;
+
 struct InputMethod {
   uint16_t bit;
-  const char* code;
+  char code[kMethodCodeCapacity];
 };
 
 // The order in which the numbered user dictionaries are moved.
@@ -237,7 +245,7 @@ EngineResult DictionarySetManager::transferNumberedFiles(const char* name, const
   for (const InputMethod& method : numbered ? kDictionaryOrder : kIndexOrder) {
     if ((mask & method.bit) == 0) continue;
     for (int number = numbered ? 1 : 0; number <= lastNumber; ++number) {
-      char suffix[16];
+      char suffix[kSuffixCapacity];
       if (numbered) {
         std::snprintf(suffix, sizeof suffix, "_%s%d.dic", method.code, number);
       } else {

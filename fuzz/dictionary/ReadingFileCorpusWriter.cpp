@@ -3,6 +3,7 @@
 // Multilingual Plane and one that is no code point.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FileOutput.h"
@@ -36,14 +37,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool written =
-      writeSeed(folder + "/mixed-case", {{u"Apple", {0xE4, u'b'}},
-                                         {u"zoo", {0x1F600}},
-                                         {u"bar", {}},
-                                         {u"\u00C9clair", {u'x', u'y', u'z'}}}) &&
-      writeSeed(folder + "/one-word", {{u"word", {0x4E2D}}}) &&
-      writeSeed(folder + "/no-code-point", {{u"cat", {0xD800}}, {u"dog", {0x110000}}}) &&
-      writeSeed(folder + "/many-readings",
-                {{u"a", std::vector<char32_t>(255, 0x3042)}, {u"cow", {u'c', u'o', u'w'}}});
-  return written ? 0 : 1;
+  const std::vector<std::pair<const char*, std::vector<Word>>> seeds = {
+      {"mixed-case",
+       {{u"Apple", {0xE4, u'b'}},
+        {u"zoo", {0x1F600}},
+        {u"bar", {}},
+        {u"\u00C9clair", {u'x', u'y', u'z'}}}},
+      {"one-word", {{u"word", {0x4E2D}}}},
+      {"no-code-point", {{u"cat", {0xD800}}, {u"dog", {0x110000}}}},
+      {"many-readings",
+       {{u"a", std::vector<char32_t>(255, 0x3042)}, {u"cow", {u'c', u'o', u'w'}}}}};
+  for (const auto& [name, words] : seeds) {
+    if (!writeSeed(folder + "/" + name, words)) return 1;
+  }
+  return 0;
 }

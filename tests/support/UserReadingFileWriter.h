@@ -11,24 +11,25 @@
 
 namespace userreadingfile {
 
+// Every member has an initializer, so that a test names only the fields it sets.
 struct Record {
-  std::vector<uint8_t> codeLengths;  // one byte per character
+  std::vector<uint8_t> codeLengths{};  // one byte per character
   uint8_t dictionaryId = 0;
   int32_t inputType = 2;
   uint8_t navigationMode = 0;
-  std::vector<std::vector<int32_t>> readings;  // codeLengths.size() codes each
-  std::vector<uint32_t> valueIndexes;          // one per reading
+  std::vector<std::vector<int32_t>> readings{};  // codeLengths.size() codes each
+  std::vector<uint32_t> valueIndexes{};          // one per reading
   // Announced counts other than the data written, for hostile files.
-  std::optional<uint16_t> codeCount;
-  std::optional<uint16_t> readingCount;
+  std::optional<uint16_t> codeCount{};
+  std::optional<uint16_t> readingCount{};
 };
 
 struct Contents {
   uint8_t version = 2;
-  std::vector<Record> records;
-  std::vector<uint16_t> counters;
-  std::optional<uint32_t> recordCount;
-  std::optional<uint16_t> counterCount;
+  std::vector<Record> records{};
+  std::vector<uint16_t> counters{};
+  std::optional<uint32_t> recordCount{};
+  std::optional<uint16_t> counterCount{};
 };
 
 inline void put16(std::vector<uint8_t>* out, uint16_t value) {

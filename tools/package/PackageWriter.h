@@ -12,15 +12,16 @@
 
 namespace packagefile {
 
+// Every member has an initializer, so that a test names only the fields it sets.
 struct Entry {
   uint8_t kind = 1;
   // The reserved word of file bodies, the data version of dictionary bodies.
   uint32_t word = 0;
   // Written one unit per byte unless units is given.
-  std::string name;
-  std::optional<std::u16string> units;
-  std::u16string description;  // dictionary bodies of revision 4 and up
-  std::vector<uint8_t> data;
+  std::string name{};
+  std::optional<std::u16string> units{};
+  std::u16string description{};  // dictionary bodies of revision 4 and up
+  std::vector<uint8_t> data{};
 };
 
 struct Package {

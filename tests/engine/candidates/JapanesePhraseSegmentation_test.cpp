@@ -397,7 +397,9 @@ TEST_F(JapaneseWindowTest, CostedMatchesOfAWindow) {
       EXPECT_EQ(std::u16string(matches[m].text), c.matches[m].text) << m;
       EXPECT_EQ(matches[m].leftClass, c.matches[m].left) << m;
       EXPECT_EQ(matches[m].rightClass, c.matches[m].right) << m;
-      if (m > 0) EXPECT_GE(matches[m].cost, matches[m - 1].cost) << m;
+      if (m > 0) {
+        EXPECT_GE(matches[m].cost, matches[m - 1].cost) << m;
+      }
     }
   }
 }

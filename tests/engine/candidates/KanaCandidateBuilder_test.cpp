@@ -147,9 +147,8 @@ class KanaBuilderTest : public ConversionCore {
     return out;
   }
   size_t kindCount(int32_t kind) const {
-    return static_cast<size_t>(std::count_if(list_.begin(), list_.end(), [&](const auto* e) {
-      return e->kind == kind;
-    }));
+    return static_cast<size_t>(
+        std::count_if(list_.begin(), list_.end(), [&](const auto* e) { return e->kind == kind; }));
   }
   size_t countOf(const std::u16string& text) const {
     const std::vector<std::u16string> all = texts();
@@ -187,10 +186,9 @@ TEST(KanaPageRoomTest, ConversionsGetThreeQuartersOfWhatTheNavigationWordsLeave)
 
 TEST_F(KanaBuilderTest, EntryChecksAnswerBeforeAnythingIsBuilt) {
   auto input = typed(u"toukyou");
-  EXPECT_EQ(
-      CoreKanaCandidateBuilder(core_).buildKanaCandidates(nullptr, nullptr, nullptr, input.get(),
-                                                          kJapanese, nullptr, 0),
-      kResultMissingObject);
+  EXPECT_EQ(CoreKanaCandidateBuilder(core_).buildKanaCandidates(nullptr, nullptr, nullptr,
+                                                                input.get(), kJapanese, nullptr, 0),
+            kResultMissingObject);
   EXPECT_EQ(build(input.get(), request(0, 10, 0)), kResultSuccess) << "no 0x10000";
   EXPECT_TRUE(list_.empty());
   EXPECT_EQ(core_.sourceState().candidatePageCount, 0u);
@@ -424,8 +422,7 @@ TEST_F(KanaBuilderTest, AFullPageLeavesOutTheFallbacks) {
   };
   const Case cases[] = {{u"toukyou", 2, false}, {u"toukyou", 30, true}, {u"kyou", 2, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()) + " page " +
-                 std::to_string(c.pageSize));
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()) + " page " + std::to_string(c.pageSize));
     newInput();
     auto input = typed(c.keys);
     ASSERT_EQ(build(input.get(), request(0, c.pageSize)), kResultSuccess);
@@ -496,7 +493,8 @@ TEST_F(KanaBuilderTest, TypedVariantsStopAfterSixTriesEvenWhenRefused) {
     size_t firstPage;  // kind-29 entries of page 0
     bool allTried;
   };
-  const Case cases[] = {{u"12ー34", 30, 1, true}, {u"toukyou", 30, 6, true}, {u"toukyouka", 4, 2, false}};
+  const Case cases[] = {
+      {u"12ー34", 30, 1, true}, {u"toukyou", 30, 6, true}, {u"toukyouka", 4, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
     newInput();
@@ -530,8 +528,8 @@ TEST_F(KanaBuilderTest, AnEmptyReadingAfterAWordPredictsItsFollowersWithFlags0x2
 }
 
 // Shorter conversions of a reading that has no conversion of its own (とうきょうか gives 東京,
-// 当協, とうきょう) come after the plain readings and the six typed variants, and never fill the page: with
-// two places left they deliver one, and the width form takes the last place.
+// 当協, とうきょう) come after the plain readings and the six typed variants, and never fill the
+// page: with two places left they deliver one, and the width form takes the last place.
 TEST_F(KanaBuilderTest, SegmentBySegmentConversionStopsOneShortOfAFullPage) {
   struct Case {
     uint16_t pageSize;
@@ -565,7 +563,7 @@ TEST_F(KanaBuilderTest, TheServicesJapaneseMethodConvertsAsRomaji) {
   auto input = typed(u"toukyouka");
   EXPECT_EQ(build(input.get(), request(0, 12)), kResultSuccess);
   const std::vector<std::u16string> all = texts();
-  for (const std::u16string& word : {u"東京", u"当協"})
+  for (const char16_t* word : {u"東京", u"当協"})
     EXPECT_EQ(std::count(all.begin(), all.end(), word), 1) << "a shorter conversion";
   clear();
   core_.setCjkBridge(&japanese_.bridge);

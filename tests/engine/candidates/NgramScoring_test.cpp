@@ -209,7 +209,9 @@ TEST_F(NgramScoringTest, ClassifyingACandidateWord) {
         << c.name;
     EXPECT_EQ(record.evidence, c.evidence) << c.name;
     EXPECT_EQ(record.pairCount, c.pairCount) << c.name;
-    if (c.evidence == kNgramEvidenceTriple) EXPECT_FLOAT_EQ(record.score, 0.75f) << c.name;
+    if (c.evidence == kNgramEvidenceTriple) {
+      EXPECT_FLOAT_EQ(record.score, 0.75f) << c.name;
+    }
   }
 }
 

@@ -72,7 +72,9 @@ class ListedPassTest : public testing::Test {
     args.capacity = capacity;
     uint16_t count = 0;
     const EngineResult result = CoreSuggestionPass(core_).runSuggestionPass(args, &count);
-    if (expected != 0) EXPECT_EQ(result, expected);
+    if (expected != 0) {
+      EXPECT_EQ(result, expected);
+    }
     return count;
   }
 

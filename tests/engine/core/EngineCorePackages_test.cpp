@@ -197,7 +197,9 @@ TEST_F(CorePackagesTest, TheLanguageListInstallsTheLanguagesOnlyAPackageServes) 
     if (c.result != kResultSuccess) continue;
     EXPECT_EQ(listedIds(&core), c.order);
     EXPECT_EQ(fs::exists(dir_ / "QVRProfile/Dictionaries/engPH.vqd"), c.order.size() == 2);
-    if (c.order.size() == 1) EXPECT_EQ(installtest::snapshot(dir_ / "QVRProfile"), before);
+    if (c.order.size() == 1) {
+      EXPECT_EQ(installtest::snapshot(dir_ / "QVRProfile"), before);
+    }
   }
 }
 
@@ -398,7 +400,9 @@ TEST_F(CorePackagesTest, AnInstallationAnswersAfterTheInstallerAndTheSaveBeforeI
     EXPECT_EQ(gEvents, c.events);
     EXPECT_EQ(fs::exists(dir_ / "QVRProfile/Dictionaries/engPH.vqd"), c.installed);
     // The language data stands again whenever the installer ran.
-    if (c.save == kResultSuccess) EXPECT_EQ(core.isOpen(), 1);
+    if (c.save == kResultSuccess) {
+      EXPECT_EQ(core.isOpen(), 1);
+    }
     EXPECT_EQ(listedIds(&core).size(), c.installed ? 2u : 1u);
   }
   gFirstStepResult = kResultSuccess;

@@ -48,8 +48,10 @@ TEST(CandidateArrayTest, CompactReadsNoTextPastTheLimitWithoutPhraseCompletion) 
     SCOPED_TRACE(phraseCompletion);
     auto core = coreWithTables();
     coretest::ScriptedBuilderServices services;
-    services.wordTexts = {{0x02000001, u"one", 0}, {0x02000002, u"two", 0},
-                          {0x02000003, u"three", 0}, {0x02000004, u"four", 0}};
+    services.wordTexts = {{0x02000001, u"one", 0},
+                          {0x02000002, u"two", 0},
+                          {0x02000003, u"three", 0},
+                          {0x02000004, u"four", 0}};
     core->setCandidateBuilders(&services);
     RankedSuggestion** array = core->workingCandidates();
     for (uint16_t i = 0; i < 4; ++i) array[i]->word.wordId = 0x02000001 + i;
@@ -153,7 +155,9 @@ TEST_F(TypedWordTest, AKnownOrAllowedWordIsAddedInFront) {
               kResultSuccess)
         << c.name;
     EXPECT_EQ(texts(array, count), c.expected) << c.name;
-    if (c.expected.front() == c.typed) EXPECT_EQ(array[0]->word.wordId, c.word) << c.name;
+    if (c.expected.front() == c.typed) {
+      EXPECT_EQ(array[0]->word.wordId, c.word) << c.name;
+    }
   }
 }
 
@@ -187,7 +191,9 @@ TEST(CandidateArrayTest, PromotionMovesTheBestCorrectionWithinItsCostLimit) {
     else
       core->promoteBestCorrection(4, array);
     EXPECT_EQ(texts(array, 4), c.expected) << c.name;
-    if (c.movedFlags != 0) EXPECT_EQ(array[1]->word.flags, c.movedFlags) << c.name;
+    if (c.movedFlags != 0) {
+      EXPECT_EQ(array[1]->word.flags, c.movedFlags) << c.name;
+    }
   }
   // Shown among the first places: index 2 for other languages, index 1 (0 in mode 2) for Korean.
   struct Shown {

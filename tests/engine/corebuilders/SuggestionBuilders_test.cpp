@@ -166,7 +166,9 @@ TEST_F(ConversionStepsTest, TheLastPageOfAConversionIsMarked) {
     SCOPED_TRACE(c.name);
     ConversionCandidateState& state = core_.conversionState();
     state.primary().clear();
-    if (c.listsHoldMore) ASSERT_TRUE(state.primary().append(WordCandidate{}));
+    if (c.listsHoldMore) {
+      ASSERT_TRUE(state.primary().append(WordCandidate{}));
+    }
     state.conversionExhausted = c.exhausted;
     core_.sourceState().candidatePageCount = c.pagesDelivered;
     builders_.built = c.built;

@@ -159,7 +159,9 @@ TEST_F(SuggestionDefaultDataTest, AReadingsKeysExtendTheTypedText) {
   EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
                           [](const std::u16string& t) { return t.substr(0, 4) == u"help"; }));
   for (const std::u16string& text : texts) {
-    if (text != u"hel") EXPECT_EQ(text.substr(0, 4), u"help") << "the typed word aside";
+    if (text != u"hel") {
+      EXPECT_EQ(text.substr(0, 4), u"help") << "the typed word aside";
+    }
   }
 }
 

@@ -97,7 +97,9 @@ TEST_P(RoundTripTest, EveryWordReadsBack) {
   const Image image = buildImage(sampleSource(codec, version));
   ASSERT_FALSE(image.bytes.empty());
   for (const auto& block : image.layout.blocks) {
-    if (!block.subBlocks.empty()) EXPECT_EQ(block.codecType, codec);
+    if (!block.subBlocks.empty()) {
+      EXPECT_EQ(block.codecType, codec);
+    }
   }
   auto dictionary = files_.load(image.bytes);
   ASSERT_TRUE(dictionary->isLoaded());

@@ -260,7 +260,9 @@ TEST(PrefixScanTest, RangesAndCompletionsEqualAScanForRandomPrefixes) {
                                                includeExact, &exact),
                 expected.result);
       EXPECT_EQ(exact, expected.exact);
-      if (expected.result == kResultSuccess) EXPECT_EQ(expand({{first, last}}), expected.ids);
+      if (expected.result == kResultSuccess) {
+        EXPECT_EQ(expand({{first, last}}), expected.ids);
+      }
 
       std::vector<WordIdRange> completions;
       exact = 0;
@@ -533,7 +535,9 @@ TEST_F(KoreanTest, ConsonantQueriesRefineLikeAFreshScan) {
     }
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(expand(scanned), expected);
-    if (result == kResultSuccess) EXPECT_EQ(exact, 1);
+    if (result == kResultSuccess) {
+      EXPECT_EQ(exact, 1);
+    }
   }
   std::vector<WordIdRange> ranges;
   EXPECT_EQ(typing->findConsonantRanges(u"\u3131\u314F", 2, &ranges), kResultNotFound);

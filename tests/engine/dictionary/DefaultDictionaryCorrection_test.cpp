@@ -96,7 +96,9 @@ TEST_F(DefaultDictionaryCorrectionTest, RescoringUnderTheStateFlagEqualsAFreshSe
         EXPECT_EQ(rescored.result, expected.result) << where;
         EXPECT_EQ(rescored.within, expected.within) << where;
         EXPECT_EQ(rescored.others, expected.others) << where;
-        if (length > 3) EXPECT_EQ(rescored.runs, expected.runs) << where;
+        if (length > 3) {
+          EXPECT_EQ(rescored.runs, expected.runs) << where;
+        }
       }
     }
   }

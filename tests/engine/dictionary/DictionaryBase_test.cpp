@@ -51,7 +51,9 @@ TEST_F(DictionaryBaseTest, RowSearch) {
         << char(c.character);
     EXPECT_EQ(dictionary_->isSpecialCharacter(c.character), c.found);
     EXPECT_EQ(dictionary_->findSpecialCharacter(c.character, &row), c.count);
-    if (c.found != 0) EXPECT_EQ(count, c.count);
+    if (c.found != 0) {
+      EXPECT_EQ(count, c.count);
+    }
   }
   uint16_t row = 0;
   ASSERT_EQ(dictionary_->findAlternatives(u'u', nullptr, &row), 1);

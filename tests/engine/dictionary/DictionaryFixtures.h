@@ -24,12 +24,13 @@ struct Word {
   uint8_t attribute;
 };
 
+// Every member has an initializer, so that a test names only the fields it sets.
 struct Source {
-  dictionaryfile::DictionaryHeader header;
-  std::vector<Word> words;
-  std::vector<std::pair<char16_t, std::u16string>> rows;
-  std::u16string elisions;
-  dictionaryfile::CodecRule rule;
+  dictionaryfile::DictionaryHeader header{};
+  std::vector<Word> words{};
+  std::vector<std::pair<char16_t, std::u16string>> rows{};
+  std::u16string elisions{};
+  dictionaryfile::CodecRule rule{};
 };
 
 inline dictionaryfile::DictionaryHeader header(uint8_t id = 2, const char16_t* language = u"engUS",

@@ -462,7 +462,9 @@ TEST_F(ReadingSearchTest, Conversions) {
     for (const WordCandidate& candidate : exact) {
       EXPECT_EQ(candidate.inputLength, c.typed.size());
       EXPECT_EQ(std::u16string(candidate.text), c.typed);
-      if (c.type == 4 && c.typed.size() == 2) EXPECT_EQ(candidate.coversWholeReading, 1);
+      if (c.type == 4 && c.typed.size() == 2) {
+        EXPECT_EQ(candidate.coversWholeReading, 1);
+      }
     }
   }
 }

@@ -127,7 +127,9 @@ TEST(DictionarySetStates, OpenFailuresSetTheRecordStatus) {
     }
     EXPECT_EQ(record->status, c.status);
     EXPECT_EQ(record->dictionary != nullptr, c.status == kDictionaryStatusOpen);
-    if (c.user) EXPECT_EQ(folder.exists("User.vqu.damaged"), userFileThere);
+    if (c.user) {
+      EXPECT_EQ(folder.exists("User.vqu.damaged"), userFileThere);
+    }
     if (record->dictionary != nullptr) {
       if (c.user) {
         EXPECT_EQ(manager->closeUserDictionary(), kResultSuccess);

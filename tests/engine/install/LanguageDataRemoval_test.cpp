@@ -46,7 +46,9 @@ class LanguageDataRemovalTest : public testing::Test {
                   (data_ / "Context").c_str(), &init_, &resources_),
               kResultSuccess);
     std::unique_ptr<InstallDataRecord> record(raw);
-    if (record != nullptr) EXPECT_EQ(record->setName(name), kResultSuccess);
+    if (record != nullptr) {
+      EXPECT_EQ(record->setName(name), kResultSuccess);
+    }
     return record;
   }
 

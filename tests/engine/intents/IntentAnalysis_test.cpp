@@ -77,8 +77,9 @@ TEST_F(IntentAnalysisTest, TypedTextIsAnalysedWordByWord) {
     ASSERT_EQ(type(s.text), kResultSuccess);
     EXPECT_EQ(engine_.window().size(), s.window) << narrow(s.text);
     ASSERT_EQ(engine_.currentResults().size(), s.results) << narrow(s.text);
-    if (s.results != 0)
+    if (s.results != 0) {
       EXPECT_EQ(engine_.currentResults().back().isNew != 0, s.lastIsNew) << narrow(s.text);
+    }
   }
   EXPECT_EQ(engine_.window().front().text, u"ring");
   EXPECT_EQ(engine_.history().size(), 1u);

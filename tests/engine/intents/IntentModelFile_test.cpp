@@ -234,7 +234,9 @@ TEST_F(IntentModelFileTest, AFailedSaveKeepsTheOldFile) {
     }
     const std::string stands = readBytes(qvr());
     EXPECT_TRUE(stands == old || stands == fresh);
-    if (result != 1 && step != ZOMReplaceStep::kDeleteBackup) EXPECT_EQ(stands, old);
+    if (result != 1 && step != ZOMReplaceStep::kDeleteBackup) {
+      EXPECT_EQ(stands, old);
+    }
   }
 }
 

@@ -326,9 +326,12 @@ TEST(RuleNodeTest, BinarySearchFindsEveryChildAndNothingElse) {
     }
     for (size_t i = 0; i < keys.size(); ++i) {
       EXPECT_EQ(node.findChildBinary(keys[i]), node.children[i].get());
-      if (keys[i] != 0 && (i == 0 || keys[i - 1] != keys[i] - 1))
+      if (keys[i] != 0 && (i == 0 || keys[i - 1] != keys[i] - 1)) {
         EXPECT_EQ(node.findChildBinary(keys[i] - 1), nullptr);
-      if (keys[i] != 0xFFFFFFFF) EXPECT_EQ(node.findChildBinary(keys[i] + 1), nullptr);
+      }
+      if (keys[i] != 0xFFFFFFFF) {
+        EXPECT_EQ(node.findChildBinary(keys[i] + 1), nullptr);
+      }
     }
   }
 }

@@ -484,7 +484,9 @@ TEST_F(TraceDecoderTest, WordAfterElidedPrefix) {
   const std::vector<std::string> all = texts(kTraceKindFirst);
   ASSERT_NE(std::find(all.begin(), all.end(), "l'ami"), all.end());
   for (const OutputEntry& entry : predictor_.output) {
-    if (entry.text == u"l'ami") EXPECT_EQ(entry.id, lexicon_.idOf(u"ami"));
+    if (entry.text == u"l'ami") {
+      EXPECT_EQ(entry.id, lexicon_.idOf(u"ami"));
+    }
   }
   // Without a locale record no prefix is tried.
   clearOutput();

@@ -245,7 +245,9 @@ TEST_F(IMECallKrjTest, TheEngineIsCreatedOnceWhicheverThreadComesFirst) {
     SCOPED_TRACE(requestFirst ? "initialize first" : "start-up first");
     IME_Shutdown();
     fake.calls.clear();
-    if (requestFirst) EXPECT_EQ(IME_Init(3), 0);
+    if (requestFirst) {
+      EXPECT_EQ(IME_Init(3), 0);
+    }
     IME_Load_ZOMengine();
     EXPECT_EQ(IME_Init(3), 0);
     EXPECT_EQ(IME_Init(1), 0);

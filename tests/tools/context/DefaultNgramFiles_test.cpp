@@ -234,7 +234,9 @@ TEST(DefaultNgramFilesTest, TablesOfEntryIndexesMakeThePairAndThreeWordCaches) {
       EXPECT_EQ(cache.getTripleCount(word(h.a), word(h.b), word(h.c), 1, &count),
                 h.count != 0 ? kResultSuccess : kResultNotFound)
           << h.a << " " << h.b << " " << h.c;
-      if (h.count != 0) EXPECT_EQ(count, h.count) << h.a << " " << h.b << " " << h.c;
+      if (h.count != 0) {
+        EXPECT_EQ(count, h.count) << h.a << " " << h.b << " " << h.c;
+      }
     }
     // The first two words of a held context, and of none.
     EXPECT_EQ(cache.findTriplesAfter(word(1), word(2), 1), kResultSuccess);

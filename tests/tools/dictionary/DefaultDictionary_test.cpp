@@ -66,7 +66,7 @@ struct Expected {
   std::u16string language;
   uint32_t minWords;
   uint32_t maxWords;
-  std::set<uint32_t> countValues;  // empty: any count a word cache keeps (1 to 65535)
+  std::set<uint32_t> countValues;      // empty: any count a word cache keeps (1 to 65535)
   std::vector<std::string> spellings;  // some words the dictionary must hold
 };
 
@@ -137,17 +137,17 @@ TEST(DefaultDictionaryTest, EnglishHoldsNoPossessivesAndCountsByUseThenLevel) {
   std::map<uint32_t, size_t> perCount;
   std::map<std::string, uint32_t> count;
   for (const CountLine& line : readCounts(IME_ENGLISH_WORD_COUNTS_FILE)) {
-    if (line.spelling.ends_with("'s"))
+    if (line.spelling.ends_with("'s")) {
       EXPECT_TRUE(contractions.contains(line.spelling)) << line.spelling;
+    }
     ++perCount[line.count];
     count[line.spelling] = line.count;
   }
   // The words the glosses never use keep their level's weight.
   for (uint32_t weight : {64, 32, 12, 8, 3, 2, 1}) EXPECT_GT(perCount[weight], 50u) << weight;
   EXPECT_GT(perCount.size(), 100u) << "the words the glosses use spread over many counts";
-  const auto largest = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
-    return a.second < b.second;
-  });
+  const auto largest = std::max_element(count.begin(), count.end(),
+                                        [](auto& a, auto& b) { return a.second < b.second; });
   EXPECT_EQ(largest->first, "the");
   // Each word is more common than the next.
   const char* const order[] = {"the", "that", "this", "hello", "Zoroastrian", "zymurgy"};

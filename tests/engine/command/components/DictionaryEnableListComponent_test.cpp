@@ -213,7 +213,9 @@ TEST_F(DictionaryEnableListTest, AFailedSaveKeepsTheOldFile) {
     }
     const std::string stands = test::readFile(path());
     EXPECT_TRUE(stands == old || stands == fresh);
-    if (status == kCommandSuccess) EXPECT_EQ(stands, fresh);
+    if (status == kCommandSuccess) {
+      EXPECT_EQ(stands, fresh);
+    }
     if (step == ZOMReplaceStep::kOpenHandle || step == ZOMReplaceStep::kWriteImage ||
         step == ZOMReplaceStep::kRenameIntoPlace) {
       EXPECT_NE(status, kCommandSuccess);

@@ -86,7 +86,9 @@ TEST_F(CandidateRequestTest, TheContextCandidateGivesBackTheCorrectedText) {
     SetUp();
     type(c.typed);
     if (!c.marked.empty()) mark(c.marked, u"teh", kMarkOwnsText);
-    if (c.cursor != 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    if (c.cursor != 0) {
+      ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    }
     ASSERT_EQ(request(c.flags), kResultSuccess);
     const SuggestionEntry* context = nullptr;
     for (const SuggestionEntry* entry : list_)

@@ -44,7 +44,9 @@ TEST_F(LearningTest, OneTokenReportsProgressOnceAndLearnsOnlyAWord) {
     EXPECT_EQ(totals_, std::vector<uint64_t>{c.text.size()});
     EXPECT_EQ(script_.count("learnCommittedTokens 0 6"), c.learned ? 1 : 0);
     EXPECT_EQ(script_.count("endLearning 0 6"), 2);
-    if (c.learned) EXPECT_EQ(commit_.learnedTokens, std::vector<std::u16string>{u"hello"});
+    if (c.learned) {
+      EXPECT_EQ(commit_.learnedTokens, std::vector<std::u16string>{u"hello"});
+    }
   }
 }
 

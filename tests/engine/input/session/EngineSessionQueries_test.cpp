@@ -291,7 +291,9 @@ TEST_F(SessionQueriesTest, SentimentIsAskedForTheFinishedWordsBeforeTheCursor) {
     SCOPED_TRACE(c.name);
     session_ = makeSession();
     type(c.text);
-    if (c.cursor >= 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    if (c.cursor >= 0) {
+      ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    }
     script_.calls.clear();
     script_.intentsNode = {};
     double sentiment = 7;
@@ -316,7 +318,9 @@ TEST_F(SessionQueriesTest, TheCurrentWordIsAnalysedUpToTheCursor) {
     session_ = makeSession();
     session_->setIntentsEnabled(1);
     type(c.text);
-    if (c.cursor >= 0) ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    if (c.cursor >= 0) {
+      ASSERT_EQ(session_->setCursorPosition(c.cursor), kResultSuccess);
+    }
     script_.calls.clear();
     script_.intentsNode = {};
     EXPECT_EQ(session_->analyzeCurrentWord(), kResultSuccess);

@@ -99,7 +99,9 @@ TEST_F(SessionDefaultDataTest, TypedEnglishWordsGetTheTypedWordFirstThenCompleti
     ASSERT_EQ(session_->resetTextState(), kResultSuccess);
     const std::vector<std::u16string> texts = request(c.keys, c.flags);
     ASSERT_FALSE(texts.empty());
-    if (!c.first.empty()) EXPECT_TRUE(texts[0] == c.first);
+    if (!c.first.empty()) {
+      EXPECT_TRUE(texts[0] == c.first);
+    }
     const bool typedFirst = list_[0]->kind == kSuggestionTypedWord;
     EXPECT_EQ(typedFirst, c.typedFirst);
     for (const std::u16string& word : c.listed)

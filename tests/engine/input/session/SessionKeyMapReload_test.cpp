@@ -50,7 +50,9 @@ void expectKeysInCurrentIndex(EngineSession& session) {
   for (uint64_t i = 0; i < input.keyCount; ++i) {
     const KeyMapIndexEntry* entry = input.keyAlternatives[i];
     EXPECT_EQ(entry, session.engineCore()->getKeyAlternatives(input.keyBuffer[i], 0)) << i;
-    if (entry != nullptr && entry->key != nullptr) EXPECT_NE(entry->key->codeCount, 0u) << i;
+    if (entry != nullptr && entry->key != nullptr) {
+      EXPECT_NE(entry->key->codeCount, 0u) << i;
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST_F(SessionKeysTest, AWordIsLearnedOnlyWhenNothingForbidsIt) {
     session_->setOptionFlags(c.learning ? kSessionOptionLearning : 0);
     ASSERT_EQ(key(u'a', c.flags), kResultSuccess);
     EXPECT_EQ(session_->learnTextCount(), c.learned ? 1u : 0u);
-    if (c.learned) EXPECT_EQ(session_->lastLearnFlags(), EngineSession::kLearnCurrentWord);
+    if (c.learned) {
+      EXPECT_EQ(session_->lastLearnFlags(), EngineSession::kLearnCurrentWord);
+    }
   }
 }
 

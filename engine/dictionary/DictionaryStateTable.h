@@ -31,7 +31,7 @@ class DictionaryStateTable : public EngineObject {
   EngineResult setAndClear(uint16_t id, uint16_t set, uint16_t clear);
   // 6 leaves out untouched.
   EngineResult get(uint16_t id, uint16_t* out) const;
-  bool isEnabled(uint16_t id) const { return id < count_ && flags_[id] == 0; }
+  bool isEnabled(uint16_t id) const { return id < count_ && id < kEntries && flags_[id] == 0; }
   bool isDisabled(uint16_t id) const { return !isEnabled(id); }
   bool isAnyDisabled(uint16_t a, uint16_t b) const { return isDisabled(a) || isDisabled(b); }
   bool isAnyDisabled(uint16_t a, uint16_t b, uint16_t c) const {

@@ -150,8 +150,12 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 // 28 MB with the 513,187 below 7000). Left out at 7000: the everyday sets unchanged (80.0 %,
 // 78.0 %), the help-page development set 91.0 % -> 90.8 %, the Debian Reference's 85.5 % ->
 // 84.6 %; language_memory_bench, ja-JP, resident after typing 46.8 -> 38.5 MB, peak 53.6 ->
-// 45.3 MB. At 7500, 41.8 MB and 48.6 MB.
-constexpr uint16_t kMostOpenWordCost = 7000;
+// 45.3 MB. At 7500, 41.8 MB and 48.6 MB. At 6900 the 64,600 words from 6900 go as well, 45,997
+// of them at 6912, the dictionary's cost for the least known names and compounds (大瀬戸町, 和衛,
+// 試験期間, which its parts still spell): jpnjp* 29.5 -> 27.5 MB; first candidate exact, everyday /
+// help-page / Debian Reference development sets 85.7 / 93.3 / 84.8 % -> 85.7 / 93.2 / 84.7 %;
+// resident after typing 40.0 -> 38.4 MB, peak 47.2 -> 45.6 MB.
+constexpr uint16_t kMostOpenWordCost = 6900;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
 // (OpenDictionaryFiles.h), less the dearest words, with the numbers and counters it lacks under

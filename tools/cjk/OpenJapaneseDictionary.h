@@ -96,16 +96,19 @@ bool readOpenDictionary(std::span<const uint8_t> file, OpenDictionary* out, std:
 // The same from the file at `path`.
 bool readOpenDictionaryFile(const std::string& path, OpenDictionary* out, std::string& error);
 
-// The share of a class's phrase start cost that the start of a conversion adds to its join from
-// the start of the sentence: what is typed begins a phrase, so that an auxiliary, a particle or a
-// bound verb that costs nothing of its own (せる, こん of 書き込ん) does not begin it where a word
-// of its reading does (セル範囲, 混んでいる). Half, for a conversion also continues text committed
-// before it, after which a particle may come first (が前に付いた). First candidate exact, everyday
-// / help-page / Debian Reference development sets: 85.3 / 92.9 / 84.9 % without it, 85.7 / 93.2 /
-// 84.8 % at a quarter, 85.7 / 93.3 / 84.8 % at a half, 85.7 / 93.2 / 84.6 % at three quarters,
-// 85.7 / 93.1 / 84.4 % in full (ではじめて read 出始めて, とうちます 当地ます). The phrase end
-// costs added to the joins into the end of the input gained nothing (85.7 / 93.3 / 84.8 % with a
-// quarter of them, 85.3 / 92.7 / 84.8 % in full without the start costs).
+// The share of a class's phrase start cost that the start of a conversion adds to its join from the
+// start of the sentence: what is typed begins a phrase, so that an auxiliary, a particle or a bound
+// verb that costs nothing of its own (せる, こん of 書き込ん) does not begin it where a word of its
+// reading does (セル範囲, 混んでいる). Half, for a conversion also continues text committed before
+// it, after which a particle may come first (が前に付いた). First candidate exact, everyday /
+// help-page / Debian Reference development sets, with the words below 7000:
+//   without it       85.3 / 92.9 / 84.9 %
+//   a quarter        85.7 / 93.2 / 84.8 %
+//   a half           85.7 / 93.3 / 84.8 %
+//   three quarters   85.7 / 93.2 / 84.6 %
+//   in full          85.7 / 93.1 / 84.4 % (ではじめて read 出始めて, とうちます 当地ます)
+// The phrase end costs added to the joins into the end of the input gained nothing (85.7 / 93.3 /
+// 84.8 % with a quarter of them; 85.3 / 92.7 / 84.8 % in full without the start costs).
 inline constexpr double kPhraseStartShare = 0.5;
 
 // Adds kPhraseStartShare of each class's phrase start cost to the join from class 0 to it (rounded,

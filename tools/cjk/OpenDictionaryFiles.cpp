@@ -28,6 +28,21 @@ std::span<const uint8_t> asBytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
+// Hands `read` the tab-separated fields of each line of the table at `path`; false with a message
+// naming the line that `read` refuses, or when the file cannot be read.
+template <typename Read>
+bool readTable(const std::string& path, std::string& error, Read read) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return refuse(error, "cannot read " + path);
+  std::string line;
+  for (uint64_t number = 1; std::getline(in, line); ++number) {
+    std::vector<std::string> fields = splitFields(line, '\t');
+    if (!read(fields)) return refuse(error, path + ":" + std::to_string(number) + ": bad line");
+  }
+  if (in.bad()) return refuse(error, "cannot read " + path);
+  return true;
+}
+
 }  // namespace
 
 bool writeOpenDictionaryFiles(const OpenDictionary& dictionary, const std::string& folder,
@@ -73,12 +88,8 @@ bool writeOpenDictionaryFiles(const OpenDictionary& dictionary, const std::strin
 
 bool readOpenDictionaryTokens(const std::string& path, std::vector<OpenDictionaryToken>* out,
                               std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return refuse(error, "cannot read " + path);
   std::vector<OpenDictionaryToken> tokens;
-  std::string line;
-  for (uint64_t number = 1; std::getline(in, line); ++number) {
-    std::vector<std::string> fields = splitFields(line, '\t');
+  const bool read = readTable(path, error, [&](std::vector<std::string>& fields) {
     long left = 0;
     long right = 0;
     long cost = 0;
@@ -86,12 +97,13 @@ bool readOpenDictionaryTokens(const std::string& path, std::vector<OpenDictionar
         !parseNumber(fields[2], 0, UINT16_MAX, &left) ||
         !parseNumber(fields[3], 0, UINT16_MAX, &right) ||
         !parseNumber(fields[4], 0, UINT16_MAX, &cost)) {
-      return refuse(error, path + ":" + std::to_string(number) + ": bad line");
+      return false;
     }
     tokens.push_back({std::move(fields[0]), std::move(fields[1]), static_cast<uint16_t>(left),
                       static_cast<uint16_t>(right), static_cast<uint16_t>(cost), false});
-  }
-  if (in.bad()) return refuse(error, "cannot read " + path);
+    return true;
+  });
+  if (!read) return false;
   *out = std::move(tokens);
   return true;
 }
@@ -125,21 +137,18 @@ bool readOpenDictionaryConnections(const std::string& path, ConnectionMatrix* ou
 
 bool readOpenDictionaryPhraseEdges(const std::string& path, std::vector<PhraseEdgeCosts>* out,
                                    std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return refuse(error, "cannot read " + path);
   std::vector<PhraseEdgeCosts> edges;
-  std::string line;
-  for (uint64_t number = 1; std::getline(in, line); ++number) {
-    const std::vector<std::string> fields = splitFields(line, '\t');
+  const bool read = readTable(path, error, [&](const std::vector<std::string>& fields) {
     long start = 0;
     long end = 0;
     if (fields.size() != 2 || !parseNumber(fields[0], INT16_MIN, INT16_MAX, &start) ||
         !parseNumber(fields[1], INT16_MIN, INT16_MAX, &end)) {
-      return refuse(error, path + ":" + std::to_string(number) + ": bad line");
+      return false;
     }
     edges.push_back({static_cast<int16_t>(start), static_cast<int16_t>(end)});
-  }
-  if (in.bad()) return refuse(error, "cannot read " + path);
+    return true;
+  });
+  if (!read) return false;
   *out = std::move(edges);
   return true;
 }

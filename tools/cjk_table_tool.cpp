@@ -158,9 +158,10 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 constexpr uint16_t kMostOpenWordCost = 6900;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
-// (OpenDictionaryFiles.h), less the dearest words, with the numbers and counters it lacks under
-// their spoken readings (JapaneseCounterWords.h), and the start of the input joined to each class
-// with a share of its phrase start cost (addPhraseStartCosts); nothing when no token file is named.
+// (OpenDictionaryFiles.h), less the dearest words, its kanji numerals joined as its Arabic ones,
+// with the numbers and counters it lacks under their spoken readings (JapaneseCounterWords.h), and
+// the start of the input joined to each class with a share of its phrase start cost
+// (addPhraseStartCosts); nothing when no token file is named.
 // False with a message when a file cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
                    const std::string& edgesPath, std::vector<cjktable::JapaneseToken>* tokens,
@@ -178,6 +179,7 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
     return false;
   }
   tokens->reserve(read.size());
+  std::vector<cjktable::JapaneseToken> arabic;  // the numbers in Arabic digits left out
   for (const auto& token : read) {
     if (token.cost >= kMostOpenWordCost) continue;
     const auto reading = cjktable::decodeUtf8(token.reading);
@@ -186,14 +188,20 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
       error = tokensPath + ": a token that is no UTF-8 text";
       return false;
     }
+    cjktable::JapaneseToken kept{cjktable::toHiragana(*reading), *surface, token.leftId,
+                                 token.rightId, token.cost};
     // A spelling of ASCII alone (The, the, CD) is a word of the Latin-script dictionaries: in the
     // Japanese one as well, a lookup of it across the languages in use would find it twice.
     if (std::all_of(surface->begin(), surface->end(), [](char16_t unit) { return unit < 0x80; })) {
+      if (std::all_of(surface->begin(), surface->end(),
+                      [](char16_t unit) { return unit >= u'0' && unit <= u'9'; })) {
+        arabic.push_back(std::move(kept));
+      }
       continue;
     }
-    tokens->push_back(
-        {cjktable::toHiragana(*reading), *surface, token.leftId, token.rightId, token.cost});
+    tokens->push_back(std::move(kept));
   }
+  cjktable::joinNumeralsAsArabic(arabic, tokens);
   const std::vector<cjktable::JapaneseToken> counted = cjktable::counterWords(*tokens);
   tokens->insert(tokens->end(), counted.begin(), counted.end());
   return true;

@@ -139,10 +139,9 @@ std::vector<std::u16string> spokenReadings(const Counter& counter, int n) {
   return out;
 }
 
-// The left class of the numerals: the one the open dictionary gives most numerals 一 to 九 read
-// alone.
-std::optional<uint16_t> numeralClass(const std::vector<JapaneseToken>& tokens) {
-  const std::set<std::u16string> digits(kDigits.begin(), kDigits.end() - 1);
+// The left class the open dictionary gives most of the `digits` (1 to 9) read alone.
+std::optional<uint16_t> digitClass(const std::vector<JapaneseToken>& tokens,
+                                   const std::set<std::u16string>& digits) {
   std::map<uint16_t, size_t> seen;
   for (const auto& token : tokens) {
     if (digits.count(token.surface) != 0) ++seen[token.left];
@@ -153,7 +152,25 @@ std::optional<uint16_t> numeralClass(const std::vector<JapaneseToken>& tokens) {
       ->first;
 }
 
+// The left class of the numerals: the one the open dictionary gives most numerals 一 to 九 read
+// alone.
+std::optional<uint16_t> numeralClass(const std::vector<JapaneseToken>& tokens) {
+  return digitClass(tokens, std::set<std::u16string>(kDigits.begin(), kDigits.end() - 1));
+}
+
 }  // namespace
+
+void joinNumeralsAsArabic(const std::vector<JapaneseToken>& arabic,
+                          std::vector<JapaneseToken>* tokens) {
+  const std::optional<uint16_t> kanji = numeralClass(*tokens);
+  const std::optional<uint16_t> digits =
+      digitClass(arabic, {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"});
+  if (!kanji || !digits || *kanji == *digits) return;
+  for (JapaneseToken& token : *tokens) {
+    if (token.left == *kanji) token.left = *digits;
+    if (token.right == *kanji) token.right = *digits;
+  }
+}
 
 std::vector<JapaneseToken> counterWords(const std::vector<JapaneseToken>& tokens) {
   const std::optional<uint16_t> numeral = numeralClass(tokens);

@@ -87,5 +87,37 @@ TEST(JapaneseCounterWords, AddsNothingListedPastTheCountersRangeOrOfACounterWith
   EXPECT_TRUE(counterWords({{u"ふん", u"分", 5, 5, 3000}}).empty());
 }
 
+// The kanji numerals, and the compounds that begin or end with their class, take the Arabic
+// numerals' class on either side; every other word keeps its classes, and the compounds made
+// after it start from the new class.
+TEST(JapaneseCounterWords, KanjiNumeralsJoinAsTheArabicOnes) {
+  constexpr uint16_t kArabic = 7;
+  const std::vector<JapaneseToken> arabic = {{u"いち", u"1", kArabic, kArabic, 2100},
+                                             {u"さん", u"3", kArabic, kArabic, 1400},
+                                             {u"さん", u"33", 99, 99, 5000}};
+  std::vector<JapaneseToken> words = dictionary();
+  joinNumeralsAsArabic(arabic, &words);
+  ASSERT_EQ(words.size(), dictionary().size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    const JapaneseToken& before = dictionary()[i];
+    EXPECT_EQ(words[i].left, before.left == kNumeral ? kArabic : before.left) << "row " << i;
+    EXPECT_EQ(words[i].right, before.right == kNumeral ? kArabic : before.right) << "row " << i;
+    EXPECT_EQ(words[i].cost, before.cost) << "row " << i;
+  }
+  const auto added = find(counterWords(words), u"さんがい", u"三階");
+  ASSERT_TRUE(added.has_value());
+  EXPECT_EQ(added->left, kArabic);
+  EXPECT_EQ(added->right, kFloors);
+}
+
+TEST(JapaneseCounterWords, NumeralsKeepTheirClassWithoutArabicDigits) {
+  std::vector<JapaneseToken> words = dictionary();
+  joinNumeralsAsArabic({{u"さんじゅうさん", u"33", 7, 7, 5000}}, &words);
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].left, dictionary()[i].left) << "row " << i;
+    EXPECT_EQ(words[i].right, dictionary()[i].right) << "row " << i;
+  }
+}
+
 }  // namespace
 }  // namespace cjktable

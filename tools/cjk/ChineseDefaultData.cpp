@@ -26,6 +26,23 @@ namespace {
 
 bool isUnifiedIdeograph(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
+// Ranks the words the heaviest first, by their text where they weigh the same.
+template <typename Weight>
+void sortByWeight(std::vector<std::u16string>* words, const Weight& weight) {
+  std::sort(words->begin(), words->end(), [&](const std::u16string& x, const std::u16string& y) {
+    const double weightX = weight(x);
+    const double weightY = weight(y);
+    return weightX != weightY ? weightX > weightY : x < y;
+  });
+}
+
+// A homophone's weight in the spoken order: count^(1 - kSpokenOrderShare) x spoken
+// count^kSpokenOrderShare, as logarithms.
+double spokenWeight(uint64_t count, uint64_t spoken) {
+  return (1 - kSpokenOrderShare) * std::log(std::max<double>(static_cast<double>(count), 1)) +
+         kSpokenOrderShare * std::log(std::max<double>(static_cast<double>(spoken), 1));
+}
+
 // Readings as map keys: by letters, then tone, syllable by syllable.
 struct SyllablesOrder {
   bool operator()(const std::vector<Syllable>& x, const std::vector<Syllable>& y) const {
@@ -284,11 +301,35 @@ void ChineseSources::readSpokenCounts(const std::string& text) {
     spoken_[*word] += std::strtoull(fields[1].c_str(), nullptr, 10);
   }
   spokenHomophones_ = rankSpokenHomophones();
-  for (const auto& group : spokenHomophones_) {
-    std::vector<uint32_t> counts;
-    for (const auto& word : group) counts.push_back(words_.at(word));
-    std::sort(counts.rbegin(), counts.rend());
-    for (size_t i = 0; i < group.size(); ++i) words_[group[i]] = counts[i];
+  for (const auto& group : spokenHomophones_) handOutCounts(group);
+  rankSpokenCharacters();
+}
+
+void ChineseSources::handOutCounts(const std::vector<std::u16string>& ranked) {
+  std::vector<uint32_t> counts;
+  for (const auto& word : ranked) counts.push_back(words_.at(word));
+  std::sort(counts.rbegin(), counts.rend());
+  for (size_t i = 0; i < ranked.size(); ++i) words_[ranked[i]] = counts[i];
+}
+
+void ChineseSources::rankSpokenCharacters() {
+  std::map<std::vector<Syllable>, std::vector<std::u16string>, SyllablesOrder> byReading;
+  for (const auto& [word, count] : words_) {
+    if (word.size() != 1 || spokenAloneCount(word[0]) == 0 || usedCharacters_.count(word[0]) == 0) {
+      continue;
+    }
+    const auto found = characters_.find(word[0]);
+    if (found == characters_.end()) continue;
+    if (const auto common = mostSharedReading(found->second.shares)) {
+      byReading[{*common}].push_back(word);
+    }
+  }
+  for (auto& [reading, group] : byReading) {
+    if (group.size() < 2) continue;
+    sortByWeight(&group, [&](const std::u16string& character) {
+      return spokenWeight(words_.at(character), spokenAloneCount(character[0]));
+    });
+    handOutCounts(group);
   }
 }
 
@@ -321,15 +362,8 @@ std::vector<std::vector<std::u16string>> ChineseSources::rankSpokenHomophones() 
       const auto listed = listCounts_.find(word);
       return listed != listCounts_.end() ? listed->second : words_.at(word);
     };
-    const auto weight = [&](const std::u16string& word) {
-      const uint64_t spoken = std::max(spokenCount(word), kUnspokenCount);
-      return (1 - kSpokenOrderShare) * std::log(std::max<double>(rankedCount(word), 1)) +
-             kSpokenOrderShare * std::log(static_cast<double>(spoken));
-    };
-    std::sort(group.begin(), group.end(), [&](const std::u16string& x, const std::u16string& y) {
-      const double weightX = weight(x);
-      const double weightY = weight(y);
-      return weightX != weightY ? weightX > weightY : x < y;
+    sortByWeight(&group, [&](const std::u16string& word) {
+      return spokenWeight(rankedCount(word), std::max(spokenCount(word), kUnspokenCount));
     });
     groups.push_back(std::move(group));
   }

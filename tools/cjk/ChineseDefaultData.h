@@ -53,7 +53,8 @@
 // before 在建), so that spoken usage has its say between the homophones it knows where the help
 // text and the general lists say otherwise (with the homophones it lacks, where it counts one of
 // them often: kOftenSpokenCount); the pair cache orders the pairs of such two-character words the
-// same way (spokenHomophones). The characters it counts alone (spokenAloneCount) order the pairs
+// same way (spokenHomophones). The characters it counts alone (spokenAloneCount) are ranked so
+// among the characters of their common reading (見 before the help text's 鍵), and order the pairs
 // of the third-person pronouns (chinese_data_tool).
 #pragma once
 
@@ -278,6 +279,12 @@ class ChineseSources {
   bool isSimplifiedForm(char16_t c) const;
   // The groups spokenHomophones gives, ranked by the words' counts as they stand.
   std::vector<std::vector<std::u16string>> rankSpokenHomophones() const;
+  // The single characters of common use that share their most shared reading and that the
+  // spoken counts hold alone, each group ranked as spokenHomophones ranks words (by their counts
+  // and their spoken counts alone), take the group's counts in that order.
+  void rankSpokenCharacters();
+  // Hands the counts of `ranked` out again, the largest to its first word.
+  void handOutCounts(const std::vector<std::u16string>& ranked);
   // The readings rime's words give each of their characters, each with the count of the words.
   std::map<char16_t, std::vector<std::pair<Syllable, uint32_t>>> wordGivenReadings() const;
 

@@ -541,6 +541,29 @@ TEST(ChineseSources, TheRunningTextDoesNotLiftAWordNeverSaidAboveOneSaidOften) {
   }
 }
 
+// Single characters of one reading are ranked as the words are: the running text (a manual, which
+// names the key 鍵 on its own) does not keep a character above a homophone spoken far more often
+// (見), which takes the larger count. Spoken alike, the two keep their counts.
+TEST(ChineseSources, SpokenUsageOrdersTheCharactersOfAReading) {
+  const struct {
+    const char* spoken;
+    uint32_t jian;  // 見
+    uint32_t key;   // 鍵
+  } cases[] = {{"見 33059\n鍵 89\n", 116, 108}, {"見 89\n鍵 89\n", 108, 116}};
+  for (const auto& c : cases) {
+    ChineseSources sources(Script::kTraditional);
+    std::string error;
+    ASSERT_TRUE(sources.readWords("見 100 v\n鍵 50 n\n", &error)) << error;
+    sources.readUnihanBigFive("U+898B\tkBigFive\tA8A3\nU+9375\tkBigFive\tC1E4\n");
+    sources.readTerraPinyin("---\n...\n見\tjian4\n鍵\tjian4\n");
+    // A twelfth of the list's whole (150) joins each word of the running text: 鍵 116, 見 108.
+    sources.readRunningText("鍵\t鍵\t鍵\t鍵\t鍵\t鍵\t鍵\t鍵\t見\n");
+    sources.readSpokenCounts(c.spoken);
+    EXPECT_EQ(sources.characterCount(u'見'), c.jian) << c.spoken;
+    EXPECT_EQ(sources.characterCount(u'鍵'), c.key) << c.spoken;
+  }
+}
+
 TEST(ChineseSources, RefusesAWordLineWithoutCount) {
   ChineseSources sources(Script::kSimplified);
   std::string error;

@@ -95,11 +95,12 @@ TEST(JapaneseCounterWords, KanjiNumeralsJoinAsTheArabicOnes) {
   const std::vector<JapaneseToken> arabic = {{u"いち", u"1", kArabic, kArabic, 2100},
                                              {u"さん", u"3", kArabic, kArabic, 1400},
                                              {u"さん", u"33", 99, 99, 5000}};
-  std::vector<JapaneseToken> words = dictionary();
+  const std::vector<JapaneseToken> original = dictionary();
+  std::vector<JapaneseToken> words = original;
   joinNumeralsAsArabic(arabic, &words);
-  ASSERT_EQ(words.size(), dictionary().size());
+  ASSERT_EQ(words.size(), original.size());
   for (size_t i = 0; i < words.size(); ++i) {
-    const JapaneseToken& before = dictionary()[i];
+    const JapaneseToken& before = original[i];
     EXPECT_EQ(words[i].left, before.left == kNumeral ? kArabic : before.left) << "row " << i;
     EXPECT_EQ(words[i].right, before.right == kNumeral ? kArabic : before.right) << "row " << i;
     EXPECT_EQ(words[i].cost, before.cost) << "row " << i;
@@ -111,11 +112,13 @@ TEST(JapaneseCounterWords, KanjiNumeralsJoinAsTheArabicOnes) {
 }
 
 TEST(JapaneseCounterWords, NumeralsKeepTheirClassWithoutArabicDigits) {
-  std::vector<JapaneseToken> words = dictionary();
+  const std::vector<JapaneseToken> original = dictionary();
+  std::vector<JapaneseToken> words = original;
   joinNumeralsAsArabic({{u"さんじゅうさん", u"33", 7, 7, 5000}}, &words);
+  ASSERT_EQ(words.size(), original.size());
   for (size_t i = 0; i < words.size(); ++i) {
-    EXPECT_EQ(words[i].left, dictionary()[i].left) << "row " << i;
-    EXPECT_EQ(words[i].right, dictionary()[i].right) << "row " << i;
+    EXPECT_EQ(words[i].left, original[i].left) << "row " << i;
+    EXPECT_EQ(words[i].right, original[i].right) << "row " << i;
   }
 }
 

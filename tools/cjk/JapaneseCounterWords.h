@@ -13,9 +13,9 @@
 namespace cjktable {
 
 // The open dictionary gives the numerals written in kanji (三, 五) and the compounds they begin
-// (三時, 三階) a class of their own, whose joins are dear: after the start of the input 4048,
-// against 2986 for a number in Arabic digits and 1021 for a noun, for the text it was counted from
-// writes most numbers in digits. The data set leaves the spellings of ASCII out, so the kanji
+// (三時, 三階) a class of their own, whose joins are dear: after the start of the input 4048 and
+// after 午後 3106, against 2986 and 1890 for a number in Arabic digits, for the text it was counted
+// from writes most numbers in digits. The data set leaves the spellings of ASCII out, so the kanji
 // numerals stand for the numbers a user types (午後三時, not ご誤算時): they take the class of the
 // Arabic numerals, the left class most of the digits 1 to 9 alone take in `arabic`, on either
 // side. Nothing changes where either class is not found.

@@ -511,7 +511,7 @@ TEST_F(ConsoleTypingTest, ZhuyinFirstCandidatesTakenInTurnConvertTheWholeReading
 }
 
 // A phrase the user keeps choosing comes first for its reading, although the best reading of the
-// whole input starts with another: 世實 after 事實 for ㄕˋㄕˊ, retyped after each choice.
+// whole input starts with another: 適時 after 事實 for ㄕˋㄕˊ, retyped after each choice.
 TEST_F(ConsoleTypingTest, ZhuyinPhraseChosenAgainComesFirst) {
   initialize(0);
   repliesTo("setIntParameter 1 0");
@@ -519,9 +519,9 @@ TEST_F(ConsoleTypingTest, ZhuyinPhraseChosenAgainComesFirst) {
   type(keys);
   std::vector<std::string> words = candidates();
   ASSERT_FALSE(words.empty());
-  ASSERT_NE(words[0], "世實");
-  for (int chosen = 0; chosen < 3 && words[0] != "世實"; ++chosen) {
-    const auto at = std::find(words.begin(), words.end(), "世實");
+  ASSERT_NE(words[0], "適時");
+  for (int chosen = 0; chosen < 3 && words[0] != "適時"; ++chosen) {
+    const auto at = std::find(words.begin(), words.end(), "適時");
     ASSERT_NE(at, words.end());
     const std::string index = std::to_string(at - words.begin());
     EXPECT_EQ(repliesTo("selectCandidate " + index),
@@ -531,7 +531,7 @@ TEST_F(ConsoleTypingTest, ZhuyinPhraseChosenAgainComesFirst) {
     words = candidates();
     ASSERT_FALSE(words.empty());
   }
-  EXPECT_EQ(words[0], "世實");
+  EXPECT_EQ(words[0], "適時");
 }
 
 // Japanese words convert on the first page: romaji in the service's mode 8, kana in mode 9.

@@ -89,8 +89,13 @@ inline constexpr size_t kMaxWordTripleLength = 4;
 // no more, and the help pages' sentences 0.3 point lower.
 inline constexpr uint64_t kLeastPhraseWeight = 400;
 // A word of jieba's list that the essay lacks and jieba counts this little is left out: mostly
-// names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元).
-inline constexpr uint32_t kMostUnweighedWordCount = 2;
+// names and fragments of its corpus (賈德曾, 一些紙, 二萬五千元; 陳淑芳, 世實, 外代). jieba gives
+// 84,756 such words its least count of 3 and 30,775 more 4 to 10. Zhuyin greedy exact, everyday /
+// help pages' / Debian Reference development sets: at 2, 94.6 / 94.0 / 85.8 %; at 3 to 5, 94.6 /
+// 94.0 / 86.1 %; at 6 to 10, 94.8 / 94.0 / 86.1 % (外帶 no longer 外代 before 謝謝), the test sets
+// 89.5 / 93.8 / 86.8 % against 89.5 / 93.9 / 86.8 %; at 20 and 50, 94.3 / 93.9 / 86.0 %. At 10
+// the Zhuyin phrases are 399,294 → 261,106 and zh-TW holds 27.4 MB after typing rather than 29.2.
+inline constexpr uint32_t kMostUnweighedWordCount = 10;
 // The spoken counts' share of the order of the homophones they know: each is ranked by
 // count^(1 - share) x spoken count^share. Measured on the everyday development set (Zhuyin greedy
 // exact, all / sentences) and the help pages' development set (phrases / sentences), against

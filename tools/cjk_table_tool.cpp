@@ -158,10 +158,10 @@ bool writeSet(cjktable::PhraseTableWriter& writer, const std::map<std::u16string
 constexpr uint16_t kMostOpenWordCost = 6900;
 
 // The open dictionary's tokens (reading in hiragana) and joins as the build keeps them
-// (OpenDictionaryFiles.h), less the dearest words, its kanji numerals joined as its Arabic ones,
-// with the numbers and counters it lacks under their spoken readings (JapaneseCounterWords.h), and
-// the start of the input joined to each class with a share of its phrase start cost
-// (addPhraseStartCosts); nothing when no token file is named.
+// (OpenDictionaryFiles.h), less the dearest words, its kanji numerals joined and its numbers with
+// a counter priced as its Arabic ones, with the numbers and counters it lacks under their spoken
+// readings (JapaneseCounterWords.h), and the start of the input joined to each class with a share
+// of its phrase start cost (addPhraseStartCosts); nothing when no token file is named.
 // False with a message when a file cannot be read or a token's text is no UTF-8.
 bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
                    const std::string& edgesPath, std::vector<cjktable::JapaneseToken>* tokens,
@@ -204,6 +204,7 @@ bool readOpenWords(const std::string& tokensPath, const std::string& joinsPath,
   cjktable::joinNumeralsAsArabic(arabic, tokens);
   const std::vector<cjktable::JapaneseToken> counted = cjktable::counterWords(*tokens);
   tokens->insert(tokens->end(), counted.begin(), counted.end());
+  cjktable::priceCountedNumbersAsArabic(arabic, *joins, tokens);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "cjk/ConnectionMatrix.h"
 #include "cjk/JapaneseCostTableWriter.h"
 
 namespace cjktable {
@@ -21,6 +22,15 @@ namespace cjktable {
 // side. Nothing changes where either class is not found.
 void joinNumeralsAsArabic(const std::vector<JapaneseToken>& arabic,
                           std::vector<JapaneseToken>* tokens);
+
+// The open dictionary writes a number with its counter most cheaply in Arabic digits, the digits
+// and the counter joined as two words (3 + 時: 1396 + 2211 + 18), and its compounds in kanji cost
+// more (三時 4340), so that a number alone read as another word (さんじ as 惨事). The data set
+// keeps only the kanji: each word of `tokens` written as a number of 1 to 99 in kanji and a word
+// of `tokens` after it (a counter), under the readings of the two, costs no more than the Arabic
+// number of `arabic` under the number's reading, its join (`joins`) to the counter and the counter.
+void priceCountedNumbersAsArabic(const std::vector<JapaneseToken>& arabic,
+                                 const ConnectionMatrix& joins, std::vector<JapaneseToken>* tokens);
 
 // The compounds of the numbers and counters of the table (1 to 10 with every counter, up to 24
 // with the hours, up to 59 with the minutes) that `tokens` lacks under their spoken reading. Each

@@ -122,5 +122,29 @@ TEST(JapaneseCounterWords, NumeralsKeepTheirClassWithoutArabicDigits) {
   }
 }
 
+// A number and its counter cost no more than the Arabic number, its join to the counter and the
+// counter: 三時 as 3 + 時. A dearer path, a number written otherwise and a class outside the
+// matrix change nothing.
+TEST(JapaneseCounterWords, CountedNumbersCostNoMoreThanTheirArabicPath) {
+  constexpr uint16_t kArabic = 7;
+  constexpr uint16_t kSuffix = 8;
+  ConnectionMatrix joins{40, 40, std::vector<int16_t>(40 * 40, 5000)};
+  joins.costs[kArabic * 40 + kSuffix] = 2200;
+  const std::vector<JapaneseToken> arabic = {{u"さん", u"3", kArabic, kArabic, 1400},
+                                             {u"ご", u"5", kArabic, kArabic, 1300},
+                                             {u"に", u"2", 99, 99, 1300}};
+  std::vector<JapaneseToken> words = {
+      {u"じ", u"時", kSuffix, kSuffix, 20},      {u"さんじ", u"三時", kNumeral, 30, 4300},
+      {u"ごじ", u"五時", kNumeral, 30, 3000},    {u"ごじ", u"三時", kNumeral, 30, 4300},
+      {u"にじ", u"二時", kNumeral, 30, 4300},    {u"さんかい", u"三階", kNumeral, kFloors, 4100},
+  };
+  priceCountedNumbersAsArabic(arabic, joins, &words);
+  const int32_t expected[] = {20, 1400 + 2200 + 20, 3000, 4300, 4300, 4100};
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(words[i].cost, expected[i]) << "row " << i;
+    EXPECT_EQ(words[i].left, i == 0 ? kSuffix : kNumeral) << "row " << i;
+  }
+}
+
 }  // namespace
 }  // namespace cjktable

@@ -174,46 +174,46 @@ void joinNumeralsAsArabic(const std::vector<JapaneseToken>& arabic,
 
 void priceCountedNumbersAsArabic(const std::vector<JapaneseToken>& arabic,
                                  const ConnectionMatrix& joins, std::vector<JapaneseToken>* tokens) {
-  // The numbers 1 to 99 in Arabic digits by their readings, the cheapest of each reading.
-  std::map<std::u16string, const JapaneseToken*> numbers;
+  // The numbers 1 to 99 in Arabic digits by their readings, the cheapest of each reading, with the
+  // number in kanji.
+  struct Number {
+    const JapaneseToken* token;
+    std::u16string written;
+  };
+  std::map<std::u16string, Number> numbers;
   for (const JapaneseToken& number : arabic) {
-    if (number.surface.empty() || number.surface.size() > 2 || number.surface[0] == u'0') continue;
-    const auto [found, added] = numbers.try_emplace(number.reading, &number);
-    if (!added && number.cost < found->second->cost) found->second = &number;
+    int value = 0;
+    for (const char16_t digit : number.surface) {
+      value = digit >= u'0' && digit <= u'9' && value < 10 ? value * 10 + (digit - u'0') : 100;
+    }
+    if (value < 1 || value > 99 || number.surface[0] == u'0') continue;
+    const auto [found, added] = numbers.try_emplace(number.reading, Number{&number, numberText(value)});
+    if (!added && number.cost < found->second.token->cost) found->second = {&number, numberText(value)};
   }
   std::multimap<std::u16string, size_t> bySurface;
   for (size_t i = 0; i < tokens->size(); ++i) bySurface.emplace((*tokens)[i].surface, i);
-  const auto fits = [&](uint16_t right, uint16_t left) {
-    return right < joins.rights && left < joins.lefts;
-  };
   std::vector<std::pair<size_t, int32_t>> lowered;  // token, cost
   for (size_t i = 0; i < tokens->size(); ++i) {
     const JapaneseToken& token = (*tokens)[i];
     for (size_t split = 1; split < token.reading.size(); ++split) {
-      const auto number = numbers.find(token.reading.substr(0, split));
-      if (number == numbers.end()) continue;
-      const int value = std::stoi(std::string(number->second->surface.begin(),
-                                              number->second->surface.end()));
-      const std::u16string written = numberText(value);
+      const auto found = numbers.find(token.reading.substr(0, split));
+      if (found == numbers.end()) continue;
+      const auto& [number, written] = found->second;
       if (token.surface.size() <= written.size() || token.surface.compare(0, written.size(), written))
         continue;
       const auto [first, last] = bySurface.equal_range(token.surface.substr(written.size()));
-      int32_t cost = token.cost;
       for (auto counter = first; counter != last; ++counter) {
         const JapaneseToken& word = (*tokens)[counter->second];
-        if (word.reading != token.reading.substr(split) ||
-            !fits(number->second->right, word.left)) {
+        if (word.reading != token.reading.substr(split) || number->right >= joins.rights ||
+            word.left >= joins.lefts) {
           continue;
         }
-        cost = std::min<int32_t>(
-            cost, number->second->cost + joins.cost(number->second->right, word.left) + word.cost);
+        const int32_t cost = number->cost + joins.cost(number->right, word.left) + word.cost;
+        if (cost < token.cost) lowered.emplace_back(i, cost);
       }
-      if (cost < token.cost) lowered.emplace_back(i, cost);
     }
   }
-  for (const auto& [i, cost] : lowered) {
-    (*tokens)[i].cost = std::min((*tokens)[i].cost, cost);
-  }
+  for (const auto& [i, cost] : lowered) (*tokens)[i].cost = std::min((*tokens)[i].cost, cost);
 }
 
 std::vector<JapaneseToken> counterWords(const std::vector<JapaneseToken>& tokens) {

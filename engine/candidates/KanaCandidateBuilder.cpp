@@ -540,10 +540,9 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
         orderJapaneseWordsByCost(&state.primary(), *costs, input.kanaReading,
                                  unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
                                  services_.scoring.dictionaries, r.dictionaryId);
-    pathsFirst = pathsFirst ||
-                 (costedFirst && (segments.segmentCount >= kLeastSegmentsForPaths ||
-                                  leadsAsTyped(services_.words, state.primary(), input.kanaReading,
-                                               r.dictionaryId)));
+    pathsFirst = pathsFirst || (costedFirst && (segments.segmentCount >= kLeastSegmentsForPaths ||
+                                                leadsAsTyped(services_.words, state.primary(),
+                                                             input.kanaReading, r.dictionaryId)));
   }
   noteTopKanaCandidate(r);
 

@@ -173,7 +173,8 @@ void joinNumeralsAsArabic(const std::vector<JapaneseToken>& arabic,
 }
 
 void priceCountedNumbersAsArabic(const std::vector<JapaneseToken>& arabic,
-                                 const ConnectionMatrix& joins, std::vector<JapaneseToken>* tokens) {
+                                 const ConnectionMatrix& joins,
+                                 std::vector<JapaneseToken>* tokens) {
   // The numbers 1 to 99 in Arabic digits by their readings, the cheapest of each reading, with the
   // number in kanji.
   struct Number {
@@ -187,8 +188,9 @@ void priceCountedNumbersAsArabic(const std::vector<JapaneseToken>& arabic,
       value = digit >= u'0' && digit <= u'9' && value < 10 ? value * 10 + (digit - u'0') : 100;
     }
     if (value < 1 || value > 99 || number.surface[0] == u'0') continue;
-    const auto [found, added] = numbers.try_emplace(number.reading, Number{&number, numberText(value)});
-    if (!added && number.cost < found->second.token->cost) found->second = {&number, numberText(value)};
+    const Number read{&number, numberText(value)};
+    const auto [found, added] = numbers.try_emplace(number.reading, read);
+    if (!added && number.cost < found->second.token->cost) found->second = read;
   }
   std::multimap<std::u16string, size_t> bySurface;
   for (size_t i = 0; i < tokens->size(); ++i) bySurface.emplace((*tokens)[i].surface, i);
@@ -199,7 +201,8 @@ void priceCountedNumbersAsArabic(const std::vector<JapaneseToken>& arabic,
       const auto found = numbers.find(token.reading.substr(0, split));
       if (found == numbers.end()) continue;
       const auto& [number, written] = found->second;
-      if (token.surface.size() <= written.size() || token.surface.compare(0, written.size(), written))
+      if (token.surface.size() <= written.size() ||
+          token.surface.compare(0, written.size(), written))
         continue;
       const auto [first, last] = bySurface.equal_range(token.surface.substr(written.size()));
       for (auto counter = first; counter != last; ++counter) {

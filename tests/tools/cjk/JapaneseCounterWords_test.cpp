@@ -134,9 +134,9 @@ TEST(JapaneseCounterWords, CountedNumbersCostNoMoreThanTheirArabicPath) {
                                              {u"ご", u"5", kArabic, kArabic, 1300},
                                              {u"に", u"2", 99, 99, 1300}};
   std::vector<JapaneseToken> words = {
-      {u"じ", u"時", kSuffix, kSuffix, 20},      {u"さんじ", u"三時", kNumeral, 30, 4300},
-      {u"ごじ", u"五時", kNumeral, 30, 3000},    {u"ごじ", u"三時", kNumeral, 30, 4300},
-      {u"にじ", u"二時", kNumeral, 30, 4300},    {u"さんかい", u"三階", kNumeral, kFloors, 4100},
+      {u"じ", u"時", kSuffix, kSuffix, 20},   {u"さんじ", u"三時", kNumeral, 30, 4300},
+      {u"ごじ", u"五時", kNumeral, 30, 3000}, {u"ごじ", u"三時", kNumeral, 30, 4300},
+      {u"にじ", u"二時", kNumeral, 30, 4300}, {u"さんかい", u"三階", kNumeral, kFloors, 4100},
   };
   priceCountedNumbersAsArabic(arabic, joins, &words);
   const int32_t expected[] = {20, 1400 + 2200 + 20, 3000, 4300, 4300, 4100};

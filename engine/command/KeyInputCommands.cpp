@@ -50,6 +50,10 @@ constexpr int32_t kStateDrop = 8;
 constexpr int32_t kStateNotTaken = 0x20;
 
 constexpr uint64_t kLongestComposition = 255;
+// The longest text a candidate holds, and the longest word whose jamo the inline text still shows
+// as syllables: a word typed in the alphabetic mode stops there, so that the word committed is the
+// word typed.
+constexpr size_t kLongestWord = 254;
 constexpr uint64_t kMostSegments = 15;
 // A kana reading takes one segment per syllable: Japanese input runs to the longest reading the
 // Japanese candidate builder still converts phrase by phrase.
@@ -91,6 +95,13 @@ void setHandle(KeyResultHandle* handle, uint32_t kind, uint64_t count) {
   if (handle == nullptr) return;
   handle->kind = kind;
   handle->count = count;
+}
+
+// A key refused because the input is at its longest: a caller with a result handle reads it from
+// the handle's kind, one without it from the status.
+CommandStatus refuseLongInput(KeyResultHandle* handle) {
+  setHandle(handle, kResultKindNotTaken, 0);
+  return handle != nullptr ? kCommandSuccess : kStatusReadingFull;
 }
 
 // One result block of kind 1, count 1: the record followed by its terminated text.
@@ -165,6 +176,24 @@ bool zhuyinReadingFull(SessionOperations* input, char16_t key, uint64_t most) {
   return zhuyinSyllables(spelling.keys, n + 1) > most;
 }
 
+// Whether `key` would lengthen the word at the cursor beyond the longest word. A key that ends the
+// word starts the next one and is always taken.
+bool wordAtLongest(SessionOperations* input, char16_t key) {
+  uint32_t ends = 0;
+  if (isWordBreakKey(key) || unicodeIsSpace(key) ||
+      (input->endsWord(key, &ends) == kResultSuccess && ends != 0)) {
+    return false;
+  }
+  // The word lies in the text: a shorter text spares the query, which rebuilds the composition
+  // from the text and so would drop the attributes of the keys typed.
+  uint64_t textLength = 0;
+  if (input->getTextLength(&textLength) == kResultSuccess && textLength < kLongestWord)
+    return false;
+  InputStateRecord state;
+  state.requestMask = kStateWord;
+  return input->getInputState(&state) == kResultSuccess && state.wordText.length() >= kLongestWord;
+}
+
 // The handlers: each receives the session, which exists while state bit 0x04 holds.
 class KeyInput {
  public:
@@ -236,6 +265,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
   key.flags = flags;
   key.character = character;
   if (mode == kModeAlphabetic) {
+    if (wordAtLongest(input_, character)) return refuseLongInput(handle);
     setHandle(handle, kResultKindNotTaken, 0);
     if (const EngineResult result = input_->processKey(&key, kClassifyCharacter, nullptr);
         result != kResultSuccess) {
@@ -245,10 +275,8 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
     InputStateRecord state;
     state.requestMask = kStateComposition;
     input_->getInputState(&state);
-    if (handle != nullptr && state.compositionLength >= kLongestComposition) {
-      setHandle(handle, kResultKindNotTaken, 0);
-      return kCommandSuccess;
-    }
+    if (handle != nullptr && state.compositionLength >= kLongestComposition)
+      return refuseLongInput(handle);
     const bool lookUp = !kana || ((keyClass & (kCharClassWideSymbol | kCharClassSymbol)) == 0 &&
                                   !(character == u' ' && state.compositionCursor != 0));
     if (lookUp) {
@@ -271,8 +299,7 @@ CommandStatus KeyInput::processKey(const ZOMKeyRecord* record, KeyResultHandle* 
     }
     if (input_->segmentCount() >= (kana ? kMostKanaSegments : kMostSegments) ||
         (mode == kModeZhuyin && zhuyinReadingFull(input_, character, kMostSegments))) {
-      setHandle(handle, kResultKindNotTaken, 0);
-      return handle != nullptr ? kCommandSuccess : kStatusReadingFull;
+      return refuseLongInput(handle);
     }
     setHandle(handle, kResultKindComposed, 0);
     if (voiced && handle != nullptr) {

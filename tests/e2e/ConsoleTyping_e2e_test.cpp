@@ -671,6 +671,42 @@ TEST_F(ConsoleTypingTest, ZhuyinKeyBeyondFifteenSyllablesIsRefusedWithoutABuild)
   EXPECT_EQ(characters(typed).size(), 15u * 3);
 }
 
+// An English or Korean word is taken up to the longest text a candidate holds, 254 letters or
+// jamo: the key beyond it is refused with the error notification, as a reading at its longest is,
+// and the word typed stays whole, in the spelling (Korean as syllables) and in the candidate a
+// selection commits.
+TEST_F(ConsoleTypingTest, KeyBeyondTheLongestWordIsRefusedAndTheWordCommitsWhole) {
+  const struct {
+    int language;
+    std::vector<std::string> keys;  // of one letter or syllable
+    std::string unit;               // that letter or syllable as the spelling shows it
+    size_t units;                   // how many of them the longest word holds
+  } cases[] = {
+      {3, {"a"}, "a", 254},
+      {2, {"ㅎ", "ㅏ"}, "하", 127},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    initialize(c.language);
+    std::string whole;
+    for (size_t i = 0; i < c.units; ++i) whole += c.unit;
+    Lines refused;
+    size_t taken = 0;
+    for (; taken < 300 && refused.empty(); ++taken) {
+      refused = repliesTo("addSymbol " + c.keys[taken % c.keys.size()]);
+    }
+    EXPECT_EQ(refused, (Lines{"indicateErrorStatus (3000): errorStatus=7"})) << taken;
+    EXPECT_EQ(spelling(), whole);
+    const std::vector<std::string> words = candidates();
+    const auto at = std::find(words.begin(), words.end(), whole);
+    ASSERT_NE(at, words.end()) << ::testing::PrintToString(words);
+    const std::string index = std::to_string(at - words.begin());
+    EXPECT_EQ(repliesTo("selectCandidate " + index),
+              (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
+    EXPECT_EQ(spelling(), "");
+  }
+}
+
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after
 // a clear (とうきょう as 東京, not as とうき and a spelling ょう).
 TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {

@@ -139,6 +139,36 @@ TEST_F(KeyInputCommandsTest, ComposingKeysRefusedForLengthAreNotTaken) {
   EXPECT_FALSE(input_.called("processKey"));
 }
 
+// A word stops growing at the longest text a candidate holds: the letter beyond it is refused as a
+// composing key too long for its reading is, and a key that ends the word is still taken.
+TEST_F(KeyInputCommandsTest, AlphabeticWordStopsAtTheLongestCandidate) {
+  struct Case {
+    const char* name;
+    size_t textUnits;
+    size_t wordUnits;
+    char16_t character;
+    bool taken;
+  };
+  for (const Case& c : std::vector<Case>{{"one short of the longest", 253, 253, u'a', true},
+                                         {"at the longest", 254, 254, u'a', false},
+                                         {"a jamo at the longest", 254, 254, u'\u314E', false},
+                                         {"a space at the longest", 254, 254, u' ', true},
+                                         {"a full stop at the longest", 254, 254, u'.', true},
+                                         {"a short word after a long text", 300, 10, u'a', true}}) {
+    for (const bool withHandle : {false, true}) {
+      input_.text.assign(c.textUnits, u'a');
+      input_.cursor = c.textUnits;
+      input_.composition.assign(c.wordUnits, u'a');
+      input_.calls.clear();
+      KeyResultHandle handle{};
+      const CommandStatus status = key(c.character, withHandle ? &handle : nullptr);
+      EXPECT_EQ(input_.called("processKey"), c.taken) << c.name;
+      if (!c.taken) EXPECT_EQ(status, withHandle ? kCommandSuccess : 0x81060004u) << c.name;
+      if (withHandle) EXPECT_EQ(handle.kind, 0x20u) << c.name;
+    }
+  }
+}
+
 // A kana reading takes a segment per syllable: a Japanese sentence goes on past 15 of them.
 TEST_F(KeyInputCommandsTest, KanaInputTakesSentenceLengthReadings) {
   for (const auto& [segments, taken] :

@@ -210,6 +210,9 @@ int IMELib_LoadNaviDBFile(const char* folder) {
   version[sizeof version - 1] = '\0';
   if (r >= 0) {
     std::printf("Version Info: %s\n", version);
+    // Piped into a file or another program, standard output is block-buffered: the line would
+    // only show when the service ends.
+    std::fflush(stdout);
     IME_LOG_INFO("[IME-ASIA][IME-CALL]Navi Version Info %s", version);
   }
   return r;

@@ -1,8 +1,11 @@
 // The README's walk through the console, replayed as written: every `hmi>` line of its console
-// blocks is sent to the service on the real engine and default data set, in the README's order,
-// and must bring exactly the replies the README shows after it. The shell block of the contact
-// search runs where it stands, in the test's root, so that its `devroot/organiser` is the
-// service's phone-book folder. A README that drifts from what the service answers fails here.
+// blocks is sent to the service on the real engine and default data set, in the README's order and
+// nothing else (a `wait` waits as the console does, so a block that needs a pause must show it),
+// and must bring exactly the replies the README shows after it. A line of a block that is neither
+// a command nor a reply is what the service prints on its standard output, here a pipe: it must
+// come before the next command is sent. The shell block of the contact search runs where it
+// stands, in the test's root, so that its `devroot/organiser` is the service's phone-book folder.
+// A README that drifts from what the service answers fails here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +27,7 @@ using Lines = std::vector<std::string>;
 struct Step {
   std::string command;
   Lines replies;
+  Lines output;  // the service's standard output
 };
 
 // A fenced block of the walk-through: shell lines to run, or console steps.
@@ -70,8 +74,9 @@ std::vector<Block> walkthroughBlocks(const std::string& walk) {
       open->steps.push_back({line.substr(5), {}});
     } else if (line.rfind("   ", 0) == 0 && !open->steps.empty()) {
       open->steps.back().replies.push_back(line.substr(line.find_first_not_of(' ')));
+    } else if (!line.empty() && !open->steps.empty()) {
+      open->steps.back().output.push_back(line);
     }
-    // Anything else (the "Version Info:" the service prints on its standard output) is no reply.
   }
   return blocks;
 }
@@ -103,31 +108,15 @@ TEST_F(ReadmeWalkthrough, EveryConsoleLineBringsTheRepliesShown) {
       continue;
     }
     ++consoleBlocks;
-    // The navigation list loads on a thread of its own, and the README's reader waits a moment
-    // before the first build: here that build and the page after it are repeated until they
-    // answer as shown. The deadline only keeps a broken list from hanging the test.
-    bool listLoading = false;
-    for (size_t i = 0; i < block.steps.size(); ++i) {
-      const Step& step = block.steps[i];
+    for (const Step& step : block.steps) {
       std::string command = step.command;
       replaceAll(&command, "devroot/", root_.path().string() + "/");
-      if (listLoading && command == "buildCandidates" && i + 1 < block.steps.size()) {
-        listLoading = false;
-        const Step& page = block.steps[++i];
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        Lines built;
-        Lines shown;
-        do {
-          built = repliesTo(command);
-          shown = repliesTo(page.command);
-        } while ((built != step.replies || shown != page.replies) &&
-                 std::chrono::steady_clock::now() < deadline);
-        EXPECT_EQ(built, step.replies) << step.command;
-        EXPECT_EQ(shown, page.replies) << page.command;
-        continue;
-      }
       EXPECT_EQ(repliesTo(command), step.replies) << step.command;
-      if (command.rfind("setAdditionalWordDatabases", 0) == 0) listLoading = true;
+      // The wait only keeps a missing line from hanging the test.
+      for (const std::string& line : step.output) {
+        EXPECT_TRUE(service_->waitForOutputLine(line, std::chrono::seconds(30)))
+            << "the service's standard output holds no \"" << line << "\" after " << step.command;
+      }
     }
   }
   EXPECT_GE(consoleBlocks, 6u) << "a language or search of the walk-through was not found";

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 extern char** environ;
@@ -32,6 +34,23 @@ ServiceLogLine parseLine(const std::string& line) {
   return {line.substr(start, end - start), line.substr(end + 1), level};
 }
 
+// Hands each line read from `fd` to `onLine` until the writer closes its end.
+void readLines(int fd, const std::function<void(std::string)>& onLine) {
+  std::string pending;
+  char chunk[4096];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n < 0) continue;
+    pending.append(chunk, static_cast<size_t>(n));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      onLine(pending.substr(0, end));
+      pending.erase(0, end + 1);
+    }
+  }
+  close(fd);
+}
+
 }  // namespace
 
 ServiceProcess::ServiceProcess(const std::string& binary,
@@ -50,21 +69,31 @@ ServiceProcess::ServiceProcess(const std::string& binary,
   envp.push_back(nullptr);
 
   int pipeFds[2];
+  int outputFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (pipe2(outputFds, O_CLOEXEC) != 0) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    throw std::runtime_error("pipe failed");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, outputFds[1], STDOUT_FILENO);
   std::string path = binary;
   char* argv[] = {path.data(), nullptr};
   const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
+  close(outputFds[1]);
   if (error != 0) {
     close(pipeFds[0]);
+    close(outputFds[0]);
     pid_ = -1;
     throw std::runtime_error("cannot start " + binary + ": " + std::strerror(error));
   }
   reader_ = std::thread([this, fd = pipeFds[0]] { readLog(fd); });
+  outputReader_ = std::thread([this, fd = outputFds[0]] { readOutput(fd); });
 }
 
 ServiceProcess::~ServiceProcess() {
@@ -72,7 +101,9 @@ ServiceProcess::~ServiceProcess() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (reader_.joinable()) reader_.join();  // the pipe ends with the process
+  // The pipes end with the process.
+  if (reader_.joinable()) reader_.join();
+  if (outputReader_.joinable()) outputReader_.join();
 }
 
 int ServiceProcess::stop(int signal, const std::string& lastLine,
@@ -90,23 +121,13 @@ bool ServiceProcess::running() {
 }
 
 void ServiceProcess::readLog(int fd) {
-  std::string pending;
-  char chunk[4096];
-  ssize_t n;
-  while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n < 0) continue;
-    pending.append(chunk, static_cast<size_t>(n));
-    size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(parseLine(pending.substr(0, end)));
-      }
-      changed_.notify_all();
-      pending.erase(0, end + 1);
+  readLines(fd, [this](std::string line) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(parseLine(line));
     }
-  }
-  close(fd);
+    changed_.notify_all();
+  });
   {
     std::lock_guard<std::mutex> lock(mutex_);
     logClosed_ = true;
@@ -137,6 +158,23 @@ bool ServiceProcess::waitForLine(const std::string& needle, std::chrono::millise
       if (line.text.find(needle) != std::string::npos) return true;
     }
     return false;
+  });
+}
+
+void ServiceProcess::readOutput(int fd) {
+  readLines(fd, [this](std::string line) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      outputLines_.push_back(std::move(line));
+    }
+    changed_.notify_all();
+  });
+}
+
+bool ServiceProcess::waitForOutputLine(const std::string& line, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] {
+    return std::find(outputLines_.begin(), outputLines_.end(), line) != outputLines_.end();
   });
 }
 

@@ -1,5 +1,6 @@
 // Runs the service binary as a child process for end-to-end tests: its environment given by the
-// test, its log lines collected from standard error, its readiness read from a notify socket.
+// test, its log lines collected from standard error and the lines of its standard output from a
+// pipe (as when a user pipes a session), its readiness read from a notify socket.
 #pragma once
 
 #include <sys/types.h>
@@ -46,15 +47,21 @@ class ServiceProcess {
   // Waits for a line whose text contains `needle`; false after `timeout`.
   bool waitForLine(const std::string& needle,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Waits for a line of the standard output that is `line`; false after `timeout`.
+  bool waitForOutputLine(const std::string& line,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
   void readLog(int fd);
+  void readOutput(int fd);
 
   pid_t pid_ = -1;
   std::thread reader_;
+  std::thread outputReader_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<ServiceLogLine> lines_;
+  std::vector<std::string> outputLines_;
   bool logClosed_ = false;
 };
 

@@ -7,22 +7,29 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIME_BUILD_TESTS=OFF \
-  -DIME_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" --target ime_service ime_console unicode_data default_data
-
 root="$PWD/devroot"
 data="$root/data/hux/ime_rw/ime_base"
 backup="$root/qo/ime/ime_backup"
 # A service that runs on this root holds this lock (service/ServiceLock.h). Its data, its console's
-# socket and its log stay as they are: this start ends here.
+# socket and its log stay as they are: this start ends here, at once, before it installs or builds
+# anything; and once more before it copies data, for a service started while this one built.
 lock="$data/ime_service.lock"
-if [ -e "$lock" ] && ! flock -n "$lock" true; then
-  echo "run.sh: a service already runs on $root (pid $(head -c 16 "$lock" | tr -dc 0-9))," \
-    "with its console in another terminal; leave that console (quit or Ctrl-D) and start again." >&2
-  exit 1
-fi
+refuse_if_running() {
+  if [ -e "$lock" ] && ! flock -n "$lock" true; then
+    echo "run.sh: a service already runs on $root (pid $(head -c 16 "$lock" | tr -dc 0-9))," \
+      "with its console in another terminal; leave that console (quit or Ctrl-D) and start again." >&2
+    exit 1
+  fi
+}
+refuse_if_running
+
+bash scripts/install-deps.sh
+jobs=${IME_JOBS:-$(nproc)}  # IME_JOBS caps the parallel jobs on a shared machine
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIME_BUILD_TESTS=OFF \
+  -DIME_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release -j "$jobs" --target ime_service ime_console unicode_data default_data
+
+refuse_if_running
 mkdir -p "$data" "$backup" "$root/debug/bootkpi" "$root/organiser"
 # The default data set: whole into the backup directory a factory reset restores from; into the
 # data directory without touching what the engine writes there (the user's dictionary files, the

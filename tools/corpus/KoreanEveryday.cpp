@@ -84,8 +84,20 @@ bool readLines(std::string_view table, char separator, size_t fields, std::strin
                " word(s) and a count";
       return false;
     }
-    add(words, count);
+    if (!add(words, count)) {
+      *error = "line " + std::to_string(number) + " takes the count of its word(s) past " +
+               std::to_string(kMaxEverydayCount);
+      return false;
+    }
   }
+  return true;
+}
+
+// Adds a line's count to its key's sum, which stays within kMaxEverydayCount; false when it would
+// pass it.
+bool addCount(uint64_t& sum, uint64_t count) {
+  if (count > kMaxEverydayCount - sum) return false;
+  sum += count;
   return true;
 }
 
@@ -115,7 +127,7 @@ bool readEverydayWords(std::string_view table, bool subtitleList,
                        std::map<std::u32string, uint64_t>* words, std::string* error) {
   return readLines(table, subtitleList ? ' ' : '\t', 2, error,
                    [words](const std::vector<std::u32string>& fields, uint64_t count) {
-                     if (allHangul(fields[0])) (*words)[fields[0]] += count;
+                     return !allHangul(fields[0]) || addCount((*words)[fields[0]], count);
                    });
 }
 
@@ -125,8 +137,8 @@ bool readEverydayPairs(std::string_view table,
   return readLines(table, '\t', 3, error,
                    [pairs](const std::vector<std::u32string>& fields, uint64_t count) {
                      const bool start = fields[0] == kSentenceStartMarker;
-                     if ((start || allHangul(fields[0])) && allHangul(fields[1]))
-                       (*pairs)[{fields[0], fields[1]}] += count;
+                     return !(start || allHangul(fields[0])) || !allHangul(fields[1]) ||
+                            addCount((*pairs)[{fields[0], fields[1]}], count);
                    });
 }
 

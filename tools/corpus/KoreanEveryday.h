@@ -36,6 +36,11 @@ inline constexpr uint64_t kHeldOutEvery = 100;
 inline constexpr uint64_t kTestLine = 0;
 inline constexpr uint64_t kDevLine = 50;
 inline constexpr uint64_t kMinEverydayCount = 2;
+// The most the lines of a table may add up to for one eojeol or pair. Far above anything the texts
+// count (the largest count is 88,496), and low enough that the weighted sums of all sources stay
+// within the caches' 32-bit counts; a table past it is damaged, and refused rather than read with
+// a sum that wrapped to a small count (or to 0, which would make an ending class's shares 0/0).
+inline constexpr uint64_t kMaxEverydayCount = 1'000'000'000;
 inline constexpr std::u32string_view kSentenceStartMarker = U"XXY";
 
 // How the counts weigh in the word and pair caches (KoreanText.h): an eojeol of a running text
@@ -110,7 +115,8 @@ std::string everydayPairTable(const EverydayCounts& counts);
 
 // Reads a table of everydayWordTable's shape, or (subtitleList) a list of `word count` lines, into
 // words (adding to what is there); a word that is not all Hangul syllables is passed over. False
-// with the line number in error for a line of other shape.
+// with the line number in error for a line of other shape, or one that takes its word's count past
+// kMaxEverydayCount.
 bool readEverydayWords(std::string_view table, bool subtitleList,
                        std::map<std::u32string, uint64_t>* words, std::string* error);
 

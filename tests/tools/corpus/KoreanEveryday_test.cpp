@@ -110,5 +110,43 @@ TEST(KoreanEveryday, RefusesALineOfOtherShape) {
   }
 }
 
+// A damaged table whose counts of one eojeol or pair add up past the ceiling is refused at the
+// line that passes it: read on, the sum wraps (the same pair twice with 2^63 gives 0).
+TEST(KoreanEveryday, RefusesCountsThatAddUpPastTheCeiling) {
+  const std::string most = std::to_string(kMaxEverydayCount);
+  const std::string half = std::to_string(kMaxEverydayCount / 2 + 1);
+  const struct {
+    const char* what;
+    std::string table;
+    bool pairs;
+    size_t refusedLine;  // 0: read
+  } cases[] = {
+      {"a pair twice with 2^63",
+       "진짜\t재밌어요\t9223372036854775808\n"
+       "진짜\t재밌어요\t9223372036854775808\n",
+       true, 1},
+      {"a pair twice, each under the ceiling",
+       "진짜\t재밌어요\t" + half + "\n진짜\t재밌어요\t" + half + "\n", true, 2},
+      {"two pairs of one first eojeol", "진짜\t재밌어요\t" + half + "\n진짜\t최고\t" + half + "\n",
+       true, 0},
+      {"a pair at the ceiling", "XXY\t진짜\t" + most + "\n", true, 0},
+      {"an eojeol at the ceiling and once more", "진짜\t" + most + "\n진짜\t1\n", false, 2},
+      {"an eojeol past it that is passed over", "ok\t" + most + "\nok\t" + most + "\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::map<std::u32string, uint64_t> words;
+    std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs;
+    const bool read = c.pairs ? readEverydayPairs(c.table, &pairs, &error)
+                              : readEverydayWords(c.table, false, &words, &error);
+    EXPECT_EQ(read, c.refusedLine == 0) << c.what;
+    if (c.refusedLine != 0) {
+      EXPECT_EQ(error, "line " + std::to_string(c.refusedLine) +
+                           " takes the count of its word(s) past " + most)
+          << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kocorpus

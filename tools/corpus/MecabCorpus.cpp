@@ -236,9 +236,9 @@ void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
     const auto& [surface, reading, nextSurface, nextReading] = pair;
     if (chosen.count({surface, reading, nextReading}) != 0) continue;
     const auto spellings = spellingsOf.find(reading);
+    // A reading the counted text already spells some other way keeps that spelling.
     if (spellings != spellingsOf.end() &&
-        std::any_of(spellings->second.begin(), spellings->second.end(),
-                    [&](const std::string& other) { return other != surface; })) {
+        spellings->second.size() > spellings->second.count(surface)) {
       continue;
     }
     const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));

@@ -95,15 +95,17 @@ uint32_t KanaLattice::wordBefore(uint16_t node, uint8_t rank) const {
   return back.node == kNone ? previous_ : nodes_[back.node].word.id;
 }
 
-double KanaLattice::stepCost(uint16_t from, uint8_t rank, uint16_t to,
-                             KanaLatticeWords& words) const {
+double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) const {
   const KanaLatticeWord& next = nodes_[to].word;
-  const bool atStart = from == kNone;
-  const uint16_t right = atStart ? kJapaneseEdgeClass : nodes_[from].word.right;
-  const uint32_t previous = atStart ? previous_ : nodes_[from].word.id;
-  const uint32_t earlier = atStart ? earlier_ : wordBefore(from, rank);
-  return static_cast<double>(joins_->joinCost(right, next.left)) + next.cost +
-         words.stepCost(earlier, previous, next.id);
+  return static_cast<double>(joins_->joinCost(kJapaneseEdgeClass, next.left)) + next.cost +
+         words.stepCost(previous_, next.id) + words.contextCost(earlier_, previous_, next.id);
+}
+
+double KanaLattice::stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const {
+  const KanaLatticeWord& before = nodes_[from].word;
+  const KanaLatticeWord& next = nodes_[to].word;
+  return static_cast<double>(joins_->joinCost(before.right, next.left)) + next.cost +
+         words.stepCost(before.id, next.id);
 }
 
 void KanaLattice::keep(uint16_t node, const Back& back) {
@@ -126,16 +128,22 @@ void KanaLattice::forward(KanaLatticeWords& words) {
     const double end =
         node.end == length_ ? joins_->joinCost(node.word.right, kJapaneseEdgeClass) : 0.0;
     if (node.start == 0) {
-      keep(to, {stepCost(kNone, 0, to, words) + end, kNone, 0});
+      keep(to, {startCost(to, words) + end, kNone, 0});
       continue;
     }
     for (uint16_t i = endStart_[node.start]; i < endStart_[node.start + 1]; ++i) {
       const uint16_t from = byEnd_[i];
+      if (keptCount_[from] == 0) continue;
+      const double step = stepCost(from, to, words) + end;
+      // The kept paths of `from` come cheapest first: once one cannot beat the dearest kept path
+      // of `to` with the most a context takes off, none after it can.
       for (uint8_t r = 0; r < keptCount_[from]; ++r) {
-        const double cost = kept_[from][r].cost + stepCost(from, r, to, words) + end;
-        if (keptCount_[v] == kKanaLatticeKeptPaths &&
-            cost >= kept_[v][kKanaLatticeKeptPaths - 1].cost)
-          continue;
+        double cost = kept_[from][r].cost + step;
+        const bool full = keptCount_[v] == kKanaLatticeKeptPaths;
+        const double dearest = full ? kept_[v][kKanaLatticeKeptPaths - 1].cost : 0.0;
+        if (full && cost - model_.tripleCountCost >= dearest) break;
+        cost += words.contextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id);
+        if (full && cost >= dearest) continue;
         keep(to, {cost, from, r});
       }
     }
@@ -154,8 +162,7 @@ void KanaLattice::backward(KanaLatticeWords& words) {
     for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
       if (rest_[w] == kNoWay) continue;
       const KanaLatticeWord& after = nodes_[w].word;
-      const double cost = static_cast<double>(joins_->joinCost(node.word.right, after.left)) +
-                          after.cost + words.stepCost(0, node.word.id, after.id) + rest_[w];
+      const double cost = stepCost(static_cast<uint16_t>(i), w, words) + rest_[w];
       if (cost < rest_[i]) {
         rest_[i] = cost;
         next_[i] = w;
@@ -211,7 +218,7 @@ size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out
   size_t count = 0;
   for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
     if (rest_[a] == kNoWay) continue;
-    const double cost = stepCost(kNone, 0, a, words) + rest_[a];
+    const double cost = startCost(a, words) + rest_[a];
     size_t at = count;
     while (at > 0 && out[at - 1].cost > cost) --at;
     if (at >= capacity) continue;

@@ -7,7 +7,7 @@
 // word of one kana reads is a node of its own at KanaCostModel::unknownWordCost, so that a path
 // always exists. A path costs the sum of its words' costs, of the joins between their classes
 // (from the edge class before the first word, into the edge class after the last) and of what
-// the caller's context counts add to each step (KanaLatticeWords::stepCost).
+// the caller's context counts add to each step (KanaLatticeWords).
 //
 // The search is a forward list Viterbi: each node keeps its kKanaLatticeKeptPaths cheapest paths
 // from the start, so the N cheapest whole paths (N at most that many) are exact for costs that
@@ -40,10 +40,12 @@ struct KanaCostModel {
   // development set: 78.9 % without, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
   double pairCountCost = 100.0;
   // A word the three-word caches count after the two words before it (a noun and its particle:
-  // 写真 を 撮っ, 雨 が 降り) costs this much less, however often counted. Everyday / help-page
-  // development sets: 83.8 / 92.7 % at 600, 85.3 / 92.9 % at 1000, 84.9 / 93.0 % at 1500; a cost of
-  // k x ln(1 + n) gained less at every k tried.
-  double tripleCountCost = 1000.0;
+  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い) costs this much less, however often counted; a cost of
+  // k x ln(1 + n) gained less at every k tried. First candidate exact, everyday / help-page /
+  // Debian Reference development sets, over the lattice: 86.0 / 93.4 / 84.7 % at 1000, 86.4 / 93.4 /
+  // 84.7 % at 1100 and 1200 (ホテルに着いたよ), 86.0 % everyday at 1300 and 1400, 85.7 / 93.5 % at
+  // 1500, 86.0 / 93.4 / 84.6 % at 2000 (空港に着きました as well).
+  double tripleCountCost = 1200.0;
   // The counted chance of a step (the pair's share after the word before, the word's own share of
   // the counts) as a cost of its own, countChanceCost x -ln(chance): the word costs know classes
   // and general usage, the counts the help text's words. Everyday / help-page / Debian Reference
@@ -65,7 +67,7 @@ inline constexpr size_t kKanaLatticeLongestReading = 40;
 // The longest word looked up, in kana.
 inline constexpr size_t kKanaLatticeLongestWord = 12;
 // The most words (in their classes) one span gives the lattice, the cheapest kept.
-inline constexpr size_t kKanaLatticeSpanWords = 48;
+inline constexpr size_t kKanaLatticeSpanWords = 24;
 // The nodes of one lattice.
 inline constexpr size_t kKanaLatticeNodes = 2048;
 // The cheapest paths each node keeps, and so the most whole paths the lattice ranks exactly.
@@ -88,9 +90,12 @@ class KanaLatticeWords {
   // The words read exactly by reading[0, length), at most capacity of them into out; how many.
   virtual size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
                          size_t capacity) = 0;
-  // What the context counts add to the step to `word` after `previous` (0: nothing before), with
-  // `earlier` the word before that (0: none): lower where the counts favour the step.
-  virtual double stepCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
+  // What the context counts add to the step to `word` after `previous` (0: nothing before): lower
+  // where the counts favour the step.
+  virtual double stepCost(uint32_t previous, uint32_t word) = 0;
+  // What they take off that step besides where `earlier` stands before `previous` (0: none): from
+  // 0 down to -KanaCostModel::tripleCountCost.
+  virtual double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
 
  protected:
   ~KanaLatticeWords() = default;
@@ -124,6 +129,8 @@ class KanaLattice {
   // fit.
   bool pathText(const KanaLatticePath& path, char16_t* out, size_t capacity) const;
   const KanaLatticeWord& word(uint16_t node) const { return nodes_[node].word; }
+  // Where in the reading the node's word ends.
+  size_t wordEnd(uint16_t node) const { return nodes_[node].end; }
   size_t nodeCount() const { return nodeCount_; }
 
  private:
@@ -146,8 +153,10 @@ class KanaLattice {
   void forward(KanaLatticeWords& words);
   void backward(KanaLatticeWords& words);
   void keep(uint16_t node, const Back& back);
-  // The step to node `to` after the kept path `rank` of node `from` (kNone: the start).
-  double stepCost(uint16_t from, uint8_t rank, uint16_t to, KanaLatticeWords& words) const;
+  // The step from the start of the reading to node `to`.
+  double startCost(uint16_t to, KanaLatticeWords& words) const;
+  // The step to node `to` after node `from`, less what the words before `from` take off it.
+  double stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const;
   uint32_t wordBefore(uint16_t node, uint8_t rank) const;
   void tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const;
 

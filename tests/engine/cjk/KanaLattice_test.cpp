@@ -72,10 +72,14 @@ class TableWords : public KanaLatticeWords {
     }
     return n;
   }
-  double stepCost(uint32_t earlier, uint32_t previous, uint32_t word) override {
-    return step ? step(earlier, previous, word) : 0.0;
+  double stepCost(uint32_t previous, uint32_t word) override {
+    return step ? step(previous, word) : 0.0;
   }
-  std::function<double(uint32_t, uint32_t, uint32_t)> step;
+  double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override {
+    return context ? context(earlier, previous, word) : 0.0;
+  }
+  std::function<double(uint32_t, uint32_t)> step;
+  std::function<double(uint32_t, uint32_t, uint32_t)> context;
 
  private:
   std::vector<Word> words_;
@@ -132,7 +136,7 @@ void allPaths(const std::u16string& reading, size_t at, TableWords& words,
     for (size_t k = 0; k < n; ++k) {
       allPaths(reading, at + span, words, joins, found[k].id, found[k].right,
                cost + joins.joinCost(right, found[k].left) + found[k].cost +
-                   words.stepCost(0, previous, found[k].id),
+                   words.stepCost(previous, found[k].id),
                out);
     }
   }
@@ -140,7 +144,7 @@ void allPaths(const std::u16string& reading, size_t at, TableWords& words,
 
 TEST_F(KanaLatticeTest, TheBestPathsAreTheCheapestOfAllPathsInOrder) {
   TableWords words(kWords);
-  words.step = [](uint32_t, uint32_t previous, uint32_t word) {
+  words.step = [](uint32_t previous, uint32_t word) {
     return static_cast<double>((previous * 37 + word * 11) % 700);
   };
   for (const std::u16string reading : {u"ついた", u"いまついた", u"えきについた", u"につい"}) {
@@ -175,10 +179,11 @@ TEST_F(KanaLatticeTest, EachFirstWordGivesTheCheapestPathThroughItCheapestFirst)
 TEST_F(KanaLatticeTest, TheWordsBeforeTheReadingAndTheContextCountsMoveTheSteps) {
   TableWords words(kWords);
   // The counts favour 着い after に, and after the words に and 着い, the ending た.
-  words.step = [](uint32_t earlier, uint32_t previous, uint32_t word) {
-    if (previous == 9 && word == 2) return -900.0;
-    if (earlier == 9 && previous == 2 && word == 5) return -100.0;
-    return 0.0;
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 9 && word == 2 ? -900.0 : 0.0;
+  };
+  words.context = [](uint32_t earlier, uint32_t previous, uint32_t word) {
+    return earlier == 9 && previous == 2 && word == 5 ? -100.0 : 0.0;
   };
   const std::u16string reading = u"ついた";
   ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 9, table_, words), kResultSuccess);
@@ -224,7 +229,8 @@ TEST_F(KanaLatticeTest, ASpanOfMoreWordsThanTheArenaHoldsKeepsTheCheapest) {
       }
       return capacity + 5;  // claims more than it wrote
     }
-    double stepCost(uint32_t, uint32_t, uint32_t) override { return 0.0; }
+    double stepCost(uint32_t, uint32_t) override { return 0.0; }
+    double contextCost(uint32_t, uint32_t, uint32_t) override { return 0.0; }
   } flood;
   const std::u16string reading(kKanaLatticeLongestReading, u'あ');
   ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, flood), kResultSuccess);

@@ -22,11 +22,12 @@ ime_compile_alone(engine/candidates
   CandidateReranking.cpp ChinesePageDelivery.cpp ChinesePhraseSegmentation.cpp
   ConversionContextPredictions.cpp ConversionPages.cpp ConversionScoring.cpp ElisionSplit.cpp
   InputKeyPreparation.cpp JapanesePhraseSegmentation.cpp KanaCandidateBuilder.cpp
-  KanaListFilling.cpp LetterPredictions.cpp NgramScoring.cpp NumberForms.cpp PhrasePredictions.cpp
+  KanaLatticeCandidates.cpp KanaListFilling.cpp LetterPredictions.cpp NgramScoring.cpp NumberForms.cpp PhrasePredictions.cpp
   SuggestionGeneration.cpp SuggestionPass.cpp WordPredictionOperations.cpp WordSplitPass.cpp
   WordSplitReadings.cpp)
 ime_compile_alone(engine/cjk
-  ChineseReadingList.cpp JapaneseConverterReading.cpp JapaneseNumerals.cpp SentenceExtraction.cpp
+  ChineseReadingList.cpp JapaneseConverterReading.cpp JapaneseNumerals.cpp KanaLattice.cpp
+  SentenceExtraction.cpp
   SentenceLattice.cpp SentenceMatches.cpp)
 ime_compile_alone(engine/command
   AutoTextCommands.cpp ContextQueryCommands.cpp DictionaryListCommands.cpp EngineFramework.cpp

@@ -85,6 +85,8 @@ class ConversionBuildSteps {
   virtual EngineResult preparePhraseSearch(PhraseSlotSet set, const SegmentArray& segments,
                                            uint64_t n, uint8_t dictionaryId, double* normaliser,
                                            uint64_t* reusable) = 0;
+  // The dictionary's normaliser of the counted chances alone: false without one.
+  virtual bool countNormaliser(uint8_t dictionaryId, double* normaliser) = 0;
 
   // The builder set's next-word top-up and letter predictions.
   virtual EngineResult addNextWordCandidates(const NextWordFill& fill, uint16_t* count) = 0;

@@ -69,48 +69,9 @@ constexpr uint64_t kCasedTextCapacity = 11;
 constexpr uint64_t kSlotEntryTextUnits = 32;
 constexpr uint8_t kJapanese = 67;
 constexpr int32_t kKindSegmentation = 11;
-constexpr uint16_t kPairKind = 2;
-constexpr uint16_t kTripleKind = 3;
 
 uint64_t textLength(const char16_t* text, uint64_t capacity) {
   return unicodeStringLengthWithin(text, capacity);
-}
-
-// The word count of the caches; a missing count reads as 0.
-uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
-  uint32_t count = 0;
-  if (manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) return 0;
-  return count;
-}
-
-uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, uint32_t context) {
-  uint16_t count = 0;
-  if (manager == nullptr ||
-      manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
-    return 0;
-  }
-  return count;
-}
-
-uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
-                           uint32_t context) {
-  uint16_t count = 0;
-  if (manager == nullptr || first == 0 || second == 0 || third == 0 ||
-      manager->findTripleCount(first, second, third, context, kTripleKind, &count) !=
-          kResultSuccess) {
-    return 0;
-  }
-  return count;
-}
-
-// The number of distinct words the pair caches hold after the word; none reads as 0.
-uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context) {
-  uint32_t count = 0;
-  if (manager == nullptr ||
-      manager->countFollowersInContext(word, context, kPairKind, &count) != kResultSuccess) {
-    return 0;
-  }
-  return count;
 }
 
 // Inserts the entry among the slot's entries; the text keeps at most textUnits units.
@@ -527,9 +488,7 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
     // The three-word caches are asked for each match only after a path whose last two words
     // begin a context they hold.
     const WordId earlier = path->previous != nullptr ? path->previous->lastWordId : 0;
-    const bool tripled = earlier != 0 && manager != nullptr &&
-                         manager->findTriplesAfter(earlier, path->lastWordId, context,
-                                                   kTripleKind) == kResultSuccess;
+    const bool tripled = cachedTriplesAfter(manager, earlier, path->lastWordId, context);
     for (uint64_t m = 0; m < count; ++m) {
       const SegmentWord& match = matches[m];
       double cost =
@@ -545,9 +504,7 @@ static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* m
           joinFactor(static_cast<double>(counts.matchCount), true, counts, normaliser), normaliser);
       if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
       const bool beginsTriple =
-          !last && manager != nullptr && path->lastWordId != 0 && match.firstWordId != 0 &&
-          manager->findTriplesAfter(path->lastWordId, match.firstWordId, context, kTripleKind) ==
-              kResultSuccess;
+          !last && cachedTriplesAfter(manager, path->lastWordId, match.firstWordId, context);
       insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits,
                        beginsTriple ? path->lastWordId : 0);
     }

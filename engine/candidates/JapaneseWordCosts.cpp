@@ -6,15 +6,64 @@
 
 #include "engine/candidates/JapanesePhraseScoring.h"
 #include "engine/cjk/JapaneseCostTable.h"
+#include "engine/cjk/KanaLattice.h"
 #include "engine/dictionary/DictionaryManager.h"
 
 double wordCountCost(DictionaryManager* manager, WordId word) {
   uint32_t count = 0;
-  if (kJapaneseCountCost == 0.0 || manager == nullptr || word == 0 ||
+  if (kKanaCostModel.countCost == 0.0 || manager == nullptr || word == 0 ||
       manager->getWordCount(word, &count) != kResultSuccess) {
     return 0.0;
   }
-  return kJapaneseCountCost * std::log1p(static_cast<double>(count));
+  return kKanaCostModel.countCost * std::log1p(static_cast<double>(count));
+}
+
+namespace {
+
+constexpr uint16_t kPairKind = 2;
+constexpr uint16_t kTripleKind = 3;
+
+}  // namespace
+
+uint64_t cachedWordCount(DictionaryManager* manager, WordId word) {
+  uint32_t count = 0;
+  if (manager == nullptr || manager->getWordCount(word, &count) != kResultSuccess) return 0;
+  return count;
+}
+
+uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, uint32_t context) {
+  uint16_t count = 0;
+  if (manager == nullptr ||
+      manager->findPairCount(first, next, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
+uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
+                           uint32_t context) {
+  uint16_t count = 0;
+  if (manager == nullptr || first == 0 || second == 0 || third == 0 ||
+      manager->findTripleCount(first, second, third, context, kTripleKind, &count) !=
+          kResultSuccess) {
+    return 0;
+  }
+  return count;
+}
+
+bool cachedTriplesAfter(DictionaryManager* manager, WordId first, WordId second,
+                        uint32_t context) {
+  return manager != nullptr && first != 0 && second != 0 &&
+         manager->findTriplesAfter(first, second, context, kTripleKind) == kResultSuccess;
+}
+
+uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context) {
+  uint32_t count = 0;
+  if (manager == nullptr ||
+      manager->countFollowersInContext(word, context, kPairKind, &count) != kResultSuccess) {
+    return 0;
+  }
+  return count;
 }
 
 bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,

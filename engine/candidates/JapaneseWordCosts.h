@@ -16,6 +16,17 @@ class JapaneseCostTable;
 // What the caches' count of a word takes off its cost.
 double wordCountCost(DictionaryManager* manager, WordId word);
 
+// The context caches' counts as a Japanese conversion asks them in the context of the
+// application's category; a count the caches lack reads as 0.
+uint64_t cachedWordCount(DictionaryManager* manager, WordId word);
+uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, uint32_t context);
+uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
+                           uint32_t context);
+// Whether the three-word caches hold a word after the two.
+bool cachedTriplesAfter(DictionaryManager* manager, WordId first, WordId second, uint32_t context);
+// The number of distinct words the pair caches hold after the word.
+uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context);
+
 // Reorders the words of the list that the table costs under the reading, cheapest first, among
 // the places they hold; a user's word, a phrase of several words and a word the table lacks keep
 // their places. Every place keeps its score, so that the list still reads best first to whoever

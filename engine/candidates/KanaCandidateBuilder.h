@@ -96,6 +96,8 @@ class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
   void addKanaWidthForms(KanaBuildRequest& r);
   void addKanaAutoText(KanaBuildRequest& r);
   void addKanaSegmentation(KanaBuildRequest& r);
+  // The lattice's conversions of the reading (KanaLatticeCandidates.cpp), at most room of them.
+  void addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room);
   EngineResult endKanaSearchPage(KanaBuildRequest& r);
   void addKanaPlainReadings(KanaBuildRequest& r);
   void addKanaTypedVariants(KanaBuildRequest& r);

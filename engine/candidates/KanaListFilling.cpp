@@ -17,6 +17,7 @@
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/KanaCandidateBuilder.h"
 #include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
 #include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "engine/core/NaviWords.h"
@@ -334,8 +335,16 @@ void KanaCandidateBuilder::addKanaSegmentation(KanaBuildRequest& r) {
     return;
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
-  r.status = phraseSegmentation().addJapaneseSegmentationCandidates(
-      &input, r.dictionaryId, output, static_cast<uint16_t>(r.pageSize - r.added));
+  const auto room = static_cast<uint16_t>(r.pageSize - r.added);
+  if (r.dictionaryId == kLanguageJapanese && services_.bridge != nullptr &&
+      services_.bridge->japaneseCosts() != nullptr) {
+    const size_t added = r.added;
+    addKanaLatticeCandidates(r, room);
+    if (r.added > added) state_.sources.requestFlags |= kSegmentationDone;
+    return;
+  }
+  r.status = phraseSegmentation().addJapaneseSegmentationCandidates(&input, r.dictionaryId, output,
+                                                                    room);
   if (r.status == kResultSuccess && output->size() > before) {
     r.added += output->size() - before;
     state_.sources.requestFlags |= kSegmentationDone;

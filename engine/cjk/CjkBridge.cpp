@@ -520,6 +520,13 @@ EngineResult CjkBridge::buildJapaneseCandidates(
                                    maxPredictions);
 }
 
+EngineResult CjkBridge::lookupJapaneseWords(const char16_t* reading, uint64_t length,
+                                            WordCandidateList* words) {
+  JapaneseConverter* japanese = servingJapanese();
+  if (japanese == nullptr) return kMissing;
+  return japanese->lookupWords(reading, length, words);
+}
+
 EngineResult CjkBridge::buildPhraseCandidates(const std::vector<uint64_t>* keyIds,
                                               const uint32_t* history, InputRecord* input,
                                               WordCandidateList* next, WordCandidateList* longer,

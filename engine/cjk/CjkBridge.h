@@ -164,6 +164,10 @@ class CjkBridge final : public CjkBridgeInterface {
                                        uint8_t* longMatch, uint8_t learn, uint8_t ignoredByte,
                                        uint8_t addPrefixWords, uint32_t ignored2,
                                        uint8_t clearLists, uint64_t maxPredictions);
+  // The words read exactly by a kana reading (JapaneseConverter::lookupWords); 18 without the
+  // Japanese converter.
+  EngineResult lookupJapaneseWords(const char16_t* reading, uint64_t length,
+                                   WordCandidateList* words);
   // Words that continue the committed ones, from the active converter's phrase tables.
   EngineResult buildPhraseCandidates(const std::vector<uint64_t>* keyIds, const uint32_t* history,
                                      InputRecord* input, WordCandidateList* next,

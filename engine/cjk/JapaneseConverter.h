@@ -118,6 +118,9 @@ class JapaneseConverter {
                              uint8_t workBufferChoice, uint8_t dictionaryId,
                              const SegmentArray* segments, uint8_t exactOnly, uint32_t set,
                              uint64_t maxPrefixKeys);
+  // The words read exactly by the kana reading, the reading's own kana word among them, appended
+  // to `words`: 1; 3 none; 15 not loaded.
+  EngineResult lookupWords(const char16_t* reading, uint64_t length, WordCandidateList* words);
   bool matchKeys(const char16_t* text, uint64_t length, ConversionWorkBuffer* buffer,
                  uint32_t startTrie, int32_t* outTrie, uint32_t set, uint8_t exactOnly,
                  uint8_t continueToLaterTries, uint8_t resetLists, uint64_t maxPrefixKeys);

@@ -432,6 +432,32 @@ bool JapaneseConverter::addEntryRange(const char16_t* text, WordCandidateList* o
   return added;
 }
 
+EngineResult JapaneseConverter::lookupWords(const char16_t* reading, uint64_t length,
+                                            WordCandidateList* words) {
+  if (loaded_ != 1) return kResultNotInitialised;
+  if (reading == nullptr || length == 0 || length >= kInputBufferUnits || words == nullptr)
+    return kResultBadArgument;
+  if (passThrough_ != 0) return kResultNotFound;
+  const EngineResult found = lookupReading(reading, length, words, nullptr, nullptr, nullptr, 1,
+                                           kLanguageJapanese, nullptr, 1, kKanaSet, 0);
+  if (found != kResultSuccess && found != kResultNotFound) return found;
+  bool any = found == kResultSuccess;
+  if (dictionary_ != nullptr) {
+    char16_t kana[kInputBufferUnits] = {};
+    std::copy_n(reading, length, kana);
+    WordId id = 0;
+    if (dictionary_->findWord(kana, &id) == kResultSuccess && (id >> 24) == kLanguageJapanese) {
+      WordCandidate candidate;
+      candidate.init();
+      candidate.unitIds[0] = id & 0xFFFFFF;
+      candidate.unitCount = 1;
+      candidate.dictionaryId = kLanguageJapanese;
+      if (words->append(candidate)) any = true;
+    }
+  }
+  return any ? kResultSuccess : kResultNotFound;
+}
+
 EngineResult JapaneseConverter::buildCandidates(
     InputRecord* record, WordCandidateList* predictions, WordCandidateList* conversions,
     WordCandidateList* userList, uint8_t* moreFlag, uint8_t workBufferChoice, uint32_t,

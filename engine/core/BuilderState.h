@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "WordId.h"
+#include "engine/cjk/KanaLattice.h"
 #include "engine/core/CandidateTables.h"
 #include "engine/core/ChinesePhraseWindows.h"
 #include "engine/core/ConversionCandidates.h"
@@ -59,6 +61,12 @@ struct BuilderState {
   std::map<std::u16string, std::vector<WindowPhrase>> windowPhrases;
   std::u16string windowPhrasesOwner;
   uint64_t windowPhrasesRevision = 0;
+  // The data set's words of each kana span the kana lattice looked up lately
+  // (KanaLatticeCandidates.cpp), by the span's reading, at their table costs before the caches'
+  // counts: typing on looks the same spans up again. Emptied when the cost table they were read
+  // from changes (kanaSpanWordsOwner) and when it grows past a bound.
+  std::unordered_map<std::u16string, std::vector<KanaLatticeWord>> kanaSpanWords;
+  const void* kanaSpanWordsOwner = nullptr;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows;
   RankedSuggestion** conversionCandidates = nullptr;

@@ -136,6 +136,11 @@ EngineResult CoreConversionSteps<Steps>::preparePhraseSearch(PhraseSlotSet set,
 }
 
 template <typename Steps>
+bool CoreConversionSteps<Steps>::countNormaliser(uint8_t dictionaryId, double* normaliser) {
+  return phraseNormaliser(core_.dictionarySetManager(), dictionaryId, normaliser);
+}
+
+template <typename Steps>
 EngineResult CoreConversionSteps<Steps>::addNextWordCandidates(const NextWordFill& fill,
                                                                uint16_t* count) {
   return core_.candidateBuilders().addNextWordCandidates(core_, fill, count);

@@ -43,6 +43,7 @@ class CoreConversionSteps : public Steps {
   EngineResult preparePhraseSearch(PhraseSlotSet set, const SegmentArray& segments, uint64_t n,
                                    uint8_t dictionaryId, double* normaliser,
                                    uint64_t* reusable) override;
+  bool countNormaliser(uint8_t dictionaryId, double* normaliser) override;
   EngineResult addNextWordCandidates(const NextWordFill& fill, uint16_t* count) override;
   EngineResult addLetterPredictions(InputRecord* input, uint8_t spellToken, uint8_t dictionaryId,
                                     CandidateRequest* request) override;

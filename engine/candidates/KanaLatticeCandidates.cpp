@@ -1,0 +1,287 @@
+// The Japanese conversion builder's costed conversions: the kana reading through the lattice of
+// the data set's words (engine/cjk/KanaLattice.h), its cheapest whole paths and the cheapest path
+// through each word the reading may begin with, merged by cost, as candidates of kind 11.
+//
+// The lattice's words are the converter's words of each span of the reading, in each class the
+// cost table gives them under that reading; its step costs are what the context caches count (the
+// word, the pair with the word before, the three words with the two before), weighed as
+// KanaCostModel says.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "CharClass.h"
+#include "UnicodeText.h"
+#include "engine/candidates/JapanesePhraseScoring.h"
+#include "engine/candidates/JapanesePhraseSegmentation.h"
+#include "engine/candidates/JapaneseWordCosts.h"
+#include "engine/candidates/KanaCandidateBuilder.h"
+#include "engine/cjk/CjkBridge.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/cjk/JapaneseCostTable.h"
+#include "engine/cjk/KanaLattice.h"
+#include "engine/core/BuilderState.h"
+#include "engine/core/CandidateSelection.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/DictionaryManager.h"
+#include "input/session/SessionRecords.h"
+
+namespace {
+
+constexpr int32_t kKindSegmentation = 11;
+// The spans whose words the builders' state remembers at most.
+constexpr size_t kMostSpansKept = 4096;
+// The lattice's conversions a page begins with: the best path and the others a user who finds it
+// wrong looks at next (the other words of its first span, the next cheapest paths).
+constexpr size_t kMostLatticeCandidates = 5;
+// The paths of each kind asked of the lattice before they are merged.
+constexpr size_t kPathsAsked = kKanaLatticeKeptPaths;
+
+// The data set's words of each span, and the context caches' counts of each step.
+class DataSetWords final : public KanaLatticeWords {
+ public:
+  DataSetWords(BuilderState& state, CjkBridge& bridge, WordLookup& words,
+               DictionaryManager* manager, const JapaneseCostTable& costs, uint32_t context,
+               double normaliser)
+      : state_(state),
+        bridge_(bridge),
+        words_(words),
+        manager_(manager),
+        costs_(costs),
+        context_(context),
+        normaliser_(normaliser) {}
+
+  size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
+                 size_t capacity) override;
+  double stepCost(uint32_t previous, uint32_t word) override;
+  double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override;
+
+ private:
+  struct Counts {
+    uint64_t count = 0;
+    uint64_t followers = 0;
+  };
+  const Counts& countsOf(WordId word);
+  double countChanceCost(double chance) const;
+  void keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* out, size_t* count,
+                    size_t capacity) const;
+
+  // The words of the span at their table costs, looked up or remembered.
+  const std::vector<KanaLatticeWord>& spanWords(const char16_t* reading, size_t length);
+
+  BuilderState& state_;
+  CjkBridge& bridge_;
+  WordLookup& words_;
+  DictionaryManager* manager_;
+  const JapaneseCostTable& costs_;
+  const uint32_t context_;
+  const double normaliser_;
+  const KanaCostModel& model_ = kKanaCostModel;
+  std::unordered_map<WordId, Counts> counts_;
+  std::unordered_map<uint64_t, double> pairSteps_;
+  std::unordered_map<uint64_t, bool> tripleContexts_;
+};
+
+uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t{a} << 32 | b; }
+
+const DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
+  const auto found = counts_.find(word);
+  if (found != counts_.end()) return found->second;
+  Counts counts;
+  counts.count = cachedWordCount(manager_, word);
+  counts.followers = cachedFollowerCount(manager_, word, context_);
+  return counts_.emplace(word, counts).first->second;
+}
+
+double DataSetWords::countChanceCost(double chance) const {
+  if (normaliser_ <= 0.0) return 0.0;
+  return -model_.countChanceCost * std::log(std::max(chance, model_.leastCountChance));
+}
+
+double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
+  const uint64_t count = countsOf(word).count;
+  if (previous == 0) return countChanceCost(static_cast<double>(count) / normaliser_);
+  const uint64_t key = pairKey(previous, word);
+  const auto found = pairSteps_.find(key);
+  if (found != pairSteps_.end()) return found->second;
+  const Counts& before = countsOf(previous);
+  JoinCounts counts;
+  counts.pathCount = before.count;
+  counts.pathFollowers = before.followers;
+  counts.matchCount = count;
+  counts.pairCount = cachedPairCount(manager_, previous, word, context_);
+  const double cost =
+      -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) +
+      countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
+  pairSteps_.emplace(key, cost);
+  return cost;
+}
+
+double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
+  if (earlier == 0 || previous == 0 || word == 0) return 0.0;
+  const uint64_t context = pairKey(earlier, previous);
+  auto tripled = tripleContexts_.find(context);
+  if (tripled == tripleContexts_.end()) {
+    tripled =
+        tripleContexts_.emplace(context, cachedTriplesAfter(manager_, earlier, previous, context_))
+            .first;
+  }
+  if (!tripled->second || cachedTripleCount(manager_, earlier, previous, word, context_) == 0)
+    return 0.0;
+  return -model_.tripleCountCost;
+}
+
+// A word of the same text and classes is kept once, at its lower cost; a full list gives up its
+// dearest word for a cheaper one.
+void DataSetWords::keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* out, size_t* count,
+                                size_t capacity) const {
+  for (size_t k = 0; k < *count; ++k) {
+    KanaLatticeWord& kept = out[k];
+    if (kept.left != word.left || kept.right != word.right ||
+        std::char_traits<char16_t>::compare(kept.text, word.text, kKanaLatticeWordUnits) != 0) {
+      continue;
+    }
+    if (word.cost < kept.cost) kept = word;
+    return;
+  }
+  if (*count < capacity) {
+    out[(*count)++] = word;
+    return;
+  }
+  KanaLatticeWord* dearest = std::max_element(
+      out, out + *count,
+      [](const KanaLatticeWord& a, const KanaLatticeWord& b) { return a.cost < b.cost; });
+  if (dearest != out + *count && word.cost < dearest->cost) *dearest = word;
+}
+
+const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* reading,
+                                                            size_t length) {
+  if (state_.kanaSpanWordsOwner != &costs_ || state_.kanaSpanWords.size() >= kMostSpansKept) {
+    state_.kanaSpanWords.clear();
+    state_.kanaSpanWordsOwner = &costs_;
+  }
+  const auto [at, added] = state_.kanaSpanWords.try_emplace(std::u16string(reading, length));
+  if (!added) return at->second;
+  std::vector<KanaLatticeWord>& kept = at->second;
+  WordCandidateList found;
+  if (bridge_.lookupJapaneseWords(reading, length, &found) != kResultSuccess) return kept;
+  for (const WordCandidate& c : found) {
+    if (c.readingBacked != 0 || c.unitCount != 1) continue;
+    const uint32_t entry = wordIdIndex(c.unitIds[0]);
+    const WordId id = makeWordId(entry, kLanguageJapanese);
+    char16_t text[kWordTextUnits] = {};
+    uint8_t attribute = 0;
+    if (words_.getWordText(id, text, &attribute) != kResultSuccess) continue;
+    const uint64_t units = unicodeStringLengthWithin(text, kWordTextUnits);
+    if (units == 0 || units >= kKanaLatticeWordUnits || !isConvertiblePhraseText(text)) continue;
+    // A word the table does not cost under this reading is no word of the data set's.
+    JapaneseWordClass classes[kMostWordClasses];
+    const size_t costed = costs_.wordClasses(entry, reading, length, classes, kMostWordClasses);
+    for (size_t k = 0; k < costed; ++k) {
+      KanaLatticeWord word;
+      word.id = id;
+      word.left = classes[k].left;
+      word.right = classes[k].right;
+      word.cost = classes[k].cost;
+      std::copy_n(text, units, word.text);
+      kept.push_back(word);
+    }
+  }
+  return kept;
+}
+
+size_t DataSetWords::wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
+                             size_t capacity) {
+  size_t count = 0;
+  for (KanaLatticeWord word : spanWords(reading, length)) {
+    word.cost = static_cast<int32_t>(std::lround(word.cost - wordCountCost(manager_, word.id)));
+    keepCheapest(word, out, &count, capacity);
+  }
+  return count;
+}
+
+// The paths after the cheapest that go after all others, whatever they cost:
+// - one that reads the end of the reading as a word of one character of another kind than the
+//   cheapest path's last word (つい他, 到着し多, 電気がつ痛 beside 付いた): it mostly stands where
+//   the ending of the cheapest path was typed;
+// - one that joins a kanji numeral to a katakana word (二ホン語 beside 日本語): the dictionary
+//   writes no such word, and a user who typed it means the word.
+bool standsForAnEnding(const KanaLattice& lattice, const KanaLatticePath& path,
+                       const KanaLatticeWord& cheapestLast) {
+  const KanaLatticeWord& last = lattice.word(path.nodes[path.nodeCount - 1]);
+  return last.text[1] == 0 && last.right != cheapestLast.right;
+}
+
+bool kanjiNumeral(char16_t c) {
+  return std::u16string_view(u"〇一二三四五六七八九十百千万").find(c) != std::u16string_view::npos;
+}
+
+bool katakanaWord(const char16_t* text) {
+  if (text[0] == 0) return false;
+  for (; *text != 0; ++text) {
+    if (!unicodeIsKatakana(*text)) return false;
+  }
+  return true;
+}
+
+bool joinsNumeralToKatakana(const KanaLattice& lattice, const KanaLatticePath& path) {
+  for (uint8_t k = 1; k < path.nodeCount; ++k) {
+    const KanaLatticeWord& before = lattice.word(path.nodes[k - 1]);
+    const size_t units = std::char_traits<char16_t>::length(before.text);
+    if (units != 0 && kanjiNumeral(before.text[units - 1]) &&
+        katakanaWord(lattice.word(path.nodes[k]).text)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room) {
+  InputRecord& input = *r.input;
+  const JapaneseCostTable* costs = services_.bridge->japaneseCosts();
+  const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
+  if (costs == nullptr || length == 0 || length > kKanaLatticeLongestReading) return;
+  double normaliser = 0.0;
+  if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
+  DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
+                     *costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
+  std::unique_ptr<KanaLattice> lattice(new (std::nothrow) KanaLattice());
+  if (!lattice) {
+    r.status = kResultOutOfMemory;
+    return;
+  }
+  const WordId previous = r.contextCount > 0 ? r.context[0] : 0;
+  const WordId earlier = r.contextCount > 1 ? r.context[1] : 0;
+  if (lattice->build(input.kanaReading, length, earlier, previous, *costs, words) != kResultSuccess)
+    return;
+  KanaLatticePath paths[2 * kPathsAsked];
+  size_t count = lattice->bestPaths(paths, kPathsAsked);
+  count += lattice->firstWordPaths(words, paths + count, kPathsAsked);
+  std::stable_sort(paths, paths + count, [](const KanaLatticePath& a, const KanaLatticePath& b) {
+    return a.cost < b.cost;
+  });
+  if (count != 0) {
+    const KanaLatticeWord& last = lattice->word(paths[0].nodes[paths[0].nodeCount - 1]);
+    std::stable_partition(paths + 1, paths + count, [&](const KanaLatticePath& p) {
+      return !standsForAnEnding(*lattice, p, last) && !joinsNumeralToKatakana(*lattice, p);
+    });
+  }
+  SuggestionEntryList* output = r.request->candidates;
+  const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
+  size_t added = 0;
+  for (size_t k = 0; k < count && added < kMostLatticeCandidates && added < room; ++k) {
+    char16_t text[kLookupMaxUnits + 1] = {};
+    if (!lattice->pathText(paths[k], text, std::size(text)) || !isConvertiblePhraseText(text))
+      continue;
+    const size_t before = output->size();
+    r.status = steps_.addCandidate(text, output, &input, kKindSegmentation, samePage, 0, -1);
+    if (r.status != kResultSuccess) return;
+    if (output->size() == before + 1) ++added;
+  }
+  r.added += added;
+}

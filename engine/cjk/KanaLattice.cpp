@@ -1,0 +1,251 @@
+#include "engine/cjk/KanaLattice.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr double kNoWay = std::numeric_limits<double>::infinity();
+
+size_t unitsWithin(const char16_t* text, size_t capacity) {
+  size_t n = 0;
+  while (n < capacity && text[n] != 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t earlier,
+                                uint32_t previous, const JapaneseCostTable& joins,
+                                KanaLatticeWords& words, const KanaCostModel& model) {
+  nodeCount_ = 0;
+  length_ = 0;
+  backwardDone_ = false;
+  if (reading == nullptr || length == 0 || length > kKanaLatticeLongestReading)
+    return kResultBadArgument;
+  joins_ = &joins;
+  model_ = model;
+  std::copy_n(reading, length, reading_);
+  length_ = length;
+  earlier_ = earlier;
+  previous_ = previous;
+  for (size_t start = 0; start < length_; ++start) {
+    startAt_[start] = static_cast<uint16_t>(nodeCount_);
+    const size_t longest = std::min(kKanaLatticeLongestWord, length_ - start);
+    for (size_t span = 1; span <= longest; ++span) addSpanWords(start, span, words);
+    const bool oneKanaWord =
+        std::any_of(nodes_ + startAt_[start], nodes_ + nodeCount_,
+                    [](const Node& node) { return node.end - node.start == 1; });
+    if (!oneKanaWord) addUnknownKana(start);
+  }
+  startAt_[length_] = startAt_[length_ + 1] = static_cast<uint16_t>(nodeCount_);
+  indexByEnd();
+  forward(words);
+  for (uint16_t i = endStart_[length_]; i < endStart_[length_ + 1]; ++i) {
+    if (keptCount_[byEnd_[i]] != 0) return kResultSuccess;
+  }
+  return kResultNotFound;
+}
+
+void KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& words) {
+  KanaLatticeWord found[kKanaLatticeSpanWords];
+  size_t count = std::min(words.wordsOf(reading_ + start, length, found, kKanaLatticeSpanWords),
+                          kKanaLatticeSpanWords);
+  // Room stays for an unknown kana at this position and at each one after it.
+  const size_t reserved = length_ - start;
+  const size_t room =
+      kKanaLatticeNodes > nodeCount_ + reserved ? kKanaLatticeNodes - nodeCount_ - reserved : 0;
+  if (count > room) {
+    std::partial_sort(
+        found, found + room, found + count,
+        [](const KanaLatticeWord& a, const KanaLatticeWord& b) { return a.cost < b.cost; });
+    count = room;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Node& node = nodes_[nodeCount_++];
+    node.word = found[i];
+    node.word.text[kKanaLatticeWordUnits - 1] = 0;
+    node.start = static_cast<uint8_t>(start);
+    node.end = static_cast<uint8_t>(start + length);
+  }
+}
+
+void KanaLattice::addUnknownKana(size_t start) {
+  Node& node = nodes_[nodeCount_++];
+  node.word = KanaLatticeWord{};
+  node.word.cost = model_.unknownWordCost;
+  node.word.text[0] = reading_[start];
+  node.start = static_cast<uint8_t>(start);
+  node.end = static_cast<uint8_t>(start + 1);
+}
+
+void KanaLattice::indexByEnd() {
+  std::fill(endStart_, endStart_ + length_ + 2, 0);
+  for (size_t v = 0; v < nodeCount_; ++v) ++endStart_[nodes_[v].end + 1];
+  for (size_t p = 1; p <= length_ + 1; ++p) endStart_[p] += endStart_[p - 1];
+  uint16_t filled[kKanaLatticeLongestReading + 1] = {};
+  for (size_t v = 0; v < nodeCount_; ++v) {
+    const uint8_t end = nodes_[v].end;
+    byEnd_[endStart_[end] + filled[end]++] = static_cast<uint16_t>(v);
+  }
+}
+
+uint32_t KanaLattice::wordBefore(uint16_t node, uint8_t rank) const {
+  const Back& back = kept_[node][rank];
+  return back.node == kNone ? previous_ : nodes_[back.node].word.id;
+}
+
+double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) const {
+  const KanaLatticeWord& next = nodes_[to].word;
+  return static_cast<double>(joins_->joinCost(kJapaneseEdgeClass, next.left)) + next.cost +
+         words.stepCost(previous_, next.id) + words.contextCost(earlier_, previous_, next.id);
+}
+
+double KanaLattice::stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const {
+  const KanaLatticeWord& before = nodes_[from].word;
+  const KanaLatticeWord& next = nodes_[to].word;
+  return static_cast<double>(joins_->joinCost(before.right, next.left)) + next.cost +
+         words.stepCost(before.id, next.id);
+}
+
+void KanaLattice::keep(uint16_t node, const Back& back) {
+  Back* kept = kept_[node];
+  uint8_t& count = keptCount_[node];
+  size_t at = count;
+  while (at > 0 && kept[at - 1].cost > back.cost) --at;
+  if (at == kKanaLatticeKeptPaths) return;
+  const size_t last = std::min<size_t>(count, kKanaLatticeKeptPaths - 1);
+  for (size_t k = last; k > at; --k) kept[k] = kept[k - 1];
+  kept[at] = back;
+  if (count < kKanaLatticeKeptPaths) ++count;
+}
+
+void KanaLattice::forward(KanaLatticeWords& words) {
+  for (size_t v = 0; v < nodeCount_; ++v) {
+    keptCount_[v] = 0;
+    const Node& node = nodes_[v];
+    const auto to = static_cast<uint16_t>(v);
+    const double end =
+        node.end == length_ ? joins_->joinCost(node.word.right, kJapaneseEdgeClass) : 0.0;
+    if (node.start == 0) {
+      keep(to, {startCost(to, words) + end, kNone, 0});
+      continue;
+    }
+    for (uint16_t i = endStart_[node.start]; i < endStart_[node.start + 1]; ++i) {
+      const uint16_t from = byEnd_[i];
+      if (keptCount_[from] == 0) continue;
+      const double step = stepCost(from, to, words) + end;
+      // The kept paths of `from` come cheapest first: once one cannot beat the dearest kept path
+      // of `to` with the most a context takes off, none after it can.
+      for (uint8_t r = 0; r < keptCount_[from]; ++r) {
+        double cost = kept_[from][r].cost + step;
+        const bool full = keptCount_[v] == kKanaLatticeKeptPaths;
+        const double dearest = full ? kept_[v][kKanaLatticeKeptPaths - 1].cost : 0.0;
+        if (full && cost - model_.tripleCountCost >= dearest) break;
+        cost += words.contextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id);
+        if (full && cost >= dearest) continue;
+        keep(to, {cost, from, r});
+      }
+    }
+  }
+}
+
+void KanaLattice::backward(KanaLatticeWords& words) {
+  for (size_t i = nodeCount_; i-- > 0;) {
+    const Node& node = nodes_[i];
+    rest_[i] = kNoWay;
+    next_[i] = kNone;
+    if (node.end == length_) {
+      rest_[i] = joins_->joinCost(node.word.right, kJapaneseEdgeClass);
+      continue;
+    }
+    for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
+      if (rest_[w] == kNoWay) continue;
+      const KanaLatticeWord& after = nodes_[w].word;
+      const double cost = stepCost(static_cast<uint16_t>(i), w, words) + rest_[w];
+      if (cost < rest_[i]) {
+        rest_[i] = cost;
+        next_[i] = w;
+      }
+    }
+  }
+  backwardDone_ = true;
+}
+
+void KanaLattice::tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const {
+  uint16_t reversed[kKanaLatticeLongestReading];
+  uint8_t count = 0;
+  out->cost = kept_[node][rank].cost;
+  while (node != kNone && count < kKanaLatticeLongestReading) {
+    reversed[count++] = node;
+    const Back& back = kept_[node][rank];
+    node = back.node;
+    rank = back.rank;
+  }
+  out->nodeCount = count;
+  for (uint8_t k = 0; k < count; ++k) out->nodes[k] = reversed[count - 1 - k];
+}
+
+size_t KanaLattice::bestPaths(KanaLatticePath* out, size_t capacity) const {
+  if (out == nullptr || length_ == 0) return 0;
+  struct End {
+    double cost;
+    uint16_t node;
+    uint8_t rank;
+  };
+  End best[kKanaLatticeKeptPaths];
+  const size_t wanted = std::min(capacity, kKanaLatticeKeptPaths);
+  size_t count = 0;
+  for (uint16_t i = endStart_[length_]; i < endStart_[length_ + 1]; ++i) {
+    const uint16_t node = byEnd_[i];
+    for (uint8_t r = 0; r < keptCount_[node]; ++r) {
+      const End end{kept_[node][r].cost, node, r};
+      size_t at = count;
+      while (at > 0 && best[at - 1].cost > end.cost) --at;
+      if (at >= wanted) break;
+      for (size_t k = std::min(count, wanted - 1); k > at; --k) best[k] = best[k - 1];
+      best[at] = end;
+      count = std::min(count + 1, wanted);
+    }
+  }
+  for (size_t k = 0; k < count; ++k) tracePath(best[k].node, best[k].rank, &out[k]);
+  return count;
+}
+
+size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out, size_t capacity) {
+  if (out == nullptr || length_ == 0 || capacity == 0) return 0;
+  if (!backwardDone_) backward(words);
+  size_t count = 0;
+  for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
+    if (rest_[a] == kNoWay) continue;
+    const double cost = startCost(a, words) + rest_[a];
+    size_t at = count;
+    while (at > 0 && out[at - 1].cost > cost) --at;
+    if (at >= capacity) continue;
+    for (size_t k = std::min(count, capacity - 1); k > at; --k) out[k] = out[k - 1];
+    KanaLatticePath& path = out[at];
+    path.cost = cost;
+    path.nodeCount = 0;
+    for (uint16_t v = a; v != kNone && path.nodeCount < kKanaLatticeLongestReading; v = next_[v])
+      path.nodes[path.nodeCount++] = v;
+    count = std::min(count + 1, capacity);
+  }
+  return count;
+}
+
+bool KanaLattice::pathText(const KanaLatticePath& path, char16_t* out, size_t capacity) const {
+  if (out == nullptr || capacity == 0) return false;
+  size_t used = 0;
+  for (uint8_t k = 0; k < path.nodeCount; ++k) {
+    const KanaLatticeWord& w = nodes_[path.nodes[k]].word;
+    const size_t units = unitsWithin(w.text, kKanaLatticeWordUnits);
+    if (used + units >= capacity) {
+      out[0] = 0;
+      return false;
+    }
+    std::copy_n(w.text, units, out + used);
+    used += units;
+  }
+  out[used] = 0;
+  return true;
+}

@@ -1,0 +1,183 @@
+// KanaLattice: the conversions of a kana reading as paths through a lattice of the dictionary's
+// words, ranked by one cost.
+//
+// Every span of the reading of at most kKanaLatticeLongestWord kana is looked up; each word that
+// reads it, in each of its classes, is a node (the open dictionary writes an inflected form as
+// its stem and its endings, 着い and た, so a form is a path of several nodes). A kana that no
+// word of one kana reads is a node of its own at KanaCostModel::unknownWordCost, so that a path
+// always exists. A path costs the sum of its words' costs, of the joins between their classes
+// (from the edge class before the first word, into the edge class after the last) and of what
+// the caller's context counts add to each step (KanaLatticeWords).
+//
+// The search is a forward list Viterbi: each node keeps its kKanaLatticeKeptPaths cheapest paths
+// from the start, so the N cheapest whole paths (N at most that many) are exact for costs that
+// depend on a word and the word before it. The three-word counts make a step depend on the word
+// two back as well; a path that only such a count lifts is found when it is among the kept paths
+// of the word before. A backward Viterbi (the cheapest way from each node to the end) gives, for
+// each word the reading may begin with, the cheapest path through it: the alternatives a user
+// picks from when the first word of the best path is not the one meant.
+//
+// Everything lives in the object's fixed arrays: a reading longer than kKanaLatticeLongestReading
+// is refused, and spans whose words would overflow the node arena keep the cheapest that fit.
+// The object is large; make it on the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "EngineResult.h"
+#include "engine/cjk/JapaneseCostTable.h"
+
+// Every weight of Japanese kana conversion. First candidate exact is measured with
+// tools/kanji_eval on the everyday, help-page and Debian Reference development sets
+// (docs/data-tuning.md holds the full log).
+struct KanaCostModel {
+  // What a count of the context caches takes off a word's cost: countCost x ln(1 + n) for a word
+  // counted n times (kJapaneseCountCost explains the value; the cost file bakes the same in for
+  // the shipped counts, so only what the user adds moves a word).
+  double countCost = kJapaneseCountCost;
+  // A pair of words the caches count p times costs pairCountCost x ln(1 + p) less. Everyday
+  // development set: 78.9 % without, 78.5 % at 60, 79.6 % at 100, 78.9 % at 150, 77.4 % at 300.
+  double pairCountCost = 100.0;
+  // A word the three-word caches count after the two words before it (a noun and its particle:
+  // 写真 を 撮っ, 雨 が 降り, ホテル に 着い) costs this much less, however often counted; a cost of
+  // k x ln(1 + n) gained less at every k tried. First candidate exact, everyday / help-page /
+  // Debian Reference development sets, over the lattice: 86.0 / 93.4 / 84.7 % at 1000, 86.4 / 93.4 /
+  // 84.7 % at 1100 and 1200 (ホテルに着いたよ), 86.0 % everyday at 1300 and 1400, 85.7 / 93.5 % at
+  // 1500, 86.0 / 93.4 / 84.6 % at 2000 (空港に着きました as well).
+  double tripleCountCost = 1200.0;
+  // The counted chance of a step (the pair's share after the word before, the word's own share of
+  // the counts) as a cost of its own, countChanceCost x -ln(chance): the word costs know classes
+  // and general usage, the counts the help text's words. Everyday / help-page / Debian Reference
+  // development sets: 80.0 / 91.3 / 84.7 % without, 81.1 / 92.1 / 84.9 % at 35, 81.5 / 95.1 / 85.6
+  // % at 300, where the help text's spellings win rows of the quality table back from the costs
+  // (あとで, 切り, 風邪 read where 後で, 霧, 風 are meant).
+  double countChanceCost = 35.0;
+  // The least counted chance a step is given: a word never counted passes where nothing counted
+  // reads its kana (half a count over the normaliser instead: everyday 80.8 % against 81.5 %).
+  double leastCountChance = 1e-9;
+  // The cost of a kana no word reads: a path can always pass, but through any word sooner.
+  int32_t unknownWordCost = 10000;
+};
+
+inline constexpr KanaCostModel kKanaCostModel{};
+
+// The longest reading the lattice takes, in UTF-16 units.
+inline constexpr size_t kKanaLatticeLongestReading = 40;
+// The longest word looked up, in kana.
+inline constexpr size_t kKanaLatticeLongestWord = 12;
+// The most words (in their classes) one span gives the lattice, the cheapest kept.
+inline constexpr size_t kKanaLatticeSpanWords = 24;
+// The nodes of one lattice.
+inline constexpr size_t kKanaLatticeNodes = 2048;
+// The cheapest paths each node keeps, and so the most whole paths the lattice ranks exactly.
+inline constexpr size_t kKanaLatticeKeptPaths = 8;
+// A word's text, its terminating zero included.
+inline constexpr size_t kKanaLatticeWordUnits = 16;
+
+// One reading of a word in one class.
+struct KanaLatticeWord {
+  uint32_t id = 0;  // the caller's id of the word; 0 for a kana no word reads
+  uint16_t left = kJapaneseEdgeClass;
+  uint16_t right = kJapaneseEdgeClass;
+  int32_t cost = 0;
+  char16_t text[kKanaLatticeWordUnits] = {};
+};
+
+// The dictionary and the context counts, as the caller has them.
+class KanaLatticeWords {
+ public:
+  // The words read exactly by reading[0, length), at most capacity of them into out; how many.
+  virtual size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
+                         size_t capacity) = 0;
+  // What the context counts add to the step to `word` after `previous` (0: nothing before): lower
+  // where the counts favour the step.
+  virtual double stepCost(uint32_t previous, uint32_t word) = 0;
+  // What they take off that step besides where `earlier` stands before `previous` (0: none): from
+  // 0 down to -KanaCostModel::tripleCountCost.
+  virtual double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) = 0;
+
+ protected:
+  ~KanaLatticeWords() = default;
+};
+
+// A whole path: its nodes in reading order and its cost.
+struct KanaLatticePath {
+  double cost = 0.0;
+  uint8_t nodeCount = 0;
+  uint16_t nodes[kKanaLatticeLongestReading] = {};
+};
+
+class KanaLattice {
+ public:
+  // Builds the lattice of reading[0, length) after the words `earlier` and `previous` (0 when
+  // none). 1; 13 an empty reading or one longer than kKanaLatticeLongestReading (the lattice is
+  // then empty); 3 no path (a table that joins nothing).
+  EngineResult build(const char16_t* reading, size_t length, uint32_t earlier, uint32_t previous,
+                     const JapaneseCostTable& joins, KanaLatticeWords& words,
+                     const KanaCostModel& model = kKanaCostModel);
+
+  // The cheapest whole paths, cheapest first, at most min(capacity, kKanaLatticeKeptPaths); how
+  // many.
+  size_t bestPaths(KanaLatticePath* out, size_t capacity) const;
+  // For each word the reading may begin with, the cheapest path through it, cheapest first, at
+  // most capacity of them; how many.
+  // The source is the one the lattice was built with.
+  size_t firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out, size_t capacity);
+
+  // The text of a path into out (capacity units with the terminating zero); false when it does not
+  // fit.
+  bool pathText(const KanaLatticePath& path, char16_t* out, size_t capacity) const;
+  const KanaLatticeWord& word(uint16_t node) const { return nodes_[node].word; }
+  // Where in the reading the node's word ends.
+  size_t wordEnd(uint16_t node) const { return nodes_[node].end; }
+  size_t nodeCount() const { return nodeCount_; }
+
+ private:
+  static constexpr uint16_t kNone = 0xFFFF;
+  struct Node {
+    KanaLatticeWord word;
+    uint8_t start = 0;
+    uint8_t end = 0;
+  };
+  // One kept path into a node: its cost and the kept path of the node before it.
+  struct Back {
+    double cost = 0.0;
+    uint16_t node = kNone;
+    uint8_t rank = 0;
+  };
+
+  void addSpanWords(size_t start, size_t length, KanaLatticeWords& words);
+  void addUnknownKana(size_t start);
+  void indexByEnd();
+  void forward(KanaLatticeWords& words);
+  void backward(KanaLatticeWords& words);
+  void keep(uint16_t node, const Back& back);
+  // The step from the start of the reading to node `to`.
+  double startCost(uint16_t to, KanaLatticeWords& words) const;
+  // The step to node `to` after node `from`, less what the words before `from` take off it.
+  double stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const;
+  uint32_t wordBefore(uint16_t node, uint8_t rank) const;
+  void tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const;
+
+  const JapaneseCostTable* joins_ = nullptr;
+  KanaCostModel model_;
+  char16_t reading_[kKanaLatticeLongestReading] = {};
+  size_t length_ = 0;
+  uint32_t earlier_ = 0;
+  uint32_t previous_ = 0;
+  Node nodes_[kKanaLatticeNodes];
+  size_t nodeCount_ = 0;
+  // Node indexes ordered by end: those ending at p are byEnd_[endStart_[p], endStart_[p + 1]).
+  uint16_t byEnd_[kKanaLatticeNodes] = {};
+  uint16_t endStart_[kKanaLatticeLongestReading + 2] = {};
+  // Node indexes ordered by start, as nodes_ is: those starting at p from startAt_[p].
+  uint16_t startAt_[kKanaLatticeLongestReading + 2] = {};
+  Back kept_[kKanaLatticeNodes][kKanaLatticeKeptPaths];
+  uint8_t keptCount_[kKanaLatticeNodes] = {};
+  // The cheapest way on from each node to the end, excluding the node's own cost, and the node it
+  // goes to next (kNone: the end).
+  double rest_[kKanaLatticeNodes] = {};
+  uint16_t next_[kKanaLatticeNodes] = {};
+  bool backwardDone_ = false;
+};

@@ -1,0 +1,244 @@
+#include "engine/cjk/KanaLattice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cjk/JapaneseCostTableWriter.h"
+#include "support/TempDir.h"
+
+namespace kana_lattice_test {
+
+using cjktable::ConnectionMatrix;
+
+// Classes: 0 the edges, 1 a verb's stem before た, 2 the auxiliary た, 3 a noun, 4 an adverb,
+// 5 the particle に.
+enum Class : uint16_t { kEdge, kStem, kPast, kNoun, kAdverb, kTo };
+
+ConnectionMatrix smallMatrix() {
+  ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 6;
+  //            edge  stem  past  noun  adverb  に
+  matrix.costs = {0,    200,  9000, 300,  300,  2000,   // edge
+                  9000, 9000, 0,    5000, 9000, 9000,   // stem
+                  0,    9000, 9000, 800,  800,  800,    // past
+                  100,  600,  9000, 400,  900,  100,    // noun
+                  100,  300,  8000, 500,  900,  900,    // adverb
+                  900,  400,  9000, 300,  900,  9000};  // に
+  return matrix;
+}
+
+struct Word {
+  std::u16string reading;
+  std::u16string text;
+  uint16_t left;
+  uint16_t right;
+  int32_t cost;
+  uint32_t id;
+};
+
+const std::vector<Word> kWords = {
+    {u"つい", u"付い", kStem, kStem, 3000, 1}, {u"つい", u"着い", kStem, kStem, 3200, 2},
+    {u"つい", u"就い", kStem, kStem, 3500, 3}, {u"つい", u"つい", kAdverb, kAdverb, 2500, 4},
+    {u"た", u"た", kPast, kPast, 100, 5},      {u"た", u"他", kNoun, kNoun, 4000, 6},
+    {u"た", u"多", kNoun, kNoun, 4500, 7},     {u"えき", u"駅", kNoun, kNoun, 3000, 8},
+    {u"に", u"に", kTo, kTo, 50, 9},           {u"に", u"二", kNoun, kNoun, 3500, 10},
+    {u"いま", u"今", kNoun, kNoun, 2000, 11},  {u"いま", u"居間", kNoun, kNoun, 3300, 12},
+    {u"つ", u"津", kNoun, kNoun, 5000, 13},    {u"い", u"胃", kNoun, kNoun, 5000, 14},
+};
+
+// The words above, and a step cost the test chooses.
+class TableWords : public KanaLatticeWords {
+ public:
+  explicit TableWords(std::vector<Word> words) : words_(std::move(words)) {}
+  size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
+                 size_t capacity) override {
+    size_t n = 0;
+    for (const Word& w : words_) {
+      if (n == capacity || w.reading != std::u16string(reading, length)) continue;
+      out[n].id = w.id;
+      out[n].left = w.left;
+      out[n].right = w.right;
+      out[n].cost = w.cost;
+      std::fill(std::begin(out[n].text), std::end(out[n].text), u'\0');
+      std::copy_n(w.text.data(), std::min<size_t>(w.text.size(), kKanaLatticeWordUnits - 1),
+                  out[n].text);
+      ++n;
+    }
+    return n;
+  }
+  double stepCost(uint32_t previous, uint32_t word) override {
+    return step ? step(previous, word) : 0.0;
+  }
+  double contextCost(uint32_t earlier, uint32_t previous, uint32_t word) override {
+    return context ? context(earlier, previous, word) : 0.0;
+  }
+  std::function<double(uint32_t, uint32_t)> step;
+  std::function<double(uint32_t, uint32_t, uint32_t)> context;
+
+ private:
+  std::vector<Word> words_;
+};
+
+class KanaLatticeTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(cjktable::writeJapaneseCostTable(smallMatrix(), {}, {}, 0, &bytes, error)) << error;
+    ASSERT_EQ(
+        table_.map(dir_.write("jpnjp_KN.cost", std::string(bytes.begin(), bytes.end())).c_str()),
+        kResultSuccess);
+  }
+
+  std::u16string text(const KanaLatticePath& path) const {
+    char16_t out[64] = {};
+    EXPECT_TRUE(lattice_->pathText(path, out, 64));
+    return out;
+  }
+  std::vector<std::u16string> best(size_t n) const {
+    std::vector<KanaLatticePath> paths(n);
+    paths.resize(lattice_->bestPaths(paths.data(), n));
+    std::vector<std::u16string> texts;
+    for (const KanaLatticePath& p : paths) texts.push_back(text(p));
+    return texts;
+  }
+  std::vector<std::u16string> firstWords(KanaLatticeWords& words, size_t n) const {
+    std::vector<KanaLatticePath> paths(n);
+    paths.resize(lattice_->firstWordPaths(words, paths.data(), n));
+    std::vector<std::u16string> texts;
+    for (const KanaLatticePath& p : paths) texts.push_back(text(p));
+    return texts;
+  }
+
+  test::TempDir dir_;
+  JapaneseCostTable table_;
+  std::unique_ptr<KanaLattice> lattice_ = std::make_unique<KanaLattice>();
+};
+
+// Every path of a reading by brute force: the words of each span in turn, costed as the lattice
+// documents (a pair-only step cost keeps the list Viterbi exact).
+void allPaths(const std::u16string& reading, size_t at, TableWords& words,
+              const JapaneseCostTable& joins, uint32_t previous, uint16_t right, double cost,
+              std::vector<double>* out) {
+  if (at == reading.size()) {
+    out->push_back(cost + joins.joinCost(right, kJapaneseEdgeClass));
+    return;
+  }
+  for (size_t span = 1; at + span <= reading.size(); ++span) {
+    KanaLatticeWord found[kKanaLatticeSpanWords];
+    const size_t n = words.wordsOf(reading.data() + at, span, found, kKanaLatticeSpanWords);
+    for (size_t k = 0; k < n; ++k) {
+      allPaths(reading, at + span, words, joins, found[k].id, found[k].right,
+               cost + joins.joinCost(right, found[k].left) + found[k].cost +
+                   words.stepCost(previous, found[k].id),
+               out);
+    }
+  }
+}
+
+TEST_F(KanaLatticeTest, TheBestPathsAreTheCheapestOfAllPathsInOrder) {
+  TableWords words(kWords);
+  words.step = [](uint32_t previous, uint32_t word) {
+    return static_cast<double>((previous * 37 + word * 11) % 700);
+  };
+  for (const std::u16string reading : {u"ついた", u"いまついた", u"えきについた", u"につい"}) {
+    ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+    std::vector<double> expected;
+    allPaths(reading, 0, words, table_, 0, kJapaneseEdgeClass, 0.0, &expected);
+    std::sort(expected.begin(), expected.end());
+    std::vector<KanaLatticePath> paths(kKanaLatticeKeptPaths);
+    paths.resize(lattice_->bestPaths(paths.data(), paths.size()));
+    ASSERT_EQ(paths.size(), std::min(expected.size(), kKanaLatticeKeptPaths));
+    for (size_t k = 0; k < paths.size(); ++k) EXPECT_DOUBLE_EQ(paths[k].cost, expected[k]) << k;
+  }
+}
+
+TEST_F(KanaLatticeTest, AnInflectedFormIsItsStemAndEndingJoined) {
+  TableWords words(kWords);
+  const std::u16string reading = u"えきについた";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+  EXPECT_EQ(best(3), (std::vector<std::u16string>{u"駅に付いた", u"駅に着いた", u"駅に就いた"}));
+}
+
+TEST_F(KanaLatticeTest, EachFirstWordGivesTheCheapestPathThroughItCheapestFirst) {
+  TableWords words(kWords);
+  const std::u16string reading = u"ついた";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+  // The adverb's own best way on is the noun 他: it ranks by what that costs, after the verbs.
+  EXPECT_EQ(firstWords(words, 8),
+            (std::vector<std::u16string>{u"付いた", u"着いた", u"就いた", u"つい他", u"津胃他"}));
+  EXPECT_EQ(firstWords(words, 2), (std::vector<std::u16string>{u"付いた", u"着いた"}));
+}
+
+TEST_F(KanaLatticeTest, TheWordsBeforeTheReadingAndTheContextCountsMoveTheSteps) {
+  TableWords words(kWords);
+  // The counts favour 着い after に, and after the words に and 着い, the ending た.
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 9 && word == 2 ? -900.0 : 0.0;
+  };
+  words.context = [](uint32_t earlier, uint32_t previous, uint32_t word) {
+    return earlier == 9 && previous == 2 && word == 5 ? -100.0 : 0.0;
+  };
+  const std::u16string reading = u"ついた";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 9, table_, words), kResultSuccess);
+  EXPECT_EQ(best(2), (std::vector<std::u16string>{u"着いた", u"付いた"}));
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+  EXPECT_EQ(best(1), (std::vector<std::u16string>{u"付いた"}));
+}
+
+TEST_F(KanaLatticeTest, AKanaNoWordReadsPassesAtTheUnknownWordCost) {
+  TableWords words(kWords);
+  const std::u16string reading = u"ぬた";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+  std::vector<KanaLatticePath> paths(1);
+  ASSERT_EQ(lattice_->bestPaths(paths.data(), 1), 1u);
+  EXPECT_EQ(text(paths[0]), u"ぬ他");
+  EXPECT_GE(paths[0].cost, kKanaCostModel.unknownWordCost);
+  EXPECT_EQ(lattice_->word(paths[0].nodes[0]).id, 0u);
+}
+
+TEST_F(KanaLatticeTest, AReadingBeyondTheLimitIsRefusedAndLeavesNoPaths) {
+  TableWords words(kWords);
+  const std::u16string fits(kKanaLatticeLongestReading, u'た');
+  ASSERT_EQ(lattice_->build(fits.data(), fits.size(), 0, 0, table_, words), kResultSuccess);
+  const std::u16string over(kKanaLatticeLongestReading + 1, u'た');
+  EXPECT_EQ(lattice_->build(over.data(), over.size(), 0, 0, table_, words), kResultBadArgument);
+  EXPECT_EQ(lattice_->build(over.data(), 0, 0, 0, table_, words), kResultBadArgument);
+  KanaLatticePath path;
+  EXPECT_EQ(lattice_->bestPaths(&path, 1), 0u);
+  EXPECT_EQ(lattice_->firstWordPaths(words, &path, 1), 0u);
+}
+
+// A source that gives every span more words than the arena holds: the cheapest fit, the
+// reading still has paths, and nothing is written beyond the arrays (the sanitizers watch).
+TEST_F(KanaLatticeTest, ASpanOfMoreWordsThanTheArenaHoldsKeepsTheCheapest) {
+  struct Flood : KanaLatticeWords {
+    size_t wordsOf(const char16_t*, size_t length, KanaLatticeWord* out, size_t capacity) override {
+      for (size_t k = 0; k < capacity; ++k) {
+        out[k] = KanaLatticeWord{};
+        out[k].id = static_cast<uint32_t>(length * 100 + k + 1);
+        out[k].left = out[k].right = kNoun;
+        out[k].cost = static_cast<int32_t>(1000 + (capacity - k) * 10);
+        out[k].text[0] = u'語';
+      }
+      return capacity + 5;  // claims more than it wrote
+    }
+    double stepCost(uint32_t, uint32_t) override { return 0.0; }
+    double contextCost(uint32_t, uint32_t, uint32_t) override { return 0.0; }
+  } flood;
+  const std::u16string reading(kKanaLatticeLongestReading, u'あ');
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, flood), kResultSuccess);
+  EXPECT_LE(lattice_->nodeCount(), kKanaLatticeNodes);
+  KanaLatticePath paths[kKanaLatticeKeptPaths];
+  EXPECT_EQ(lattice_->bestPaths(paths, kKanaLatticeKeptPaths), kKanaLatticeKeptPaths);
+  for (const KanaLatticePath& p : paths) EXPECT_LT(p.cost, 30000.0 * kKanaLatticeLongestReading);
+  EXPECT_GT(lattice_->firstWordPaths(flood, paths, kKanaLatticeKeptPaths), 0u);
+}
+
+}  // namespace kana_lattice_test

@@ -11,6 +11,20 @@ function(ime_link_fixed_address target)
   endif()
 endfunction()
 
+# ime_use_test_headers(<target>)
+# Compiles the target's C++ files with the test files' precompiled header (tests/CMakeLists.txt).
+# ccache caches such a compile only when told that the header's macros and time stamps may be left
+# out of what it compares; without that each one would be compiled again in every build folder.
+function(ime_use_test_headers target)
+  if(NOT target STREQUAL test_headers)
+    target_precompile_headers(${target} REUSE_FROM test_headers)
+  endif()
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # ime_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [PROPERTIES <name> <value>...])
 # One GoogleTest executable, run by CTest as one test, with the given test properties
 # (RESOURCE_LOCK for tests that must not run beside each other). An executable whose tests take
@@ -20,7 +34,18 @@ endfunction()
 # takes longer to start and end than most of the tests take to run.
 function(ime_add_test name)
   cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  # A test file in C checks that headers compile as C, with nothing before them: it is compiled
+  # apart from the C++ files, which share a precompiled header (tests/CMakeLists.txt).
+  set(c_sources ${ARG_SOURCES})
+  list(FILTER c_sources INCLUDE REGEX "\\.c$")
+  list(FILTER ARG_SOURCES EXCLUDE REGEX "\\.c$")
   add_executable(${name} ${ARG_SOURCES})
+  if(c_sources)
+    add_library(${name}_c OBJECT ${c_sources})
+    target_link_libraries(${name}_c PRIVATE ${ARG_LIBS})
+    target_include_directories(${name}_c PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${name}_c)
+  endif()
   # A test's files are compiled sixteen at a time in one batch, so that the headers they share are
   # read once. The batch shares one anonymous namespace: a test file that keeps a name of its own
   # which another file of the test defines too puts it in a namespace named after the file.
@@ -28,6 +53,7 @@ function(ime_add_test name)
   ime_link_fixed_address(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  ime_use_test_headers(${name})
   if(NOT ARG_SHARDS)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_PROPERTIES)

@@ -191,9 +191,6 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # Scores are logarithms to the base the log table uses; the probability is base^score.
     base = math.log(1.0001)
 
-    def probability(newest_first):
-        return math.exp(lm.prob(newest_first) * base)
-
     if not lm.prob(["to", "want"]) > lm.prob(["want", "to"]):
         sys.stderr.write("sphinx_lm.py: the bindings do not take the newest word first\n")
         return 1
@@ -227,12 +224,15 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # word's own likeliest followers. A follower the model has no three-word entry for scores the
     # pair probability times the pair's backoff weight, in the same order as after the second word
     # alone, so the likeliest followers of the second word hold nearly all that can come first.
+    # The followers are ranked by the model's score, a logarithm in whole units: the probability
+    # keeps its order and its ties, and is worked out for the kept followers alone (some 24
+    # million scores are ranked).
     lines = []
     for _, first, second in heapq.nlargest(TRIPLE_CONTEXTS, pair_weights):
-        scored = ((probability([next_word, second, first]), next_word)
+        scored = ((lm.prob([next_word, second, first]), next_word)
                   for _, next_word in candidates.get(second, []) if next_word != second)
         for score, next_word in heapq.nlargest(KEPT_TRIPLE_FOLLOWERS, scored):
-            count = written_count(score, TRIPLE_SCALE, TRIPLE_CAP)
+            count = written_count(math.exp(score * base), TRIPLE_SCALE, TRIPLE_CAP)
             if count >= MIN_TRIPLE_COUNT:
                 lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,
                                                     count))

@@ -82,6 +82,21 @@ EngineResult EngineCore::addCjkUserWord(const char16_t* spelling, const char16_t
   uint64_t found = 0;
   EngineResult result =
       predictionCore_->splitIntoDictionaryEntries(characters, count, entries, &id, &found);
+  // A Japanese form written from a stem and an ending (寄って) holds a character that is no word
+  // alone nor with what follows it (っ, って): it is kept as the longest words it begins with
+  // (寄っ, て), the words the converter wrote it from, when a key length stands for each. A text
+  // that is not the whole reading's (a piece of a composition committed piece by piece, with a
+  // key length a piece) stays unknown, as it was.
+  if (result == kResultNotFound && currentLanguageId() == kJapanese) {
+    uint64_t words = 0;
+    if (predictionCore_->splitIntoLongestWords(characters, count, entries, &words) ==
+            kResultSuccess &&
+        words <= boundedLength(keyLengths, kMaxCharacters)) {
+      result = kResultSuccess;
+      found = words;
+      id = kJapanese;
+    }
+  }
   if (result == kResultOtherLanguage) return kResultSuccess;
   if (result != kResultSuccess) return result;
   // The user dictionary copies one key length a code; a shorter text would be read past its end.

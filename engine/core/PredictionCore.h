@@ -331,6 +331,10 @@ class PredictionCore : public EngineObject {
   // language, 3 a character no word covers.
   EngineResult splitIntoDictionaryEntries(const char16_t* characters, uint64_t count,
                                           uint32_t* entries, uint8_t* id, uint64_t* found);
+  // The entry indexes of the longest words of the current language's dictionary, from the start
+  // of the characters on: 110 as above, 3 a character no word begins.
+  EngineResult splitIntoLongestWords(const char16_t* characters, uint64_t count, uint32_t* entries,
+                                     uint64_t* found);
   // One more use of a user reading; 117 for an entry beyond the readings.
   EngineResult countReadingUse(uint16_t entry);
   // The word (a spelling of length units) with the reading of codeCount codes of the dictionary

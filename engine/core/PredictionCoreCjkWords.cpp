@@ -1,6 +1,8 @@
 // The small CJK learning entries of the prediction core: a text split into the entries of the
 // current language's dictionary, the use count of a user reading and the kana reading of the
 // typed keys.
+#include <algorithm>
+
 #include "EngineStatus.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/core/PredictionCore.h"
@@ -57,6 +59,35 @@ EngineResult PredictionCore::splitIntoDictionaryEntries(const char16_t* characte
     position += used;
   }
   *id = language;
+  return kResultSuccess;
+}
+
+EngineResult PredictionCore::splitIntoLongestWords(const char16_t* characters, uint64_t count,
+                                                   uint32_t* entries, uint64_t* found) {
+  if (characters == nullptr || entries == nullptr || found == nullptr ||
+      count > kMaxSplitCharacters) {
+    return kResultMissingArgument;
+  }
+  *found = 0;
+  uint64_t position = 0;
+  while (position < count) {
+    EngineResult result = kResultNotFound;
+    WordId word = 0;
+    uint64_t used = count - position;
+    for (; used != 0; --used) {
+      char16_t text[kMaxSplitCharacters + 1] = {};
+      std::copy_n(characters + position, used, text);
+      uint8_t wanted = 0;
+      result = words_.lookupWordIdInDictionary(text, &word, &wanted);
+      // A user's word of the same text is no entry of the language's dictionary: a shorter start
+      // may be.
+      if (result == kResultSuccess && !isCjk(wordIdSlotByte(word))) result = kResultNotFound;
+      if (result != kResultNotFound) break;
+    }
+    if (result != kResultSuccess) return result;
+    entries[(*found)++] = wordIdIndex(word);
+    position += used;
+  }
   return kResultSuccess;
 }
 

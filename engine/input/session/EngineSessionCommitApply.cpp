@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CharClass.h"
+#include "UnicodeText.h"
 #include "engine/core/CoreResults.h"
 #include "input/EngineFlags.h"
 #include "input/TextContext.h"
@@ -35,6 +36,22 @@ bool equalIgnoringAsciiCase(const WideString& a, const WideString& b) {
     if (asciiLower(a.data()[i]) != asciiLower(b.data()[i])) return false;
   }
   return true;
+}
+
+// Kana keys are not counted into pieces. A candidate that converts the whole reading carries the
+// key count of each of its kana: they pair the reading with the text as the pieces do, whichever
+// search built the candidate. A spelling the entry does not read as a whole (a composition
+// committed piece by piece) keeps no key lengths.
+void readingKeyLengths(const SuggestionEntry& entry, const WideString& spelling,
+                       uint8_t (&lengths)[kPieceCapacity + 1]) {
+  const size_t units = unicodeStringLengthWithin(entry.reading, kSuggestionReadingUnits);
+  if (units == 0 || units != spelling.length() ||
+      !std::equal(entry.reading, entry.reading + units, spelling.data())) {
+    return;
+  }
+  for (size_t i = 0; i < kPieceCapacity && entry.readingKeyCounts[i] != 0; ++i) {
+    lengths[i] = entry.readingKeyCounts[i];
+  }
 }
 
 }  // namespace
@@ -417,6 +434,7 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
     if (compositionMode_ == kModePinyinSentence && !spelling.toLower()) return kResultFalse;
     uint8_t keyLengths[kPieceCapacity + 1] = {};
     std::memcpy(keyLengths, in.pieceLengths.length, kMaxKeyLengths);
+    if (japanese && keyLengths[0] == 0) readingKeyLengths(entry, spelling, keyLengths);
     const EngineResult learned =
         learnCjkReading(spelling.data(), spelling.length(), keyLengths,
                         word.data() != nullptr ? word.data() : u"", flags, japanese);

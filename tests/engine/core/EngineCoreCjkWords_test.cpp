@@ -56,7 +56,7 @@ class CoreCjkWordsTest : public coretest::OpenCoreTest {
                         const std::vector<int32_t>& codes, EngineResult* result) {
     UserReadingQuery query{.reading = spelling,
                            .codeLengths = lengths,
-                           .dictionaryId = kChinese,
+                           .dictionaryId = ids_[0],
                            .codes = codes.data(),
                            .inputType = static_cast<int32_t>(prediction_->currentInputType())};
     *result = core_.findUserReading(&query);
@@ -100,6 +100,18 @@ TEST_F(CoreCjkWordsTest, AConversionIsKeptOnceAsAReadingOfItsSpelling) {
   EXPECT_EQ(user_->wordCount(), words) << "another conversion of the same spelling";
   EXPECT_EQ(user_->readingRecordCount(), records);
   EXPECT_EQ(user_->readingValueCount(), 2u);
+}
+
+// A Japanese form written from a stem and an ending (寄って: 寄っ and て) has a character that is
+// no word alone (っ), nor with what follows it (って): it is kept as its longest known words.
+TEST_F(CoreCjkWordsTest, AJapaneseFormIsKeptAsItsLongestWordsWhereItsCharactersAreNone) {
+  language(kJapanese, {u"寄", u"寄っ", u"て"});
+  const uint8_t lengths[] = {1, 1, 1, 0};
+  ASSERT_EQ(core_.addCjkUserWord(u"よって", u"寄って", lengths), kResultSuccess);
+  const uint8_t kept[] = {1, 1, 0};  // one key length a word kept
+  EXPECT_TRUE(holds(u"よって", kept, {entryOf(u"寄っ"), entryOf(u"て")}));
+  EXPECT_EQ(core_.addCjkUserWord(u"よっ", u"寄x", lengths), kResultNotFound)
+      << "a character no word covers, alone or at the end of a longer one";
 }
 
 TEST_F(CoreCjkWordsTest, ConversionsThatCannotBeKeptAreRefusedOrPassedOver) {

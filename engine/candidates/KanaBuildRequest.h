@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "EngineResult.h"
 #include "WordId.h"
@@ -56,6 +57,8 @@ struct KanaBuildRequest {
 
   int32_t deliveryKind = 1;
   uint8_t lengthStamp = 0;
+  // The text of the user's own conversion of the whole reading, which leads the page; empty: none.
+  std::u16string userLead;
   WordId kanaReadingWordId = 0;
   WordId displayReadingWordId = 0;
 

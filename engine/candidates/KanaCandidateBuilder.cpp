@@ -21,6 +21,7 @@
 #include "engine/candidates/ConversionScoring.h"
 #include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/candidates/SuggestionPass.h"
+#include "engine/candidates/UserReadingWords.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/cjk/JapaneseCostTable.h"
@@ -29,6 +30,7 @@
 #include "engine/core/NaviWords.h"
 #include "engine/core/WordLookup.h"
 #include "engine/dictionary/DictionaryManager.h"
+#include "engine/dictionary/UserDictionary.h"
 #include "input/Token.h"
 #include "input/TokenNode.h"
 #include "zomsystem/zomstrings_case.h"
@@ -142,6 +144,8 @@ EngineResult KanaCandidateBuilder::buildKanaCandidates(TokenNode* olderContext,
   }
   if (fill) {
     fillKanaPage(r);
+    // A conversion the user committed for this very reading leads, whatever the costs rank.
+    putFirst(r.request->candidates, r.userLead);
     preferNavigationPlaces(r);
   }
   endKanaRequest(r);
@@ -544,6 +548,9 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
                                                 leadsAsTyped(services_.words, state.primary(),
                                                              input.kanaReading, r.dictionaryId)));
   }
+  keepUserWordsOfReading(&state.leading(), &state.secondary(),
+                         static_cast<UserDictionary*>(services_.words.userDictionary()),
+                         services_.words, r.dictionaryId, input.kanaReading, &r.userLead);
   noteTopKanaCandidate(r);
 
   state.offerSegmentation =

@@ -726,6 +726,37 @@ TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
   EXPECT_EQ(spelling(), "おおさか");
 }
 
+// A conversion built for the whole reading rather than read from the dictionary (寄って, a stem
+// and an ending), once picked, comes first the next time the reading is typed, also after the
+// service starts again; a reading it only begins (よ) is not led by it.
+TEST_F(ConsoleTypingTest, KanaPickOfABuiltFormComesFirstNextTimeAndAfterARestart) {
+  const std::vector<std::string> reading = characters("よって");
+  initialize(1);
+  type(reading);
+  std::vector<std::string> words = candidates();
+  ASSERT_FALSE(words.empty());
+  ASSERT_NE(words[0], "寄って");
+  ASSERT_NO_FATAL_FAILURE(choose(words, "寄って"));
+
+  type(reading);
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "寄って");
+  repliesTo("clear");
+  type({"よ"});
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_NE(words[0], "寄って");
+  repliesTo("clear");
+
+  restart();
+  initialize(1);
+  type(reading);
+  words = candidates();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words[0], "寄って");
+}
+
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";
   initialize(3);

@@ -1,0 +1,67 @@
+#include "engine/candidates/UserReadingWords.h"
+
+#include <algorithm>
+
+#include "WordId.h"
+#include "engine/core/WordLookup.h"
+#include "engine/dictionary/DictionaryInterface.h"
+#include "engine/dictionary/UserDictionary.h"
+
+namespace {
+
+// The text of a user word's conversion: the texts of its dictionary entries joined.
+bool conversionText(const WordCandidate& c, const UserDictionary& user, WordLookup& words,
+                    uint8_t dictionaryId, std::u16string* text) {
+  int32_t codes[kUserReadingKeyCapacity] = {};
+  uint32_t count = 0;
+  uint8_t language = 0;
+  if (user.getReadingKeys(wordIdIndex(static_cast<WordId>(c.wordId)), c.value, codes, &count,
+                          &language) != kResultSuccess ||
+      count > kUserReadingKeyCapacity) {
+    return false;
+  }
+  text->clear();
+  for (uint32_t i = 0; i < count; ++i) {
+    char16_t part[kWordTextUnits] = {};
+    uint8_t attribute = 0;
+    const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(codes[i])), dictionaryId);
+    if (words.getWordText(word, part, &attribute) != kResultSuccess) return false;
+    text->append(part, std::char_traits<char16_t>::length(part));
+  }
+  return !text->empty();
+}
+
+}  // namespace
+
+void keepUserWordsOfReading(WordCandidateList* leading, WordCandidateList* longer,
+                            UserDictionary* user, WordLookup& words, uint8_t dictionaryId,
+                            const char16_t* reading, std::u16string* lead) {
+  lead->clear();
+  if (leading == nullptr || longer == nullptr || user == nullptr || reading == nullptr) return;
+  const size_t length = std::char_traits<char16_t>::length(reading);
+  size_t kept = 0;
+  for (size_t i = 0; i < leading->count(); ++i) {
+    const WordCandidate c = (*leading)[i];
+    char16_t text[255] = {};
+    uint8_t attribute = 0;
+    const WordId word = makeWordId(wordIdIndex(static_cast<WordId>(c.wordId)), kDictionaryUser);
+    const bool known =
+        c.readingBacked != 0 && user->getWord(word, text, &attribute) == kResultSuccess;
+    const size_t units = known ? std::char_traits<char16_t>::length(text) : 0;
+    if (known && units > length && longer->append(c)) continue;
+    if (known && units == length && lead->empty()) {
+      conversionText(c, *user, words, dictionaryId, lead);
+    }
+    (*leading)[kept++] = c;
+  }
+  leading->truncate(kept);
+}
+
+void putFirst(SuggestionEntryList* list, const std::u16string& lead) {
+  if (list == nullptr || lead.empty()) return;
+  const auto at = std::find_if(list->begin(), list->end(), [&](const SuggestionEntry* entry) {
+    return entry != nullptr && entry->text.length() == lead.size() &&
+           std::equal(lead.begin(), lead.end(), entry->text.data());
+  });
+  if (at != list->end()) std::rotate(list->begin(), at, at + 1);
+}

@@ -34,6 +34,14 @@ class ConsoleTypingTest : public test::EngineServiceTest {
     EXPECT_EQ(repliesTo("selectCandidate " + index),
               (Lines{"selectedCandidate (2014): index=" + index + " result=0"}));
   }
+  // The first candidate of the reading typed kana by kana (empty when there is none); the input
+  // is cleared again.
+  std::string firstCandidateOf(const std::string& reading) {
+    type(characters(reading));
+    const std::vector<std::string> words = candidates();
+    repliesTo("clear");
+    return words.empty() ? std::string() : words[0];
+  }
   // Switches the navigation search on with the data set's navigation lists.
   void useNavigationWords() {
     const std::string folder = (dataDir() / "Navi").string();
@@ -730,31 +738,32 @@ TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
 // and an ending), once picked, comes first the next time the reading is typed, also after the
 // service starts again; a reading it only begins (よ) is not led by it.
 TEST_F(ConsoleTypingTest, KanaPickOfABuiltFormComesFirstNextTimeAndAfterARestart) {
-  const std::vector<std::string> reading = characters("よって");
   initialize(1);
-  type(reading);
-  std::vector<std::string> words = candidates();
-  ASSERT_FALSE(words.empty());
-  ASSERT_NE(words[0], "寄って");
-  ASSERT_NO_FATAL_FAILURE(choose(words, "寄って"));
+  ASSERT_NE(firstCandidateOf("よって"), "寄って");
+  type(characters("よって"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
 
-  type(reading);
-  words = candidates();
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(words[0], "寄って");
-  repliesTo("clear");
-  type({"よ"});
-  words = candidates();
-  ASSERT_FALSE(words.empty());
-  EXPECT_NE(words[0], "寄って");
-  repliesTo("clear");
+  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
+  EXPECT_NE(firstCandidateOf("よ"), "寄って");
 
   restart();
   initialize(1);
-  type(reading);
-  words = candidates();
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(words[0], "寄って");
+  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
+}
+
+// A built form picked right after the word before it is learned with that word: the two readings
+// typed as one (みせによって) then give the pair first (店に寄って, drop in at the shop), which
+// the costs alone put second.
+TEST_F(ConsoleTypingTest, KanaPickLearnsItsPairWithTheWordBefore) {
+  initialize(1);
+  ASSERT_NE(firstCandidateOf("みせによって"), "店に寄って");
+  type(characters("みせに"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "店に"));
+  type(characters("よって"));
+  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
+  repliesTo("clear");
+
+  EXPECT_EQ(firstCandidateOf("みせによって"), "店に寄って");
 }
 
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {

@@ -54,6 +54,15 @@ struct JapaneseCommitHistory {
   void clear() { *this = JapaneseCommitHistory(); }
 };
 
+// The last conversion of a whole kana reading the session learned, kept for the pair it makes
+// with the conversion committed right after it (EngineSession::learnKanaPair).
+struct LearnedKanaConversion {
+  static constexpr size_t kKeyLengths = 20;
+  WideString reading;
+  WideString text;
+  uint8_t keyLengths[kKeyLengths + 1] = {};  // one a kana, ended by 0
+};
+
 // Learning flags (EngineSession::learnText and the learning of scanned text).
 inline constexpr uint32_t kLearnEndBefore = 0x01;
 inline constexpr uint32_t kLearnEndAfter = 0x02;

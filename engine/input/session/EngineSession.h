@@ -635,6 +635,12 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   const char16_t* activeLanguageCode();
   EngineResult learnCjkReading(const char16_t* spelling, size_t length, const uint8_t* keyLengths,
                                const char16_t* word, uint32_t flags, bool always);
+  // Learns the kana reading and text of the last whole conversion and this one as one more
+  // reading, when the text before the cursor shows the two side by side; then keeps this one.
+  EngineResult learnKanaPair(const WideString& reading, const WideString& text,
+                             const uint8_t* keyLengths, uint32_t flags);
+  // True when the text of the input list ends at the cursor with `text`.
+  bool textEndsAtCursorWith(const WideString& text) const;
   void noteJapaneseSelection(const SuggestionEntry& entry);
 
   uint32_t wordLanguageOverride_ = 0;
@@ -678,6 +684,7 @@ class EngineSession final : public EngineObject, public SessionOperations, publi
   uint64_t learnTextCount_ = 0;
   PairLearner* pairLearner_ = nullptr;
   JapaneseCommitHistory japaneseHistory_;
+  LearnedKanaConversion lastKanaConversion_;
   uint64_t pendingCursorOffset_ = 0;
 
   SessionFactories factories_;

@@ -438,6 +438,10 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
     const EngineResult learned =
         learnCjkReading(spelling.data(), spelling.length(), keyLengths,
                         word.data() != nullptr ? word.data() : u"", flags, japanese);
+    // The pair only adds to what the commit learned: a pair that cannot be learned leaves it.
+    if (japanese && (learned == kResultSuccess || learned == kResultNotFound)) {
+      learnKanaPair(spelling, word, keyLengths, flags);
+    }
     endReading();
     return learned;
   }
@@ -478,6 +482,61 @@ EngineResult EngineSession::learnCjkReading(const char16_t* spelling, size_t len
   const bool paired = always ? sum != 0 : (flags & kCommitNoLearning) == 0 && letters == sum;
   if (paired) return addCjkUserWord(spelling, word, keyLengths);
   return learned;
+}
+
+EngineResult EngineSession::learnKanaPair(const WideString& reading, const WideString& text,
+                                          const uint8_t* keyLengths, uint32_t flags) {
+  LearnedKanaConversion& last = lastKanaConversion_;
+  WideString pair(last.text);
+  EngineResult result = kResultSuccess;
+  if (last.text.length() != 0 && text.length() != 0 && pair.append(text) &&
+      textEndsAtCursorWith(pair)) {
+    WideString pairReading(last.reading);
+    uint8_t lengths[LearnedKanaConversion::kKeyLengths + 1] = {};
+    size_t n = 0;
+    for (const uint8_t* part : {static_cast<const uint8_t*>(last.keyLengths), keyLengths}) {
+      for (size_t i = 0; part[i] != 0 && n < LearnedKanaConversion::kKeyLengths; ++i) {
+        lengths[n++] = part[i];
+      }
+    }
+    // A pair beyond the key lengths kept is longer than any word the converters learn.
+    if (pairReading.append(reading) && n < LearnedKanaConversion::kKeyLengths) {
+      result = learnCjkReading(pairReading.data(), pairReading.length(), lengths, pair.data(),
+                               flags, true);
+    }
+  }
+  last.reading.clear();
+  last.text.clear();
+  std::fill(std::begin(last.keyLengths), std::end(last.keyLengths), uint8_t{0});
+  if (keyLengths[0] != 0 && last.reading.assign(reading) && last.text.assign(text)) {
+    for (size_t i = 0; i < LearnedKanaConversion::kKeyLengths && keyLengths[i] != 0; ++i) {
+      last.keyLengths[i] = keyLengths[i];
+    }
+  }
+  return result;
+}
+
+bool EngineSession::textEndsAtCursorWith(const WideString& text) const {
+  if (inputList_ == nullptr || text.length() == 0) return false;
+  const TokenNode* node = inputList_->current();
+  size_t units = node != nullptr && node->token() != nullptr
+                     ? std::min<size_t>(inputList_->offsetInToken(), node->token()->textLength())
+                     : 0;
+  size_t left = text.length();
+  while (node != nullptr && left != 0) {
+    const Token* token = node->token();
+    if (token != nullptr) {
+      const size_t n = std::min(units, left);
+      if (!std::equal(token->textData() + units - n, token->textData() + units,
+                      text.data() + left - n)) {
+        return false;
+      }
+      left -= n;
+    }
+    node = node->previous();
+    units = node != nullptr && node->token() != nullptr ? node->token()->textLength() : 0;
+  }
+  return left == 0;
 }
 
 EngineResult EngineSession::learnJapaneseHistory(uint32_t flags, bool* learned) {

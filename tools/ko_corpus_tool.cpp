@@ -18,8 +18,9 @@
 //     (KoreanWordList.h), for the word cache (context_tool build), and the table of counted
 //     adjacent pairs (first entry, next entry, count) for the pair cache (context_tool pairs). The
 //     everyday folder's counts (as `everyday` writes them, and the subtitle list beside them,
-//     KoreanEveryday.h) add their weighed uses and pairs to the help text's, and the pairs of
-//     their ending classes.
+//     KoreanEveryday.h) add their weighed uses and pairs to the help text's, the reviews' pairs
+//     without their film vocabulary, and the pairs of their ending classes; the film vocabulary
+//     is listed beside the pair table, one eojeol a line, as <pairs.tsv>.film.
 //   ko_corpus_tool forms <ko.dic> <hunspell program> <written.txt> <everyday folder> <forms.tsv>
 //     The common inflected forms of the hunspell-ko entries that conjugate or take particles
 //     (tools/corpus/KoreanForms.h), as the ko.aff beside ko.dic marks them, and the written words
@@ -87,15 +88,20 @@ bool readWrittenWords(const fs::path& path, std::set<std::string>* words) {
   return true;
 }
 
-// The everyday sources of a folder (tools/corpus/KoreanEveryday.h), each text's counts weighed.
+// The everyday sources of a folder (tools/corpus/KoreanEveryday.h), each text's counts weighed
+// and the films' texts' pairs without their film vocabulary.
 struct EverydaySources {
   std::map<std::u32string, double> running;     // the running texts' eojeol
   std::map<std::u32string, uint64_t> subtitle;  // the subtitle list's
   std::map<std::pair<std::u32string, std::u32string>, double> pairs;
   std::map<std::u32string, uint64_t> used;  // how often people use each eojeol, unweighed
+  std::set<std::u32string> film;            // film vocabulary
+  size_t filmPairsDropped = 0;
 };
 
-bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::string* error) {
+// offered: the word the pair cache counts for a next eojeol, when the caller counts pairs.
+bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::string* error,
+                         const kocorpus::OfferedWord& offered = {}) {
   const auto read = [&](const std::string& name, const auto& parse) {
     std::string text;
     const fs::path path = folder / name;
@@ -109,27 +115,51 @@ bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::
     }
     return true;
   };
-  for (const kocorpus::EverydayText& source : kocorpus::kEverydayTexts) {
+  struct Counted {
     std::map<std::u32string, uint64_t> words;
     std::map<std::pair<std::u32string, std::u32string>, uint64_t> pairs;
-    if (!read(kocorpus::wordTableName(source.name),
+  };
+  std::vector<Counted> texts(std::size(kocorpus::kEverydayTexts));
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string name = kocorpus::kEverydayTexts[i].name;
+    if (!read(kocorpus::wordTableName(name),
               [&](const std::string& text) {
-                return kocorpus::readEverydayWords(text, false, &words, error);
+                return kocorpus::readEverydayWords(text, false, &texts[i].words, error);
               }) ||
-        !read(kocorpus::pairTableName(source.name), [&](const std::string& text) {
-          return kocorpus::readEverydayPairs(text, &pairs, error);
+        !read(kocorpus::pairTableName(name), [&](const std::string& text) {
+          return kocorpus::readEverydayPairs(text, &texts[i].pairs, error);
         }))
       return false;
-    for (const auto& [word, count] : words) {
-      sources->running[word] += source.wordWeight * count;
-      sources->used[word] += count;
-    }
-    for (const auto& [pair, count] : pairs) sources->pairs[pair] += source.pairWeight * count;
   }
   if (!read(kocorpus::kSubtitleListName, [&](const std::string& text) {
         return kocorpus::readEverydayWords(text, true, &sources->subtitle, error);
       }))
     return false;
+  std::map<std::u32string, uint64_t> films;
+  std::vector<const std::map<std::u32string, uint64_t>*> everyday = {&sources->subtitle};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (!kocorpus::kEverydayTexts[i].aboutFilms) {
+      everyday.push_back(&texts[i].words);
+      continue;
+    }
+    for (const auto& [word, count] : texts[i].words) films[word] += count;
+  }
+  sources->film = kocorpus::filmVocabulary(films, everyday);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const kocorpus::EverydayText& source = kocorpus::kEverydayTexts[i];
+    if (source.aboutFilms) {
+      sources->filmPairsDropped += std::erase_if(texts[i].pairs, [&](const auto& pair) {
+        return kocorpus::bringsFilmWord(sources->film, pair.first.first, pair.first.second,
+                                        offered);
+      });
+    }
+    for (const auto& [word, count] : texts[i].words) {
+      sources->running[word] += source.wordWeight * count;
+      sources->used[word] += count;
+    }
+    for (const auto& [pair, count] : texts[i].pairs)
+      sources->pairs[pair] += source.pairWeight * count;
+  }
   for (const auto& [word, count] : sources->subtitle) sources->used[word] += count;
   return true;
 }
@@ -159,12 +189,21 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   std::istringstream sentences(text);
   for (std::string sentence; std::getline(sentences, sentence);) counter.addSentence(sentence);
   EverydaySources everyday;
-  if (!readEverydaySources(everydayFolder, &everyday, &error)) return fail(error);
+  const kocorpus::OfferedWord offered = [&counter](const std::u32string& next) {
+    return counter.pairedWord(next);
+  };
+  if (!readEverydaySources(everydayFolder, &everyday, &error, offered)) return fail(error);
   for (const auto& [word, uses] : everyday.running) counter.addEojeolUses(word, uses);
   for (const auto& [word, count] : everyday.subtitle)
     counter.addEojeolUses(word, kocorpus::kSubtitleWordWeight * double(count));
   for (const auto& [pair, count] : everyday.pairs) counter.addPair(pair.first, pair.second, count);
-  for (const auto& [pair, count] : kocorpus::endingClassPairs(everyday.pairs))
+  // An ending class stands for everyday eojeol: no film word follows it.
+  auto classed = everyday.pairs;
+  std::erase_if(classed, [&](const auto& pair) {
+    return kocorpus::bringsFilmWord(everyday.film, std::u32string(kocorpus::kEndingClassMarker),
+                                    pair.first.second, offered);
+  });
+  for (const auto& [pair, count] : kocorpus::endingClassPairs(classed))
     counter.addPair(pair.first, pair.second, count);
   if (!jacorpus::writeTextAside(weightedPath,
                                 kocorpus::weightedCountTable(rows, counter, forms, written))) {
@@ -173,9 +212,14 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   const std::string pairs = kocorpus::pairTable(counter);
   if (!jacorpus::writeTextAside(pairsPath, pairs))
     return fail("cannot write " + pairsPath.string());
+  std::string film;
+  for (const std::u32string& word : everyday.film) film += jacorpus::encodeUtf8(word) + "\n";
+  const fs::path filmPath = pairsPath.string() + ".film";
+  if (!jacorpus::writeTextAside(filmPath, film)) return fail("cannot write " + filmPath.string());
   std::cout << counter.eojeol() << " eojeol, " << counter.creditedEojeol()
             << " beginning with a dictionary word; " << std::count(pairs.begin(), pairs.end(), '\n')
-            << " pairs kept\n";
+            << " pairs kept; " << everyday.film.size() << " eojeol of film vocabulary, "
+            << everyday.filmPairsDropped << " pairs of the films' texts dropped\n";
   return 0;
 }
 

@@ -181,6 +181,9 @@ EngineResult KanaCandidateBuilder::setUpKanaBuild(KanaBuildRequest& r) {
       r.status = navi;
       return navi;
     }
+    // Before a key the next words of a destination are the navigation list's alone: the
+    // conversion's next words after a place name are the general text's (大阪: の, を, ます).
+    if (input->keyCount == 0) return kResultFalse;
   } else if (input->keyCount != 0 && services_.navigation.database() != nullptr) {
     services_.navigation.database()->clearSelection();
     services_.navigation.database()->clearSelections();

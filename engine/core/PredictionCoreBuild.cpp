@@ -295,6 +295,12 @@ EngineResult PredictionCore::runSuggestionBuilders(BuildContext& context, TokenN
     navi.current = naviNode;
     const EngineResult result = builders.buildNaviWordCandidates(*this, navi);
     if (requestState_.producedCount >= context.request->wantedCount) return result;
+    // Before a key the next words of a destination are the navigation list's alone: the general
+    // pairs after a place name are what people wrote after it elsewhere (부산 국제 영화제에서).
+    const auto typed = [](const TokenNode* node) {
+      return node != nullptr && node->token() != nullptr && node->token()->hasText();
+    };
+    if (!typed(naviNode) && !typed(context.current)) return result;
   }
   return builders.generateSuggestions(*this, context);
 }

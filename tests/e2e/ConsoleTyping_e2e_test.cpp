@@ -1,7 +1,8 @@
 // Typing from the HMI console into the service on the real engine over a copy of the default data
 // set: English and Korean keys give real candidates, a selection commits, and a word the English
 // dictionary lacks is learned, offered again and kept across a stop and a new start; in the
-// navigation search the place names of the navigation lists are offered, and no verb form.
+// navigation search the place names of the navigation lists are offered, and no verb form, and
+// after a chosen name only the words that follow it in destination names.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,9 +229,9 @@ TEST_F(ConsoleTypingTest, KoreanCompletionsOfferTheCommonEndings) {
     std::vector<std::string> jamo;
     const char* word;
   };
-  for (const Row& row : {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
-                         Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"},
-                         Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국"}}) {
+  for (const Row& row :
+       {Row{{"ㅇ", "ㅏ", "ㄴ", "ㄴ", "ㅕ", "ㅇ"}, "안녕하세요"},
+        Row{{"ㄱ", "ㅏ", "ㅁ", "ㅅ", "ㅏ"}, "감사합니다"}, Row{{"ㅎ", "ㅏ", "ㄴ"}, "한국"}}) {
     type(row.jamo);
     const std::vector<std::string> words = candidates();
     const auto at = std::find(words.begin(), words.end(), row.word);
@@ -293,6 +294,33 @@ TEST_F(ConsoleTypingTest, KoreanNavigationSearchProposesTheNextWordOfAChosenName
   type({"0x20"});
   const std::vector<std::string> next = candidates();
   EXPECT_NE(std::find(next.begin(), next.end(), "서울"), next.end());
+}
+
+// Before a key the next words after a chosen destination come from the navigation lists alone:
+// the words that follow it in destination names, or none, never what the counted text writes
+// after the name (부산 국제 영화제에서, 대한민국 최고의 영화, 大阪の).
+TEST_F(ConsoleTypingTest, NavigationSearchProposesOnlyTheNextWordsOfDestinationNames) {
+  const struct {
+    int language;
+    std::vector<std::string> keys;
+    std::string name;
+    std::vector<std::string> next;
+  } cases[] = {
+      {2, {"ㅂ", "ㅜ", "ㅅ", "ㅏ", "ㄴ"}, "부산", {}},
+      {2, {"ㄷ", "ㅐ", "ㅎ", "ㅏ", "ㄴ"}, "대한민국", {"서울"}},
+      {1, {"お", "お", "さ", "か"}, "大阪", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // clear switches the navigation search off; each name is searched in a freshly loaded list.
+    repliesTo("clear");
+    initialize(c.language);
+    useNavigationWords();
+    if (c.language == 1) ASSERT_NO_FATAL_FAILURE(awaitJapaneseNavigationWords());
+    type(c.keys);
+    ASSERT_NO_FATAL_FAILURE(choose(candidatesOnceListed(c.name), c.name));
+    EXPECT_EQ(candidates(), c.next);
+  }
 }
 
 // Loading the navigation list in Japanese leaves the conversion of a typed reading in place.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "corpus/JapaneseText.h"
@@ -140,6 +141,47 @@ bool readEverydayPairs(std::string_view table,
                      return !(start || allHangul(fields[0])) || !allHangul(fields[1]) ||
                             addCount((*pairs)[{fields[0], fields[1]}], count);
                    });
+}
+
+std::set<std::u32string> filmVocabulary(
+    const std::map<std::u32string, uint64_t>& films,
+    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday) {
+  const auto total = [](const std::map<std::u32string, uint64_t>& words) {
+    double sum = 0;
+    for (const auto& [word, count] : words) sum += double(count);
+    return sum;
+  };
+  struct Table {
+    const std::map<std::u32string, uint64_t>* words;
+    double total;
+    double absent;  // the count of an eojeol the table lacks
+  };
+  std::vector<Table> tables;
+  for (const std::map<std::u32string, uint64_t>* words : everyday) {
+    if (words->empty()) continue;
+    uint64_t least = UINT64_MAX;
+    for (const auto& [word, count] : *words) least = std::min(least, count);
+    tables.push_back({words, total(*words), double(least) / 2});
+  }
+  std::set<std::u32string> film;
+  const double filmTotal = total(films);
+  if (tables.empty() || filmTotal == 0) return film;
+  for (const auto& [word, count] : films) {
+    double share = 0;
+    for (const Table& table : tables) {
+      const auto found = table.words->find(word);
+      share += (found != table.words->end() ? double(found->second) : table.absent) / table.total;
+    }
+    share /= double(tables.size());
+    if (std::log(double(count) / filmTotal / share) >= kFilmWordLogRatio) film.insert(word);
+  }
+  return film;
+}
+
+bool bringsFilmWord(const std::set<std::u32string>& film, const std::u32string& first,
+                    const std::u32string& next, const OfferedWord& offered) {
+  if (film.contains(first) || first == kSentenceStartMarker) return false;
+  return film.contains(next) || (offered && film.contains(offered(next)));
 }
 
 std::u32string endingClassOf(const std::u32string& eojeol) {

@@ -24,11 +24,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kocorpus {
 
@@ -60,9 +63,31 @@ struct EverydayText {
   const char* name;  // the tables are <name>_words.tsv and <name>_pairs.tsv
   double wordWeight;
   double pairWeight;
+  bool aboutFilms;  // its pairs lose their film vocabulary (see below)
 };
-inline constexpr EverydayText kEverydayTexts[] = {{"reviews", 0.02, 1.0}, {"chat", 2.0, 30.0}};
+inline constexpr EverydayText kEverydayTexts[] = {{"reviews", 0.02, 1.0, true},
+                                                  {"chat", 2.0, 30.0, false}};
 inline constexpr double kSubtitleWordWeight = 0.2;
+
+// Film vocabulary: the reviews are the largest Korean text at hand, and after an everyday word
+// their pairs offer what a review writes next (감사합니다: 감독님; the ending class of 회의: 영화,
+// 드라마, 연기가, 명작). An eojeol is film vocabulary when its share of the films' texts' eojeol
+// passes its share of everyday speech by a log-ratio of kFilmWordLogRatio or more. The share of
+// everyday speech is the mean of its shares in the other running texts and in the subtitle list,
+// each weighing alike whatever its size; an eojeol a table lacks counts there as half the least
+// count the table lists, as the tables leave out what was counted less. That floor is the rule's
+// least count: an eojeol needs some 400 uses in the reviews to be film vocabulary, so a title
+// counted a few times (주유소 습격사건) is none, as the counts cannot tell it from a rare word.
+// A pair of a films' text whose next eojeol is film vocabulary is dropped unless its first is film
+// vocabulary too: 배우들의 연기가 stays, 이 영화 goes, and 좀 더, which the reviews say as
+// everyone does, stays; the sentence start keeps its film words, as a start is no everyday word
+// and the reviews' starts are words people begin with too (without them 한국 fell from the
+// completions of 한); the chat's pairs stay whole, as they are what people say (장 봤는데, of
+// shopping). An ending class's pairs lose their film vocabulary too, as the class
+// stands for everyday eojeol (스릴러 영화 stays a pair of its own, but 영화 does not follow
+// 세차하러 as a word ending in 러). Set on the everyday development set; docs/data-tuning.md
+// (Korean everyday text, film vocabulary) has what each choice measured.
+inline constexpr double kFilmWordLogRatio = 2.5;
 
 // An eojeol the dictionary lacks joins it as a form when hunspell-ko accepts it and the sources
 // count it kMinCheckedWordCount times or more (running text and list together, unweighed), or
@@ -92,6 +117,22 @@ std::u32string endingClassOf(const std::u32string& eojeol);
 // The class words of the first eojeol of pairs, and the pairs of each class as above.
 std::map<std::pair<std::u32string, std::u32string>, double> endingClassPairs(
     const std::map<std::pair<std::u32string, std::u32string>, double>& pairs);
+
+// The film vocabulary of the words of the films' texts against the everyday tables (the other
+// running texts' words and the subtitle list), as above.
+std::set<std::u32string> filmVocabulary(
+    const std::map<std::u32string, uint64_t>& films,
+    const std::vector<const std::map<std::u32string, uint64_t>*>& everyday);
+
+// The word the pair cache offers for a next eojeol (the longest dictionary word it begins with);
+// empty for none.
+using OfferedWord = std::function<std::u32string(const std::u32string&)>;
+
+// Whether a pair brings film vocabulary after an everyday word: its next eojeol is film
+// vocabulary, or the word offered for it is (남는다 offered as 남는), and its first is neither
+// film vocabulary nor the sentence start (an ending class's word is an everyday word).
+bool bringsFilmWord(const std::set<std::u32string>& film, const std::u32string& first,
+                    const std::u32string& next, const OfferedWord& offered = {});
 
 // The files of a folder of everyday sources: each text's tables, and the subtitle list.
 inline std::string wordTableName(const std::string& text) { return text + "_words.tsv"; }

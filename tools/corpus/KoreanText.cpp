@@ -142,6 +142,11 @@ void KoreanWordCounter::addPair(const std::u32string& first, const std::u32strin
   if (whole != indexOf_.end() && !words.empty()) pairs_[{whole->second, words.back()}] += count;
 }
 
+std::u32string KoreanWordCounter::pairedWord(const std::u32string& next) const {
+  const std::vector<uint32_t> words = prefixWords(next);
+  return words.empty() ? std::u32string() : textOf_.at(words.back());
+}
+
 uint32_t KoreanWordCounter::uses(uint32_t index) const {
   const auto found = uses_.find(index);
   return found == uses_.end() ? 0 : static_cast<uint32_t>(std::lround(found->second));

@@ -87,6 +87,9 @@ class KoreanWordCounter {
   // the word begins with (감사 for 감사합니다, 학교 for 학교에서).
   bool stemUsed(uint32_t index) const;
   const std::map<std::pair<uint32_t, uint32_t>, double>& pairs() const { return pairs_; }
+  // The word a pair counts for its next eojeol: the longest dictionary word it begins with, or
+  // empty.
+  std::u32string pairedWord(const std::u32string& next) const;
 
  private:
   // The entry indexes of the dictionary words the eojeol begins with, shortest first.

@@ -336,15 +336,24 @@ TEST_F(KanaBuilderTest, SearchModeTurnsAPageOf50Into30) {
   core_.setSearchMode(0);
 }
 
-TEST_F(KanaBuilderTest, NavigationWordsBeyondThePageLeaveNoRoomInsteadOfWrapping) {
-  navigate(40);
+// Before a key the next words after a chosen destination are the navigation list's alone, however
+// few or many it has (the room it leaves a page: KanaPageRoomTest): none are asked of the
+// conversion, whose next words after a place name are the general text's.
+TEST_F(KanaBuilderTest, BeforeAKeyTheNavigationListGivesTheNextWordsAlone) {
   Token* token = createEngineObject<Token>();
   ASSERT_TRUE(token->assign(1, u"東京", 2));
   std::unique_ptr<TokenNode> context(newTokenNode(token));
-  auto input = typed(u"");
-  build(input.get(), request(0, 10), context.get());
-  ASSERT_FALSE(builders_.nextWordWanted.empty());
-  for (uint16_t wanted : builders_.nextWordWanted) EXPECT_EQ(wanted, 0);
+  for (const int words : {0, 3, 40}) {
+    SCOPED_TRACE(words);
+    newInput();
+    navigate(words);
+    builders_.nextWordWanted.clear();
+    auto input = typed(u"");
+    EXPECT_EQ(build(input.get(), request(0, 10), context.get()), kResultSuccess);
+    EXPECT_TRUE(builders_.nextWordWanted.empty());
+    EXPECT_EQ(list_.size(), static_cast<size_t>(words));
+    EXPECT_EQ(context->next(), nullptr);
+  }
 }
 
 // Without a selected index the last chosen entry stands for the previous word only when it holds

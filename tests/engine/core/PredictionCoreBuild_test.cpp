@@ -428,17 +428,33 @@ TEST_F(BuildRequestTest, ConversionBuildersAndTheFinalPage) {
   EXPECT_EQ(builders_.builders(), "suggestions") << "without the conversion bit";
 }
 
+// In the navigation search the navigation words come first; the general suggestions follow only
+// for a word being typed (its own text among them) while the navigation words are fewer than
+// wanted. Before a key the navigation list gives the next words alone, or none.
 TEST_F(BuildRequestTest, KoreanNavigationWordsFirst) {
   languages({&korean_}, {kKorean});
   core_->navigation().setNaviSearchActive(1);
-  TokenNode* current = nullptr;
-  builders_.naviProduces = 2;
-  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
-  EXPECT_EQ(builders_.builders(), "navi,suggestions");
-  builders_.calls.clear();
-  builders_.naviProduces = 5;
-  EXPECT_EQ(core_->buildCandidates(&input_, &current, 0, &request_), kResultSuccess);
-  EXPECT_EQ(builders_.builders(), "navi") << "enough navigation words end the request";
+  const struct {
+    const char* what;
+    bool typing;
+    uint64_t navigationWords;
+    const char* builders;
+  } cases[] = {
+      {"typing, fewer than wanted", true, 2, "navi,suggestions"},
+      {"typing, as many as wanted", true, 5, "navi"},
+      {"before a key, fewer than wanted", false, 2, "navi"},
+      {"before a key, none", false, 0, "navi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    builders_.calls.clear();
+    builders_.naviProduces = c.navigationWords;
+    chain({{1, u"부산"}});
+    TokenNode* current = c.typing ? node(0) : nullptr;
+    EXPECT_EQ(core_->buildCandidates(&input_, &current, c.typing ? 2 : 0, &request_),
+              kResultSuccess);
+    EXPECT_EQ(builders_.builders(), c.builders);
+  }
 }
 
 // Once the navigation search is over, the general suggestions owe nothing to the words an earlier

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "corpus/JapaneseText.h"
@@ -65,6 +66,40 @@ TEST(KoreanEveryday, CountsThePairsOfEachEndingClass) {
   EXPECT_EQ(classes.size(), 2 + kEndingClassFollowers) << "nothing for 네 or the start";
   pairs[{U"했어요", U"네"}] = 0.5;
   EXPECT_FALSE(endingClassPairs(pairs).contains({U"XXE요", U"네"})) << "the rarest is dropped";
+}
+
+// An eojeol is film vocabulary by how far its share of the reviews passes its mean share of the
+// everyday tables, where an eojeol a table lacks counts half its least count. A review pair
+// brings a film word after an everyday word, also through the word offered for its next eojeol;
+// after a film word or the sentence start, or with an everyday follower, it stays.
+TEST(KoreanEveryday, DropsFilmVocabularyAfterEverydayWordsOnly) {
+  const std::map<std::u32string, uint64_t> reviews = {
+      {U"영화", 1000}, {U"연기가", 500}, {U"좀", 500}, {U"오늘", 100}};
+  const std::map<std::u32string, uint64_t> chat = {{U"좀", 100}, {U"오늘", 100}, {U"영화", 2}};
+  const std::map<std::u32string, uint64_t> subtitles = {
+      {U"좀", 1000}, {U"오늘", 1000}, {U"영화", 20}};
+  const std::set<std::u32string> film = filmVocabulary(reviews, {&chat, &subtitles});
+  EXPECT_EQ(film, (std::set<std::u32string>{U"영화", U"연기가"}))
+      << "연기가, which neither table holds, by their least counts";
+  EXPECT_EQ(filmVocabulary(reviews, {}), std::set<std::u32string>()) << "nothing to weigh it by";
+
+  const OfferedWord offered = [](const std::u32string& next) {
+    return next == U"영화를" ? std::u32string(U"영화") : next;
+  };
+  const struct {
+    const char32_t* first;
+    const char32_t* next;
+    bool dropped;
+  } cases[] = {
+      {U"좀", U"영화", true},      {U"XXY", U"영화", false},    {U"좀", U"영화를", true},
+      {U"연기가", U"영화", false}, {U"영화", U"연기가", false}, {U"영화", U"좀", false},
+      {U"XXE의", U"영화", true},   {U"오늘", U"좀", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bringsFilmWord(film, c.first, c.next, offered), c.dropped)
+        << jacorpus::encodeUtf8(c.first) << " " << jacorpus::encodeUtf8(c.next);
+  }
+  EXPECT_FALSE(bringsFilmWord(film, U"좀", U"영화를")) << "offered as itself";
 }
 
 TEST(KoreanEveryday, ReadsTheTablesAndTheSubtitleList) {

@@ -413,7 +413,8 @@ int makeJapanese(int argc, char** argv) {
     }
     std::vector<uint8_t> costImage;
     if (!cjktable::writeJapaneseCostTable(open ? openJoins : matrix, costed, index,
-                                          static_cast<uint32_t>(words.size()), &costImage, error) ||
+                                          static_cast<uint32_t>(words.size()),
+                                          dictionary.entryFingerprint(), &costImage, error) ||
         !writeFileAside(folder + "/jpnjp_KN.cost", costImage)) {
       std::fprintf(stderr, "cjk_table_tool: word costs: %s\n",
                    error.empty() ? "cannot write the file" : error.c_str());

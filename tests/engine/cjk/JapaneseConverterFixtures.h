@@ -115,7 +115,8 @@ class DataSet {
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(cjktable::writeJapaneseCostTable(
-        matrix, tokens, index_, static_cast<uint32_t>(image_.entries.size()), &bytes, error))
+        matrix, tokens, index_, static_cast<uint32_t>(image_.entries.size()),
+        dictionary_->entryFingerprint(), &bytes, error))
         << error;
     std::ofstream out(folder() / "Dictionaries" / "jpnjp_KN.cost", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -343,12 +343,7 @@ int makeJapanese(int argc, char** argv) {
     wordCounts.emplace(word, model.wordCount(word));
   }
 
-  dictionaryfile::DictionaryHeader header;
-  header.dataVersion = 2u << 16;
-  header.dictionaryId = 67;
-  header.displayName = u"Japanese";
-  header.languageCode = u"jpnjp";
-  dictionaryfile::DictionaryWriter dictionary(header);
+  dictionaryfile::DictionaryWriter dictionary(cjktable::japaneseDictionaryHeader());
   size_t skipped = 0;
   for (const auto& [word, count] : wordCounts) {
     if (!dictionary.addWord(word, 0)) ++skipped;

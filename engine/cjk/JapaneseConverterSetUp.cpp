@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "EngineAllocation.h"
-#include "JapaneseConverter.h"
 #include "EngineStatus.h"
+#include "JapaneseConverter.h"
 #include "engine/base/FileOrderBytes.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"

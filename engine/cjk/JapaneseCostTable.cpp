@@ -23,7 +23,7 @@ uint16_t JapaneseCostTable::read16(size_t offset) const {
 }
 
 EngineResult JapaneseCostTable::map(const char* path, uint32_t dictionaryFingerprint,
-                                     const char** why) {
+                                    const char** why) {
   release();
   const char* refusal = "the file cannot be mapped";
   EngineResult result = image_.map(path);

@@ -22,10 +22,12 @@ struct FuzzKanaWord {
 // Classes: 0 the edges, 1 nouns, 2 particles, 3 verbs. Homophones of one class and of several,
 // a spelling of two readings and a word of two classes.
 inline const FuzzKanaWord kFuzzKanaWords[] = {
-    {u"はし", u"橋", 1, 1, 4516},     {u"はし", u"箸", 1, 1, 4714},    {u"はし", u"端", 1, 1, 5347},
-    {u"きょう", u"橋", 1, 1, 9000},   {u"きょう", u"今日", 1, 1, 3000}, {u"を", u"を", 2, 2, 100},
-    {u"に", u"に", 2, 2, 120},        {u"ついた", u"着いた", 3, 3, 5200}, {u"ついた", u"付いた", 3, 3, 5000},
-    {u"ついた", u"付いた", 1, 3, 7000}, {u"わたる", u"渡る", 3, 3, 4000},
+    {u"はし", u"橋", 1, 1, 4516},       {u"はし", u"箸", 1, 1, 4714},
+    {u"はし", u"端", 1, 1, 5347},       {u"きょう", u"橋", 1, 1, 9000},
+    {u"きょう", u"今日", 1, 1, 3000},   {u"を", u"を", 2, 2, 100},
+    {u"に", u"に", 2, 2, 120},          {u"ついた", u"着いた", 3, 3, 5200},
+    {u"ついた", u"付いた", 3, 3, 5000}, {u"ついた", u"付いた", 1, 3, 7000},
+    {u"わたる", u"渡る", 3, 3, 4000},
 };
 
 inline cjktable::ConnectionMatrix fuzzKanaMatrix() {
@@ -42,12 +44,7 @@ inline cjktable::ConnectionMatrix fuzzKanaMatrix() {
 inline bool writeFuzzKanaDictionary(std::vector<uint8_t>* image,
                                     std::map<std::u16string, uint32_t>* index,
                                     uint32_t* fingerprint) {
-  dictionaryfile::DictionaryHeader header;
-  header.dataVersion = 2u << 16;
-  header.dictionaryId = 67;
-  header.displayName = u"Japanese";
-  header.languageCode = u"jpnjp";
-  dictionaryfile::DictionaryWriter writer(header);
+  dictionaryfile::DictionaryWriter writer(cjktable::japaneseDictionaryHeader());
   std::map<std::u16string, bool> added;
   for (const FuzzKanaWord& word : kFuzzKanaWords) {
     if (added.emplace(word.surface, true).second && !writer.addWord(word.surface, 0)) return false;

@@ -56,7 +56,8 @@ void eachClaimed(uint64_t count, Visit visit) {
 void lookUpEverything(const JapaneseCostTable& costs, const Setup& setup) {
   eachClaimed(costs.rightClassCount(), [&](uint32_t right) {
     eachClaimed(costs.leftClassCount(), [&](uint32_t left) {
-      const int32_t cost = costs.joinCost(static_cast<uint16_t>(right), static_cast<uint16_t>(left));
+      const int32_t cost =
+          costs.joinCost(static_cast<uint16_t>(right), static_cast<uint16_t>(left));
       CHECK((cost >= INT16_MIN && cost <= INT16_MAX) || cost == kJapaneseInvalidJoin);
     });
   });

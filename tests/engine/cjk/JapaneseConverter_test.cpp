@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "JapaneseConverterFixtures.h"
 #include "EngineStatus.h"
+#include "JapaneseConverterFixtures.h"
 #include "engine/input/session/SessionRecords.h"
 #include "support/ZOMReplaceFaults.h"
 

@@ -128,8 +128,8 @@ TEST_F(JapaneseCostTableTest, ADamagedOrForeignFileIsRefusedAndLeavesTheTableUnl
        "sizes the file cannot hold"},
       {"truncated", good.substr(0, good.size() - 1), kResultBadFileHeader,
        "sizes the file cannot hold"},
-      {"one join more than the file holds", withField(good, 24, 1 + good[24]),
-       kResultBadFileHeader, "sizes the file cannot hold"},
+      {"one join more than the file holds", withField(good, 24, 1 + good[24]), kResultBadFileHeader,
+       "sizes the file cannot hold"},
       {"bytes beyond the last word", good + "x", kResultBadFileHeader,
        "sizes the file cannot hold"},
   };

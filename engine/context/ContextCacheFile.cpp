@@ -411,6 +411,7 @@ EngineResult ContextCache::writeImage(ZOMPalFile* file) {
   try {
     std::vector<uint8_t> part;
     ImageWriter out(&part, byteOrder_, fileAdapter_.context(), file);
+    out.dropPagesOfEachPart(&storedFile_);
     out.u32(kContextFileVersion);
     out.u32(headerWord_);
     out.u8(flags_);
@@ -455,8 +456,6 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
   ZOMPalFile* file = ZOMPal_CreateFile(fileAdapter_.context(), path);
   if (file == nullptr) return kResultFileOpenFailed;
   const EngineResult built = writeImage(file);
-  // Writing the image read every list still in the stored file; lookups need only a few again.
-  storedFile_.dropResidentPages();
   if (built != kResultSuccess) {
     ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
     return built;

@@ -14,6 +14,7 @@
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
+#include "MappedImage.h"
 #include "ZOMPal.h"
 #include "zomcode/zomcrc32.h"
 
@@ -124,6 +125,9 @@ class ImageWriter {
     u8(static_cast<uint8_t>(value >> 8));
     u8(static_cast<uint8_t>(value >> 16));
   }
+  // Gives back the pages of `source` each time a part is written: an image copied from a mapped
+  // file in the file's order holds each of its pages only until the part it went into is out.
+  void dropPagesOfEachPart(const MappedImage* source) { source_ = source; }
   // Writes what is left on to the file: 1, or 10 when any write to it failed.
   EngineResult finish() {
     drain();
@@ -145,10 +149,12 @@ class ImageWriter {
     written_ = written_ && ZOMPal_Write(context_, file_, static_cast<uint32_t>(image_->size()),
                                         image_->data()) == kResultSuccess;
     image_->clear();
+    if (source_ != nullptr) source_->dropResidentPages();
   }
   std::vector<uint8_t>* image_;
   const ByteOrderConverter& order_;
   ZOMPalContext* context_;
   ZOMPalFile* file_;
+  const MappedImage* source_ = nullptr;
   bool written_ = true;
 };

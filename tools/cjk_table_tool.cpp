@@ -343,12 +343,7 @@ int makeJapanese(int argc, char** argv) {
     wordCounts.emplace(word, model.wordCount(word));
   }
 
-  dictionaryfile::DictionaryHeader header;
-  header.dataVersion = 2u << 16;
-  header.dictionaryId = 67;
-  header.displayName = u"Japanese";
-  header.languageCode = u"jpnjp";
-  dictionaryfile::DictionaryWriter dictionary(header);
+  dictionaryfile::DictionaryWriter dictionary(cjktable::japaneseDictionaryHeader());
   size_t skipped = 0;
   for (const auto& [word, count] : wordCounts) {
     if (!dictionary.addWord(word, 0)) ++skipped;
@@ -413,7 +408,8 @@ int makeJapanese(int argc, char** argv) {
     }
     std::vector<uint8_t> costImage;
     if (!cjktable::writeJapaneseCostTable(open ? openJoins : matrix, costed, index,
-                                          static_cast<uint32_t>(words.size()), &costImage, error) ||
+                                          static_cast<uint32_t>(words.size()),
+                                          dictionary.entryFingerprint(), &costImage, error) ||
         !writeFileAside(folder + "/jpnjp_KN.cost", costImage)) {
       std::fprintf(stderr, "cjk_table_tool: word costs: %s\n",
                    error.empty() ? "cannot write the file" : error.c_str());

@@ -232,6 +232,7 @@ class JapaneseConverter {
   void freeArrays();
   bool createTries();
   EngineResult readTableFile(bool kana, const MappedImage& file);
+  void mapCosts();
   EngineResult readSections(const uint8_t* image, size_t size, const uint32_t* ends,
                             size_t* position, bool kana);
   bool isKanaMode() const { return inputMode_ == kInputTypeJapaneseKana || isRomajiMode(); }

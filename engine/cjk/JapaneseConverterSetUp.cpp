@@ -4,8 +4,10 @@
 #include <initializer_list>
 
 #include "EngineAllocation.h"
+#include "EngineStatus.h"
 #include "JapaneseConverter.h"
 #include "engine/base/FileOrderBytes.h"
+#include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
 #include "engine/install/DictionarySetManager.h"
 
@@ -263,12 +265,7 @@ EngineResult JapaneseConverter::loadTables() {
   if (result == kResultSuccess && isJapaneseMode(inputMode_) && knTries_ != nullptr &&
       knImage_.map(knTablePath_) == kResultSuccess) {
     result = readTableFile(true, knImage_);
-    // Without a cost table the kana set is ranked by the context counts alone; a damaged one is
-    // refused with the set.
-    if (result == kResultSuccess) {
-      const EngineResult costs = costs_.map(knCostPath_);
-      if (costs != kResultSuccess && costs != kResultFileOpenFailed) result = costs;
-    }
+    if (result == kResultSuccess) mapCosts();
   }
   if (result != kResultSuccess) {
     unloadTables();
@@ -280,6 +277,21 @@ EngineResult JapaneseConverter::loadTables() {
   knImage_.dropResidentPages();
   loaded_ = 1;
   return kResultSuccess;
+}
+
+// Without a cost table the kana set is ranked by the context counts alone. A table that cannot
+// serve this data set (damaged, of other weights, or of another dictionary's entries) is refused
+// and reported, and the set is ranked the same way.
+void JapaneseConverter::mapCosts() {
+  uint32_t fingerprint = 0;
+  if (dictionary_ != nullptr && dictionary_->typeTag() == CompressedDictionary::classTag()) {
+    fingerprint = static_cast<const CompressedDictionary*>(dictionary_)->entryFingerprint();
+  }
+  const char* why = "";
+  const EngineResult result = costs_.map(knCostPath_, fingerprint, &why);
+  if (result == kResultSuccess || result == kResultFileOpenFailed) return;
+  const char* details[2] = {knCostPath_, why};
+  reportEngineStatusWithDetails(result, kStatusModulePredictionDictionaries, __LINE__, details, 2);
 }
 
 EngineResult JapaneseConverter::unloadTables() {

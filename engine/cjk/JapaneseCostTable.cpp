@@ -5,8 +5,8 @@
 namespace {
 
 constexpr char kMagic[4] = {'J', 'C', 'S', 'T'};
-constexpr uint32_t kVersion = 1;
-constexpr size_t kHeaderBytes = 28;
+constexpr uint32_t kVersion = 2;
+constexpr size_t kHeaderBytes = 36;
 constexpr size_t kJoinBytes = 4;
 constexpr size_t kWordBytes = 8;
 
@@ -22,34 +22,47 @@ uint16_t JapaneseCostTable::read16(size_t offset) const {
   return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-EngineResult JapaneseCostTable::map(const char* path) {
+EngineResult JapaneseCostTable::map(const char* path, uint32_t dictionaryFingerprint,
+                                    const char** why) {
   release();
-  const EngineResult mapped = image_.map(path);
-  if (mapped != kResultSuccess) return mapped;
-  const size_t size = image_.size();
-  EngineResult result = kResultSuccess;
-  if (size < kHeaderBytes || std::memcmp(image_.data(), kMagic, sizeof kMagic) != 0) {
-    result = kResultBadMagic;
-  } else if (read32(4) != kVersion) {
-    result = kResultWrongFileVersion;
-  } else {
-    rights_ = read32(8);
-    lefts_ = read32(12);
-    joins_ = read32(16);
-    entries_ = read32(20);
-    words_ = read32(24);
-    // Each size below 2^32, so the sums of their products stay far below 2^64.
-    rowDefaults_ = kHeaderBytes;
-    rowStarts_ = rowDefaults_ + (uint64_t{rights_} * 2 + 3) / 4 * 4;
-    joinRecords_ = rowStarts_ + (uint64_t{rights_} + 1) * 4;
-    wordStarts_ = joinRecords_ + uint64_t{joins_} * kJoinBytes;
-    wordRecords_ = wordStarts_ + (uint64_t{entries_} + 2) * 4;
-    const uint64_t end = wordRecords_ + uint64_t{words_} * kWordBytes;
-    if (rights_ == 0 || lefts_ == 0 || rights_ > UINT16_MAX || lefts_ > UINT16_MAX || end != size)
-      result = kResultBadFileHeader;
-  }
-  if (result != kResultSuccess) release();
+  const char* refusal = "the file cannot be mapped";
+  EngineResult result = image_.map(path);
+  if (result == kResultSuccess) result = readHeader(dictionaryFingerprint, &refusal);
+  if (result == kResultSuccess) return result;
+  release();
+  if (why != nullptr) *why = refusal;
   return result;
+}
+
+EngineResult JapaneseCostTable::readHeader(uint32_t dictionaryFingerprint, const char** why) {
+  const auto refuse = [why](EngineResult result, const char* reason) {
+    *why = reason;
+    return result;
+  };
+  const size_t size = image_.size();
+  if (size < 8 || std::memcmp(image_.data(), kMagic, sizeof kMagic) != 0)
+    return refuse(kResultBadMagic, "not a cost table");
+  if (read32(4) != kVersion) return refuse(kResultWrongFileVersion, "another version");
+  if (size < kHeaderBytes) return refuse(kResultBadFileHeader, "sizes the file cannot hold");
+  if (read32(8) != kJapaneseRecordedCountCost)
+    return refuse(kResultBadFileHeader, "costs baked with another count weight");
+  if (read32(12) != dictionaryFingerprint)
+    return refuse(kResultBadFileHeader, "words indexed by another dictionary");
+  rights_ = read32(16);
+  lefts_ = read32(20);
+  joins_ = read32(24);
+  entries_ = read32(28);
+  words_ = read32(32);
+  // Each size below 2^32, so the sums of their products stay far below 2^64.
+  rowDefaults_ = kHeaderBytes;
+  rowStarts_ = rowDefaults_ + (uint64_t{rights_} * 2 + 3) / 4 * 4;
+  joinRecords_ = rowStarts_ + (uint64_t{rights_} + 1) * 4;
+  wordStarts_ = joinRecords_ + uint64_t{joins_} * kJoinBytes;
+  wordRecords_ = wordStarts_ + (uint64_t{entries_} + 2) * 4;
+  const uint64_t end = wordRecords_ + uint64_t{words_} * kWordBytes;
+  if (rights_ == 0 || lefts_ == 0 || rights_ > UINT16_MAX || lefts_ > UINT16_MAX || end != size)
+    return refuse(kResultBadFileHeader, "sizes the file cannot hold");
+  return kResultSuccess;
 }
 
 void JapaneseCostTable::release() {

@@ -7,7 +7,10 @@
 // by the data's writer; the table does not interpret them.
 //
 // The layout, little-endian throughout, is written by tools/cjk/JapaneseCostTableWriter.cpp:
-//   "JCST", u32 version (1)
+//   "JCST", u32 version (2)
+//   u32 countCost                     kJapaneseCountCost in hundredths, as baked into the costs
+//   u32 dictionaryFingerprint         DictionaryEntryFingerprint of the language dictionary whose
+//                                     entry indexes the words are stored under
 //   u32 rightCount R, u32 leftCount L, u32 joinCount J, u32 entryCount N, u32 wordCount W
 //   i16 rowDefault[R], padded with zero bytes to a multiple of 4
 //   u32 rowStart[R + 1]               the joins of right class r: [rowStart[r], rowStart[r + 1])
@@ -19,9 +22,11 @@
 // readingKey is japaneseReadingKey of the reading the word is read by under that class: one
 // spelling has several readings (行った read いった, おこなった), one reading several classes.
 //
-// Only the header's sizes are checked against the file when it is mapped; every offset and class
-// read later is checked where it is used, so a damaged table gives high costs, never a read
-// outside the image.
+// Only the header is checked when the file is mapped: its sizes against the file, its weight
+// against the engine's and its fingerprint against the loaded dictionary, since costs baked with
+// another weight would rank a user's words wrongly and entry indexes of another dictionary would
+// give words another word's costs. Every offset and class read later is checked where it is used,
+// so a damaged table gives high costs, never a read outside the image.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +46,9 @@ inline constexpr int32_t kJapaneseInvalidJoin = 30000;
 // word the data set counts once, chosen five times, gains 376: the gap between homophones of one
 // class (橋 4516, 箸 4714, 端 5347 read はし).
 inline constexpr double kJapaneseCountCost = 300.0;
+// kJapaneseCountCost as the cost file records it.
+inline constexpr uint32_t kJapaneseRecordedCountCost =
+    static_cast<uint32_t>(kJapaneseCountCost * 100.0 + 0.5);
 
 struct JapaneseWordClass {
   uint16_t left = 0;
@@ -62,10 +70,18 @@ inline uint16_t japaneseReadingKey(const char16_t* reading, size_t length) {
 class JapaneseCostTable {
  public:
   // 1; 12 when the file cannot be mapped; 22 a foreign file; 25 another version; 23 sizes the
-  // file cannot hold. On failure the table stays unloaded.
-  EngineResult map(const char* path);
+  // file cannot hold, costs baked with another kJapaneseCountCost, or words indexed by another
+  // dictionary than the one of `dictionaryFingerprint`. On failure the table stays unloaded and,
+  // given `why`, *why names the refusal for the log.
+  EngineResult map(const char* path, uint32_t dictionaryFingerprint, const char** why = nullptr);
   void release();
   bool loaded() const { return image_.data() != nullptr; }
+
+  // The sizes the header gives: classes a word may end and begin with, and dictionary entries
+  // (entries 0 to entryCount + 1 are looked up); 0 while unloaded.
+  uint32_t rightClassCount() const { return rights_; }
+  uint32_t leftClassCount() const { return lefts_; }
+  uint32_t entryCount() const { return entries_; }
 
   // The cost of a word of right class `right` followed by one of left class `left`.
   int32_t joinCost(uint16_t right, uint16_t left) const;
@@ -77,6 +93,8 @@ class JapaneseCostTable {
   void dropResidentPages() const { image_.dropResidentPages(); }
 
  private:
+  // Reads the sizes of a mapped file; on a refusal *why names it.
+  EngineResult readHeader(uint32_t dictionaryFingerprint, const char** why);
   uint32_t read32(size_t offset) const;
   uint16_t read16(size_t offset) const;
 

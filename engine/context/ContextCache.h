@@ -282,7 +282,8 @@ class ContextCache : public ContextStore, public ContextWordStore {
   // Follower lists carry their capacity (else the capacity rule precedes the groups).
   bool hasExplicitCapacities() const;
   void adoptWords(LoadedWords* words);
-  EngineResult writeImage(std::vector<uint8_t>* image);
+  // Writes the file's image through `file`, a part at a time.
+  EngineResult writeImage(ZOMPalFile* file);
 
   ContextCacheOwner* owner_;  // not owned
   // Records 0-26, 4 bytes that stay 0, records 27-282 (and one spare byte).

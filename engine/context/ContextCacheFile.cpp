@@ -407,9 +407,11 @@ EngineResult ContextCache::loadWithInfo(const char* path, DictionaryBase* dictio
   return result;
 }
 
-EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
+EngineResult ContextCache::writeImage(ZOMPalFile* file) {
   try {
-    ImageWriter out(image, byteOrder_);
+    std::vector<uint8_t> part;
+    ImageWriter out(&part, byteOrder_, fileAdapter_.context(), file);
+    out.dropPagesOfEachPart(&storedFile_);
     out.u32(kContextFileVersion);
     out.u32(headerWord_);
     out.u8(flags_);
@@ -420,9 +422,10 @@ EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
       out.u8(userFlag_ != 0 ? 1 : 0);
     }
     if (!isWordCache()) {
-      return kind_ == kContextKindTriples
-                 ? saveTriples(out, hasFullWordIds(), hasExplicitCapacities())
-                 : savePairs(out, hasFullWordIds(), hasExplicitCapacities());
+      const EngineResult saved = kind_ == kContextKindTriples
+                                     ? saveTriples(out, hasFullWordIds(), hasExplicitCapacities())
+                                     : savePairs(out, hasFullWordIds(), hasExplicitCapacities());
+      return saved == kResultSuccess ? out.finish() : saved;
     }
     out.u32(kWordSectionMarker);
     out.u32(0);
@@ -434,10 +437,10 @@ EngineResult ContextCache::writeImage(std::vector<uint8_t>* image) {
       out.u16(countAt(r));
       if (isUserStore()) out.u16(stamps_[r]);
     }
+    return out.finish();
   } catch (const std::bad_alloc&) {
     return kResultOutOfMemory;
   }
-  return kResultSuccess;
 }
 
 EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
@@ -450,15 +453,12 @@ EngineResult ContextCache::saveAs(const char* path, int32_t scheme) {
     renormaliseCounts();
     renormaliseRequested_ = 0;
   }
-  std::vector<uint8_t> image;
-  const EngineResult built = writeImage(&image);
-  if (built != kResultSuccess) return built;
   ZOMPalFile* file = ZOMPal_CreateFile(fileAdapter_.context(), path);
   if (file == nullptr) return kResultFileOpenFailed;
-  if (ZOMPal_Write(fileAdapter_.context(), file, static_cast<uint32_t>(image.size()),
-                   image.data()) != kResultSuccess) {
+  const EngineResult built = writeImage(file);
+  if (built != kResultSuccess) {
     ZOMPal_CloseFileNoCommit(fileAdapter_.context(), file);
-    return kResultWriteFailed;
+    return built;
   }
   if (kind_ == kContextKindTriples) {
     const EngineResult trie = saveTripleKeyTrie(file);

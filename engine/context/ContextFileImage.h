@@ -14,6 +14,8 @@
 
 #include "ByteOrderConverter.h"
 #include "EngineResult.h"
+#include "MappedImage.h"
+#include "ZOMPal.h"
 #include "zomcode/zomcrc32.h"
 
 inline constexpr uint8_t kContextCheckTag[4] = {'#', 'V', 'Q', 'C'};
@@ -101,11 +103,20 @@ class ImageCursor {
   const ByteOrderConverter& order_;
 };
 
+// Appends numbers in the file's byte order to an image. Given a file, it writes the image on to the
+// file whenever kDrainBytes have gathered and at finish(), so that a large file is never held whole
+// beside the file's own buffer.
 class ImageWriter {
  public:
-  ImageWriter(std::vector<uint8_t>* image, const ByteOrderConverter& order)
-      : image_(image), order_(order) {}
-  void u8(uint8_t value) { image_->push_back(value); }
+  static constexpr size_t kDrainBytes = 64 * 1024;
+
+  ImageWriter(std::vector<uint8_t>* image, const ByteOrderConverter& order,
+              ZOMPalContext* context = nullptr, ZOMPalFile* file = nullptr)
+      : image_(image), order_(order), context_(context), file_(file) {}
+  void u8(uint8_t value) {
+    image_->push_back(value);
+    drainWhenFull();
+  }
   void u16(uint16_t value) { append(order_.hostToFile16(value)); }
   void u32(uint32_t value) { append(order_.hostToFile32(value)); }
   // Three bytes, low byte first.
@@ -114,14 +125,36 @@ class ImageWriter {
     u8(static_cast<uint8_t>(value >> 8));
     u8(static_cast<uint8_t>(value >> 16));
   }
+  // Gives back the pages of `source` each time a part is written: an image copied from a mapped
+  // file in the file's order holds each of its pages only until the part it went into is out.
+  void dropPagesOfEachPart(const MappedImage* source) { source_ = source; }
+  // Writes what is left on to the file: 1, or 10 when any write to it failed.
+  EngineResult finish() {
+    drain();
+    return written_ ? kResultSuccess : kResultWriteFailed;
+  }
 
  private:
   template <typename T>
   void append(T raw) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&raw);
     image_->insert(image_->end(), bytes, bytes + sizeof raw);
+    drainWhenFull();
   }
-
+  void drainWhenFull() {
+    if (file_ != nullptr && image_->size() >= kDrainBytes) drain();
+  }
+  void drain() {
+    if (file_ == nullptr || image_->empty()) return;
+    written_ = written_ && ZOMPal_Write(context_, file_, static_cast<uint32_t>(image_->size()),
+                                        image_->data()) == kResultSuccess;
+    image_->clear();
+    if (source_ != nullptr) source_->dropResidentPages();
+  }
   std::vector<uint8_t>* image_;
   const ByteOrderConverter& order_;
+  ZOMPalContext* context_;
+  ZOMPalFile* file_;
+  const MappedImage* source_ = nullptr;
+  bool written_ = true;
 };

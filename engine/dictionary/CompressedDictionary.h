@@ -76,6 +76,23 @@ inline constexpr uint32_t kRecentWordSets = 128;
 inline constexpr uint32_t kRecentWordWays = 4;
 inline constexpr size_t kRecentWordUnits = 24;
 
+// The fingerprint of a dictionary's entry numbering, which the files that name its words by entry
+// index (the Japanese cost table) record to tell whether they index this dictionary: a CRC-32 of
+// the entry count and, in file order, each block's and sub-block's character, first entry and
+// offset. The offsets follow the length of every word, so two word lists almost never share it,
+// and the open reads and checks every field of it already. The writer of the file computes it
+// from what it placed (DictionaryWriter), the engine from what it read: both feed it here.
+class DictionaryEntryFingerprint {
+ public:
+  explicit DictionaryEntryFingerprint(uint32_t entryCount);
+  void add(char16_t unit, uint32_t firstEntry, uint32_t offset);
+  uint32_t value() const { return value_; }
+
+ private:
+  void feed(const uint8_t* bytes, size_t length);
+  uint32_t value_ = 0;
+};
+
 // Filled by seekWord, completed by readCursorWord.
 struct WordCursor {
   // The caller's buffer of kWordBufferUnits; empty until the word is read.
@@ -183,6 +200,8 @@ class CompressedDictionary : public DictionaryBase {
   EngineResult dataRevision(uint32_t* out) const;
   EngineResult formatVersion(uint32_t* out) const;
   uint32_t entryCount() const { return header_.entryCount; }
+  // DictionaryEntryFingerprint of the open file; 0 while not loaded.
+  uint32_t entryFingerprint() const;
   // The WordId of entry 1 and the entry count.
   EngineResult getEntryRange(uint32_t* first, uint32_t* count) const override;
   uint32_t blockCount() const { return header_.blockCount; }

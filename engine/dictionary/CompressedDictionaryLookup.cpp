@@ -11,6 +11,7 @@
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryText.h"
 #include "input/KeyMapIndex.h"
+#include "zomcode/zomcrc32.h"
 
 namespace {
 
@@ -52,6 +53,44 @@ EngineResult CompressedDictionary::formatVersion(uint32_t* out) const {
   if (out == nullptr) return kResultBadArgument;
   *out = header_.formatVersion;
   return kResultSuccess;
+}
+
+DictionaryEntryFingerprint::DictionaryEntryFingerprint(uint32_t entryCount) {
+  const uint8_t bytes[4] = {static_cast<uint8_t>(entryCount), static_cast<uint8_t>(entryCount >> 8),
+                            static_cast<uint8_t>(entryCount >> 16),
+                            static_cast<uint8_t>(entryCount >> 24)};
+  feed(bytes, sizeof bytes);
+}
+
+void DictionaryEntryFingerprint::add(char16_t unit, uint32_t firstEntry, uint32_t offset) {
+  uint8_t bytes[10];
+  bytes[0] = static_cast<uint8_t>(unit);
+  bytes[1] = static_cast<uint8_t>(unit >> 8);
+  for (int i = 0; i < 4; ++i) {
+    bytes[2 + i] = static_cast<uint8_t>(firstEntry >> (8 * i));
+    bytes[6 + i] = static_cast<uint8_t>(offset >> (8 * i));
+  }
+  feed(bytes, sizeof bytes);
+}
+
+void DictionaryEntryFingerprint::feed(const uint8_t* bytes, size_t length) {
+  ZOMCrc32Context crc = {value_, ZOMCrc32_GetTable()};
+  ZOMCrc32_Update(&crc, bytes, length);
+  value_ = ZOMCrc32_GetValue(&crc);
+}
+
+uint32_t CompressedDictionary::entryFingerprint() const {
+  if (loaded_ == 0) return 0;
+  DictionaryEntryFingerprint fingerprint(header_.entryCount);
+  for (uint32_t b = 0; b < header_.blockCount; ++b) {
+    const DictionaryIndexEntry& block = blockIndex_[b];
+    fingerprint.add(block.unit, block.first, block.second);
+    const DictionaryIndexEntry* subBlocks = subBlockTables_[b].get();
+    for (uint16_t s = 0; s < blockHeaders_[b].subBlockCount; ++s) {
+      fingerprint.add(subBlocks[s].unit, subBlocks[s].second, subBlocks[s].first);
+    }
+  }
+  return fingerprint.value();
 }
 
 EngineResult CompressedDictionary::getEntryRange(uint32_t* first, uint32_t* count) const {

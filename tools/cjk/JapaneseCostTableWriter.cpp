@@ -61,7 +61,8 @@ CompressedRows compressRows(const ConnectionMatrix& matrix) {
 bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
                             const std::vector<JapaneseToken>& tokens,
                             const std::map<std::u16string, uint32_t>& entryIndex,
-                            uint32_t entryCount, std::vector<uint8_t>* out, std::string& error) {
+                            uint32_t entryCount, uint32_t dictionaryFingerprint,
+                            std::vector<uint8_t>* out, std::string& error) {
   // {entry, reading key, left, right, cost}, sorted, then only the cheapest of each key kept.
   std::vector<std::tuple<uint32_t, uint16_t, uint16_t, uint16_t, int32_t>> words;
   words.reserve(tokens.size());
@@ -86,7 +87,9 @@ bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
 
   out->clear();
   out->insert(out->end(), {'J', 'C', 'S', 'T'});
-  put32(out, 1);
+  put32(out, 2);
+  put32(out, kJapaneseRecordedCountCost);
+  put32(out, dictionaryFingerprint);
   put32(out, matrix.rights);
   put32(out, matrix.lefts);
   put32(out, static_cast<uint32_t>(rows.cells.size()));

@@ -23,11 +23,15 @@ struct JapaneseToken {
 // The file's bytes: the matrix's rows, each stored as its commonest cost and the cells that
 // differ from it, and the tokens of each dictionary entry (index, 1-based, by surface; entryCount
 // entries in all). A token whose surface has no entry is left out; so is a token that repeats the
-// classes of a cheaper one of the same reading and surface. Costs are clamped to 16 bits. False
-// with a message when a token's class lies outside the matrix.
+// classes of a cheaper one of the same reading and surface. Costs are clamped to 16 bits. The
+// file records kJapaneseCountCost, which the caller baked into the costs, and the
+// `dictionaryFingerprint` of the dictionary whose entries entryIndex numbers
+// (DictionaryWriter::entryFingerprint). False with a message when a token's class lies outside
+// the matrix.
 bool writeJapaneseCostTable(const ConnectionMatrix& matrix,
                             const std::vector<JapaneseToken>& tokens,
                             const std::map<std::u16string, uint32_t>& entryIndex,
-                            uint32_t entryCount, std::vector<uint8_t>* out, std::string& error);
+                            uint32_t entryCount, uint32_t dictionaryFingerprint,
+                            std::vector<uint8_t>* out, std::string& error);
 
 }  // namespace cjktable

@@ -295,4 +295,13 @@ std::vector<std::u16string> fixedJapaneseWords() {
   return words;
 }
 
+dictionaryfile::DictionaryHeader japaneseDictionaryHeader() {
+  dictionaryfile::DictionaryHeader header;
+  header.dataVersion = 2u << 16;
+  header.dictionaryId = 67;
+  header.displayName = u"Japanese";
+  header.languageCode = u"jpnjp";
+  return header;
+}
+
 }  // namespace cjktable

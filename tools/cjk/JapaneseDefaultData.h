@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConnectionMatrix.h"
+#include "dictionary/DictionaryWriter.h"
 
 namespace cjktable {
 
@@ -35,6 +36,10 @@ struct IpadicEntry {
   // adjective or auxiliary in its final form (行く, 寒い, ます).
   bool closesClause = false;
 };
+
+// The header of the Japanese language dictionary jpnjp.vqd (id 67), whose entries the KN set and
+// the cost table index.
+dictionaryfile::DictionaryHeader japaneseDictionaryHeader();
 
 // A hash of a {text, text} or {text, number} key, for the lookups that need no order.
 struct TextPairHash {

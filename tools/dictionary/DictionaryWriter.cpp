@@ -59,6 +59,7 @@
 #include "FileScrambler.h"
 #include "engine/dictionary/BlockCodec.h"
 #include "engine/dictionary/BlockEncoder.h"
+#include "engine/dictionary/CompressedDictionary.h"
 
 namespace dictionaryfile {
 namespace {
@@ -453,6 +454,17 @@ bool DictionaryWriter::finish(std::vector<uint8_t>* image) {
   *image = out.take();
   finished_ = true;
   return true;
+}
+
+uint32_t DictionaryWriter::entryFingerprint() const {
+  DictionaryEntryFingerprint fingerprint(static_cast<uint32_t>(words_.size()));
+  for (const BlockPlacement& block : layout_.blocks) {
+    fingerprint.add(block.first, block.firstEntry, block.headerOffset);
+    for (const SubBlockPlacement& subBlock : block.subBlocks) {
+      fingerprint.add(subBlock.second, subBlock.firstEntry, subBlock.dataOffset);
+    }
+  }
+  return fingerprint.value();
 }
 
 std::vector<uint8_t> scrambleImage(std::span<const uint8_t> image, int32_t scheme) {

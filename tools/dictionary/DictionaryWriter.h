@@ -130,6 +130,9 @@ class DictionaryWriter {
   // everything went.
   const std::vector<DictionaryWord>& entries() const { return words_; }
   const DictionaryLayout& layout() const { return layout_; }
+  // After a successful finish: the fingerprint of the entry numbering, as the engine's
+  // CompressedDictionary::entryFingerprint gives it for the file.
+  uint32_t entryFingerprint() const;
 
  private:
   bool fail(std::string message);

@@ -30,9 +30,9 @@ class JapaneseWordCostsTest : public testing::Test {
     ASSERT_TRUE(cjktable::writeJapaneseCostTable(
         matrix,
         {{u"はし", u"橋", 1, 1, 4516}, {u"はし", u"箸", 1, 1, 4714}, {u"はし", u"端", 1, 1, 5347}},
-        entries, 4, &bytes, error))
+        entries, 4, 0, &bytes, error))
         << error;
-    ASSERT_EQ(table_.map(dir_.write("jpnjp_KN.cost", {bytes.begin(), bytes.end()}).c_str()),
+    ASSERT_EQ(table_.map(dir_.write("jpnjp_KN.cost", {bytes.begin(), bytes.end()}).c_str(), 0),
               kResultSuccess);
   }
   // A list of the entries in the given order; a negative entry is a user's word.

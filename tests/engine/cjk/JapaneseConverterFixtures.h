@@ -114,8 +114,9 @@ class DataSet {
                   const std::vector<cjktable::JapaneseToken>& tokens) {
     std::vector<uint8_t> bytes;
     std::string error;
-    EXPECT_TRUE(cjktable::writeJapaneseCostTable(
-        matrix, tokens, index_, static_cast<uint32_t>(image_.entries.size()), &bytes, error))
+    EXPECT_TRUE(cjktable::writeJapaneseCostTable(matrix, tokens, index_,
+                                                 static_cast<uint32_t>(image_.entries.size()),
+                                                 dictionary_->entryFingerprint(), &bytes, error))
         << error;
     std::ofstream out(folder() / "Dictionaries" / "jpnjp_KN.cost", std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineStatus.h"
 #include "JapaneseConverterFixtures.h"
 #include "engine/input/session/SessionRecords.h"
 #include "support/ZOMReplaceFaults.h"
@@ -241,6 +242,56 @@ TEST(JapaneseConverter, DamagedTablesAreRefused) {
     EXPECT_EQ(data.load(converter, kInputTypeJapaneseKana), c.expected);
     EXPECT_FALSE(converter.loaded());
     EXPECT_FALSE(converter.hasTables());
+  }
+}
+
+// A cost table that cannot serve the data set is refused and reported with its path and reason;
+// the kana set loads all the same and is ranked by its counts, as without a table.
+TEST(JapaneseConverter, ACostTableThatDoesNotFitTheDataSetIsRefusedAndTheKanaSetServes) {
+  cjktable::ConnectionMatrix matrix;
+  matrix.rights = matrix.lefts = 2;
+  matrix.costs = {0, 10, 10, 20};
+  struct Case {
+    const char* what;
+    size_t offset;  // of the u32 changed, 0 for none
+    uint32_t value;
+    size_t keep;  // bytes kept, 0 for all
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the data set's own", 0, 0, 0, nullptr},
+      {"costs of another weight", 8, kJapaneseRecordedCountCost * 2, 0,
+       "costs baked with another count weight"},
+      {"words of another dictionary", 12, 0x12345678, 0, "words indexed by another dictionary"},
+      {"cut short", 0, 0, 40, "sizes the file cannot hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataSet data;
+    data.writeCosts(matrix, {{u"とうきょう", u"東京", 1, 1, 3000}});
+    const fs::path path = data.knTable().replace_extension(".cost");
+    std::vector<uint8_t> bytes = readBytes(path);
+    if (c.offset != 0) {
+      for (size_t i = 0; i < 4; ++i) bytes[c.offset + i] = static_cast<uint8_t>(c.value >> (8 * i));
+    }
+    if (c.keep != 0) bytes.resize(c.keep);
+    writeBytes(path, bytes);
+    clearStatusQueue();
+    JapaneseConverter converter;
+    ASSERT_EQ(data.load(converter, kInputTypeJapaneseKana), kResultSuccess);
+    EXPECT_TRUE(converter.hasKanaTables());
+    int32_t trie = -1;
+    EXPECT_GE(knKey(converter, u"とうきょう", &trie), 0);
+    EXPECT_EQ(converter.costs().loaded(), c.why == nullptr);
+    if (c.why == nullptr) {
+      EXPECT_EQ(statusQueueSize(), 0u);
+      continue;
+    }
+    EngineStatusRecord status{};
+    lastStatusReport(&status);
+    EXPECT_EQ(status.statusCode, static_cast<uint32_t>(kResultBadFileHeader));
+    EXPECT_EQ(status.text1, path.string());
+    EXPECT_STREQ(status.text2, c.why);
   }
 }
 

@@ -24,6 +24,9 @@ ConnectionMatrix smallMatrix() {
   return matrix;
 }
 
+// The fingerprint of the dictionary the entries number, as the table records it.
+constexpr uint32_t kFingerprint = 0x6A706E31;
+
 const std::map<std::u16string, uint32_t> kEntries = {
     {u"橋", 1}, {u"箸", 2}, {u"を", 3}, {u"端", 4}};
 
@@ -35,7 +38,8 @@ std::vector<JapaneseToken> smallTokens() {
 std::string image(const std::vector<JapaneseToken>& tokens) {
   std::vector<uint8_t> bytes;
   std::string error;
-  EXPECT_TRUE(cjktable::writeJapaneseCostTable(smallMatrix(), tokens, kEntries, 4, &bytes, error))
+  EXPECT_TRUE(cjktable::writeJapaneseCostTable(smallMatrix(), tokens, kEntries, 4, kFingerprint,
+                                               &bytes, error))
       << error;
   return {bytes.begin(), bytes.end()};
 }
@@ -43,7 +47,7 @@ std::string image(const std::vector<JapaneseToken>& tokens) {
 class JapaneseCostTableTest : public testing::Test {
  protected:
   EngineResult mapImage(const std::string& bytes) {
-    return table_.map(dir_.write("jpnjp_KN.cost", bytes).c_str());
+    return table_.map(dir_.write("jpnjp_KN.cost", bytes).c_str(), kFingerprint);
   }
   std::vector<JapaneseWordClass> classes(uint32_t entry, const std::u16string& reading) const {
     JapaneseWordClass out[4];
@@ -92,41 +96,68 @@ TEST_F(JapaneseCostTableTest, AWordHasTheClassesOfItsOwnReadingOnly) {
   EXPECT_EQ(particle[0].right, 2);
 }
 
-TEST_F(JapaneseCostTableTest, ADamagedFileIsRefusedAndLeavesTheTableUnloaded) {
+// A u32 of the header replaced.
+std::string withField(std::string bytes, size_t offset, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+// A table that cannot serve the running engine is refused whole: its costs would rank words by
+// another weight, or give words of another dictionary's numbering another word's costs.
+TEST_F(JapaneseCostTableTest, ADamagedOrForeignFileIsRefusedAndLeavesTheTableUnloaded) {
   const std::string good = image(smallTokens());
   std::string foreign = good;
   foreign[0] = 'X';
-  std::string version = good;
-  version[4] = 2;
-  std::string sizes = good;
-  sizes[16] = static_cast<char>(sizes[16] + 1);  // one join more than the file holds
   struct Case {
     const char* what;
     std::string bytes;
     EngineResult result;
+    const char* why;
   };
   const Case cases[] = {
-      {"empty", "", kResultBadMagic},
-      {"foreign", foreign, kResultBadMagic},
-      {"another version", version, kResultWrongFileVersion},
-      {"truncated", good.substr(0, good.size() - 1), kResultBadFileHeader},
-      {"a size the file cannot hold", sizes, kResultBadFileHeader},
-      {"bytes beyond the last word", good + "x", kResultBadFileHeader},
+      {"empty", "", kResultBadMagic, "not a cost table"},
+      {"foreign magic", foreign, kResultBadMagic, "not a cost table"},
+      {"magic alone", good.substr(0, 4), kResultBadMagic, "not a cost table"},
+      {"the old version", withField(good, 4, 1), kResultWrongFileVersion, "another version"},
+      {"a newer version", withField(good, 4, 3), kResultWrongFileVersion, "another version"},
+      {"costs baked with another count weight", withField(good, 8, kJapaneseRecordedCountCost + 1),
+       kResultBadFileHeader, "costs baked with another count weight"},
+      {"another dictionary's entries", withField(good, 12, kFingerprint ^ 1), kResultBadFileHeader,
+       "words indexed by another dictionary"},
+      {"a header cut short", good.substr(0, 20), kResultBadFileHeader,
+       "sizes the file cannot hold"},
+      {"truncated", good.substr(0, good.size() - 1), kResultBadFileHeader,
+       "sizes the file cannot hold"},
+      {"one join more than the file holds", withField(good, 24, 1 + good[24]), kResultBadFileHeader,
+       "sizes the file cannot hold"},
+      {"bytes beyond the last word", good + "x", kResultBadFileHeader,
+       "sizes the file cannot hold"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(mapImage(c.bytes), c.result) << c.what;
+    // A table that served before is given up by the refused one.
+    ASSERT_EQ(mapImage(good), kResultSuccess) << c.what;
+    const char* why = "";
+    EXPECT_EQ(table_.map(dir_.write("jpnjp_KN.cost", c.bytes).c_str(), kFingerprint, &why),
+              c.result)
+        << c.what;
+    EXPECT_STREQ(why, c.why) << c.what;
     EXPECT_FALSE(table_.loaded()) << c.what;
     EXPECT_EQ(table_.joinCost(1, 2), kJapaneseInvalidJoin) << c.what;
     EXPECT_TRUE(classes(1, u"はし").empty()) << c.what;
   }
-  EXPECT_EQ(table_.map((dir_.path() / "missing").c_str()), kResultFileOpenFailed);
+  EXPECT_EQ(table_.map((dir_.path() / "missing").c_str(), kFingerprint), kResultFileOpenFailed);
+  EXPECT_EQ(table_.map(dir_.write("jpnjp_KN.cost", good).c_str(), kFingerprint + 1),
+            kResultBadFileHeader)
+      << "a good file of another dictionary";
+  EXPECT_EQ(mapImage(good), kResultSuccess);
+  EXPECT_EQ(table_.joinCost(1, 2), 200);
 }
 
 TEST(JapaneseCostTableWriterTest, RefusesAClassBeyondTheMatrix) {
   std::vector<uint8_t> bytes;
   std::string error;
   EXPECT_FALSE(cjktable::writeJapaneseCostTable(smallMatrix(), {{u"はし", u"橋", 1, 3, 10}},
-                                                kEntries, 4, &bytes, error));
+                                                kEntries, 4, kFingerprint, &bytes, error));
   EXPECT_NE(error.find("class"), std::string::npos);
 }
 

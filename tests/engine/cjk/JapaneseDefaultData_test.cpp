@@ -27,6 +27,8 @@ class DefaultJapanese : public testing::Test {
     converter_.setDictionary(&dictionary_);
     ASSERT_EQ(converter_.loadData(), kResultSuccess);
     ASSERT_TRUE(converter_.hasKanaTables());
+    // Written with the dictionary beside it and the engine's weights, the cost table is taken.
+    ASSERT_TRUE(converter_.costs().loaded());
   }
 
   std::u16string wordText(uint32_t index) {

@@ -110,6 +110,29 @@ TEST_F(ContextCacheFileTest, DictionaryStoreRoundTrip) {
       13);
 }
 
+// A file of many parts is written a part at a time, whole and in order; a part that cannot be
+// written leaves the old file as it was and the cache still to be saved.
+TEST_F(ContextCacheFileTest, AFileOfManyPartsIsWrittenWholeOrNotAtAll) {
+  constexpr uint32_t kRecords = 150000;  // five parts of counts, beyond the first buffer
+  WordFile file = dictionaryFile({}, kRecords);
+  for (uint32_t r = 0; r < kRecords; ++r) file.records[r].count = r % 5000;
+  const std::string name = write("engUS_0.vqc", file);
+  const std::string before = readFile(name);
+  CachePtr cache = loadedCache(name, &userWords_);
+  const std::string copy = path("copy_0.vqc");
+  ASSERT_EQ(cache->saveAs(copy.c_str(), 0), 1);
+  EXPECT_EQ(readUnscrambled(copy), withCheckValue(wordFileImage(file)));
+
+  ASSERT_EQ(cache->setWordCount(entry(kRecords - 1), 7), 1);
+  {
+    // The buffer first grows beyond its first size with the second part or later.
+    paltest::FaultInjector injector({ZOMPalStep::kGrowBuffer});
+    EXPECT_NE(cache->saveAs(name.c_str(), 0), 1);
+  }
+  EXPECT_EQ(readFile(name), before) << "the old file is whole";
+  EXPECT_TRUE(cache->isChanged());
+}
+
 // A dictionary store's counts stay in its file until the first change: they read as loaded after
 // the file is replaced under the cache, special records and the others alike, in any order; the
 // change takes them all into the heap, and a save writes every count.

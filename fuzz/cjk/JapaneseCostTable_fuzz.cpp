@@ -1,0 +1,107 @@
+// Maps arbitrary bytes as the Japanese cost table ("jpnjp_KN.cost") of a tiny dictionary and, when
+// the table is taken, looks up every class join and every entry's words it claims and converts a
+// few readings by their costs. A damaged table must be refused at the map or read safely: no read
+// outside the image, a join cost within 16 bits or the invalid join, never more classes than asked.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../dictionary/DictionaryFuzzSetup.h"
+#include "JapaneseCostSet.h"
+#include "engine/candidates/JapaneseWordCosts.h"
+#include "engine/cjk/CjkTypes.h"
+#include "engine/cjk/JapaneseCostTable.h"
+#include "engine/dictionary/CompressedDictionary.h"
+
+namespace {
+
+// The classes and entries looked up beyond the first ones a large claim makes.
+constexpr uint32_t kMostLookedUp = 300;
+// The adapter leaves the image of any scheme other than 0 and 1 as it is.
+constexpr uint32_t kPlainScheme = 2;
+
+struct Setup {
+  DictionaryFuzzSetup base;
+  CompressedDictionary dictionary;
+  std::map<std::u16string, uint32_t> index;
+  std::set<std::u16string> readings;
+
+  Setup() {
+    CHECK(base.folder.ok());
+    std::vector<uint8_t> image;
+    uint32_t fingerprint = 0;
+    CHECK(writeFuzzKanaDictionary(&image, &index, &fingerprint));
+    const std::string path = base.folder.file("jpnjp.vqd");
+    CHECK(FuzzTempFolder::write(path, image.data(), image.size()));
+    dictionary.setScramblingScheme(kPlainScheme);
+    CHECK(dictionary.open(path.c_str()) == kResultSuccess);
+    // The seeds are tables of this dictionary only if both sides take its fingerprint alike.
+    CHECK(dictionary.entryFingerprint() == fingerprint);
+    for (const FuzzKanaWord& word : kFuzzKanaWords) readings.insert(word.reading);
+  }
+};
+
+// The first kMostLookedUp values below count and the last few up to count + 1.
+template <typename Visit>
+void eachClaimed(uint64_t count, Visit visit) {
+  for (uint64_t v = 0; v <= count + 1; ++v) {
+    if (v == kMostLookedUp && count > kMostLookedUp + 4) v = count - 3;
+    visit(static_cast<uint32_t>(v));
+  }
+}
+
+void lookUpEverything(const JapaneseCostTable& costs, const Setup& setup) {
+  eachClaimed(costs.rightClassCount(), [&](uint32_t right) {
+    eachClaimed(costs.leftClassCount(), [&](uint32_t left) {
+      const int32_t cost =
+          costs.joinCost(static_cast<uint16_t>(right), static_cast<uint16_t>(left));
+      CHECK((cost >= INT16_MIN && cost <= INT16_MAX) || cost == kJapaneseInvalidJoin);
+    });
+  });
+  eachClaimed(costs.entryCount(), [&](uint32_t entry) {
+    for (const std::u16string& reading : setup.readings) {
+      JapaneseWordClass classes[4];
+      const size_t found = costs.wordClasses(entry, reading.data(), reading.size(), classes, 4);
+      CHECK(found <= 4);
+      for (size_t k = 0; k < found; ++k) costs.joinCost(classes[k].right, kJapaneseEdgeClass);
+    }
+  });
+}
+
+// The Japanese conversion over the table: each reading's words ranked by what they cost.
+void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup) {
+  for (const std::u16string& reading : setup.readings) {
+    WordCandidateList words;
+    std::multiset<uint32_t> before;
+    for (const FuzzKanaWord& word : kFuzzKanaWords) {
+      if (word.reading != reading) continue;
+      WordCandidate candidate;
+      candidate.init();
+      candidate.unitIds[0] = setup.index.at(word.surface);
+      candidate.unitCount = 1;
+      CHECK(words.append(candidate));
+      before.insert(candidate.unitIds[0]);
+    }
+    orderJapaneseWordsByCost(&words, costs, reading.data(), reading.size(), nullptr,
+                             kLanguageJapanese);
+    std::multiset<uint32_t> after;
+    for (const WordCandidate& candidate : words) after.insert(candidate.unitIds[0]);
+    CHECK(after == before);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Setup setup;
+  const std::string path = setup.base.folder.file("jpnjp_KN.cost");
+  CHECK(FuzzTempFolder::write(path, data, size));
+  JapaneseCostTable costs;
+  if (costs.map(path.c_str(), setup.dictionary.entryFingerprint()) != kResultSuccess) return 0;
+  lookUpEverything(costs, setup);
+  convertOverCosts(costs, setup);
+  return 0;
+}

@@ -2,11 +2,13 @@
 // after each keystroke of a sentence reading, from its 4th to its last key. Each keystroke is a new
 // input: the kana reading is built from the keys typed so far and the Japanese builder converts
 // them into a page of 10. The counters give the median and the 99th percentile of one keystroke in
-// milliseconds over every keystroke of every iteration.
+// milliseconds over every keystroke of every iteration; the _cpu_us counters the same in the
+// thread's CPU time, which a busy machine inflates less than the wall clock.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,12 @@ class JapaneseCore {
   PredictionCore* prediction_ = nullptr;
 };
 
+double threadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 double percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0.0;
   std::sort(samples.begin(), samples.end());
@@ -95,11 +103,14 @@ void BM_RomajiKeystrokePageZero(benchmark::State& state) {
   if (!japanese.ready(state)) return;
   const std::u16string keys = kReadings[state.range(0)];
   std::vector<double> milliseconds;
+  std::vector<double> cpuMicroseconds;
   SuggestionEntryList output;
   for (auto _ : state) {
     for (uint64_t n = kFirstMeasuredKey; n <= keys.size(); ++n) {
       const auto start = std::chrono::steady_clock::now();
+      const double cpuStart = threadCpuMicroseconds();
       japanese.keystroke(keys, n, &output);
+      cpuMicroseconds.push_back(threadCpuMicroseconds() - cpuStart);
       const auto end = std::chrono::steady_clock::now();
       milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
       state.PauseTiming();
@@ -109,6 +120,8 @@ void BM_RomajiKeystrokePageZero(benchmark::State& state) {
   }
   state.counters["p50_ms"] = percentile(milliseconds, 0.50);
   state.counters["p99_ms"] = percentile(milliseconds, 0.99);
+  state.counters["p50_cpu_us"] = percentile(cpuMicroseconds, 0.50);
+  state.counters["p99_cpu_us"] = percentile(cpuMicroseconds, 0.99);
   state.counters["keys"] = static_cast<double>(keys.size());
 }
 BENCHMARK(BM_RomajiKeystrokePageZero)

@@ -102,11 +102,11 @@ double DataSetWords::countChanceCost(double chance) const {
 }
 
 double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
-  const uint64_t count = countsOf(word).count;
-  if (previous == 0) return countChanceCost(static_cast<double>(count) / normaliser_);
+  if (previous == 0) return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
   const uint64_t key = pairKey(previous, word);
   const auto found = pairSteps_.find(key);
   if (found != pairSteps_.end()) return found->second;
+  const uint64_t count = countsOf(word).count;
   const Counts& before = countsOf(previous);
   JoinCounts counts;
   counts.pathCount = before.count;

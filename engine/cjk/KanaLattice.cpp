@@ -25,6 +25,8 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
     return kResultBadArgument;
   joins_ = &joins;
   model_ = model;
+  std::fill_n(joinSlots_, kJoinSlots, JoinSlot{});
+  std::fill_n(stepSlots_, kStepSlots, StepSlot{});
   std::copy_n(reading, length, reading_);
   length_ = length;
   earlier_ = earlier;
@@ -95,17 +97,39 @@ uint32_t KanaLattice::wordBefore(uint16_t node, uint8_t rank) const {
   return back.node == kNone ? previous_ : nodes_[back.node].word.id;
 }
 
-double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) const {
-  const KanaLatticeWord& next = nodes_[to].word;
-  return static_cast<double>(joins_->joinCost(kJapaneseEdgeClass, next.left)) + next.cost +
-         words.stepCost(previous_, next.id) + words.contextCost(earlier_, previous_, next.id);
+int32_t KanaLattice::joinCost(uint16_t right, uint16_t left) {
+  const uint32_t classes = uint32_t{right} << 16 | left;
+  JoinSlot& slot = joinSlots_[(classes * 2654435761U) >> kJoinHashShift];
+  if (!slot.filled || slot.classes != classes) {
+    slot.classes = classes;
+    slot.cost = joins_->joinCost(right, left);
+    slot.filled = true;
+  }
+  return slot.cost;
 }
 
-double KanaLattice::stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const {
+double KanaLattice::wordStepCost(uint32_t previous, uint32_t word, KanaLatticeWords& words) {
+  const uint64_t pair = uint64_t{previous} << 32 | word;
+  StepSlot& slot = stepSlots_[(pair * 0x9E3779B97F4A7C15ULL) >> kStepHashShift];
+  if (!slot.filled || slot.words != pair) {
+    slot.words = pair;
+    slot.cost = words.stepCost(previous, word);
+    slot.filled = true;
+  }
+  return slot.cost;
+}
+
+double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) {
+  const KanaLatticeWord& next = nodes_[to].word;
+  return static_cast<double>(joinCost(kJapaneseEdgeClass, next.left)) + next.cost +
+         wordStepCost(previous_, next.id, words) + words.contextCost(earlier_, previous_, next.id);
+}
+
+double KanaLattice::stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) {
   const KanaLatticeWord& before = nodes_[from].word;
   const KanaLatticeWord& next = nodes_[to].word;
-  return static_cast<double>(joins_->joinCost(before.right, next.left)) + next.cost +
-         words.stepCost(before.id, next.id);
+  return static_cast<double>(joinCost(before.right, next.left)) + next.cost +
+         wordStepCost(before.id, next.id, words);
 }
 
 void KanaLattice::keep(uint16_t node, const Back& back) {
@@ -126,7 +150,7 @@ void KanaLattice::forward(KanaLatticeWords& words) {
     const Node& node = nodes_[v];
     const auto to = static_cast<uint16_t>(v);
     const double end =
-        node.end == length_ ? joins_->joinCost(node.word.right, kJapaneseEdgeClass) : 0.0;
+        node.end == length_ ? joinCost(node.word.right, kJapaneseEdgeClass) : 0.0;
     if (node.start == 0) {
       keep(to, {startCost(to, words) + end, kNone, 0});
       continue;
@@ -156,7 +180,7 @@ void KanaLattice::backward(KanaLatticeWords& words) {
     rest_[i] = kNoWay;
     next_[i] = kNone;
     if (node.end == length_) {
-      rest_[i] = joins_->joinCost(node.word.right, kJapaneseEdgeClass);
+      rest_[i] = joinCost(node.word.right, kJapaneseEdgeClass);
       continue;
     }
     for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {

@@ -154,9 +154,12 @@ class KanaLattice {
   void backward(KanaLatticeWords& words);
   void keep(uint16_t node, const Back& back);
   // The step from the start of the reading to node `to`.
-  double startCost(uint16_t to, KanaLatticeWords& words) const;
+  double startCost(uint16_t to, KanaLatticeWords& words);
   // The step to node `to` after node `from`, less what the words before `from` take off it.
-  double stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) const;
+  double stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words);
+  // The table's join and the source's step cost, through the caches below.
+  int32_t joinCost(uint16_t right, uint16_t left);
+  double wordStepCost(uint32_t previous, uint32_t word, KanaLatticeWords& words);
   uint32_t wordBefore(uint16_t node, uint8_t rank) const;
   void tracePath(uint16_t node, uint8_t rank, KanaLatticePath* out) const;
 
@@ -180,4 +183,25 @@ class KanaLattice {
   double rest_[kKanaLatticeNodes] = {};
   uint16_t next_[kKanaLatticeNodes] = {};
   bool backwardDone_ = false;
+  // What one build asks again and again, direct-mapped and emptied at each build: the same pair
+  // of classes joins every pair of words that carries it (the table finds a join by a binary
+  // search), and the same pair of words recurs in each of their classes and in both passes. A
+  // dense matrix of the classes would not fit the memory budget.
+  // A slot is the top bits of the key times a large odd number (Fibonacci hashing).
+  static constexpr int kJoinHashShift = 32 - 12;
+  static constexpr int kStepHashShift = 64 - 12;
+  static constexpr size_t kJoinSlots = size_t{1} << (32 - kJoinHashShift);
+  static constexpr size_t kStepSlots = size_t{1} << (64 - kStepHashShift);
+  struct JoinSlot {
+    uint32_t classes = 0;
+    int32_t cost = 0;
+    bool filled = false;
+  };
+  struct StepSlot {
+    uint64_t words = 0;
+    double cost = 0.0;
+    bool filled = false;
+  };
+  JoinSlot joinSlots_[kJoinSlots];
+  StepSlot stepSlots_[kStepSlots];
 };

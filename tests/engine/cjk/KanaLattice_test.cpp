@@ -90,9 +90,10 @@ class KanaLatticeTest : public testing::Test {
   void SetUp() override {
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(cjktable::writeJapaneseCostTable(smallMatrix(), {}, {}, 0, &bytes, error)) << error;
+    ASSERT_TRUE(cjktable::writeJapaneseCostTable(smallMatrix(), {}, {}, 0, 0, &bytes, error))
+        << error;
     ASSERT_EQ(
-        table_.map(dir_.write("jpnjp_KN.cost", std::string(bytes.begin(), bytes.end())).c_str()),
+        table_.map(dir_.write("jpnjp_KN.cost", std::string(bytes.begin(), bytes.end())).c_str(), 0),
         kResultSuccess);
   }
 

@@ -1,10 +1,12 @@
 // Maps arbitrary bytes as the Japanese cost table ("jpnjp_KN.cost") of a tiny dictionary and, when
-// the table is taken, looks up every class join and every entry's words it claims and converts a
-// few readings by their costs. A damaged table must be refused at the map or read safely: no read
+// the table is taken, looks up every class join and every entry's words it claims, ranks a few
+// readings' words by their costs and converts readings of one and two words through the kana
+// lattice over it. A damaged table must be refused at the map or read safely: no read
 // outside the image, a join cost within 16 bits or the invalid join, never more classes than asked.
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/cjk/CjkTypes.h"
 #include "engine/cjk/JapaneseCostTable.h"
+#include "engine/cjk/KanaLattice.h"
 #include "engine/dictionary/CompressedDictionary.h"
 
 namespace {
@@ -93,6 +96,72 @@ void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup) {
   }
 }
 
+// The tiny dictionary's words in the classes the table gives them, as the lattice asks for them.
+class FuzzLatticeWords final : public KanaLatticeWords {
+ public:
+  FuzzLatticeWords(const JapaneseCostTable& costs, const Setup& setup)
+      : costs_(costs), setup_(setup) {}
+
+  size_t wordsOf(const char16_t* reading, size_t length, KanaLatticeWord* out,
+                 size_t capacity) override {
+    const std::u16string span(reading, length);
+    size_t count = 0;
+    for (const FuzzKanaWord& word : kFuzzKanaWords) {
+      if (word.reading != span) continue;
+      const uint32_t entry = setup_.index.at(word.surface);
+      JapaneseWordClass classes[4];
+      const size_t found = costs_.wordClasses(entry, reading, length, classes, 4);
+      for (size_t k = 0; k < found && count < capacity; ++k) {
+        KanaLatticeWord& kept = out[count++];
+        kept = KanaLatticeWord{};
+        kept.id = entry;
+        kept.left = classes[k].left;
+        kept.right = classes[k].right;
+        kept.cost = classes[k].cost;
+        std::u16string(word.surface).copy(kept.text, kKanaLatticeWordUnits - 1);
+      }
+    }
+    return count;
+  }
+  double stepCost(uint32_t, uint32_t) override { return 0.0; }
+  double contextCost(uint32_t, uint32_t, uint32_t) override { return 0.0; }
+
+ private:
+  const JapaneseCostTable& costs_;
+  const Setup& setup_;
+};
+
+// Every path the lattice gives covers the reading exactly, cheapest first, and spells within the
+// text's capacity.
+void checkPaths(const KanaLattice& lattice, const KanaLatticePath* paths, size_t count,
+                size_t length, bool ordered) {
+  for (size_t p = 0; p < count; ++p) {
+    CHECK(paths[p].nodeCount >= 1 && paths[p].nodeCount <= length);
+    CHECK(lattice.wordEnd(paths[p].nodes[paths[p].nodeCount - 1]) == length);
+    CHECK(!ordered || p == 0 || paths[p - 1].cost <= paths[p].cost);
+    char16_t text[kKanaLatticeLongestReading * kKanaLatticeWordUnits] = {};
+    CHECK(lattice.pathText(paths[p], text, std::size(text)));
+  }
+}
+
+void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup) {
+  auto lattice = std::make_unique<KanaLattice>();
+  FuzzLatticeWords words(costs, setup);
+  for (const std::u16string& first : setup.readings) {
+    for (const std::u16string& second : setup.readings) {
+      const std::u16string reading = first + second;
+      if (lattice->build(reading.data(), reading.size(), 0, 0, costs, words) != kResultSuccess) {
+        continue;
+      }
+      KanaLatticePath paths[kKanaLatticeKeptPaths];
+      checkPaths(*lattice, paths, lattice->bestPaths(paths, std::size(paths)), reading.size(),
+                 true);
+      checkPaths(*lattice, paths, lattice->firstWordPaths(words, paths, std::size(paths)),
+                 reading.size(), true);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (costs.map(path.c_str(), setup.dictionary.entryFingerprint()) != kResultSuccess) return 0;
   lookUpEverything(costs, setup);
   convertOverCosts(costs, setup);
+  convertThroughLattice(costs, setup);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "DefaultDataSession.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateForms.h"
@@ -75,6 +76,25 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
       if (classes != nullptr) classes->emplace_back(matches[m].leftClass, matches[m].rightClass);
     }
     return result;
+  }
+  // The first candidate the kana builder offers for the romaji typed: with the data set's word
+  // costs, a conversion the lattice makes.
+  std::u16string convertedFirst(const std::u16string& keys) {
+    auto input = typed(keys);
+    prediction_->conversionWorkingState().resetConversionState();
+    prediction_->sourceState().requestFlags = 0;
+    CandidateRequest request;
+    request.flags = 0x10000;  // build the list
+    request.listLimit = request.wantedCount = 10;
+    request.candidates = &list_;
+    const EngineResult built = CoreKanaCandidateBuilder(*prediction_)
+                                   .buildKanaCandidates(nullptr, nullptr, nullptr, input.get(),
+                                                        kLanguageJapanese, &request, 0);
+    EXPECT_TRUE(built == kResultSuccess || built == kResultNotFound) << built;
+    const std::u16string first = list_.empty() ? u"" : texts().front();
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    return first;
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -172,25 +192,14 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
 
 // After a particle the noun before it decides the homophone: the three-word cache the data set
 // ships holds 写真 を 撮っ, so しゃしんをとって takes 撮って where 取って is the commoner word,
-// while えをかいた keeps the costs' 書いた until a three-word context 絵 を 描い is counted, and
-// then takes 描いた. The counted path counts even where a homophone is cheaper up to the particle
-// (皮 の before 川 の, 派 が before 歯 が): both are kept until the word after it comes.
+// while かみをとって keeps 取って until a three-word context 髪 を 撮っ is counted. The counted
+// path counts even where a homophone is cheaper up to the particle (皮 の before 川 の, 派 が
+// before 歯 が).
 TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAParticle) {
-  const auto first = [&](const std::u16string& keys) {
-    auto input = typed(keys);
-    EXPECT_EQ(CoreKanaCandidateBuilder(*prediction_)
-                  .phraseSegmentation()
-                  .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
-              kResultSuccess);
-    const std::u16string text = list_.empty() ? u"" : texts().front();
-    for (SuggestionEntry* entry : list_) delete entry;
-    list_.clear();
-    return text;
-  };
-  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
-  EXPECT_EQ(first(u"kamiwototte"), u"髪を取って");
-  EXPECT_EQ(first(u"kawanomukouni"), u"川の向こうに");
-  EXPECT_EQ(first(u"hagaitakute"), u"歯が痛くて");
+  EXPECT_EQ(convertedFirst(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(convertedFirst(u"kamiwototte"), u"髪を取って");
+  EXPECT_EQ(convertedFirst(u"kawanomukouni"), u"川の向こうに");
+  EXPECT_EQ(convertedFirst(u"hagaitakute"), u"歯が痛くて");
   const auto word = [&](const std::u16string& text) {
     WordId id = 0;
     uint8_t language = kLanguageJapanese;
@@ -203,9 +212,8 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAPa
   ASSERT_EQ(manager->updateTripleCount(word(u"髪"), word(u"を"), word(u"撮っ"), 1,
                                        kContextKindTriples, 1, 1),
             kResultSuccess);
-  // Another reading first: the slots of the same reading would be reused as they were scored.
-  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
-  EXPECT_EQ(first(u"kamiwototte"), u"髪を撮って");
+  EXPECT_EQ(convertedFirst(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(convertedFirst(u"kamiwototte"), u"髪を撮って");
 }
 
 // A window's matches are distinct words: the converter finds some words by more than one table,

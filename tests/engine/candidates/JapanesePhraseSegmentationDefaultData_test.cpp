@@ -1,12 +1,11 @@
 // The Japanese phrase segmentation over the default data set's Japanese dictionary and converter,
-// typed in romaji through the engine's own core.
+// typed in romaji through the engine's own core, and the kana builder's conversions of the same
+// readings.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "DefaultDataSession.h"
@@ -52,9 +51,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
   }
   // Matches the window that is the whole of a kana reading, a segment per kana as kana input makes
   // them, into the texts of its matches.
-  // classes, when given, receives each match's word classes.
-  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts,
-                           std::vector<std::pair<uint16_t, uint16_t>>* classes = nullptr) {
+  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts) {
     SegmentArray segments;
     for (char16_t kana : reading) {
       Segment& segment = segments.segment[segments.segmentCount];
@@ -71,10 +68,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
             .matchJapaneseWindow(&segments, 0, segments.segmentCount, matches, kLanguageJapanese,
                                  &whole, &count);
     texts->clear();
-    for (uint64_t m = 0; m < count; ++m) {
-      texts->emplace_back(matches[m].text);
-      if (classes != nullptr) classes->emplace_back(matches[m].leftClass, matches[m].rightClass);
-    }
+    for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
     return result;
   }
   // The first candidate the kana builder offers for the romaji typed: with the data set's word
@@ -217,18 +211,13 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAPa
 }
 
 // A window's matches are distinct words: the converter finds some words by more than one table,
-// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once). One text comes
-// once in each of the classes the word costs give it.
+// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once).
 TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesAreDistinct) {
   for (const std::u16string reading : {u"みぎ", u"に", u"まがり", u"きょう"}) {
     SCOPED_TRACE(reading.size());
     std::vector<std::u16string> matches;
-    std::vector<std::pair<uint16_t, uint16_t>> classes;
-    ASSERT_EQ(matchWindow(reading, &matches, &classes), kResultSuccess);
-    std::set<std::tuple<std::u16string, uint16_t, uint16_t>> seen;
-    for (size_t m = 0; m < matches.size(); ++m)
-      seen.emplace(matches[m], classes[m].first, classes[m].second);
-    EXPECT_EQ(seen.size(), matches.size());
+    ASSERT_EQ(matchWindow(reading, &matches), kResultSuccess);
+    EXPECT_EQ(std::set<std::u16string>(matches.begin(), matches.end()).size(), matches.size());
   }
 }
 

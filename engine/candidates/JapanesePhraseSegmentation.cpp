@@ -8,21 +8,10 @@
 // from the context caches' pair count over the earlier word's count and the phrase's own share of
 // the counts (joinFactor). Every slot, the last one included, is scored so.
 //
-// Where the data set gives its words classes and costs (JapaneseCostTable), a window gives the
-// cheapest words of its own reading in each of their classes, a path's score follows its cost
-// (JapanesePhraseScoring.h), and a slot keeps the best path of each last word and class, up to
-// kJapaneseSlotEntriesAllocated. A path whose last two words begin a context of the three-word
-// caches is kept apart from the others of its last word (JapaneseSlotEntry::tripleContext): the
-// word after them is counted after the pair, so the cheaper path up to there (派 が before 歯 が)
-// is not yet the better one. Kept together, such a path was dropped before the counted word came
-// (everyday development / test sets 84.9 / 82.6 % against 85.3 / 87.1 %, help pages 92.5 / 91.5 %
-// against 92.9 / 92.1 %).
-//
 // The slots hold 40 positions: a reading of more than 40 segments is not segmented.
 #include "engine/candidates/JapanesePhraseSegmentation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -39,7 +28,6 @@
 #include "engine/candidates/PhraseSlotSearch.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/core/CandidateSelection.h"
 #include "engine/core/CoreResults.h"
 #include "engine/core/RankedSuggestion.h"
@@ -50,14 +38,7 @@
 namespace {
 
 constexpr uint64_t kMaxWindow = 10;
-// The phrases a window gives a path: five by the context counts; with word classes the cheapest
-// words of up to kMaxMatches classes (kWordsPerClass each), for a word's class decides what may
-// follow it as much as its cost. Three words of a class rather than two let the counts choose a
-// homophone the costs rank third (help-page development set 93.3 % -> 94.2 %, everyday 83.4 % ->
-// 82.3 %, Debian Reference 85.5 % -> 85.7 %, with kCountChanceCost at 200).
-constexpr uint64_t kCountedMatches = 5;
-constexpr uint64_t kMaxMatches = kJapaneseWindowMatches;
-constexpr uint64_t kWordsPerClass = 3;
+constexpr uint64_t kCountedMatches = kJapaneseWindowMatches;
 constexpr uint64_t kMaxAdded = 3;
 constexpr uint64_t kFillerTextUnits = 11;
 constexpr uint64_t kPhraseTextLimit = 30;
@@ -82,47 +63,6 @@ void insertJapanesePath(PhraseSlot* slot, double score, const SegmentWord& match
   entry->firstWordId = match.firstWordId;
   entry->lastWordId = match.lastWordId;
   entry->previous = previous;
-  entry->rightClass = match.rightClass;
-  entry->tripleContext = 0;
-  std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
-  const uint64_t units = std::min<uint64_t>(
-      {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
-  std::copy_n(match.text, units, entry->text);
-}
-
-// Inserts a costed path: the slot keeps the best path of each last word, class and three-word
-// context (what follows depends on nothing else), up to kJapaneseSlotEntriesAllocated paths, best
-// first.
-void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
-                      JapaneseSlotEntry* previous, uint64_t textUnits, uint32_t tripleContext) {
-  JapaneseSlotEntry* entries = slot->entries.japanese;
-  uint64_t count = std::min(slot->entryCount, kJapaneseSlotEntriesAllocated);
-  for (uint64_t e = 0; e < count; ++e) {
-    if (entries[e].rightClass != match.rightClass || entries[e].lastWordId != match.lastWordId ||
-        entries[e].tripleContext != tripleContext) {
-      continue;
-    }
-    if (entries[e].score >= score) return;
-    std::copy(entries + e + 1, entries + count, entries + e);
-    --count;
-    break;
-  }
-  uint64_t at = count;
-  while (at > 0 && entries[at - 1].score < score) --at;
-  if (at == kJapaneseSlotEntriesAllocated) {
-    slot->entryCount = count;
-    return;
-  }
-  const uint64_t last = std::min<uint64_t>(count, kJapaneseSlotEntriesAllocated - 1);
-  for (uint64_t k = last; k > at; --k) entries[k] = entries[k - 1];
-  slot->entryCount = std::min<uint64_t>(count + 1, kJapaneseSlotEntriesAllocated);
-  JapaneseSlotEntry* entry = &entries[at];
-  entry->score = score;
-  entry->firstWordId = match.firstWordId;
-  entry->lastWordId = match.lastWordId;
-  entry->previous = previous;
-  entry->rightClass = match.rightClass;
-  entry->tripleContext = tripleContext;
   std::fill(std::begin(entry->text), std::end(entry->text), u'\0');
   const uint64_t units = std::min<uint64_t>(
       {textLength(match.text, std::size(match.text)), textUnits, kSlotEntryTextUnits - 1});
@@ -134,30 +74,15 @@ void insertCostedPath(PhraseSlot* slot, double score, const SegmentWord& match,
 // continues, null when it holds no paths.
 EngineResult startJoin(PhraseSlot* slots, const SegmentArray& segments, uint64_t start,
                        uint64_t end, const SegmentWord* matches, uint64_t count, uint64_t textUnits,
-                       const JapaneseCostTable* costs, bool last, DictionaryManager* manager,
-                       double normaliser, PhraseSlot** before) {
+                       PhraseSlot** before) {
   *before = nullptr;
   PhraseSlot* slot = &slots[end - 1];
   const EngineResult prepared = prepareSlotEntries(slot, &slot->entries.japanese, segments, end - 1,
                                                    kJapaneseSlotEntriesAllocated);
   if (prepared != kResultSuccess) return prepared;
   if (start == 0) {
-    for (uint64_t m = 0; m < count; ++m) {
-      const SegmentWord& match = matches[m];
-      if (costs == nullptr) {
-        insertJapanesePath(slot, match.score, match, nullptr, textUnits);
-        continue;
-      }
-      double cost =
-          costs->joinCost(kJapaneseEdgeClass, match.leftClass) + static_cast<double>(match.cost);
-      if (last) cost += costs->joinCost(match.rightClass, kJapaneseEdgeClass);
-      if (normaliser > 0.0) {
-        cost += countChanceCost(
-            static_cast<double>(cachedWordCount(manager, match.firstWordId)) / normaliser,
-            normaliser);
-      }
-      insertCostedPath(slot, pathCostFactor(cost), match, nullptr, textUnits, 0);
-    }
+    for (uint64_t m = 0; m < count; ++m)
+      insertJapanesePath(slot, matches[m].score, matches[m], nullptr, textUnits);
     return kResultSuccess;
   }
   if (slots[start - 1].entries.japanese != nullptr) *before = &slots[start - 1];
@@ -191,13 +116,6 @@ bool isConvertiblePhraseText(const char16_t* text) {
   }
   if (katakana != 0 && katakana != length) return false;
   return digits != length;
-}
-
-double pathCostFactor(double cost) { return std::exp(-cost / kPathCostScale); }
-
-double countChanceCost(double chance, double normaliser) {
-  if (normaliser <= 0.0) return 0.0;
-  return -kCountChanceCost * std::log(std::max(chance, kLeastCountChance));
 }
 
 double joinFactor(double matchScore, bool matchSingle, JoinCounts counts, double normaliser) {
@@ -256,24 +174,18 @@ EngineResult JapanesePhraseSegmentation::matchJapaneseWindow(SegmentArray* segme
   WordCandidateList third;
   uint8_t phraseFlag = 0;
   EngineResult status = kResultNotFound;
-  const JapaneseCostTable* costs = nullptr;
   if (dictionaryId == kJapanese) {
     if (services_.bridge == nullptr) return kResultMissingObject;
-    costs = services_.bridge->japaneseCosts();
     EngineResult converted;
     if (!wideSymbolStart) {
-      // Costed words are those of the window's own reading: no prefix matches are asked for.
-      const uint8_t exactOnly = costs != nullptr ? 1 : 0;
       uint8_t longMatch = 0;
-      converted = services_.bridge->buildJapaneseCandidates(
-          &window, &partial, &whole, &third, &phraseFlag, 1, 0, dictionaryId, exactOnly, &longMatch,
-          1, 0, exactOnly != 0 ? 0 : 1, 1, 1, exactOnly != 0 ? 0 : 250);
+      converted = services_.bridge->buildJapaneseCandidates(&window, &partial, &whole, &third,
+                                                            &phraseFlag, 1, 0, dictionaryId, 0,
+                                                            &longMatch, 1, 0, 1, 1, 1, 250);
     } else {
       converted = services_.bridge->buildKanaReading(&window, 0, true);
     }
     if (converted != kResultSuccess && converted != kResultNotFound) return converted;
-    if (costs != nullptr && !wideSymbolStart)
-      return costedJapaneseMatches(*costs, whole, joined.text, joined.length, matches, matchCount);
   }
 
   if (whole.empty() &&
@@ -470,119 +382,6 @@ static void joinJapanesePaths(DictionaryManager* manager, uint32_t context, Phra
   }
 }
 
-// Joins each match to each path of the slot before by the cost of the step: the join of the
-// path's last class to the match's first, the match's own cost, less what the pair caches count of
-// the two words and what the three-word caches count of the path's last two words and the match,
-// and the counted chance of the match after the path as a cost; at the end of the input, the join
-// to its end as well.
-static void joinCostedPaths(const JapaneseCostTable& costs, DictionaryManager* manager,
-                            uint32_t context, PhraseSlot* slot, const PhraseSlot& before,
-                            const SegmentWord* matches, uint64_t count, uint64_t textUnits,
-                            bool last, double normaliser) {
-  const uint64_t paths = std::min(before.entryCount, kJapaneseSlotEntriesAllocated);
-  for (uint64_t e = 0; e < paths; ++e) {
-    JapaneseSlotEntry* path = &before.entries.japanese[e];
-    JoinCounts counts;
-    counts.pathCount = cachedWordCount(manager, path->lastWordId);
-    counts.pathFollowers = cachedFollowerCount(manager, path->lastWordId, context);
-    // The three-word caches are asked for each match only after a path whose last two words
-    // begin a context they hold.
-    const WordId earlier = path->previous != nullptr ? path->previous->lastWordId : 0;
-    const bool tripled = cachedTriplesAfter(manager, earlier, path->lastWordId, context);
-    for (uint64_t m = 0; m < count; ++m) {
-      const SegmentWord& match = matches[m];
-      double cost =
-          costs.joinCost(path->rightClass, match.leftClass) + static_cast<double>(match.cost);
-      counts.matchCount = cachedWordCount(manager, match.firstWordId);
-      counts.pairCount = cachedPairCount(manager, path->lastWordId, match.firstWordId, context);
-      cost -= kPairCountCost * std::log1p(static_cast<double>(counts.pairCount));
-      if (tripled &&
-          cachedTripleCount(manager, earlier, path->lastWordId, match.firstWordId, context) != 0) {
-        cost -= kTripleCountCost;
-      }
-      cost += countChanceCost(
-          joinFactor(static_cast<double>(counts.matchCount), true, counts, normaliser), normaliser);
-      if (last) cost += costs.joinCost(match.rightClass, kJapaneseEdgeClass);
-      const bool beginsTriple =
-          !last && cachedTriplesAfter(manager, path->lastWordId, match.firstWordId, context);
-      insertCostedPath(slot, path->score * pathCostFactor(cost), match, path, textUnits,
-                       beginsTriple ? path->lastWordId : 0);
-    }
-  }
-}
-
-EngineResult JapanesePhraseSegmentation::costedJapaneseMatches(
-    const JapaneseCostTable& costs, const WordCandidateList& words, const char16_t* reading,
-    uint64_t length, SegmentWord* matches, uint64_t* matchCount) {
-  *matchCount = 0;
-  DictionaryManager* manager = services_.scoring.dictionaries;
-  // Keeps the kMaxMatches cheapest words, cheapest first, at most kWordsPerClass of one pair of
-  // classes (a dearer word of the same classes only matters as another choice); a word of the
-  // same text and classes is kept once, at its lower cost.
-  const auto keep = [&](const char16_t* text, uint64_t units, WordId word,
-                        const JapaneseWordClass& classes) {
-    const auto cost =
-        static_cast<int32_t>(std::lround(classes.cost - wordCountCost(manager, word)));
-    uint64_t sameClasses = 0;
-    for (uint64_t k = 0; k < *matchCount; ++k) {
-      SegmentWord& earlier = matches[k];
-      if (earlier.leftClass != classes.left || earlier.rightClass != classes.right) continue;
-      if (std::char_traits<char16_t>::compare(earlier.text, text, units + 1) == 0) {
-        if (cost >= earlier.cost) return;
-        std::copy(matches + k + 1, matches + *matchCount, matches + k);
-        --*matchCount;
-        --k;
-        continue;
-      }
-      if (earlier.cost <= cost && ++sameClasses == kWordsPerClass) return;
-    }
-    uint64_t at = *matchCount;
-    while (at > 0 && matches[at - 1].cost > cost) --at;
-    if (at == kMaxMatches) return;
-    const uint64_t moved = std::min<uint64_t>(*matchCount, kMaxMatches - 1);
-    for (uint64_t k = moved; k > at; --k) matches[k] = matches[k - 1];
-    *matchCount = std::min<uint64_t>(*matchCount + 1, kMaxMatches);
-    SegmentWord& match = matches[at];
-    match.clear();
-    std::copy_n(text, units, match.text);
-    match.firstWordId = match.lastWordId = word;
-    match.leftClass = classes.left;
-    match.rightClass = classes.right;
-    match.cost = cost;
-    match.score = 1.0;
-    // A word pushed beyond kWordsPerClass places of its classes gives it up.
-    uint64_t seen = 0;
-    for (uint64_t k = 0; k < *matchCount; ++k) {
-      if (matches[k].leftClass != classes.left || matches[k].rightClass != classes.right) continue;
-      if (++seen > kWordsPerClass) {
-        std::copy(matches + k + 1, matches + *matchCount, matches + k);
-        --*matchCount;
-        break;
-      }
-    }
-  };
-  for (const WordCandidate& c : words) {
-    if (c.readingBacked != 0 || c.unitCount != 1) continue;
-    const uint32_t entry = wordIdIndex(c.unitIds[0]);
-    const WordId word = makeWordId(entry, kJapanese);
-    char16_t text[kWordTextUnits] = {};
-    uint8_t attribute = 0;
-    if (services_.words.getWordText(word, text, &attribute) != kResultSuccess) continue;
-    const uint64_t units = textLength(text, kWordTextUnits);
-    if (units == 0 || units >= std::size(matches[0].text) || !isConvertiblePhraseText(text))
-      continue;
-    // A word the table does not cost under this reading is no word of the data set's.
-    JapaneseWordClass classes[kMostWordClasses];
-    const size_t found = costs.wordClasses(entry, reading, length, classes, kMostWordClasses);
-    for (size_t i = 0; i < found; ++i) keep(text, units, word, classes[i]);
-  }
-  if (*matchCount == 0 && length == 1 && isConvertiblePhraseText(reading)) {
-    const char16_t kana[2] = {reading[0], 0};
-    keep(kana, 1, 0, {kJapaneseEdgeClass, kJapaneseEdgeClass, kUnknownWordCost});
-  }
-  return *matchCount != 0 ? kResultSuccess : kResultNotFound;
-}
-
 EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
     InputRecord* input, uint8_t dictionaryId, SuggestionEntryList* output, uint16_t room) {
   if (input == nullptr || output == nullptr) return kResultNullText;
@@ -605,11 +404,8 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
   if (prepared != kResultSuccess) return prepared;
 
   const auto context = static_cast<uint32_t>(services_.scoring.appCategory);
-  const JapaneseCostTable* costs = dictionaryId == kJapanese && services_.bridge != nullptr
-                                       ? services_.bridge->japaneseCosts()
-                                       : nullptr;
   uint64_t last = 0;
-  const EngineResult searched = searchPhraseSlots<SegmentWord, kMaxMatches>(
+  const EngineResult searched = searchPhraseSlots<SegmentWord, kCountedMatches>(
       state_.japanesePhraseSlots, kJapanesePhraseSlotCount, n, kMaxWindow, reusable,
       [&](uint64_t i, uint64_t end, SegmentWord* matches, uint8_t* whole, uint64_t* count) {
         return matchJapaneseWindow(segments, i, end, matches, dictionaryId, whole, count);
@@ -618,18 +414,12 @@ EngineResult JapanesePhraseSegmentation::addJapaneseSegmentationCandidates(
         // The slots before the last keep only the start of a phrase's text.
         const uint64_t textUnits = end == n ? kSlotEntryTextUnits : kFillerTextUnits;
         PhraseSlot* joined = nullptr;
-        const EngineResult started =
-            startJoin(state_.japanesePhraseSlots, *segments, i, end, matches, count, textUnits,
-                      costs, end == n, services_.scoring.dictionaries, normaliser, &joined);
+        const EngineResult started = startJoin(state_.japanesePhraseSlots, *segments, i, end,
+                                               matches, count, textUnits, &joined);
         if (started != kResultSuccess || joined == nullptr) return started;
-        PhraseSlot* slot = &state_.japanesePhraseSlots[end - 1];
-        if (costs != nullptr) {
-          joinCostedPaths(*costs, services_.scoring.dictionaries, context, slot, *joined, matches,
-                          count, textUnits, end == n, normaliser);
-        } else {
-          joinJapanesePaths(services_.scoring.dictionaries, context, slot, *joined, matches, count,
-                            textUnits, normaliser);
-        }
+        joinJapanesePaths(services_.scoring.dictionaries, context,
+                          &state_.japanesePhraseSlots[end - 1], *joined, matches, count, textUnits,
+                          normaliser);
         return kResultSuccess;
       },
       &last);

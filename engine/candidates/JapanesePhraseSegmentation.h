@@ -10,10 +10,9 @@
 #include "engine/candidates/ConversionBuildSteps.h"
 #include "engine/core/BuilderState.h"
 
-class JapaneseCostTable;
-
-// The most phrases one window of the reading gives the search (matchJapaneseWindow's matches).
-inline constexpr uint64_t kJapaneseWindowMatches = 16;
+// The most phrases one window of the reading gives the search (matchJapaneseWindow's matches),
+// by the context counts.
+inline constexpr uint64_t kJapaneseWindowMatches = 5;
 class KanaBuildSteps;
 
 class JapanesePhraseSegmentation : private ConversionBuilderBase<KanaBuildSteps> {
@@ -33,20 +32,12 @@ class JapanesePhraseSegmentation : private ConversionBuilderBase<KanaBuildSteps>
   // than 40 positions.
   EngineResult offerJapanesePaths(InputRecord* input, uint64_t positions,
                                   SuggestionEntryList* output, uint16_t room);
-  // Up to five conversions of the segments [start, end) by the context counts, or with the data
-  // set's word costs up to kJapaneseWindowMatches words of the window's reading (matches holds
-  // that many): 1; 3 none; 23 a phrase text over 30 units or more than 10 single-character
-  // components; the converter's failure.
+  // Up to kJapaneseWindowMatches conversions of the segments [start, end) by the context counts
+  // (matches holds that many): 1; 3 none; 23 a phrase text over 30 units or more than 10
+  // single-character components; the converter's failure.
   EngineResult matchJapaneseWindow(SegmentArray* segments, uint64_t start, uint64_t end,
                                    SegmentWord* matches, uint8_t dictionaryId, uint8_t* wholeInput,
                                    uint64_t* matchCount);
-
- private:
-  // The window's words read by its reading, each in its classes, the kMaxMatches cheapest: 1; 3
-  // none. A single kana no word reads is taken as itself at an unknown word's cost.
-  EngineResult costedJapaneseMatches(const JapaneseCostTable& costs, const WordCandidateList& words,
-                                     const char16_t* reading, uint64_t length,
-                                     SegmentWord* matches, uint64_t* matchCount);
 };
 
 // False for an empty text, one with ASCII letters or symbols, Japanese punctuation and brackets,

@@ -42,11 +42,6 @@ struct JapaneseSlotEntry {
   uint32_t lastWordId;
   JapaneseSlotEntry* previous;
   char16_t text[32];
-  uint16_t rightClass;  // the word class by which the path's last word joins the next
-  // The word before the last where the two begin a context of the three-word caches, else 0: such
-  // a path is kept beside a cheaper one of the same last word, for the word after it may be
-  // counted after the pair (歯 が 痛く where 派 が is cheaper).
-  uint32_t tripleContext;
 };
 
 struct PhraseSlot {
@@ -88,10 +83,6 @@ struct SegmentWord {
   uint32_t lastWordId;
   uint64_t value;
   char16_t text[61];
-  // A Japanese word's classes and cost where the data set gives them (JapaneseCostTable).
-  uint16_t leftClass;
-  uint16_t rightClass;
-  int32_t cost;
 };
 
 // The conversion input fields; their meaning is the converters'. Init and reset set them as

@@ -90,9 +90,6 @@ void SegmentWord::clear() {
   lastWordId = 0;
   value = 0;
   std::fill(std::begin(text), std::end(text), u'\0');
-  leftClass = 0;
-  rightClass = 0;
-  cost = 0;
 }
 
 EngineResult countMatchingTexts(const WideString* texts, uint64_t textCount, uint64_t* matching,

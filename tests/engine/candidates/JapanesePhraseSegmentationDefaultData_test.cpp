@@ -1,17 +1,17 @@
 // The Japanese phrase segmentation over the default data set's Japanese dictionary and converter,
-// typed in romaji through the engine's own core.
+// typed in romaji through the engine's own core, and the kana builder's conversions of the same
+// readings.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "DefaultDataSession.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
+#include "engine/core/CandidateRequest.h"
 #include "engine/core/EngineCore.h"
 #include "engine/core/PredictionCore.h"
 #include "engine/corebuilders/CoreCandidateForms.h"
@@ -51,9 +51,7 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
   }
   // Matches the window that is the whole of a kana reading, a segment per kana as kana input makes
   // them, into the texts of its matches.
-  // classes, when given, receives each match's word classes.
-  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts,
-                           std::vector<std::pair<uint16_t, uint16_t>>* classes = nullptr) {
+  EngineResult matchWindow(const std::u16string& reading, std::vector<std::u16string>* texts) {
     SegmentArray segments;
     for (char16_t kana : reading) {
       Segment& segment = segments.segment[segments.segmentCount];
@@ -70,11 +68,27 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
             .matchJapaneseWindow(&segments, 0, segments.segmentCount, matches, kLanguageJapanese,
                                  &whole, &count);
     texts->clear();
-    for (uint64_t m = 0; m < count; ++m) {
-      texts->emplace_back(matches[m].text);
-      if (classes != nullptr) classes->emplace_back(matches[m].leftClass, matches[m].rightClass);
-    }
+    for (uint64_t m = 0; m < count; ++m) texts->emplace_back(matches[m].text);
     return result;
+  }
+  // The first candidate the kana builder offers for the romaji typed: with the data set's word
+  // costs, a conversion the lattice makes.
+  std::u16string convertedFirst(const std::u16string& keys) {
+    auto input = typed(keys);
+    prediction_->conversionWorkingState().resetConversionState();
+    prediction_->sourceState().requestFlags = 0;
+    CandidateRequest request;
+    request.flags = 0x10000;  // build the list
+    request.listLimit = request.wantedCount = 10;
+    request.candidates = &list_;
+    const EngineResult built = CoreKanaCandidateBuilder(*prediction_)
+                                   .buildKanaCandidates(nullptr, nullptr, nullptr, input.get(),
+                                                        kLanguageJapanese, &request, 0);
+    EXPECT_TRUE(built == kResultSuccess || built == kResultNotFound) << built;
+    const std::u16string first = list_.empty() ? u"" : texts().front();
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    return first;
   }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
@@ -172,25 +186,14 @@ TEST_F(JapaneseSegmentationDefaultDataTest, SentencesConvertWhole) {
 
 // After a particle the noun before it decides the homophone: the three-word cache the data set
 // ships holds 写真 を 撮っ, so しゃしんをとって takes 撮って where 取って is the commoner word,
-// while えをかいた keeps the costs' 書いた until a three-word context 絵 を 描い is counted, and
-// then takes 描いた. The counted path counts even where a homophone is cheaper up to the particle
-// (皮 の before 川 の, 派 が before 歯 が): both are kept until the word after it comes.
+// while かみをとって keeps 取って until a three-word context 髪 を 撮っ is counted. The counted
+// path counts even where a homophone is cheaper up to the particle (皮 の before 川 の, 派 が
+// before 歯 が).
 TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAParticle) {
-  const auto first = [&](const std::u16string& keys) {
-    auto input = typed(keys);
-    EXPECT_EQ(CoreKanaCandidateBuilder(*prediction_)
-                  .phraseSegmentation()
-                  .addJapaneseSegmentationCandidates(input.get(), kLanguageJapanese, &list_, 10),
-              kResultSuccess);
-    const std::u16string text = list_.empty() ? u"" : texts().front();
-    for (SuggestionEntry* entry : list_) delete entry;
-    list_.clear();
-    return text;
-  };
-  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
-  EXPECT_EQ(first(u"kamiwototte"), u"髪を取って");
-  EXPECT_EQ(first(u"kawanomukouni"), u"川の向こうに");
-  EXPECT_EQ(first(u"hagaitakute"), u"歯が痛くて");
+  EXPECT_EQ(convertedFirst(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(convertedFirst(u"kamiwototte"), u"髪を取って");
+  EXPECT_EQ(convertedFirst(u"kawanomukouni"), u"川の向こうに");
+  EXPECT_EQ(convertedFirst(u"hagaitakute"), u"歯が痛くて");
   const auto word = [&](const std::u16string& text) {
     WordId id = 0;
     uint8_t language = kLanguageJapanese;
@@ -203,24 +206,18 @@ TEST_F(JapaneseSegmentationDefaultDataTest, ACountedTripleDecidesTheWordAfterAPa
   ASSERT_EQ(manager->updateTripleCount(word(u"髪"), word(u"を"), word(u"撮っ"), 1,
                                        kContextKindTriples, 1, 1),
             kResultSuccess);
-  // Another reading first: the slots of the same reading would be reused as they were scored.
-  EXPECT_EQ(first(u"shashinwototte"), u"写真を撮って");
-  EXPECT_EQ(first(u"kamiwototte"), u"髪を撮って");
+  EXPECT_EQ(convertedFirst(u"shashinwototte"), u"写真を撮って");
+  EXPECT_EQ(convertedFirst(u"kamiwototte"), u"髪を撮って");
 }
 
 // A window's matches are distinct words: the converter finds some words by more than one table,
-// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once). One text comes
-// once in each of the classes the word costs give it.
+// and a copy would take the place of another phrase (みぎ: 右 once, みぎ once).
 TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesAreDistinct) {
   for (const std::u16string reading : {u"みぎ", u"に", u"まがり", u"きょう"}) {
     SCOPED_TRACE(reading.size());
     std::vector<std::u16string> matches;
-    std::vector<std::pair<uint16_t, uint16_t>> classes;
-    ASSERT_EQ(matchWindow(reading, &matches, &classes), kResultSuccess);
-    std::set<std::tuple<std::u16string, uint16_t, uint16_t>> seen;
-    for (size_t m = 0; m < matches.size(); ++m)
-      seen.emplace(matches[m], classes[m].first, classes[m].second);
-    EXPECT_EQ(seen.size(), matches.size());
+    ASSERT_EQ(matchWindow(reading, &matches), kResultSuccess);
+    EXPECT_EQ(std::set<std::u16string>(matches.begin(), matches.end()).size(), matches.size());
   }
 }
 

@@ -112,21 +112,6 @@ TEST(JapanesePhraseScoringTest, ARareWordBeforeAFrequentWordLosesToLikelyJoins) 
   EXPECT_GT(16 * joinFactor(20000, true, {16, 20000, 0, 300}, normaliser), chain);
 }
 
-TEST(JapanesePhraseScoringTest, CountedChancesAsCosts) {
-  const double normaliser = 1000;
-  EXPECT_EQ(countChanceCost(1.0, normaliser), 0.0) << "a certain step";
-  EXPECT_NEAR(countChanceCost(0.25, normaliser) - countChanceCost(0.5, normaliser),
-              kCountChanceCost * std::log(2.0), 1e-9)
-      << "half the chance";
-  // A word the caches never counted costs as the least chance, finite, and a seen pair after
-  // the path's word makes a step cheaper than the word's share alone.
-  EXPECT_EQ(countChanceCost(0.0, normaliser), countChanceCost(kLeastCountChance, normaliser));
-  EXPECT_TRUE(std::isfinite(countChanceCost(0.0, normaliser)));
-  EXPECT_LT(countChanceCost(joinFactor(50, true, {4, 50, 2}, normaliser), normaliser),
-            countChanceCost(joinFactor(50, true, {4, 50, 0}, normaliser), normaliser));
-  EXPECT_EQ(countChanceCost(0.5, 0.0), 0.0) << "no normaliser";
-}
-
 class JapaneseSegmentationTest : public ConversionCore {
  protected:
   void SetUp() override {
@@ -346,60 +331,6 @@ TEST_F(JapaneseWindowTest, MatchesOfAWindow) {
       EXPECT_EQ(matches[m].firstWordId, c.matches[m].first.empty() ? 0 : word(c.matches[m].first));
       EXPECT_EQ(matches[m].lastWordId, c.matches[m].last.empty() ? 0 : word(c.matches[m].last));
       EXPECT_GT(matches[m].score, 0.0);
-    }
-  }
-}
-
-// With the data set's word costs a window gives the words of its own reading, cheapest first, each
-// with the classes it joins by; a word the costs lack is no word of the data set's.
-TEST_F(JapaneseWindowTest, CostedMatchesOfAWindow) {
-  cjktable::ConnectionMatrix matrix;
-  matrix.rights = matrix.lefts = 4;
-  matrix.costs.assign(16, 0);
-  japanese_.data.writeCosts(matrix, {{u"とうきょう", u"東京", 1, 1, 3000},
-                                     {u"とうきょう", u"当協", 2, 3, 1000},
-                                     {u"きょう", u"京", 3, 3, 1500},
-                                     {u"きょう", u"今日", 3, 3, 1200},
-                                     {u"きょう", u"今日", 2, 2, 900}});
-  ASSERT_EQ(japanese_.bridge.reloadData(), kResultSuccess);
-  ASSERT_NE(japanese_.bridge.japaneseCosts(), nullptr);
-  struct Match {
-    std::u16string text;
-    uint16_t left;
-    uint16_t right;
-  };
-  struct Case {
-    const char* name;
-    std::vector<std::u16string> segments;
-    uint64_t start;
-    std::vector<Match> matches;
-  };
-  const Case cases[] = {
-      {"cheapest first", {u"と", u"う", u"きょ", u"う"}, 0, {{u"当協", 2, 3}, {u"東京", 1, 1}}},
-      {"one word in each of its classes",
-       {u"と", u"う", u"きょ", u"う"},
-       2,
-       {{u"今日", 2, 2}, {u"今日", 3, 3}, {u"京", 3, 3}}},
-      {"a reading whose words the costs lack", {u"と", u"う"}, 0, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SegmentArray segments;
-    ASSERT_TRUE(fillSegments(c.segments, &segments));
-    SegmentWord matches[kJapaneseWindowMatches];
-    uint8_t whole = 0;
-    uint64_t count = 99;
-    EXPECT_EQ(CoreKanaCandidateBuilder(core_).phraseSegmentation().matchJapaneseWindow(
-                  &segments, c.start, segments.segmentCount, matches, kJapanese, &whole, &count),
-              c.matches.empty() ? kResultNotFound : kResultSuccess);
-    ASSERT_EQ(count, c.matches.size());
-    for (size_t m = 0; m < c.matches.size(); ++m) {
-      EXPECT_EQ(std::u16string(matches[m].text), c.matches[m].text) << m;
-      EXPECT_EQ(matches[m].leftClass, c.matches[m].left) << m;
-      EXPECT_EQ(matches[m].rightClass, c.matches[m].right) << m;
-      if (m > 0) {
-        EXPECT_GE(matches[m].cost, matches[m - 1].cost) << m;
-      }
     }
   }
 }

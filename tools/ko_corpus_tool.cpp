@@ -147,12 +147,9 @@ bool readEverydaySources(const fs::path& folder, EverydaySources* sources, std::
   sources->film = kocorpus::filmVocabulary(films, everyday);
   for (size_t i = 0; i < texts.size(); ++i) {
     const kocorpus::EverydayText& source = kocorpus::kEverydayTexts[i];
-    if (source.aboutFilms) {
-      sources->filmPairsDropped += std::erase_if(texts[i].pairs, [&](const auto& pair) {
-        return kocorpus::bringsFilmWord(sources->film, pair.first.first, pair.first.second,
-                                        offered);
-      });
-    }
+    sources->filmPairsDropped += std::erase_if(texts[i].pairs, [&](const auto& pair) {
+      return kocorpus::bringsFilmWord(sources->film, pair.first.first, pair.first.second, offered);
+    });
     for (const auto& [word, count] : texts[i].words) {
       sources->running[word] += source.wordWeight * count;
       sources->used[word] += count;
@@ -219,7 +216,7 @@ int counts(const fs::path& tablePath, const fs::path& textPath, const fs::path& 
   std::cout << counter.eojeol() << " eojeol, " << counter.creditedEojeol()
             << " beginning with a dictionary word; " << std::count(pairs.begin(), pairs.end(), '\n')
             << " pairs kept; " << everyday.film.size() << " eojeol of film vocabulary, "
-            << everyday.filmPairsDropped << " pairs of the films' texts dropped\n";
+            << everyday.filmPairsDropped << " pairs bringing film vocabulary dropped\n";
   return 0;
 }
 

@@ -63,7 +63,7 @@ struct EverydayText {
   const char* name;  // the tables are <name>_words.tsv and <name>_pairs.tsv
   double wordWeight;
   double pairWeight;
-  bool aboutFilms;  // its pairs lose their film vocabulary (see below)
+  bool aboutFilms;  // its words are the films' side of the film vocabulary (see below)
 };
 inline constexpr EverydayText kEverydayTexts[] = {{"reviews", 0.02, 1.0, true},
                                                   {"chat", 2.0, 30.0, false}};
@@ -78,12 +78,13 @@ inline constexpr double kSubtitleWordWeight = 0.2;
 // count the table lists, as the tables leave out what was counted less. That floor is the rule's
 // least count: an eojeol needs some 400 uses in the reviews to be film vocabulary, so a title
 // counted a few times (주유소 습격사건) is none, as the counts cannot tell it from a rare word.
-// A pair of a films' text whose next eojeol is film vocabulary is dropped unless its first is film
-// vocabulary too: 배우들의 연기가 stays, 이 영화 goes, and 좀 더, which the reviews say as
-// everyone does, stays; the sentence start keeps its film words, as a start is no everyday word
-// and the reviews' starts are words people begin with too (without them 한국 fell from the
-// completions of 한); the chat's pairs stay whole, as they are what people say (장 봤는데, of
-// shopping). An ending class's pairs lose their film vocabulary too, as the class
+// A pair whose next eojeol is film vocabulary is dropped unless its first is film vocabulary
+// too: 배우들의 연기가 stays, 이 영화 goes, and 좀 더, which the reviews say as everyone does,
+// stays; the sentence start keeps its film words, as a start is no everyday word and the reviews'
+// starts are words people begin with too (without them 한국 fell from the completions of 한). The
+// rule holds for the chat's pairs as well: the few it drops (장 봤는데, of shopping) were the only
+// ones left to offer a film word after an everyday one. An ending class's pairs lose their film
+// vocabulary too, as the class
 // stands for everyday eojeol (스릴러 영화 stays a pair of its own, but 영화 does not follow
 // 세차하러 as a word ending in 러). Set on the everyday development set; docs/data-tuning.md
 // (Korean everyday text, film vocabulary) has what each choice measured.

@@ -21,9 +21,9 @@
 //   ja_corpus_tool counts <count.mecab> [<more.mecab> ...] [--everyday <everyday.mecab>]
 //                         [--triples <triples.tsv>] <words.tsv> <pairs.tsv>
 //     From mecab's analysis of count.txt and of any further counted text (EDICT's phrases), and
-//     the pairs and triples of everyday text where those have not chosen (corpus/MecabCorpus.h,
-//     addEverydayPairs, addEverydayTriples; of the triples only the spelling each context chooses,
-//     keepChosenTripleSpellings):
+//     the pairs and triples of everyday text where they overrule no choice of those
+//     (corpus/MecabCorpus.h, addEverydayPairs, addEverydayTriples; of the triples only the
+//     spelling each context chooses, keepChosenTripleSpellings):
 //     `surface\treading\tcount` for each word and `surface1\treading1\tsurface2\treading2\tcount`
 //     for each pair of adjacent words, readings in hiragana, sorted by surface then reading
 //     (tools/corpus/MecabCorpus.h says which morphemes count); with --triples the noun, particle

@@ -224,25 +224,41 @@ void CorpusCounts::add(const Analysis& sentence) {
 }
 
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday) {
-  // The first word, its reading and the next word's reading of each pair the counted text joins.
-  std::set<std::tuple<std::string, std::string, std::string>> chosen;
-  std::map<std::string, std::set<std::string>> spellingsOf;  // reading: first words
+  // How often the counted text joins each first word (surface and reading) to each spelling of
+  // each next reading, and how often it writes each spelling of each reading.
+  std::map<std::tuple<std::string, std::string, std::string>, std::map<std::string, uint64_t>>
+      joined;
   for (const auto& [pair, count] : counts->pairs) {
     const auto& [surface, reading, nextSurface, nextReading] = pair;
-    chosen.emplace(surface, reading, nextReading);
-    spellingsOf[reading].insert(surface);
+    joined[{surface, reading, nextReading}][nextSurface] += count;
   }
-  for (const auto& [pair, count] : everyday.pairs) {
+  std::map<std::string, std::map<std::string, uint64_t>> spellingsOf;
+  for (const auto& [word, count] : counts->words) spellingsOf[word.second][word.first] += count;
+  const auto joinedOtherwise = [&](const CorpusCounts::Pair& pair) {
     const auto& [surface, reading, nextSurface, nextReading] = pair;
-    if (chosen.count({surface, reading, nextReading}) != 0) continue;
-    const auto spellings = spellingsOf.find(reading);
-    // A reading the counted text already spells some other way keeps that spelling.
-    if (spellings != spellingsOf.end() &&
-        spellings->second.size() > spellings->second.count(surface)) {
+    const auto found = joined.find({surface, reading, nextReading});
+    uint64_t others = 0;
+    if (found == joined.end()) return others;
+    for (const auto& [spelling, count] : found->second) {
+      if (spelling != nextSurface) others += count;
+    }
+    return others;
+  };
+  const auto outspelt = [&](const std::string& surface, const std::string& reading) {
+    const auto found = spellingsOf.find(reading);
+    if (found == spellingsOf.end()) return false;
+    const auto own = found->second.find(surface);
+    const uint64_t ownCount = own != found->second.end() ? own->second : 0;
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [&](const auto& spelling) { return spelling.second > ownCount; });
+  };
+  for (const auto& [pair, count] : everyday.pairs) {
+    const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
+    if (weighted == 0 || joinedOtherwise(pair) >= weighted ||
+        outspelt(std::get<0>(pair), std::get<1>(pair))) {
       continue;
     }
-    const auto weighted = static_cast<uint64_t>(std::llround(count * kEverydayPairWeight));
-    if (weighted != 0) counts->pairs[pair] += weighted;
+    counts->pairs[pair] += weighted;
   }
 }
 

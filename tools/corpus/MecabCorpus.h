@@ -69,7 +69,9 @@ inline constexpr size_t kMostTripleNouns = 3;
 // reach.
 struct CorpusCounts {
   std::map<std::pair<std::string, std::string>, uint64_t> words;  // (surface, reading)
-  std::map<std::tuple<std::string, std::string, std::string, std::string>, uint64_t> pairs;
+  // First surface and reading, next surface and reading.
+  using Pair = std::tuple<std::string, std::string, std::string, std::string>;
+  std::map<Pair, uint64_t> pairs;
   // Surface and reading of each of the three words.
   using Triple = std::array<std::string, 6>;
   std::map<Triple, uint64_t> triples;
@@ -81,11 +83,13 @@ struct CorpusCounts {
 // left out). Its words are not added: at any weight they moved the help pages' spellings.
 inline constexpr double kEverydayPairWeight = 0.3;
 
-// Adds the pairs of `everyday` to `counts` where the counted text has not chosen, for everyday
-// text spells its homophones otherwise than the help pages do: a pair is left out when the
-// counted text joins its first word to any spelling of the second word's reading (の+前面 keeps
-// の+全面 out), or joins another spelling of the first word's reading to anything (前面+に keeps
-// 全面+を out).
+// Adds the pairs of `everyday` to `counts` where they do not overrule a choice of the counted
+// text, for everyday text spells its homophones otherwise than the help pages do. A pair is left
+// out when the counted text joins its first word to other spellings of the second word's reading
+// at least as often as the pair's weighted count (の+前面 18 times keeps の+全面 out; the one
+// に+付き of the help text does not keep out everyday text's に+着き, 19 times), or spells the
+// first word's reading some other way more often (前面 keeps 全面+を out; いま and 居間 do not keep
+// 今+着い out). A pair the counted text has as well adds to it.
 void addEverydayPairs(CorpusCounts* counts, const CorpusCounts& everyday);
 
 // Adds the triples of `everyday` to `counts` at their full count, but those whose noun and

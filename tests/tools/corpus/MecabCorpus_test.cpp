@@ -63,26 +63,35 @@ TEST(CorpusCounts, CountsWordsAndPairsOfTheAnalysis) {
   EXPECT_EQ(counts.pairs, pairs);
 }
 
-// Everyday pairs join at 0.3 times their count where the help text has not chosen: not after a
-// word the help text joins to the same reading in any spelling (の 全面 beside の 前面, 雨 が),
-// not after a homophone of a word the help text joins (全面 を beside 前面 に), and not when the
-// weight rounds them to nothing (が 振り).
-TEST(CorpusCounts, AddsEverydayPairsWhereTheCountedTextHasNotChosen) {
+// Everyday pairs join at 0.3 times their count where they overrule no choice of the counted text:
+// not after a word the counted text joins to another spelling of the same reading at least as
+// often (の 全面 beside の 前面), not after a spelling the counted text writes its reading
+// otherwise more often (全面 を beside 前面, いま は beside 今), and not when the weight rounds
+// them to nothing (が 振り). A choice counted less often (に 付き once beside に 着き) or rarer
+// spellings of the first word's reading (いま, 居間 beside 今) keep nothing out, and a pair the
+// counted text has as well gains (雨 が).
+TEST(CorpusCounts, AddsEverydayPairsWhereTheyOverruleNoChoiceOfTheCountedText) {
   CorpusCounts counts;
+  counts.words = {{{"前面", "ぜんめん"}, 2},
+                  {{"今", "いま"}, 48},
+                  {{"いま", "いま"}, 4},
+                  {{"居間", "いま"}, 1}};
   counts.pairs = {{{"の", "の", "前面", "ぜんめん"}, 5},
                   {{"前面", "ぜんめん", "に", "に"}, 2},
-                  {{"雨", "あめ", "が", "が"}, 4}};
+                  {{"雨", "あめ", "が", "が"}, 4},
+                  {{"に", "に", "付き", "つき"}, 1},
+                  {{"いま", "いま", "は", "は"}, 1}};
   CorpusCounts everyday;
-  everyday.pairs = {{{"の", "の", "全面", "ぜんめん"}, 10},
-                    {{"全面", "ぜんめん", "を", "を"}, 10},
-                    {{"雨", "あめ", "が", "が"}, 10},
-                    {{"が", "が", "降り", "ふり"}, 10},
-                    {{"が", "が", "振り", "ふり"}, 1}};
+  everyday.pairs = {{{"の", "の", "全面", "ぜんめん"}, 10}, {{"全面", "ぜんめん", "を", "を"}, 10},
+                    {{"雨", "あめ", "が", "が"}, 10},       {{"が", "が", "降り", "ふり"}, 10},
+                    {{"が", "が", "振り", "ふり"}, 1},      {{"に", "に", "着き", "つき"}, 19},
+                    {{"今", "いま", "着い", "つい"}, 3},    {{"いま", "いま", "は", "は"}, 10}};
   addEverydayPairs(&counts, everyday);
-  const decltype(counts.pairs) expected = {{{"の", "の", "前面", "ぜんめん"}, 5},
-                                           {{"前面", "ぜんめん", "に", "に"}, 2},
-                                           {{"雨", "あめ", "が", "が"}, 4},
-                                           {{"が", "が", "降り", "ふり"}, 3}};
+  const decltype(counts.pairs) expected = {
+      {{"の", "の", "前面", "ぜんめん"}, 5}, {{"前面", "ぜんめん", "に", "に"}, 2},
+      {{"雨", "あめ", "が", "が"}, 7},       {{"に", "に", "付き", "つき"}, 1},
+      {{"いま", "いま", "は", "は"}, 1},     {{"が", "が", "降り", "ふり"}, 3},
+      {{"に", "に", "着き", "つき"}, 6},     {{"今", "いま", "着い", "つい"}, 1}};
   EXPECT_EQ(counts.pairs, expected);
 }
 

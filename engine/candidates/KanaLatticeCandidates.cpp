@@ -159,9 +159,10 @@ void DataSetWords::keepCheapest(const KanaLatticeWord& word, KanaLatticeWord* ou
 
 const std::vector<KanaLatticeWord>& DataSetWords::spanWords(const char16_t* reading,
                                                             size_t length) {
-  if (state_.kanaSpanWordsOwner != &costs_ || state_.kanaSpanWords.size() >= kMostSpansKept) {
+  if (state_.kanaSpanWordsOwner != costs_.mapping() ||
+      state_.kanaSpanWords.size() >= kMostSpansKept) {
     state_.kanaSpanWords.clear();
-    state_.kanaSpanWordsOwner = &costs_;
+    state_.kanaSpanWordsOwner = costs_.mapping();
   }
   const auto [at, added] = state_.kanaSpanWords.try_emplace(std::u16string(reading, length));
   if (!added) return at->second;

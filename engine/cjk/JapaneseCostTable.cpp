@@ -1,5 +1,6 @@
 #include "JapaneseCostTable.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -28,7 +29,11 @@ EngineResult JapaneseCostTable::map(const char* path, uint32_t dictionaryFingerp
   const char* refusal = "the file cannot be mapped";
   EngineResult result = image_.map(path);
   if (result == kResultSuccess) result = readHeader(dictionaryFingerprint, &refusal);
-  if (result == kResultSuccess) return result;
+  if (result == kResultSuccess) {
+    static std::atomic<uint64_t> mappings{0};
+    mapping_ = ++mappings;
+    return result;
+  }
   release();
   if (why != nullptr) *why = refusal;
   return result;
@@ -68,6 +73,7 @@ EngineResult JapaneseCostTable::readHeader(uint32_t dictionaryFingerprint, const
 void JapaneseCostTable::release() {
   image_.release();
   rights_ = lefts_ = joins_ = entries_ = words_ = 0;
+  mapping_ = 0;
 }
 
 int32_t JapaneseCostTable::joinCost(uint16_t right, uint16_t left) const {

@@ -76,6 +76,10 @@ class JapaneseCostTable {
   EngineResult map(const char* path, uint32_t dictionaryFingerprint, const char** why = nullptr);
   void release();
   bool loaded() const { return image_.data() != nullptr; }
+  // A number no other mapping in this process has had (0 while unloaded): a cache of what the
+  // table gives remembers the table by it, so that another file mapped into the same object (a
+  // new data set) is never taken for the one the cache was filled from.
+  uint64_t mapping() const { return mapping_; }
 
   // The sizes the header gives: classes a word may end and begin with, and dictionary entries
   // (entries 0 to entryCount + 1 are looked up); 0 while unloaded.
@@ -99,6 +103,7 @@ class JapaneseCostTable {
   uint16_t read16(size_t offset) const;
 
   MappedImage image_;
+  uint64_t mapping_ = 0;
   uint32_t rights_ = 0;
   uint32_t lefts_ = 0;
   uint32_t joins_ = 0;

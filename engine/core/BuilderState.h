@@ -64,9 +64,9 @@ struct BuilderState {
   // The data set's words of each kana span the kana lattice looked up lately
   // (KanaLatticeCandidates.cpp), by the span's reading, at their table costs before the caches'
   // counts: typing on looks the same spans up again. Emptied when the cost table they were read
-  // from changes (kanaSpanWordsOwner) and when it grows past a bound.
+  // from is another mapping (kanaSpanWordsOwner: a new data set) and when it grows past a bound.
   std::unordered_map<std::u16string, std::vector<KanaLatticeWord>> kanaSpanWords;
-  const void* kanaSpanWordsOwner = nullptr;
+  uint64_t kanaSpanWordsOwner = 0;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows;
   RankedSuggestion** conversionCandidates = nullptr;

@@ -133,15 +133,21 @@ TEST_F(JapaneseCostTableTest, ADamagedOrForeignFileIsRefusedAndLeavesTheTableUnl
       {"bytes beyond the last word", good + "x", kResultBadFileHeader,
        "sizes the file cannot hold"},
   };
+  uint64_t mapping = 0;
   for (const Case& c : cases) {
-    // A table that served before is given up by the refused one.
+    // A table that served before is given up by the refused one. Each mapping has a number of its
+    // own, which the caches of the table's answers are kept by.
     ASSERT_EQ(mapImage(good), kResultSuccess) << c.what;
+    EXPECT_NE(table_.mapping(), 0u) << c.what;
+    EXPECT_NE(table_.mapping(), mapping) << c.what;
+    mapping = table_.mapping();
     const char* why = "";
     EXPECT_EQ(table_.map(dir_.write("jpnjp_KN.cost", c.bytes).c_str(), kFingerprint, &why),
               c.result)
         << c.what;
     EXPECT_STREQ(why, c.why) << c.what;
     EXPECT_FALSE(table_.loaded()) << c.what;
+    EXPECT_EQ(table_.mapping(), 0u) << c.what;
     EXPECT_EQ(table_.joinCost(1, 2), kJapaneseInvalidJoin) << c.what;
     EXPECT_TRUE(classes(1, u"はし").empty()) << c.what;
   }

@@ -40,7 +40,9 @@ constexpr size_t kMostLatticeCandidates = 5;
 // The paths of each kind asked of the lattice before they are merged.
 constexpr size_t kPathsAsked = kKanaLatticeKeptPaths;
 
-// The data set's words of each span, and the context caches' counts of each step.
+// The data set's words of each span, and the context caches' counts of each step. The lattice asks
+// each step and each three words once a build; what this keeps for one build serves the many steps
+// that share a word (its counts) or two words (whether any three-word count follows them).
 class DataSetWords final : public KanaLatticeWords {
  public:
   DataSetWords(BuilderState& state, CjkBridge& bridge, WordLookup& words,
@@ -81,7 +83,6 @@ class DataSetWords final : public KanaLatticeWords {
   const double normaliser_;
   const KanaCostModel& model_ = kKanaCostModel;
   std::unordered_map<WordId, Counts> counts_;
-  std::unordered_map<uint64_t, double> pairSteps_;
   std::unordered_map<uint64_t, bool> tripleContexts_;
 };
 
@@ -103,9 +104,6 @@ double DataSetWords::countChanceCost(double chance) const {
 
 double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   if (previous == 0) return countChanceCost(static_cast<double>(countsOf(word).count) / normaliser_);
-  const uint64_t key = pairKey(previous, word);
-  const auto found = pairSteps_.find(key);
-  if (found != pairSteps_.end()) return found->second;
   const uint64_t count = countsOf(word).count;
   const Counts& before = countsOf(previous);
   JoinCounts counts;
@@ -113,11 +111,8 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   counts.pathFollowers = before.followers;
   counts.matchCount = count;
   counts.pairCount = cachedPairCount(manager_, previous, word, context_);
-  const double cost =
-      -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) +
-      countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
-  pairSteps_.emplace(key, cost);
-  return cost;
+  return -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) +
+         countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }
 
 double DataSetWords::contextCost(uint32_t earlier, uint32_t previous, uint32_t word) {
@@ -251,7 +246,8 @@ void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_
   if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
   DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
                      *costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
-  std::unique_ptr<KanaLattice> lattice(new (std::nothrow) KanaLattice());
+  std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
+  if (!lattice) lattice.reset(new (std::nothrow) KanaLattice());
   if (!lattice) {
     r.status = kResultOutOfMemory;
     return;

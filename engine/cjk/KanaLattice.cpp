@@ -25,8 +25,7 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
     return kResultBadArgument;
   joins_ = &joins;
   model_ = model;
-  std::fill_n(joinSlots_, kJoinSlots, JoinSlot{});
-  std::fill_n(stepSlots_, kStepSlots, StepSlot{});
+  beginCaches(joins);
   std::copy_n(reading, length, reading_);
   length_ = length;
   earlier_ = earlier;
@@ -108,15 +107,53 @@ int32_t KanaLattice::joinCost(uint16_t right, uint16_t left) {
   return slot.cost;
 }
 
-double KanaLattice::wordStepCost(uint32_t previous, uint32_t word, KanaLatticeWords& words) {
-  const uint64_t pair = uint64_t{previous} << 32 | word;
-  StepSlot& slot = stepSlots_[(pair * 0x9E3779B97F4A7C15ULL) >> kStepHashShift];
-  if (!slot.filled || slot.words != pair) {
-    slot.words = pair;
-    slot.cost = words.stepCost(previous, word);
-    slot.filled = true;
+uint64_t KanaLattice::slotHash(uint64_t key) { return key * 0x9E3779B97F4A7C15ULL; }
+
+uint64_t KanaLattice::slotHash(const Context& key) {
+  return slotHash(slotHash(uint64_t{key.earlier} << 32 | key.previous) ^ key.word);
+}
+
+template <typename Key, int kBits>
+template <typename Answer>
+double KanaLattice::BuildMemo<Key, kBits>::get(const Key& key, uint32_t stamp, Answer answer) {
+  for (size_t at = slotHash(key) >> (64 - kBits);; at = (at + 1) & (kSlots - 1)) {
+    Slot& slot = slots_[at];
+    if (slot.stamp == stamp && slot.key == key) return slot.value;
+    if (slot.stamp == stamp) continue;
+    const double value = answer();
+    if (kept_ < kSlots / 4 * 3) {
+      slot = {key, stamp, value};
+      ++kept_;
+    }
+    return value;
   }
-  return slot.cost;
+}
+
+template <typename Key, int kBits>
+void KanaLattice::BuildMemo<Key, kBits>::begin(uint32_t stamp) {
+  kept_ = 0;
+  if (stamp == 0) std::fill_n(slots_, kSlots, Slot{});
+}
+
+void KanaLattice::beginCaches(const JapaneseCostTable& joins) {
+  if (joins.mapping() != joinsMapping_ || joins.mapping() == 0) {
+    std::fill_n(joinSlots_, kJoinSlots, JoinSlot{});
+    joinsMapping_ = joins.mapping();
+  }
+  steps_.begin(++stamp_);
+  contexts_.begin(stamp_);
+  if (stamp_ == 0) ++stamp_;
+}
+
+double KanaLattice::wordStepCost(uint32_t previous, uint32_t word, KanaLatticeWords& words) {
+  return steps_.get(uint64_t{previous} << 32 | word, stamp_,
+                    [&] { return words.stepCost(previous, word); });
+}
+
+double KanaLattice::cachedContextCost(uint32_t earlier, uint32_t previous, uint32_t word,
+                                      KanaLatticeWords& words) {
+  return contexts_.get({earlier, previous, word}, stamp_,
+                       [&] { return words.contextCost(earlier, previous, word); });
 }
 
 double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) {
@@ -166,7 +203,7 @@ void KanaLattice::forward(KanaLatticeWords& words) {
         const bool full = keptCount_[v] == kKanaLatticeKeptPaths;
         const double dearest = full ? kept_[v][kKanaLatticeKeptPaths - 1].cost : 0.0;
         if (full && cost - model_.tripleCountCost >= dearest) break;
-        cost += words.contextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id);
+        cost += cachedContextCost(wordBefore(from, r), nodes_[from].word.id, node.word.id, words);
         if (full && cost >= dearest) continue;
         keep(to, {cost, from, r});
       }
@@ -185,7 +222,6 @@ void KanaLattice::backward(KanaLatticeWords& words) {
     }
     for (uint16_t w = startAt_[node.end]; w < startAt_[node.end + 1]; ++w) {
       if (rest_[w] == kNoWay) continue;
-      const KanaLatticeWord& after = nodes_[w].word;
       const double cost = stepCost(static_cast<uint16_t>(i), w, words) + rest_[w];
       if (cost < rest_[i]) {
         rest_[i] = cost;

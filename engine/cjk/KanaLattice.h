@@ -19,7 +19,8 @@
 //
 // Everything lives in the object's fixed arrays: a reading longer than kKanaLatticeLongestReading
 // is refused, and spans whose words would overflow the node arena keep the cheapest that fit.
-// The object is large; make it on the heap.
+// The object is large; make it on the heap, and keep it from one keystroke to the next: what it
+// caches of the table's joins serves the next build (see the caches below).
 #pragma once
 
 #include <cstddef>
@@ -185,25 +186,66 @@ class KanaLattice {
   double rest_[kKanaLatticeNodes] = {};
   uint16_t next_[kKanaLatticeNodes] = {};
   bool backwardDone_ = false;
-  // What one build asks again and again, direct-mapped and emptied at each build: the same pair
-  // of classes joins every pair of words that carries it (the table finds a join by a binary
-  // search), and the same pair of words recurs in each of their classes and in both passes. A
-  // dense matrix of the classes would not fit the memory budget.
-  // A slot is the top bits of the key times a large odd number (Fibonacci hashing).
+  // What the lattice asks its sources again and again. A dense matrix of the classes would not
+  // fit the memory budget; a slot is found from the top bits of the key times a large odd number
+  // (Fibonacci hashing).
+  // - Joins: the same pair of classes joins every pair of words that carries it, and the table
+  //   finds a join by a binary search. A join depends on the table alone, so the slots (direct-
+  //   mapped: a newer pair takes the slot of an older one) stay from build to build, since the next
+  //   keystroke asks the same joins again, and are emptied when a build is given another table
+  //   mapping (JapaneseCostTable::mapping: a new data set).
+  // - Steps and contexts: the same pair of words recurs in each of their classes and in both
+  //   passes, the same three words behind each kept path of a node. They depend on the caller's
+  //   counts, which a learned word or pair changes between builds: each answer serves only the
+  //   build that asked it (BuildMemo), so nothing learned is ever missed.
   static constexpr int kJoinHashShift = 32 - 12;
-  static constexpr int kStepHashShift = 64 - 12;
   static constexpr size_t kJoinSlots = size_t{1} << (32 - kJoinHashShift);
-  static constexpr size_t kStepSlots = size_t{1} << (64 - kStepHashShift);
   struct JoinSlot {
     uint32_t classes = 0;
     int32_t cost = 0;
     bool filled = false;
   };
-  struct StepSlot {
-    uint64_t words = 0;
-    double cost = 0.0;
-    bool filled = false;
+  // The answers of one build by key, open-addressed (a key sits in the first slot from its own
+  // that is free or holds it). A slot stamped with another build's number is free, so a new build
+  // starts empty without clearing anything. At three quarters full it takes no more keys: lookups
+  // stay short, and what it cannot keep is asked of the source again.
+  template <typename Key, int kBits>
+  class BuildMemo {
+   public:
+    // The value of key in this build, asking `answer` the first time.
+    template <typename Answer>
+    double get(const Key& key, uint32_t stamp, Answer answer);
+    // Starts the build of number `stamp`: 0 (its count wrapped) forgets every slot.
+    void begin(uint32_t stamp);
+
+   private:
+    static constexpr size_t kSlots = size_t{1} << kBits;
+    struct Slot {
+      Key key{};
+      uint32_t stamp = 0;
+      double value = 0.0;
+    };
+    Slot slots_[kSlots];
+    size_t kept_ = 0;
   };
+  // Three words in a row; 0 where there is none.
+  struct Context {
+    uint32_t earlier = 0;
+    uint32_t previous = 0;
+    uint32_t word = 0;
+    bool operator==(const Context&) const = default;
+  };
+  static uint64_t slotHash(uint64_t key);
+  static uint64_t slotHash(const Context& key);
+  // Starts the caches for a build over `joins`.
+  void beginCaches(const JapaneseCostTable& joins);
+  double cachedContextCost(uint32_t earlier, uint32_t previous, uint32_t word,
+                           KanaLatticeWords& words);
+
+  uint64_t joinsMapping_ = 0;
+  // The number of the current build; a build memo's slots stamped 0 were never filled.
+  uint32_t stamp_ = 0;
   JoinSlot joinSlots_[kJoinSlots];
-  StepSlot stepSlots_[kStepSlots];
+  BuildMemo<uint64_t, 13> steps_;
+  BuildMemo<Context, 12> contexts_;
 };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,10 @@ struct BuilderState {
   // from is another mapping (kanaSpanWordsOwner: a new data set) and when it grows past a bound.
   std::unordered_map<std::u16string, std::vector<KanaLatticeWord>> kanaSpanWords;
   uint64_t kanaSpanWordsOwner = 0;
+  // The kana lattice, made at its first build and kept: it keeps the cost table's joins it has
+  // looked up for the next keystroke's build (KanaLattice.h says what else it keeps and for how
+  // long).
+  std::unique_ptr<KanaLattice> kanaLattice;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows;
   RankedSuggestion** conversionCandidates = nullptr;

@@ -216,6 +216,40 @@ TEST_F(KanaLatticeTest, AReadingBeyondTheLimitIsRefusedAndLeavesNoPaths) {
   EXPECT_EQ(lattice_->firstWordPaths(words, &path, 1), 0u);
 }
 
+// The lattice is kept from keystroke to keystroke: a build must see what the counts give now
+// (a word or a sequence learned since the last build) and the joins of the table it is given now
+// (another file mapped into the same table object: a new data set), never what it kept before.
+TEST_F(KanaLatticeTest, AKeptLatticeSeesNewCountsAndANewlyMappedTable) {
+  TableWords words(kWords);
+  const std::u16string reading = u"ついた";
+  const auto rebuild = [&] {
+    EXPECT_EQ(lattice_->build(reading.data(), reading.size(), 0, 0, table_, words), kResultSuccess);
+    return best(1);
+  };
+  ASSERT_EQ(rebuild(), (std::vector<std::u16string>{u"付いた"}));
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 0 && word == 2 ? -900.0 : 0.0;
+  };
+  EXPECT_EQ(rebuild(), (std::vector<std::u16string>{u"着いた"})) << "a learned word";
+  words.context = [](uint32_t, uint32_t previous, uint32_t word) {
+    return previous == 1 && word == 5 ? -1000.0 : 0.0;
+  };
+  EXPECT_EQ(rebuild(), (std::vector<std::u16string>{u"付いた"})) << "a learned sequence";
+
+  ConnectionMatrix dear = smallMatrix();
+  dear.costs[kStem * dear.lefts + kPast] = 20000;  // a stem no longer takes た cheaply
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(cjktable::writeJapaneseCostTable(dear, {}, {}, 0, 0, &bytes, error)) << error;
+  ASSERT_EQ(
+      table_.map(dir_.write("new_KN.cost", std::string(bytes.begin(), bytes.end())).c_str(), 0),
+      kResultSuccess);
+  const std::vector<std::u16string> kept = rebuild();
+  lattice_ = std::make_unique<KanaLattice>();
+  EXPECT_NE(kept, (std::vector<std::u16string>{u"付いた"}));
+  EXPECT_EQ(kept, rebuild()) << "the kept lattice and a new one over the new table";
+}
+
 // A source that gives every span more words than the arena holds: the cheapest fit, the
 // reading still has paths, and nothing is written beyond the arrays (the sanitizers watch).
 TEST_F(KanaLatticeTest, ASpanOfMoreWordsThanTheArenaHoldsKeepsTheCheapest) {

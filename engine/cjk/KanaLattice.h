@@ -247,5 +247,5 @@ class KanaLattice {
   uint32_t stamp_ = 0;
   JoinSlot joinSlots_[kJoinSlots];
   BuildMemo<uint64_t, 13> steps_;
-  BuildMemo<Context, 12> contexts_;
+  BuildMemo<Context, 13> contexts_;
 };

@@ -40,6 +40,10 @@ uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, 
   return count;
 }
 
+bool cachedPairsAfter(DictionaryManager* manager, WordId first, uint32_t context) {
+  return manager != nullptr && manager->mayHoldPairsAfter(first, context);
+}
+
 uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
                            uint32_t context) {
   uint16_t count = 0;

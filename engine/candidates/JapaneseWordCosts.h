@@ -20,6 +20,9 @@ double wordCountCost(DictionaryManager* manager, WordId word);
 // application's category; a count the caches lack reads as 0.
 uint64_t cachedWordCount(DictionaryManager* manager, WordId word);
 uint64_t cachedPairCount(DictionaryManager* manager, WordId first, WordId next, uint32_t context);
+// False when the pair caches hold no pair that begins with the word: cachedPairCount is then 0
+// for every word after it.
+bool cachedPairsAfter(DictionaryManager* manager, WordId first, uint32_t context);
 uint64_t cachedTripleCount(DictionaryManager* manager, WordId first, WordId second, WordId third,
                            uint32_t context);
 // Whether the three-word caches hold a word after the two.

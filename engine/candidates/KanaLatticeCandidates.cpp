@@ -65,6 +65,8 @@ class DataSetWords final : public KanaLatticeWords {
   struct Counts {
     uint64_t count = 0;
     uint64_t followers = 0;
+    // False when no pair the caches count begins with the word: its steps ask for no pair.
+    bool pairsAfter = false;
   };
   const Counts& countsOf(WordId word);
   double countChanceCost(double chance) const;
@@ -94,6 +96,7 @@ const DataSetWords::Counts& DataSetWords::countsOf(WordId word) {
   Counts counts;
   counts.count = cachedWordCount(manager_, word);
   counts.followers = cachedFollowerCount(manager_, word, context_);
+  counts.pairsAfter = cachedPairsAfter(manager_, word, context_);
   return counts_.emplace(word, counts).first->second;
 }
 
@@ -110,7 +113,7 @@ double DataSetWords::stepCost(uint32_t previous, uint32_t word) {
   counts.pathCount = before.count;
   counts.pathFollowers = before.followers;
   counts.matchCount = count;
-  counts.pairCount = cachedPairCount(manager_, previous, word, context_);
+  counts.pairCount = before.pairsAfter ? cachedPairCount(manager_, previous, word, context_) : 0;
   return -model_.pairCountCost * std::log1p(static_cast<double>(counts.pairCount)) +
          countChanceCost(joinFactor(static_cast<double>(count), true, counts, normaliser_));
 }

@@ -386,6 +386,13 @@ EngineResult ContextStore::getPairCount(WordId first, WordId next, uint32_t cont
   return kResultSuccess;
 }
 
+bool ContextStore::mayHoldPairsAfter(WordId first, uint32_t context) {
+  if (!validContext(context) || !loaded_ || kind_ != kContextKindPairs) return false;
+  if (cacheOf(this).isWordDisabled(first) || !ownsWordId(first)) return false;
+  const FollowerList<PairFollower>* list = findPairList(first, context);
+  return list != nullptr && list->count != 0;
+}
+
 EngineResult ContextStore::getTripleCount(WordId first, WordId second, WordId third,
                                           uint32_t context, uint16_t* count) {
   if (!validContext(context) || count == nullptr) return kResultBadArgument;

@@ -130,6 +130,10 @@ class ContextStore : public ContextStoreBase {
   EngineResult lowerPairCount(WordId first, WordId next, uint32_t context, uint32_t amount);
   EngineResult getPairCount(WordId first, WordId next, uint32_t context, uint16_t* count);
   EngineResult getPairFollowerCount(WordId first, uint32_t context, uint32_t* count);
+  // Whether getPairCount may find a pair that begins with `first` in the context: false when the
+  // store holds no follower of it there (or would refuse it), so that a caller asking after many
+  // words asks nothing after this one.
+  bool mayHoldPairsAfter(WordId first, uint32_t context);
   EngineResult collectPairPredictions(WordId first, uint32_t context, BestNList* list,
                                       const CandidatePages* exclusions, uint8_t skipUserWords);
   EngineResult collectPairCandidates(WordId first, uint32_t context,

@@ -220,6 +220,9 @@ class DictionaryManager : public EngineObject, public ContextCacheOwner, public 
   // --- Pairs and triples ---
   EngineResult findPairCount(WordId first, WordId next, uint32_t context, uint16_t kind,
                              uint16_t* out);
+  // Whether a pair cache may hold a pair that begins with `first` in the context: when false,
+  // findPairCount finds none whatever the word after (ContextStore::mayHoldPairsAfter).
+  bool mayHoldPairsAfter(WordId first, uint32_t context);
   EngineResult findTripleCount(WordId first, WordId second, WordId third, uint32_t context,
                                uint16_t kind, uint16_t* out);
   // 1 when a cache of the kind may hold a three-word context of the two words, 3 when none does

@@ -302,6 +302,15 @@ EngineResult DictionaryManager::findPairCount(WordId first, WordId next, uint32_
   return result;
 }
 
+bool DictionaryManager::mayHoldPairsAfter(WordId first, uint32_t context) {
+  // Every cache, as findPairCount may ask each of them.
+  const CacheList* list = cachesOf(kContextKindPairs);
+  if (list == nullptr) return false;
+  return std::any_of(list->begin(), list->end(), [&](ContextCache* cache) {
+    return cache->hasAppContext(context) && cache->mayHoldPairsAfter(first, context);
+  });
+}
+
 EngineResult DictionaryManager::findTripleCount(WordId first, WordId second, WordId third,
                                                 uint32_t context, uint16_t kind, uint16_t* out) {
   if (kind != kContextKindTriples) return kResultNotInitialised;

@@ -192,6 +192,36 @@ TEST_F(ContextNgramTest, ResultsOfTheChecks) {
   EXPECT_FALSE(pairs->hasAppContext(2));
 }
 
+// A caller that asks for the pairs after many words skips a word whose pairs the store cannot
+// hold: the answer may be false only where getPairCount finds no pair after the word.
+TEST_F(ContextNgramTest, PairsAfterAWordAreHeldOnlyWhereAPairCountIsFound) {
+  auto pairs = userCache(kContextKindPairs);
+  auto triples = userCache(kContextKindTriples);
+  EXPECT_FALSE(pairs->mayHoldPairsAfter(kA, 1)) << "an empty store";
+  ASSERT_EQ(pairs->learnPairOnce(kA, kB, 1, 0), kResultSuccess);
+  ASSERT_EQ(triples->learnPairOnce(kA, kB, 1, 0), kResultSuccess);
+  const struct {
+    const char* what;
+    WordId first;
+    uint32_t context;
+    bool held;
+  } cases[] = {
+      {"a word with a follower", kA, 1, true},
+      {"its follower, followed by nothing", kB, 1, false},
+      {"another context", kA, 2, false},
+      {"a context beyond the last", kA, 9, false},
+      {"a word of another dictionary", entry(1), 1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pairs->mayHoldPairsAfter(c.first, c.context), c.held) << c.what;
+  }
+  EXPECT_FALSE(triples->mayHoldPairsAfter(kA, 1)) << "a three-word store";
+  ASSERT_EQ(pairs->lowerPairCount(kA, kB, 1, 1), kResultSuccess);
+  uint16_t count = 0;
+  ASSERT_EQ(pairs->getPairCount(kA, kB, 1, &count), kResultNotFound);
+  EXPECT_FALSE(pairs->mayHoldPairsAfter(kA, 1)) << "its only follower lowered away";
+}
+
 // An insertion makes a new pair or triple with the value as its count, also for a disabled
 // dictionary, and never changes one that is there.
 TEST_F(ContextNgramTest, InsertionsMakeNewEntriesOnly) {

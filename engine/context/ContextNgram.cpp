@@ -2,7 +2,6 @@
 // of followers in and out. The predictions are in ContextNgramPredictions.cpp, the file sections
 // in ContextNgramFile.cpp.
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 #include "engine/context/ContextCache.h"
@@ -22,8 +21,15 @@ ContextCache& cacheOf(ContextStore* store) { return *static_cast<ContextCache*>(
 
 }  // namespace
 
+// Written digit by digit: the lattice of a kana reading asks after hundreds of word pairs at each
+// keystroke, and formatting through printf cost more than the trie search the key is for.
 void tripleKeyText(WordId a, WordId b, WordId c, char key[25]) {
-  std::snprintf(key, 25, "%08x%08x%08x", a, b, c);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const WordId ids[] = {a, b, c};
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t d = 0; d < 8; ++d) key[i * 8 + d] = kDigits[(ids[i] >> (28 - 4 * d)) & 0xF];
+  }
+  key[24] = '\0';
 }
 
 template <>

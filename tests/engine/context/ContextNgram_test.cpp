@@ -222,6 +222,15 @@ TEST_F(ContextNgramTest, PairsAfterAWordAreHeldOnlyWhereAPairCountIsFound) {
   EXPECT_FALSE(pairs->mayHoldPairsAfter(kA, 1)) << "its only follower lowered away";
 }
 
+// The key of three words is the one files written before hold: 24 lower-case hexadecimal digits.
+TEST(TripleKeyTextTest, IsTheThreeWordsInEightLowerCaseHexadecimalDigitsEach) {
+  char key[25];
+  tripleKeyText(0x1, 0xABCDEF12, 0xFFFFFFFF, key);
+  EXPECT_STREQ(key, "00000001abcdef12ffffffff");
+  tripleKeyText(0, 0x10, 0x7F000000, key);
+  EXPECT_STREQ(key, "00000000000000107f000000");
+}
+
 // An insertion makes a new pair or triple with the value as its count, also for a disabled
 // dictionary, and never changes one that is there.
 TEST_F(ContextNgramTest, InsertionsMakeNewEntriesOnly) {

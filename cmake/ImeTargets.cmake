@@ -11,18 +11,25 @@ function(ime_link_fixed_address target)
   endif()
 endfunction()
 
-# ime_use_test_headers(<target>)
-# Compiles the target's C++ files with the test files' precompiled header (tests/CMakeLists.txt).
-# ccache caches such a compile only when told that the header's macros and time stamps may be left
-# out of what it compares; without that each one would be compiled again in every build folder.
-function(ime_use_test_headers target)
-  if(NOT target STREQUAL test_headers)
-    target_precompile_headers(${target} REUSE_FROM test_headers)
+# ime_use_headers_of(<target> <owner>)
+# Compiles the target's C++ files with the precompiled header made for <owner> (which may be the
+# target itself). ccache caches such a compile only when told that the header's macros and time
+# stamps may be left out of what it compares; without that each one would be compiled again in
+# every build folder.
+function(ime_use_headers_of target owner)
+  if(NOT target STREQUAL owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
   endif()
   if(CCACHE_PROGRAM)
     set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
       "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
   endif()
+endfunction()
+
+# ime_use_test_headers(<target>)
+# Compiles the target's C++ files with the test files' precompiled header (tests/CMakeLists.txt).
+function(ime_use_test_headers target)
+  ime_use_headers_of(${target} test_headers)
 endfunction()
 
 # ime_add_test(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [PROPERTIES <name> <value>...])

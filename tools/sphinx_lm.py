@@ -201,10 +201,14 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # contexts below; and how likely each written pair is to occur at all.
     candidates = {}
     pair_weights = []
+    # Some forty million scores are asked for: the method is looked up once, and each list is
+    # ranked by one sort (the same order as heapq.nlargest, and faster for so few dropped).
+    prob = lm.prob
     for rank, word in enumerate(words[:CONTEXT_WORDS] + [MODEL_SENTENCE_START]):
-        scored = ((lm.prob([next_word, word]), next_word) for next_word in followers
-                  if next_word != word)
-        candidates[word] = heapq.nlargest(TRIPLE_CANDIDATES, scored)
+        scored = [(prob([next_word, word]), next_word) for next_word in followers
+                  if next_word != word]
+        scored.sort(reverse=True)
+        candidates[word] = scored[:TRIPLE_CANDIDATES]
         sentence_start = word == MODEL_SENTENCE_START
         limit = (START_FOLLOWERS if sentence_start else
                  TOP_FOLLOWERS if rank < TOP_CONTEXTS else KEPT_FOLLOWERS)
@@ -229,9 +233,10 @@ def write_pairs(model, unigrams, counts, output, triples_output):
     # million scores are ranked).
     lines = []
     for _, first, second in heapq.nlargest(TRIPLE_CONTEXTS, pair_weights):
-        scored = ((lm.prob([next_word, second, first]), next_word)
-                  for _, next_word in candidates.get(second, []) if next_word != second)
-        for score, next_word in heapq.nlargest(KEPT_TRIPLE_FOLLOWERS, scored):
+        scored = [(prob([next_word, second, first]), next_word)
+                  for _, next_word in candidates.get(second, []) if next_word != second]
+        scored.sort(reverse=True)
+        for score, next_word in scored[:KEPT_TRIPLE_FOLLOWERS]:
             count = written_count(math.exp(score * base), TRIPLE_SCALE, TRIPLE_CAP)
             if count >= MIN_TRIPLE_COUNT:
                 lines.append("%s\t%s\t%s\t%d\n" % (written.get(first, first), second, next_word,

@@ -10,12 +10,8 @@
 #include "engine/dictionary/DictionaryManager.h"
 
 double wordCountCost(DictionaryManager* manager, WordId word) {
-  uint32_t count = 0;
-  if (kKanaCostModel.countCost == 0.0 || manager == nullptr || word == 0 ||
-      manager->getWordCount(word, &count) != kResultSuccess) {
-    return 0.0;
-  }
-  return kKanaCostModel.countCost * std::log1p(static_cast<double>(count));
+  if (word == 0) return 0.0;
+  return kKanaCostModel.countCost * std::log1p(static_cast<double>(cachedWordCount(manager, word)));
 }
 
 namespace {

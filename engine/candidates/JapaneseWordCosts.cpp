@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/candidates/JapanesePhraseScoring.h"
@@ -67,8 +68,8 @@ uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t c
 }
 
 bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
-                              const char16_t* reading, size_t length, DictionaryManager* manager,
-                              uint8_t dictionaryId) {
+                              const char16_t* reading, size_t length,
+                              const JapaneseWordCost& costOf) {
   struct Costed {
     size_t place;
     double cost;
@@ -78,17 +79,11 @@ bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& 
     const WordCandidate& c = (*list)[i];
     if (c.readingBacked != 0 || c.unitCount != 1) continue;
     const uint32_t entry = wordIdIndex(c.unitIds[0]);
-    JapaneseWordClass classes[kMostWordClasses];
-    const size_t found = costs.wordClasses(entry, reading, length, classes, kMostWordClasses);
-    if (found == 0) continue;
-    double cheapest = 0.0;
-    for (size_t k = 0; k < found; ++k) {
-      const double alone =
-          static_cast<double>(costs.joinCost(kJapaneseEdgeClass, classes[k].left)) +
-          classes[k].cost + costs.joinCost(classes[k].right, kJapaneseEdgeClass);
-      if (k == 0 || alone < cheapest) cheapest = alone;
-    }
-    costed.push_back({i, cheapest - wordCountCost(manager, makeWordId(entry, dictionaryId))});
+    JapaneseWordClass classes[1];
+    if (costs.wordClasses(entry, reading, length, classes, 1) == 0) continue;
+    double cost = 0.0;
+    if (!costOf(entry, &cost)) cost = std::numeric_limits<double>::infinity();
+    costed.push_back({i, cost});
   }
   const bool firstCosted = list->empty() || (!costed.empty() && costed[0].place == 0);
   if (costed.size() < 2) return firstCosted;

@@ -1,11 +1,11 @@
-// The costs of Japanese words outside a path: a word read by the whole input, ranked among the
-// other words of the same reading by what it costs alone (its cost with the joins from the start
-// of the input and to its end), adjusted by the context caches' count of it as a path's words are
-// (JapanesePhraseScoring.h).
+// What Japanese conversion asks of the context caches (a word's, a pair's and three words' counts
+// in the application's category) and what a word's count takes off its cost; and the whole-reading
+// words ordered among themselves by a cost (the kana lattice's, KanaLatticeCandidates.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "WordId.h"
 #include "engine/dictionary/WordCandidate.h"
@@ -30,11 +30,15 @@ bool cachedTriplesAfter(DictionaryManager* manager, WordId first, WordId second,
 // The number of distinct words the pair caches hold after the word.
 uint64_t cachedFollowerCount(DictionaryManager* manager, WordId word, uint32_t context);
 
-// Reorders the words of the list that the table costs under the reading, cheapest first, among
-// the places they hold; a user's word, a phrase of several words and a word the table lacks keep
-// their places. Every place keeps its score, so that the list still reads best first to whoever
-// merges another list into it by score. True when the list's first place then holds a word the
-// table costs (or the list is empty): the costed paths through the reading may go before it.
+// What a whole-reading word costs, by its dictionary entry; false when it has no cost.
+using JapaneseWordCost = std::function<bool(uint32_t entry, double* cost)>;
+
+// Reorders the words of the list that the table costs under the reading, cheapest first by
+// `costOf`, among the places they hold; a costed word `costOf` cannot price goes after those it
+// prices. A user's word, a phrase of several words and a word the table lacks keep their places.
+// Every place keeps its score, so that the list still reads best first to whoever merges another
+// list into it by score. True when the list's first place then holds a word the table costs (or
+// the list is empty): the costed paths through the reading may go before it.
 bool orderJapaneseWordsByCost(WordCandidateList* list, const JapaneseCostTable& costs,
-                              const char16_t* reading, size_t length, DictionaryManager* manager,
-                              uint8_t dictionaryId);
+                              const char16_t* reading, size_t length,
+                              const JapaneseWordCost& costOf);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "CharClass.h"
 #include "EngineStatus.h"
@@ -19,12 +18,10 @@
 #include "engine/candidates/ChineseBuildRequest.h"
 #include "engine/candidates/ConversionContext.h"
 #include "engine/candidates/ConversionScoring.h"
-#include "engine/candidates/JapaneseWordCosts.h"
 #include "engine/candidates/SuggestionPass.h"
 #include "engine/candidates/UserReadingWords.h"
 #include "engine/cjk/CjkBridge.h"
 #include "engine/cjk/CjkTypes.h"
-#include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/NaviWordDatabase.h"
 #include "engine/core/CandidateBuilders.h"
 #include "engine/core/NaviWords.h"
@@ -49,16 +46,6 @@ constexpr uint16_t kMinConversionTarget = 2;
 constexpr uint64_t kMostPlainSegments = 5;
 constexpr uint64_t kMostSegmentsForSingleCheck = 3;
 constexpr uint64_t kMostSegmentsForSegmentation = 29;
-// The shortest reading whose costed paths go before its whole-reading words: a shorter one is
-// mostly one word. From any length, the everyday development set gives 81.1 % rather than 80.8 %
-// (また明日 over the expression またあした) and the help-page set 92.1 % rather than 92.0 %, but
-// the service holds 41.2 MB rather than 38.7 MB after the memory bench's three readings of seven
-// and eight kana. A shorter reading's paths go first where the word that leads is the reading
-// itself, in kana as typed: the open dictionary spells some expressions and words in kana as well
-// (またあした, しかたなく), which then led their reading unconverted. First candidate exact: the
-// everyday development set 85.7 → 86.0 % (また明日), the help-page and Debian Reference sets
-// unchanged; the memory bench unchanged.
-constexpr uint64_t kLeastSegmentsForPaths = 8;
 constexpr uint32_t kUserWordsDone = 0x01;
 constexpr uint32_t kKeyedPassDone = 0x20;
 constexpr char16_t kApostrophe = u'\'';
@@ -69,17 +56,6 @@ uint64_t unitsOf(const char16_t* text, uint64_t capacity) {
   return std::char_traits<char16_t>::length(text) < capacity
              ? std::char_traits<char16_t>::length(text)
              : capacity;
-}
-
-// Whether the list's first candidate is one word written as `reading` itself.
-bool leadsAsTyped(WordLookup& words, const WordCandidateList& list, const char16_t* reading,
-                  uint8_t dictionaryId) {
-  if (list.empty() || list[0].unitCount != 1) return false;
-  char16_t text[kWordTextUnits] = {};
-  uint8_t attribute = 0;
-  return words.getWordText(makeWordId(wordIdIndex(list[0].unitIds[0]), dictionaryId), text,
-                           &attribute) == kResultSuccess &&
-         std::u16string_view(text) == std::u16string_view(reading);
 }
 
 // The text of a node's token into a 255-unit buffer, empty without one.
@@ -536,21 +512,11 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   }
   const EngineResult ordered = orderKanaLists(r);
   if (ordered != kResultSuccess) return r.status = ordered;
-  const JapaneseCostTable* costs =
-      services_.bridge != nullptr ? services_.bridge->japaneseCosts() : nullptr;
-  // With word costs the costed paths through a long reading, or a reading whose first word is
-  // the reading as typed, go before the whole-reading words (their one-word paths) unless a word
-  // the table does not cost (a user's) leads them.
+  // With word costs the lattice's conversions of the reading go before the whole-reading words
+  // (which it orders by the same cost) unless a word the table does not cost (a user's) leads them.
   bool pathsFirst = state.primary().empty();
-  if (costs != nullptr) {
-    const bool costedFirst =
-        orderJapaneseWordsByCost(&state.primary(), *costs, input.kanaReading,
-                                 unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits),
-                                 services_.scoring.dictionaries, r.dictionaryId);
-    pathsFirst = pathsFirst || (costedFirst && (segments.segmentCount >= kLeastSegmentsForPaths ||
-                                                leadsAsTyped(services_.words, state.primary(),
-                                                             input.kanaReading, r.dictionaryId)));
-  }
+  if (services_.bridge != nullptr && services_.bridge->japaneseCosts() != nullptr)
+    pathsFirst = costKanaReading(r) || pathsFirst;
   keepUserWordsOfReading(&state.leading(), &state.secondary(),
                          static_cast<UserDictionary*>(services_.words.userDictionary()),
                          services_.words, r.dictionaryId, input.kanaReading, &r.userLead);

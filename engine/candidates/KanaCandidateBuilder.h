@@ -96,7 +96,11 @@ class KanaCandidateBuilder : private ConversionBuilderBase<KanaBuildSteps> {
   void addKanaWidthForms(KanaBuildRequest& r);
   void addKanaAutoText(KanaBuildRequest& r);
   void addKanaSegmentation(KanaBuildRequest& r);
-  // The lattice's conversions of the reading (KanaLatticeCandidates.cpp), at most room of them.
+  // The lattice of the reading (KanaLatticeCandidates.cpp): it orders the primary list's
+  // whole-reading words by what it costs them and keeps its cheapest conversions for the page.
+  // True when the list's first word is one the cost table costs, or the list is empty.
+  bool costKanaReading(KanaBuildRequest& r);
+  // The lattice's conversions of the reading, at most room of them.
   void addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room);
   EngineResult endKanaSearchPage(KanaBuildRequest& r);
   void addKanaPlainReadings(KanaBuildRequest& r);

@@ -1,6 +1,7 @@
 // The Japanese conversion builder's costed conversions: the kana reading through the lattice of
 // the data set's words (engine/cjk/KanaLattice.h), its cheapest whole paths and the cheapest path
-// through each word the reading may begin with, merged by cost, as candidates of kind 11.
+// through each word the reading may begin with, merged by cost, as candidates of kind 11; and the
+// converter's words of the whole reading ordered by the same cost, that of their one-word paths.
 //
 // The lattice's words are the converter's words of each span of the reading, in each class the
 // cost table gives them under that reading; its step costs are what the context caches count (the
@@ -202,14 +203,27 @@ size_t DataSetWords::wordsOf(const char16_t* reading, size_t length, KanaLattice
   return count;
 }
 
+// Whether the text is not empty and each of its units is of the kind.
+template <typename Kind>
+bool textOfKind(const char16_t* text, Kind isOfKind) {
+  if (text[0] == 0) return false;
+  for (; *text != 0; ++text) {
+    if (!isOfKind(*text)) return false;
+  }
+  return true;
+}
+
 // The paths after the cheapest that go after all others, whatever they cost:
-// - one that reads the end of the reading as a word of one character of another kind than the
-//   cheapest path's last word (つい他, 到着し多, 電気がつ痛 beside 付いた): it mostly stands where
-//   the ending of the cheapest path was typed;
-// - one that joins a kanji numeral to a katakana word (二ホン語 beside 日本語): the dictionary
-//   writes no such word, and a user who typed it means the word.
+// - one of several words that reads the end of the reading as a word of one character of another
+//   kind than the cheapest path's last word, where that word is an ending typed in kana (つい他,
+//   到着し多, 電気がつ痛 beside 付いた): it mostly stands where the ending was typed. A word read
+//   by the whole reading (橋 for はし) stands for no ending, nor does a last word after a cheapest
+//   path that ends in a word of its own (日本ご beside 日本語);
+// - one that joins a kanji numeral to a katakana word (二ホン beside 日本): a user who typed it
+//   means the word.
 bool standsForAnEnding(const KanaLattice& lattice, const KanaLatticePath& path,
                        const KanaLatticeWord& cheapestLast) {
+  if (path.nodeCount < 2 || !textOfKind(cheapestLast.text, unicodeIsHiragana)) return false;
   const KanaLatticeWord& last = lattice.word(path.nodes[path.nodeCount - 1]);
   return last.text[1] == 0 && last.right != cheapestLast.right;
 }
@@ -218,20 +232,12 @@ bool kanjiNumeral(char16_t c) {
   return std::u16string_view(u"〇一二三四五六七八九十百千万").find(c) != std::u16string_view::npos;
 }
 
-bool katakanaWord(const char16_t* text) {
-  if (text[0] == 0) return false;
-  for (; *text != 0; ++text) {
-    if (!unicodeIsKatakana(*text)) return false;
-  }
-  return true;
-}
-
 bool joinsNumeralToKatakana(const KanaLattice& lattice, const KanaLatticePath& path) {
   for (uint8_t k = 1; k < path.nodeCount; ++k) {
     const KanaLatticeWord& before = lattice.word(path.nodes[k - 1]);
     const size_t units = std::char_traits<char16_t>::length(before.text);
     if (units != 0 && kanjiNumeral(before.text[units - 1]) &&
-        katakanaWord(lattice.word(path.nodes[k]).text)) {
+        textOfKind(lattice.word(path.nodes[k]).text, unicodeIsKatakana)) {
       return true;
     }
   }
@@ -240,25 +246,36 @@ bool joinsNumeralToKatakana(const KanaLattice& lattice, const KanaLatticePath& p
 
 }  // namespace
 
-void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room) {
+bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
-  const JapaneseCostTable* costs = services_.bridge->japaneseCosts();
+  const JapaneseCostTable& costs = *services_.bridge->japaneseCosts();
   const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
-  if (costs == nullptr || length == 0 || length > kKanaLatticeLongestReading) return;
+  std::vector<std::u16string>& conversions = state_.kanaLatticeConversions;
+  conversions.clear();
+  state_.kanaLatticeReading.assign(input.kanaReading, length);
   double normaliser = 0.0;
   if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
   DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
-                     *costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
+                     costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
+  const bool fits = length != 0 && length <= kKanaLatticeLongestReading;
   std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
-  if (!lattice) lattice.reset(new (std::nothrow) KanaLattice());
-  if (!lattice) {
-    r.status = kResultOutOfMemory;
-    return;
+  if (fits && !lattice) {
+    lattice.reset(new (std::nothrow) KanaLattice());
+    if (!lattice) r.status = kResultOutOfMemory;
   }
   const WordId previous = r.contextCount > 0 ? r.context[0] : 0;
   const WordId earlier = r.contextCount > 1 ? r.context[1] : 0;
-  if (lattice->build(input.kanaReading, length, earlier, previous, *costs, words) != kResultSuccess)
-    return;
+  const bool built =
+      fits && lattice &&
+      lattice->build(input.kanaReading, length, earlier, previous, costs, words) == kResultSuccess;
+  // The whole-reading words at the cost of their one-word paths: the same cost as the paths'.
+  const bool costedFirst = orderJapaneseWordsByCost(
+      &state_.conversion.primary(), costs, input.kanaReading, length,
+      [&](uint32_t entry, double* cost) {
+        return built && lattice->wholeReadingCost(makeWordId(entry, kLanguageJapanese), cost);
+      });
+  if (!built) return costedFirst;
+
   KanaLatticePath paths[2 * kPathsAsked];
   size_t count = lattice->bestPaths(paths, kPathsAsked);
   count += lattice->firstWordPaths(words, paths + count, kPathsAsked);
@@ -271,15 +288,28 @@ void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_
       return !standsForAnEnding(*lattice, p, last) && !joinsNumeralToKatakana(*lattice, p);
     });
   }
+  for (size_t k = 0; k < count; ++k) {
+    char16_t text[kLookupMaxUnits + 1] = {};
+    if (lattice->pathText(paths[k], text, std::size(text)) && isConvertiblePhraseText(text) &&
+        std::find(conversions.begin(), conversions.end(), text) == conversions.end()) {
+      conversions.emplace_back(text);
+    }
+  }
+  return costedFirst;
+}
+
+void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room) {
+  InputRecord& input = *r.input;
+  const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
+  if (state_.kanaLatticeReading != std::u16string_view(input.kanaReading, length)) return;
   SuggestionEntryList* output = r.request->candidates;
   const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
   size_t added = 0;
-  for (size_t k = 0; k < count && added < kMostLatticeCandidates && added < room; ++k) {
-    char16_t text[kLookupMaxUnits + 1] = {};
-    if (!lattice->pathText(paths[k], text, std::size(text)) || !isConvertiblePhraseText(text))
-      continue;
+  for (const std::u16string& text : state_.kanaLatticeConversions) {
+    if (added == kMostLatticeCandidates || added == room) break;
     const size_t before = output->size();
-    r.status = steps_.addCandidate(text, output, &input, kKindSegmentation, samePage, 0, -1);
+    r.status =
+        steps_.addCandidate(text.c_str(), output, &input, kKindSegmentation, samePage, 0, -1);
     if (r.status != kResultSuccess) return;
     if (output->size() == before + 1) ++added;
   }

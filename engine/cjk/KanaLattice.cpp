@@ -293,6 +293,18 @@ size_t KanaLattice::firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out
   return count;
 }
 
+bool KanaLattice::wholeReadingCost(uint32_t id, double* cost) const {
+  bool found = false;
+  if (length_ == 0) return false;
+  for (uint16_t a = startAt_[0]; a < startAt_[1]; ++a) {
+    // A word that starts the reading has one kept path: its step from the start to the end.
+    if (nodes_[a].end != length_ || nodes_[a].word.id != id || keptCount_[a] == 0) continue;
+    if (!found || kept_[a][0].cost < *cost) *cost = kept_[a][0].cost;
+    found = true;
+  }
+  return found;
+}
+
 bool KanaLattice::pathText(const KanaLatticePath& path, char16_t* out, size_t capacity) const {
   if (out == nullptr || capacity == 0) return false;
   size_t used = 0;

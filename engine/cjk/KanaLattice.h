@@ -127,6 +127,11 @@ class KanaLattice {
   // most capacity of them; how many.
   // The source is the one the lattice was built with.
   size_t firstWordPaths(KanaLatticeWords& words, KanaLatticePath* out, size_t capacity);
+  // What the path of the one word `id` read by the whole reading costs, in the cheapest of the
+  // word's classes the lattice holds: the same cost as every other path, the words before the
+  // reading included. False when the lattice holds no such word (a reading longer than
+  // kKanaLatticeLongestWord, or a word its span had no room for).
+  bool wholeReadingCost(uint32_t id, double* cost) const;
 
   // The text of a path into out (capacity units with the terminating zero); false when it does not
   // fit.

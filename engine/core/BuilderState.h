@@ -72,6 +72,10 @@ struct BuilderState {
   // looked up for the next keystroke's build (KanaLattice.h says what else it keeps and for how
   // long).
   std::unique_ptr<KanaLattice> kanaLattice;
+  // The lattice's conversions of the reading converted last (kanaLatticeReading), cheapest first,
+  // for its first page: more than the page takes, since the page may already hold some of them.
+  std::vector<std::u16string> kanaLatticeConversions;
+  std::u16string kanaLatticeReading;
   // The windows the phrase segmentation and the first-phrase search converted lately.
   ConvertedWindows convertedWindows;
   RankedSuggestion** conversionCandidates = nullptr;

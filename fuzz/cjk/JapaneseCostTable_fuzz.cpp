@@ -74,28 +74,6 @@ void lookUpEverything(const JapaneseCostTable& costs, const Setup& setup) {
   });
 }
 
-// The Japanese conversion over the table: each reading's words ranked by what they cost.
-void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup) {
-  for (const std::u16string& reading : setup.readings) {
-    WordCandidateList words;
-    std::multiset<uint32_t> before;
-    for (const FuzzKanaWord& word : kFuzzKanaWords) {
-      if (word.reading != reading) continue;
-      WordCandidate candidate;
-      candidate.init();
-      candidate.unitIds[0] = setup.index.at(word.surface);
-      candidate.unitCount = 1;
-      CHECK(words.append(candidate));
-      before.insert(candidate.unitIds[0]);
-    }
-    orderJapaneseWordsByCost(&words, costs, reading.data(), reading.size(), nullptr,
-                             kLanguageJapanese);
-    std::multiset<uint32_t> after;
-    for (const WordCandidate& candidate : words) after.insert(candidate.unitIds[0]);
-    CHECK(after == before);
-  }
-}
-
 // The tiny dictionary's words in the classes the table gives them, as the lattice asks for them.
 class FuzzLatticeWords final : public KanaLatticeWords {
  public:
@@ -144,19 +122,46 @@ void checkPaths(const KanaLattice& lattice, const KanaLatticePath* paths, size_t
   }
 }
 
-void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup) {
-  auto lattice = std::make_unique<KanaLattice>();
-  FuzzLatticeWords words(costs, setup);
+// The Japanese conversion over the table: each reading's words ranked by what the lattice costs
+// their one-word paths.
+void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup, KanaLattice& lattice,
+                      FuzzLatticeWords& words) {
+  for (const std::u16string& reading : setup.readings) {
+    const bool built =
+        lattice.build(reading.data(), reading.size(), 0, 0, costs, words) == kResultSuccess;
+    WordCandidateList list;
+    std::multiset<uint32_t> before;
+    for (const FuzzKanaWord& word : kFuzzKanaWords) {
+      if (word.reading != reading) continue;
+      WordCandidate candidate;
+      candidate.init();
+      candidate.unitIds[0] = setup.index.at(word.surface);
+      candidate.unitCount = 1;
+      CHECK(list.append(candidate));
+      before.insert(candidate.unitIds[0]);
+    }
+    orderJapaneseWordsByCost(&list, costs, reading.data(), reading.size(),
+                             [&](uint32_t entry, double* cost) {
+                               return built && lattice.wholeReadingCost(entry, cost);
+                             });
+    std::multiset<uint32_t> after;
+    for (const WordCandidate& candidate : list) after.insert(candidate.unitIds[0]);
+    CHECK(after == before);
+  }
+}
+
+void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup,
+                           KanaLattice& lattice, FuzzLatticeWords& words) {
   for (const std::u16string& first : setup.readings) {
     for (const std::u16string& second : setup.readings) {
       const std::u16string reading = first + second;
-      if (lattice->build(reading.data(), reading.size(), 0, 0, costs, words) != kResultSuccess) {
+      if (lattice.build(reading.data(), reading.size(), 0, 0, costs, words) != kResultSuccess) {
         continue;
       }
       KanaLatticePath paths[kKanaLatticeKeptPaths];
-      checkPaths(*lattice, paths, lattice->bestPaths(paths, std::size(paths)), reading.size(),
+      checkPaths(lattice, paths, lattice.bestPaths(paths, std::size(paths)), reading.size(),
                  true);
-      checkPaths(*lattice, paths, lattice->firstWordPaths(words, paths, std::size(paths)),
+      checkPaths(lattice, paths, lattice.firstWordPaths(words, paths, std::size(paths)),
                  reading.size(), true);
     }
   }
@@ -171,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JapaneseCostTable costs;
   if (costs.map(path.c_str(), setup.dictionary.entryFingerprint()) != kResultSuccess) return 0;
   lookUpEverything(costs, setup);
-  convertOverCosts(costs, setup);
-  convertThroughLattice(costs, setup);
+  // One lattice for every input, as the builder keeps one from keystroke to keystroke.
+  static auto lattice = std::make_unique<KanaLattice>();
+  FuzzLatticeWords words(costs, setup);
+  convertOverCosts(costs, setup, *lattice, words);
+  convertThroughLattice(costs, setup, *lattice, words);
   return 0;
 }

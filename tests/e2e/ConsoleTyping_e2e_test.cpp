@@ -744,7 +744,8 @@ TEST_F(ConsoleTypingTest, KeyBeyondTheLongestWordIsRefusedAndTheWordCommitsWhole
 }
 
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after
-// a clear (とうきょう as 東京, not as とうき and a spelling ょう).
+// a clear (とうきょう as 東京, not as とうき and a spelling ょう). The word selected is the context of
+// the next conversion, so only the reading's own conversion is compared, not the later places.
 TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
   initialize(1);
   type(characters("とうきょう"));
@@ -755,7 +756,8 @@ TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
   type(characters("にほんご"));
   ASSERT_NO_FATAL_FAILURE(choose(candidates(), "日本語"));
   type(characters("とうきょう"));
-  EXPECT_EQ(candidates(), fresh);
+  EXPECT_EQ(spelling(), "とうきょう");
+  EXPECT_EQ(candidates().front(), fresh.front());
   ASSERT_NO_FATAL_FAILURE(choose(fresh, "東京"));
   EXPECT_EQ(spelling(), "");
   type(characters("おおさか"));

@@ -1,5 +1,5 @@
-// The whole-reading words ordered by the word costs, over a small cost table the writer makes: the
-// order among the places costed words hold, and whether a costed word leads the list.
+// The whole-reading words ordered by a cost, over a small cost table the writer makes: the order
+// among the places the words the table costs hold, and whether such a word leads the list.
 #include "engine/candidates/JapaneseWordCosts.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-constexpr uint8_t kJapanese = 67;
 
 // Entries 1 to 3 read はし; entry 4 has no tokens (a word only the counts know).
 class JapaneseWordCostsTest : public testing::Test {
@@ -68,20 +66,31 @@ TEST_F(JapaneseWordCostsTest, CostedWordsTakeTheirPlacesCheapestFirst) {
     std::vector<int> before;
     std::vector<int> after;
     bool costedFirst;
+    std::map<uint32_t, double> prices;
   };
+  const std::map<uint32_t, double> all = {{1, 10.0}, {2, 20.0}, {3, 30.0}};
   const Case cases[] = {
-      {"costed words only", {3, 2, 1}, {1, 2, 3}, true},
-      {"a word the table lacks keeps the first place", {4, 3, 1}, {4, 1, 3}, false},
-      {"a user's word keeps the first place", {-2, 3, 1}, {-2, 1, 3}, false},
-      {"a word the table lacks in a later place", {3, 4, 1}, {1, 4, 3}, true},
-      {"a single costed word", {2}, {2}, true},
-      {"no words", {}, {}, true},
+      {"costed words only", {3, 2, 1}, {1, 2, 3}, true, all},
+      {"a word the table lacks keeps the first place", {4, 3, 1}, {4, 1, 3}, false, all},
+      {"a user's word keeps the first place", {-2, 3, 1}, {-2, 1, 3}, false, all},
+      {"a word the table lacks in a later place", {3, 4, 1}, {1, 4, 3}, true, all},
+      {"the cost decides, not the table's own word cost", {1, 2, 3}, {3, 1, 2}, true,
+       {{1, 10.0}, {2, 20.0}, {3, 5.0}}},
+      {"a costed word without a price goes after the priced ones", {2, 3, 1}, {1, 3, 2}, true,
+       {{1, 10.0}, {3, 30.0}}},
+      {"a single costed word", {2}, {2}, true, all},
+      {"no words", {}, {}, true, all},
   };
   const std::u16string reading = u"はし";
   for (const Case& c : cases) {
     WordCandidateList words = list(c.before);
-    EXPECT_EQ(orderJapaneseWordsByCost(&words, table_, reading.data(), reading.size(), nullptr,
-                                       kJapanese),
+    const auto price = [&](uint32_t entry, double* cost) {
+      const auto found = c.prices.find(entry);
+      if (found == c.prices.end()) return false;
+      *cost = found->second;
+      return true;
+    };
+    EXPECT_EQ(orderJapaneseWordsByCost(&words, table_, reading.data(), reading.size(), price),
               c.costedFirst)
         << c.what;
     EXPECT_EQ(entries(words), c.after) << c.what;

@@ -177,6 +177,38 @@ TEST_F(KanaLatticeTest, EachFirstWordGivesTheCheapestPathThroughItCheapestFirst)
   EXPECT_EQ(firstWords(words, 2), (std::vector<std::u16string>{u"付いた", u"着いた"}));
 }
 
+// A word read by the whole reading costs what its one-word path costs, the words before the
+// reading included, so that it ranks among the paths by the same cost.
+TEST_F(KanaLatticeTest, AWholeReadingWordCostsItsOneWordPath) {
+  TableWords words(kWords);
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 9 && word == 2 ? -900.0 : 0.0;
+  };
+  const std::u16string reading = u"つい";
+  ASSERT_EQ(lattice_->build(reading.data(), reading.size(), 0, 9, table_, words), kResultSuccess);
+  std::vector<KanaLatticePath> paths(8);
+  paths.resize(lattice_->firstWordPaths(words, paths.data(), paths.size()));
+  size_t checked = 0;
+  for (const KanaLatticePath& path : paths) {
+    if (path.nodeCount != 1) continue;
+    double cost = 0.0;
+    ASSERT_TRUE(lattice_->wholeReadingCost(lattice_->word(path.nodes[0]).id, &cost));
+    EXPECT_DOUBLE_EQ(cost, path.cost) << "word " << lattice_->word(path.nodes[0]).id;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 4u);
+  double attached = 0.0;
+  double stuck = 0.0;
+  ASSERT_TRUE(lattice_->wholeReadingCost(2, &attached));
+  ASSERT_TRUE(lattice_->wholeReadingCost(1, &stuck));
+  EXPECT_LT(attached, stuck) << "the step after the word before counts";
+  double none = 0.0;
+  EXPECT_FALSE(lattice_->wholeReadingCost(5, &none)) << "た does not read つい";
+  const std::u16string longer = u"ついた";
+  ASSERT_EQ(lattice_->build(longer.data(), longer.size(), 0, 9, table_, words), kResultSuccess);
+  EXPECT_FALSE(lattice_->wholeReadingCost(4, &none)) << "つい reads only part of ついた";
+}
+
 TEST_F(KanaLatticeTest, TheWordsBeforeTheReadingAndTheContextCountsMoveTheSteps) {
   TableWords words(kWords);
   // The counts favour 着い after に, and after the words に and 着い, the ending た.

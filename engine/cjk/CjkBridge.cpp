@@ -28,6 +28,10 @@ bool isRomajiInputType(uint32_t inputType) {
   return inputType == kInputTypeJapanese || inputType == kInputTypeJapaneseService;
 }
 
+uint32_t userReadingInputType(uint32_t inputType) {
+  return isJapaneseInputType(inputType) ? kInputTypeJapaneseKana : inputType;
+}
+
 ChineseConverter* createChineseConverter() { return createEngineObject<ChineseConverter>(); }
 
 JapaneseConverter* createJapaneseConverter() { return createEngineObject<JapaneseConverter>(); }

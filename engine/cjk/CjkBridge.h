@@ -38,6 +38,10 @@ inline constexpr uint32_t kInputTypeAlphabetic = 1;
 // Kana (256), romaji (512) and the service's Japanese method (1024), which converts as romaji.
 bool isJapaneseInputType(uint32_t inputType);
 bool isRomajiInputType(uint32_t inputType);
+// The input type the user dictionary keeps a reading under and looks it up by. A Japanese
+// reading is kana whichever keys typed it, so a conversion picked while typing romaji is found
+// again when the same reading is typed in kana, and the other way round.
+uint32_t userReadingInputType(uint32_t inputType);
 
 // The converter factories: null when memory runs out.
 ChineseConverter* createChineseConverter();

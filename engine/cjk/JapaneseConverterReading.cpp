@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CharClass.h"
+#include "CjkBridge.h"
 #include "JapaneseConverter.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -507,8 +508,7 @@ EngineResult JapaneseConverter::buildCandidates(
     const EngineResult result = user->predictFromReadings(
         composition.data() != nullptr ? composition.data() : u"", composition.length(), &segments,
         userList, &other, static_cast<uint8_t>(record->converterFlag), workBufferChoice,
-        static_cast<int32_t>(isRomajiMode() ? kInputTypeJapanese : inputMode_), exactOnly, nullptr,
-        dictionaryId);
+        static_cast<int32_t>(userReadingInputType(inputMode_)), exactOnly, nullptr, dictionaryId);
     if (result != kResultSuccess && result != kResultNotFound) return stepResult;
     for (const WordCandidate& candidate : other) userList->append(candidate);
     if (result == kResultSuccess) found = true;

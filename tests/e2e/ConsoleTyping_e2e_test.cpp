@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -765,36 +766,83 @@ TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
 }
 
 // A conversion built for the whole reading rather than read from the dictionary (寄って, a stem
-// and an ending), once picked, comes first the next time the reading is typed, also after the
-// service starts again; a reading it only begins (よ) is not led by it.
-TEST_F(ConsoleTypingTest, KanaPickOfABuiltFormComesFirstNextTimeAndAfterARestart) {
+// and an ending) is learned under its kana reading whether it was picked while typing kana or
+// romaji: it comes first the next time the reading is typed, in either, also after the service
+// starts again; a reading it only begins (よ) is not led by it.
+struct KanaPick {
+  const char* name;
+  int mode;                         // of the service: 8 romaji, 9 kana
+  std::vector<std::string> yotte;   // よって in that mode's keys
+  std::vector<std::string> miseni;  // みせに
+};
+
+const KanaPick kKanaPicks[] = {
+    {"Kana", 9, {"よ", "っ", "て"}, {"み", "せ", "に"}},
+    {"Romaji", 8, {"y", "o", "t", "t", "e"}, {"m", "i", "s", "e", "n", "i"}},
+};
+
+void PrintTo(const KanaPick& pick, std::ostream* os) { *os << pick.name; }
+
+class KanaPickTest : public ConsoleTypingTest, public ::testing::WithParamInterface<KanaPick> {
+ protected:
+  // Types the keys in the service's input mode `mode` and returns the first page.
+  std::vector<std::string> candidatesIn(int mode, const std::vector<std::string>& keys) {
+    repliesTo("setIntParameter 1 " + std::to_string(mode));
+    type(keys);
+    return candidates();
+  }
+  // Picks `word` for the keys typed in the mode of the row under test.
+  void pick(const std::vector<std::string>& keys, const std::string& word) {
+    ASSERT_NO_FATAL_FAILURE(choose(candidatesIn(GetParam().mode, keys), word));
+  }
+  // `word` is the first candidate of the reading `keys` gives in every mode; the input is
+  // cleared after each.
+  void expectFirstInEveryMode(std::vector<std::string> (*keys)(const KanaPick&),
+                              const std::string& word) {
+    for (const KanaPick& mode : kKanaPicks) {
+      const std::vector<std::string> words = candidatesIn(mode.mode, keys(mode));
+      repliesTo("clear");
+      EXPECT_EQ(words.empty() ? std::string() : words[0], word) << "typed in " << mode.name;
+    }
+  }
+  static std::vector<std::string> yotte(const KanaPick& mode) { return mode.yotte; }
+  static std::vector<std::string> miseniYotte(const KanaPick& mode) {
+    std::vector<std::string> keys = mode.miseni;
+    keys.insert(keys.end(), mode.yotte.begin(), mode.yotte.end());
+    return keys;
+  }
+};
+
+TEST_P(KanaPickTest, BuiltFormComesFirstNextTimeAndAfterARestart) {
   initialize(1);
   ASSERT_NE(firstCandidateOf("よって"), "寄って");
-  type(characters("よって"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
+  ASSERT_NO_FATAL_FAILURE(pick(GetParam().yotte, "寄って"));
 
-  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
-  EXPECT_NE(firstCandidateOf("よ"), "寄って");
+  expectFirstInEveryMode(yotte, "寄って");
+  const std::vector<std::string> begun = candidatesIn(9, characters("よ"));
+  repliesTo("clear");
+  EXPECT_TRUE(begun.empty() || begun[0] != "寄って");
 
   restart();
   initialize(1);
-  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
+  expectFirstInEveryMode(yotte, "寄って");
 }
 
 // A built form picked right after the word before it is learned with that word: the two readings
 // typed as one (みせによって) then give the pair first (店に寄って, drop in at the shop), which
 // the costs alone put second.
-TEST_F(ConsoleTypingTest, KanaPickLearnsItsPairWithTheWordBefore) {
+TEST_P(KanaPickTest, LearnsItsPairWithTheWordBefore) {
   initialize(1);
   ASSERT_NE(firstCandidateOf("みせによって"), "店に寄って");
-  type(characters("みせに"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "店に"));
-  type(characters("よって"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
+  ASSERT_NO_FATAL_FAILURE(pick(GetParam().miseni, "店に"));
+  ASSERT_NO_FATAL_FAILURE(pick(GetParam().yotte, "寄って"));
   repliesTo("clear");
 
-  EXPECT_EQ(firstCandidateOf("みせによって"), "店に寄って");
+  expectFirstInEveryMode(miseniYotte, "店に寄って");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, KanaPickTest, ::testing::ValuesIn(kKanaPicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";

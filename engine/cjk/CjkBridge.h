@@ -42,6 +42,13 @@ bool isRomajiInputType(uint32_t inputType);
 // reading is kana whichever keys typed it, so a conversion picked while typing romaji is found
 // again when the same reading is typed in kana, and the other way round.
 uint32_t userReadingInputType(uint32_t inputType);
+// An n typed in romaji (n, N, or their full-width forms).
+bool isRomajiN(char16_t unit);
+// A romaji reading may end in a single n that waits for the next key, which may make it な or
+// にゃ; a reading that is converted takes it as ん (JapaneseConverter::buildKanaReading). The
+// readings the user dictionary keeps and looks up are converted ones: such a final n of the
+// `length` units of `reading` becomes ん.
+void convertFinalRomajiN(char16_t* reading, size_t length);
 
 // The converter factories: null when memory runs out.
 ChineseConverter* createChineseConverter();

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "CharClass.h"
 #include "EngineAllocation.h"
 #include "JapaneseConverter.h"
 #include "engine/input/KeyedToken.h"
@@ -26,6 +27,24 @@ bool isJapaneseInputType(uint32_t inputType) {
 
 bool isRomajiInputType(uint32_t inputType) {
   return inputType == kInputTypeJapanese || inputType == kInputTypeJapaneseService;
+}
+
+uint32_t userReadingInputType(uint32_t inputType) {
+  return isJapaneseInputType(inputType) ? kInputTypeJapaneseKana : inputType;
+}
+
+bool isRomajiN(char16_t unit) {
+  return unit == u'n' || unit == u'N' || unit == u'ｎ' || unit == u'Ｎ';
+}
+
+void convertFinalRomajiN(char16_t* reading, size_t length) {
+  if (reading == nullptr || length == 0 || !isRomajiN(reading[length - 1])) return;
+  // Only an n after kana stands alone: after a letter it is part of a syllable still being typed.
+  if (length >= 2 &&
+      (unicodeCharClass(reading[length - 2]) & (kCharClassHiragana | kCharClassKatakana)) == 0) {
+    return;
+  }
+  reading[length - 1] = u'ん';
 }
 
 ChineseConverter* createChineseConverter() { return createEngineObject<ChineseConverter>(); }

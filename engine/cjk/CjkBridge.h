@@ -38,6 +38,17 @@ inline constexpr uint32_t kInputTypeAlphabetic = 1;
 // Kana (256), romaji (512) and the service's Japanese method (1024), which converts as romaji.
 bool isJapaneseInputType(uint32_t inputType);
 bool isRomajiInputType(uint32_t inputType);
+// The input type the user dictionary keeps a reading under and looks it up by. A Japanese
+// reading is kana whichever keys typed it, so a conversion picked while typing romaji is found
+// again when the same reading is typed in kana, and the other way round.
+uint32_t userReadingInputType(uint32_t inputType);
+// An n typed in romaji (n, N, or their full-width forms).
+bool isRomajiN(char16_t unit);
+// A romaji reading may end in a single n that waits for the next key, which may make it な or
+// にゃ; a reading that is converted takes it as ん (JapaneseConverter::buildKanaReading). The
+// readings the user dictionary keeps and looks up are converted ones: such a final n of the
+// `length` units of `reading` becomes ん.
+void convertFinalRomajiN(char16_t* reading, size_t length);
 
 // The converter factories: null when memory runs out.
 ChineseConverter* createChineseConverter();

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CharClass.h"
+#include "CjkBridge.h"
 #include "JapaneseConverter.h"
 #include "engine/dictionary/CompressedDictionary.h"
 #include "engine/dictionary/DictionaryBase.h"
@@ -53,9 +54,7 @@ bool isKanaWord(const char16_t* word, CharClassMask mask) {
   return word[0] != 0 && hasClass(word[0], mask) && (word[1] == 0 || hasClass(word[1], mask));
 }
 
-bool isSingleN(const std::u16string& s) {
-  return s.size() == 1 && (s[0] == u'n' || s[0] == u'N' || s[0] == u'ｎ' || s[0] == u'Ｎ');
-}
+bool isSingleN(const std::u16string& s) { return s.size() == 1 && isRomajiN(s[0]); }
 
 }  // namespace
 
@@ -503,12 +502,16 @@ EngineResult JapaneseConverter::buildCandidates(
   if (user != nullptr && userList != nullptr && passThrough_ == 0) {
     const ReadingSegments segments{record->segments.segmentCount, record->segments.index, nullptr};
     WordCandidateList other;
-    const WideString& composition = record->compositionText;
+    // The user's readings are converted ones: a final romaji n that waits is looked up as ん.
+    char16_t composition[kReadingUnits] = {};
+    const WideString& typed = record->compositionText;
+    const size_t units = std::min(typed.length(), kReadingUnits - 1);
+    if (units != 0) std::copy_n(typed.data(), units, composition);
+    if (isRomajiMode()) convertFinalRomajiN(composition, units);
     const EngineResult result = user->predictFromReadings(
-        composition.data() != nullptr ? composition.data() : u"", composition.length(), &segments,
-        userList, &other, static_cast<uint8_t>(record->converterFlag), workBufferChoice,
-        static_cast<int32_t>(isRomajiMode() ? kInputTypeJapanese : inputMode_), exactOnly, nullptr,
-        dictionaryId);
+        composition, units, &segments, userList, &other,
+        static_cast<uint8_t>(record->converterFlag), workBufferChoice,
+        static_cast<int32_t>(userReadingInputType(inputMode_)), exactOnly, nullptr, dictionaryId);
     if (result != kResultSuccess && result != kResultNotFound) return stepResult;
     for (const WordCandidate& candidate : other) userList->append(candidate);
     if (result == kResultSuccess) found = true;

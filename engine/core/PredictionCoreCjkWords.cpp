@@ -107,7 +107,7 @@ EngineResult PredictionCore::addCjkUserWord(const char16_t* text, uint64_t lengt
   if (userDictionary() == nullptr) return reported(kResultMissingObject, __LINE__);
   return static_cast<UserDictionary*>(userDictionary())
       ->addCjkWord(text, length, codes, codeLengths, id, codeCount, addToExisting, record,
-                   static_cast<int32_t>(currentInputType()));
+                   static_cast<int32_t>(userReadingInputType(currentInputType())));
 }
 
 EngineResult PredictionCore::buildKanaReading(InputRecord* input) {

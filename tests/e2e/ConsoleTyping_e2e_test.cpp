@@ -10,6 +10,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -765,36 +767,96 @@ TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
 }
 
 // A conversion built for the whole reading rather than read from the dictionary (寄って, a stem
-// and an ending), once picked, comes first the next time the reading is typed, also after the
-// service starts again; a reading it only begins (よ) is not led by it.
-TEST_F(ConsoleTypingTest, KanaPickOfABuiltFormComesFirstNextTimeAndAfterARestart) {
-  initialize(1);
-  ASSERT_NE(firstCandidateOf("よって"), "寄って");
-  type(characters("よって"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
+// and an ending) is learned under its kana reading whether it was picked while typing kana or
+// romaji: it comes first the next time the reading is typed, in either, also after the service
+// starts again; a reading it only begins (よ) is not led by it. A romaji reading that ends in an
+// n still waiting for its next key (aimasen) is learned and found as the ん it converts as.
+using Keys = std::vector<std::string>;
+struct KanaPick {
+  const char* name;
+  int mode;      // of the service: 8 romaji, 9 kana
+  Keys yotte;    // よって in that mode's keys
+  Keys miseni;   // みせに
+  Keys aimasen;  // あいません
+};
 
-  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
-  EXPECT_NE(firstCandidateOf("よ"), "寄って");
+const KanaPick kKanaPicks[] = {
+    {"Kana", 9, {"よ", "っ", "て"}, {"み", "せ", "に"}, {"あ", "い", "ま", "せ", "ん"}},
+    {"Romaji",
+     8,
+     {"y", "o", "t", "t", "e"},
+     {"m", "i", "s", "e", "n", "i"},
+     {"a", "i", "m", "a", "s", "e", "n"}},
+};
+
+void PrintTo(const KanaPick& pick, std::ostream* os) { *os << pick.name; }
+
+class KanaPickTest : public ConsoleTypingTest, public ::testing::WithParamInterface<KanaPick> {
+ protected:
+  // Types the keys in the service's input mode `mode` and returns the first page.
+  std::vector<std::string> candidatesIn(int mode, const Keys& keys) {
+    repliesTo("setIntParameter 1 " + std::to_string(mode));
+    type(keys);
+    return candidates();
+  }
+  // Picks `word` for the reading typed in the mode of the row under test.
+  void pick(Keys KanaPick::*reading, const std::string& word) {
+    ASSERT_NO_FATAL_FAILURE(choose(candidatesIn(GetParam().mode, GetParam().*reading), word));
+  }
+  // `word` is the first candidate of the readings typed as one, in every mode; the input is
+  // cleared after each.
+  void expectFirstInEveryMode(std::initializer_list<Keys KanaPick::*> readings,
+                              const std::string& word) {
+    for (const KanaPick& mode : kKanaPicks) {
+      Keys keys;
+      for (Keys KanaPick::*reading : readings) {
+        keys.insert(keys.end(), (mode.*reading).begin(), (mode.*reading).end());
+      }
+      const std::vector<std::string> words = candidatesIn(mode.mode, keys);
+      repliesTo("clear");
+      EXPECT_EQ(words.empty() ? std::string() : words[0], word) << "typed in " << mode.name;
+    }
+  }
+};
+
+TEST_P(KanaPickTest, PickComesFirstNextTimeAndAfterARestart) {
+  const struct {
+    Keys KanaPick::*keys;
+    std::string reading;
+    std::string word;
+  } picks[] = {
+      {&KanaPick::yotte, "よって", "寄って"},
+      {&KanaPick::aimasen, "あいません", "合いません"},
+  };
+  initialize(1);
+  for (const auto& p : picks) ASSERT_NE(firstCandidateOf(p.reading), p.word);
+  for (const auto& p : picks) ASSERT_NO_FATAL_FAILURE(pick(p.keys, p.word));
+
+  for (const auto& p : picks) expectFirstInEveryMode({p.keys}, p.word);
+  const std::vector<std::string> begun = candidatesIn(9, characters("よ"));
+  repliesTo("clear");
+  EXPECT_TRUE(begun.empty() || begun[0] != "寄って");
 
   restart();
   initialize(1);
-  EXPECT_EQ(firstCandidateOf("よって"), "寄って");
+  for (const auto& p : picks) expectFirstInEveryMode({p.keys}, p.word);
 }
 
 // A built form picked right after the word before it is learned with that word: the two readings
 // typed as one (みせによって) then give the pair first (店に寄って, drop in at the shop), which
 // the costs alone put second.
-TEST_F(ConsoleTypingTest, KanaPickLearnsItsPairWithTheWordBefore) {
+TEST_P(KanaPickTest, LearnsItsPairWithTheWordBefore) {
   initialize(1);
   ASSERT_NE(firstCandidateOf("みせによって"), "店に寄って");
-  type(characters("みせに"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "店に"));
-  type(characters("よって"));
-  ASSERT_NO_FATAL_FAILURE(choose(candidates(), "寄って"));
+  ASSERT_NO_FATAL_FAILURE(pick(&KanaPick::miseni, "店に"));
+  ASSERT_NO_FATAL_FAILURE(pick(&KanaPick::yotte, "寄って"));
   repliesTo("clear");
 
-  EXPECT_EQ(firstCandidateOf("みせによって"), "店に寄って");
+  expectFirstInEveryMode({&KanaPick::miseni, &KanaPick::yotte}, "店に寄って");
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, KanaPickTest, ::testing::ValuesIn(kKanaPicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTypingTest, ALearnedWordIsOfferedAgainAfterARestart) {
   const std::string word = "zorbly";

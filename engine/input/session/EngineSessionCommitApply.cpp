@@ -6,6 +6,7 @@
 
 #include "CharClass.h"
 #include "UnicodeText.h"
+#include "engine/cjk/CjkBridge.h"
 #include "engine/core/CoreResults.h"
 #include "input/EngineFlags.h"
 #include "input/TextContext.h"
@@ -435,6 +436,10 @@ EngineResult EngineSession::learnCommittedReadings(KeyInputResult* result,
     uint8_t keyLengths[kPieceCapacity + 1] = {};
     std::memcpy(keyLengths, in.pieceLengths.length, kMaxKeyLengths);
     if (japanese && keyLengths[0] == 0) readingKeyLengths(entry, spelling, keyLengths);
+    // Typed in romaji, a reading that ends in a waiting n was converted as one ending in ん.
+    if (japanese && compositionMode_ != kModeJapaneseKana) {
+      convertFinalRomajiN(spelling.text(), spelling.length());
+    }
     const EngineResult learned =
         learnCjkReading(spelling.data(), spelling.length(), keyLengths,
                         word.data() != nullptr ? word.data() : u"", flags, japanese);

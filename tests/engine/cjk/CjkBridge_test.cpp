@@ -180,6 +180,30 @@ std::vector<Answer> missingConverterAnswers() {
   };
 }
 
+// The user dictionary keeps a reading as converted: every Japanese input type under one type, and
+// a romaji reading's final n that waits for its next key as ん, only where it stands alone.
+TEST(CjkBridge, UserReadingsAreKeptAsConverted) {
+  EXPECT_EQ(userReadingInputType(256), 256u);
+  EXPECT_EQ(userReadingInputType(512), 256u);
+  EXPECT_EQ(userReadingInputType(1024), 256u);
+  EXPECT_EQ(userReadingInputType(4), 4u);
+
+  const struct {
+    std::u16string typed;
+    std::u16string kept;
+  } cases[] = {
+      {u"ほn", u"ほん"},  {u"あいませN", u"あいません"},
+      {u"カｎ", u"カん"}, {u"n", u"ん"},
+      {u"ほk", u"ほk"},   {u"ほkn", u"ほkn"},
+      {u"ほん", u"ほん"}, {u"", u""},
+  };
+  for (const auto& c : cases) {
+    std::u16string reading = c.typed;
+    convertFinalRomajiN(reading.data(), reading.size());
+    EXPECT_EQ(reading, c.kept) << "case " << &c - cases;
+  }
+}
+
 TEST(CjkBridge, AnswersWithoutAServingConverter) {
   // A new bridge has no converter; the other one's Japanese converter could not be made.
   CjkBridge fresh;

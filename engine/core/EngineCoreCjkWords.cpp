@@ -114,7 +114,8 @@ EngineResult EngineCore::addCjkUserWord(const char16_t* spelling, const char16_t
   if (user == nullptr) return kResultMissingObject;
   int32_t codes[kMaxCharacters] = {};
   for (uint64_t i = 0; i < found; ++i) codes[i] = static_cast<int32_t>(entries[i]);
-  const auto inputType = static_cast<int32_t>(userReadingInputType(predictionCore_->currentInputType()));
+  const auto inputType =
+      static_cast<int32_t>(userReadingInputType(predictionCore_->currentInputType()));
   WordId held = 0;
   uint8_t textFound = 0;
   int32_t record = -1;

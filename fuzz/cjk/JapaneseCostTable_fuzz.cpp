@@ -150,8 +150,8 @@ void convertOverCosts(const JapaneseCostTable& costs, const Setup& setup, KanaLa
   }
 }
 
-void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup,
-                           KanaLattice& lattice, FuzzLatticeWords& words) {
+void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup, KanaLattice& lattice,
+                           FuzzLatticeWords& words) {
   for (const std::u16string& first : setup.readings) {
     for (const std::u16string& second : setup.readings) {
       const std::u16string reading = first + second;
@@ -159,8 +159,7 @@ void convertThroughLattice(const JapaneseCostTable& costs, const Setup& setup,
         continue;
       }
       KanaLatticePath paths[kKanaLatticeKeptPaths];
-      checkPaths(lattice, paths, lattice.bestPaths(paths, std::size(paths)), reading.size(),
-                 true);
+      checkPaths(lattice, paths, lattice.bestPaths(paths, std::size(paths)), reading.size(), true);
       checkPaths(lattice, paths, lattice.firstWordPaths(words, paths, std::size(paths)),
                  reading.size(), true);
     }

@@ -746,8 +746,8 @@ TEST_F(ConsoleTypingTest, KeyBeyondTheLongestWordIsRefusedAndTheWordCommitsWhole
 }
 
 // A selection leaves nothing of its conversion behind: the next reading converts as it does after
-// a clear (とうきょう as 東京, not as とうき and a spelling ょう). The word selected is the context of
-// the next conversion, so only the reading's own conversion is compared, not the later places.
+// a clear (とうきょう as 東京, not as とうき and a spelling ょう). The word selected is the context
+// of the next conversion, so only the reading's own conversion is compared, not the later places.
 TEST_F(ConsoleTypingTest, KanaReadingAfterASelectionConvertsAsAfterAClear) {
   initialize(1);
   type(characters("とうきょう"));

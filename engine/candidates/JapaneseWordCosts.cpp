@@ -5,7 +5,6 @@
 #include <limits>
 #include <vector>
 
-#include "engine/candidates/JapanesePhraseScoring.h"
 #include "engine/cjk/JapaneseCostTable.h"
 #include "engine/cjk/KanaLattice.h"
 #include "engine/dictionary/DictionaryManager.h"

@@ -13,7 +13,15 @@ size_t unitsWithin(const char16_t* text, size_t capacity) {
   return n;
 }
 
+bool inRange(char16_t c, char16_t first, char16_t last) { return c >= first && c <= last; }
+
 }  // namespace
+
+bool isKanaLatticeMark(char16_t c) {
+  // Hiragana, katakana with ・ and ー, half-width katakana, and the digits of both widths.
+  return !(inRange(c, 0x3041, 0x309F) || inRange(c, 0x30A0, 0x30FF) || inRange(c, 0xFF66, 0xFF9F) ||
+           inRange(c, u'0', u'9') || inRange(c, 0xFF10, 0xFF19));
+}
 
 EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t earlier,
                                 uint32_t previous, const JapaneseCostTable& joins,
@@ -30,9 +38,19 @@ EngineResult KanaLattice::build(const char16_t* reading, size_t length, uint32_t
   length_ = length;
   earlier_ = earlier;
   previous_ = previous;
+  size_t runEnd = 0;
   for (size_t start = 0; start < length_; ++start) {
     startAt_[start] = static_cast<uint16_t>(nodeCount_);
-    const size_t longest = std::min(kKanaLatticeLongestWord, length_ - start);
+    if (isKanaLatticeMark(reading_[start])) {
+      addMark(start);
+      continue;
+    }
+    // No word spans a mark.
+    if (runEnd <= start) {
+      runEnd = start;
+      while (runEnd < length_ && !isKanaLatticeMark(reading_[runEnd])) ++runEnd;
+    }
+    const size_t longest = std::min(kKanaLatticeLongestWord, runEnd - start);
     for (size_t span = 1; span <= longest; ++span) addSpanWords(start, span, words);
     const bool oneKanaWord =
         std::any_of(nodes_ + startAt_[start], nodes_ + nodeCount_,
@@ -68,6 +86,7 @@ void KanaLattice::addSpanWords(size_t start, size_t length, KanaLatticeWords& wo
     node.word.text[kKanaLatticeWordUnits - 1] = 0;
     node.start = static_cast<uint8_t>(start);
     node.end = static_cast<uint8_t>(start + length);
+    node.mark = false;
   }
 }
 
@@ -78,6 +97,14 @@ void KanaLattice::addUnknownKana(size_t start) {
   node.word.text[0] = reading_[start];
   node.start = static_cast<uint8_t>(start);
   node.end = static_cast<uint8_t>(start + 1);
+  node.mark = false;
+}
+
+void KanaLattice::addMark(size_t start) {
+  addUnknownKana(start);
+  Node& node = nodes_[nodeCount_ - 1];
+  node.word.cost = 0;
+  node.mark = true;
 }
 
 void KanaLattice::indexByEnd() {
@@ -158,6 +185,8 @@ double KanaLattice::cachedContextCost(uint32_t earlier, uint32_t previous, uint3
 
 double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) {
   const KanaLatticeWord& next = nodes_[to].word;
+  if (nodes_[to].mark)
+    return static_cast<double>(joinCost(kJapaneseEdgeClass, next.left)) + next.cost;
   return static_cast<double>(joinCost(kJapaneseEdgeClass, next.left)) + next.cost +
          wordStepCost(previous_, next.id, words) + words.contextCost(earlier_, previous_, next.id);
 }
@@ -165,8 +194,10 @@ double KanaLattice::startCost(uint16_t to, KanaLatticeWords& words) {
 double KanaLattice::stepCost(uint16_t from, uint16_t to, KanaLatticeWords& words) {
   const KanaLatticeWord& before = nodes_[from].word;
   const KanaLatticeWord& next = nodes_[to].word;
-  return static_cast<double>(joinCost(before.right, next.left)) + next.cost +
-         wordStepCost(before.id, next.id, words);
+  const double join = static_cast<double>(joinCost(before.right, next.left)) + next.cost;
+  // A mark costs every path the same; the word after it steps as from the start of a reading.
+  if (nodes_[to].mark) return join;
+  return join + wordStepCost(before.id, next.id, words);
 }
 
 void KanaLattice::keep(uint16_t node, const Back& back) {

@@ -17,6 +17,13 @@
 // each word the reading may begin with, the cheapest path through it: the alternatives a user
 // picks from when the first word of the best path is not the one meant.
 //
+// A mark in the reading (any character that is not kana, ー, ・ or a digit: 、。？！「」, a space,
+// an ASCII symbol, a Latin letter) is a fixed word: one node that stands for itself, which no
+// looked-up word spans. The runs between marks are converted as readings of their own: a mark
+// joins as the edge of a sentence on both sides and breaks the context counts, so whatever goes
+// before it does not weigh on what follows. Every path passes through every mark at the same
+// cost, so marks never rank one conversion above another; they only keep their place.
+//
 // Everything lives in the object's fixed arrays: a reading longer than kKanaLatticeLongestReading
 // is refused, and spans whose words would overflow the node arena keep the cheapest that fit.
 // The object is large; make it on the heap, and keep it from one keystroke to the next: what it
@@ -78,6 +85,10 @@ inline constexpr size_t kKanaLatticeKeptPaths = 8;
 // A word's text, its terminating zero included.
 inline constexpr size_t kKanaLatticeWordUnits = 16;
 
+// Whether a character of a reading is a mark: kept as it stands, between the runs the lattice
+// converts.
+bool isKanaLatticeMark(char16_t c);
+
 // One reading of a word in one class.
 struct KanaLatticeWord {
   uint32_t id = 0;  // the caller's id of the word; 0 for a kana no word reads
@@ -114,8 +125,9 @@ struct KanaLatticePath {
 class KanaLattice {
  public:
   // Builds the lattice of reading[0, length) after the words `earlier` and `previous` (0 when
-  // none). 1; 13 an empty reading or one longer than kKanaLatticeLongestReading (the lattice is
-  // then empty); 3 no path (a table that joins nothing).
+  // none). Each mark of the reading becomes a node of its own with the mark as its text. 1; 13 an
+  // empty reading or one longer than kKanaLatticeLongestReading (the lattice is then empty); 3 no
+  // path (a table that joins nothing).
   EngineResult build(const char16_t* reading, size_t length, uint32_t earlier, uint32_t previous,
                      const JapaneseCostTable& joins, KanaLatticeWords& words,
                      const KanaCostModel& model = kKanaCostModel);
@@ -139,6 +151,8 @@ class KanaLattice {
   const KanaLatticeWord& word(uint16_t node) const { return nodes_[node].word; }
   // Where in the reading the node's word ends.
   size_t wordEnd(uint16_t node) const { return nodes_[node].end; }
+  // Whether the node is a mark of the reading rather than a word.
+  bool isMark(uint16_t node) const { return nodes_[node].mark; }
   size_t nodeCount() const { return nodeCount_; }
 
  private:
@@ -147,6 +161,7 @@ class KanaLattice {
     KanaLatticeWord word;
     uint8_t start = 0;
     uint8_t end = 0;
+    bool mark = false;
   };
   // One kept path into a node: its cost and the kept path of the node before it.
   struct Back {
@@ -157,6 +172,7 @@ class KanaLattice {
 
   void addSpanWords(size_t start, size_t length, KanaLatticeWords& words);
   void addUnknownKana(size_t start);
+  void addMark(size_t start);
   void indexByEnd();
   void forward(KanaLatticeWords& words);
   void backward(KanaLatticeWords& words);

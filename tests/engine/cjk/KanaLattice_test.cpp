@@ -236,6 +236,61 @@ TEST_F(KanaLatticeTest, AKanaNoWordReadsPassesAtTheUnknownWordCost) {
   EXPECT_EQ(lattice_->word(paths[0].nodes[0]).id, 0u);
 }
 
+// A mark typed inside a reading stands for itself, in its place; the runs on either side convert
+// as readings of their own. No word spans a mark, even one the source reads across it (煮津 for
+// に、つ), and the counts of the words before a mark do not move the word after it (着い follows
+// に cheaply only where nothing stands between them).
+TEST_F(KanaLatticeTest, AMarkIsAFixedWordBetweenTheRunsItSeparates) {
+  std::vector<Word> table = kWords;
+  table.push_back({u"に、つ", u"煮津", kNoun, kNoun, 0, 20});
+  TableWords words(table);
+  words.step = [](uint32_t previous, uint32_t word) {
+    return previous == 9 && word == 2 ? -900.0 : 0.0;
+  };
+  const struct {
+    std::u16string reading;
+    std::u16string first;
+    std::vector<std::u16string> firstWords;  // the first word of each first-word path
+  } cases[] = {
+      {u"えきについた", u"駅に着いた", {u"駅"}},
+      {u"えきに、ついた", u"駅に、付いた", {u"駅"}},
+      {u"いまついた。", u"今付いた。", {u"今", u"居間", u"胃"}},
+      {u"、えきについた", u"、駅に着いた", {u"、"}},
+      {u"いま,ついた!", u"今,付いた!", {u"今", u"居間", u"胃"}},
+      {u"えき　に(^^)", u"駅　に(^^)", {u"駅"}},
+      {u"Ab。", u"Ab。", {u"A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.reading.begin(), c.reading.end()));
+    ASSERT_EQ(lattice_->build(c.reading.data(), c.reading.size(), 0, 0, table_, words),
+              kResultSuccess);
+    EXPECT_EQ(best(1), (std::vector<std::u16string>{c.first}));
+    for (size_t v = 0; v < lattice_->nodeCount(); ++v) {
+      const auto node = static_cast<uint16_t>(v);
+      EXPECT_NE(lattice_->word(node).id, 20u) << "a word across a mark";
+      if (lattice_->isMark(node)) {
+        EXPECT_EQ(lattice_->word(node).text,
+                  std::u16string(1, c.reading[lattice_->wordEnd(node) - 1]));
+      }
+    }
+    std::vector<KanaLatticePath> paths(8);
+    paths.resize(lattice_->firstWordPaths(words, paths.data(), paths.size()));
+    std::vector<std::u16string> firsts;
+    for (const KanaLatticePath& p : paths) {
+      const std::u16string word = lattice_->word(p.nodes[0]).text;
+      if (std::find(firsts.begin(), firsts.end(), word) == firsts.end()) firsts.push_back(word);
+    }
+    for (const std::u16string& word : c.firstWords)
+      EXPECT_NE(std::find(firsts.begin(), firsts.end(), word), firsts.end());
+  }
+  for (const char16_t mark : std::u16string(u"、。，．？！「」（）〜　 ,.?!~@(^)aZ")) {
+    EXPECT_TRUE(isKanaLatticeMark(mark)) << static_cast<int>(mark);
+  }
+  for (const char16_t kana : std::u16string(u"あんアンー・ｱ09０９")) {
+    EXPECT_FALSE(isKanaLatticeMark(kana)) << static_cast<int>(kana);
+  }
+}
+
 TEST_F(KanaLatticeTest, AReadingBeyondTheLimitIsRefusedAndLeavesNoPaths) {
   TableWords words(kWords);
   const std::u16string fits(kKanaLatticeLongestReading, u'た');

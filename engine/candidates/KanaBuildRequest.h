@@ -57,6 +57,12 @@ struct KanaBuildRequest {
 
   int32_t deliveryKind = 1;
   uint8_t lengthStamp = 0;
+  // Kana input whose kana reading ends before the keys do (the syllable split stops at a key it
+  // cannot read: an ASCII symbol, a Latin letter): the units of the reading, whose keys alone the
+  // converter's words stand for; 0 when the reading covers the keys.
+  uint64_t shortReading = 0;
+  // The reading holds a mark, which the lattice keeps in place as a word of its own.
+  bool marked = false;
   // The text of the user's own conversion of the whole reading, which leads the page; empty: none.
   std::u16string userLead;
   WordId kanaReadingWordId = 0;

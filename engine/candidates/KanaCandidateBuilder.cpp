@@ -525,7 +525,7 @@ EngineResult KanaCandidateBuilder::convertKanaInput(KanaBuildRequest& r, bool* f
   state.offerSegmentation =
       r.tooManySegments || segments.segmentCount > kMostSegmentsForSegmentation
           ? 0
-          : static_cast<uint8_t>(state.offerSegmentation != 0 && pathsFirst ? 1 : 0);
+          : static_cast<uint8_t>((state.offerSegmentation != 0 || r.marked) && pathsFirst ? 1 : 0);
   state.conversionExhausted = 0;
   if (!state.conversionInput.assign(input.keyBuffer, reading) ||
       !state.conversionInputAlt.assign(input.keyBuffer, reading))

@@ -33,6 +33,7 @@
 namespace {
 
 constexpr int32_t kKindSegmentation = 11;
+constexpr uint32_t kKanaInputType = 256;
 // The spans whose words the builders' state remembers at most.
 constexpr size_t kMostSpansKept = 4096;
 // The lattice's conversions a page begins with: the best path and the others a user who finds it
@@ -244,6 +245,34 @@ bool joinsNumeralToKatakana(const KanaLattice& lattice, const KanaLatticePath& p
   return false;
 }
 
+// Whether the words of a path make a conversion: a path of marks alone, or whose words the
+// segmentation refuses (digits alone, half-width katakana among other kana), does not. The marks
+// are the user's own and stand as typed.
+bool convertiblePath(const KanaLattice& lattice, const KanaLatticePath& path) {
+  char16_t words[kLookupMaxUnits + 1] = {};
+  size_t used = 0;
+  for (uint8_t k = 0; k < path.nodeCount; ++k) {
+    if (lattice.isMark(path.nodes[k])) continue;
+    const char16_t* text = lattice.word(path.nodes[k]).text;
+    const size_t units = std::char_traits<char16_t>::length(text);
+    if (used + units >= std::size(words)) return false;
+    std::copy_n(text, units, words + used);
+    used += units;
+  }
+  return isConvertiblePhraseText(words);
+}
+
+// The reading the lattice converts. Kana input: the keys as typed, marks and all (the kana reading
+// holds the keys lowered and ends where the syllable split meets a key it cannot read). Romaji:
+// the kana reading.
+std::u16string latticeReading(const InputRecord& input, bool kana) {
+  if (kana)
+    return std::u16string(input.keyBuffer,
+                          std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1));
+  return std::u16string(input.kanaReading,
+                        unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits));
+}
+
 }  // namespace
 
 bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
@@ -252,12 +281,13 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
   std::vector<std::u16string>& conversions = state_.kanaLatticeConversions;
   conversions.clear();
-  state_.kanaLatticeReading.assign(input.kanaReading, length);
+  const std::u16string reading = latticeReading(input, r.inputType == kKanaInputType);
+  state_.kanaLatticeReading = reading;
   double normaliser = 0.0;
   if (!steps_.countNormaliser(r.dictionaryId, &normaliser)) normaliser = 0.0;
   DataSetWords words(state_, *services_.bridge, services_.words, services_.scoring.dictionaries,
                      costs, static_cast<uint32_t>(services_.scoring.appCategory), normaliser);
-  const bool fits = length != 0 && length <= kKanaLatticeLongestReading;
+  const bool fits = !reading.empty() && reading.size() <= kKanaLatticeLongestReading;
   std::unique_ptr<KanaLattice>& lattice = state_.kanaLattice;
   if (fits && !lattice) {
     lattice.reset(new (std::nothrow) KanaLattice());
@@ -265,9 +295,11 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   }
   const WordId previous = r.contextCount > 0 ? r.context[0] : 0;
   const WordId earlier = r.contextCount > 1 ? r.context[1] : 0;
-  const bool built =
-      fits && lattice &&
-      lattice->build(input.kanaReading, length, earlier, previous, costs, words) == kResultSuccess;
+  const bool marked = std::any_of(reading.begin(), reading.end(), isKanaLatticeMark);
+  r.marked = marked;
+  const bool built = fits && lattice &&
+                     lattice->build(reading.data(), reading.size(), earlier, previous, costs,
+                                    words) == kResultSuccess;
   // The whole-reading words at the cost of their one-word paths: the same cost as the paths'.
   const bool costedFirst = orderJapaneseWordsByCost(
       &state_.conversion.primary(), costs, input.kanaReading, length,
@@ -275,6 +307,8 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
         return built && lattice->wholeReadingCost(makeWordId(entry, kLanguageJapanese), cost);
       });
   if (!built) return costedFirst;
+  // No word of the converter reads a reading that holds a mark: the paths go first.
+  const bool pathsFirst = costedFirst || marked;
 
   KanaLatticePath paths[2 * kPathsAsked];
   size_t count = lattice->bestPaths(paths, kPathsAsked);
@@ -290,18 +324,17 @@ bool KanaCandidateBuilder::costKanaReading(KanaBuildRequest& r) {
   }
   for (size_t k = 0; k < count; ++k) {
     char16_t text[kLookupMaxUnits + 1] = {};
-    if (lattice->pathText(paths[k], text, std::size(text)) && isConvertiblePhraseText(text) &&
+    if (lattice->pathText(paths[k], text, std::size(text)) && convertiblePath(*lattice, paths[k]) &&
         std::find(conversions.begin(), conversions.end(), text) == conversions.end()) {
       conversions.emplace_back(text);
     }
   }
-  return costedFirst;
+  return pathsFirst;
 }
 
 void KanaCandidateBuilder::addKanaLatticeCandidates(KanaBuildRequest& r, uint16_t room) {
+  if (state_.kanaLatticeReading != latticeReading(*r.input, r.inputType == kKanaInputType)) return;
   InputRecord& input = *r.input;
-  const uint64_t length = unicodeStringLengthWithin(input.kanaReading, kInputBufferUnits);
-  if (state_.kanaLatticeReading != std::u16string_view(input.kanaReading, length)) return;
   SuggestionEntryList* output = r.request->candidates;
   const uint8_t samePage = !output->empty() && state_.sources.candidatePageCount != 0 ? 1 : 0;
   size_t added = 0;

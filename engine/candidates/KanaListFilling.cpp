@@ -63,6 +63,22 @@ bool sameText(const char16_t* a, const char16_t* b) {
   return std::char_traits<char16_t>::compare(a, b, unitsOf(a) + 1) == 0;
 }
 
+char16_t asciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+// The units of a kana reading that covers only the start of the keys, 0 when it covers them all
+// (or is no reading of them).
+uint64_t shortKanaReading(const InputRecord& input) {
+  const uint64_t keys = std::min<uint64_t>(input.keyCursor, kInputBufferUnits - 1);
+  const uint64_t units = std::min<uint64_t>(unitsOf(input.kanaReading), kInputBufferUnits - 1);
+  if (units == 0 || units >= keys) return 0;
+  for (uint64_t i = 0; i < units; ++i) {
+    if (asciiLower(input.keyBuffer[i]) != asciiLower(input.kanaReading[i])) return 0;
+  }
+  return units;
+}
+
 }  // namespace
 
 void KanaCandidateBuilder::fillKanaPage(KanaBuildRequest& r) {
@@ -94,6 +110,13 @@ void KanaCandidateBuilder::fillKanaPage(KanaBuildRequest& r) {
   } else {
     r.deliveryKind = (flags & kConversionFlagSecond) != 0 ? kSegmentedKind : 1;
     r.lengthStamp = state_.conversion.conversionInputLength;
+  }
+  // The converter's words of a kana reading that stops short of the keys stand for its keys alone:
+  // a pick takes those and leaves the rest, marks included, in the spelling.
+  r.shortReading = r.inputType == kKanaType ? shortKanaReading(input) : 0;
+  if (r.shortReading != 0) {
+    r.deliveryKind = kKanaType;
+    r.lengthStamp = static_cast<uint8_t>(r.shortReading);
   }
   if (r.status == kResultSuccess && r.autoText != 0 && r.request->page == 0 &&
       (done & kAutoTextDone) == 0)
@@ -322,7 +345,11 @@ void KanaCandidateBuilder::addKanaSegmentation(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   if (services_.searchMode != 0 && (r.added != 0 || input.keyCount > kSearchSegmentationKeys))
     r.phraseAllowed = false;
-  if (r.inputType == kKanaType) {
+  const bool lattice = r.dictionaryId == kLanguageJapanese && services_.bridge != nullptr &&
+                       services_.bridge->japaneseCosts() != nullptr;
+  // The lattice converts the runs between the marks of a reading and keeps each mark in place;
+  // the segmentation without word costs reads kana and digits only.
+  if (r.inputType == kKanaType && !lattice) {
     const uint64_t keys = std::min<uint64_t>(input.keyCount, kInputBufferUnits - 1);
     for (uint64_t i = 0; i < keys && r.phraseAllowed; ++i) {
       const char16_t key = input.keyBuffer[i];
@@ -336,8 +363,7 @@ void KanaCandidateBuilder::addKanaSegmentation(KanaBuildRequest& r) {
   SuggestionEntryList* output = r.request->candidates;
   const size_t before = output->size();
   const auto room = static_cast<uint16_t>(r.pageSize - r.added);
-  if (r.dictionaryId == kLanguageJapanese && services_.bridge != nullptr &&
-      services_.bridge->japaneseCosts() != nullptr) {
+  if (lattice) {
     const size_t added = r.added;
     addKanaLatticeCandidates(r, room);
     if (r.added > added) state_.sources.requestFlags |= kSegmentationDone;
@@ -378,7 +404,8 @@ EngineResult KanaCandidateBuilder::endKanaSearchPage(KanaBuildRequest& r) {
 void KanaCandidateBuilder::addKanaPlainReadings(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  if (input.keyCursor == 0 || services_.bridge == nullptr ||
+  // A reading short of the keys is not what was typed; the lattice offers the keys as typed.
+  if (input.keyCursor == 0 || services_.bridge == nullptr || r.shortReading != 0 ||
       services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return;
   const auto continuing = [&]() -> uint8_t {
@@ -541,7 +568,7 @@ EngineResult KanaCandidateBuilder::convertKanaBySegments(KanaBuildRequest& r) {
 EngineResult KanaCandidateBuilder::addKanaDigitForm(KanaBuildRequest& r) {
   InputRecord& input = *r.input;
   SuggestionEntryList* output = r.request->candidates;
-  if (input.keyCursor == 0 || r.added >= r.pageSize ||
+  if (input.keyCursor == 0 || r.added >= r.pageSize || r.shortReading != 0 ||
       (state_.sources.requestFlags & kDisplayWidthDone) != 0 || services_.bridge == nullptr ||
       services_.bridge->isWideSymbolText(input.keyText.data()) == kResultSuccess)
     return kResultSuccess;

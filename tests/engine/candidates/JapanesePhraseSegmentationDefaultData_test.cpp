@@ -3,6 +3,7 @@
 // readings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,6 +91,30 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
     list_.clear();
     return first;
   }
+  // The kana builder's first page for kana typed one key a character, in list_ (kana input).
+  void buildKanaPage(const std::u16string& keys) {
+    for (SuggestionEntry* entry : list_) delete entry;
+    list_.clear();
+    ASSERT_EQ(session_->session().engineCore()->setInputMode(kInputTypeJapaneseKana),
+              kResultSuccess);
+    // A reading with marks has no kana reading of all its keys; the builder reads what it can.
+    kanaInput_ = std::make_unique<InputRecord>();
+    std::copy(keys.begin(), keys.end(), kanaInput_->keyBuffer);
+    kanaInput_->keyCount = kanaInput_->keyCursor = keys.size();
+    uint8_t needs = 0;
+    ASSERT_EQ(coreInputKeyPreparation(*prediction_).prepareInputKeys(kanaInput_.get(), &needs, 1),
+              kResultSuccess);
+    prediction_->conversionWorkingState().resetConversionState();
+    prediction_->sourceState().requestFlags = 0;
+    CandidateRequest request;
+    request.flags = 0x10000;  // build the list
+    request.listLimit = request.wantedCount = 10;
+    request.candidates = &list_;
+    const EngineResult built = CoreKanaCandidateBuilder(*prediction_)
+                                   .buildKanaCandidates(nullptr, nullptr, nullptr, kanaInput_.get(),
+                                                        kLanguageJapanese, &request, 0);
+    EXPECT_TRUE(built == kResultSuccess || built == kResultNotFound) << built;
+  }
   std::vector<std::u16string> texts() const {
     std::vector<std::u16string> out;
     for (const SuggestionEntry* entry : list_)
@@ -102,7 +127,25 @@ class JapaneseSegmentationDefaultDataTest : public testing::Test {
   std::unique_ptr<sessiontest::DefaultDataSession> session_;
   PredictionCore* prediction_ = nullptr;
   SuggestionEntryList list_;
+  std::unique_ptr<InputRecord> kanaInput_;
 };
+
+// The keys a pick of the entry takes, as the session reads an entry: a conversion of the whole
+// reading (kind 11) all of them, a reading range (kind 13) its reading length.
+size_t keysTaken(const SuggestionEntry& entry, size_t keys) {
+  return entry.kind == 13 ? std::min<size_t>(entry.readingLength, keys) : keys;
+}
+
+bool isKana(char16_t c) { return (c >= 0x3041 && c <= 0x30FF) || (c >= 0x4E00 && c <= 0x9FFF); }
+
+// What of a text is neither kana nor kanji: its marks, digits and letters, in order.
+std::u16string marksOf(const std::u16string& text) {
+  std::u16string marks;
+  for (char16_t c : text) {
+    if (!isKana(c)) marks += c;
+  }
+  return marks;
+}
 
 // A reading of seven syllables gets at most three phrase-by-phrase conversions of kind 11, each a
 // phrase text, the path of the fewest and most common words first (not one of single characters,
@@ -237,6 +280,58 @@ TEST_F(JapaneseSegmentationDefaultDataTest, AWindowsMatchesConvertItsWholeReadin
     const EngineResult result = matchWindow(c.reading, &matches);
     ASSERT_TRUE(result == kResultSuccess || result == kResultNotFound) << result;
     for (const std::u16string& match : matches) EXPECT_NE(match, c.cut);
+  }
+}
+
+// Marks typed inside a kana reading (、。, ASCII symbols, Latin letters, a full-width space) are
+// fixed words: the first candidate converts the runs between them and keeps each mark in its
+// place. Every candidate stands for the keys a pick takes: its marks and digits are those of the
+// keys it takes, a word of the start takes only its reading and a leading mark or digit only
+// itself, so that what follows stays in the spelling.
+TEST_F(JapaneseSegmentationDefaultDataTest, KanaMarksAreFixedWordsAndEachCandidateTakesItsKeys) {
+  const struct {
+    std::u16string keys;
+    std::u16string first;
+  } firsts[] = {
+      {u"あついね。", u"暑いね。"},
+      {u"ありがとう、たすかった", u"ありがとう、助かった"},
+      {u"さむい,ね", u"寒い,ね"},
+      {u"かお(^^)", u"顔(^^)"},
+      {u"さむいabc", u"寒いabc"},
+      {u"メールはtaro@mailです", u"メールはtaro@mailです"},
+      {u"いま、えきについたよ！", u"今、駅に着いたよ！"},
+      {u"あした　あおう", u"明日　会おう"},
+  };
+  for (const auto& c : firsts) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
+    ASSERT_NO_FATAL_FAILURE(buildKanaPage(c.keys));
+    ASSERT_FALSE(list_.empty());
+    EXPECT_EQ(texts().front(), c.first);
+    for (const SuggestionEntry* entry : list_) {
+      // The reading in the other width (kinds 27 and 29) stands for all of it, its marks too.
+      if (entry->kind == 27 || entry->kind == 29) continue;
+      const std::u16string text(entry->text.data(), entry->text.length());
+      const size_t taken = keysTaken(*entry, c.keys.size());
+      EXPECT_EQ(marksOf(text), marksOf(c.keys.substr(0, taken)))
+          << std::string(text.begin(), text.end()) << " takes " << taken;
+    }
+  }
+  const struct {
+    std::u16string keys;
+    std::u16string candidate;
+    size_t taken;
+  } picks[] = {
+      {u"さむい,ね", u"寒い", 3}, {u"かお(^^)", u"顔", 2},
+      {u"、さむいね", u"、", 1},  {u"3じにあいましょう", u"3", 1},
+      {u"さむいabc", u"寒い", 3}, {u"メールはtaro@mailです", u"メール", 3},
+  };
+  for (const auto& c : picks) {
+    SCOPED_TRACE(std::string(c.keys.begin(), c.keys.end()));
+    ASSERT_NO_FATAL_FAILURE(buildKanaPage(c.keys));
+    const std::vector<std::u16string> offered = texts();
+    const auto at = std::find(offered.begin(), offered.end(), c.candidate);
+    ASSERT_NE(at, offered.end());
+    EXPECT_EQ(keysTaken(*list_[static_cast<size_t>(at - offered.begin())], c.keys.size()), c.taken);
   }
 }
 

@@ -671,6 +671,47 @@ TEST_F(ConsoleTypingTest, KanaRestAfterAWordOfTheStartConvertsAndIsTakenInTurn) 
   EXPECT_EQ(rest, "");
 }
 
+// Marks typed inside a kana reading (、。, ASCII symbols, Latin letters) are fixed words: the first
+// candidate converts the runs between them and keeps each mark in place, and taking it commits
+// the whole reading. A word, mark or digit of the start picked from the page takes only the keys
+// it stands for and leaves the rest, marks included, as the spelling.
+TEST_F(ConsoleTypingTest, KanaMarksStayInPlaceAndAPickOfTheStartLeavesTheRest) {
+  initialize(1);
+  const struct {
+    std::string keys;
+    std::string first;  // the first candidate, which commits the whole reading
+    std::string pick;   // a candidate of the start
+    std::string left;   // the spelling after it is picked
+  } cases[] = {
+      {"あついね。", "暑いね。", "暑い", "ね。"},
+      {"ありがとう、たすかった", "ありがとう、助かった", "ありがとう", "、たすかった"},
+      {"さむい,ね", "寒い,ね", "寒い", ",ね"},
+      {"かお(^^)", "顔(^^)", "顔", "(^^)"},
+      {"、さむいね", "、寒いね", "、", "さむいね"},
+      {"3じにあいましょう", "3時に会いましょう", "3", "じにあいましょう"},
+      {"さむいabc", "寒いabc", "寒い", "abc"},
+      {"メールはtaro@mailです", "メールはtaro@mailです", "メール", "はtaro@mailです"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    repliesTo("clear");
+    type(characters(c.keys));
+    std::vector<std::string> words = candidates();
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], c.first) << ::testing::PrintToString(words);
+    ASSERT_NO_FATAL_FAILURE(choose(words, c.pick));
+    EXPECT_EQ(spelling(), c.left);
+    // The first candidate takes every key; what the pick learns is not this test's concern.
+    repliesTo("clear");
+    type(characters(c.keys));
+    words = candidates();
+    ASSERT_FALSE(words.empty());
+    ASSERT_EQ(words[0], c.first);
+    repliesTo("selectCandidate 0");
+    EXPECT_EQ(spelling(), "");
+  }
+}
+
 // A reading is taken up to its longest, 29 kana as the HMI builds after each key; the key beyond
 // it is refused with the error notification, as every refused key is (status 7, a value out of
 // range), and the reading stays as it was.

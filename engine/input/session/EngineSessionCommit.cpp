@@ -115,7 +115,11 @@ EngineResult EngineSession::prepareCandidateCommit(KeyInputResult* result) {
       recordSegmentCommit(entry, ends);
     }
 
-    if (ends) {
+    // A Japanese word of the start that ends in a mark or a digit (、 3) still takes only its
+    // own keys: the rest of the reading stays in the spelling.
+    const bool startOfReading =
+        japanese && entry->kind == kSuggestionReadingRange && result->consumed < in.keyCursor;
+    if (ends && !startOfReading) {
       result->consumed = in.keyCursor;
       result->compositionEnd = japanese ? in.keyCursor : in.keyCursor + converted;
       in.compositionState = kCompositionAccept;

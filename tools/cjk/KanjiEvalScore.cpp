@@ -14,6 +14,25 @@ constexpr size_t kTopFew = 5;
 
 bool isReadingKana(char16_t c) { return (c >= 0x3041 && c <= 0x3096) || c == 0x30FC; }
 
+// Katakana (but ー) and Han characters: what a reading never holds.
+bool isWrittenOnly(char16_t c) {
+  return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x3400 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF);
+}
+
+// Whether the marks of the reading (what is not hiragana: digits, punctuation, spaces, Latin
+// letters) stand in the surface in the same order, as a user typed them.
+bool marksKept(const std::u16string& reading, const std::u16string& surface) {
+  size_t at = 0;
+  for (const char16_t c : reading) {
+    if (isReadingKana(c)) continue;
+    at = surface.find(c, at);
+    if (at == std::u16string::npos) return false;
+    ++at;
+  }
+  return true;
+}
+
 double rate(size_t part, size_t whole) {
   return whole == 0 ? 0.0 : static_cast<double>(part) / static_cast<double>(whole);
 }
@@ -48,8 +67,9 @@ bool readSet(std::istream& in, std::vector<Item>* items, std::string& error) {
     const std::optional<std::u16string> kana = cjktable::decodeUtf8(item.reading);
     const std::optional<std::u16string> surface = cjktable::decodeUtf8(item.surface);
     if (!kana || !surface) return "not UTF-8";
-    if (!std::all_of(kana->begin(), kana->end(), isReadingKana))
+    if (std::any_of(kana->begin(), kana->end(), isWrittenOnly))
       return "the reading is not hiragana";
+    if (!marksKept(*kana, *surface)) return "a mark of the reading is not in the surface";
     item.kana = *kana;
     item.surface16 = *surface;
     items->push_back(std::move(item));

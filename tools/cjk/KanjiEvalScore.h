@@ -1,8 +1,9 @@
 // The evaluation set and the figures of kanji_eval, apart from the engine that is measured.
 //
-// Set file: UTF-8, one item a line, "reading<TAB>surface": the reading in hiragana (ー allowed),
-// the written text expected as the first candidate. Blank lines are skipped; a line ending in
-// CR is taken without it.
+// Set file: UTF-8, one item a line, "reading<TAB>surface": the reading in hiragana (ー allowed)
+// with the marks a user types among the kana (digits, punctuation, spaces, Latin letters), each
+// of them standing in the surface as typed, and the written text expected as the first candidate.
+// Blank lines are skipped; a line ending in CR is taken without it.
 //
 // Figures per group of items: exact top-1 (the first candidate is the surface), top-5 (the
 // surface is among the first five candidates) and character accuracy, the sum over the items of
@@ -45,7 +46,8 @@ bool readSetLines(std::istream& in, std::string& error, Take take) {
 }
 
 // Reads every item of `in`; false with `error` naming the line of the first bad one (no tab,
-// an empty field, bytes that are not UTF-8, a reading that is not hiragana).
+// an empty field, bytes that are not UTF-8, a reading that holds katakana or kanji, a mark of the
+// reading the surface lacks).
 bool readSet(std::istream& in, std::vector<Item>* items, std::string& error);
 
 // Levenshtein distance in UTF-16 units.

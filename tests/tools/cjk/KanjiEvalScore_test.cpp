@@ -33,6 +33,16 @@ TEST(KanjiEvalSet, ReadsReadingsAndSurfacesSkippingBlankLines) {
   EXPECT_TRUE(items[1].kana == u"こーひーをのむ");
 }
 
+// Marks typed among the kana (punctuation, a digit, a space, Latin letters) are read with the
+// reading, each kept in the surface where it was typed.
+TEST(KanjiEvalSet, ReadsMarksTypedAmongTheKana) {
+  const std::vector<Item> items =
+      readAll("ありがとう、3じにね！\tありがとう、3時にね！\nLINEでおくる　ね\tLINEで送る　ね\n");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_TRUE(items[0].kana == u"ありがとう、3じにね！");
+  EXPECT_TRUE(items[1].kana == u"LINEでおくる　ね");
+}
+
 TEST(KanjiEvalSet, RefusesABadLineNamingIt) {
   struct Case {
     const char* name;
@@ -44,7 +54,9 @@ TEST(KanjiEvalSet, RefusesABadLineNamingIt) {
       {"no surface", "おんがく\t"},
       {"no reading", "\t音楽"},
       {"a katakana reading", "オンガク\t音楽"},
-      {"a reading with letters", "おんがくa\t音楽"},
+      {"a reading with letters the surface lacks", "おんがくa\t音楽"},
+      {"a reading with kanji", "音がく\t音楽"},
+      {"marks out of their order", "はい、そう。\tはい。そう、"},
       {"bytes that are not UTF-8", "おんがく\t\xE9\x9F"},
   };
   for (const Case& c : cases) {
@@ -133,24 +145,28 @@ TEST(KanjiEvalScore, CountsRefusalsApart) {
   EXPECT_EQ(score.bucket(1).refused, 2u);
 }
 
-// The everyday sentences written for the evaluation read whole, and none is both in dev and test.
+// The everyday sentences written for the evaluation (with their marks, in the marks sets) read
+// whole, and none is both in dev and test.
 TEST(KanjiEvalSet, TheEverydaySetsRead) {
-  std::vector<std::string> surfaces[2];
-  const char* parts[] = {"dev", "test"};
-  for (size_t p = 0; p < 2; ++p) {
-    SCOPED_TRACE(parts[p]);
-    std::ifstream in(std::string(IME_EVAL_SET_DIR) + "/japanese_everyday_" + parts[p] + ".tsv");
-    std::vector<Item> items;
-    std::string error;
-    ASSERT_TRUE(kanjieval::readSet(in, &items, error)) << error;
-    EXPECT_FALSE(items.empty());
-    for (const Item& item : items) surfaces[p].push_back(item.surface);
-    std::sort(surfaces[p].begin(), surfaces[p].end());
+  for (const std::string set : {"japanese_everyday_", "japanese_marks_"}) {
+    SCOPED_TRACE(set);
+    std::vector<std::string> surfaces[2];
+    const char* parts[] = {"dev", "test"};
+    for (size_t p = 0; p < 2; ++p) {
+      SCOPED_TRACE(parts[p]);
+      std::ifstream in(std::string(IME_EVAL_SET_DIR) + "/" + set + parts[p] + ".tsv");
+      std::vector<Item> items;
+      std::string error;
+      ASSERT_TRUE(kanjieval::readSet(in, &items, error)) << error;
+      EXPECT_FALSE(items.empty());
+      for (const Item& item : items) surfaces[p].push_back(item.surface);
+      std::sort(surfaces[p].begin(), surfaces[p].end());
+    }
+    std::vector<std::string> both;
+    std::set_intersection(surfaces[0].begin(), surfaces[0].end(), surfaces[1].begin(),
+                          surfaces[1].end(), std::back_inserter(both));
+    EXPECT_TRUE(both.empty()) << both.front();
   }
-  std::vector<std::string> both;
-  std::set_intersection(surfaces[0].begin(), surfaces[0].end(), surfaces[1].begin(),
-                        surfaces[1].end(), std::back_inserter(both));
-  EXPECT_TRUE(both.empty()) << both.front();
 }
 
 }  // namespace
